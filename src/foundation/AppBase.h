@@ -1,0 +1,19 @@
+#pragma once
+// What the foundation needs of the application object. The application shell registers its own
+// object at start-up; until then a plain stand-in answers. Tests install a fake to see quits.
+#include <cstdint>
+
+class AppBase {
+public:
+    virtual ~AppBase() = default;
+    // major × 100 + minor × 10 + patch of the running program.
+    virtual int32_t VersionNum() const;
+    virtual void SleepCurrentThread(int32_t milliseconds);
+    // Ends the event loop with the exit code (exits the process when no loop runs).
+    virtual void Quit(int32_t exitCode);
+};
+
+// The application object in force (never null).
+AppBase* App();
+// Registers the application object (nullptr restores the stand-in). The caller keeps it alive.
+void SetApp(AppBase* app);
