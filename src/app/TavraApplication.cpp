@@ -1,0 +1,36 @@
+#include "app/TavraApplication.h"
+
+#include "app/WinStartup.h"
+#include "foundation/ErrMng.h"
+#include "foundation/LogMng.h"
+#include "framework/Exceptions.h"
+#include "framework/Fonts.h"
+
+TavraApplication::TavraApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("Tavra"));
+    setApplicationDisplayName(QStringLiteral("タヴラ"));
+    setApplicationVersion(QStringLiteral("4.0.0"));
+    setOrganizationDomain(QStringLiteral("korvane.com"));
+    InstallFrameworkFonts();
+    SetApp(this);
+}
+
+TavraApplication::~TavraApplication() { SetApp(nullptr); }
+
+bool TavraApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ErrMng::Error(ToRuntimeException(std::current_exception()));
+    }
+    return false;
+}
+
+void TavraApplication::InitTavra() {
+    // Option (Alt) held at launch switches the debug log on.
+    if (queryKeyboardModifiers() & Qt::AltModifier) LogMng::SetLogMng_ShouldShowLog(true);
+    LogMng::AddToLog(QStringLiteral("App"), QStringLiteral("起動処理を開始します"));
+    auto* window = new WinStartup();
+    window->show();
+    LogMng::AddToLog(QStringLiteral("App"), QStringLiteral("初期化処理を完了しました"));
+}
