@@ -8,6 +8,7 @@ PACKAGES=(
   libgl-dev libmagick++-6.q16-dev
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -2,7 +2,11 @@
 // Error reporting. LogError puts an error row into the debug log and a line into the system log;
 // Error(text) shows the unexpected-error dialog (quit or continue); Error(exception) is the end of
 // the road of an exception no handler caught: system log, then the error-report window.
-// LogError may be called from any thread; the Error calls run their dialogs on the main thread.
+// Any thread may call. The Error calls run their dialogs on the main thread; a worker waits for
+// the answer (it must hold no lock the main thread may wait for). An Error call made while its
+// own dialog is open (a failure inside that dialog, or another thread) only writes its system-log
+// line, so a failing dialog cannot repeat itself. Without a widget application the Error calls
+// only write the system log.
 #include "framework/Exceptions.h"
 
 #include <QString>

@@ -1,7 +1,10 @@
 #pragma once
 // The debug log. While logging is on, every call adds one row (time, sender, message) to the
 // log window WinTavraLog, made and shown by the first row that needs it.
-// Any thread may call: rows are queued in call order and added on the main thread.
+// Any thread may call: rows are queued in call order (the time read at the call) and added on the
+// main thread, at once when the call is made there, else by one queued drain. Without a widget
+// application the rows are dropped. Failures of the window or the clipboard reach the caller on
+// the main thread.
 #include <QString>
 
 class WinTavraLog;

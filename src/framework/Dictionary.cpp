@@ -24,6 +24,16 @@ QString Dictionary::hashKey(const Variant& key) {
         return QStringLiteral("0");
     case Variant::TypeObject:
         return QLatin1Char('o') + QString::number(quintptr(key.ObjectValue().get()));
+    case Variant::TypeDate: {
+        // To the millisecond: the text form would drop milliseconds and the time zone.
+        const QDateTime d = key.DateValue();
+        return d.isValid() ? QLatin1Char('t') + QString::number(d.toMSecsSinceEpoch()) : QStringLiteral("t");
+    }
+    case Variant::TypeStructure: {
+        // Structures of one type are told apart by their bytes, not by the type name alone.
+        const StructValue sv = key.StructureValue();
+        return QStringLiteral("r") + sv.TypeName + QLatin1Char(':') + QString::fromLatin1(sv.Bytes.toHex());
+    }
     default:
         return QString::number(key.VarType()) + QLatin1Char(':') + key.StringValue();
     }
@@ -52,11 +62,11 @@ void Dictionary::SetValue(const Variant& key, const Variant& value) {
         return;
     }
     m_index.insert(h, int(m_entries.size()));
-    m_entries.push_back({key, value});
+    m_entries.push_back({key, value, h});
 }
 
 void Dictionary::reindexFrom(size_t first) {
-    for (size_t i = first; i < m_entries.size(); ++i) m_index[hashKey(m_entries[i].key)] = int(i);
+    for (size_t i = first; i < m_entries.size(); ++i) m_index[m_entries[i].hash] = int(i);
 }
 
 void Dictionary::Remove(const Variant& key) {

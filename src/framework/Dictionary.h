@@ -39,6 +39,7 @@ private:
     struct Entry {
         Variant key;
         Variant value;
+        QString hash;  // hashKey(key), kept so that removals re-index without recomputing it
     };
     // The normalised form a key is looked up by.
     static QString hashKey(const Variant& key);

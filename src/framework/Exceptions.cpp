@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -21,22 +22,43 @@ QString demangleFrame(const char* raw) {
     if (status != 0 || !name) return text;
     return QString::fromLocal8Bit(name.get());
 }
+
+QStringList symbolize(void* const* frames, int n) {
+    QStringList stack;
+    if (n <= 0) return stack;
+    char** symbols = backtrace_symbols(frames, n);
+    if (!symbols) return stack;
+    for (int i = 0; i < n; ++i) stack << demangleFrame(symbols[i]);
+    std::free(symbols);
+    return stack;
+}
 }  // namespace
 
 QStringList CaptureStack(int skipFrames) {
     void* frames[64];
     const int n = backtrace(frames, 64);
-    QStringList stack;
-    char** symbols = backtrace_symbols(frames, n);
-    if (!symbols) return stack;
-    for (int i = 1 + skipFrames; i < n; ++i) stack << demangleFrame(symbols[i]);
-    std::free(symbols);
-    return stack;
+    const int first = std::min(n, 1 + std::max(0, skipFrames));
+    return symbolize(frames + first, n - first);
 }
 
 RuntimeException::RuntimeException(QString message) : m_message(std::move(message)) {
     m_what = m_message.toUtf8();
-    m_stack = CaptureStack(1);
+    void* frames[64];
+    const int n = backtrace(frames, 64);
+    if (n > 1) m_frames.assign(frames + 1, frames + n);
+}
+
+const QStringList& RuntimeException::Stack() const {
+    if (!m_symbolized) {
+        m_stack = symbolize(m_frames.data(), int(m_frames.size()));
+        m_symbolized = true;
+    }
+    return m_stack;
+}
+
+void RuntimeException::SetStack(const QStringList& stack) {
+    m_stack = stack;
+    m_symbolized = true;
 }
 
 void RuntimeException::SetMessage(const QString& message) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <memory>
+#include <vector>
 
 class RuntimeException : public std::exception {
 public:
@@ -12,16 +14,19 @@ public:
     const char* what() const noexcept override { return m_what.constData(); }
     const QString& Message() const { return m_message; }
     void SetMessage(const QString& message);
-    // Frames of the stack where the exception was made, innermost first.
-    const QStringList& Stack() const { return m_stack; }
-    void SetStack(const QStringList& stack) { m_stack = stack; }
+    // Frames of the stack where the exception was made, innermost first. The addresses are taken
+    // when the exception is made (cheap); their names are looked up on the first call.
+    const QStringList& Stack() const;
+    void SetStack(const QStringList& stack);
     // The framework's class name of the exception ("NilObjectException"...).
     virtual QString TypeName() const { return QStringLiteral("RuntimeException"); }
 
 private:
     QString m_message;
     QByteArray m_what;
-    QStringList m_stack;
+    std::vector<void*> m_frames;
+    mutable QStringList m_stack;
+    mutable bool m_symbolized = false;
 };
 
 // Captures the calling thread's stack as texts, skipping the given number of innermost frames.
@@ -47,7 +52,19 @@ TAVRA_DECLARE_EXCEPTION(IOException, RuntimeException)
 TAVRA_DECLARE_EXCEPTION(OutOfMemoryException, RuntimeException)
 TAVRA_DECLARE_EXCEPTION(StackOverflowException, RuntimeException)
 TAVRA_DECLARE_EXCEPTION(ThreadAccessingUIException, RuntimeException)
-TAVRA_DECLARE_EXCEPTION(ObjCException, RuntimeException)
+
+// An Objective-C exception that left a message send. Handle() is the exception object of our
+// Objective-C runtime (an NSException); every copy of this exception keeps it alive.
+class ObjCException : public RuntimeException {
+public:
+    explicit ObjCException(QString message = QString(), std::shared_ptr<void> handle = nullptr)
+        : RuntimeException(std::move(message)), m_handle(std::move(handle)) {}
+    QString TypeName() const override { return QStringLiteral("ObjCException"); }
+    void* Handle() const { return m_handle.get(); }
+
+private:
+    std::shared_ptr<void> m_handle;
+};
 
 // Turns any caught exception into the framework's form: our own exceptions as they are, a
 // standard exception as a RuntimeException with its what() text.

@@ -4,20 +4,35 @@
 
 namespace {
 const QString kJapaneseFamily = QStringLiteral("Noto Sans CJK JP");
+
+QStringList japaneseFamilies() {
+    return {kJapaneseFamily, QStringLiteral("Noto Sans CJK"), QStringLiteral("Noto Sans")};
 }
 
+bool isDesignName(const QString& name) {
+    for (const char* design : {"System", "SmallSystem", "Osaka"})
+        if (name.compare(QLatin1String(design), Qt::CaseInsensitive) == 0) return true;
+    return name == QStringLiteral("ヒラギノ角ゴ Pro W3");
+}
+}  // namespace
+
 void InstallFrameworkFonts() {
-    const QStringList substitutes{kJapaneseFamily, QStringLiteral("Noto Sans CJK"), QStringLiteral("Noto Sans")};
     for (const QString& name : {QStringLiteral("Osaka"), QStringLiteral("osaka"), QStringLiteral("ヒラギノ角ゴ Pro W3"),
                                 QStringLiteral("System"), QStringLiteral("SmallSystem")})
-        QFont::insertSubstitutions(name, substitutes);
+        QFont::insertSubstitutions(name, japaneseFamilies());
     QFont base(kJapaneseFamily);
     base.setPixelSize(13);
     QApplication::setFont(base);
 }
 
 QFont FrameworkFont(const QString& name, int pixelSize, bool bold) {
-    QFont f(name.isEmpty() || name.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0 ? kJapaneseFamily : name);
+    // The design names map here directly, so that fonts made before InstallFrameworkFonts (or on
+    // a worker thread) are right too.
+    QFont f;
+    if (name.isEmpty() || isDesignName(name))
+        f.setFamilies(japaneseFamilies());
+    else
+        f.setFamily(name);
     f.setPixelSize(pixelSize > 0 ? pixelSize : 13);
     f.setBold(bold);
     return f;

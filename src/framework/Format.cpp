@@ -18,6 +18,8 @@ struct Section {
     bool signPlus = false;
 };
 
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
 bool isNumberChar(QChar c) { return c == u'#' || c == u'0' || c == u',' || c == u'.'; }
 
 Section parseSection(const QString& p) {
@@ -69,7 +71,9 @@ void splitDigits(double value, int decimals, QString& intPart, QString& decPart)
     const double scaled = value * scale;
     QString all;
     if (scaled < 9.0e15) {
-        const double r = std::floor(scaled + 0.5);
+        // std::round rounds half away from zero exactly; floor(x + 0.5) would carry
+        // 0.49999999999999994 up to 1.
+        const double r = std::round(scaled);
         all = QString::number(r, 'f', 0);
         if (all.size() <= decimals) all = QString(decimals - int(all.size()) + 1, u'0') + all;
         intPart = all.left(all.size() - decimals);
@@ -148,9 +152,12 @@ double Val(const QString& text) {
             i += 2;
             uint64_t v = 0;
             for (; i < n; ++i) {
-                const int d = QString(text[i]).toInt(nullptr, 16);
-                const bool isDigit = text[i].isDigit() || (base == 16 && QStringLiteral("abcdefABCDEF").contains(text[i]));
-                if (!isDigit || d >= base) break;
+                const char16_t c = text[i].unicode();
+                int d = -1;
+                if (c >= u'0' && c <= u'9') d = c - u'0';
+                else if (c >= u'a' && c <= u'f') d = c - u'a' + 10;
+                else if (c >= u'A' && c <= u'F') d = c - u'A' + 10;
+                if (d < 0 || d >= base) break;
                 v = v * uint64_t(base) + uint64_t(d);
             }
             return double(int64_t(v));
@@ -159,17 +166,17 @@ double Val(const QString& text) {
     const qsizetype start = i;
     if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
     qsizetype digits = 0;
-    while (i < n && text[i].isDigit() && text[i].unicode() < 128) ++i, ++digits;
+    while (i < n && isAsciiDigit(text[i])) ++i, ++digits;
     if (i < n && text[i] == u'.') {
         ++i;
-        while (i < n && text[i].isDigit() && text[i].unicode() < 128) ++i, ++digits;
+        while (i < n && isAsciiDigit(text[i])) ++i, ++digits;
     }
     if (digits == 0) return 0.0;
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
         qsizetype j = i + 1;
         if (j < n && (text[j] == u'+' || text[j] == u'-')) ++j;
-        if (j < n && text[j].isDigit()) {
-            while (j < n && text[j].isDigit()) ++j;
+        if (j < n && isAsciiDigit(text[j])) {
+            while (j < n && isAsciiDigit(text[j])) ++j;
             i = j;
         }
     }
@@ -179,6 +186,7 @@ double Val(const QString& text) {
 QString Str(double number) {
     if (std::isnan(number)) return QStringLiteral("NAN");
     if (std::isinf(number)) return number > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (number == 0) return QStringLiteral("0");  // also -0
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.7g", number);
     QString s = QString::fromLatin1(buf);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <variant>
 
 // A structure value crossing the framework's introspection: its type name ("Coodinates.sRect")
@@ -41,6 +42,17 @@ public:
     Variant(std::nullptr_t) {}
     Variant(int32_t v) : m_value(v) {}
     Variant(int64_t v) : m_value(v) {}
+    // Other integer types (long long, unsigned, short...): Int32 when a signed type of 32 bits or
+    // less or an unsigned one below 32 bits holds it, Int64 otherwise.
+    template <class T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+                                            !std::is_same_v<T, int32_t> && !std::is_same_v<T, int64_t>,
+                                        int> = 0>
+    Variant(T v) {
+        if constexpr ((std::is_signed_v<T> && sizeof(T) <= 4) || sizeof(T) < 4)
+            m_value = int32_t(v);
+        else
+            m_value = int64_t(v);
+    }
     Variant(float v) : m_value(v) {}
     Variant(double v) : m_value(v) {}
     Variant(bool v) : m_value(v) {}

@@ -1,0 +1,35 @@
+// libFuzzer target for the TIFF/Exif reader: the input as a TIFF block, and as a file head (JPEG,
+// TIFF or PNG) through the whole properties builder and the dictionary conversion.
+#include <QByteArray>
+#include <cstddef>
+#include <cstdint>
+
+#include "framework/Exceptions.h"
+#include "platform/CFType.h"
+#include "platform/OSLib.h"
+#include "platform/exif/ExifTags.h"
+#include "platform/exif/ImageProperties.h"
+#include "platform/exif/TiffReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    try {
+        const TiffReader::Contents contents = TiffReader::Parse(data, size);
+        auto* groups = new CFDictionary;
+        ExifTags::AddGroups(contents, groups);
+        OSLib::CFType::CFDictionaryRefToDictionary(groups, true, false);
+        OSLib::CFRelease(groups);
+    } catch (const RuntimeException&) {
+    }
+
+    const QByteArray head(reinterpret_cast<const char*>(data), qsizetype(size));
+    try {
+        ImageProperties::ExifBlock(head);
+    } catch (const RuntimeException&) {
+    }
+    // Never raises: damage only leaves parts out.
+    if (CFDictionary* properties = ImageProperties::CopyPropertiesFromHead(head, QString())) {
+        OSLib::CFType::CFDictionaryRefToDictionary(properties, true, true);
+        OSLib::CFRelease(properties);
+    }
+    return 0;
+}

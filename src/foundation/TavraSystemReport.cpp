@@ -1,0 +1,52 @@
+#include "foundation/TavraSystemReport.h"
+
+#include <mutex>
+
+#include <QCoreApplication>
+#include <QSysInfo>
+
+#include "foundation/AppBase.h"
+#include "foundation/WinAppErrReport.h"
+
+namespace {
+std::mutex g_mutex;
+TavraSystemReport::WindowFunction g_window;
+
+const QChar kCR(13);
+}  // namespace
+
+namespace TavraSystemReport {
+
+QString AppInfoText() {
+    const QString name = QCoreApplication::applicationName();
+    QStringList lines;
+    lines << QStringLiteral("Application: ") + (name.isEmpty() ? QStringLiteral("Tavra") : name);
+    lines << QStringLiteral("VersionNum: ") + QString::number(App()->VersionNum());
+    lines << QStringLiteral("Qt: ") + QString::fromLatin1(qVersion());
+    lines << QStringLiteral("System: ") + QSysInfo::prettyProductName();
+    return lines.join(kCR);
+}
+
+QString ReportText(const RuntimeException& exception) {
+    return QStringLiteral("AppInfo:") + kCR + AppInfoText() + kCR + kCR + QStringLiteral("ExcptionReport:") + kCR +
+           exception.Message() + kCR + QStringLiteral("StackTrace:") + kCR + exception.Stack().join(kCR);
+}
+
+bool OpenExceptionWindow(const RuntimeException& exception) {
+    const QString report = ReportText(exception);
+    WindowFunction window;
+    {
+        std::lock_guard lock(g_mutex);
+        window = g_window;
+    }
+    return window ? window(report) : WinAppErrReport::Ask(report);
+}
+
+WindowFunction SetWindowFunction(WindowFunction function) {
+    std::lock_guard lock(g_mutex);
+    WindowFunction previous = std::move(g_window);
+    g_window = std::move(function);
+    return previous;
+}
+
+}  // namespace TavraSystemReport

@@ -1,0 +1,216 @@
+#include "framework/FolderItem.h"
+
+#include <QCollator>
+#include <QFile>
+#include <QLocale>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+int64_t toNs(const statx_timestamp& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+int64_t toNs(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+QDateTime dateOfNs(int64_t ns) {
+    // Floor division keeps times before 1970 on the right millisecond.
+    int64_t ms = ns / 1'000'000;
+    if (ns % 1'000'000 < 0) --ms;
+    return QDateTime::fromMSecsSinceEpoch(ms);
+}
+}  // namespace
+
+FolderItem::FolderItem(const QString& absolutePath) : m_path(cleanPath(QFile::encodeName(absolutePath))) {}
+
+FolderItem FolderItem::FromNativeBytes(const QByteArray& absolutePath) {
+    return FolderItem(cleanPath(absolutePath), CleanTag{});
+}
+
+QByteArray FolderItem::cleanPath(const QByteArray& path) {
+    if (path.isEmpty() || path.at(0) != '/' || path.contains('\0')) return QByteArray();
+    std::vector<QByteArray> parts;
+    for (const QByteArray& part : path.split('/')) {
+        if (part.isEmpty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    QByteArray clean;
+    for (const QByteArray& part : parts) clean += '/' + part;
+    return clean.isEmpty() ? QByteArray("/") : clean;
+}
+
+QString FolderItem::Name() const {
+    if (IsNull()) return QString();
+    if (m_path == "/") return QStringLiteral("/");
+    return QFile::decodeName(m_path.mid(m_path.lastIndexOf('/') + 1));
+}
+
+QString FolderItem::NativePath() const { return QFile::decodeName(m_path); }
+
+FolderItem FolderItem::Parent() const {
+    if (IsNull() || m_path == "/") return FolderItem();
+    const qsizetype slash = m_path.lastIndexOf('/');
+    return FolderItem(slash <= 0 ? QByteArray("/") : m_path.left(slash), CleanTag{});
+}
+
+bool FolderItem::IsValidName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+FolderItem FolderItem::Child(const QString& name) const {
+    if (IsNull() || !IsValidName(name)) return FolderItem();
+    const QByteArray base = m_path == "/" ? QByteArray() : m_path;
+    return FolderItem(base + '/' + QFile::encodeName(name), CleanTag{});
+}
+
+std::optional<FolderItem::Stat> FolderItem::Info() const {
+    if (IsNull()) return std::nullopt;
+    Stat s;
+    struct statx sx {};
+    if (::statx(AT_FDCWD, m_path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
+        s.mode = sx.stx_mode;
+        s.length = int64_t(sx.stx_size);
+        s.modifiedNs = toNs(sx.stx_mtime);
+        s.createdNs = (sx.stx_mask & STATX_BTIME) ? toNs(sx.stx_btime) : toNs(sx.stx_ctime);
+        s.device = (uint64_t(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+        s.inode = sx.stx_ino;
+    } else {
+        if (errno != ENOSYS) return std::nullopt;
+        struct stat st {};
+        if (::lstat(m_path.constData(), &st) != 0) return std::nullopt;
+        s.mode = st.st_mode;
+        s.length = int64_t(st.st_size);
+        s.modifiedNs = toNs(st.st_mtim);
+        s.createdNs = toNs(st.st_ctim);
+        s.device = uint64_t(st.st_dev);
+        s.inode = uint64_t(st.st_ino);
+    }
+    s.directory = S_ISDIR(s.mode);
+    s.alias = S_ISLNK(s.mode);
+    s.regular = S_ISREG(s.mode);
+    if (s.directory) s.length = 0;
+    return s;
+}
+
+bool FolderItem::Exists() const { return Info().has_value(); }
+
+bool FolderItem::Directory() const {
+    const auto s = Info();
+    return s && s->directory;
+}
+
+bool FolderItem::IsAlias() const {
+    const auto s = Info();
+    return s && s->alias;
+}
+
+bool FolderItem::Visible() const {
+    if (IsNull()) return false;
+    return m_path == "/" || !Name().startsWith(QLatin1Char('.'));
+}
+
+bool FolderItem::IsReadable() const {
+    return !IsNull() && ::faccessat(AT_FDCWD, m_path.constData(), R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool FolderItem::IsWriteable() const {
+    return !IsNull() && ::faccessat(AT_FDCWD, m_path.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+int64_t FolderItem::Length() const {
+    const auto s = Info();
+    return s ? s->length : 0;
+}
+
+int64_t FolderItem::ModificationTimeNs() const {
+    const auto s = Info();
+    return s ? s->modifiedNs : 0;
+}
+
+double FolderItem::ModificationSeconds() const {
+    const int64_t ns = ModificationTimeNs();
+    return double(ns / 1'000'000'000) + double(ns % 1'000'000'000) / 1e9;
+}
+
+QDateTime FolderItem::ModificationDate() const {
+    const auto s = Info();
+    return s ? dateOfNs(s->modifiedNs) : QDateTime();
+}
+
+QDateTime FolderItem::CreationDate() const {
+    const auto s = Info();
+    return s ? dateOfNs(s->createdNs) : QDateTime();
+}
+
+std::vector<FolderItem> FolderItem::Children() const {
+    std::vector<FolderItem> items;
+    if (IsNull()) return items;
+    DIR* dir = ::opendir(m_path.constData());
+    if (!dir) return items;
+    const QByteArray base = m_path == "/" ? QByteArray() : m_path;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        items.push_back(FolderItem(base + '/' + QByteArray(name), CleanTag{}));
+    }
+    ::closedir(dir);
+    SortByName(items);
+    return items;
+}
+
+int FolderItem::Count() {
+    m_listing = std::make_shared<const std::vector<FolderItem>>(Children());
+    return int(m_listing->size());
+}
+
+FolderItem FolderItem::Item(int index) {
+    if (!m_listing) Count();
+    if (index < 1 || size_t(index) > m_listing->size()) return FolderItem();
+    return (*m_listing)[size_t(index - 1)];
+}
+
+bool FolderItem::CreateAsFolder() {
+    if (IsNull()) {
+        m_lastError = EINVAL;
+        return false;
+    }
+    if (::mkdir(m_path.constData(), 0777) != 0) {
+        m_lastError = errno;
+        return false;
+    }
+    m_lastError = 0;
+    return true;
+}
+
+void FolderItem::SortByName(std::vector<FolderItem>& items) {
+    if (items.size() < 2) return;
+    // A fixed locale, so that the order is the same on every machine.
+    QCollator collator(QLocale(QLocale::Japanese, QLocale::Japan));
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    struct Keyed {
+        QCollatorSortKey key;
+        size_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) keyed.push_back({collator.sortKey(items[i].Name()), i});
+    std::sort(keyed.begin(), keyed.end(), [&items](const Keyed& a, const Keyed& b) {
+        const int c = a.key.compare(b.key);
+        if (c != 0) return c < 0;
+        return items[a.index].m_path < items[b.index].m_path;
+    });
+    std::vector<FolderItem> sorted;
+    sorted.reserve(items.size());
+    for (const Keyed& k : keyed) sorted.push_back(std::move(items[k.index]));
+    items = std::move(sorted);
+}

@@ -1,0 +1,403 @@
+#include "framework/Graphics.h"
+
+#include "framework/Fonts.h"
+#include "framework/Picture.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+constexpr int kDefaultTextSize = 12;
+
+// floor(n / d) for d > 0.
+__int128 floorDiv(__int128 n, __int128 d) {
+    __int128 q = n / d;
+    if ((n % d != 0) && (n < 0)) --q;
+    return q;
+}
+
+// The pixels a w x h pen covers when it is dragged from (x1, y1) to (x2, y2), as rectangles that
+// do not overlap, one run per row (merged over rows with equal runs). The line's points follow
+// the major axis; the minor coordinate is the exact one rounded half up, so both end points
+// are on the line. Only what can reach the area 0..areaW-1 x 0..areaH-1 is computed.
+std::vector<QRect> penLineRects(int x1, int y1, int x2, int y2, int pw, int ph, int areaW, int areaH) {
+    std::vector<QRect> out;
+    if (pw <= 0 || ph <= 0 || areaW <= 0 || areaH <= 0) return out;
+    const int64_t dx = int64_t(x2) - x1;
+    const int64_t dy = int64_t(y2) - y1;
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    int64_t a1 = xMajor ? x1 : y1, a2 = xMajor ? x2 : y2;
+    int64_t b1 = xMajor ? y1 : x1, b2 = xMajor ? y2 : x2;
+    if (a1 > a2) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+    }
+    const int64_t da = a2 - a1;
+    const int64_t db = b2 - b1;
+    auto minorAt = [&](int64_t a) -> int64_t {
+        if (da == 0) return b1;
+        return b1 + int64_t(floorDiv(__int128(2) * (a - a1) * db + da, __int128(2) * da));
+    };
+    // A point at c covers c .. c + pen - 1 on each axis.
+    const int64_t penA = xMajor ? pw : ph;
+    const int64_t areaA = xMajor ? areaW : areaH;
+    const int64_t from = std::max<int64_t>(a1, 1 - penA);
+    const int64_t to = std::min<int64_t>(a2, areaA - 1);
+    if (from > to) return out;
+
+    const int64_t yFirst = xMajor ? minorAt(from) : from;
+    const int64_t yLast = xMajor ? minorAt(to) : to;
+    const int64_t rowLo = std::max<int64_t>(0, std::min(yFirst, yLast));
+    const int64_t rowHi = std::min<int64_t>(areaH - 1, std::max(yFirst, yLast) + ph - 1);
+    if (rowLo > rowHi) return out;
+    struct Run {
+        int64_t lo = INT64_MAX;
+        int64_t hi = INT64_MIN;
+    };
+    std::vector<Run> runs(size_t(rowHi - rowLo + 1));
+    for (int64_t a = from; a <= to; ++a) {
+        const int64_t b = minorAt(a);
+        const int64_t px = xMajor ? a : b;
+        const int64_t py = xMajor ? b : a;
+        const int64_t r0 = std::max(py, rowLo);
+        const int64_t r1 = std::min(py + ph - 1, rowHi);
+        for (int64_t r = r0; r <= r1; ++r) {
+            Run& run = runs[size_t(r - rowLo)];
+            run.lo = std::min(run.lo, px);
+            run.hi = std::max(run.hi, px + pw - 1);
+        }
+    }
+    // Keep the runs inside the area, then merge rows with the same run.
+    for (size_t i = 0; i < runs.size(); ++i) {
+        Run run = runs[i];
+        run.lo = std::max<int64_t>(run.lo, 0);
+        run.hi = std::min<int64_t>(run.hi, areaW - 1);
+        const int row = int(rowLo + int64_t(i));
+        if (run.lo > run.hi) continue;
+        const QRect rect(int(run.lo), row, int(run.hi - run.lo + 1), 1);
+        if (!out.empty() && out.back().left() == rect.left() && out.back().width() == rect.width() &&
+            out.back().bottom() + 1 == row)
+            out.back().setHeight(out.back().height() + 1);
+        else
+            out.push_back(rect);
+    }
+    return out;
+}
+
+// Rectangles of a polygon's outline drawn segment by segment with the pen, without overlaps.
+std::vector<QRect> penPolygonRects(const std::vector<int>& points, int pw, int ph, int areaW, int areaH) {
+    const size_t n = points.size() / 2;
+    if (n == 0) return {};
+    QRegion region;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = (i + 1) % n;
+        const auto rects = penLineRects(points[2 * i], points[2 * i + 1], points[2 * j], points[2 * j + 1], pw, ph,
+                                        areaW, areaH);
+        if (rects.empty()) continue;
+        QRegion segment;
+        segment.setRects(rects.data(), int(rects.size()));
+        region |= segment;
+    }
+    return std::vector<QRect>(region.begin(), region.end());
+}
+
+QPolygon toPolygon(const std::vector<int>& points) {
+    QPolygon poly;
+    for (size_t i = 0; i + 1 < points.size(); i += 2) poly << QPoint(points[i], points[i + 1]);
+    return poly;
+}
+
+// Lines of a text: split at CR, LF and CRLF, each wrapped at the width when it is above 0.
+QStringList layoutLines(const QString& text, const QFont& font, int wrapWidth) {
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList paragraphs = t.split(QLatin1Char('\n'));
+    if (wrapWidth <= 0) return paragraphs;
+    QStringList lines;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (const QString& para : paragraphs) {
+        if (para.isEmpty()) {
+            lines << QString();
+            continue;
+        }
+        QTextLayout layout(para, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(wrapWidth);
+            lines << para.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+QPainterPath ovalRing(int x, int y, int w, int h, int pw, int ph) {
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addEllipse(QRectF(x, y, w, h));
+    if (w > 2 * pw && h > 2 * ph) path.addEllipse(QRectF(x + pw, y + ph, w - 2 * pw, h - 2 * ph));
+    return path;
+}
+
+QPainterPath roundRectPath(double x, double y, double w, double h, double arcW, double arcH) {
+    QPainterPath path;
+    arcW = std::clamp(arcW, 0.0, w);
+    arcH = std::clamp(arcH, 0.0, h);
+    path.addRoundedRect(QRectF(x, y, w, h), arcW / 2.0, arcH / 2.0);
+    return path;
+}
+}  // namespace
+
+Graphics::Graphics(Picture& picture) : m_picture(&picture) {}
+
+Graphics::Graphics(QPainter& painter, int width, int height) : m_painter(&painter), m_width(width), m_height(height) {}
+
+Graphics::~Graphics() = default;
+
+QFont Graphics::Font() const {
+    QFont font = FrameworkFont(m_textFont, m_textSize > 0 ? m_textSize : kDefaultTextSize, m_bold);
+    font.setItalic(m_italic);
+    font.setUnderline(m_underline);
+    return font;
+}
+
+int Graphics::Width() const { return m_picture ? m_picture->Width() : m_width; }
+int Graphics::Height() const { return m_picture ? m_picture->Height() : m_height; }
+
+void Graphics::paint(const PaintOp& op, bool antialias) {
+    const QColor ink = m_foreColor.ToQColor();
+    auto setup = [antialias](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing, antialias);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    };
+    if (m_painter) {
+        m_painter->save();
+        setup(*m_painter);
+        op(*m_painter, ink, false);
+        m_painter->restore();
+        return;
+    }
+    if (!m_picture || m_picture->IsNull()) return;
+    {
+        QPainter p(&m_picture->m_image);
+        setup(p);
+        op(p, ink, false);
+    }
+    if (m_picture->m_mask && !m_picture->m_mask->IsNull()) {
+        QPainter p(&m_picture->m_mask->m_image);
+        setup(p);
+        op(p, QColor(0, 0, 0, ink.alpha()), true);
+    }
+}
+
+void Graphics::fillRects(const std::vector<QRect>& rects) {
+    if (rects.empty()) return;
+    paint(
+        [&rects](QPainter& p, const QColor& ink, bool) {
+            for (const QRect& r : rects) p.fillRect(r, ink);
+        },
+        false);
+}
+
+void Graphics::DrawLine(int x1, int y1, int x2, int y2) {
+    fillRects(penLineRects(x1, y1, x2, y2, m_penWidth, m_penHeight, Width(), Height()));
+}
+
+void Graphics::FillRect(int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    fillRects({QRect(x, y, w, h)});
+}
+
+void Graphics::DrawRect(int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0 || !outlineVisible()) return;
+    const int pw = std::min(m_penWidth, w);
+    const int ph = std::min(m_penHeight, h);
+    if (2 * pw >= w || 2 * ph >= h) {
+        fillRects({QRect(x, y, w, h)});
+        return;
+    }
+    fillRects({QRect(x, y, w, ph), QRect(x, y + h - ph, w, ph), QRect(x, y + ph, pw, h - 2 * ph),
+               QRect(x + w - pw, y + ph, pw, h - 2 * ph)});
+}
+
+void Graphics::DrawOval(int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0 || !outlineVisible()) return;
+    const QPainterPath path = ovalRing(x, y, w, h, m_penWidth, m_penHeight);
+    paint([&path](QPainter& p, const QColor& ink, bool) { p.fillPath(path, ink); }, true);
+}
+
+void Graphics::FillOval(int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    QPainterPath path;
+    path.addEllipse(QRectF(x, y, w, h));
+    paint([&path](QPainter& p, const QColor& ink, bool) { p.fillPath(path, ink); }, true);
+}
+
+void Graphics::DrawRoundRect(int x, int y, int w, int h, int arcWidth, int arcHeight) {
+    if (w <= 0 || h <= 0 || !outlineVisible()) return;
+    QPainterPath path = roundRectPath(x, y, w, h, arcWidth, arcHeight);
+    if (w > 2 * m_penWidth && h > 2 * m_penHeight)
+        path.addPath(roundRectPath(x + m_penWidth, y + m_penHeight, w - 2 * m_penWidth, h - 2 * m_penHeight,
+                                   std::max(0, arcWidth - 2 * m_penWidth), std::max(0, arcHeight - 2 * m_penHeight)));
+    path.setFillRule(Qt::OddEvenFill);
+    paint([&path](QPainter& p, const QColor& ink, bool) { p.fillPath(path, ink); }, true);
+}
+
+void Graphics::FillRoundRect(int x, int y, int w, int h, int arcWidth, int arcHeight) {
+    if (w <= 0 || h <= 0) return;
+    const QPainterPath path = roundRectPath(x, y, w, h, arcWidth, arcHeight);
+    paint([&path](QPainter& p, const QColor& ink, bool) { p.fillPath(path, ink); }, true);
+}
+
+void Graphics::DrawPolygon(const std::vector<int>& points) {
+    if (!outlineVisible()) return;
+    fillRects(penPolygonRects(points, m_penWidth, m_penHeight, Width(), Height()));
+}
+
+void Graphics::FillPolygon(const std::vector<int>& points) {
+    const QPolygon poly = toPolygon(points);
+    if (poly.size() < 3) return;
+    paint(
+        [&poly](QPainter& p, const QColor& ink, bool) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(ink);
+            p.drawPolygon(poly, Qt::OddEvenFill);
+        },
+        false);
+}
+
+void Graphics::DrawString(const QString& text, int x, int baselineY, int wrapWidth, bool condense) {
+    if (text.isEmpty()) return;
+    const QFont font = Font();
+    QStringList lines;
+    if (wrapWidth > 0 && condense) {
+        QString one = text;
+        one.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        one.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        one.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        lines << QFontMetricsF(font).elidedText(one, Qt::ElideRight, wrapWidth);
+    } else {
+        lines = layoutLines(text, font, wrapWidth);
+    }
+    const int lineHeight = TextHeight();
+    paint(
+        [&](QPainter& p, const QColor& ink, bool) {
+            p.setFont(font);
+            p.setPen(ink);
+            for (int i = 0; i < lines.size(); ++i)
+                if (!lines[i].isEmpty()) p.drawText(QPointF(x, double(baselineY) + double(i) * lineHeight), lines[i]);
+        },
+        true);
+}
+
+int Graphics::StringWidth(const QString& text) const {
+    const QFont font = Font();
+    const QFontMetricsF fm(font);
+    double widest = 0;
+    for (const QString& line : layoutLines(text, font, 0)) widest = std::max(widest, fm.horizontalAdvance(line));
+    return int(std::ceil(widest));
+}
+
+int Graphics::StringHeight(const QString& text, int wrapWidth) const {
+    return int(layoutLines(text, Font(), wrapWidth).size()) * TextHeight();
+}
+
+int Graphics::TextAscent() const { return int(std::ceil(QFontMetricsF(Font()).ascent())); }
+
+int Graphics::TextHeight() const { return int(std::ceil(QFontMetricsF(Font()).height())); }
+
+void Graphics::DrawPicture(const Picture& picture, int x, int y) {
+    DrawPicture(picture, x, y, picture.Width(), picture.Height(), 0, 0, picture.Width(), picture.Height());
+}
+
+void Graphics::DrawPicture(const Picture& picture, int x, int y, int w, int h, int sx, int sy, int sw, int sh) {
+    if (picture.IsNull() || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
+    const QRect part = QRect(sx, sy, sw, sh).intersected(picture.m_image.rect());
+    if (part.isEmpty()) return;
+    const double scaleX = double(w) / sw;
+    const double scaleY = double(h) / sh;
+    const QRectF target(x + (part.x() - sx) * scaleX, y + (part.y() - sy) * scaleY, part.width() * scaleX,
+                        part.height() * scaleY);
+    // Parts are copied first, so drawing a picture into itself reads the old pixels.
+    QImage colour = picture.partWithAlpha(part);
+    QImage silhouette = picture.partSilhouette(part);
+    const bool scaled = part.width() != qRound(target.width()) || part.height() != qRound(target.height());
+    QPointF at = target.topLeft();
+    if (m_picture && scaled) {
+        // Pictures have no transform: scale once here, which averages when shrinking.
+        const QSize size(std::max(1, qRound(target.width())), std::max(1, qRound(target.height())));
+        colour = colour.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (!silhouette.isNull()) silhouette = silhouette.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        at = QPointF(qRound(target.x()), qRound(target.y()));
+    }
+    const bool drawScaled = !m_picture && scaled;
+    paint(
+        [&](QPainter& p, const QColor&, bool forMask) {
+            const QImage& image = forMask ? silhouette : colour;
+            if (forMask && image.isNull()) {
+                // An unmasked source is opaque over its whole area (only pictures reach here).
+                p.fillRect(QRect(at.toPoint(), colour.size()), Qt::black);
+                return;
+            }
+            if (drawScaled)
+                p.drawImage(target, image);
+            else
+                p.drawImage(at, image);
+        },
+        false);
+}
+
+void Graphics::ClearRect(int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    const QRect rect(x, y, w, h);
+    if (m_painter) {
+        m_painter->fillRect(rect, m_painter->background());
+        return;
+    }
+    if (!m_picture || m_picture->IsNull()) return;
+    QPainter p(&m_picture->m_image);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect, Qt::white);
+}
+
+Color Graphics::Pixel(int x, int y) const {
+    const QImage* image = nullptr;
+    if (m_picture)
+        image = &m_picture->m_image;
+    else if (m_painter && m_painter->device() && m_painter->device()->devType() == QInternal::Image)
+        image = static_cast<const QImage*>(m_painter->device());
+    if (!image || !image->rect().contains(x, y)) return Color();
+    if (image->format() == QImage::Format_Grayscale8) {
+        const uchar v = image->constScanLine(y)[x];
+        return Color(v, v, v);
+    }
+    const QRgb c = image->pixel(x, y);
+    return Color(uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c)));
+}
+
+void Graphics::SetPixel(int x, int y, Color color) {
+    if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
+    if (m_painter) {
+        m_painter->fillRect(QRect(x, y, 1, 1), color.ToQColor());
+        return;
+    }
+    if (!m_picture || m_picture->IsNull()) return;
+    QImage& image = m_picture->m_image;
+    if (m_picture->m_isMask) {
+        image.scanLine(y)[x] = uchar(qGray(color.Red, color.Green, color.Blue));
+        return;
+    }
+    reinterpret_cast<QRgb*>(image.scanLine(y))[x] = qRgb(color.Red, color.Green, color.Blue);
+    if (m_picture->m_mask && !m_picture->m_mask->IsNull()) m_picture->m_mask->m_image.scanLine(y)[x] = color.Alpha;
+}

@@ -1,0 +1,164 @@
+#include "framework/Picture.h"
+
+#include <QPainter>
+
+#include <new>
+
+namespace {
+// Opacity from a mask level: black (0) is opaque.
+inline int opacityOf(uchar maskLevel) { return 255 - maskLevel; }
+}  // namespace
+
+Picture::Picture(int width, int height, bool isMask)
+    : m_graphics(std::make_unique<::Graphics>(*this)), m_isMask(isMask) {
+    if (width < 1 || height < 1) return;
+    m_image = QImage(width, height, isMask ? QImage::Format_Grayscale8 : QImage::Format_ARGB32);
+    if (m_image.isNull()) return;
+    // A picture starts white, a mask black (opaque everywhere).
+    if (isMask)
+        m_image.fill(0);
+    else
+        m_image.fill(0xFFFFFFFFu);
+}
+
+Picture::~Picture() = default;
+
+PicturePtr Picture::New(int width, int height, int /*depth*/) {
+    if (width < 1 || height < 1) return nullptr;
+    try {
+        auto pic = std::make_shared<Picture>(width, height, false);
+        return pic->IsNull() ? nullptr : pic;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+PicturePtr Picture::FromQImage(const QImage& image) {
+    if (image.isNull()) return nullptr;
+    try {
+        auto pic = std::make_shared<Picture>(0, 0, false);
+        QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+        if (argb.isNull()) return nullptr;
+        bool opaque = true;
+        if (image.hasAlphaChannel()) {
+            for (int y = 0; y < argb.height() && opaque; ++y) {
+                const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+                for (int x = 0; x < argb.width(); ++x) {
+                    if (qAlpha(row[x]) != 255) {
+                        opaque = false;
+                        break;
+                    }
+                }
+            }
+        }
+        if (!opaque) {
+            auto mask = std::make_shared<Picture>(argb.width(), argb.height(), true);
+            if (mask->IsNull()) return nullptr;
+            for (int y = 0; y < argb.height(); ++y) {
+                QRgb* row = reinterpret_cast<QRgb*>(argb.scanLine(y));
+                uchar* m = mask->m_image.scanLine(y);
+                for (int x = 0; x < argb.width(); ++x) {
+                    m[x] = uchar(255 - qAlpha(row[x]));
+                    row[x] |= 0xFF000000u;
+                }
+            }
+            pic->m_mask = std::move(mask);
+        }
+        pic->m_image = std::move(argb);
+        return pic;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+int64_t Picture::SizeInBytes() const {
+    int64_t bytes = int64_t(m_image.sizeInBytes());
+    if (m_mask) bytes += int64_t(m_mask->m_image.sizeInBytes());
+    return bytes;
+}
+
+PicturePtr Picture::Mask(bool create) {
+    if (m_isMask || IsNull()) return nullptr;
+    if (!m_mask && create) {
+        auto mask = std::make_shared<Picture>(Width(), Height(), true);
+        if (mask->IsNull()) return nullptr;
+        m_mask = std::move(mask);
+    }
+    return m_mask;
+}
+
+void Picture::ApplyMask(const Picture& maskSource) {
+    if (m_isMask || IsNull() || maskSource.IsNull()) return;
+    auto mask = std::make_shared<Picture>(Width(), Height(), true);
+    if (mask->IsNull()) return;
+    {
+        QPainter p(&mask->m_image);
+        p.drawImage(0, 0, maskSource.m_image);
+    }
+    m_mask = std::move(mask);
+}
+
+QImage Picture::ToQImageWithAlpha() const {
+    if (IsNull()) return QImage();
+    return partWithAlpha(m_image.rect());
+}
+
+PicturePtr Picture::Clone() const {
+    if (IsNull()) return nullptr;
+    return CopyRect(0, 0, Width(), Height());
+}
+
+PicturePtr Picture::CopyRect(int x, int y, int w, int h) const {
+    if (IsNull() || w < 1 || h < 1) return nullptr;
+    try {
+        auto pic = std::make_shared<Picture>(w, h, m_isMask);
+        if (pic->IsNull()) return nullptr;
+        // QImage::copy fills the part outside the source with 0: repaint it as white (and, for the
+        // mask, transparent) by copying only the overlap.
+        const QRect overlap = QRect(x, y, w, h).intersected(m_image.rect());
+        if (m_isMask) pic->m_image.fill(255);
+        if (!overlap.isEmpty()) {
+            QPainter p(&pic->m_image);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(overlap.topLeft() - QPoint(x, y), m_image, overlap);
+        }
+        if (m_mask) {
+            auto mask = std::make_shared<Picture>(w, h, true);
+            if (mask->IsNull()) return nullptr;
+            mask->m_image.fill(255);
+            if (!overlap.isEmpty()) {
+                QPainter p(&mask->m_image);
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.drawImage(overlap.topLeft() - QPoint(x, y), m_mask->m_image, overlap);
+            }
+            pic->m_mask = std::move(mask);
+        }
+        return pic;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+QImage Picture::partWithAlpha(const QRect& part) const {
+    if (m_isMask) return m_image.copy(part).convertToFormat(QImage::Format_ARGB32);
+    if (!m_mask) return part == m_image.rect() ? m_image : m_image.copy(part);
+    QImage out = m_image.copy(part);
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const uchar* m = m_mask->m_image.constScanLine(part.y() + y) + part.x();
+        for (int x = 0; x < out.width(); ++x) row[x] = (row[x] & 0x00FFFFFFu) | (QRgb(opacityOf(m[x])) << 24);
+    }
+    return out;
+}
+
+QImage Picture::partSilhouette(const QRect& part) const {
+    if (m_isMask || !m_mask) return QImage();
+    QImage out(part.size(), QImage::Format_ARGB32);
+    if (out.isNull()) return out;
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const uchar* m = m_mask->m_image.constScanLine(part.y() + y) + part.x();
+        for (int x = 0; x < out.width(); ++x) row[x] = QRgb(opacityOf(m[x])) << 24;
+    }
+    return out;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The framework picture: 32-bit pixels in a QImage (Format_ARGB32, every pixel opaque) and an
+// optional mask, itself a Picture over a Format_Grayscale8 image of the same size (white is
+// transparent, black opaque, grey in between). A new picture starts white; a new mask starts
+// black, so making a mask does not change what the picture shows.
+//
+// Ownership: pictures are shared through std::shared_ptr (they travel in Variants); a picture
+// owns its mask and its drawing object. Threads: QImage only, so any thread may make and draw
+// pictures, but one picture is used by one thread at a time (the caller's duty).
+// Failure: New and FromQImage answer nullptr for a side below 1 or when memory runs out.
+#include "framework/Graphics.h"
+#include "framework/Object.h"
+
+#include <QImage>
+#include <cstdint>
+#include <memory>
+
+class Picture;
+using PicturePtr = std::shared_ptr<Picture>;
+
+class Picture : public Object {
+public:
+    // Use New(); public only for std::make_shared. A picture whose allocation failed is IsNull().
+    Picture(int width, int height, bool isMask);
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    ~Picture() override;
+
+    QString ClassName() const override { return QStringLiteral("Picture"); }
+
+    // A white picture of the given size. The depth is accepted as the framework gives it; every
+    // picture holds 32-bit pixels.
+    static PicturePtr New(int width, int height, int depth = 32);
+    // A picture with the image's pixels. An alpha channel that is not fully opaque becomes the
+    // mask (alpha 255 black, alpha 0 white); the colours stay as they are, unpremultiplied.
+    static PicturePtr FromQImage(const QImage& image);
+
+    bool IsNull() const { return m_image.isNull(); }
+    int Width() const { return m_image.width(); }
+    int Height() const { return m_image.height(); }
+    // 32 for pictures, 8 for masks.
+    int Depth() const { return m_isMask ? 8 : 32; }
+    bool IsMask() const { return m_isMask; }
+    // Bytes held by the pixels of the picture and its mask.
+    int64_t SizeInBytes() const;
+
+    // The drawing object of this picture. It keeps its colour, pen and font between calls and
+    // lives as long as the picture.
+    ::Graphics& Graphics() { return *m_graphics; }
+
+    // The mask; with create, one is made (all black) when the picture has none. A mask has no
+    // mask of its own: nullptr for a mask picture.
+    PicturePtr Mask(bool create = true);
+    bool HasMask() const { return m_mask != nullptr; }
+    // Drops the mask: the picture becomes fully opaque.
+    void RemoveMask() { m_mask.reset(); }
+    // Makes the mask from another picture: its grey levels, drawn at (0, 0) at its own size over
+    // an all-black mask. Ignored on a mask picture.
+    void ApplyMask(const Picture& maskSource);
+
+    // The pixels (ARGB32, opaque; Grayscale8 for a mask). Writers keep the size and the format.
+    const QImage& Image() const { return m_image; }
+    QImage& Image() { return m_image; }
+    // The picture as ARGB32 with the mask applied as alpha (opacity = 255 - mask level); the
+    // image itself, shared, when there is no mask. A mask picture gives itself in ARGB32.
+    QImage ToQImageWithAlpha() const;
+
+    // A deep copy with the mask; nullptr when memory runs out.
+    PicturePtr Clone() const;
+    // A new picture of the part (x, y, w, h) with the same part of the mask; the part outside
+    // this picture stays white and, with a mask, transparent. nullptr for an empty part.
+    PicturePtr CopyRect(int x, int y, int w, int h) const;
+
+private:
+    friend class ::Graphics;
+    // The part as ARGB32 with the mask as alpha (a mask picture: its grey levels, opaque).
+    QImage partWithAlpha(const QRect& part) const;
+    // The part's opacity as black ARGB32 pixels; a null image when there is no mask.
+    QImage partSilhouette(const QRect& part) const;
+
+    QImage m_image;
+    PicturePtr m_mask;
+    std::unique_ptr<::Graphics> m_graphics;
+    bool m_isMask = false;
+};

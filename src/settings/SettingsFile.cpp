@@ -1,0 +1,121 @@
+#include "settings/SettingsFile.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "foundation/ModMessage.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+// Renames without ever replacing an existing item. Falls back to link and unlink where the file
+// system lacks RENAME_NOREPLACE (regular files only).
+bool RenameNoReplace(const QByteArray& from, const QByteArray& to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+    if (::link(from.constData(), to.constData()) != 0) return false;
+    if (::unlink(from.constData()) != 0) {
+        ::unlink(to.constData());
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+namespace SettingsFile {
+
+std::optional<QByteArray> ReadAll(const QString& path, qint64 maxBytes) {
+    QFile file(path);
+    QFileInfo info(path);
+    if (!info.isFile()) return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (file.size() > maxBytes) return std::nullopt;
+    // readAll grows with the data; read(maxBytes) would reserve the whole limit up front.
+    QByteArray bytes = file.readAll();
+    if (bytes.size() > maxBytes || file.error() != QFileDevice::NoError) return std::nullopt;
+    return bytes;
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes, QString* error) {
+    const auto kept = UserAttributes(path);
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        file.cancelWriting();
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+    if (file.write(bytes) != bytes.size()) return fail(file.errorString());
+    if (!file.commit()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    for (const auto& [name, value] : kept) SetAttribute(path, name.constData(), value);
+    return true;
+}
+
+QByteArray Attribute(const QString& path, const char* name) {
+    const QByteArray native = Native(path);
+    ssize_t size = ::getxattr(native.constData(), name, nullptr, 0);
+    if (size <= 0) return {};
+    QByteArray value(size, '\0');
+    size = ::getxattr(native.constData(), name, value.data(), size_t(value.size()));
+    if (size < 0) return {};
+    value.truncate(size);
+    return value;
+}
+
+bool SetAttribute(const QString& path, const char* name, const QByteArray& value) {
+    return ::setxattr(Native(path).constData(), name, value.constData(), size_t(value.size()), 0) == 0;
+}
+
+std::vector<std::pair<QByteArray, QByteArray>> UserAttributes(const QString& path) {
+    std::vector<std::pair<QByteArray, QByteArray>> result;
+    const QByteArray native = Native(path);
+    ssize_t size = ::listxattr(native.constData(), nullptr, 0);
+    if (size <= 0) return result;
+    QByteArray names(size, '\0');
+    size = ::listxattr(native.constData(), names.data(), size_t(names.size()));
+    if (size <= 0) return result;
+    for (const QByteArray& name : names.left(size).split('\0')) {
+        if (!name.startsWith("user.")) continue;
+        result.emplace_back(name, Attribute(path, name.constData()));
+    }
+    return result;
+}
+
+QString MoveAside(const QString& path) {
+    const QString base =
+        path + QStringLiteral(".bad-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1; n <= 100; ++n) {
+        const QString target = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+        if (RenameNoReplace(Native(path), Native(target))) return target;
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+QString KeepDamagedFile(const QString& path, const QString& messageAside, const QString& messageKept) {
+    const QString aside = MoveAside(path);
+    const QString name = QFileInfo(path).fileName();
+    // One-pass substitution: a name holding "%2" stays as it is.
+    const QString message = aside.isEmpty() ? QString(messageKept).arg(name)
+                                            : QString(messageAside).arg(name, QFileInfo(aside).fileName());
+    ModMessage::Msg_ShowMessage(message, QString(), QStringLiteral("OK"), QString(), 2);
+    return aside;
+}
+
+}  // namespace SettingsFile

@@ -1,0 +1,45 @@
+#pragma once
+// Whole-file reading and safe rewriting for the settings stores (preference files, dictionary
+// text files, settings documents).
+// - WriteAll writes a temporary file in the same folder and renames it over the old one, so a
+//   failure midway leaves the old file whole. The old file's user attributes (Mac type and
+//   creator "user.tavra.type" / "user.tavra.creator", hidden extension, label, comment) are read
+//   before and set again on the new file; where the file system refuses them this fails softly.
+// - MoveAside keeps a file that cannot be read under a new name beside it, never replacing one.
+// Paths are absolute. Any thread may call; nothing here is shared.
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace SettingsFile {
+// Attribute names of the Mac file type and creator.
+inline constexpr const char* TypeAttribute = "user.tavra.type";
+inline constexpr const char* CreatorAttribute = "user.tavra.creator";
+
+// The whole file; nullopt when it cannot be opened as a regular file or is larger than maxBytes.
+std::optional<QByteArray> ReadAll(const QString& path, qint64 maxBytes);
+
+// Replaces the file's contents by the bytes through a temporary file and a rename. False on
+// failure, with the reason in *error; the old file is then unchanged.
+bool WriteAll(const QString& path, const QByteArray& bytes, QString* error);
+
+// One user attribute ("user.*"); empty when absent or unsupported.
+QByteArray Attribute(const QString& path, const char* name);
+// Sets a user attribute; false when the file system refuses (no message).
+bool SetAttribute(const QString& path, const char* name, const QByteArray& value);
+// Every user attribute of the file, in the order the file system lists them.
+std::vector<std::pair<QByteArray, QByteArray>> UserAttributes(const QString& path);
+
+// Renames the file to its name + ".bad-" + local time "yyyyMMdd-HHmmss" (and "-2", "-3"... when
+// that name is taken) in its folder. Answers the new path, or "" when the file could not be moved.
+QString MoveAside(const QString& path);
+
+// Moves a file that cannot be read aside and tells the user once with a caution box whose
+// message names the file. messageAside/messageKept are the texts for the two outcomes; "%1" is
+// the file's name, "%2" the new name. Answers the new path ("" when it could not be moved; the
+// caller must then leave the file alone).
+QString KeepDamagedFile(const QString& path, const QString& messageAside, const QString& messageKept);
+}  // namespace SettingsFile

@@ -1,0 +1,74 @@
+#pragma once
+// Where the program keeps its settings and its data on disk. Every answer is built anew from the
+// environment on each call (XDG variables are read each time), except Favorite and ToolBar,
+// which are made once and kept until ReleaseKeptFolders. Folders are created when first asked
+// for; nothing here deletes anything, and nothing is resolved against the current directory.
+//
+// Settings folder: $XDG_CONFIG_HOME/com.korvane.tavra4 (else ~/.config/...), mode 0700; where it
+// cannot be made, $XDG_RUNTIME_DIR/tavra4tmpSettings (a per-user folder, mode 0700); when
+// neither can be had, the fatal message through ErrMng::Error and the null item. Without a
+// settings folder the items inside it answer the null item (Favorite nullptr, ToolBar an unkept
+// folder on the null item).
+//
+// Library "TavraLibrary": shipped read-only in <prefix>/share/tavra/TavraLibrary beside the
+// executable's folder (or resources/TavraLibrary in the source tree when running from the build
+// folder); the program writes into the user overlay $XDG_DATA_HOME/tavra/TavraLibrary (else
+// ~/.local/share/...). AppDataFolder, Theme and ToolBarScripts answer overlay folders;
+// LibraryItem finds an item in the overlay first, then in the shipped library.
+// Main thread only.
+#include <QString>
+
+#include "framework/FolderItem.h"
+
+#include <functional>
+#include <memory>
+
+class TavraFolder;
+class TavraPickUpFolder;
+
+namespace SpFolders {
+// The settings folder (created).
+FolderItem AppPrefFolder();
+// "tavra4.pref" in the settings folder (neither created nor tested).
+FolderItem AppPrefFile();
+// "作業中のピックアップ" in the settings folder (created).
+FolderItem Pickups();
+// The favourites pickup "お気に入り.pickup" (made with an empty pickup file on first use; kept).
+std::shared_ptr<TavraPickUpFolder> Favorite();
+// The tool-bar folder "FolderViewerToolBar" (created; kept, and brought up to date on later calls).
+std::shared_ptr<TavraFolder> ToolBar();
+// "Search" in the settings folder (created); the settings folder itself when that is missing.
+FolderItem Search();
+// The user's library overlay folder (created).
+FolderItem AppDataFolder();
+// "Theme" and "ToolBarItems" in the overlay (created); null without the overlay.
+FolderItem Theme();
+FolderItem ToolBarScripts();
+// The parent of the user's Desktop folder; the root "/" when there is none.
+FolderItem HomeFolder();
+// The nearest folder enclosing the executable whose name ends in ".app" (letter case ignored).
+// Where there is none (the usual case here): the installation prefix (the parent of the
+// executable's folder when it holds share/tavra) or else the executable's folder (build folder).
+FolderItem AppPackage();
+
+// The same rule for a given executable file, without the fallbacks: the null item when no
+// enclosing folder below the root ends in ".app".
+FolderItem PackageOfExecutable(const FolderItem& executable);
+// The shipped library folder; the null item when neither the installed nor the source-tree
+// library exists.
+FolderItem ShippedLibraryFolder();
+// An item of the library by its relative path ("Theme/Default"): the overlay's when it exists,
+// else the shipped one when that exists, else the overlay's (where the program would write it).
+// The null item for a path that is absolute or holds an empty, "." or ".." component.
+FolderItem LibraryItem(const QString& relativePath);
+
+// How the kept folders are made; the folder model installs its own. An empty function restores
+// the plain folders of settings/FolderStandIns.h.
+struct FolderFactory {
+    std::function<std::shared_ptr<TavraFolder>(const FolderItem&)> MakeFolder;
+    std::function<std::shared_ptr<TavraPickUpFolder>(const FolderItem&)> MakePickUpFolder;
+};
+void SetFolderFactory(FolderFactory factory);
+// Drops the kept Favorite and ToolBar folders (module finalisation at quit).
+void ReleaseKeptFolders();
+}  // namespace SpFolders

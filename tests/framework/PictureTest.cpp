@@ -1,0 +1,173 @@
+#include "framework/Graphics.h"
+#include "framework/Picture.h"
+#include "framework/Variant.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+QRgb at(const Picture& p, int x, int y) { return p.Image().pixel(x, y); }
+int maskLevel(Picture& p, int x, int y) { return p.Mask(false)->Image().constScanLine(y)[x]; }
+
+TEST(Picture, NewIsWhiteOpaqueAndRefusesEmptySizes) {
+    auto pic = Picture::New(4, 3);
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->Width(), 4);
+    EXPECT_EQ(pic->Height(), 3);
+    EXPECT_EQ(pic->Depth(), 32);
+    EXPECT_EQ(pic->Image().format(), QImage::Format_ARGB32);
+    EXPECT_FALSE(pic->HasMask());
+    EXPECT_EQ(pic->Mask(false), nullptr);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(at(*pic, x, y), 0xFFFFFFFFu);
+    EXPECT_EQ(Picture::New(0, 5), nullptr);
+    EXPECT_EQ(Picture::New(5, -1), nullptr);
+    EXPECT_EQ(Picture::FromQImage(QImage()), nullptr);
+    // A picture travels in a Variant as an object.
+    const Variant v(pic);
+    EXPECT_EQ(v.VarType(), Variant::TypeObject);
+    EXPECT_EQ(v.ObjectAs<Picture>(), pic);
+}
+
+TEST(Picture, NewMaskIsBlackAndKeepsTheLookUntilDrawnInto) {
+    auto pic = Picture::New(3, 2);
+    pic->Graphics().SetForeColor(RGB(10, 20, 30));
+    pic->Graphics().FillRect(0, 0, 3, 2);
+    const QImage before = pic->ToQImageWithAlpha();
+    auto mask = pic->Mask(true);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_TRUE(pic->HasMask());
+    EXPECT_EQ(pic->Mask(false), mask) << "the same mask each time";
+    EXPECT_EQ(mask->Depth(), 8);
+    EXPECT_EQ(mask->Image().format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(mask->Mask(true), nullptr) << "a mask has no mask";
+    EXPECT_EQ(pic->ToQImageWithAlpha(), before) << "an all-black mask changes nothing";
+    // White in the mask is transparent, grey partly so.
+    mask->Graphics().SetForeColor(RGB(255, 255, 255));
+    mask->Graphics().FillRect(0, 0, 1, 2);
+    mask->Graphics().SetForeColor(RGB(128, 128, 128));
+    mask->Graphics().FillRect(1, 0, 1, 2);
+    const QImage alpha = pic->ToQImageWithAlpha();
+    EXPECT_EQ(alpha.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(alpha.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(alpha.pixel(1, 1)), 127);
+    EXPECT_EQ(alpha.pixel(2, 0), qRgba(10, 20, 30, 255));
+    EXPECT_EQ(qRed(alpha.pixel(0, 0)), 10) << "colours are kept under a transparent mask";
+    pic->RemoveMask();
+    EXPECT_FALSE(pic->HasMask());
+    EXPECT_EQ(qAlpha(pic->ToQImageWithAlpha().pixel(0, 0)), 255);
+}
+
+TEST(Picture, DrawingMakesMaskPixelsOpaqueExceptClearRect) {
+    auto pic = Picture::New(10, 10);
+    auto mask = pic->Mask(true);
+    mask->Graphics().ClearRect(0, 0, 10, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) ASSERT_EQ(maskLevel(*pic, x, y), 255) << "ClearRect makes a mask white";
+    Graphics& g = pic->Graphics();
+    g.FillRect(2, 3, 4, 2);
+    g.DrawLine(0, 9, 9, 9);
+    g.SetPixel(9, 0, Color(1, 2, 3, 200));
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            int expected = 255;
+            if ((x >= 2 && x < 6 && y >= 3 && y < 5) || y == 9) expected = 0;
+            if (x == 9 && y == 0) expected = 200;  // SetPixel stores the colour's alpha
+            EXPECT_EQ(maskLevel(*pic, x, y), expected) << x << "," << y;
+        }
+    }
+    // A half-transparent colour makes the mask half opaque.
+    g.SetForeColor(Color(0, 0, 0, 128));
+    g.FillRect(0, 0, 1, 1);
+    EXPECT_NEAR(maskLevel(*pic, 0, 0), 128, 1);
+    // Clearing the picture does not touch its mask.
+    g.ClearRect(0, 0, 10, 10);
+    EXPECT_EQ(at(*pic, 3, 3), 0xFFFFFFFFu);
+    EXPECT_EQ(maskLevel(*pic, 3, 3), 0);
+}
+
+TEST(Picture, FromQImageMovesAlphaIntoTheMask) {
+    QImage opaque(2, 2, QImage::Format_RGB32);
+    opaque.fill(qRgb(1, 2, 3));
+    auto plain = Picture::FromQImage(opaque);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->HasMask());
+    EXPECT_EQ(plain->Image().format(), QImage::Format_ARGB32);
+    EXPECT_EQ(at(*plain, 1, 1), qRgb(1, 2, 3));
+
+    QImage withAlpha(3, 1, QImage::Format_ARGB32);
+    withAlpha.setPixel(0, 0, qRgba(200, 100, 50, 255));
+    withAlpha.setPixel(1, 0, qRgba(200, 100, 50, 0));
+    withAlpha.setPixel(2, 0, qRgba(200, 100, 50, 64));
+    auto pic = Picture::FromQImage(withAlpha);
+    ASSERT_NE(pic, nullptr);
+    ASSERT_TRUE(pic->HasMask());
+    EXPECT_EQ(maskLevel(*pic, 0, 0), 0);
+    EXPECT_EQ(maskLevel(*pic, 1, 0), 255);
+    EXPECT_EQ(maskLevel(*pic, 2, 0), 191);
+    EXPECT_EQ(qAlpha(at(*pic, 1, 0)), 255) << "the pixels themselves are opaque";
+    EXPECT_EQ(pic->ToQImageWithAlpha(), withAlpha) << "round trip";
+
+    // An image with an alpha channel that is fully opaque gets no mask.
+    QImage allOpaque(2, 2, QImage::Format_ARGB32_Premultiplied);
+    allOpaque.fill(qRgba(9, 9, 9, 255));
+    EXPECT_FALSE(Picture::FromQImage(allOpaque)->HasMask());
+}
+
+TEST(Picture, ApplyMaskTakesGreyLevels) {
+    auto pic = Picture::New(2, 1);
+    auto source = Picture::New(1, 1);
+    source->Graphics().SetPixel(0, 0, RGB(255, 255, 255));
+    pic->ApplyMask(*source);
+    ASSERT_TRUE(pic->HasMask());
+    EXPECT_EQ(maskLevel(*pic, 0, 0), 255);
+    EXPECT_EQ(maskLevel(*pic, 1, 0), 0) << "outside the source the mask stays opaque";
+}
+
+TEST(Picture, CloneAndCopyRectAreDeepWithTheirMask) {
+    auto pic = Picture::New(4, 4);
+    pic->Graphics().SetForeColor(RGB(255, 0, 0));
+    pic->Graphics().FillRect(1, 1, 2, 2);
+    pic->Mask(true)->Graphics().SetPixel(0, 0, RGB(255, 255, 255));
+
+    auto clone = pic->Clone();
+    ASSERT_NE(clone, nullptr);
+    ASSERT_TRUE(clone->HasMask());
+    EXPECT_NE(clone->Mask(false), pic->Mask(false));
+    EXPECT_EQ(clone->ToQImageWithAlpha(), pic->ToQImageWithAlpha());
+    clone->Graphics().SetPixel(1, 1, RGB(0, 0, 255));
+    clone->Mask(false)->Graphics().SetPixel(3, 3, RGB(255, 255, 255));
+    EXPECT_EQ(at(*pic, 1, 1), qRgb(255, 0, 0)) << "the clone's pixels are its own";
+    EXPECT_EQ(maskLevel(*pic, 3, 3), 0);
+
+    // A part reaching outside: the outside is white and transparent.
+    auto part = pic->CopyRect(2, -1, 3, 3);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->Width(), 3);
+    EXPECT_EQ(at(*part, 0, 2), qRgb(255, 0, 0));   // (2, 1) of the source
+    EXPECT_EQ(at(*part, 2, 1), 0xFFFFFFFFu);        // x = 4 is outside
+    EXPECT_EQ(maskLevel(*part, 0, 0), 255);         // y = -1 is outside
+    EXPECT_EQ(maskLevel(*part, 0, 1), 0);
+    EXPECT_EQ(pic->CopyRect(0, 0, 0, 3), nullptr);
+}
+
+TEST(Picture, CanBeDrawnOnAWorkerThread) {
+    PicturePtr made;
+    std::thread worker([&made] {
+        auto pic = Picture::New(64, 32);
+        pic->Graphics().SetForeColor(RGB(0, 0, 0));
+        pic->Graphics().FillRect(0, 0, 8, 8);
+        pic->Graphics().SetTextSize(16);
+        pic->Graphics().DrawString(QStringLiteral("画像"), 10, 20);
+        made = pic;
+    });
+    worker.join();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(at(*made, 7, 7), qRgb(0, 0, 0));
+    int inked = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 10; x < 64; ++x) inked += at(*made, x, y) != 0xFFFFFFFFu;
+    EXPECT_GT(inked, 10);
+}
+}  // namespace

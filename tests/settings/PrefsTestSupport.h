@@ -1,0 +1,182 @@
+#pragma once
+// Shared by the preference, dictionary file, location and settings document tests: a sandbox
+// that points HOME and the XDG folders at a temporary folder, a capture of the message boxes, the
+// debug-log rows and the system log, a fake application object, and file helpers.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <sys/resource.h>
+#include <vector>
+
+#include "foundation/ErrorTestSupport.h"
+#include "foundation/ModMessage.h"
+#include "settings/AppPref.h"
+#include "settings/SpFolders.h"
+
+namespace PrefsTest {
+
+// Environment variables set for a scope and put back afterwards.
+class ScopedEnv {
+public:
+    void Set(const char* name, const QByteArray& value) {
+        Remember(name);
+        qputenv(name, value);
+    }
+    void Unset(const char* name) {
+        Remember(name);
+        qunsetenv(name);
+    }
+    ~ScopedEnv() {
+        for (const auto& [name, value] : m_saved) {
+            if (value)
+                qputenv(name.c_str(), *value);
+            else
+                qunsetenv(name.c_str());
+        }
+    }
+
+private:
+    void Remember(const char* name) {
+        if (m_saved.count(name)) return;
+        m_saved[name] = qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
+    }
+    std::map<std::string, std::optional<QByteArray>> m_saved;
+};
+
+// Answers every message box with its cancel-like button ("続行" for the unexpected-error dialog)
+// or else its first button, and keeps what was asked.
+class MessageCapture {
+public:
+    MessageCapture() {
+        m_previous = ModMessage::SetResponder([this](const MessageRequest& r) {
+            asked.push_back(r);
+            if (r.buttons.contains(QStringLiteral("続行"))) return QStringLiteral("続行");
+            return r.buttons.isEmpty() ? QString() : r.buttons.front();
+        });
+    }
+    ~MessageCapture() { ModMessage::SetResponder(std::move(m_previous)); }
+    // The boxes whose message or explanation holds the text.
+    int CountHolding(const QString& text) const {
+        int n = 0;
+        for (const auto& r : asked) n += r.message.contains(text) || r.explanation.contains(text);
+        return n;
+    }
+    std::vector<MessageRequest> asked;
+
+private:
+    ModMessage::Responder m_previous;
+};
+
+// A fake application object with a chosen version number.
+class VersionApp : public AppBase {
+public:
+    explicit VersionApp(int32_t version) : m_version(version), m_previous(App()) { SetApp(this); }
+    ~VersionApp() override { SetApp(m_previous); }
+    int32_t VersionNum() const override { return m_version; }
+    void SleepCurrentThread(int32_t) override {}
+    void Quit(int32_t code) override { quits.push_back(code); }
+    std::vector<int32_t> quits;
+
+private:
+    int32_t m_version;
+    AppBase* m_previous;
+};
+
+// Logging on for a scope; Rows() answers the rows of the log window as "sender|message".
+class LogRows {
+public:
+    LogRows() {
+        ResetLog();
+        LogMng::SetLogMng_ShouldShowLog(true);
+    }
+    ~LogRows() { ResetLog(); }
+    QStringList Rows() const {
+        LogMng::FlushPending();
+        QStringList rows;
+        if (WinTavraLog* window = LogMng::CurrentWindow())
+            for (int i = 0; i < window->RowCount(); ++i)
+                rows << window->CellText(i, 1) + QLatin1Char('|') + window->CellText(i, 2);
+        return rows;
+    }
+};
+
+// HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR inside a temporary folder; the kept
+// folders and the application store are dropped before and after.
+class SandboxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        for (const char* sub : {"home", "config", "data", "runtime"}) QDir(dir.path()).mkpath(QString::fromLatin1(sub));
+        env.Set("HOME", Path("home").toUtf8());
+        env.Set("XDG_CONFIG_HOME", Path("config").toUtf8());
+        env.Set("XDG_DATA_HOME", Path("data").toUtf8());
+        env.Set("XDG_RUNTIME_DIR", Path("runtime").toUtf8());
+        SpFolders::ReleaseKeptFolders();
+        SpFolders::SetFolderFactory({});
+        AppPref::ReleaseAppPref();
+    }
+    void TearDown() override {
+        SpFolders::ReleaseKeptFolders();
+        SpFolders::SetFolderFactory({});
+        AppPref::ReleaseAppPref();
+    }
+    QString Path(const QString& relative) const { return dir.path() + QLatin1Char('/') + relative; }
+    QString SettingsPath(const QString& name = QString()) const {
+        return Path(QStringLiteral("config/com.korvane.tavra4")) + (name.isEmpty() ? QString() : QLatin1Char('/') + name);
+    }
+
+    QTemporaryDir dir;
+    ScopedEnv env;
+    SyslogCapture syslog;
+    MessageCapture messages;
+};
+
+inline QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Files in the folder whose names begin with the prefix.
+inline QStringList FilesStartingWith(const QString& folder, const QString& prefix) {
+    return QDir(folder).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Limits the size of every file this process writes for a scope, so a write fails midway (the
+// limit holds for root too). SIGXFSZ is ignored meanwhile, so the write fails with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+};
+
+// The archive of the empty dictionary.
+inline QByteArray EmptyArchive() { return QByteArray::fromHex("000000060384"); }
+
+}  // namespace PrefsTest
