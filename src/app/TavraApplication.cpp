@@ -5,6 +5,7 @@
 #include "foundation/LogMng.h"
 #include "framework/Exceptions.h"
 #include "framework/Fonts.h"
+#include "platform/PlatformLog.h"
 
 TavraApplication::TavraApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Tavra"));
@@ -13,9 +14,13 @@ TavraApplication::TavraApplication(int& argc, char** argv) : QApplication(argc, 
     setOrganizationDomain(QStringLiteral("korvane.com"));
     InstallFrameworkFonts();
     SetApp(this);
+    PlatformLog::SetErrorLogger([](const QString& sender, const QString& message) { ErrMng::LogError(sender, message); });
 }
 
-TavraApplication::~TavraApplication() { SetApp(nullptr); }
+TavraApplication::~TavraApplication() {
+    PlatformLog::SetErrorLogger(nullptr);
+    SetApp(nullptr);
+}
 
 bool TavraApplication::notify(QObject* receiver, QEvent* event) {
     try {
