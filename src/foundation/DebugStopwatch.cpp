@@ -3,6 +3,7 @@
 #include "framework/Clock.h"
 #include "framework/Dictionary.h"
 #include "framework/Format.h"
+#include "framework/Hook.h"
 
 #include <QMessageBox>
 #include <QStringList>
@@ -16,13 +17,12 @@ DictionaryPtr g_crDic;
 // One split per entry, kept in step.
 QStringList g_splitName;
 std::vector<double> g_splitTime;
-DebugStopwatch::MessageBoxFunction g_messageBox;
+Hook<DebugStopwatch::MessageBoxFunction> g_messageBox;
 
 void showMessage(const QString& text) {
     DebugStopwatch::MessageBoxFunction box;
     {
-        std::lock_guard lock(g_mutex);
-        box = g_messageBox;
+        box = g_messageBox.Get();
     }
     if (box) {
         box(text);
@@ -98,9 +98,6 @@ void StopAndReport() {
 }
 
 MessageBoxFunction SetMessageBox(MessageBoxFunction function) {
-    std::lock_guard lock(g_mutex);
-    MessageBoxFunction previous = std::move(g_messageBox);
-    g_messageBox = std::move(function);
-    return previous;
+    return g_messageBox.Set(std::move(function));
 }
 }  // namespace DebugStopwatch

@@ -12,11 +12,11 @@
 #include "foundation/ErrMng.h"
 #include "foundation/MainThread.h"
 #include "foundation/WinAsk.h"
+#include "framework/Hook.h"
 
 namespace {
-std::mutex g_mutex;
-ModMessage::Responder g_responder;
-ModMessage::InputResponder g_inputResponder;
+Hook<ModMessage::Responder> g_responder;
+Hook<ModMessage::InputResponder> g_inputResponder;
 
 constexpr const char* kCaptionProperty = "tavraCaption";
 constexpr const char* kIndexProperty = "tavraButton";
@@ -43,8 +43,7 @@ int Ask(const QString& message, const QString& explanation, const QString& actio
     std::unique_ptr<QMessageBox> box = ModMessage::BuildMessageBox(message, explanation, action, cancel, alternate, icon);
     ModMessage::Responder responder;
     {
-        std::lock_guard lock(g_mutex);
-        responder = g_responder;
+        responder = g_responder.Get();
     }
     if (!responder) {
         box->exec();
@@ -74,17 +73,11 @@ int Ask(const QString& message, const QString& explanation, const QString& actio
 namespace ModMessage {
 
 Responder SetResponder(Responder responder) {
-    std::lock_guard lock(g_mutex);
-    Responder previous = std::move(g_responder);
-    g_responder = std::move(responder);
-    return previous;
+    return g_responder.Set(std::move(responder));
 }
 
 InputResponder SetInputResponder(InputResponder responder) {
-    std::lock_guard lock(g_mutex);
-    InputResponder previous = std::move(g_inputResponder);
-    g_inputResponder = std::move(responder);
-    return previous;
+    return g_inputResponder.Set(std::move(responder));
 }
 
 std::unique_ptr<QMessageBox> BuildMessageBox(const QString& message, const QString& explanation,
@@ -157,8 +150,7 @@ QString Msg_GetUserInputValue(const QString& defaultAnswer, const QString& promp
     MainThread::RunBlocking([&] {
         InputResponder responder;
         {
-            std::lock_guard lock(g_mutex);
-            responder = g_inputResponder;
+            responder = g_inputResponder.Get();
         }
         if (responder) {
             answer = responder(InputRequest{defaultAnswer, prompt, unit, parent});

@@ -7,10 +7,10 @@
 
 #include "foundation/AppBase.h"
 #include "foundation/WinAppErrReport.h"
+#include "framework/Hook.h"
 
 namespace {
-std::mutex g_mutex;
-TavraSystemReport::WindowFunction g_window;
+Hook<TavraSystemReport::WindowFunction> g_window;
 
 const QChar kCR(13);
 }  // namespace
@@ -36,17 +36,13 @@ bool OpenExceptionWindow(const RuntimeException& exception) {
     const QString report = ReportText(exception);
     WindowFunction window;
     {
-        std::lock_guard lock(g_mutex);
-        window = g_window;
+        window = g_window.Get();
     }
     return window ? window(report) : WinAppErrReport::Ask(report);
 }
 
 WindowFunction SetWindowFunction(WindowFunction function) {
-    std::lock_guard lock(g_mutex);
-    WindowFunction previous = std::move(g_window);
-    g_window = std::move(function);
-    return previous;
+    return g_window.Set(std::move(function));
 }
 
 }  // namespace TavraSystemReport

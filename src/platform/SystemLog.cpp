@@ -1,23 +1,24 @@
 #include "platform/SystemLog.h"
 
+#include "framework/Hook.h"
+
 #include <mutex>
 #include <syslog.h>
 
 namespace {
-std::mutex g_mutex;
-SystemLog::Sink g_sink;
+Hook<SystemLog::Sink> g_sink;
+// A sink sees one line at a time, in the order the lines were written.
+std::mutex g_sinkOrder;
 std::once_flag g_open;
 }  // namespace
 
 namespace SystemLog {
 
 void Write(int32_t level, const QString& text) {
-    {
-        std::lock_guard lock(g_mutex);
-        if (g_sink) {
-            g_sink(level, text);
-            return;
-        }
+    if (const SystemLog::Sink sink = g_sink.Get()) {
+        std::lock_guard lock(g_sinkOrder);
+        sink(level, text);
+        return;
     }
     std::call_once(g_open, [] { openlog("tavra", LOG_PID, LOG_USER); });
     int severity = level >= 1000 ? level - 1000 : level;
@@ -27,10 +28,7 @@ void Write(int32_t level, const QString& text) {
 }
 
 Sink SetSink(Sink sink) {
-    std::lock_guard lock(g_mutex);
-    Sink previous = std::move(g_sink);
-    g_sink = std::move(sink);
-    return previous;
+    return g_sink.Set(std::move(sink));
 }
 
 }  // namespace SystemLog
