@@ -27,9 +27,13 @@ namespace {
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kWhite = qRgb(255, 255, 255);
 
+// Test pictures are made in the engine's own format: Qt's threaded format conversion is not
+// instrumented and shows up as noise under the thread sanitizer.
+constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
+
 // An opaque white image with a red band over the given image rows (top-down).
 QImage bandImage(int w, int h, int firstRow, int rows) {
-    QImage image(w, h, QImage::Format_ARGB32);
+    QImage image(w, h, kFormat);
     image.fill(kWhite);
     for (int y = firstRow; y < firstRow + rows; ++y)
         for (int x = 0; x < w; ++x) image.setPixel(x, y, kRed);
@@ -198,7 +202,7 @@ TEST(CoreImageEngine, ExtentsOfSourcesAndFilters) {
 }
 
 TEST(CoreImageEngine, HalfScaleRendersHalfSizeWithAveragedPixels) {
-    QImage checker(100, 80, QImage::Format_ARGB32);
+    QImage checker(100, 80, kFormat);
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 100; ++x) checker.setPixel(x, y, (x + y) % 2 ? qRgb(0, 0, 0) : kWhite);
     auto half = outputOf(affine(ciImageOf(checker), [](NSAffinTransform& t) { t.scaleBy(0.5f); }));
@@ -247,7 +251,7 @@ TEST(CoreImageEngine, YPointsUp) {
 
 TEST(CoreImageEngine, MotionBlurMatchesASimpleAverageAcrossBands) {
     // Tall enough that rendering is shared out over several bands and threads.
-    QImage noise(300, 700, QImage::Format_ARGB32);
+    QImage noise(300, 700, kFormat);
     QRandomGenerator random(42);
     for (int y = 0; y < noise.height(); ++y)
         for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, qRgb(random.bounded(256), random.bounded(256), 0));
