@@ -5,6 +5,12 @@ function(tavra_module name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        "${CMAKE_SOURCE_DIR}/src/${name}/*.cpp" "${CMAKE_SOURCE_DIR}/src/${name}/*.h")
   set(target tavra_${name})
+  list(FILTER srcs INCLUDE REGEX "\\.(cpp|h)$")
+  set(cpps ${srcs})
+  list(FILTER cpps INCLUDE REGEX "\\.cpp$")
+  if(NOT cpps)
+    return()  # a folder whose first sources are still being written
+  endif()
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   foreach(d IN LISTS M_DEPENDS)

@@ -5,7 +5,10 @@
 #include "foundation/LogMng.h"
 #include "framework/Exceptions.h"
 #include "framework/Fonts.h"
+#include "model/ModelRegistry.h"
 #include "platform/PlatformLog.h"
+#include "tasks/CPicMng.h"
+#include "tasks/TaskClasses.h"
 
 TavraApplication::TavraApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Tavra"));
@@ -35,6 +38,11 @@ void TavraApplication::InitTavra() {
     // Option (Alt) held at launch switches the debug log on.
     if (queryKeyboardModifiers() & Qt::AltModifier) LogMng::SetLogMng_ShouldShowLog(true);
     LogMng::AddToLog(QStringLiteral("App"), QStringLiteral("起動処理を開始します"));
+    ModelRegistry::RegisterArchiveClasses();
+    TaskClasses::RegisterArchiveClasses();
+    // The picture cache of this run; folders left by runs that died are removed here.
+    CPicMng::InitCPicMng();
+    connect(this, &QCoreApplication::aboutToQuit, this, [] { CPicMng::TerminateCPicMng(); });
     auto* window = new WinStartup();
     window->show();
     LogMng::AddToLog(QStringLiteral("App"), QStringLiteral("初期化処理を完了しました"));

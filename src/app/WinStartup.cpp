@@ -3,6 +3,7 @@
 #include "foundation/AppBase.h"
 #include "foundation/LogMng.h"
 #include "framework/Fonts.h"
+#include "tasks/WinCPicViewer.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -22,6 +23,7 @@ WinStartup::WinStartup(QWidget* parent) : QMainWindow(parent) {
     file->addAction(QStringLiteral("終了"), QKeySequence::Quit, [] { App()->Quit(0); });
     QMenu* dev = menuBar()->addMenu(QStringLiteral("開発"));
     dev->addAction(QStringLiteral("ログを表示"), this, &WinStartup::ShowLog);
+    dev->addAction(QStringLiteral("メモリとディスクキャッシュの状態"), this, [] { WinCPicViewer::Instance()->show(); });
 }
 
 void WinStartup::ShowLog() {

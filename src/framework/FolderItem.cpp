@@ -6,8 +6,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include "framework/Volumes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +20,25 @@
 namespace {
 int64_t toNs(const statx_timestamp& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 int64_t toNs(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+const char kTypeAttribute[] = "user.tavra.type";
+const char kCreatorAttribute[] = "user.tavra.creator";
+const char kHideExtensionAttribute[] = "user.tavra.hideext";
+
+// The permission bits the process's umask lets through, read without changing the umask (which
+// is process-wide and would race with other threads).
+mode_t allowedByUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:")) continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok) return mode_t(~mask) & 0777;
+        }
+    }
+    return 0755;
+}
 
 QDateTime dateOfNs(int64_t ns) {
     // Floor division keeps times before 1970 on the right millisecond.
@@ -213,4 +237,193 @@ void FolderItem::SortByName(std::vector<FolderItem>& items) {
     sorted.reserve(items.size());
     for (const Keyed& k : keyed) sorted.push_back(std::move(items[k.index]));
     items = std::move(sorted);
+}
+
+// --- Names as the user sees them -------------------------------------------------------------
+
+QString FolderItem::DisplayNameOf(const QString& name, bool extensionHidden) {
+    if (!extensionHidden) return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == name.size() - 1) return name;
+    return name.left(dot);
+}
+
+QString FolderItem::DisplayName() const {
+    if (IsNull() || m_path == "/") return Name();
+    return DisplayNameOf(Name(), !ExtensionVisible());
+}
+
+bool FolderItem::ExtensionVisible() const {
+    const auto value = Attribute(kHideExtensionAttribute);
+    return !(value && *value == "1");
+}
+
+bool FolderItem::SetExtensionVisible(bool visible) {
+    return visible ? RemoveAttribute(kHideExtensionAttribute) : SetAttribute(kHideExtensionAttribute, "1");
+}
+
+QString FolderItem::ShellEscaped(const QString& path) {
+    static const QString special = QStringLiteral(" \t\\'\"`$&*();<>|?[]{}!#~=");
+    QString out;
+    out.reserve(path.size() + 8);
+    for (const QChar c : path) {
+        if (c == QLatin1Char('\n')) {
+            out += QLatin1String("'\n'");
+            continue;
+        }
+        if (special.contains(c)) out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+QString FolderItem::ShellPath() const { return ShellEscaped(NativePath()); }
+
+// --- Mac file type and creator ---------------------------------------------------------------
+
+namespace {
+QString fourCharCode(const std::optional<QByteArray>& value) {
+    if (!value) return QString();
+    const QString code = QString::fromUtf8(*value);
+    return code.size() == 4 ? code : QString();
+}
+}  // namespace
+
+QString FolderItem::MacType() const { return fourCharCode(Attribute(kTypeAttribute)); }
+QString FolderItem::MacCreator() const { return fourCharCode(Attribute(kCreatorAttribute)); }
+
+namespace {
+// A code shorter than four characters is padded with blanks; an empty one removes the attribute.
+bool setFourCharCode(FolderItem& item, const char* attribute, const QString& code, int& error) {
+    if (code.isEmpty()) return item.RemoveAttribute(attribute);
+    if (code.size() > 4 || code.contains(QChar(0))) {
+        error = EINVAL;
+        return false;
+    }
+    return item.SetAttribute(attribute, code.leftJustified(4, QLatin1Char(' ')).toUtf8());
+}
+}  // namespace
+
+bool FolderItem::SetMacType(const QString& type) { return setFourCharCode(*this, kTypeAttribute, type, m_lastError); }
+bool FolderItem::SetMacCreator(const QString& creator) {
+    return setFourCharCode(*this, kCreatorAttribute, creator, m_lastError);
+}
+
+// --- Extended attributes -----------------------------------------------------------------------
+
+std::optional<QByteArray> FolderItem::Attribute(const char* name) const {
+    if (IsNull()) {
+        m_lastError = EINVAL;
+        return std::nullopt;
+    }
+    // The value may grow between asking its size and reading it: ask again then.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = ::lgetxattr(m_path.constData(), name, nullptr, 0);
+        if (size < 0) {
+            m_lastError = errno;
+            return std::nullopt;
+        }
+        QByteArray value(qsizetype(size), Qt::Uninitialized);
+        const ssize_t got = ::lgetxattr(m_path.constData(), name, value.data(), size_t(value.size()));
+        if (got >= 0) {
+            value.truncate(qsizetype(got));
+            m_lastError = 0;
+            return value;
+        }
+        if (errno != ERANGE) {
+            m_lastError = errno;
+            return std::nullopt;
+        }
+    }
+    m_lastError = ERANGE;
+    return std::nullopt;
+}
+
+bool FolderItem::SetAttribute(const char* name, const QByteArray& value) {
+    if (IsNull()) {
+        m_lastError = EINVAL;
+        return false;
+    }
+    if (::lsetxattr(m_path.constData(), name, value.constData(), size_t(value.size()), 0) != 0) {
+        m_lastError = errno;
+        return false;
+    }
+    m_lastError = 0;
+    return true;
+}
+
+bool FolderItem::RemoveAttribute(const char* name) {
+    if (IsNull()) {
+        m_lastError = EINVAL;
+        return false;
+    }
+    if (::lremovexattr(m_path.constData(), name) != 0 && errno != ENODATA) {
+        m_lastError = errno;
+        return false;
+    }
+    m_lastError = 0;
+    return true;
+}
+
+// --- Locking -----------------------------------------------------------------------------------
+
+bool FolderItem::Locked() const {
+    const auto s = Info();
+    if (!s || s->alias) return false;
+    if (!(s->mode & S_IWUSR)) return true;
+    // Only files and folders are opened for their flags: opening a device may have effects.
+    if (!s->regular && !s->directory) return false;
+    const int fd = ::open(m_path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    int flags = 0;
+    const bool immutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL);
+    ::close(fd);
+    return immutable;
+}
+
+bool FolderItem::SetLocked(bool locked) {
+    const auto s = Info();
+    if (!s) {
+        m_lastError = IsNull() ? EINVAL : errno;
+        return false;
+    }
+    if (s->alias) {
+        // Linux keeps no permissions on a symbolic link.
+        m_lastError = EOPNOTSUPP;
+        return false;
+    }
+    mode_t mode = mode_t(s->mode) & 07777;
+    if (locked)
+        mode &= ~mode_t(0222);
+    else
+        mode |= S_IWUSR | (allowedByUmask() & 0222);
+    if (::chmod(m_path.constData(), mode) != 0) {
+        m_lastError = errno;
+        return false;
+    }
+    m_lastError = 0;
+    return true;
+}
+
+// --- Volumes -----------------------------------------------------------------------------------
+
+namespace {
+std::vector<VolumeInfo> visibleVolumes() {
+    std::vector<VolumeInfo> volumes = Volumes::List();
+    std::erase_if(volumes, [](const VolumeInfo& v) { return !v.visible; });
+    return volumes;
+}
+}  // namespace
+
+int FolderItem::VolumeCount() { return int(visibleVolumes().size()); }
+
+FolderItem FolderItem::Volume(int index) {
+    const std::vector<VolumeInfo> volumes = visibleVolumes();
+    if (index < 0 || size_t(index) >= volumes.size()) return FolderItem();
+    return volumes[size_t(index)].root;
+}
+
+FolderItem FolderItem::TrashFolder() const {
+    const FolderItem trash = Volumes::TrashFor(*this, false);
+    return trash.IsNull() ? trash : trash.Child(QStringLiteral("files"));
 }

@@ -88,6 +88,68 @@ public:
     // Makes this item as a folder (mode 0777 less the umask). False on failure, with the error
     // in LastErrorCode.
     bool CreateAsFolder();
+
+    // --- Names as the user sees them ---------------------------------------------------------
+    // The child without resolving aliases (every query here leaves links alone, so it is Child).
+    FolderItem TrueChild(const QString& name) const { return Child(name); }
+    // The name shown to the user: Name without its extension while the extension is hidden.
+    QString DisplayName() const;
+    // The rule behind DisplayName: the last extension goes only when there is one and the name
+    // is not just a leading dot and a word (".profile" keeps its name).
+    static QString DisplayNameOf(const QString& name, bool extensionHidden);
+    // The extension is hidden when the attribute user.tavra.hideext holds "1".
+    bool ExtensionVisible() const;
+    bool SetExtensionVisible(bool visible);
+    // The path with the shell's special characters escaped by a backslash (a newline, which a
+    // backslash would join away, is written as a quoted newline).
+    QString ShellPath() const;
+    static QString ShellEscaped(const QString& path);
+
+    // --- Mac file type and creator (user.tavra.type / user.tavra.creator) ---------------------
+    // Four characters, trailing blanks kept; empty when the file carries none (the image format
+    // table then decides by extension).
+    QString MacType() const;
+    QString MacCreator() const;
+    bool SetMacType(const QString& type);
+    bool SetMacCreator(const QString& creator);
+
+    // --- Extended attributes ------------------------------------------------------------------
+    // nullopt when the item has no such attribute or the file system keeps none (the errno in
+    // LastErrorCode: ENODATA, ENOTSUP...). Links are not followed.
+    std::optional<QByteArray> Attribute(const char* name) const;
+    bool SetAttribute(const char* name, const QByteArray& value);
+    bool RemoveAttribute(const char* name);  // true also when there was none
+
+    // --- Locking --------------------------------------------------------------------------------
+    // Locked: the owner may not write the item (owner write bit off) or it is immutable.
+    bool Locked() const;
+    bool SetLocked(bool locked);
+
+    // --- Changes ------------------------------------------------------------------------------
+    // Every change answers false on failure with the errno in LastErrorCode, and leaves the file
+    // system as it was. None of them ever replaces an existing item.
+    // Renames within the folder (RENAME_NOREPLACE); this object then names the new item. A bad
+    // name (see IsValidName) fails with EINVAL, an existing target with EEXIST.
+    bool Rename(const QString& newName);
+    // Moves into the folder `destination` (or to the path `destination` when it is no folder),
+    // across file systems by copy and delete; this object then names the new item.
+    bool MoveFileTo(const FolderItem& destination);
+    // Copies a file, a link (as a link) or a whole folder into the folder `destination` (or to
+    // that path when it is no folder), with modification times, permissions and user
+    // attributes. A partial copy is removed again on failure.
+    bool CopyFileTo(const FolderItem& destination) const;
+    // Deletes a file, a link or an empty folder.
+    bool Delete();
+    bool SetModificationNs(int64_t ns);
+
+    // --- Volumes and special folders (see Volumes.h for the provider) -------------------------
+    // The mounted volumes, index 0 the root "/"; the null item out of range.
+    // Only the volumes shown to the user count (not proc, sysfs, tmpfs at /run...).
+    static int VolumeCount();
+    static FolderItem Volume(int index);
+    // The trash's "files" folder for this item's volume; null when that volume has no trash yet
+    // (Volumes::TrashFor with create makes one). Asking never creates anything.
+    FolderItem TrashFolder() const;
     // The errno of the last failed change made through this object; 0 after a success.
     int LastErrorCode() const { return m_lastError; }
 
@@ -99,8 +161,10 @@ private:
     struct CleanTag {};
     FolderItem(QByteArray cleanPath, CleanTag) : m_path(std::move(cleanPath)) {}
     static QByteArray cleanPath(const QByteArray& path);
+    // Copies to exactly `target` (which must not exist yet).
+    bool copyTo(const FolderItem& target) const;
 
     QByteArray m_path;
     std::shared_ptr<const std::vector<FolderItem>> m_listing;
-    int m_lastError = 0;
+    mutable int m_lastError = 0;
 };

@@ -1,10 +1,13 @@
 #include "framework/FolderItem.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,5 +186,213 @@ TEST_F(Sandbox, CreateAsFolderMakesOneLevelAndReportsErrors) {
     EXPECT_EQ(deep.LastErrorCode(), ENOENT);
     FolderItem null;
     EXPECT_FALSE(null.CreateAsFolder());
+}
+
+TEST(FolderItemNames, DisplayNameDropsTheLastExtensionOnlyWhileHidden) {
+    const struct {
+        const char* name;
+        bool hidden;
+        const char* shown;
+    } cases[] = {
+        {"photo.jpg", true, "photo"},
+        {"photo.jpg", false, "photo.jpg"},
+        {"archive.tar.gz", true, "archive.tar"},
+        {".profile", true, ".profile"},
+        {".hidden.txt", true, ".hidden"},
+        {"noext", true, "noext"},
+        {"trailing.", true, "trailing."},
+        {"a..b", true, "a."},
+        {"写真.JPG", true, "写真"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FolderItem::DisplayNameOf(QString::fromUtf8(c.name), c.hidden), QString::fromUtf8(c.shown))
+            << c.name << (c.hidden ? " hidden" : " shown");
+}
+
+TEST(FolderItemNames, ShellPathEscapesWhatTheShellWouldRead) {
+    const struct {
+        const char* path;
+        const char* escaped;
+    } cases[] = {
+        {"/home/u/pic.jpg", "/home/u/pic.jpg"},
+        {"/a b/c", "/a\\ b/c"},
+        {"/x/it's \"q\"", "/x/it\\'s\\ \\\"q\\\""},
+        {"/$HOME/`x`", "/\\$HOME/\\`x\\`"},
+        {"/a&b;c|d", "/a\\&b\\;c\\|d"},
+        {"/*?[]{}", "/\\*\\?\\[\\]\\{\\}"},
+        {"/(x)<y>!#~=", "/\\(x\\)\\<y\\>\\!\\#\\~\\="},
+        {"/back\\slash\ttab", "/back\\\\slash\\\ttab"},
+        {"/a\nb", "/a'\n'b"},
+        {"/写真/夏 1.png", "/写真/夏\\ 1.png"},
+    };
+    for (const auto& c : cases) {
+        const FolderItem item(QString::fromUtf8(c.path));
+        EXPECT_EQ(item.ShellPath(), QString::fromUtf8(c.escaped)) << c.path;
+    }
+    EXPECT_EQ(FolderItem().ShellPath(), QString());
+
+    // The shell itself reads every escaped path back as it was.
+    for (const auto& c : cases) {
+        QProcess sh;
+        sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf '%s' ") + QString::fromUtf8(c.escaped)});
+        ASSERT_TRUE(sh.waitForFinished()) << c.path;
+        EXPECT_EQ(QString::fromUtf8(sh.readAllStandardOutput()), QString::fromUtf8(c.path)) << c.path;
+    }
+}
+
+// Skips the test when the sandbox's file system keeps no user attributes.
+#define REQUIRE_USER_ATTRIBUTES(item)                                                                    \
+    do {                                                                                                 \
+        FolderItem probe_ = (item);                                                                      \
+        if (!probe_.SetAttribute("user.tavra.probe", "1"))                                               \
+            GTEST_SKIP() << "the file system under " << probe_.NativePath().toStdString()                \
+                         << " keeps no user attributes (errno " << probe_.LastErrorCode() << ")";        \
+        probe_.RemoveAttribute("user.tavra.probe");                                                      \
+    } while (false)
+
+TEST_F(Sandbox, TypeCreatorAndHiddenExtensionRoundTrip) {
+    MakeFile(QStringLiteral("photo.jpg"));
+    FolderItem item = Root().Child(QStringLiteral("photo.jpg"));
+    REQUIRE_USER_ATTRIBUTES(item);
+
+    EXPECT_EQ(item.MacType(), QString());
+    EXPECT_EQ(item.MacCreator(), QString());
+    const struct {
+        const char* code;
+        bool ok;
+        const char* stored;  // what MacType answers afterwards
+    } cases[] = {
+        {"JPEG", true, "JPEG"},
+        {"GIF", true, "GIF "},       // padded to four
+        {"TOOLONG", false, "GIF "},  // refused, the old code stays
+        {"写真", true, "写真  "},
+        {"", true, ""},  // removes it
+        {"8BIM", true, "8BIM"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(item.SetMacType(QString::fromUtf8(c.code)), c.ok) << c.code;
+        EXPECT_EQ(item.LastErrorCode(), c.ok ? 0 : EINVAL) << c.code;
+        EXPECT_EQ(item.MacType(), QString::fromUtf8(c.stored)) << c.code;
+    }
+    EXPECT_TRUE(item.SetMacCreator(QStringLiteral("prvw")));
+    EXPECT_EQ(item.MacCreator(), QStringLiteral("prvw"));
+    EXPECT_EQ(item.MacType(), QStringLiteral("8BIM")) << "type and creator are kept apart";
+    ASSERT_TRUE(item.SetAttribute("user.tavra.type", "TOO LONG"));
+    EXPECT_EQ(item.MacType(), QString()) << "a malformed code reads as none";
+
+    EXPECT_TRUE(item.ExtensionVisible());
+    EXPECT_EQ(item.DisplayName(), QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(item.SetExtensionVisible(false));
+    EXPECT_EQ(item.Attribute("user.tavra.hideext"), std::optional<QByteArray>("1"));
+    EXPECT_FALSE(item.ExtensionVisible());
+    EXPECT_EQ(item.DisplayName(), QStringLiteral("photo"));
+    ASSERT_TRUE(item.SetExtensionVisible(true));
+    EXPECT_FALSE(item.Attribute("user.tavra.hideext").has_value()) << "showing removes the attribute";
+    EXPECT_EQ(item.DisplayName(), QStringLiteral("photo.jpg"));
+}
+
+TEST_F(Sandbox, AttributesKeepBytesAndLeaveLinksAlone) {
+    MakeFile(QStringLiteral("a.png"));
+    ASSERT_EQ(::symlink("a.png", PathOf(QStringLiteral("link")).constData()), 0);
+    FolderItem file = Root().Child(QStringLiteral("a.png"));
+    REQUIRE_USER_ATTRIBUTES(file);
+
+    EXPECT_FALSE(file.Attribute("user.none").has_value());
+    EXPECT_EQ(file.LastErrorCode(), ENODATA);
+    const QByteArray binary = QByteArray("a\0b\xff", 4) + QByteArray(2000, 'z');
+    ASSERT_TRUE(file.SetAttribute("user.xdg.comment", binary));
+    EXPECT_EQ(file.Attribute("user.xdg.comment"), std::optional<QByteArray>(binary));
+    EXPECT_TRUE(file.RemoveAttribute("user.xdg.comment"));
+    EXPECT_TRUE(file.RemoveAttribute("user.xdg.comment")) << "removing what is not there succeeds";
+    EXPECT_FALSE(file.Attribute("user.xdg.comment").has_value());
+
+    ASSERT_TRUE(file.SetMacType(QStringLiteral("PNGf")));
+    FolderItem link = Root().Child(QStringLiteral("link"));
+    EXPECT_EQ(link.MacType(), QString()) << "the link's own attributes, not its target's";
+    EXPECT_FALSE(link.SetMacType(QStringLiteral("JPEG"))) << "Linux keeps no user attributes on links";
+    EXPECT_NE(link.LastErrorCode(), 0);
+    EXPECT_EQ(file.MacType(), QStringLiteral("PNGf"));
+
+    FolderItem null;
+    EXPECT_FALSE(null.Attribute("user.x").has_value());
+    EXPECT_FALSE(null.SetAttribute("user.x", "1"));
+    EXPECT_EQ(null.LastErrorCode(), EINVAL);
+}
+
+TEST(FolderItemAttributes, FileSystemsWithoutUserAttributesFailSoftly) {
+    FolderItem item(QStringLiteral("/proc/self/comm"));
+    if (!item.Exists()) GTEST_SKIP() << "no /proc here";
+    EXPECT_FALSE(item.SetMacType(QStringLiteral("TEXT")));
+    EXPECT_NE(item.LastErrorCode(), 0);
+    EXPECT_EQ(item.MacType(), QString());
+    EXPECT_TRUE(item.ExtensionVisible());
+    EXPECT_FALSE(item.SetExtensionVisible(false));
+    EXPECT_EQ(item.DisplayName(), QStringLiteral("comm"));
+}
+
+mode_t modeOf(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+mode_t currentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+TEST_F(Sandbox, LockingTogglesTheWriteBits) {
+    MakeFile(QStringLiteral("a.jpg"));
+    ASSERT_EQ(::mkdir(PathOf(QStringLiteral("folder")).constData(), 0755), 0);
+    ASSERT_EQ(::symlink("a.jpg", PathOf(QStringLiteral("link")).constData()), 0);
+    const mode_t allowedWrite = ~currentUmask() & 0222;
+
+    for (const char* name : {"a.jpg", "folder"}) {
+        const QByteArray path = PathOf(QString::fromLatin1(name));
+        ASSERT_EQ(::chmod(path.constData(), 0664), 0);
+        FolderItem item = Root().Child(QString::fromLatin1(name));
+        EXPECT_FALSE(item.Locked()) << name;
+        ASSERT_TRUE(item.SetLocked(true)) << name;
+        EXPECT_EQ(modeOf(path), mode_t(0444)) << name << ": every write bit goes";
+        EXPECT_TRUE(item.Locked()) << name;
+        ASSERT_TRUE(item.SetLocked(false)) << name;
+        EXPECT_EQ(modeOf(path), mode_t(0444 | S_IWUSR | allowedWrite)) << name;
+        EXPECT_FALSE(item.Locked()) << name;
+        // Only the owner's bit counts.
+        ASSERT_EQ(::chmod(path.constData(), 0577), 0);
+        EXPECT_TRUE(item.Locked()) << name;
+    }
+
+    FolderItem link = Root().Child(QStringLiteral("link"));
+    EXPECT_FALSE(link.Locked());
+    EXPECT_FALSE(link.SetLocked(true));
+    EXPECT_EQ(link.LastErrorCode(), EOPNOTSUPP);
+    FolderItem absent = Root().Child(QStringLiteral("absent"));
+    EXPECT_FALSE(absent.Locked());
+    EXPECT_FALSE(absent.SetLocked(true));
+    EXPECT_EQ(absent.LastErrorCode(), ENOENT);
+}
+
+TEST_F(Sandbox, ImmutableFilesAreLocked) {
+    MakeFile(QStringLiteral("stone.jpg"));
+    const QByteArray path = PathOf(QStringLiteral("stone.jpg"));
+    const int fd = ::open(path.constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+        ::close(fd);
+        GTEST_SKIP() << "the file system keeps no inode flags";
+    }
+    int immutable = flags | FS_IMMUTABLE_FL;
+    if (::ioctl(fd, FS_IOC_SETFLAGS, &immutable) != 0) {
+        ::close(fd);
+        GTEST_SKIP() << "setting the immutable flag needs CAP_LINUX_IMMUTABLE";
+    }
+    const FolderItem item = Root().Child(QStringLiteral("stone.jpg"));
+    const bool locked = item.Locked();
+    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    ::close(fd);
+    EXPECT_TRUE(locked) << "immutable although its mode lets the owner write";
+    EXPECT_FALSE(item.Locked());
 }
 }  // namespace

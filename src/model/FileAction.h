@@ -1,0 +1,83 @@
+#pragma once
+// FileAction: the program's own file operations with their dialogs and Int32 status codes:
+// 0 done, 1 item missing (or an old item survived its deletion), 2 bad input or refused name,
+// 6 locked item, 1000 refused or cancelled by the user.
+// Main thread only where a dialog may be shown (SetFileNameWithUI); the others take no lock,
+// keep no state and may run on a worker as long as no two callers work on the same files.
+//
+// Names: "/" is the path separator and NUL cannot be stored, so names holding either, and "."
+// and "..", are refused. Names, extensions and type codes compare without regard to letter
+// case, paths exactly. A rename never replaces another item.
+#include <QString>
+#include <QStringConverter>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class FolderItem;
+
+namespace FileAction {
+// Status codes of the operations.
+enum : int32_t {
+    kDone = 0,
+    kMissing = 1,
+    kBadInput = 2,
+    kLocked = 6,
+    kCancelled = 1000,
+};
+
+// Longest file name the file system stores, in bytes of UTF-8.
+constexpr int kMaxNameBytes = 255;
+
+// ---- Free names, renaming, text files -------------------------------------------------------
+// A name not used in the folder: body + extension when free, else body_2 + extension, body_3 ...
+// with the body cut (on whole UTF-8 characters) to a budget of 240 bytes less the number's
+// digits; the whole name never exceeds kMaxNameBytes bytes (a long extension cuts the body
+// further). The extension may come with or without its "."; "" and "." mean none. Empty when the
+// folder is null, missing or no folder, or when no valid name fits.
+// The name is free when checked; creating the item is the caller's (use a no-replace create).
+QString FindName(const FolderItem& folder, const QString& body, const QString& extension);
+
+// Whether the text can name an item: not empty, not "." or "..", no "/" and no NUL, at most
+// kMaxNameBytes bytes of UTF-8.
+bool IsValidFileName(const QString& name);
+
+// Renames the item as the user typed it. 0 done (also when the name is the same but for letter
+// case: then only the case is changed), 2 null or missing item, empty or refused name (a message
+// tells the user why, through ModMessage), or the rename failed; 6 locked item. A name taken by
+// another item in the folder gets the next free numbered name (FindName); should the name be
+// taken between the check and the rename, the next one is tried.
+int32_t SetFileNameWithUI(FolderItem& item, const QString& newName);
+
+// Gives a picture file the extension of its Mac type (its type attribute): a "GIFf" file named
+// x.jpg becomes x.gif (or x_2.gif when taken). True when the item was renamed; false for a null
+// or missing item, an item without type or extension, a type the extension table lacks, an
+// extension that already fits, or a failed rename.
+bool CorrectExtension(FolderItem& item);
+
+// The whole file as text in the encoding (nullopt: UTF-8). maxBytes > 0 refuses a longer file
+// (logged under "FileAction"); 0 or less: no limit. Empty on any failure.
+QString ReadTextFile(const FolderItem& item, std::optional<QStringConverter::Encoding> encoding,
+                     int64_t maxBytes);
+
+// Writes the text (UTF-8, no line end added) as the file. With keepExisting an existing file is
+// left as it is and the answer is false. Otherwise an existing file is replaced through a
+// temporary file renamed over it, so a failed write leaves it as it was. True when the file
+// exists after writing. Failures are logged under "FileAction".
+bool CreateTextFile(const FolderItem& item, const QString& text, bool keepExisting);
+
+// Test seam: called by the renames after a free name was chosen and before the item is renamed
+// to it (so a test can take the name meanwhile). Answers the previous one; empty: none.
+using NameChosenHook = std::function<void(const FolderItem& folder, const QString& name)>;
+NameChosenHook SetNameChosenHook(NameChosenHook hook);
+
+// ---- Whole trees -----------------------------------------------------------------------------
+// Deletes a file or a folder with everything in it, without the trash; children are taken from
+// the last to the first and links are deleted, never followed. stopAtErrors: the first locked
+// file ends the operation with 6 and the rest stays; otherwise locked files (and the folders
+// holding them) stay, everything else is deleted and the first failure's code is logged and
+// returned. 0 done (a child that vanished meanwhile needs no deleting), 1 null or missing item,
+// or an item that survived its deletion; 6 locked file (a locked file given alone stays too).
+int32_t DeleteFolder(const FolderItem& item, bool stopAtErrors);
+}  // namespace FileAction

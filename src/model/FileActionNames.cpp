@@ -1,0 +1,286 @@
+// FileAction: free names, renaming as typed by the user, and the extension correction.
+#include "model/FileAction.h"
+
+#include <QByteArray>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "foundation/ErrMng.h"
+#include "foundation/MacSysInfoMng.h"
+#include "foundation/ModMessage.h"
+#include "framework/FolderItem.h"
+#include "framework/Hook.h"
+#include "model/BasicFileInfo.h"
+
+namespace FileAction {
+namespace {
+
+// A rename that loses the race for its name picks the next free one; this many times at most.
+constexpr int kRenameAttempts = 64;
+
+constexpr int32_t kStopIcon = 3;
+
+constexpr int64_t kMaxNameNumber = 1'000'000;
+
+Hook<NameChosenHook> g_nameChosen;
+
+int utf8Bytes(const QString& text) { return int(text.toUtf8().size()); }
+
+// The longest prefix of whole characters (grapheme clusters, so a letter keeps its combining
+// marks) whose UTF-8 text is at most `budget` bytes.
+QString cutToBytes(const QString& text, int budget) {
+    if (budget <= 0) return QString();
+    if (utf8Bytes(text) <= budget) return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype kept = 0;
+    int used = 0;
+    for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary()) {
+        used += utf8Bytes(text.mid(kept, next - kept));
+        if (used > budget) break;
+        kept = next;
+    }
+    return text.left(kept);
+}
+
+bool holdsSeparatorOrNul(const QString& text) {
+    return text.contains(QLatin1Char('/')) || text.contains(QChar(0));
+}
+
+// A name that can be made in the folder and names nothing there yet (a dangling link counts as
+// taken: lstat sees it).
+bool isFree(const FolderItem& folder, const QString& name) {
+    if (!IsValidFileName(name)) return false;
+    return !folder.Child(name).Exists();
+}
+
+bool sameFile(const FolderItem& a, const FolderItem& b) {
+    const auto sa = a.Info();
+    const auto sb = b.Info();
+    return sa && sb && sa->device == sb->device && sa->inode == sb->inode;
+}
+
+void showRefusal(const QString& explanation) {
+    ModMessage::Msg_ShowMessage(QStringLiteral("この名前は使用できません"), explanation, QStringLiteral("OK"),
+                                QString(), kStopIcon);
+}
+
+// The message for a name the file system cannot take; empty when the name is acceptable.
+QString refusalOf(const QString& name) {
+    if (name.startsWith(QLatin1Char('.')))
+        return QStringLiteral(".（ドット）で始まるファイル名はシステムのみが設定できます。別な名前を使用して下さい。");
+    if (name.contains(QLatin1Char('/')))
+        return QStringLiteral("ファイル名に /（スラッシュ）を使用することはできません。別な名前を使用して下さい。");
+    if (name.contains(QChar(0)))
+        return QStringLiteral("ファイル名にヌル文字（NUL）を使用することはできません。別な名前を使用して下さい。");
+    if (utf8Bytes(name) > kMaxNameBytes)
+        return QStringLiteral("ファイル名が長すぎます。255バイト（全角文字ではおよそ85文字）以内の名前を使用して下さい。");
+    return QString();
+}
+
+void reportRenameFailure(const FolderItem& item, const QString& wanted, int error) {
+    const QString reason = error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("空いている名前がありません");
+    ErrMng::LogError(QStringLiteral("FileAction"), QStringLiteral("SetFileNameWithUI:名前を変更できません@") +
+                                                       item.NativePath() + QStringLiteral(" -> ") + wanted +
+                                                       QStringLiteral(" : ") + reason);
+    ModMessage::Msg_ShowMessage(QStringLiteral("名前を変更できません"),
+                                item.Name() + QStringLiteral(" の名前を ") + wanted +
+                                    QStringLiteral(" に変更できませんでした。（") + reason + QStringLiteral("）"),
+                                QStringLiteral("OK"), QString(), kStopIcon);
+}
+
+// Renames the item to a free name made of the body and extension, trying the next free name
+// when another item takes the chosen one first. 0 (renamed), or the errno of the failure
+// (ENOSPC standing for "no free name").
+int renameToFreeName(FolderItem& item, const FolderItem& folder, const QString& body, const QString& extension,
+                     QString* attempted) {
+    for (int attempt = 0; attempt < kRenameAttempts; ++attempt) {
+        const QString name = FindName(folder, body, extension);
+        if (attempted) *attempted = name;
+        if (name.isEmpty()) return ENOSPC;
+        if (const NameChosenHook hook = g_nameChosen.Get()) hook(folder, name);
+        if (item.Rename(name)) return 0;
+        if (item.LastErrorCode() != EEXIST) return item.LastErrorCode() ? item.LastErrorCode() : EIO;
+    }
+    return EEXIST;
+}
+
+// A change of letter case alone. On a file system that ignores case the new name already names
+// the item itself, so the rename goes through a free temporary name.
+int renameCaseOnly(FolderItem& item, const QString& newName) {
+    if (item.Rename(newName)) return 0;
+    if (item.LastErrorCode() != EEXIST) return item.LastErrorCode() ? item.LastErrorCode() : EIO;
+    const FolderItem parent = item.Parent();
+    if (!sameFile(item, parent.Child(newName))) return EEXIST;
+    const QString original = item.Name();
+    const QString temporary = FindName(parent, QStringLiteral(".tavra-rename"), QString());
+    if (temporary.isEmpty() || !item.Rename(temporary)) return item.LastErrorCode() ? item.LastErrorCode() : EIO;
+    if (item.Rename(newName)) return 0;
+    const int error = item.LastErrorCode() ? item.LastErrorCode() : EIO;
+    item.Rename(original);
+    return error;
+}
+
+// The extension table of the correction: Mac type and its extensions, the preferred one first.
+struct ExtensionRow {
+    const char* type;
+    std::array<const char*, 3> extensions;
+};
+constexpr std::array<ExtensionRow, 13> kExtensionRows = {{
+    {"TIFF", {"tiff", "tif", nullptr}},
+    {"BMP ", {"bmp", "bitmap", nullptr}},
+    {"BMPf", {"bmp", "bitmap", nullptr}},
+    {"GIFf", {"gif", "giff", nullptr}},
+    {"JPEG", {"jpg", "jpeg", "jpe"}},
+    {"PICT", {"pict", "pct", nullptr}},
+    {"PNGf", {"png", nullptr, nullptr}},
+    {"qtif", {"qtif", nullptr, nullptr}},
+    {"TPIC", {"tga", nullptr, nullptr}},
+    {".SGI", {"sgi", nullptr, nullptr}},
+    {"8BPS", {"psd", nullptr, nullptr}},
+    {"PNTG", {"pntg", nullptr, nullptr}},
+    {"PDF ", {"pdf", nullptr, nullptr}},
+}};
+
+bool rowHasExtension(const ExtensionRow& row, const QString& extension) {
+    for (const char* entry : row.extensions) {
+        if (entry && extension.compare(QLatin1String(entry), Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
+
+bool sameExtensions(const ExtensionRow& a, const ExtensionRow& b) {
+    for (size_t i = 0; i < a.extensions.size(); ++i) {
+        const char* x = a.extensions[i];
+        const char* y = b.extensions[i];
+        if ((x == nullptr) != (y == nullptr)) return false;
+        if (x && std::strcmp(x, y) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+NameChosenHook SetNameChosenHook(NameChosenHook hook) { return g_nameChosen.Set(std::move(hook)); }
+
+bool IsValidFileName(const QString& name) {
+    return FolderItem::IsValidName(name) && utf8Bytes(name) <= kMaxNameBytes;
+}
+
+QString FindName(const FolderItem& folder, const QString& body, const QString& extension) {
+    if (folder.IsNull() || !folder.Directory()) return QString();
+    QString ext = extension;
+    if (ext == QLatin1String("."))
+        ext.clear();
+    else if (!ext.isEmpty() && !ext.startsWith(QLatin1Char('.')))
+        ext.prepend(QLatin1Char('.'));
+    if (holdsSeparatorOrNul(body) || holdsSeparatorOrNul(ext)) return QString();
+
+    const int extBytes = utf8Bytes(ext);
+    // The body's byte budget of numbered names; the file system's own cap comes on top of it.
+    const int limit = MacSysInfoMng::MacSys_IsRunningOnMacOSX() ? 240 : 30;
+
+    const QString first = cutToBytes(body, kMaxNameBytes - extBytes) + ext;
+    if (isFree(folder, first)) return first;
+
+    // No folder holds this many numbered names; a file system that claims every name is taken
+    // must not keep the caller here for ever.
+    for (int64_t n = 2; n <= kMaxNameNumber; ++n) {
+        const QString digits = QString::number(n);
+        const int budget = std::min<int>(limit - int(digits.size()), kMaxNameBytes - 1 - int(digits.size()) - extBytes);
+        if (budget < 0) return QString();
+        const QString candidate = cutToBytes(body, budget) + QLatin1Char('_') + digits + ext;
+        if (isFree(folder, candidate)) return candidate;
+    }
+    return QString();
+}
+
+int32_t SetFileNameWithUI(FolderItem& item, const QString& newName) {
+    if (BasicFileInfo::CheckBasicalFileErr(item)) return kBadInput;
+    if (item.Locked()) return kLocked;
+    const QString current = item.Name();
+    if (newName == current) return kDone;
+    if (newName.isEmpty()) return kBadInput;
+
+    const QString refusal = refusalOf(newName);
+    if (!refusal.isEmpty()) {
+        showRefusal(refusal);
+        return kBadInput;
+    }
+
+    if (newName.compare(current, Qt::CaseInsensitive) == 0) {
+        const int error = renameCaseOnly(item, newName);
+        if (error == 0) return kDone;
+        if (error != EEXIST) {
+            reportRenameFailure(item, newName, error);
+            return kBadInput;
+        }
+        // Another item holds that spelling: the name is taken, as below.
+    }
+
+    // Split at the last "." by characters: "abc." loses its trailing dot.
+    QString body = newName;
+    QString extension;
+    const qsizetype dot = newName.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        body = newName.left(dot);
+        extension = newName.mid(dot + 1);
+    }
+    const QString joined = extension.isEmpty() ? body : body + QLatin1Char('.') + extension;
+    if (joined == current) return kDone;
+
+    const FolderItem parent = item.Parent();
+    if (parent.IsNull()) {
+        if (item.Rename(newName)) return kDone;
+        reportRenameFailure(item, newName, item.LastErrorCode());
+        return kBadInput;
+    }
+    QString attempted = joined;
+    const int error = renameToFreeName(item, parent, body, extension, &attempted);
+    if (error == 0) return kDone;
+    reportRenameFailure(item, attempted.isEmpty() ? joined : attempted, error == ENOSPC ? 0 : error);
+    return kBadInput;
+}
+
+bool CorrectExtension(FolderItem& item) {
+    if (BasicFileInfo::CheckBasicalFileErr(item)) return false;
+    const QString type = item.MacType();
+    if (type.isEmpty()) return false;
+    const QString name = item.Name();
+    const QString extension = BasicFileInfo::FInfo_GetNameExtension(name);
+    if (extension.isEmpty()) return false;
+
+    const ExtensionRow* typeRow = nullptr;
+    for (const ExtensionRow& row : kExtensionRows) {
+        if (type.compare(QLatin1String(row.type), Qt::CaseInsensitive) == 0) {
+            typeRow = &row;
+            break;
+        }
+    }
+    // A type the table does not know keeps whatever extension it has.
+    if (!typeRow) return false;
+
+    const ExtensionRow* extensionRow = &kExtensionRows[0];
+    for (const ExtensionRow& row : kExtensionRows) {
+        if (rowHasExtension(row, extension)) extensionRow = &row;
+    }
+    if (extensionRow == typeRow || sameExtensions(*extensionRow, *typeRow)) return false;
+
+    const FolderItem parent = item.Parent();
+    if (parent.IsNull()) return false;
+    const QString body = name.left(name.size() - extension.size() - 1);
+    const QString newExtension = QLatin1String(typeRow->extensions[0]);
+    const int error = renameToFreeName(item, parent, body, newExtension, nullptr);
+    if (error != 0) {
+        ErrMng::LogError(QStringLiteral("FileAction"), QStringLiteral("CorrectExtension:名前を変更できません@") +
+                                                           item.NativePath() + QStringLiteral(" errno=") +
+                                                           QString::number(error));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace FileAction

@@ -1,0 +1,162 @@
+#include "model/TavraFile.h"
+
+#include <QString>
+
+#include "model/AliasMng.h"
+#include "model/BasicFileInfo.h"
+
+namespace {
+// The modification time of an existing item, to the nanosecond; nullopt when it is gone.
+std::optional<int64_t> ModifiedNs(const FolderItem& item) {
+    if (item.IsNull()) return std::nullopt;
+    const std::optional<FolderItem::Stat> info = item.Info();
+    if (!info) return std::nullopt;
+    return info->modifiedNs;
+}
+}  // namespace
+
+TavraFile::TavraFile(const FolderItem& item) : TargetFolderItem(item) {
+    if (const auto ns = ModifiedNs(item)) LastUpdate = *ns;
+}
+
+TavraFile::~TavraFile() = default;
+
+FolderItem TavraFile::TrueFolderItem() {
+    FolderItem target;
+    QString record;
+    {
+        std::lock_guard lock(ItemMutex);
+        target = TargetFolderItem;
+        record = AliasRecord;
+    }
+    if (target.IsNull()) {
+        if (record.isEmpty()) return FolderItem();
+        // Kept even when the record finds nothing: the item then stays "no item" until the
+        // record resolves on a later call.
+        target = AliasMng::ResolveAlias(record, false);
+        std::lock_guard lock(ItemMutex);
+        if (AliasRecord == record) TargetFolderItem = target;
+        return target;
+    }
+    if (!target.Exists() && !record.isEmpty()) {
+        const FolderItem found = AliasMng::ResolveAlias(record, false);
+        if (!found.IsNull() && found.Exists()) {
+            std::lock_guard lock(ItemMutex);
+            if (AliasRecord == record) TargetFolderItem = found;
+            return found;
+        }
+    }
+    return target;
+}
+
+bool TavraFile::Update() {
+    const FolderItem f = TrueFolderItem();
+    const bool exists = Exists();
+    const std::optional<int64_t> now = ModifiedNs(f);
+    bool changed = !exists;
+    {
+        std::lock_guard lock(ItemMutex);
+        if (now) {
+            if (LastUpdate < *now) changed = true;
+            LastUpdate = *now;
+        }
+        if (changed) {
+            PicImg.reset();
+            PicIcon.reset();
+            PicPreview.reset();
+            View.reset();
+            MetaInfoDic.reset();
+        }
+    }
+    if (changed) OnChanged();
+    return changed;
+}
+
+bool TavraFile::Exists() {
+    const FolderItem f = GetFolderItem();
+    return !f.IsNull() && f.Exists();
+}
+
+void TavraFile::SetSelect(bool selected) {
+    std::shared_ptr<TavraFileView> view;
+    {
+        std::lock_guard lock(ItemMutex);
+        if (PrIsSelected == selected) return;
+        PrIsSelected = selected;
+        view = View;
+    }
+    if (view) MarkViewChanged(view);
+}
+
+bool TavraFile::IsSelected() const {
+    std::lock_guard lock(ItemMutex);
+    return PrIsSelected;
+}
+
+FolderItem TavraFile::GetFolderItem() {
+    const FolderItem f = TrueFolderItem();
+    if (f.IsNull()) return f;
+    if (!ShouldResolveAlias.load()) return f;
+    const bool isAliasFile =
+        f.IsAlias() || BasicFileInfo::FInfo_GetNameExtension(f.Name()).compare(QStringLiteral("alias"), Qt::CaseInsensitive) == 0;
+    if (!isAliasFile) return f;
+    return AliasMng::ResolveAliasFile(f, false);
+}
+
+QString TavraFile::DisplayName() {
+    if (Exists()) return GetFolderItem().DisplayName();
+    const FolderItem f = TrueFolderItem();
+    return f.IsNull() ? QString() : f.Name();
+}
+
+void TavraFile::CreateAlias() {
+    const QString record = AliasMng::CreateAlias(TrueFolderItem());
+    std::lock_guard lock(ItemMutex);
+    AliasRecord = record;
+}
+
+QByteArray TavraFile::Archive() {
+    const FolderItem f = TrueFolderItem();
+    return f.IsNull() ? QByteArray() : f.NativePathBytes();
+}
+
+void TavraFile::InitWithArchive(const QByteArray& archive) {
+    // FromNativeBytes refuses relative and empty paths: an archive never names a file through
+    // the current folder.
+    const FolderItem item = FolderItem::FromNativeBytes(archive);
+    const QString record = AliasMng::CreateAlias(item);
+    const std::optional<int64_t> ns = ModifiedNs(item);
+    std::lock_guard lock(ItemMutex);
+    TargetFolderItem = item;
+    AliasRecord = record;
+    if (ns) LastUpdate = *ns;
+}
+
+double TavraFile::GetLastUpdateTime() {
+    return double(LastUpdateNs()) / 1e9;
+}
+
+bool TavraFile::Equals(const FolderItem& other) {
+    const FolderItem t = TrueFolderItem();
+    if (other.IsNull() || t.IsNull()) return other.IsNull() && t.IsNull();
+    return other.NativePathBytes() == t.NativePathBytes();
+}
+
+bool TavraFile::Equals(TavraFile& other) {
+    return Equals(other.TrueFolderItem());
+}
+
+int64_t TavraFile::LastUpdateNs() const {
+    std::lock_guard lock(ItemMutex);
+    return LastUpdate;
+}
+
+QString TavraFile::AliasRecordText() const {
+    std::lock_guard lock(ItemMutex);
+    return AliasRecord;
+}
+
+void TavraFile::MarkViewChanged(const std::shared_ptr<TavraFileView>&) {
+    // The cell (TavraFileView) and its Update arrive with the picture side of the item; until
+    // then no item ever has a cell, so there is nothing to mark.
+}

@@ -1,0 +1,128 @@
+#pragma once
+// TavraFile: the program's object for one file or folder. It remembers the FolderItem it stands
+// for, an alias record that finds the file again after a move, and the file's modification time
+// for change detection; it carries the selection flag of the folder panels and the cached
+// pictures and cell of its file. Base class of TavraFolder and every folder kind.
+//
+// Ownership: always held by std::shared_ptr (TavraFilePtr); the item owns its cached pictures,
+// metadata and cell and shares its FolderItem values. It is a plain object, not a QObject:
+// folders hold a hundred thousand of them.
+// Threads: the main thread and the task workers (thumbnails) use the same item; its state is
+// guarded by ItemMutex, which is never held while the file system is asked or a handler runs.
+// Failure results: the null FolderItem, false, "" (see each operation); nothing here raises.
+//
+// Events:
+// - Open: raised once when the item has been made. C++ does not send a virtual call made in a
+//   base constructor to the subclass, so TavraFile has no Open handler: a subclass that reacts
+//   to Open does that work at the end of its own constructor, which runs at the same moment
+//   (after this constructor, before any caller sees the object).
+// - Changed: raised by Update when the item changed or is gone; subclasses override OnChanged.
+//   It runs on the thread that called Update, without ItemMutex held.
+//
+// Paths compare exactly (Linux file systems tell letter case apart). The archive text is the
+// item's absolute POSIX path as its bytes, a folder's without any trailing separator.
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "framework/Dictionary.h"
+#include "framework/FolderItem.h"
+#include "framework/Object.h"
+#include "settings/Archivable.h"
+
+class Picture;
+class TavraFileView;
+class TavraFile;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
+
+class TavraFile : public Object, public Archivable {
+public:
+    // The item may be null (the archive reader makes items so and then calls InitWithArchive).
+    // Records the item and, when it exists, its modification time. Makes no alias record: until
+    // CreateAlias the item is found only by its path.
+    explicit TavraFile(const FolderItem& item = FolderItem());
+    ~TavraFile() override;
+    TavraFile(const TavraFile&) = delete;
+    TavraFile& operator=(const TavraFile&) = delete;
+
+    static TavraFilePtr New(const FolderItem& item = FolderItem()) { return std::make_shared<TavraFile>(item); }
+
+    QString ClassName() const override { return QStringLiteral("TavraFile"); }
+
+    // Operations in the order of the class's table. The picture side (Icon, Preview, Img,
+    // FileView, the release operations, PlotIcon, MetaInfo, IsPreviewLoaded and the PICT
+    // resource pair) joins these in its own source file.
+
+    // The item itself, found again through the alias record when the recorded one is missing.
+    // Null when there is neither a recorded item nor an alias record; may be a missing item when
+    // the file is gone and the record cannot find it.
+    virtual FolderItem TrueFolderItem();
+    // True when the item is gone or its modification time is newer than the recorded one (to
+    // the nanosecond); then drops the cached pictures, metadata and cell and raises Changed.
+    // The recorded time follows the file whenever it exists, an older time included.
+    virtual bool Update();
+    // Whether GetFolderItem answers an existing item.
+    virtual bool Exists();
+    // Stores the selection; a change marks an existing cell for redrawing (makes no cell).
+    virtual void SetSelect(bool selected);
+    virtual bool IsSelected() const;
+    // The framework's `FolderItem` operation (renamed: FolderItem is the type): TrueFolderItem
+    // with an alias file (a symbolic link, or a name whose extension is "alias") replaced by
+    // what AliasMng::ResolveAliasFile answers, null included, while ShouldResolveAlias is true.
+    virtual FolderItem GetFolderItem();
+    // The name as shown to the user while the item exists; else the plain name of
+    // TrueFolderItem, "" when there is none.
+    virtual QString DisplayName();
+    // Makes the alias record of TrueFolderItem; a null or missing item clears the record.
+    virtual void CreateAlias();
+    // The absolute path of TrueFolderItem as its bytes; empty when there is none.
+    QByteArray Archive() override;
+    // Restores the item from a path: records it, makes a fresh alias record (empty when the
+    // file is missing) and its modification time. A text that is no absolute path gives the
+    // null item. Open is not raised again.
+    void InitWithArchive(const QByteArray& archive) override;
+    // The recorded modification time in seconds since 1970, with the fraction of a second.
+    virtual double GetLastUpdateTime();
+    // Whether the item denotes `other`: both null, or the same absolute path (exactly, letter
+    // case counts). Subclasses overriding one Equals bring the other in with a using-declaration.
+    virtual bool Equals(const FolderItem& other);
+    virtual bool Equals(TavraFile& other);
+
+    // The recorded modification time to the nanosecond (0 when none was recorded).
+    int64_t LastUpdateNs() const;
+    // The alias record text (AliasMng); empty when none was made.
+    QString AliasRecordText() const;
+
+    // Edge in pixels of the icon that the picture side makes; callers set it before asking for
+    // the icon (menus use 16).
+    std::atomic<int32_t> IconSize{64};
+    // When true, GetFolderItem answers the item an alias file points to instead of the alias.
+    std::atomic<bool> ShouldResolveAlias{false};
+
+protected:
+    // Raised by Update after it found a change, without ItemMutex held.
+    virtual void OnChanged() {}
+
+    // Guards every member below.
+    mutable std::mutex ItemMutex;
+    FolderItem TargetFolderItem;
+    // Modification time in nanoseconds when it was last recorded; never archived.
+    int64_t LastUpdate = 0;
+    QString AliasRecord;
+    bool PrIsSelected = false;
+    // Cached pictures, metadata and cell of the picture side; Update drops them all.
+    std::shared_ptr<Picture> PicPreview;
+    std::shared_ptr<Picture> PicIcon;
+    std::shared_ptr<Picture> PicImg;
+    std::shared_ptr<TavraFileView> View;
+    DictionaryPtr MetaInfoDic;
+    bool IsNotOpenableAsPicture = false;
+
+private:
+    // Marks the cell for rebuilding its picture; the cell comes with the picture side.
+    void MarkViewChanged(const std::shared_ptr<TavraFileView>& view);
+};

@@ -1,0 +1,369 @@
+#include "platform/Thumbnailer.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "framework/Exceptions.h"
+#include "framework/FolderItem.h"
+#include "platform/OSLib.h"
+#include "platform/exif/ImageProperties.h"
+#include "platform/exif/JpegMarkers.h"
+#include "platform/exif/TiffReader.h"
+#include "platform/thumbnail/JpegThumbDecoder.h"
+
+namespace Thumbnailer {
+namespace {
+
+// Files above this are not read for a preview.
+constexpr int64_t kMaxFileBytes = 512LL * 1024 * 1024;
+// Scratch buffers above this are given back after the call instead of kept for the next one.
+constexpr size_t kKeepBytes = 48u * 1024 * 1024;
+// An Exif thumbnail may differ this much in proportions (black bars otherwise show).
+constexpr double kAspectTolerance = 0.02;
+
+// Buffers reused from call to call on the same thread: fresh memory costs a page fault per page
+// touched, which would cost more than the decoding of a preview.
+struct Scratch {
+    std::vector<uint8_t> file;    // its size only grows; `used` says how much is the file
+    size_t used = 0;
+    std::vector<uint8_t> pixels;  // decoder output
+};
+
+Scratch& scratch() {
+    thread_local Scratch s;
+    return s;
+}
+
+void trim(Scratch& s) {
+    if (s.file.capacity() > kKeepBytes) std::vector<uint8_t>().swap(s.file);
+    if (s.pixels.capacity() > kKeepBytes) std::vector<uint8_t>().swap(s.pixels);
+    s.used = 0;
+}
+
+// Reads a regular file whole into the scratch buffer. Never blocks on a FIFO or device.
+bool readFile(const FolderItem& file, Scratch& s) {
+    const int fd = ::open(file.NativePathBytes().constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxFileBytes;
+    size_t got = 0;
+    if (ok) {
+        const size_t want = size_t(st.st_size);
+        try {
+            if (s.file.size() < want) s.file.resize(want);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+        while (ok && got < want) {
+            const ssize_t n = ::read(fd, s.file.data() + got, want - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;  // the file shrank meanwhile: take what is there
+            got += size_t(n);
+        }
+    }
+    ::close(fd);
+    s.used = got;
+    return ok && got > 0;
+}
+
+int orientationOf(const TiffReader::Contents& contents) {
+    const TiffReader::Entry* e = contents.Find(TiffReader::Directory::Ifd0, 0x0112);
+    if (!e || e->numbers.empty()) return 1;
+    const double o = e->numbers.front();
+    return (o >= 1 && o <= 8) ? int(o) : 1;
+}
+
+QSize stored(QSize display, int orientation) { return orientation >= 5 ? display.transposed() : display; }
+
+// Opaque ARGB32: transparent parts on white. Blended here rather than with QPainter, whose raster
+// engine hands large fills to Qt's own thread pool: a worker keeps its work on its own thread.
+QImage opaque(QImage image) {
+    if (!image.hasAlphaChannel()) return image.convertToFormat(QImage::Format_ARGB32);
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const int a = qAlpha(row[x]), white = 255 * (255 - a);
+            row[x] = qRgb((qRed(row[x]) * a + white) / 255, (qGreen(row[x]) * a + white) / 255,
+                          (qBlue(row[x]) * a + white) / 255);
+        }
+    }
+    return out;
+}
+
+// Smooth resizing on the calling thread: Qt's box filter when shrinking; bilinear here when
+// enlarging, since Qt enlarges through its raster painter, which hands the rows to Qt's own
+// thread pool.
+QImage resized(const QImage& image, QSize size) {
+    if (image.size() == size) return image;
+    if (size.width() <= image.width() && size.height() <= image.height())
+        return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage src = image.convertToFormat(QImage::Format_ARGB32);
+    QImage out(size, QImage::Format_ARGB32);
+    if (out.isNull() || src.isNull()) return QImage();
+    const int sw = src.width(), sh = src.height();
+    auto sample = [](double at, int limit, int* i0, int* i1, int* frac) {
+        const double p = std::clamp(at, 0.0, double(limit - 1));
+        *i0 = int(p);
+        *i1 = std::min(*i0 + 1, limit - 1);
+        *frac = int((p - *i0) * 256.0);
+    };
+    for (int y = 0; y < size.height(); ++y) {
+        int y0, y1, fy;
+        sample((y + 0.5) * sh / size.height() - 0.5, sh, &y0, &y1, &fy);
+        const QRgb* r0 = reinterpret_cast<const QRgb*>(src.constScanLine(y0));
+        const QRgb* r1 = reinterpret_cast<const QRgb*>(src.constScanLine(y1));
+        QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            int x0, x1, fx;
+            sample((x + 0.5) * sw / size.width() - 0.5, sw, &x0, &x1, &fx);
+            auto mix = [&](int shift) {
+                const int a = int(r0[x0] >> shift & 0xFF), b = int(r0[x1] >> shift & 0xFF);
+                const int c = int(r1[x0] >> shift & 0xFF), d = int(r1[x1] >> shift & 0xFF);
+                const int top = a * (256 - fx) + b * fx, bottom = c * (256 - fx) + d * fx;
+                return uint32_t((top * (256 - fy) + bottom * fy + (1 << 15)) >> 16);
+            };
+            dst[x] = mix(24) << 24 | mix(16) << 16 | mix(8) << 8 | mix(0);
+        }
+    }
+    return out;
+}
+
+// The last step: the oriented preview as is, or centred on the fixed-size white picture.
+Result finish(QImage preview, Source source, int width, int height, bool fixedSize) {
+    if (preview.isNull()) return {};
+    if (preview.format() != QImage::Format_ARGB32) preview = preview.convertToFormat(QImage::Format_ARGB32);
+    if (!fixedSize || preview.size() == QSize(width, height)) return {std::move(preview), source};
+    const QSize fit = FitSize(preview.size(), width, height, true);
+    QImage fitted = resized(preview, fit);
+    if (fitted.format() != QImage::Format_ARGB32) fitted = fitted.convertToFormat(QImage::Format_ARGB32);
+    QImage canvas(width, height, QImage::Format_ARGB32);
+    if (canvas.isNull() || fitted.isNull()) return {};
+    canvas.fill(Qt::white);
+    const int x0 = (width - fit.width()) / 2, y0 = (height - fit.height()) / 2;
+    for (int y = 0; y < fit.height(); ++y)
+        std::memcpy(canvas.scanLine(y0 + y) + size_t(x0) * 4, fitted.constScanLine(y), size_t(fit.width()) * 4);
+    return {std::move(canvas), source};
+}
+
+// Decoded pixels (a view of the scratch buffer) scaled to the stored-orientation size, then
+// turned upright; the result owns its pixels.
+QImage fromDecoded(Scratch& s, const JpegThumbDecoder::Output& out, QSize target, int orientation) {
+    const QImage view(s.pixels.data(), out.width, out.height, qsizetype(out.width) * 4, QImage::Format_RGB32);
+    QImage scaled = view.size() == target ? view.copy() : resized(view, target);
+    scaled.reinterpretAsFormat(QImage::Format_ARGB32);  // RGB32 keeps 0xFF in the alpha byte
+    return Oriented(scaled, orientation);
+}
+
+struct JpegFacts {
+    int orientation = 1;
+    const uint8_t* thumbnail = nullptr;
+    size_t thumbnailLength = 0;
+};
+
+JpegFacts jpegFacts(const uint8_t* data, size_t size) {
+    JpegFacts facts;
+    try {
+        const JpegMarkers::Info info = JpegMarkers::Scan(data, size);
+        if (info.exifLength == 0) return facts;
+        const uint8_t* tiff = data + info.exifOffset;
+        const TiffReader::Contents contents = TiffReader::Parse(tiff, info.exifLength);
+        facts.orientation = orientationOf(contents);
+        if (contents.thumbnailLength > 0 && contents.thumbnailOffset < info.exifLength &&
+            contents.thumbnailLength <= info.exifLength - contents.thumbnailOffset) {
+            facts.thumbnail = tiff + contents.thumbnailOffset;
+            facts.thumbnailLength = contents.thumbnailLength;
+        }
+    } catch (const RuntimeException&) {
+        // Damaged markers or Exif: upright, no embedded thumbnail; the decoder judges the rest.
+    }
+    return facts;
+}
+
+// The embedded thumbnail, when it is at least `target` (stored orientation) and of the picture's
+// proportions; a null image otherwise.
+QImage exifThumbnail(Scratch& s, const JpegFacts& facts, QSize picture, QSize target) {
+    if (!facts.thumbnail) return {};
+    JpegThumbDecoder::Header th;
+    if (!JpegThumbDecoder::ReadHeader(facts.thumbnail, facts.thumbnailLength, &th) || !th.convertible) return {};
+    if (th.width < target.width() || th.height < target.height()) return {};
+    const double aspect = double(picture.width()) / picture.height();
+    const double thumbAspect = double(th.width) / th.height;
+    if (std::abs(thumbAspect - aspect) > kAspectTolerance * aspect) return {};
+    const JpegThumbDecoder::Output out =
+        JpegThumbDecoder::Decode(facts.thumbnail, facts.thumbnailLength, target.width(), target.height(), s.pixels);
+    if (out.status != JpegThumbDecoder::Status::Ok) return {};
+    return fromDecoded(s, out, target, facts.orientation);
+}
+
+// JPEG through libjpeg-turbo. `handled` false leaves the file to Qt's readers (CMYK and YCCK).
+Result jpegPreview(Scratch& s, int width, int height, bool fixedSize, bool* handled) {
+    *handled = true;
+    const uint8_t* data = s.file.data();
+    JpegThumbDecoder::Header header;
+    if (!JpegThumbDecoder::ReadHeader(data, s.used, &header)) return {};
+    if (!header.convertible) {
+        *handled = false;
+        return {};
+    }
+    if (header.width < 1 || header.height < 1 || int64_t(header.width) * header.height > OSLib::PixelBudget())
+        return {};
+    const JpegFacts facts = jpegFacts(data, s.used);
+    const QSize picture(header.width, header.height);
+    const QSize target = stored(FitSize(stored(picture, facts.orientation), width, height, false), facts.orientation);
+    if (target.isEmpty()) return {};
+
+    QImage fromThumb = exifThumbnail(s, facts, picture, target);
+    if (!fromThumb.isNull()) return finish(std::move(fromThumb), Source::ExifThumbnail, width, height, fixedSize);
+
+    const JpegThumbDecoder::Output out = JpegThumbDecoder::Decode(data, s.used, target.width(), target.height(), s.pixels);
+    if (out.status == JpegThumbDecoder::Status::Unsupported) {
+        *handled = false;
+        return {};
+    }
+    if (out.status != JpegThumbDecoder::Status::Ok) return {};
+    return finish(fromDecoded(s, out, target, facts.orientation), out.dcOnly ? Source::JpegDcOnly : Source::JpegScaled,
+                  width, height, fixedSize);
+}
+
+// Every other format through Qt's readers, scaled while reading where the format can.
+Result readerPreview(Scratch& s, int width, int height, bool fixedSize) {
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(s.file.data()), qsizetype(s.used));
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return {};
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    if (!reader.canRead()) return {};
+    const int64_t budget = OSLib::PixelBudget();
+    const QSize declared = reader.size();
+    if (declared.isValid() && int64_t(declared.width()) * declared.height() > budget) return {};
+    // Qt's own limit would refuse large pictures within the budget; Qt may decode into up to 8
+    // bytes a pixel.
+    const double limitMb = std::ceil(double(budget) * 8 / (1024.0 * 1024.0));
+    reader.setAllocationLimit(int(std::min(limitMb, double(std::numeric_limits<int>::max()))));
+
+    int orientation = 1;
+    try {
+        const QByteArray head = bytes.left(qsizetype(ImageProperties::kHeadBytes));
+        const QByteArray block = ImageProperties::ExifBlock(head);
+        if (!block.isEmpty()) orientation = orientationOf(TiffReader::Parse(block));
+    } catch (const RuntimeException&) {
+    }
+
+    QSize target;
+    if (declared.isValid() && !declared.isEmpty()) {
+        target = stored(FitSize(stored(declared, orientation), width, height, false), orientation);
+        if (target.isEmpty()) return {};
+        if (target != declared) reader.setScaledSize(target);
+    }
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) return {};
+    if (int64_t(image.width()) * image.height() > budget && target.isEmpty()) return {};
+    if (target.isEmpty()) {
+        target = stored(FitSize(stored(image.size(), orientation), width, height, false), orientation);
+        if (target.isEmpty()) return {};
+    }
+    image = resized(image, target);
+    return finish(Oriented(opaque(std::move(image)), orientation), Source::ImageReader, width, height, fixedSize);
+}
+
+}  // namespace
+
+QSize FitSize(QSize pictureSize, int width, int height, bool enlarge) {
+    if (pictureSize.isEmpty() || width < 1 || height < 1) return QSize();
+    double k = std::min(double(width) / pictureSize.width(), double(height) / pictureSize.height());
+    if (!enlarge) k = std::min(k, 1.0);
+    const int w = std::clamp(int(pictureSize.width() * k + 0.5), 1, width);
+    const int h = std::clamp(int(pictureSize.height() * k + 0.5), 1, height);
+    return QSize(w, h);
+}
+
+QImage Oriented(const QImage& image, int orientation) {
+    switch (orientation) {
+    case 2: return image.mirrored(true, false);
+    case 3: return image.mirrored(true, true);
+    case 4: return image.mirrored(false, true);
+    case 5: return image.transformed(QTransform().rotate(90)).mirrored(true, false);
+    case 6: return image.transformed(QTransform().rotate(90));
+    case 7: return image.transformed(QTransform().rotate(90)).mirrored(false, true);
+    case 8: return image.transformed(QTransform().rotate(270));
+    default: return image;
+    }
+}
+
+Result MakePreview(const FolderItem& file, int width, int height, bool fixedSize) {
+    if (file.IsNull() || width < 1 || height < 1) return {};
+    Scratch& s = scratch();
+    Result result;
+    try {
+        if (readFile(file, s)) {
+            bool handled = false;
+            if (JpegMarkers::LooksLikeJpeg(s.file.data(), s.used))
+                result = jpegPreview(s, width, height, fixedSize, &handled);
+            if (!handled) result = readerPreview(s, width, height, fixedSize);
+        }
+    } catch (const std::bad_alloc&) {
+        result = {};
+    }
+    trim(s);
+    return result;
+}
+
+QImage Preview(const FolderItem& file, int width, int height, bool fixedSize) {
+    return MakePreview(file, width, height, fixedSize).image;
+}
+
+QString IconName(const FolderItem& file) {
+    if (file.IsNull()) return QString();
+    const QMimeDatabase db;
+    const QMimeType type = db.mimeTypeForFile(file.NativePath());
+    return type.isValid() ? type.iconName() : QString();
+}
+
+QImage Icon(const FolderItem& file, int size) {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (file.IsNull() || size < 1 || !app || QThread::currentThread() != app->thread()) return QImage();
+    const QMimeDatabase db;
+    const QMimeType type = db.mimeTypeForFile(file.NativePath());
+    QIcon icon;
+    if (type.isValid()) {
+        icon = QIcon::fromTheme(type.iconName());
+        if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
+    }
+    if (icon.isNull()) {
+        const QFileIconProvider provider;
+        icon = provider.icon(QFileInfo(file.NativePath()));
+        if (icon.isNull())
+            icon = provider.icon(file.Directory() ? QAbstractFileIconProvider::Folder : QAbstractFileIconProvider::File);
+    }
+    if (icon.isNull()) return QImage();
+    const QImage drawn = icon.pixmap(QSize(size, size)).toImage();
+    if (drawn.isNull()) return QImage();
+    QImage out(size, size, QImage::Format_ARGB32);
+    out.fill(Qt::transparent);
+    const QSize fit = FitSize(drawn.size(), size, size, true);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRect(QPoint((size - fit.width()) / 2, (size - fit.height()) / 2), fit), drawn);
+    return out;
+}
+
+}  // namespace Thumbnailer

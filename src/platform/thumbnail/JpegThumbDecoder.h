@@ -1,0 +1,56 @@
+#pragma once
+// Decodes JPEG data for previews with libjpeg-turbo: only as much as the preview needs.
+// - DCT scaling: the smallest of the scales 1/8, 1/4, 1/2 and 1 whose output stays at least the
+//   asked size, with fast integer IDCT and no fancy upsampling (the caller smooth-scales anyway).
+// - A progressive file asked at 1/8 stops after the scans that complete the DC coefficients of
+//   every component: at 1/8 a block is its DC term, so the later scans add nothing we keep.
+// - Partial decodes are failures: when the entropy data ends before the part we use is complete
+//   (a truncated file), the answer is Partial, never a picture with a grey remainder.
+// - The whole-image coefficient arrays of progressive and multi-scan files are mapped memory
+//   (never left in a worker's malloc arena), kept after the decode for the next one; their
+//   bytes are taken from DecodeMemoryGate::Shared() first, and the mapped memory in use and kept
+//   stays within that gate's budget (96 MiB) in all, so several workers stay within one budget.
+// - The declared size is checked against OSLib::PixelBudget() before any pixel is decoded.
+// Pixels land in a caller-owned buffer that is reused across calls (grown, never shrunk here), as
+// opaque ARGB32 rows of width * 4 bytes. Threads: any; no shared state beyond the gate.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace JpegThumbDecoder {
+
+struct Header {
+    int width = 0;
+    int height = 0;
+    bool progressive = false;
+    // False for colour spaces we do not convert ourselves (CMYK, YCCK).
+    bool convertible = false;
+};
+
+enum class Status {
+    Ok,
+    NotJpeg,      // no readable JPEG header
+    Unsupported,  // a colour space we leave to other readers
+    OverBudget,   // declared size beyond the pixel budget
+    Partial,      // the data ends (or breaks off) before the part we need
+    Failed,       // libjpeg refused the data
+};
+
+struct Output {
+    Status status = Status::Failed;
+    int width = 0;   // decoded size
+    int height = 0;
+    int scaleDenominator = 1;
+    bool dcOnly = false;  // a progressive file read only up to its DC scans
+};
+
+// The header only; false when the data is no readable JPEG.
+bool ReadHeader(const uint8_t* data, size_t size, Header* header);
+
+// The scale denominator (8, 4, 2 or 1) for a width x height picture that must decode to at
+// least minWidth x minHeight (clamped to the full size).
+int ScaleFor(int width, int height, int minWidth, int minHeight);
+
+Output Decode(const uint8_t* data, size_t size, int minWidth, int minHeight, std::vector<uint8_t>& pixels);
+
+}  // namespace JpegThumbDecoder

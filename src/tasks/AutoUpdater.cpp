@@ -1,0 +1,58 @@
+#include "tasks/AutoUpdater.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+#include "tasks/TaskMng.h"
+
+namespace {
+std::atomic<int> g_firstPeriodMs{100};
+std::atomic<int> g_laterPeriodMs{500};
+}  // namespace
+
+AutoUpdater::AutoUpdater(std::shared_ptr<TaskMng> manager) : ParentTaskMng(std::move(manager)) {
+    setSingleShot(false);
+    setInterval(g_firstPeriodMs.load());
+    connect(this, &QTimer::timeout, this, &AutoUpdater::Event_Action);
+    // Made on whichever thread posted; it ticks on the main thread.
+    if (QCoreApplication* app = QCoreApplication::instance(); app && thread() != app->thread())
+        moveToThread(app->thread());
+}
+
+AutoUpdater::~AutoUpdater() = default;
+
+void AutoUpdater::StartPolling() {
+    if (QThread::currentThread() == thread()) {
+        start();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (ParentTaskMng) start();
+        },
+        Qt::QueuedConnection);
+}
+
+void AutoUpdater::Event_Action() {
+    // The local reference keeps the manager alive through an Update that releases this timer.
+    const std::shared_ptr<TaskMng> manager = ParentTaskMng;
+    if (!manager) return;
+    manager->Update();
+    if (ParentTaskMng) setInterval(g_laterPeriodMs.load());
+}
+
+void AutoUpdater::Release() {
+    if (QThread::currentThread() == thread()) stop();
+    ParentTaskMng.reset();
+}
+
+void AutoUpdater::SetPeriods(int firstMs, int laterMs) {
+    g_firstPeriodMs.store(firstMs);
+    g_laterPeriodMs.store(laterMs);
+}
+
+int AutoUpdater::FirstPeriodMs() { return g_firstPeriodMs.load(); }
+
+int AutoUpdater::LaterPeriodMs() { return g_laterPeriodMs.load(); }

@@ -1,0 +1,30 @@
+#include "tasks/TaskList.h"
+
+TaskPtr TaskList::NextTask() { return std::dynamic_pointer_cast<Task>(Shift()); }
+
+void TaskList::AddTasks(const std::vector<TaskPtr>& tasks) {
+    std::lock_guard lock(_sem);
+    for (const TaskPtr& task : tasks) _AddTask_NoSignal(task);
+}
+
+void TaskList::AddTask(const TaskPtr& task) {
+    std::lock_guard lock(_sem);
+    _AddTask_NoSignal(task);
+}
+
+void TaskList::_AddTask_NoSignal(const TaskPtr& task) {
+    if (!task) return;
+    const int32_t priority = task->TaskPriority();
+    // From the end: the new task goes right after the last task whose priority is at least its
+    // own, so equal priorities keep their posting order. The common case (equal priorities)
+    // stops at the first item looked at.
+    for (auto it = Arr.end(); it != Arr.begin();) {
+        --it;
+        const auto* waiting = dynamic_cast<const Task*>(it->get());
+        if (!waiting || waiting->TaskPriority() >= priority) {
+            Arr.insert(it + 1, task);
+            return;
+        }
+    }
+    Arr.push_front(task);
+}

@@ -1,0 +1,118 @@
+#include "tasks/TaskThread.h"
+
+#include <chrono>
+#include <exception>
+#include <system_error>
+#include <utility>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "foundation/ErrMng.h"
+#include "foundation/LogMng.h"
+#include "framework/Exceptions.h"
+#include "framework/Format.h"
+#include "tasks/TaskList.h"
+
+namespace {
+const QString kSender = QStringLiteral("TaskThread");
+// The nice value of workers below the ordinary priority (thumbnail loading).
+constexpr int kLowPriorityNice = 5;
+
+int64_t CurrentSystemThreadId() { return int64_t(::syscall(SYS_gettid)); }
+}  // namespace
+
+TaskThread::TaskThread(std::shared_ptr<TaskList> tasks, std::shared_ptr<std::mutex> poolLock)
+    : Tasks(std::move(tasks)), m_poolLock(std::move(poolLock)) {}
+
+TaskThread::~TaskThread() {
+    if (m_thread.joinable()) m_thread.join();
+}
+
+bool TaskThread::Run() {
+    if (m_running.load()) return false;
+    // The previous body has returned (it cleared the flag last, under the pool lock).
+    if (m_thread.joinable()) m_thread.join();
+    m_running.store(true);
+    try {
+        m_thread = std::thread([this] { Event_Run(); });
+    } catch (const std::system_error& e) {
+        m_running.store(false);
+        ErrMng::LogError(kSender, QStringLiteral("スレッドを開始できません : ") + QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+    return true;
+}
+
+TaskPtr TaskThread::GetCrTask() const {
+    std::lock_guard lock(m_crMutex);
+    return CrTask;
+}
+
+void TaskThread::SetCrTask(TaskPtr task) {
+    TaskPtr previous;  // released outside the lock: a task's destructor may do anything
+    std::lock_guard lock(m_crMutex);
+    previous = std::exchange(CrTask, std::move(task));
+}
+
+bool TaskThread::WaitUntilEnded(int timeoutMs) const {
+    std::unique_lock lock(m_crMutex);
+    return m_ended.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !m_running.load(); });
+}
+
+void TaskThread::MarkEnded() {
+    {
+        std::lock_guard lock(m_crMutex);
+        m_running.store(false);
+    }
+    m_ended.notify_all();
+}
+
+void TaskThread::Event_Run() {
+    const int64_t threadId = CurrentSystemThreadId();
+    m_threadId.store(threadId);
+    if (Priority < 5) ::setpriority(PRIO_PROCESS, id_t(threadId), kLowPriorityNice);
+    const QString idText = Format(double(threadId), QStringLiteral("##########"));
+
+    Variant carried;
+    try {
+        for (;;) {
+            TaskPtr task = Tasks->NextTask();
+            if (!task) {
+                SetCrTask(nullptr);
+                // The last look is made under the pool lock: a post either lands before it and
+                // is taken here, or finds this thread ended and starts it again.
+                std::lock_guard pool(*m_poolLock);
+                task = Tasks->NextTask();
+                if (!task) {
+                    MarkEnded();
+                    return;
+                }
+            }
+            SetCrTask(task);
+            // A task cancelled while it waited is dropped: not run, not finished, no callback.
+            if (task->IsCanceled()) continue;
+            LogMng::AddToLog(kSender, idText + QStringLiteral(" : exec task : ") + task->TaskName());
+            try {
+                carried = task->Run(carried);
+            } catch (...) {
+                // Run reports its own failures; whatever still escapes fails this task only.
+                const RuntimeException failure = ToRuntimeException(std::current_exception());
+                ErrMng::LogError(kSender, QStringLiteral("スレッド実行エラー : threadID=") + QString::number(threadId) +
+                                              QStringLiteral(" : ") + failure.Message());
+                task->SetErrorCode(Task::ErrException);
+                task->SetHasError(true);
+                carried = Variant();
+            }
+            SetCrTask(nullptr);
+        }
+    } catch (...) {
+        const RuntimeException failure = ToRuntimeException(std::current_exception());
+        ErrMng::LogError(kSender, QStringLiteral("スレッド実行エラー : threadID=") + QString::number(threadId) +
+                                      QStringLiteral(" : ") + failure.Message());
+    }
+    SetCrTask(nullptr);
+    std::lock_guard pool(*m_poolLock);
+    MarkEnded();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Helpers of the file-type and file-action tests: a capture of the error rows that reach the
+// system log, and a scripted message-box responder that records what was asked.
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "foundation/ModMessage.h"
+#include "platform/SystemLog.h"
+
+// Every system-log line while it lives (ErrMng::LogError writes "[err] sender=...,msg=...").
+class LogLines {
+public:
+    LogLines() {
+        m_previous = SystemLog::SetSink([this](int32_t, const QString& text) {
+            std::lock_guard lock(m_mutex);
+            m_lines << text;
+        });
+    }
+    ~LogLines() { SystemLog::SetSink(std::move(m_previous)); }
+    QStringList Lines() const {
+        std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
+    bool Has(const QString& text) const { return !Lines().filter(text).isEmpty(); }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_lines;
+    SystemLog::Sink m_previous;
+};
+
+// Answers every message box with its action caption and keeps the requests.
+class MessageScript {
+public:
+    MessageScript() {
+        m_previous = ModMessage::SetResponder([this](const MessageRequest& request) {
+            m_requests.push_back(request);
+            return request.action;
+        });
+    }
+    ~MessageScript() { ModMessage::SetResponder(std::move(m_previous)); }
+    const std::vector<MessageRequest>& Requests() const { return m_requests; }
+
+private:
+    std::vector<MessageRequest> m_requests;
+    ModMessage::Responder m_previous;
+};
