@@ -163,6 +163,8 @@ private:
     static QByteArray cleanPath(const QByteArray& path);
     // Copies to exactly `target` (which must not exist yet).
     bool copyTo(const FolderItem& target) const;
+    // After a rename or move: on success this object names `target`; else err is kept.
+    bool settle(int err, const FolderItem& target);
 
     QByteArray m_path;
     std::shared_ptr<const std::vector<FolderItem>> m_listing;

@@ -308,14 +308,7 @@ bool FolderItem::Rename(const QString& newName) {
             }
         }
     }
-    if (err != 0) {
-        m_lastError = err;
-        return false;
-    }
-    m_path = target.m_path;
-    m_listing.reset();
-    m_lastError = 0;
-    return true;
+    return settle(err, target);
 }
 
 bool FolderItem::MoveFileTo(const FolderItem& destination) {
@@ -344,6 +337,10 @@ bool FolderItem::MoveFileTo(const FolderItem& destination) {
             return false;
         }
     }
+    return settle(err, target);
+}
+
+bool FolderItem::settle(int err, const FolderItem& target) {
     if (err != 0) {
         m_lastError = err;
         return false;

@@ -11,24 +11,9 @@
 
 #include "model/AliasMng.h"
 #include "model/AliasRecord.h"
-#include "platform/SystemLog.h"
+#include "support/SyslogLines.h"
 
 namespace {
-
-class LogCapture {
-public:
-    LogCapture() {
-        m_previous = SystemLog::SetSink([this](int32_t, const QString& text) { lines.append(text); });
-    }
-    ~LogCapture() { SystemLog::SetSink(std::move(m_previous)); }
-    bool Has(const QString& text) const {
-        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(text); });
-    }
-    QStringList lines;
-
-private:
-    SystemLog::Sink m_previous;
-};
 
 class AliasSandbox : public ::testing::Test {
 protected:
@@ -183,14 +168,14 @@ TEST_F(AliasSandbox, DamagedRecordsResolveToNothingQuietly) {
         {"relative path", relative.ToBytes()},
         {"NUL in the path", withNul.ToBytes()},
     };
-    LogCapture log;
+    SyslogLines log;
     for (const Case& c : cases) {
         EXPECT_FALSE(AliasRecord::FromBytes(c.bytes)) << c.what;
         EXPECT_TRUE(AliasMng::ResolveAlias(AliasMng::HandleToText(c.bytes)).IsNull()) << c.what;
     }
     for (qsizetype n = 0; n < good.size(); ++n)
         EXPECT_TRUE(AliasMng::ResolveAlias(AliasMng::HandleToText(good.left(n))).IsNull()) << "cut at " << n;
-    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_TRUE(log.Empty());
 }
 
 TEST_F(AliasSandbox, DataforkAliasFilesResolveLikeTheirRecord) {
@@ -200,7 +185,7 @@ TEST_F(AliasSandbox, DataforkAliasFilesResolveLikeTheirRecord) {
     ASSERT_TRUE(record.contains('\0'));
     ASSERT_TRUE(std::any_of(record.begin(), record.end(), [](char c) { return uint8_t(c) >= 0x80; }));
 
-    LogCapture log;
+    SyslogLines log;
     for (const char* name : {"Top.alias", "TOP.ALIAS", "alias"}) {
         const FolderItem file = MakeFile(QString::fromUtf8(name), record);
         EXPECT_EQ(AliasMng::ResolveDataforkAliasFile(file), target) << name;
@@ -212,7 +197,7 @@ TEST_F(AliasSandbox, DataforkAliasFilesResolveLikeTheirRecord) {
         EXPECT_TRUE(AliasMng::ResolveAliasFile(file).IsNull()) << name;
     }
     EXPECT_TRUE(AliasMng::ResolveDataforkAliasFile(Item(QStringLiteral("gone.alias"))).IsNull());
-    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_TRUE(log.Empty());
 }
 
 TEST_F(AliasSandbox, DataforkAliasFileOfAThousandBytesIsReadOneMoreIsRefused) {
@@ -233,10 +218,10 @@ TEST_F(AliasSandbox, DataforkAliasFileOfAThousandBytesIsReadOneMoreIsRefused) {
     const QByteArray record = AliasMng::TextToHandle(AliasMng::CreateAlias(target));
     ASSERT_EQ(record.size(), AliasMng::kMaxDataforkAliasBytes);
 
-    LogCapture log;
+    SyslogLines log;
     const FolderItem exact = MakeFile(QStringLiteral("exact.alias"), record);
     EXPECT_EQ(AliasMng::ResolveDataforkAliasFile(exact), target);
-    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_TRUE(log.Empty());
 
     const FolderItem tooLong = MakeFile(QStringLiteral("long.alias"), record + "!");
     EXPECT_TRUE(AliasMng::ResolveDataforkAliasFile(tooLong).IsNull());
@@ -248,7 +233,7 @@ TEST_F(AliasSandbox, DataforkAliasThatIsNoRegularFileIsNotOpened) {
     // A FIFO would block a plain open; it is refused as unreadable.
     const QString fifo = Path(QStringLiteral("pipe.alias"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    LogCapture log;
+    SyslogLines log;
     EXPECT_TRUE(AliasMng::ResolveDataforkAliasFile(FolderItem(fifo)).IsNull());
     EXPECT_TRUE(log.Has(QStringLiteral("sender=AliasMng,msg=fail to open file: F=") + fifo));
 }
@@ -260,12 +245,12 @@ TEST_F(AliasSandbox, SymbolicLinksResolveToTheirFinalTarget) {
     ASSERT_TRUE(QFile::link(Path(QStringLiteral("links/one")), Path(QStringLiteral("two"))));
     ASSERT_TRUE(QFile::link(Path(QStringLiteral("nowhere")), Path(QStringLiteral("dangling"))));
 
-    LogCapture log;
+    SyslogLines log;
     EXPECT_EQ(AliasMng::ResolveAliasFile(Item(QStringLiteral("links/one"))), target);
     EXPECT_EQ(AliasMng::ResolveAliasFile(Item(QStringLiteral("two"))), target);
     EXPECT_TRUE(AliasMng::ResolveAliasFile(target).IsNull());  // no alias of either kind
     EXPECT_TRUE(AliasMng::ResolveAliasFile(FolderItem()).IsNull());
-    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_TRUE(log.Empty());
 
     EXPECT_TRUE(AliasMng::ResolveAliasFile(Item(QStringLiteral("dangling"))).IsNull());
     EXPECT_TRUE(log.Has(QStringLiteral("sender=AliasMng,msg=エイリアスの解決に失敗しました:File=") +

@@ -14,24 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "model/BasicFileInfoFinder.h"
-#include "platform/SystemLog.h"
+#include "support/SyslogLines.h"
 
 namespace {
-
-class LogCapture {
-public:
-    LogCapture() {
-        m_previous = SystemLog::SetSink([this](int32_t, const QString& text) { lines.append(text); });
-    }
-    ~LogCapture() { SystemLog::SetSink(std::move(m_previous)); }
-    bool Has(const QString& text) const {
-        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(text); });
-    }
-    QStringList lines;
-
-private:
-    SystemLog::Sink m_previous;
-};
 
 class FinderSandbox : public ::testing::Test {
 protected:
@@ -112,7 +97,7 @@ TEST_F(FinderSandbox, ShortOrDamagedReferenceBlocksAreRefused) {
     const QByteArray cases[] = {QByteArray(), QByteArray(23, 'a'), good.left(good.size() - 1), good + "x", wrongMagic,
                                 relative,     QByteArray(80, '\0')};
     for (const QByteArray& block : cases) {
-        LogCapture log;
+        SyslogLines log;
         EXPECT_TRUE(BasicFileInfo::FInfo_ResolveFSRef(block).IsNull());
         EXPECT_TRUE(log.Has(QStringLiteral("sender=Finfo,msg=ResolveFSRef -- 引数不正")));
     }
@@ -126,12 +111,12 @@ TEST_F(FinderSandbox, StaleReferencesResolveToNothing) {
     const FolderItem other = MakeFile(QStringLiteral("g"));
     ASSERT_EQ(::rename(other.NativePathBytes().constData(), file.NativePathBytes().constData()), 0);
     {
-        LogCapture log;
+        SyslogLines log;
         EXPECT_TRUE(BasicFileInfo::FInfo_ResolveFSRef(ref).IsNull());
         EXPECT_TRUE(log.Has(QStringLiteral("sender=FInfo,msg=ResolveFSRef -- errcode = ") + QString::number(ESTALE)));
     }
     ASSERT_EQ(::unlink(file.NativePathBytes().constData()), 0);
-    LogCapture log;
+    SyslogLines log;
     EXPECT_TRUE(BasicFileInfo::FInfo_ResolveFSRef(ref).IsNull());
     EXPECT_TRUE(log.Has(QStringLiteral("sender=FInfo,msg=ResolveFSRef -- Fail to resolve FSRef :Path = ") +
                         file.AbsolutePath()));
@@ -183,12 +168,12 @@ TEST_F(FinderSandbox, LabelsRoundTripAndRefuseNumbersOutsideTheSet) {
     EXPECT_FALSE(file.Attribute("user.tavra.label").has_value()) << "label 0 leaves no attribute";
 
     BasicFileInfo::FInfo_SetFileLabel(file, 5);
-    LogCapture log;
+    SyslogLines log;
     for (const int32_t bad : {8, -1, 1000}) {
         BasicFileInfo::FInfo_SetFileLabel(file, bad);
         EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(file), 5) << bad;
     }
-    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_TRUE(log.Empty());
 
     struct Raw {
         QByteArray value;
@@ -206,7 +191,7 @@ TEST_F(FinderSandbox, LabelsRoundTripAndRefuseNumbersOutsideTheSet) {
     BasicFileInfo::FInfo_SetFileLabel(missing, 3);
     EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(missing), 0);
     EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(FolderItem()), 0);
-    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_TRUE(log.Empty());
 }
 
 TEST_F(FinderSandbox, RefusedAttributesFailSoftlyAndLoseNothing) {
@@ -218,7 +203,7 @@ TEST_F(FinderSandbox, RefusedAttributesFailSoftlyAndLoseNothing) {
     ASSERT_TRUE(QFile::link(target.NativePath(), Path(QStringLiteral("link"))));
     const FolderItem link(Path(QStringLiteral("link")));
 
-    LogCapture log;
+    SyslogLines log;
     BasicFileInfo::FInfo_SetFileComment(link, QStringLiteral("new"));
     BasicFileInfo::FInfo_SetFileLabel(link, 4);
     EXPECT_TRUE(log.Has(QStringLiteral("sender=FInfo,msg=SetFComment")));
@@ -229,7 +214,7 @@ TEST_F(FinderSandbox, RefusedAttributesFailSoftlyAndLoseNothing) {
     EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(target), 2);
 
     // A comment for a file that is gone is logged too; the null item is reported as such.
-    log.lines.clear();
+    log.Clear();
     BasicFileInfo::FInfo_SetFileComment(FolderItem(Path(QStringLiteral("gone"))), QStringLiteral("x"));
     EXPECT_TRUE(log.Has(QStringLiteral("sender=FInfo,msg=SetFComment")));
     EXPECT_EQ(BasicFileInfo::FInfo_GetFileComment(FolderItem()), QString());
@@ -245,10 +230,10 @@ TEST_F(FinderSandbox, WindowProxyShowsTheFileAndIsRemoved) {
     EXPECT_FALSE(window.isWindowModified());
     EXPECT_FALSE(window.windowIcon().isNull());
 
-    LogCapture log;
+    SyslogLines log;
     BasicFileInfo::FInfo_SetFileRefToWindow(FolderItem(Path(QStringLiteral("missing"))), &window);
     EXPECT_EQ(window.windowFilePath(), file.AbsolutePath());
-    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_TRUE(log.Empty());
 
     BasicFileInfo::FInfo_RemoveFileRefToWindow(&window);
     EXPECT_TRUE(window.windowFilePath().isEmpty());

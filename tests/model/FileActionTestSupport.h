@@ -9,29 +9,10 @@
 #include <vector>
 
 #include "foundation/ModMessage.h"
-#include "platform/SystemLog.h"
+#include "support/SyslogLines.h"
 
-// Every system-log line while it lives (ErrMng::LogError writes "[err] sender=...,msg=...").
-class LogLines {
-public:
-    LogLines() {
-        m_previous = SystemLog::SetSink([this](int32_t, const QString& text) {
-            std::lock_guard lock(m_mutex);
-            m_lines << text;
-        });
-    }
-    ~LogLines() { SystemLog::SetSink(std::move(m_previous)); }
-    QStringList Lines() const {
-        std::lock_guard lock(m_mutex);
-        return m_lines;
-    }
-    bool Has(const QString& text) const { return !Lines().filter(text).isEmpty(); }
-
-private:
-    mutable std::mutex m_mutex;
-    QStringList m_lines;
-    SystemLog::Sink m_previous;
-};
+// Every system-log line while it lives.
+using LogLines = SyslogLines;
 
 // Answers every message box with its action caption and keeps the requests.
 class MessageScript {
