@@ -5,9 +5,11 @@
 #include "foundation/LogMng.h"
 #include "framework/Exceptions.h"
 #include "framework/Fonts.h"
+#include "model/ModelPictures.h"
 #include "model/ModelRegistry.h"
 #include "platform/PlatformLog.h"
 #include "tasks/CPicMng.h"
+#include "tasks/MPicMng.h"
 #include "tasks/TaskClasses.h"
 
 TavraApplication::TavraApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -40,6 +42,10 @@ void TavraApplication::InitTavra() {
     LogMng::AddToLog(QStringLiteral("App"), QStringLiteral("起動処理を開始します"));
     ModelRegistry::RegisterArchiveClasses();
     TaskClasses::RegisterArchiveClasses();
+    // The cells the model draws count in the picture memory.
+    ModelPictures::SetPictureFactory([](int32_t width, int32_t height, int32_t depth) -> PicturePtr {
+        return MPicMng::NewMPicture(width, height, depth);
+    });
     // The picture cache of this run; folders left by runs that died are removed here.
     CPicMng::InitCPicMng();
     connect(this, &QCoreApplication::aboutToQuit, this, [] { CPicMng::TerminateCPicMng(); });

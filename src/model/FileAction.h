@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class FolderItem;
 
@@ -80,4 +81,34 @@ NameChosenHook SetNameChosenHook(NameChosenHook hook);
 // returned. 0 done (a child that vanished meanwhile needs no deleting), 1 null or missing item,
 // or an item that survived its deletion; 6 locked file (a locked file given alone stays too).
 int32_t DeleteFolder(const FolderItem& item, bool stopAtErrors);
+
+// ---- Moving, copying and trashing sets of items ----------------------------------------------
+// Main thread: these may show modal message boxes (ModMessage, caution icon).
+//
+// Moves or copies the items into the folder, as a drop does: items on the destination's volume
+// are moved, others copied; with the Option key (Alt) held, everything is copied; an item
+// copied into the folder where it lies is duplicated as "<body>のコピー<.ext>" (FindName).
+// Refusals (locked destination, destination inside an item, a file over a folder) are shown and
+// give 1000; same-named items are replaced only after the user chose "入れ替え" (else 1000).
+// A replaced item goes only once the new one is in place under its name: the new item is
+// moved or copied into a hidden staging folder in the destination first, so a failed transfer
+// keeps the old item. 0 done; 2 bad input (empty list, null or missing item or destination,
+// destination no folder); 1 or 6 when an old item could not be deleted (told to the user, its
+// remains are kept under a free name and the rest stops); otherwise the errno of the first item
+// whose move or copy failed (every failure is logged under "FileAction"; the others go on).
+int32_t MoveFilesToDirectoryWithUI(const std::vector<FolderItem>& items, const FolderItem& destination);
+
+// Copies a file, a link (as a link) or a whole folder tree into the folder; an existing folder
+// of the source's name receives the copies, an existing file is never replaced. 0 done; 2 null or
+// missing source or destination, a destination that is no folder or lies inside the source;
+// otherwise the errno of the first failure (logged under "FileAction"), where the copy stops.
+int32_t CopyFolderTo(const FolderItem& source, const FolderItem& destination);
+
+// Moves the items to the freedesktop trash of their volumes (the home trash, or the volume's
+// ".Trash-<uid>", made when missing), each under a name free in both "files" and "info"; the
+// ".trashinfo" record (original path, deletion date) is written before the move and removed
+// again when the move fails. Items that are null, missing, a volume root or locked are skipped.
+// 0 when every item went; 2 for an empty list; otherwise the code of the first item that did
+// not go (1 missing, 2 a volume root, 6 locked, else the errno), each logged under "FileAction".
+int32_t MoveFilesToTrash(const std::vector<FolderItem>& items);
 }  // namespace FileAction

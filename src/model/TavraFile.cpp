@@ -4,6 +4,7 @@
 
 #include "model/AliasMng.h"
 #include "model/BasicFileInfo.h"
+#include "model/TavraFileView.h"
 
 namespace {
 // The modification time of an existing item, to the nanosecond; nullopt when it is gone.
@@ -156,7 +157,4 @@ QString TavraFile::AliasRecordText() const {
     return AliasRecord;
 }
 
-void TavraFile::MarkViewChanged(const std::shared_ptr<TavraFileView>&) {
-    // The cell (TavraFileView) and its Update arrive with the picture side of the item; until
-    // then no item ever has a cell, so there is nothing to mark.
-}
+void TavraFile::MarkViewChanged(const std::shared_ptr<TavraFileView>& view) { view->Update(); }

@@ -4,6 +4,8 @@
 #include "framework/Format.h"
 #include "settings/SettingsFile.h"
 
+#include <QStringDecoder>
+
 #include <cmath>
 #include <limits>
 
@@ -54,6 +56,13 @@ int32_t ToInt32(double number) {
     return int32_t(number);
 }
 
+// Keys and values keep a leading U+FEFF: QString::fromUtf8 would drop it, and the text written
+// back would then read as another key.
+QString FromUtf8KeepingBom(const QByteArray& bytes) {
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decode(bytes);
+}
+
 bool HasLineEnd(const QString& text) {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
@@ -82,12 +91,12 @@ void PlanePrefs::ReadDocument(const QByteArray& bytes) {
         if (line.isEmpty() || line[0] == '%') continue;
 
         const qsizetype equals = line.indexOf('=');
-        const QString key = QString::fromUtf8(equals < 0 ? QByteArray() : WithoutBlanks(line.left(equals)));
+        const QString key = FromUtf8KeepingBom(equals < 0 ? QByteArray() : WithoutBlanks(line.left(equals)));
         const qsizetype bracket = line.indexOf('[');
         QByteArray rawValue = bracket < 0 ? line : line.mid(bracket + 1);
         while (!rawValue.isEmpty() && rawValue.back() == ' ') rawValue.chop(1);
         ChopLastCharacter(rawValue);
-        const QString value = QString::fromUtf8(rawValue);
+        const QString value = FromUtf8KeepingBom(rawValue);
 
         if (line[0] != '!') {
             PrefDict.SetValue(Variant(key), Variant(value));

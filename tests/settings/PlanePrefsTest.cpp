@@ -149,3 +149,20 @@ TEST_F(PlanePrefsTest, SaveRefusesLineEndsAndKeepsTheFile) {
 }
 
 }  // namespace
+
+// A key or value that begins with U+FEFF (a byte-order mark inside a line) keeps it, so the text
+// written back reads as the same settings.
+TEST_F(PlanePrefsTest, LeadingByteOrderMarksInKeysAndValuesSurviveTheRoundTrip) {
+    const QByteArray bom("\xEF\xBB\xBF");
+    PlanePrefs doc;
+    doc.ReadDocument("!Format=[PlanePrefs]\n" + bom + "key=[" + bom + "value]\n");
+    ASSERT_EQ(doc.Count(), 1);
+    EXPECT_EQ(doc.GetKeyAtIndex(0), QChar(0xFEFF) + QStringLiteral("key"));
+    EXPECT_EQ(doc.GetPrefForKey(doc.GetKeyAtIndex(0)), QChar(0xFEFF) + QStringLiteral("value"));
+
+    PlanePrefs back;
+    back.ReadDocument(doc.DocumentText());
+    ASSERT_EQ(back.Count(), 1);
+    EXPECT_EQ(back.GetKeyAtIndex(0), doc.GetKeyAtIndex(0));
+    EXPECT_EQ(back.GetPrefForKey(doc.GetKeyAtIndex(0)), doc.GetPrefForKey(doc.GetKeyAtIndex(0)));
+}

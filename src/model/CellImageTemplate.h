@@ -1,0 +1,21 @@
+#pragma once
+// CellImageTemplate: a frame template a theme draws around a file cell's image (a back picture,
+// the image fitted and masked into a square, and an extra mask part). Only an interface here:
+// the themes supply the real templates; until they do, CellStyle answers no template and the
+// cell draws its plain frame.
+//
+// Threads: as the pictures given. Failures: both operations do nothing when a picture is null.
+#include <cstdint>
+
+#include "framework/Picture.h"
+
+class CellImageTemplate {
+public:
+    virtual ~CellImageTemplate() = default;
+    // Draws the framed source into the destination at (x, y) in a size x size square and adds
+    // the template's mask part to the destination's mask.
+    virtual void DrawImgInto(const PicturePtr& source, const PicturePtr& destination, int32_t x, int32_t y,
+                             int32_t size) = 0;
+    // The same straight into a drawing object, without a destination mask.
+    virtual void PlotImgInto(const PicturePtr& source, Graphics& g, int32_t x, int32_t y, int32_t size) = 0;
+};

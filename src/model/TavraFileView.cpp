@@ -1,0 +1,81 @@
+#include "model/TavraFileView.h"
+
+#include <QFontMetricsF>
+
+#include "framework/Exceptions.h"
+#include "framework/Graphics.h"
+#include "model/CellStyle.h"
+#include "model/CellStyleGraphics.h"
+#include "model/ModelPictures.h"
+
+using FileCellGeometry::CellArea;
+
+namespace {
+const QString kPanelPackage = QStringLiteral("app.folderView.panel");
+const QString kPickupPackage = QStringLiteral("app.folderView.panel.pickup");
+}  // namespace
+
+TavraFileView::TavraFileView() = default;
+
+TavraFileView::~TavraFileView() = default;
+
+void TavraFileView::Open() { HasChanged = true; }
+
+int32_t TavraFileView::MinWidth() {
+    Position = FileCellGeometry::LayoutPosition(ImgSize);
+    return FileCellGeometry::MinWidth(Position, ImgSize);
+}
+
+int32_t TavraFileView::MinHeight() {
+    Position = FileCellGeometry::LayoutPosition(ImgSize);
+    return FileCellGeometry::MinHeight(Position, ImgSize, StyleTextSize());
+}
+
+void TavraFileView::ReleaseImg() {
+    BG.reset();
+    HasChanged = true;
+}
+
+void TavraFileView::Update() { HasChanged = true; }
+
+bool TavraFileView::IsPointSelectable(int32_t x, int32_t y) {
+    if (!BG) return hitsMeasuredAreas(x, y, 25, true);
+    if (x < 0 || y < 0 || x >= BG->Width() || y >= BG->Height()) return false;
+    const PicturePtr mask = BG->Mask(false);
+    // A picture without a mask is opaque all over.
+    if (!mask) return true;
+    return mask->Image().constScanLine(y)[x] != 0xFF;
+}
+
+int32_t TavraFileView::MaxImgSize() { return FileCellGeometry::MaxImgSize(Width, Height, StyleTextSize()); }
+
+bool TavraFileView::IsPointNameEdit(int32_t x, int32_t y) { return hitsMeasuredAreas(x, y, 22, false); }
+
+CellStyleGraphics& TavraFileView::StyleGraphics() {
+    std::unique_ptr<CellStyleGraphics>& drawer = ShouldDrawAsPickup ? SGPickup : SG;
+    if (!drawer) drawer = std::make_unique<CellStyleGraphics>(ShouldDrawAsPickup ? kPickupPackage : kPanelPackage);
+    return *drawer;
+}
+
+int32_t TavraFileView::StyleTextSize() {
+    const std::shared_ptr<CellStyle> style = StyleGraphics().Style();
+    return style ? style->PropInteger(QStringLiteral("textSize")) : 0;
+}
+
+CellArea TavraFileView::GetImgAria(Graphics& g) const {
+    return FileCellGeometry::ImgArea(Position, ImgSize, Width, Height, g.TextHeight());
+}
+
+CellArea TavraFileView::GetTextAria(Graphics& g, const QString& text) const {
+    const double textWidth = QFontMetricsF(g.Font()).horizontalAdvance(text);
+    return FileCellGeometry::TextArea(Position, ImgSize, Width, Height, g.TextHeight(), textWidth);
+}
+
+bool TavraFileView::hitsMeasuredAreas(int32_t x, int32_t y, int spaces, bool withImage) {
+    const PicturePtr measure = ModelPictures::NewPicture(1, 1, 32);
+    if (!measure) throw NilObjectException(QStringLiteral("TavraFileView: no measuring picture"));
+    Graphics& g = measure->Graphics();
+    g.SetTextSize(StyleTextSize());
+    if (withImage && FileCellGeometry::ContainsInclusive(GetImgAria(g), x, y)) return true;
+    return FileCellGeometry::ContainsInclusive(GetTextAria(g, QString(spaces, QLatin1Char(' '))), x, y);
+}

@@ -1,0 +1,113 @@
+// The picture side of the file cell: building the cached masked picture and plotting the same
+// content into another drawing object.
+#include "model/TavraFileView.h"
+
+#include "foundation/ErrMng.h"
+#include "framework/Graphics.h"
+#include "model/CellImageTemplate.h"
+#include "model/CellStyle.h"
+#include "model/CellStyleGraphics.h"
+#include "model/ModelPictures.h"
+
+using FileCellGeometry::CellArea;
+
+namespace {
+const Color kBlack = RGB(0, 0, 0);
+}  // namespace
+
+PicturePtr TavraFileView::BuildImgView(const FileCellContent& content, int32_t width, int32_t height) {
+    if (BG && !HasChanged && content.Selected == LastIsSelected && BG->Width() == width && BG->Height() == height)
+        return BG;
+    try {
+        Width = width;
+        Height = height;
+        LastIsSelected = content.Selected;
+        Position = FileCellGeometry::LayoutPosition(ImgSize);
+        BG.reset();
+        PicturePtr picture = ModelPictures::NewPicture(width, height, 32);
+        if (!picture) return nullptr;
+        PicturePtr mask = picture->Mask(true);
+        if (!mask) return nullptr;
+        Graphics& m = mask->Graphics();
+        m.ClearRect(0, 0, width, height);
+        m.SetForeColor(kBlack);
+        drawContent(picture->Graphics(), &m, picture, content, 0, 0);
+        HasChanged = false;
+        BG = picture;
+        return BG;
+    } catch (const std::exception&) {
+        ErrMng::LogError(QStringLiteral("TvFView"), QStringLiteral("Err@ImgView"));
+        BG.reset();
+        return nullptr;
+    }
+}
+
+void TavraFileView::PlotContent(Graphics& g, const FileCellContent& content, int32_t x, int32_t y, int32_t width,
+                                int32_t height) {
+    Width = width;
+    Height = height;
+    LastIsSelected = content.Selected;
+    Position = FileCellGeometry::LayoutPosition(ImgSize);
+    drawContent(g, nullptr, nullptr, content, x, y);
+}
+
+void TavraFileView::drawContent(Graphics& g, Graphics* m, const PicturePtr& cellPicture,
+                                const FileCellContent& content, int32_t x, int32_t y) {
+    CellStyleGraphics& drawer = StyleGraphics();
+    const std::shared_ptr<CellStyle> style = drawer.Style() ? drawer.Style() : std::make_shared<CellStyle>();
+    const int32_t size = ImgSize;
+
+    g.SetTextFont(style->PropString(QStringLiteral("textFont")));
+    g.SetTextSize(style->PropInteger(QStringLiteral("textSize")));
+    CellArea img = GetImgAria(g);
+    CellArea name = GetTextAria(g, content.Name);
+    img.X += x;
+    img.Y += y;
+    name.X += x;
+    name.Y += y;
+
+    // The image, fitted one pixel inside its frame.
+    const std::shared_ptr<CellImageTemplate> frame = style->PropImgTemplate(QStringLiteral("iconTemplate"));
+    if (content.Image) {
+        if (frame) {
+            if (cellPicture)
+                frame->DrawImgInto(content.Image, cellPicture, img.X + 1, img.Y + 1, size);
+            else
+                frame->PlotImgInto(content.Image, g, img.X + 1, img.Y + 1, size);
+            if (m && content.Selected) m->DrawRect(img.X, img.Y, img.Width + 2, img.Height + 2);
+        } else {
+            const CellArea dest =
+                FileCellGeometry::FitImage(size, img.X, img.Y, content.Image->Width(), content.Image->Height());
+            g.DrawPicture(*content.Image, dest.X, dest.Y, dest.Width, dest.Height, 0, 0, content.Image->Width(),
+                          content.Image->Height());
+            if (m) m->FillRect(img.X, img.Y, img.Width + 2, img.Height + 2);
+        }
+    }
+
+    // The frame.
+    g.SetForeColor(style->PropColor(content.Selected ? QStringLiteral("selectColor") : QStringLiteral("lineColor")));
+    g.DrawRect(img.X, img.Y, img.Width + 2, img.Height + 2);
+
+    // The name on its rounded plate; a cell too narrow for it shows neither.
+    if (name.Width >= 1 && name.Height >= 1) {
+        const int32_t plateX = name.X - 6;
+        const int32_t plateWidth = name.Width + 12;
+        g.SetForeColor(style->PropColor(content.Selected ? QStringLiteral("textColor") : QStringLiteral("fillColor")));
+        g.FillRoundRect(plateX, name.Y, plateWidth, name.Height, name.Height, name.Height);
+        g.SetItalic(ShouldDrawAsPickup);
+        if (content.Selected) {
+            g.SetForeColor(style->PropColor(QStringLiteral("fillColor")));
+            g.SetTextSize(style->PropInteger(QStringLiteral("textSize")));
+            g.DrawString(content.Name, name.X, name.Y + g.TextAscent(), name.Width, true);
+        } else {
+            drawer.DrawString(g, content.Name, name.X, name.Y + g.TextAscent(), name.Width, true);
+        }
+        if (m) m->FillRoundRect(plateX, name.Y, plateWidth, name.Height, name.Height, name.Height);
+    }
+
+    // The label tag in the image's top left corner.
+    if (content.HasLabel) {
+        g.SetForeColor(content.LabelColor);
+        g.FillRect(img.X + 1, img.Y + 1, 32, 12);
+    }
+}

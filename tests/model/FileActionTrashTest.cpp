@@ -1,0 +1,164 @@
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FileActionTestSupport.h"
+#include "framework/FolderItem.h"
+#include "framework/FolderItemSeam.h"
+#include "model/FileAction.h"
+#include "support/FakeVolumes.h"
+
+namespace {
+
+FolderItem makeFile(const FolderItem& item, const QByteArray& data) {
+    QDir().mkpath(item.Parent().NativePath());
+    QFile f(item.NativePath());
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+    return item;
+}
+
+QByteArray read(const FolderItem& item) {
+    QFile f(item.NativePath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+QStringList names(const FolderItem& folder) {
+    return QDir(folder.NativePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A .trashinfo record read back: the original path and the deletion date, or empty values when
+// the text is not a record.
+struct TrashInfo {
+    QString path;
+    QDateTime deleted;
+};
+
+TrashInfo parseInfo(const FolderItem& file) {
+    TrashInfo info;
+    const QList<QByteArray> lines = read(file).split('\n');
+    if (lines.isEmpty() || lines.front() != "[Trash Info]") return info;
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("Path=")) info.path = QFile::decodeName(QByteArray::fromPercentEncoding(line.mid(5)));
+        if (line.startsWith("DeletionDate="))
+            info.deleted = QDateTime::fromString(QString::fromLatin1(line.mid(13)), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    }
+    return info;
+}
+
+class TrashTest : public ::testing::Test {
+protected:
+    FolderItem Boot(const QString& relative) const { return item(QStringLiteral("boot/") + relative); }
+    FolderItem Card(const QString& relative) const {
+        return relative.isEmpty() ? m_volumes->SecondVolume() : item(QStringLiteral("card/") + relative);
+    }
+    FolderItem HomeTrash() const { return m_volumes->HomeTrash(); }
+    FolderItem CardTrash() const { return Card(QStringLiteral(".Trash-%1").arg(::getuid())); }
+
+    mutable ScopedFakeVolumes m_volumes;
+    LogLines m_log;
+
+private:
+    FolderItem item(const QString& relative) const { return FolderItem(m_volumes->Base().NativePath() + '/' + relative); }
+};
+
+TEST_F(TrashTest, RecordsParseBackWithPathAndDate) {
+    const FolderItem photo = makeFile(Boot(QStringLiteral("home/user/Pictures/写 真%#.jpg")), "P");
+    const QString original = photo.NativePath();
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    EXPECT_EQ(FileAction::MoveFilesToTrash({photo}), 0);
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    const FolderItem trash = HomeTrash();
+    EXPECT_FALSE(photo.Exists());
+    EXPECT_EQ(read(trash.Child(QStringLiteral("files")).Child(photo.Name())), "P");
+    const FolderItem record = trash.Child(QStringLiteral("info")).Child(photo.Name() + QStringLiteral(".trashinfo"));
+    const TrashInfo info = parseInfo(record);
+    EXPECT_EQ(info.path, original);
+    ASSERT_TRUE(info.deleted.isValid()) << read(record).toStdString();
+    EXPECT_GE(info.deleted, before);
+    EXPECT_LE(info.deleted, after);
+    // The path is escaped as in URLs: no blank or "%" as it stands.
+    const QByteArray pathLine = read(record).split('\n').value(1);
+    EXPECT_TRUE(pathLine.startsWith("Path=/"));
+    EXPECT_FALSE(pathLine.contains(' '));
+    EXPECT_TRUE(pathLine.endsWith("%25%23.jpg"));
+    EXPECT_TRUE(m_log.Empty());
+}
+
+TEST_F(TrashTest, CollisionsGetFreeNamesInFilesAndInfo) {
+    const FolderItem info = HomeTrash().Child(QStringLiteral("info"));
+    const FolderItem files = HomeTrash().Child(QStringLiteral("files"));
+    makeFile(Boot(QStringLiteral("home/user/a/photo.jpg")), "1");
+    ASSERT_EQ(FileAction::MoveFilesToTrash({Boot(QStringLiteral("home/user/a/photo.jpg"))}), 0);
+    makeFile(Boot(QStringLiteral("home/user/b/photo.jpg")), "2");
+    // A record left without its file holds its name too.
+    makeFile(info.Child(QStringLiteral("photo_3.jpg.trashinfo")), "[Trash Info]\n");
+    makeFile(Boot(QStringLiteral("home/user/c/photo.jpg")), "3");
+    makeFile(Boot(QStringLiteral("home/user/c/.profile")), "dot");
+    EXPECT_EQ(FileAction::MoveFilesToTrash({Boot(QStringLiteral("home/user/b/photo.jpg")), Boot(QStringLiteral("home/user/c/photo.jpg")),
+                                            Boot(QStringLiteral("home/user/c/.profile"))}),
+              0);
+    EXPECT_EQ(read(files.Child(QStringLiteral("photo.jpg"))), "1");
+    EXPECT_EQ(read(files.Child(QStringLiteral("photo_2.jpg"))), "2");
+    EXPECT_EQ(read(files.Child(QStringLiteral("photo_4.jpg"))), "3");
+    EXPECT_EQ(read(files.Child(QStringLiteral(".profile"))), "dot");
+    EXPECT_EQ(parseInfo(info.Child(QStringLiteral("photo_2.jpg.trashinfo"))).path, Boot(QStringLiteral("home/user/b/photo.jpg")).NativePath());
+    EXPECT_EQ(parseInfo(info.Child(QStringLiteral("photo_4.jpg.trashinfo"))).path, Boot(QStringLiteral("home/user/c/photo.jpg")).NativePath());
+    EXPECT_EQ(names(info).size(), 5);
+}
+
+TEST_F(TrashTest, SecondVolumeUsesItsOwnTrash) {
+    const FolderItem folder = makeFile(Card(QStringLiteral("DCIM/p.jpg")), "p").Parent();
+    EXPECT_EQ(FileAction::MoveFilesToTrash({folder}), 0);
+    const FolderItem trash = CardTrash();
+    EXPECT_EQ(read(trash.Child(QStringLiteral("files")).Child(QStringLiteral("DCIM")).Child(QStringLiteral("p.jpg"))), "p");
+    EXPECT_EQ(parseInfo(trash.Child(QStringLiteral("info")).Child(QStringLiteral("DCIM.trashinfo"))).path, folder.NativePath());
+    struct stat st {};
+    ASSERT_EQ(::stat(trash.NativePathBytes().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_FALSE(HomeTrash().Exists());
+}
+
+TEST_F(TrashTest, SkippedItemsAreReportedAndTheOthersGo) {
+    EXPECT_EQ(FileAction::MoveFilesToTrash({}), FileAction::kBadInput);
+    FolderItem locked = makeFile(Boot(QStringLiteral("home/user/locked.jpg")), "L");
+    ASSERT_TRUE(locked.SetLocked(true));
+    const FolderItem loose = makeFile(Boot(QStringLiteral("home/user/loose.jpg")), "x");
+    const FolderItem missing = Boot(QStringLiteral("home/user/missing.jpg"));
+    EXPECT_EQ(FileAction::MoveFilesToTrash({locked, missing, Card(QString()), FolderItem(), loose}), FileAction::kLocked);
+    EXPECT_TRUE(locked.Exists());
+    EXPECT_FALSE(loose.Exists());
+    EXPECT_EQ(read(HomeTrash().Child(QStringLiteral("files")).Child(QStringLiteral("loose.jpg"))), "x");
+    EXPECT_TRUE(m_log.Has(QStringLiteral("ゴミ箱に移動できませんでした -- errcode=6,Path=") + locked.NativePath()));
+    EXPECT_TRUE(m_log.Has(QStringLiteral("ゴミ箱に移動できませんでした -- errcode=1,Path=") + missing.NativePath()));
+    EXPECT_TRUE(m_log.Has(QStringLiteral("ゴミ箱に移動できませんでした -- errcode=2,Path=") + m_volumes->SecondVolume().NativePath()));
+    locked.SetLocked(false);
+    // The trash itself (or a folder holding it) cannot go into it.
+    EXPECT_EQ(FileAction::MoveFilesToTrash({Boot(QStringLiteral("home/user/.local"))}), EINVAL);
+    EXPECT_TRUE(HomeTrash().Exists());
+}
+
+TEST_F(TrashTest, FailedMoveTakesItsRecordBack) {
+    const FolderItem photo = makeFile(Boot(QStringLiteral("home/user/p.jpg")), "p");
+    FolderItemSeam::RenameFn previous = FolderItemSeam::SetRename([](const QByteArray& from, const QByteArray& to, unsigned flags) {
+        return to.contains("/Trash/files/") ? EIO : FolderItemSeam::RealRename(from, to, flags);
+    });
+    const int32_t code = FileAction::MoveFilesToTrash({photo});
+    FolderItemSeam::SetRename(std::move(previous));
+    EXPECT_EQ(code, EIO);
+    EXPECT_EQ(read(photo), "p");
+    EXPECT_TRUE(names(HomeTrash().Child(QStringLiteral("info"))).isEmpty());
+    EXPECT_TRUE(names(HomeTrash().Child(QStringLiteral("files"))).isEmpty());
+    EXPECT_TRUE(m_log.Has(QStringLiteral("ゴミ箱に移動できませんでした -- errcode=%1,Path=").arg(EIO) + photo.NativePath()));
+}
+
+}  // namespace
