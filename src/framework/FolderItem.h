@@ -157,6 +157,24 @@ public:
     // before "file10"); names equal that way keep a fixed order by their bytes.
     static void SortByName(std::vector<FolderItem>& items);
 
+    // --- Fast listing -----------------------------------------------------------------------
+    // How much ListEntries learns about each entry beyond its name.
+    enum class ListDetail {
+        Names,  // no call per entry
+        Kinds,  // directory / alias / regular from the folder read itself; a statx only where the
+                // file system does not tell the type
+        Stats,  // one statx per entry: everything in Stat
+    };
+    // One entry of a listing: the item and what the listing learnt of it. With Names only the
+    // item is set; with Kinds `info` holds directory, alias, regular and the type bits of mode;
+    // with Stats (hasStat true) all of `info`, as Info() would answer it.
+    struct ListEntry;
+    // The entries of this folder in one pass of readdir, "." and ".." left out, sorted as
+    // SortByName sorts. Symbolic links are entries of their own, never followed. An entry gone
+    // before its statx is left out. Empty when this is no folder or it cannot be read; the errno
+    // then in *error (0 on success) when error is given. Any thread; keeps nothing.
+    std::vector<ListEntry> ListEntries(ListDetail detail, int* error = nullptr) const;
+
 private:
     struct CleanTag {};
     FolderItem(QByteArray cleanPath, CleanTag) : m_path(std::move(cleanPath)) {}
@@ -169,4 +187,10 @@ private:
     QByteArray m_path;
     std::shared_ptr<const std::vector<FolderItem>> m_listing;
     mutable int m_lastError = 0;
+};
+
+struct FolderItem::ListEntry {
+    FolderItem item;
+    Stat info;
+    bool hasStat = false;
 };

@@ -1,0 +1,123 @@
+#include "model/TavraFolderLoader.h"
+
+#include <QString>
+
+#include <exception>
+#include <set>
+#include <utility>
+
+#include "foundation/ErrMng.h"
+#include "framework/Exceptions.h"
+#include "framework/Volumes.h"
+#include "model/BasicFileInfo.h"
+#include "model/FileTypeMng.h"
+
+namespace {
+const QString kSender = QStringLiteral("TavraFolderLoader");
+
+// The last component begins with "." (read from the bytes: no text is made per entry).
+bool isDotName(const FolderItem& item) {
+    const QByteArray& path = item.NativePathBytes();
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash + 1 < path.size() && path.at(slash + 1) == '.';
+}
+}  // namespace
+
+// The folders a walk has entered, by device and inode: a folder met again (a bind mount of a
+// folder inside itself) is not walked twice, so the walk ends even where no link is involved.
+struct TavraFolderLoader::Walk {
+    std::set<std::pair<uint64_t, uint64_t>> entered;
+};
+
+TavraFolderLoaderPtr TavraFolderLoader::CreateDefault() { return std::make_shared<TavraFolderLoader>(); }
+
+FolderItemList TavraFolderLoader::Load(const FolderItem& folder) {
+    try {
+        if (folder.IsNull()) return {};
+        const auto info = folder.Info();
+        if (!info || !info->directory) return {};
+        return IsRecursive ? GetRecursive(folder) : GetChildren(folder);
+    } catch (const RuntimeException& e) {
+        ErrMng::LogError(kSender, QStringLiteral("Fail to load,") + e.Message());
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kSender, QStringLiteral("Fail to load,") + QString::fromLocal8Bit(e.what()));
+    }
+    return {};
+}
+
+TavraFileList TavraFolderLoader::LoadAsTavraFile(const FolderItem& folder) {
+    const FolderItemList items = Load(folder);
+    TavraFileList files;
+    files.Reserve(items.UBound());
+    for (const FolderItem& item : items) files.Append(TavraFile::New(item));
+    return files;
+}
+
+void TavraFolderLoader::CopyFlagsFrom(const TavraFolderLoader* source) {
+    if (!source) return;
+    IsRecursive = source->IsRecursive;
+    IsRidDotFile = source->IsRidDotFile;
+    IsRidInvisible = source->IsRidInvisible;
+    IsRidNoImgFile = source->IsRidNoImgFile;
+    IsRidFolder = source->IsRidFolder;
+}
+
+bool TavraFolderLoader::IsImageEntry(const FolderItem::ListEntry& entry) {
+    // The lenient image test answers true whenever the extension names a known format, whatever
+    // type attribute the file carries; only other extensions need the attribute read.
+    const QString extension = BasicFileInfo::FInfo_GetNameExtension(entry.item.Name());
+    if (!extension.isEmpty() && !FileTypeMng::GetImgMacTypeForExtension(extension).isEmpty()) return true;
+    return BasicFileInfo::FInfo_IsImageFile(entry.item);
+}
+
+FolderItemList TavraFolderLoader::GetChildren(const FolderItem& folder) {
+    // Names alone decide the invisible and dot tests; the kind is read only when a filter asks.
+    const bool needKinds = IsRidFolder || IsRidNoImgFile;
+    std::vector<FolderItem::ListEntry> entries =
+        folder.ListEntries(needKinds ? FolderItem::ListDetail::Kinds : FolderItem::ListDetail::Names);
+    FolderItemList result;
+    result.Reserve(int32_t(entries.size()));
+    for (FolderItem::ListEntry& entry : entries) {
+        if (IsRidInvisible && !entry.item.Visible()) continue;
+        if (IsRidDotFile && isDotName(entry.item)) continue;
+        if (IsRidFolder && entry.info.directory) continue;
+        if (IsRidNoImgFile && !entry.info.directory && !IsImageEntry(entry)) continue;
+        result.Append(std::move(entry.item));
+    }
+    return result;
+}
+
+FolderItemList TavraFolderLoader::GetRecursive(const FolderItem& folder) {
+    FolderItemList result;
+    Walk walk;
+    _GetR(folder, result, walk);
+    return result;
+}
+
+bool TavraFolderLoader::_GetR(const FolderItem& folder, FolderItemList& result, Walk& walk) {
+    // Links are never entered: Info() and the listing both look at the item itself.
+    const auto info = folder.Info();
+    if (!info || !info->directory) return true;
+    if (!walk.entered.insert({info->device, info->inode}).second) return true;
+    std::vector<FolderItem::ListEntry> entries = folder.ListEntries(FolderItem::ListDetail::Kinds);
+    for (FolderItem::ListEntry& entry : entries) {
+        if (IsRidInvisible && !entry.item.Visible()) continue;
+        if (IsRidDotFile && isDotName(entry.item)) continue;
+        if (entry.info.directory) {
+            if (!_GetR(entry.item, result, walk)) return false;
+        } else {
+            if (IsRidNoImgFile && !IsImageEntry(entry)) continue;
+            result.Append(std::move(entry.item));
+        }
+        if (result.UBound() >= RecursiveLimit) return false;
+    }
+    return true;
+}
+
+std::vector<FolderItem> TavraFolderLoader::VisibleVolumes() {
+    std::vector<FolderItem> volumes;
+    for (const VolumeInfo& volume : Volumes::List()) {
+        if (volume.visible && volume.root.Visible()) volumes.push_back(volume.root);
+    }
+    return volumes;
+}

@@ -1,0 +1,138 @@
+#include "framework/FolderItem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+class ListEntriesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        for (const char* name : {"file10.jpg", "File2.jpg", "file1.jpg", "b.txt", "A.txt", "file02.jpg", "写真.jpg",
+                                 ".hidden", "_x"}) {
+            QFile f(m_dir.path() + '/' + QString::fromUtf8(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(int(std::strlen(name)), 'x'));
+        }
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("Folder3/inner")));
+        ASSERT_EQ(::symlink("Folder3", QFile::encodeName(m_dir.path() + "/link9").constData()), 0);
+        ASSERT_EQ(::symlink("nowhere", QFile::encodeName(m_dir.path() + "/dangling").constData()), 0);
+    }
+    FolderItem Root() const { return FolderItem(m_dir.path()); }
+
+    QTemporaryDir m_dir;
+};
+
+QStringList namesOf(const std::vector<FolderItem::ListEntry>& entries) {
+    QStringList names;
+    for (const auto& e : entries) names << e.item.Name();
+    return names;
+}
+
+TEST_F(ListEntriesTest, EveryDetailListsTheSameItemsInTheOrderOfChildren) {
+    QStringList expected;
+    for (const FolderItem& child : Root().Children()) expected << child.Name();
+    ASSERT_EQ(expected.size(), 12);
+    for (const auto detail :
+         {FolderItem::ListDetail::Names, FolderItem::ListDetail::Kinds, FolderItem::ListDetail::Stats}) {
+        int error = -1;
+        const auto entries = Root().ListEntries(detail, &error);
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(namesOf(entries), expected) << namesOf(entries).join(", ").toStdString();
+        for (const auto& e : entries) EXPECT_EQ(e.item.Parent(), Root()) << e.item.NativePath().toStdString();
+    }
+}
+
+TEST_F(ListEntriesTest, KindsAndStatsDescribeTheItemItselfWithoutFollowingLinks) {
+    const struct {
+        const char* name;
+        bool directory, alias, regular;
+    } cases[] = {
+        {"Folder3", true, false, false},
+        {"link9", false, true, false},
+        {"dangling", false, true, false},
+        {"b.txt", false, false, true},
+        {".hidden", false, false, true},
+    };
+    const auto kinds = Root().ListEntries(FolderItem::ListDetail::Kinds);
+    const auto stats = Root().ListEntries(FolderItem::ListDetail::Stats);
+    ASSERT_EQ(kinds.size(), stats.size());
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        const auto find = [&](const std::vector<FolderItem::ListEntry>& list) {
+            return std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.item.Name() == name; });
+        };
+        const auto k = find(kinds);
+        const auto s = find(stats);
+        ASSERT_NE(k, kinds.end()) << c.name;
+        ASSERT_NE(s, stats.end()) << c.name;
+        for (const auto* e : {&*k, &*s}) {
+            EXPECT_EQ(e->info.directory, c.directory) << c.name;
+            EXPECT_EQ(e->info.alias, c.alias) << c.name;
+            EXPECT_EQ(e->info.regular, c.regular) << c.name;
+        }
+        // A full entry answers what Info() answers.
+        const auto info = s->item.Info();
+        ASSERT_TRUE(info) << c.name;
+        EXPECT_TRUE(s->hasStat);
+        EXPECT_EQ(s->info.inode, info->inode) << c.name;
+        EXPECT_EQ(s->info.device, info->device) << c.name;
+        EXPECT_EQ(s->info.length, info->length) << c.name;
+        EXPECT_EQ(s->info.modifiedNs, info->modifiedNs) << c.name;
+        EXPECT_EQ(s->info.mode, info->mode) << c.name;
+    }
+    const auto names = Root().ListEntries(FolderItem::ListDetail::Names);
+    for (const auto& e : names) {
+        EXPECT_FALSE(e.hasStat);
+        EXPECT_FALSE(e.info.directory);
+    }
+}
+
+TEST_F(ListEntriesTest, WhatIsNoReadableFolderListsNothingAndSaysWhy) {
+    const struct {
+        FolderItem item;
+        int error;
+    } cases[] = {
+        {FolderItem(), EINVAL},
+        {Root().Child(QStringLiteral("missing")), ENOENT},
+        {Root().Child(QStringLiteral("b.txt")), ENOTDIR},
+        {Root().Child(QStringLiteral("link9")), ENOTDIR},  // a link to a folder is not followed
+    };
+    for (const auto& c : cases) {
+        int error = 0;
+        EXPECT_TRUE(c.item.ListEntries(FolderItem::ListDetail::Kinds, &error).empty()) << c.item.NativePath().toStdString();
+        EXPECT_EQ(error, c.error) << c.item.NativePath().toStdString();
+    }
+    int error = -1;
+    EXPECT_TRUE(Root().Child(QStringLiteral("Folder3")).Child(QStringLiteral("inner")).ListEntries(
+        FolderItem::ListDetail::Stats, &error).empty());
+    EXPECT_EQ(error, 0) << "an empty folder is no failure";
+}
+
+TEST_F(ListEntriesTest, AnUnreadableFolderSaysSo) {
+    int error = 0;
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    const QByteArray locked = QFile::encodeName(m_dir.path() + "/Folder3");
+    ASSERT_EQ(::chmod(locked.constData(), 0), 0);
+    EXPECT_TRUE(Root().Child(QStringLiteral("Folder3")).ListEntries(FolderItem::ListDetail::Names, &error).empty());
+    EXPECT_EQ(error, EACCES);
+    ::chmod(locked.constData(), 0755);
+}
+
+TEST(ListEntriesRoot, TheRootFolderListsPlainAbsolutePaths) {
+    const auto entries = FolderItem(QStringLiteral("/")).ListEntries(FolderItem::ListDetail::Kinds);
+    ASSERT_FALSE(entries.empty());
+    for (const auto& e : entries) {
+        EXPECT_FALSE(e.item.NativePathBytes().startsWith("//")) << e.item.NativePath().toStdString();
+        EXPECT_EQ(e.item.Parent(), FolderItem(QStringLiteral("/")));
+    }
+}
+}  // namespace
