@@ -31,6 +31,10 @@ enum : int32_t {
 // Longest file name the file system stores, in bytes of UTF-8.
 constexpr int kMaxNameBytes = 255;
 
+// The longest prefix of whole characters (grapheme clusters, so a letter keeps its combining
+// marks) whose UTF-8 text is at most `budget` bytes.
+QString CutToUtf8Bytes(const QString& text, int budget);
+
 // ---- Free names, renaming, text files -------------------------------------------------------
 // A name not used in the folder: body + extension when free, else body_2 + extension, body_3 ...
 // with the body cut (on whole UTF-8 characters) to a budget of 240 bytes less the number's

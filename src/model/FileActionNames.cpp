@@ -30,22 +30,6 @@ Hook<NameChosenHook> g_nameChosen;
 
 int utf8Bytes(const QString& text) { return int(text.toUtf8().size()); }
 
-// The longest prefix of whole characters (grapheme clusters, so a letter keeps its combining
-// marks) whose UTF-8 text is at most `budget` bytes.
-QString cutToBytes(const QString& text, int budget) {
-    if (budget <= 0) return QString();
-    if (utf8Bytes(text) <= budget) return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype kept = 0;
-    int used = 0;
-    for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary()) {
-        used += utf8Bytes(text.mid(kept, next - kept));
-        if (used > budget) break;
-        kept = next;
-    }
-    return text.left(kept);
-}
-
 bool holdsSeparatorOrNul(const QString& text) {
     return text.contains(QLatin1Char('/')) || text.contains(QChar(0));
 }
@@ -164,6 +148,20 @@ bool sameExtensions(const ExtensionRow& a, const ExtensionRow& b) {
 
 }  // namespace
 
+QString CutToUtf8Bytes(const QString& text, int budget) {
+    if (budget <= 0) return QString();
+    if (utf8Bytes(text) <= budget) return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype kept = 0;
+    int used = 0;
+    for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary()) {
+        used += utf8Bytes(text.mid(kept, next - kept));
+        if (used > budget) break;
+        kept = next;
+    }
+    return text.left(kept);
+}
+
 NameChosenHook SetNameChosenHook(NameChosenHook hook) { return g_nameChosen.Set(std::move(hook)); }
 
 bool IsValidFileName(const QString& name) {
@@ -183,7 +181,7 @@ QString FindName(const FolderItem& folder, const QString& body, const QString& e
     // The body's byte budget of numbered names; the file system's own cap comes on top of it.
     const int limit = MacSysInfoMng::MacSys_IsRunningOnMacOSX() ? 240 : 30;
 
-    const QString first = cutToBytes(body, kMaxNameBytes - extBytes) + ext;
+    const QString first = CutToUtf8Bytes(body, kMaxNameBytes - extBytes) + ext;
     if (isFree(folder, first)) return first;
 
     // No folder holds this many numbered names; a file system that claims every name is taken
@@ -192,7 +190,7 @@ QString FindName(const FolderItem& folder, const QString& body, const QString& e
         const QString digits = QString::number(n);
         const int budget = std::min<int>(limit - int(digits.size()), kMaxNameBytes - 1 - int(digits.size()) - extBytes);
         if (budget < 0) return QString();
-        const QString candidate = cutToBytes(body, budget) + QLatin1Char('_') + digits + ext;
+        const QString candidate = CutToUtf8Bytes(body, budget) + QLatin1Char('_') + digits + ext;
         if (isFree(folder, candidate)) return candidate;
     }
     return QString();

@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
-#include <QTextBoundaryFinder>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -31,27 +30,12 @@ void logFailure(int32_t code, const FolderItem& item) {
 
 int utf8Bytes(const QString& text) { return int(text.toUtf8().size()); }
 
-// The longest prefix of whole characters whose UTF-8 text is at most `budget` bytes.
-QString cutToBytes(const QString& text, int budget) {
-    if (budget <= 0) return QString();
-    if (utf8Bytes(text) <= budget) return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype kept = 0;
-    int used = 0;
-    for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary()) {
-        used += utf8Bytes(text.mid(kept, next - kept));
-        if (used > budget) break;
-        kept = next;
-    }
-    return text.left(kept);
-}
-
 // The n-th candidate name: body + extension, then body_2 + extension and so on, as FindName
 // numbers them, with the body cut so the name fits beside its ".trashinfo".
 QString candidate(const QString& body, const QString& extension, int n) {
     const QString tail = (n > 1 ? QStringLiteral("_") + QString::number(n) : QString()) +
                          (extension.isEmpty() ? QString() : QStringLiteral(".") + extension);
-    return cutToBytes(body, kTrashNameBytes - utf8Bytes(tail)) + tail;
+    return CutToUtf8Bytes(body, kTrashNameBytes - utf8Bytes(tail)) + tail;
 }
 
 // The record of a trashed item, as the freedesktop trash keeps it.
