@@ -177,17 +177,27 @@ int copyLink(const QByteArray& from, const QByteArray& to, const struct stat& st
     return 0;
 }
 
+// The folder itself, never a link to one; null with the errno in `err` when it cannot be read.
+DIR* openFolder(const QByteArray& path, int& err) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return nullptr;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        err = errno;
+        ::close(fd);
+    }
+    return dir;
+}
+
 int copyItem(const QByteArray& from, const QByteArray& to, bool& created);
 
 int copyFolder(const QByteArray& from, const QByteArray& to, const struct stat& st, bool& created) {
-    const int fd = ::open(from.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        const int err = errno;
-        ::close(fd);
-        return err;
-    }
+    int openErr = 0;
+    DIR* dir = openFolder(from, openErr);
+    if (!dir) return openErr;
     // Built private, so that a read-only source does not stop the children going in; the
     // source's mode comes at the end.
     if (::mkdir(to.constData(), 0700) != 0) {
@@ -239,14 +249,9 @@ int removeTree(const QByteArray& path, bool own) {
     if (::lstat(path.constData(), &st) != 0) return errno == ENOENT ? 0 : errno;
     if (!S_ISDIR(st.st_mode)) return ::unlink(path.constData()) == 0 ? 0 : errno;
     if (own) ::chmod(path.constData(), 0700);
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        const int err = errno;
-        ::close(fd);
-        return err;
-    }
+    int openErr = 0;
+    DIR* dir = openFolder(path, openErr);
+    if (!dir) return openErr;
     std::vector<QByteArray> names;
     while (const dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
