@@ -41,6 +41,8 @@ void TavraApplication::InitTavra() {
     if (queryKeyboardModifiers() & Qt::AltModifier) LogMng::SetLogMng_ShouldShowLog(true);
     LogMng::AddToLog(QStringLiteral("App"), QStringLiteral("起動処理を開始します"));
     ModelRegistry::RegisterArchiveClasses();
+    // The kept settings folders (favourites pickup, tool-bar folder) are the model's own folders.
+    ModelRegistry::InstallFolderFactory();
     TaskClasses::RegisterArchiveClasses();
     // The cells the model draws count in the picture memory.
     ModelPictures::SetPictureFactory([](int32_t width, int32_t height, int32_t depth) -> PicturePtr {

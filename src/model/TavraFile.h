@@ -32,9 +32,11 @@
 #include "framework/Dictionary.h"
 #include "framework/FolderItem.h"
 #include "framework/Object.h"
+#include "framework/Picture.h"
+#include "framework/Variant.h"
 #include "settings/Archivable.h"
 
-class Picture;
+class Graphics;
 class TavraFileView;
 class TavraFile;
 using TavraFilePtr = std::shared_ptr<TavraFile>;
@@ -53,9 +55,46 @@ public:
 
     QString ClassName() const override { return QStringLiteral("TavraFile"); }
 
-    // Operations in the order of the class's table. The picture side (Icon, Preview, Img,
-    // FileView, the release operations, PlotIcon, MetaInfo, IsPreviewLoaded and the PICT
-    // resource pair) joins these in its own source file.
+    // Operations in the order of the class's table.
+
+    // ---- Picture side (TavraFilePictures.cpp). Pictures made here are plain framework
+    // pictures of depth 32, not counted by the picture memory. Any thread (workers ask for
+    // previews while the main thread draws): the caches are guarded by ItemMutex, which is never
+    // held while a picture is made.
+    // The file's icon, IconSize pixels square (IconSize is first lowered to a multiple of 8, at
+    // least 12, and stored back); cached per size. A missing file gives a fresh not-found
+    // picture, not cached. Icons of the file type are drawn on the main thread only.
+    virtual PicturePtr Icon();
+    // The cached preview at the cell's ImgSize (256 without a cell), made on first demand (and
+    // remade with refit when the size differs); the icon when no preview can be made (not
+    // remembered); the not-found picture for a missing file. Null after a logged failure.
+    virtual PicturePtr Preview(bool refit);
+    // The item's cell, made on first demand and kept.
+    virtual std::shared_ptr<TavraFileView> FileView();
+    // ReleaseView, then ReleasePreview, then drops the scaled image. The metadata stays.
+    virtual void ReleaseImg();
+    // The whole image scaled so that its long side is `size`; null for a missing file, a file
+    // that is no image or cannot be decoded (then never tried again by this item).
+    virtual PicturePtr Img(int32_t size);
+    // Without an implementation: each logs so under "TavraFile" and changes nothing.
+    virtual void UpdatePICTResource(const PicturePtr& picture);
+    // Drops the cell.
+    virtual void ReleaseView();
+    // Asks an existing cell to drop its picture, then drops the preview and the icon.
+    virtual void ReleasePreview();
+    virtual bool HasPICTResources();
+    // A fresh preview of at most width x height (exactly that with fixedSize), not cached.
+    virtual PicturePtr Preview(int32_t width, int32_t height, bool fixedSize);
+    virtual bool IsPreviewLoaded();
+    // The loaded preview as it is, never making one: null when none is loaded. What the cells
+    // draw (a worker may release the preview between IsPreviewLoaded and this call).
+    PicturePtr LoadedPreview();
+    // Draws the file type's icon with its top-left corner at (x, y), size pixels square (a size
+    // below 1 means IconSize). Whether it was drawn.
+    virtual bool PlotIcon(Graphics& g, int32_t x, int32_t y, int32_t size);
+    // The image property under the key (for example "Orientation"), or the nil Variant.
+    virtual Variant MetaInfo(const QString& key);
+    // ---- end of the picture side.
 
     // The item itself, found again through the alias record when the recorded one is missing.
     // Null when there is neither a recorded item nor an alias record; may be a missing item when
@@ -115,9 +154,9 @@ protected:
     QString AliasRecord;
     bool PrIsSelected = false;
     // Cached pictures, metadata and cell of the picture side; Update drops them all.
-    std::shared_ptr<Picture> PicPreview;
-    std::shared_ptr<Picture> PicIcon;
-    std::shared_ptr<Picture> PicImg;
+    PicturePtr PicPreview;
+    PicturePtr PicIcon;
+    PicturePtr PicImg;
     std::shared_ptr<TavraFileView> View;
     DictionaryPtr MetaInfoDic;
     bool IsNotOpenableAsPicture = false;

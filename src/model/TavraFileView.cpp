@@ -32,6 +32,7 @@ int32_t TavraFileView::MinHeight() {
 }
 
 void TavraFileView::ReleaseImg() {
+    std::lock_guard lock(BGMutex);
     BG.reset();
     HasChanged = true;
 }
@@ -39,9 +40,14 @@ void TavraFileView::ReleaseImg() {
 void TavraFileView::Update() { HasChanged = true; }
 
 bool TavraFileView::IsPointSelectable(int32_t x, int32_t y) {
-    if (!BG) return hitsMeasuredAreas(x, y, 25, true);
-    if (x < 0 || y < 0 || x >= BG->Width() || y >= BG->Height()) return false;
-    const PicturePtr mask = BG->Mask(false);
+    PicturePtr picture;
+    {
+        std::lock_guard lock(BGMutex);
+        picture = BG;
+    }
+    if (!picture) return hitsMeasuredAreas(x, y, 25, true);
+    if (x < 0 || y < 0 || x >= picture->Width() || y >= picture->Height()) return false;
+    const PicturePtr mask = picture->Mask(false);
     // A picture without a mask is opaque all over.
     if (!mask) return true;
     return mask->Image().constScanLine(y)[x] != 0xFF;
@@ -67,8 +73,9 @@ CellArea TavraFileView::GetImgAria(Graphics& g) const {
 }
 
 CellArea TavraFileView::GetTextAria(Graphics& g, const QString& text) const {
-    const double textWidth = QFontMetricsF(g.Font()).horizontalAdvance(text);
-    return FileCellGeometry::TextArea(Position, ImgSize, Width, Height, g.TextHeight(), textWidth);
+    // The framework's whole-pixel string width: a fractional advance cut down to whole pixels
+    // would make the condensed drawing shorten every name that fits.
+    return FileCellGeometry::TextArea(Position, ImgSize, Width, Height, g.TextHeight(), double(g.StringWidth(text)));
 }
 
 bool TavraFileView::hitsMeasuredAreas(int32_t x, int32_t y, int spaces, bool withImage) {

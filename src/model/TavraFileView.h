@@ -13,13 +13,16 @@
 //
 // Ownership: a TavraFile holds its cell by shared_ptr; the cell owns its picture and drawers.
 // Threads: main thread (the side-bar preview uses cells of its own on its worker). HasChanged
-// and ImgSize are atomic: thumbnail workers set the one and read the other.
+// and ImgSize are atomic: thumbnail workers set the one and read the other. A worker may also
+// release the cached picture (ReleaseImg, through TavraFile::ReleasePreview): BG is guarded by
+// BGMutex, which is never held while a picture is built.
 // Failures: the hit tests without a cached picture raise NilObjectException when the measuring
 // picture cannot be made; nothing else here fails.
 #include <QString>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "framework/Picture.h"
 #include "model/FileCellContent.h"
@@ -27,6 +30,7 @@
 #include "model/VirtualControl.h"
 
 class CellStyleGraphics;
+class TavraFile;
 
 class TavraFileView : public VirtualControl {
 public:
@@ -52,6 +56,20 @@ public:
     // Whether a point (relative to Left and Top) hits the name area of 22 spaces, edges
     // included; the cached picture and the item's name play no part.
     virtual bool IsPointNameEdit(int32_t x, int32_t y);
+
+    // The cell picture of the item at the cell's Width x Height.
+    virtual PicturePtr GetImgView(TavraFile& item);
+    // The cell picture of the item at width x height: the cached one while it is still valid,
+    // else one built from what the item has now (its loaded preview, else its icon centred at
+    // half the image size, which sets the item's IconSize; its name, selection and label) and
+    // cached. Never loads a preview. Null as BuildImgView; an error is logged under "TvFView".
+    virtual PicturePtr GetImgView(TavraFile& item, int32_t width, int32_t height);
+    // The item drawn straight into g with the cell's top left corner at (x, y), as PlotContent.
+    // The image is made at the pixel size of the resolution (ImgSize x resolution / 72): with
+    // load, a preview made at that size; else the loaded preview; else the icon centred on a
+    // square of that size. Errors reach the caller.
+    virtual void PlotImgView(Graphics& g, TavraFile& item, int32_t x, int32_t y, int32_t width, int32_t height,
+                             bool load, int32_t resolution);
 
     // The cell picture of the content at width x height, with its mask: the cached one while it
     // is still valid (same size and selection, HasChanged false), else a new one, cached. Null
@@ -81,8 +99,9 @@ protected:
     // The style's "textSize" (0 when the drawer has no style).
     int32_t StyleTextSize();
 
-    // The cached cell picture with its mask; null until built.
+    // The cached cell picture with its mask; null until built. Guarded by BGMutex.
     PicturePtr BG;
+    mutable std::mutex BGMutex;
 
 private:
     // The image area and the name area of a text, measured with g's current font and size.
@@ -95,6 +114,12 @@ private:
     // m), the cell's corner at (x, y). cellPicture is the picture g draws on, for a template.
     void drawContent(Graphics& g, Graphics* m, const PicturePtr& cellPicture, const FileCellContent& content,
                      int32_t x, int32_t y);
+
+    // What the cell shows of the item; image is the fallback icon square of `side` pixels when
+    // no preview is given.
+    FileCellContent ContentOf(TavraFile& item, const PicturePtr& preview, int32_t side);
+    // The cached picture when it is still valid for the selection and size; else null.
+    PicturePtr CachedFor(bool selected, int32_t width, int32_t height);
 
     bool LastIsSelected = false;
     std::unique_ptr<CellStyleGraphics> SG;

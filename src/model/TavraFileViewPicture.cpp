@@ -15,15 +15,24 @@ namespace {
 const Color kBlack = RGB(0, 0, 0);
 }  // namespace
 
-PicturePtr TavraFileView::BuildImgView(const FileCellContent& content, int32_t width, int32_t height) {
-    if (BG && !HasChanged && content.Selected == LastIsSelected && BG->Width() == width && BG->Height() == height)
+PicturePtr TavraFileView::CachedFor(bool selected, int32_t width, int32_t height) {
+    std::lock_guard lock(BGMutex);
+    if (BG && !HasChanged && selected == LastIsSelected && BG->Width() == width && BG->Height() == height)
         return BG;
+    return nullptr;
+}
+
+PicturePtr TavraFileView::BuildImgView(const FileCellContent& content, int32_t width, int32_t height) {
+    if (PicturePtr cached = CachedFor(content.Selected, width, height)) return cached;
     try {
         Width = width;
         Height = height;
         LastIsSelected = content.Selected;
         Position = FileCellGeometry::LayoutPosition(ImgSize);
-        BG.reset();
+        {
+            std::lock_guard lock(BGMutex);
+            BG.reset();
+        }
         PicturePtr picture = ModelPictures::NewPicture(width, height, 32);
         if (!picture) return nullptr;
         PicturePtr mask = picture->Mask(true);
@@ -32,11 +41,13 @@ PicturePtr TavraFileView::BuildImgView(const FileCellContent& content, int32_t w
         m.ClearRect(0, 0, width, height);
         m.SetForeColor(kBlack);
         drawContent(picture->Graphics(), &m, picture, content, 0, 0);
+        std::lock_guard lock(BGMutex);
         HasChanged = false;
         BG = picture;
-        return BG;
+        return picture;
     } catch (const std::exception&) {
         ErrMng::LogError(QStringLiteral("TvFView"), QStringLiteral("Err@ImgView"));
+        std::lock_guard lock(BGMutex);
         BG.reset();
         return nullptr;
     }

@@ -6,7 +6,6 @@
 #include <QStandardPaths>
 
 #include "foundation/ErrMng.h"
-#include "settings/FolderStandIns.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -112,24 +111,22 @@ FolderItem Pickups() { return CreatedChild(AppPrefFolder(), QStringLiteral("作�
 
 std::shared_ptr<TavraPickUpFolder> Favorite() {
     if (g_favorite) return g_favorite;
+    if (!g_factory.MakePickUpFolder) return nullptr;
     const FolderItem settings = AppPrefFolder();
     if (settings.IsNull()) return nullptr;
-    const FolderItem file = settings.Child(QStringLiteral("お気に入り.pickup"));
-    g_favorite = g_factory.MakePickUpFolder ? g_factory.MakePickUpFolder(file) : std::make_shared<TavraPickUpFolder>(file);
+    g_favorite = g_factory.MakePickUpFolder(settings.Child(QStringLiteral("お気に入り.pickup")));
     return g_favorite;
 }
 
 std::shared_ptr<TavraFolder> ToolBar() {
-    auto make = [](const FolderItem& item) {
-        return g_factory.MakeFolder ? g_factory.MakeFolder(item) : std::make_shared<TavraFolder>(item);
-    };
     if (g_toolBar) {
-        g_toolBar->Update();
+        if (g_factory.RefreshFolder) g_factory.RefreshFolder(*g_toolBar);
         return g_toolBar;
     }
+    if (!g_factory.MakeFolder) return nullptr;
     const FolderItem settings = AppPrefFolder();
-    if (settings.IsNull()) return make(FolderItem());
-    g_toolBar = make(CreatedChild(settings, QStringLiteral("FolderViewerToolBar")));
+    if (settings.IsNull()) return g_factory.MakeFolder(FolderItem());
+    g_toolBar = g_factory.MakeFolder(CreatedChild(settings, QStringLiteral("FolderViewerToolBar")));
     return g_toolBar;
 }
 

@@ -33,9 +33,10 @@ FolderItem AppPrefFolder();
 FolderItem AppPrefFile();
 // "作業中のピックアップ" in the settings folder (created).
 FolderItem Pickups();
-// The favourites pickup "お気に入り.pickup" (made with an empty pickup file on first use; kept).
+// The favourites pickup "お気に入り.pickup" (made through the factory on first use; kept).
 std::shared_ptr<TavraPickUpFolder> Favorite();
-// The tool-bar folder "FolderViewerToolBar" (created; kept, and brought up to date on later calls).
+// The tool-bar folder "FolderViewerToolBar" (created; made through the factory and kept, and
+// brought up to date on later calls).
 std::shared_ptr<TavraFolder> ToolBar();
 // "Search" in the settings folder (created); the settings folder itself when that is missing.
 FolderItem Search();
@@ -62,11 +63,15 @@ FolderItem ShippedLibraryFolder();
 // The null item for a path that is absolute or holds an empty, "." or ".." component.
 FolderItem LibraryItem(const QString& relativePath);
 
-// How the kept folders are made; the folder model installs its own. An empty function restores
-// the plain folders of settings/FolderStandIns.h.
+// How the kept folders are made and brought up to date. The settings know folders only by name;
+// the folder model installs the real factory at start-up (ModelRegistry::InstallFolderFactory).
+// Until then (or with an empty function) Favorite and ToolBar answer nullptr and a kept tool-bar
+// folder is handed out as it stands.
 struct FolderFactory {
     std::function<std::shared_ptr<TavraFolder>(const FolderItem&)> MakeFolder;
     std::function<std::shared_ptr<TavraPickUpFolder>(const FolderItem&)> MakePickUpFolder;
+    // Brings a kept folder up to date (its change test, re-listing it when it changed).
+    std::function<void(TavraFolder&)> RefreshFolder;
 };
 void SetFolderFactory(FolderFactory factory);
 // Drops the kept Favorite and ToolBar folders (module finalisation at quit).

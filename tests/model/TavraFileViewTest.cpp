@@ -70,7 +70,8 @@ public:
     }
 };
 
-// The text height and the width of n spaces as the cell measures them: default font at textSize.
+// The text height and the width of n spaces as the cell measures them (the framework's whole-pixel
+// string width): default font at textSize.
 struct Measure {
     int32_t textHeight;
     double spaces22, spaces25;
@@ -79,9 +80,8 @@ Measure MeasureAt(int32_t textSize) {
     PicturePtr p = Picture::New(1, 1);
     Graphics& g = p->Graphics();
     g.SetTextSize(textSize);
-    const QFontMetricsF fm(g.Font());
-    return {g.TextHeight(), fm.horizontalAdvance(QString(22, QLatin1Char(' '))),
-            fm.horizontalAdvance(QString(25, QLatin1Char(' ')))};
+    return {g.TextHeight(), double(g.StringWidth(QString(22, QLatin1Char(' ')))),
+            double(g.StringWidth(QString(25, QLatin1Char(' '))))};
 }
 
 TEST(VirtualControl, OperationsCallTheirHooksWithTheirArguments) {

@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "PrefsTestSupport.h"
-#include "settings/FolderStandIns.h"
-#include "settings/SettingsFile.h"
 #include "settings/SpFolders.h"
 
 using namespace PrefsTest;
@@ -20,11 +17,6 @@ mode_t ModeOf(const QString& path) {
     struct stat st {};
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
     return st.st_mode & 07777;
-}
-
-void SetModificationTime(const QString& path, int64_t seconds) {
-    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
 TEST_F(SpFoldersTest, SettingsFolderLivesInTheConfigFolderAndHoldsItsItems) {
@@ -94,64 +86,47 @@ TEST_F(SpFoldersTest, NoUsableFolderGivesTheFatalMessageAndNullItems) {
     EXPECT_TRUE(SpFolders::AppPrefFile().IsNull());
     EXPECT_TRUE(SpFolders::Pickups().IsNull());
     EXPECT_TRUE(SpFolders::Search().IsNull());
+    EXPECT_EQ(messages.asked.size(), 3u) << "the fatal message once per call";
+}
+
+// The folders themselves belong to the folder model (tests/model/SpFoldersFoldersTest.cpp);
+// here only the seam: nothing is made without a factory, and the factory's folders are kept.
+TEST_F(SpFoldersTest, KeptFoldersComeOnlyFromTheInstalledFactory) {
     EXPECT_EQ(SpFolders::Favorite(), nullptr);
-    const auto toolBar = SpFolders::ToolBar();
-    ASSERT_NE(toolBar, nullptr);
-    EXPECT_TRUE(toolBar->Item().IsNull());
-    EXPECT_NE(SpFolders::ToolBar(), toolBar) << "a folder on nothing is not kept";
-    EXPECT_EQ(messages.asked.size(), 6u) << "the fatal message once per call";
-}
+    EXPECT_EQ(SpFolders::ToolBar(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(SettingsPath(QStringLiteral("FolderViewerToolBar"))))
+        << "without a factory nothing is created";
 
-TEST_F(SpFoldersTest, FavoriteIsAnEmptyPickupWithAHiddenExtensionMadeOnce) {
-    LogRows log;
-    const auto favorite = SpFolders::Favorite();
-    EXPECT_EQ(log.Rows(), (QStringList{QStringLiteral("TavraPickUpFolder|初期化開始"),
-                                       QStringLiteral("TavraPickUpFolder|初期化完了")}));
-    ASSERT_NE(favorite, nullptr);
-    const QString path = SettingsPath(QStringLiteral("お気に入り.pickup"));
-    EXPECT_EQ(favorite->Item().AbsolutePath(), path);
-    EXPECT_EQ(ReadBytes(path), QByteArray("!Format=[Dic]\n") + EmptyArchive());
-    EXPECT_EQ(SettingsFile::Attribute(path, "user.tavra.hideext"), QByteArray("1"));
-    EXPECT_EQ(favorite->ClassName(), QStringLiteral("TavraPickUpFolder"));
-
-    QFile::remove(path);
-    EXPECT_EQ(SpFolders::Favorite(), favorite) << "kept, also when its file went away";
-    SpFolders::ReleaseKeptFolders();
-    EXPECT_NE(SpFolders::Favorite(), favorite);
-    EXPECT_TRUE(QFileInfo::exists(path));
-}
-
-// Counts the updates of the kept tool-bar folder and what they answered.
-class CountingFolder : public TavraFolder {
-public:
-    using TavraFolder::TavraFolder;
-    bool Update() override {
-        answers.push_back(TavraFolder::Update());
-        return answers.back();
-    }
-    std::vector<bool> answers;
-};
-
-TEST_F(SpFoldersTest, ToolBarIsKeptAndBroughtUpToDateThroughTheFactory) {
-    std::vector<FolderItem> made;
+    std::vector<FolderItem> asked;
+    int refreshed = 0;
     SpFolders::SetFolderFactory({[&](const FolderItem& item) {
-                                     made.push_back(item);
-                                     return std::make_shared<CountingFolder>(item);
+                                     asked.push_back(item);
+                                     return std::shared_ptr<TavraFolder>();
                                  },
-                                 {}});
-    const auto toolBar = std::dynamic_pointer_cast<CountingFolder>(SpFolders::ToolBar());
-    ASSERT_NE(toolBar, nullptr);
-    ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(made[0].AbsolutePath(), SettingsPath(QStringLiteral("FolderViewerToolBar")));
-    EXPECT_TRUE(made[0].Directory());
-    EXPECT_TRUE(toolBar->answers.empty());
+                                 [&](const FolderItem& item) {
+                                     asked.push_back(item);
+                                     return std::shared_ptr<TavraPickUpFolder>();
+                                 },
+                                 [&](TavraFolder&) { ++refreshed; }});
+    EXPECT_EQ(SpFolders::ToolBar(), nullptr);
+    EXPECT_EQ(SpFolders::Favorite(), nullptr);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].AbsolutePath(), SettingsPath(QStringLiteral("FolderViewerToolBar")));
+    EXPECT_TRUE(asked[0].Directory()) << "the tool-bar folder is created before it is handed over";
+    EXPECT_EQ(asked[1].AbsolutePath(), SettingsPath(QStringLiteral("お気に入り.pickup")));
+    EXPECT_FALSE(asked[1].Exists()) << "the pickup file is the pickup's to make";
+    EXPECT_EQ(refreshed, 0) << "nothing kept, nothing refreshed";
 
-    EXPECT_EQ(SpFolders::ToolBar(), toolBar);
-    SetModificationTime(made[0].AbsolutePath(), 1'000'000'000);
-    EXPECT_EQ(SpFolders::ToolBar(), toolBar);
-    EXPECT_EQ(SpFolders::ToolBar(), toolBar);
-    EXPECT_EQ(toolBar->answers, (std::vector<bool>{false, true, false}));
-    EXPECT_EQ(made.size(), 1u);
+    // Without a settings folder the tool-bar folder is asked for on no item and the favourites
+    // not at all.
+    asked.clear();
+    WriteBytes(Path("config-file"), "x");
+    env.Set("XDG_CONFIG_HOME", Path("config-file").toUtf8());
+    env.Unset("XDG_RUNTIME_DIR");
+    EXPECT_EQ(SpFolders::ToolBar(), nullptr);
+    EXPECT_EQ(SpFolders::Favorite(), nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].IsNull());
 }
 
 TEST_F(SpFoldersTest, LibraryOverlayWinsOverTheShippedLibrary) {

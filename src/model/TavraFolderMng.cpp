@@ -1,0 +1,143 @@
+#include "model/TavraFolderMng.h"
+
+#include "framework/Dictionary.h"
+#include "framework/Volumes.h"
+#include "model/TavraComputerFolder.h"
+#include "model/TavraDesktopFolder.h"
+#include "model/TavraPickUpFolder.h"
+#include "model/TavraTrashFolder.h"
+#include "settings/AppPref.h"
+#include "settings/DictionaryServices.h"
+
+namespace {
+
+constexpr int32_t kStartPreviewSize = 128;
+constexpr int32_t kStartGCDMinSize = 3072 * 1024;
+constexpr int32_t kWrittenVersion = 100;
+// A stored dictionary is read only when the oldest version able to read it is below this.
+constexpr int32_t kFirstUnreadableVersion = 101;
+
+const QString kDictName = QStringLiteral("Class:TavraFolder");
+
+bool SameText(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
+
+bool IsTrashItem(const FolderItem& item) {
+    if (SameText(item.Name(), QStringLiteral(".Trash"))) return true;
+    // The freedesktop trash carries other names: its own folder and the "files" folder in it.
+    const FolderItem files = SpecialFolder::Trash();
+    if (files.IsNull()) return false;
+    return item.AbsolutePath() == files.AbsolutePath() || item.AbsolutePath() == files.Parent().AbsolutePath();
+}
+
+// The "Volumes" folder at the top of the boot volume, where the volumes of a Mac are mounted.
+// Nothing mounts there on Linux, so in practice only a path written by a Mac reaches this.
+bool IsVolumesFolder(const FolderItem& item) {
+    const FolderItem boot = FolderItem::Volume(0);
+    if (boot.IsNull()) return false;
+    return item.AbsolutePath() == boot.Child(QStringLiteral("Volumes")).AbsolutePath();
+}
+
+bool IsDesktopItem(const FolderItem& item) {
+    const FolderItem desktop = SpecialFolder::Desktop();
+    return !desktop.IsNull() && item.AbsolutePath() == desktop.AbsolutePath();
+}
+
+// The last 7 bytes of the name; only ASCII letters fold, as ".pickup" holds nothing else.
+bool IsPickupName(const QString& name) { return name.toUtf8().right(7).toLower() == QByteArrayLiteral(".pickup"); }
+
+TavraFolderPtr PlainFolder(const FolderItem& item, const TavraFolderLoaderPtr& loader) {
+    if (loader) return std::make_shared<TavraFolder>(item, loader);
+    return TavraFolder::New(item);
+}
+
+}  // namespace
+
+namespace TavraFolderMng {
+
+int32_t PICTResourcePreviewSize = kStartPreviewSize;
+bool ShouldCreatePICTResouce = false;
+bool ShouldCreateResourceForkAutomaticaly = false;
+QString LoaderType;
+bool LoadPreviewWithGCD = true;
+int32_t LoadPreviewWithGCDMinSize = kStartGCDMinSize;
+
+TavraFolderPtr NewTavraFolder(const FolderItem& item, const TavraFolderLoaderPtr& loader) {
+    if (item.IsNull()) return PlainFolder(item, loader);
+    if (IsTrashItem(item)) return TavraTrashFolder::New();
+    if (IsVolumesFolder(item)) return std::make_shared<TavraComputerFolder>();
+    if (IsDesktopItem(item)) {
+        if (loader) return TavraDesktopFolder::New(loader);
+        return std::make_shared<TavraDesktopFolder>();
+    }
+    if (IsPickupName(item.Name())) return TavraPickUpFolder::ForFile(item);
+    return PlainFolder(item, loader);
+}
+
+TavraFolderLoaderPtr NewLoaderForType(const QString& loaderType) {
+    auto loader = std::make_shared<TavraFolderLoader>();
+    if (SameText(loaderType, QStringLiteral("recursive"))) {
+        loader->IsRecursive = true;
+        loader->IsRidFolder = true;
+        loader->IsRidNoImgFile = true;
+    } else if (SameText(loaderType, QStringLiteral("img"))) {
+        loader->IsRidFolder = true;
+        loader->IsRidNoImgFile = true;
+    } else if (SameText(loaderType, QStringLiteral("file"))) {
+        loader->IsRidFolder = true;
+    } else if (SameText(loaderType, QStringLiteral("imgAndFolder"))) {
+        loader->IsRidNoImgFile = true;
+    } else if (SameText(loaderType, QStringLiteral("invisible"))) {
+        loader->IsRidDotFile = false;
+        loader->IsRidInvisible = false;
+    }
+    return loader;
+}
+
+TavraFolderPtr NewTavraFolderForMainView(const FolderItem& item) {
+    return NewTavraFolder(item, NewLoaderForType(LoaderType));
+}
+
+void InitTavraFolderMng() {
+    PICTResourcePreviewSize = kStartPreviewSize;
+    ShouldCreatePICTResouce = true;
+    ShouldCreateResourceForkAutomaticaly = true;
+
+    const DictionaryPtr dict = AppPref::AppPref_GetDict(kDictName);
+    if (!dict || !dict->HasKey(kDictName)) return;
+    if (dict->Value(QStringLiteral("Info:LeastVer")).Int32Value() >= kFirstUnreadableVersion) return;
+
+    // Each value is taken the moment it is read: a missing required key leaves the earlier ones
+    // in place.
+    PICTResourcePreviewSize = dict->Value(QStringLiteral("PICTResourcePreviewSize")).Int32Value();
+    ShouldCreatePICTResouce = dict->Value(QStringLiteral("ShouldCreatePICTResouce")).BooleanValue();
+    ShouldCreateResourceForkAutomaticaly = dict->Value(QStringLiteral("ShouldCreateResourceForkAutomaticaly")).BooleanValue();
+    LoaderType = DictionaryServices::GetValue(dict, QStringLiteral("LoaderType"), QString()).StringValue();
+    LoadPreviewWithGCD = DictionaryServices::GetValue(dict, QStringLiteral("LoadPreviewWithGCD"), true).BooleanValue();
+    LoadPreviewWithGCDMinSize =
+        DictionaryServices::GetValue(dict, QStringLiteral("LoadPreviewWithGCDMinSize"), kStartGCDMinSize).Int32Value();
+}
+
+void SaveTavraFolderMng() {
+    auto dict = NewDictionary();
+    dict->SetValue(kDictName, true);
+    dict->SetValue(QStringLiteral("Info:LeastVer"), kWrittenVersion);
+    dict->SetValue(QStringLiteral("Info:Version"), kWrittenVersion);
+    dict->SetValue(QStringLiteral("PICTResourcePreviewSize"), PICTResourcePreviewSize);
+    dict->SetValue(QStringLiteral("ShouldCreatePICTResouce"), ShouldCreatePICTResouce);
+    dict->SetValue(QStringLiteral("ShouldCreateResourceForkAutomaticaly"), ShouldCreateResourceForkAutomaticaly);
+    dict->SetValue(QStringLiteral("LoaderType"), LoaderType);
+    dict->SetValue(QStringLiteral("LoadPreviewWithGCD"), LoadPreviewWithGCD);
+    dict->SetValue(QStringLiteral("LoadPreviewWithGCDMinSize"), LoadPreviewWithGCDMinSize);
+    AppPref::AppPref_SetDict(kDictName, dict);
+}
+
+void ResetTavraFolderMng() {
+    PICTResourcePreviewSize = kStartPreviewSize;
+    ShouldCreatePICTResouce = false;
+    ShouldCreateResourceForkAutomaticaly = false;
+    LoaderType.clear();
+    LoadPreviewWithGCD = true;
+    LoadPreviewWithGCDMinSize = kStartGCDMinSize;
+}
+
+}  // namespace TavraFolderMng

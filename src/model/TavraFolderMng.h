@@ -1,0 +1,67 @@
+#pragma once
+// TavraFolderMng: the one place where a FolderItem becomes a folder object of the right kind
+// (trash, computer, Desktop, pickup or plain folder), and the owner of the folder settings kept
+// in the application preferences as the dictionary "Class:TavraFolder".
+//
+// Which kind an item gives, the first rule that holds deciding:
+//   1. no item                          a plain folder on no item
+//   2. name ".Trash" (letter case ignored), or the home trash folder itself or its "files"
+//      folder (where the freedesktop trash keeps the items)       the trash folder
+//   3. the folder "Volumes" at the top of the boot volume (FolderItem::Volume(0)); the boot
+//      volume itself stays a plain folder                          the computer folder
+//   4. exactly the path of SpecialFolder::Desktop                  the Desktop folder
+//   5. a name whose last 7 bytes are ".pickup" (ASCII letter case ignored)   the pickup folder
+//      (the one shared object of that file)
+//   6. anything else                                               a plain folder
+// The loader reaches plain folders and the Desktop only. Nothing is listed here.
+//
+// The settings are plain globals of the main thread, as every caller (start-up, quit, the
+// preferences window, the roads that open folders) runs there. A change of LoaderType affects
+// folders made afterwards only.
+#include <QString>
+
+#include <cstdint>
+
+#include "framework/FolderItem.h"
+#include "model/TavraFolder.h"
+#include "model/TavraFolderLoader.h"
+
+namespace TavraFolderMng {
+
+// ---- Settings, stored under these very names.
+// Shown and set by the preferences window only; 128 until the preferences are read.
+extern int32_t PICTResourcePreviewSize;
+// Stored and restored, read by nobody else; false until InitTavraFolderMng makes them true.
+extern bool ShouldCreatePICTResouce;
+extern bool ShouldCreateResourceForkAutomaticaly;
+// The filters of folders opened in folder windows: "recursive", "img", "file", "imgAndFolder",
+// "invisible"; anything else (the empty text, "default") keeps the loader's defaults.
+extern QString LoaderType;
+// Shown and set by the preferences window only.
+extern bool LoadPreviewWithGCD;
+// Bytes; 3145728 until the preferences say otherwise.
+extern int32_t LoadPreviewWithGCDMinSize;
+
+// The folder for the item (see the rules above). A null loader means the kind's default
+// listing. Never null; what a kind's constructor raises reaches the caller.
+TavraFolderPtr NewTavraFolder(const FolderItem& item, const TavraFolderLoaderPtr& loader = nullptr);
+// NewTavraFolder with a fresh loader whose filters follow LoaderType.
+TavraFolderPtr NewTavraFolderForMainView(const FolderItem& item);
+// The loader NewTavraFolderForMainView hands on for a LoaderType value (compared without regard
+// to letter case).
+TavraFolderLoaderPtr NewLoaderForType(const QString& loaderType);
+
+// Start-up, after the preference store is open: resets the three PICT/resource settings to their
+// step values and reads "Class:TavraFolder". A missing store, a dictionary without its marker key
+// or with "Info:LeastVer" 101 or more is ignored whole, silently. A marked dictionary that lacks
+// "Info:LeastVer", "PICTResourcePreviewSize", "ShouldCreatePICTResouce" or
+// "ShouldCreateResourceForkAutomaticaly" raises KeyNotFoundException to the caller; the settings
+// read before the missing key keep their new values. The other three keys default silently.
+void InitTavraFolderMng();
+// Quit: stores the nine keys (marker, versions 100, the six settings) as a new dictionary,
+// replacing whatever was stored; nothing happens while the store is not open.
+void SaveTavraFolderMng();
+// Puts every setting back to its value at program start (tests, and a fresh start-up).
+void ResetTavraFolderMng();
+
+}  // namespace TavraFolderMng

@@ -1,0 +1,153 @@
+#include "model/TavraPickupMng.h"
+
+#include <QString>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <utility>
+
+#include "foundation/ErrMng.h"
+#include "foundation/ModMessage.h"
+#include "framework/Clock.h"
+#include "framework/Dictionary.h"
+#include "framework/Exceptions.h"
+#include "model/FileAction.h"
+#include "settings/AppPref.h"
+#include "settings/SpFolders.h"
+
+namespace TavraPickupMng {
+
+int32_t AutoSavingTerms = 0;
+int32_t OldPickupRemovingMethod = 0;
+bool IsEnablePickupItemDragging = false;
+
+namespace {
+const QString kSender = QStringLiteral("TavraPickupMng");
+const QString kDictKey = QStringLiteral("Class:TavraPickupMng");
+constexpr int32_t kVersion = 100;
+constexpr int64_t kSecondsPerDay = 24 * 3600;
+
+FolderOpener g_opener;
+
+int64_t FloorDiv(int64_t value, int64_t by) {
+    const int64_t q = value / by;
+    return (value % by != 0 && (value < 0) != (by < 0)) ? q - 1 : q;
+}
+
+int32_t OpenFolder(const FolderItem& folder) { return g_opener ? g_opener(folder) : 0; }
+
+// The question of the asking methods; true when the user chose "削除".
+bool AskForRemoval(const std::vector<FolderItem>& expired, bool toTrash) {
+    const QString message =
+        toTrash ? QStringLiteral("「作業中のピックアップ」内に自動保存期限の切れた項目があります。これをゴミ箱に捨ててよろしいですか？")
+                : QStringLiteral("「作業中のピックアップ」内に自動保存期限の切れた項目があります。これを消去してよろしいですか？");
+    QString explanation;
+    for (size_t i = 0; i < expired.size(); ++i) {
+        explanation += i == 0 ? QStringLiteral("対象項目：") : QStringLiteral("　　　　　");
+        explanation += expired[i].DisplayName() + QLatin1Char('\r');
+    }
+    explanation += QStringLiteral(
+        "今後もこのピックアップを利用する場合、「保留」したうえで対象ピックアップを「作業中のピックアップ」の外に移動します。");
+    return ModMessage::Msg_ShowMessage(message, explanation, QStringLiteral("削除"), QStringLiteral("保留"), 2);
+}
+
+void ReadSettings() {
+    const DictionaryPtr dict = AppPref::AppPref_GetDict(kDictKey);
+    if (!dict || !dict->HasKey(kDictKey)) return;
+    // A missing key raises KeyNotFoundException, which ends the start-up step.
+    if (dict->Value(QStringLiteral("Info:LeastVer")).Int32Value() > kVersion) return;
+    AutoSavingTerms = dict->Value(QStringLiteral("AutoSavingTerms")).Int32Value();
+    OldPickupRemovingMethod = dict->Value(QStringLiteral("OldPickupRemovingMethod")).Int32Value();
+    IsEnablePickupItemDragging = dict->Value(QStringLiteral("IsEnablePickupItemDragging")).BooleanValue();
+}
+
+void RemoveExpired() {
+    const int64_t now = CurrentSeconds();
+    const FolderItem folder = SpFolders::Pickups();
+    if (folder.IsNull() || !folder.Directory()) return;
+    const std::vector<FolderItem> expired = ExpiredPickups(folder, now, AutoSavingTerms);
+    if (expired.empty()) return;
+    const bool toTrash = OldPickupRemovingMethod % 2 != 0;
+    if (OldPickupRemovingMethod <= 1) {
+        OpenFolder(folder);
+        if (!AskForRemoval(expired, toTrash)) return;
+    }
+    if (toTrash) {
+        FileAction::MoveFilesToTrash(expired);
+    } else {
+        for (const FolderItem& item : expired) FileAction::DeleteFolder(item, false);
+    }
+}
+}  // namespace
+
+void InitTavraPickupMng() {
+    try {
+        AutoSavingTerms = 7;
+        OldPickupRemovingMethod = 0;
+        ReadSettings();
+        RemoveExpired();
+    } catch (...) {
+        ErrMng::LogError(kSender, QStringLiteral("ERROR@Init"));
+    }
+}
+
+void SaveTavraPickupMng() {
+    const DictionaryPtr dict = NewDictionary();
+    dict->SetValue(kDictKey, true);
+    dict->SetValue(QStringLiteral("Info:LeastVer"), kVersion);
+    dict->SetValue(QStringLiteral("Info:Version"), kVersion);
+    dict->SetValue(QStringLiteral("AutoSavingTerms"), AutoSavingTerms);
+    dict->SetValue(QStringLiteral("OldPickupRemovingMethod"), OldPickupRemovingMethod);
+    dict->SetValue(QStringLiteral("IsEnablePickupItemDragging"), IsEnablePickupItemDragging);
+    AppPref::AppPref_SetDict(kDictKey, dict);
+}
+
+int64_t TermSeconds(int32_t days) { return int64_t(days < 1 ? 1 : days) * kSecondsPerDay; }
+
+int64_t CurrentSeconds() {
+    timespec wall{};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    const int64_t wallUs = int64_t(wall.tv_sec) * 1'000'000 + wall.tv_nsec / 1000;
+    const int64_t shiftUs = Clock::Current().Microseconds() - RealClock().Microseconds();
+    return FloorDiv(wallUs + shiftUs, 1'000'000);
+}
+
+bool PickupCreationSeconds(const FolderItem& item, int64_t& seconds) {
+    if (item.IsNull()) return false;
+    struct statx sx {};
+    if (::statx(AT_FDCWD, item.NativePathBytes().constData(), AT_SYMLINK_NOFOLLOW,
+                STATX_TYPE | STATX_BTIME | STATX_MTIME, &sx) != 0)
+        return false;
+    if (!(sx.stx_mask & STATX_TYPE) || !S_ISREG(sx.stx_mode)) return false;
+    // Some file systems answer a zero birth time they do not keep.
+    if ((sx.stx_mask & STATX_BTIME) && (sx.stx_btime.tv_sec != 0 || sx.stx_btime.tv_nsec != 0)) {
+        seconds = sx.stx_btime.tv_sec;
+        return true;
+    }
+    if (sx.stx_mask & STATX_MTIME) {
+        seconds = sx.stx_mtime.tv_sec;
+        return true;
+    }
+    return false;
+}
+
+std::vector<FolderItem> ExpiredPickups(const FolderItem& folder, int64_t nowSeconds, int32_t termDays) {
+    std::vector<FolderItem> expired;
+    const int64_t limit = nowSeconds - TermSeconds(termDays);
+    for (const FolderItem::ListEntry& entry : folder.ListEntries(FolderItem::ListDetail::Names)) {
+        if (!entry.item.Name().endsWith(QStringLiteral(".pickup"), Qt::CaseInsensitive)) continue;
+        int64_t created = 0;
+        if (!PickupCreationSeconds(entry.item, created)) continue;
+        if (created < limit) expired.push_back(entry.item);
+    }
+    return expired;
+}
+
+FolderOpener SetFolderOpener(FolderOpener opener) {
+    FolderOpener previous = std::move(g_opener);
+    g_opener = std::move(opener);
+    return previous;
+}
+
+}  // namespace TavraPickupMng

@@ -1,0 +1,116 @@
+#pragma once
+// Shared by the pickup tests: a sandbox whose HOME and XDG folders lie in a temporary folder (so
+// the settings folder, the working pickups folder and the trash are the test's own), the
+// application store opened there, the archive class of plain file items, a capture of the
+// system-log lines and a scripted message box.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/ModMessage.h"
+#include "framework/FolderItem.h"
+#include "model/ModelRegistry.h"
+#include "settings/AppPref.h"
+#include "settings/DictionaryServices.h"
+#include "settings/SpFolders.h"
+#include "support/SyslogLines.h"
+
+namespace PickupTest {
+
+inline QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+inline void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// The system-log line ErrMng::LogError writes.
+inline QString ErrLine(const QString& sender, const QString& message) {
+    return QStringLiteral("[err] sender=") + sender + QStringLiteral(",msg=") + message;
+}
+
+// Answers the message boxes with a chosen caption (the action caption when none is chosen) and
+// keeps what was asked.
+class Answers {
+public:
+    Answers() {
+        m_previous = ModMessage::SetResponder([this](const MessageRequest& r) {
+            asked.push_back(r);
+            return answer.isEmpty() ? r.action : answer;
+        });
+    }
+    ~Answers() { ModMessage::SetResponder(std::move(m_previous)); }
+    QString answer;
+    std::vector<MessageRequest> asked;
+
+private:
+    ModMessage::Responder m_previous;
+};
+
+class PickupSandbox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        for (const char* sub : {"home", "config", "data", "runtime", "files"})
+            QDir(dir.path()).mkpath(QString::fromLatin1(sub));
+        SetEnv("HOME", Path("home"));
+        SetEnv("XDG_CONFIG_HOME", Path("config"));
+        SetEnv("XDG_DATA_HOME", Path("data"));
+        SetEnv("XDG_RUNTIME_DIR", Path("runtime"));
+        SpFolders::ReleaseKeptFolders();
+        AppPref::ReleaseAppPref();
+        AppPref::InitAppPref();
+        ModelRegistry::RegisterArchiveClasses();
+    }
+    void TearDown() override {
+        SpFolders::ReleaseKeptFolders();
+        AppPref::ReleaseAppPref();
+        for (const auto& [name, value] : m_saved) {
+            if (value)
+                qputenv(name.c_str(), *value);
+            else
+                qunsetenv(name.c_str());
+        }
+    }
+
+    QString Path(const QString& relative) const { return dir.path() + QLatin1Char('/') + relative; }
+    FolderItem Item(const QString& relative) const { return FolderItem(Path(relative)); }
+    // A file under "files/" with the contents.
+    FolderItem MakeFile(const QString& relative, const QByteArray& contents = "x") const {
+        const QString path = Path(QStringLiteral("files/") + relative);
+        WriteBytes(path, contents);
+        return FolderItem(path);
+    }
+    FolderItem Working() const { return SpFolders::Pickups(); }
+
+    QTemporaryDir dir;
+    SyslogLines syslog;
+    Answers answers;
+
+private:
+    void SetEnv(const char* name, const QString& value) {
+        if (!m_saved.count(name))
+            m_saved[name] = qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
+        qputenv(name, value.toUtf8());
+    }
+    std::map<std::string, std::optional<QByteArray>> m_saved;
+};
+
+}  // namespace PickupTest
