@@ -18,6 +18,7 @@
 #include "model/TavraDesktopFolder.h"
 #include "model/TavraTrashFolder.h"
 #include "support/FakeVolumes.h"
+#include "TavraFolderTestSupport.h"
 
 namespace {
 
@@ -28,16 +29,6 @@ void writeFile(const FolderItem& item, const QByteArray& data = "x") {
     f.write(data);
 }
 
-// The paths of the folder's items, in order.
-QStringList paths(TavraFolder& folder) {
-    QStringList out;
-    const int32_t n = folder.Count();
-    for (int32_t i = 1; i <= n; ++i) {
-        const TavraFilePtr item = folder.GetContentsAtNum(i);
-        out << (item ? item->TrueFolderItem().NativePath() : QStringLiteral("<null>"));
-    }
-    return out;
-}
 
 std::vector<TavraFilePtr> items(TavraFolder& folder) {
     std::vector<TavraFilePtr> out;
@@ -115,7 +106,7 @@ TEST_F(FolderKindsTest, DesktopListsVolumesFirstThenItsItemsUnderTheFilters) {
         TavraDesktopFolder folder(loader);
         QStringList expected{Boot(), Card()};
         for (const QString& name : c.desktopItems) expected << OnDesktop(name);
-        EXPECT_EQ(paths(folder), expected) << c.name;
+        EXPECT_EQ(ItemPaths(folder), expected) << c.name;
         EXPECT_EQ(folder.GetUpdateOnChange(), !c.recursive) << c.name;
         // The folder keeps a desktop loader of its own with the flags copied.
         ASSERT_NE(folder.GetLoader(), nullptr);
@@ -207,7 +198,7 @@ TEST_F(FolderKindsTest, DesktopRelistingDropsADeletedFileAndKeepsTheVolumes) {
     ASSERT_TRUE(QFile::remove(OnDesktop(QStringLiteral("a.txt"))));
     touchLater(folder);
     ASSERT_TRUE(folder.Update());
-    EXPECT_EQ(paths(folder), (QStringList{Boot(), Card(), OnDesktop("b.jpg"), OnDesktop("Sub")}));
+    EXPECT_EQ(ItemPaths(folder), (QStringList{Boot(), Card(), OnDesktop("b.jpg"), OnDesktop("Sub")}));
     EXPECT_EQ(folder.GetContentsAtNum(1), before[0]);
     EXPECT_EQ(folder.GetContentsAtNum(2), before[1]);
 }
@@ -231,7 +222,7 @@ TEST_F(FolderKindsTest, ComputerListsVisibleVolumesOnlyWhateverItsLoader) {
         TavraComputerFolder folder(loader);
         QStringList expected;
         for (const QString& v : c.expected) expected << m_volumes->Base().Child(v).NativePath();
-        EXPECT_EQ(paths(folder), expected) << c.name;
+        EXPECT_EQ(ItemPaths(folder), expected) << c.name;
     }
 }
 
@@ -242,12 +233,12 @@ TEST_F(FolderKindsTest, ComputerRefusesMovesWith3AndMovesNothing) {
     const std::vector<std::vector<FolderItem>> cases = {
         {}, {photo}, {photo, folderItem}, {FolderItem()}, {m_volumes->SecondVolume()}};
     TavraComputerFolder computer;
-    const QStringList listed = paths(computer);
+    const QStringList listed = ItemPaths(computer);
     for (const auto& list : cases) {
         EXPECT_EQ(computer.MoveFInto(list), 3) << list.size();
         EXPECT_TRUE(photo.Exists());
         EXPECT_TRUE(folderItem.Exists());
-        EXPECT_EQ(paths(computer), listed);
+        EXPECT_EQ(ItemPaths(computer), listed);
     }
     EXPECT_FALSE(m_volumes->BootVolume().Child(QStringLiteral("p.jpg")).Exists());
 }
@@ -284,7 +275,7 @@ TEST_F(FolderKindsTest, ComputerRelistsWholeOnChangeAndOnMounts) {
         EXPECT_EQ(folder.Update(), c.changed) << c.name;
         QStringList expected;
         for (const QString& v : c.expected) expected << m_volumes->Base().Child(v).NativePath();
-        EXPECT_EQ(paths(folder), expected) << c.name;
+        EXPECT_EQ(ItemPaths(folder), expected) << c.name;
         // A change lists anew: fresh items, no selection carried over; otherwise the same ones.
         const std::vector<TavraFilePtr> after = items(folder);
         EXPECT_EQ(after.front() == before.front(), !c.changed) << c.name;

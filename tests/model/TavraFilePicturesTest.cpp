@@ -16,6 +16,7 @@
 #include "model/TavraFileView.h"
 #include "support/SyslogLines.h"
 #include "Sandbox.h"
+#include "TestImages.h"
 
 namespace {
 
@@ -57,20 +58,6 @@ public:
     }
     int Releases = 0;
 };
-
-QByteArray Encoded(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format));
-    return bytes;
-}
-
-QImage Solid(int w, int h, QColor colour) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
 
 QColor PixelOf(const PicturePtr& p, int x, int y) { return p->Image().pixelColor(x, y); }
 

@@ -14,22 +14,9 @@
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
 #include "Sandbox.h"
+#include "TestImages.h"
 
 namespace {
-
-QByteArray Encoded(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format));
-    return bytes;
-}
-
-QImage Solid(int w, int h, QColor colour) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
 
 // A photo-like picture: a sky gradient over a hill, with a sun.
 QImage Landscape(int w, int h, QColor sky, QColor ground) {

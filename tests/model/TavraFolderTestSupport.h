@@ -95,6 +95,17 @@ public:
     int CountOf(const QString& row) const { return int(Rows().count(row)); }
 };
 
+// The paths of the folder's items in order ("<null>" for a missing entry).
+inline QStringList ItemPaths(TavraFolder& folder) {
+    QStringList paths;
+    const int32_t n = folder.Count();
+    for (int32_t i = 1; i <= n; ++i) {
+        const TavraFilePtr f = folder.GetContentsAtNum(i);
+        paths << (f ? f->TrueFolderItem().NativePath() : QStringLiteral("<null>"));
+    }
+    return paths;
+}
+
 // The names of the folder's items in order (no listing beyond the folder's own).
 inline QStringList Names(TavraFolder& folder) {
     QStringList names;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PickupTestSupport.h"
+#include "TavraFolderTestSupport.h"
 #include "framework/Dictionary.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
@@ -23,16 +24,6 @@ namespace {
 
 const QString kSender = QStringLiteral("TavraPickupFolder");
 
-// The paths of the pickup's items, in list order.
-QStringList ItemPaths(TavraPickUpFolder& pickup) {
-    QStringList paths;
-    const int32_t n = pickup.Count();
-    for (int32_t i = 1; i <= n; ++i) {
-        const TavraFilePtr f = pickup.GetContentsAtNum(i);
-        paths << (f ? f->TrueFolderItem().NativePath() : QStringLiteral("<null>"));
-    }
-    return paths;
-}
 
 QStringList PathsOf(const std::vector<FolderItem>& items) {
     QStringList paths;
