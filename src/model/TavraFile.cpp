@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <optional>
+#include <typeinfo>
+
 #include "model/AliasMng.h"
 #include "model/BasicFileInfo.h"
 #include "model/TavraFileView.h"
@@ -22,7 +25,12 @@ TavraFile::TavraFile(const FolderItem& item) : TargetFolderItem(item) {
 
 TavraFile::~TavraFile() = default;
 
-FolderItem TavraFile::TrueFolderItem() {
+FolderItem TavraFile::TrueFolderItem() { return Resolve(nullptr); }
+
+FolderItem TavraFile::TrueFolderItemInfo(std::optional<FolderItem::Stat>& info) { return Resolve(&info); }
+
+FolderItem TavraFile::Resolve(std::optional<FolderItem::Stat>* info) {
+    if (info) info->reset();
     FolderItem target;
     QString record;
     {
@@ -35,31 +43,52 @@ FolderItem TavraFile::TrueFolderItem() {
         // Kept even when the record finds nothing: the item then stays "no item" until the
         // record resolves on a later call.
         target = AliasMng::ResolveAlias(record, false);
-        std::lock_guard lock(ItemMutex);
-        if (AliasRecord == record) TargetFolderItem = target;
+        {
+            std::lock_guard lock(ItemMutex);
+            if (AliasRecord == record) TargetFolderItem = target;
+        }
+        if (info && !target.IsNull()) *info = target.Info();
         return target;
     }
-    if (!target.Exists() && !record.isEmpty()) {
+    // The existence test and the caller's stat are the same lstat.
+    std::optional<FolderItem::Stat> seen = target.Info();
+    if (!seen && !record.isEmpty()) {
         const FolderItem found = AliasMng::ResolveAlias(record, false);
-        if (!found.IsNull() && found.Exists()) {
-            std::lock_guard lock(ItemMutex);
-            if (AliasRecord == record) TargetFolderItem = found;
+        std::optional<FolderItem::Stat> foundInfo;
+        if (!found.IsNull()) foundInfo = found.Info();
+        if (foundInfo) {
+            {
+                std::lock_guard lock(ItemMutex);
+                if (AliasRecord == record) TargetFolderItem = found;
+            }
+            if (info) *info = foundInfo;
             return found;
         }
     }
+    if (info) *info = seen;
     return target;
 }
 
+TavraFile::Presence TavraFile::LookUp() {
+    Presence p;
+    p.item = Resolve(&p.info);
+    // Exists asks GetFolderItem, which for a plain item without alias resolving is the item
+    // just looked at; a subclass may answer GetFolderItem otherwise, so it is asked then.
+    if (typeid(*this) == typeid(TavraFile) && !ShouldResolveAlias.load())
+        p.exists = p.info.has_value();
+    else
+        p.exists = Exists();
+    return p;
+}
+
 bool TavraFile::Update() {
-    const FolderItem f = TrueFolderItem();
-    const bool exists = Exists();
-    const std::optional<int64_t> now = ModifiedNs(f);
-    bool changed = !exists;
+    const Presence p = LookUp();
+    bool changed = !p.exists;
     {
         std::lock_guard lock(ItemMutex);
-        if (now) {
-            if (LastUpdate < *now) changed = true;
-            LastUpdate = *now;
+        if (p.info) {
+            if (LastUpdate < p.info->modifiedNs) changed = true;
+            LastUpdate = p.info->modifiedNs;
         }
         if (changed) {
             PicImg.reset();

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "framework/Dictionary.h"
 #include "framework/FolderItem.h"
@@ -100,6 +101,20 @@ public:
     // Null when there is neither a recorded item nor an alias record; may be a missing item when
     // the file is gone and the record cannot find it.
     virtual FolderItem TrueFolderItem();
+    // TrueFolderItem together with the stat of the item it answers (nullopt when that item is
+    // missing or null), found by the same look: one stat for an item that is where it was
+    // recorded, no call more than TrueFolderItem makes. Not virtual: it answers as TavraFile's
+    // own TrueFolderItem does (a subclass that overrides TrueFolderItem overrides LookUp too).
+    FolderItem TrueFolderItemInfo(std::optional<FolderItem::Stat>& info);
+    // TrueFolderItemInfo and what Exists answers at the same moment. For a plain item that does
+    // not resolve aliases the answer of Exists is read from that one stat; otherwise Exists is
+    // asked. Used by Update and by a folder's merge, which look at every item.
+    struct Presence {
+        FolderItem item;
+        std::optional<FolderItem::Stat> info;
+        bool exists = false;
+    };
+    virtual Presence LookUp();
     // True when the item is gone or its modification time is newer than the recorded one (to
     // the nanosecond); then drops the cached pictures, metadata and cell and raises Changed.
     // The recorded time follows the file whenever it exists, an older time included.
@@ -162,6 +177,9 @@ protected:
     bool IsNotOpenableAsPicture = false;
 
 private:
+    // TrueFolderItem; with info, also the stat of the answered item (one lstat of the recorded
+    // item when it is there).
+    FolderItem Resolve(std::optional<FolderItem::Stat>* info);
     // Marks the cell for rebuilding its picture; the cell comes with the picture side.
     void MarkViewChanged(const std::shared_ptr<TavraFileView>& view);
 };

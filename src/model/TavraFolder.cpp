@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 #include "foundation/ErrMng.h"
@@ -142,14 +143,17 @@ void TavraFolder::LoadContents() {
 
 bool TavraFolder::IsChild(TavraFile& file) {
     try {
-        const FolderItem f = file.TrueFolderItem();
+        // The child test names the same path as the item: the stat that found the item tells
+        // whether it exists.
+        std::optional<FolderItem::Stat> info;
+        const FolderItem f = file.TrueFolderItemInfo(info);
         if (f.IsNull()) return false;
         // A merge asks this for every item: it hands in the folder's item it found once.
         const FolderItem self = t_mergeFolder.folder == this ? t_mergeFolder.item : TrueFolderItem();
         if (self.IsNull()) return false;
         const FolderItem child = self.TrueChild(f.Name());
         if (child.IsNull() || child.NativePathBytes() != f.NativePathBytes()) return false;
-        return child.Exists();
+        return info.has_value();
     } catch (...) {
         return false;
     }

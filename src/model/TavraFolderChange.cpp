@@ -12,6 +12,16 @@
 #include "framework/Exceptions.h"
 #include "model/TavraFolder.h"
 
+namespace {
+// What TavraFolder::IsChild answers for an item looked at with TavraFile::LookUp when the item
+// exists and is named directly in `folder`, without asking the file system again.
+bool liesDirectlyIn(const FolderItem& folder, const TavraFile::Presence& p) {
+    if (folder.IsNull() || p.item.IsNull() || !p.info) return false;
+    const FolderItem child = folder.TrueChild(p.item.Name());
+    return !child.IsNull() && child.NativePathBytes() == p.item.NativePathBytes();
+}
+}  // namespace
+
 void TavraFolder::OnChanged() {
     if (!Exists()) {
         OnFolderChanged();
@@ -47,13 +57,17 @@ void TavraFolder::MergeFreshListing() {
         for (int32_t i = n; i >= 1; --i) {
             const TavraFilePtr item = GetContentsAtNum(i);
             if (!item) throw NilObjectException(QStringLiteral("TavraFolder: no item at ") + QString::number(i));
-            if (!item->Exists() || !IsChild(*item)) {
+            // One look gives the item, its stat and whether it exists. An item named directly
+            // in this folder passes the child test on that same stat; only other items are put
+            // to IsChild (kinds of folder that also hold items from elsewhere answer there).
+            const TavraFile::Presence p = item->LookUp();
+            if (!p.exists || !(liesDirectlyIn(t_mergeFolder.item, p) || IsChild(*item))) {
                 drop[size_t(i)] = 1;
                 continue;
             }
             // AddItem takes duplicates: the entries of one file are chained, so that they stay
             // or go together.
-            const QByteArray path = item->TrueFolderItem().NativePathBytes();
+            const QByteArray& path = p.item.NativePathBytes();
             const auto it = kept.find(path);
             if (it != kept.end()) {
                 sameFile[size_t(i)] = it.value();

@@ -77,8 +77,11 @@ TEST(FList, UpdateDropsItemsWhoseFilesAreGone) {
         Sandbox box;
         FList list;
         for (size_t i = 0; i < c.deleted.size(); ++i) list.AddFile(box.MakeFile(QStringLiteral("f%1").arg(i)));
-        for (size_t i = 0; i < c.deleted.size(); ++i)
-            if (c.deleted[i]) ASSERT_TRUE(box.Remove(QStringLiteral("f%1").arg(i)));
+        for (size_t i = 0; i < c.deleted.size(); ++i) {
+            if (c.deleted[i]) {
+                ASSERT_TRUE(box.Remove(QStringLiteral("f%1").arg(i)));
+            }
+        }
         EXPECT_EQ(list.Count(), int32_t(c.deleted.size()));  // gone files stay until Update
         list.Update();
         EXPECT_EQ(Names(list), c.left);
