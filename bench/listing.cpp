@@ -1,9 +1,15 @@
-// Listing speed: folders of 10,000 and 100,000 empty files listed by the default folder loader
-// (TavraFolderLoader::Load: names, filters, natural name order, FolderItem results) against a
-// bare readdir + fstatat of every entry of the same folder, in the same run. Prints the median
+// Listing speed: folders of 10,000, 100,000 and 300,000 empty files listed by the default folder
+// loader (TavraFolderLoader::Load: names, filters, natural name order, FolderItem results) against
+// a bare readdir + fstatat of every entry of the same folder, in the same run. Prints the median
 // milliseconds of several rounds and the ratio (target: the loader within 1.5 x the bare pass).
-// For comparison it also times the "img" loader (kinds and the image test), LoadAsTavraFile
-// (one TavraFile per entry) and FolderItem::ListEntries with a full statx per entry.
+// For comparison it also times the "img" loader (kinds and the image test) and
+// FolderItem::ListEntries with a full statx per entry.
+//
+// Listing into items: a TavraFolder's first Count (LoadAsTavraFile: one TavraFile per entry, each
+// starting from the listing's own stat) against the same bare pass (target: within 1.5 x at
+// 100,000 and 300,000 files), and the memory the listed folder holds: the heap in use
+// (mallinfo2) with the folder listed less the heap without it, per item, and that less the
+// item's name (target: under 200 bytes per item beyond its name).
 //
 // The folders are made once and kept in $TMPDIR/tavra-bench-listing-v1 (a marker file tells a
 // finished one). Usage: bench_listing [folder for the corpus]
@@ -12,6 +18,7 @@
 #include <QFile>
 
 #include <dirent.h>
+#include <malloc.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +31,7 @@
 #include <vector>
 
 #include "framework/FolderItem.h"
+#include "model/TavraFolder.h"
 #include "model/TavraFolderLoader.h"
 
 namespace {
@@ -87,6 +95,9 @@ double medianMs(int rounds, const std::function<size_t()>& run, size_t& result) 
     return times[times.size() / 2];
 }
 
+// Bytes of the heap in use.
+size_t heapInUse() { return mallinfo2().uordblks; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,7 +105,7 @@ int main(int argc, char** argv) {
     const QString corpus = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                     : QDir::tempPath() + QStringLiteral("/tavra-bench-listing-v1");
     bool allMet = true;
-    for (const int count : {10000, 100000}) {
+    for (const int count : {10000, 100000, 300000}) {
         const QString path = corpus + QStringLiteral("/f%1").arg(count);
         if (!makeFolder(path, count)) {
             std::fprintf(stderr, "cannot make %s\n", qPrintable(path));
@@ -102,7 +113,7 @@ int main(int argc, char** argv) {
         }
         const FolderItem folder(path);
         const QByteArray bytes = folder.NativePathBytes();
-        const int rounds = count > 10000 ? 5 : 9;
+        const int rounds = count > 100000 ? 3 : count > 10000 ? 5 : 9;
 
         size_t n = 0;
         const double bare = medianMs(rounds, [&] { return bareListing(bytes); }, n);
@@ -117,12 +128,34 @@ int main(int argc, char** argv) {
         size_t stats = 0;
         const double statMs =
             medianMs(rounds, [&] { return folder.ListEntries(FolderItem::ListDetail::Stats).size(); }, stats);
+        // A new folder each round: its first Count lists the folder into items. The folder is let
+        // go of outside the timing. The warm-up round also reads the heap the listed folder holds.
+        size_t nameBytes = 0;
+        for (const FolderItem::ListEntry& e : folder.ListEntries(FolderItem::ListDetail::Names))
+            nameBytes += size_t(e.item.NativePathBytes().size() - bytes.size() - 1);
         size_t files = 0;
-        const double tavraMs =
-            medianMs(3, [&] { return size_t(loader->LoadAsTavraFile(folder).UBound()); }, files);
+        double perItem = 0;
+        std::vector<double> folderTimes;
+        for (int round = 0; round <= rounds; ++round) {
+            const size_t heapBefore = heapInUse();
+            TavraFolderPtr listed = TavraFolder::New(folder);
+            const double start = nowMs();
+            files = size_t(listed->Count());
+            const double ms = nowMs() - start;
+            if (round == 0)
+                perItem = files > 0 ? double(heapInUse() - heapBefore) / double(files) : 0;
+            else
+                folderTimes.push_back(ms);
+        }
+        std::sort(folderTimes.begin(), folderTimes.end());
+        const double folderMs = folderTimes[folderTimes.size() / 2];
+        const double perName = files > 0 ? double(nameBytes) / double(files) : 0;
+        const double beyondName = perItem - perName;
 
         const double ratio = load / bare;
+        const double folderRatio = folderMs / bare;
         allMet = allMet && ratio <= 1.5;
+        if (count >= 100000) allMet = allMet && folderRatio <= 1.5 && beyondName < 200;
         std::printf("%d files\n", count);
         std::printf("  readdir + fstatat (bare)           %8.2f ms\n", bare);
         std::printf("  default loader Load                %8.2f ms  ratio %.2f  (target <= 1.50) %s  [%zu entries]\n",
@@ -131,8 +164,12 @@ int main(int argc, char** argv) {
                     imgMs / bare, pictures);
         std::printf("  ListEntries with a statx each      %8.2f ms  ratio %.2f  [%zu entries]\n", statMs,
                     statMs / bare, stats);
-        std::printf("  default loader LoadAsTavraFile     %8.2f ms  ratio %.2f  [%zu items]\n", tavraMs,
-                    tavraMs / bare, files);
+        std::printf("  listing into items (first Count)   %8.2f ms  ratio %.2f  (target <= 1.50) %s  [%zu items]\n",
+                    folderMs, folderRatio, count < 100000 ? "-" : folderRatio <= 1.5 ? "met" : "MISSED", files);
+        std::printf("  memory of the listed folder        %8.1f bytes per item, %.1f beyond its name "
+                    "(name %.1f; target < 200) %s\n",
+                    perItem, beyondName, perName, count < 100000 ? "-" : beyondName < 200 ? "met" : "MISSED");
+        std::fflush(stdout);
     }
     return allMet ? 0 : 2;
 }

@@ -4,6 +4,10 @@
 // (the 20,000 time over the 10,000 time should stay near 2). Prints the median milliseconds of
 // several merges; no time is asserted.
 //
+// Then folders of 100,000 and 300,000 files re-list after 1% of their files went (spread over
+// the folder), against a bare readdir + fstatat of the same folder in the same round (target:
+// the merge within 1.5 x the bare pass). The files come back, untimed, before the next round.
+//
 // The folders are made in a temporary folder and removed at the end.
 // Usage: bench_relisting
 #include <QCoreApplication>
@@ -11,7 +15,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,6 +75,20 @@ struct Case {
     }
 };
 
+// The floor a re-listing with one stat per entry cannot beat: readdir, fstatat, nothing else.
+size_t bareListing(const QByteArray& path) {
+    DIR* dir = ::opendir(path.constData());
+    if (!dir) return 0;
+    const int fd = ::dirfd(dir);
+    size_t seen = 0;
+    struct stat st {};
+    while (const dirent* d = ::readdir(dir)) {
+        if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) seen += 1 + size_t(st.st_size);
+    }
+    ::closedir(dir);
+    return seen;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -123,5 +143,53 @@ int main(int argc, char** argv) {
     std::printf("linearity: 20,000 / 10,000 items, 10%% changed   %.2f (linear: about 2)\n",
                 at(20000, 2000) / at(10000, 1000));
     std::printf("1,000 changes / 1 change at 10,000 items       %.2f\n", at(10000, 1000) / at(10000, 1));
-    return 0;
+
+    bool allMet = true;
+    for (const int count : {100000, 300000}) {
+        const QString path = corpus.path() + QStringLiteral("/g%1").arg(count);
+        QDir().mkpath(path);
+        const QByteArray base = QFile::encodeName(path) + '/';
+        for (int n = 1; n <= count; ++n)
+            if (!touch(nameOf(base, n))) {
+                std::fprintf(stderr, "cannot make the files of %s\n", qPrintable(path));
+                return 1;
+            }
+        FolderItem dir = FolderItem::FromNativeBytes(base.chopped(1));
+        int64_t stamp = 1'700'000'000'000'000'000;
+        dir.SetModificationNs(stamp);
+        const auto folder = TavraFolder::New(dir);
+        folder->Count();
+        std::vector<double> bares, merges, ratios;
+        for (int round = 0; round < 3; ++round) {
+            std::vector<QByteArray> gone;
+            for (int n = 1 + round; n <= count; n += 100) gone.push_back(nameOf(base, n));
+            for (const QByteArray& p : gone) ::unlink(p.constData());
+            dir.SetModificationNs(stamp += 1'000'000'000);
+            bareListing(base);  // the same warm caches for both
+            double start = nowMs();
+            bareListing(base);
+            const double bare = nowMs() - start;
+            start = nowMs();
+            folder->Update();
+            const double merge = nowMs() - start;
+            bares.push_back(bare);
+            merges.push_back(merge);
+            ratios.push_back(merge / bare);
+            const int left = folder->Count();
+            for (const QByteArray& p : gone) touch(p);
+            dir.SetModificationNs(stamp += 1'000'000'000);
+            folder->Update();
+            if (left != count - int(gone.size()) || folder->Count() != count) {
+                std::fprintf(stderr, "wrong item count after the merge: %d, then %d\n", left, folder->Count());
+                return 1;
+            }
+        }
+        const double ratio = median(ratios);
+        allMet = allMet && ratio <= 1.5;
+        std::printf("%d files, 1%% gone: readdir + fstatat %8.2f ms, re-listing %8.2f ms, ratio %.2f "
+                    "(target <= 1.50) %s\n",
+                    count, median(bares), median(merges), ratio, ratio <= 1.5 ? "met" : "MISSED");
+        std::fflush(stdout);
+    }
+    return allMet ? 0 : 2;
 }

@@ -1,5 +1,6 @@
 // libFuzzer target for the TIFF/Exif reader: the input as a TIFF block, and as a file head (JPEG,
-// TIFF or PNG) through the whole properties builder and the dictionary conversion.
+// TIFF, PNG or WebP: the seeds in fuzz/corpus/exif/) through the whole properties builder and
+// the dictionary conversion.
 #include <QByteArray>
 #include <cstddef>
 #include <cstdint>

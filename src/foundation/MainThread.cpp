@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QThread>
 
+#include "foundation/TsanAnnotations.h"
+
 namespace MainThread {
 
 bool IsMainThread() {
@@ -64,7 +66,9 @@ void Post(std::function<void()> work) {
         work();
         return;
     }
-    QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+    // Marked for the thread sanitizer: Qt's event queue orders the poster's writes before the
+    // call, but under a lock the sanitizer does not see.
+    QMetaObject::invokeMethod(app, TsanAnnotations::HandOver(std::move(work)), Qt::QueuedConnection);
 }
 
 }  // namespace MainThread

@@ -272,7 +272,7 @@ void FolderItem::SortByName(std::vector<FolderItem>& items) {
     items = std::move(sorted);
 }
 
-std::vector<FolderItem::ListEntry> FolderItem::ListEntries(ListDetail detail, int* error) const {
+std::vector<FolderItem::ListEntry> FolderItem::ListEntries(ListDetail detail, int* error, bool sorted) const {
     std::vector<ListEntry> entries;
     if (error) *error = 0;
     if (IsNull()) {
@@ -324,7 +324,7 @@ std::vector<FolderItem::ListEntry> FolderItem::ListEntries(ListDetail detail, in
     // Keys made once per entry; the sort then compares keys only.
     std::vector<uint32_t> order(records.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    if (records.size() > 1) {
+    if (sorted && records.size() > 1) {
         const QCollator collator = nameCollator();
         std::vector<QCollatorSortKey> keys;
         keys.reserve(records.size());

@@ -46,6 +46,15 @@ public:
     FolderItem Child(const QString& name) const;
     static bool IsValidName(const QString& name);
 
+    // Names as the file system keeps them. A name that is no valid UTF-8 keeps every byte here,
+    // while Name() shows each bad byte as U+FFFD (so Child(Name()) may name another item): copies,
+    // moves, renames and conflict checks go by these bytes; only what is shown is converted.
+    QByteArray NameBytes() const;
+    // The item of that name inside this one; null as Child is for a bad name (IsValidNameBytes).
+    FolderItem ChildBytes(const QByteArray& name) const;
+    // Not empty, not "." or "..", without "/" or NUL.
+    static bool IsValidNameBytes(const QByteArray& name);
+
     // One lstat of the item.
     struct Stat {
         bool directory = false;
@@ -131,8 +140,14 @@ public:
     // Renames within the folder (RENAME_NOREPLACE); this object then names the new item. A bad
     // name (see IsValidName) fails with EINVAL, an existing target with EEXIST.
     bool Rename(const QString& newName);
+    // Rename by the new name's own bytes (see NameBytes).
+    bool RenameBytes(const QByteArray& newName);
     // Moves into the folder `destination` (or to the path `destination` when it is no folder),
-    // across file systems by copy and delete; this object then names the new item.
+    // across file systems by copy and delete; this object then names the new item. A move across
+    // file systems first checks that the whole source can be deleted (permissions, immutable
+    // files, no mount point inside: EBUSY), deletes the source only once the whole copy is in
+    // place, and should the deletion still fail midway, puts back what it deleted from the copy
+    // and removes the copy: a failed move leaves both sides as they were.
     bool MoveFileTo(const FolderItem& destination);
     // Copies a file, a link (as a link) or a whole folder into the folder `destination` (or to
     // that path when it is no folder), with modification times, permissions and user
@@ -172,8 +187,10 @@ public:
     // The entries of this folder in one pass of readdir, "." and ".." left out, sorted as
     // SortByName sorts. Symbolic links are entries of their own, never followed. An entry gone
     // before its statx is left out. Empty when this is no folder or it cannot be read; the errno
-    // then in *error (0 on success) when error is given. Any thread; keeps nothing.
-    std::vector<ListEntry> ListEntries(ListDetail detail, int* error = nullptr) const;
+    // then in *error (0 on success) when error is given. With sorted false the entries come in
+    // the folder's own order and no sort keys are made (for callers that look entries up by
+    // path). Any thread; keeps nothing.
+    std::vector<ListEntry> ListEntries(ListDetail detail, int* error = nullptr, bool sorted = true) const;
 
 private:
     struct CleanTag {};

@@ -2,6 +2,7 @@
 // existing item: renames use RENAME_NOREPLACE (or a hard link, which fails on an existing name),
 // and copies are built under a temporary name and renamed into place at the end.
 #include "framework/FolderItem.h"
+#include "framework/FolderItemRemoval.h"
 #include "framework/FolderItemSeam.h"
 
 #include <QFile>
@@ -24,6 +25,11 @@ Hook<FolderItemSeam::RenameFn>& renameHook() {
     static Hook<FolderItemSeam::RenameFn> hook;
     return hook;
 }
+
+Hook<FolderItemSeam::RemoveFn>& removeHook() {
+    static Hook<FolderItemSeam::RemoveFn> hook;
+    return hook;
+}
 }  // namespace
 
 FolderItemSeam::RenameFn FolderItemSeam::SetRename(RenameFn fn) { return renameHook().Set(std::move(fn)); }
@@ -35,6 +41,17 @@ int FolderItemSeam::RealRename(const QByteArray& from, const QByteArray& to, uns
 int FolderItemSeam::Rename(const QByteArray& from, const QByteArray& to, unsigned flags) {
     const RenameFn fn = renameHook().Get();
     return fn ? fn(from, to, flags) : RealRename(from, to, flags);
+}
+
+FolderItemSeam::RemoveFn FolderItemSeam::SetRemove(RemoveFn fn) { return removeHook().Set(std::move(fn)); }
+
+int FolderItemSeam::RealRemove(const QByteArray& path, bool folder) {
+    return (folder ? ::rmdir(path.constData()) : ::unlink(path.constData())) == 0 ? 0 : errno;
+}
+
+int FolderItemSeam::Remove(const QByteArray& path, bool folder) {
+    const RemoveFn fn = removeHook().Get();
+    return fn ? fn(path, folder) : RealRemove(path, folder);
 }
 
 namespace {
@@ -242,16 +259,22 @@ int copyItem(const QByteArray& from, const QByteArray& to, bool& created) {
     return EOPNOTSUPP;  // sockets and devices
 }
 
-// Removes a whole tree without following links: 0 or the first errno. `own` marks a tree this
-// program built (a partial copy), whose read-only folders may be opened up to empty them.
-int removeTree(const QByteArray& path, bool own) {
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0) return errno == ENOENT ? 0 : errno;
-    if (!S_ISDIR(st.st_mode)) return ::unlink(path.constData()) == 0 ? 0 : errno;
-    if (own) ::chmod(path.constData(), 0700);
-    int openErr = 0;
-    DIR* dir = openFolder(path, openErr);
-    if (!dir) return openErr;
+// Puts back into `original` what a removal that failed midway took from it, out of the whole copy
+// at `copy`: items missing there are copied back, and folders that stayed get their times back
+// (their entries went and came again). 0 or the first errno.
+int putBack(const QByteArray& copy, const QByteArray& original) {
+    struct stat cs {};
+    if (::lstat(copy.constData(), &cs) != 0) return errno;
+    struct stat os {};
+    if (::lstat(original.constData(), &os) != 0) {
+        if (errno != ENOENT) return errno;
+        bool created = false;
+        return copyItem(copy, original, created);
+    }
+    if (!S_ISDIR(cs.st_mode) || !S_ISDIR(os.st_mode)) return 0;
+    int err = 0;
+    DIR* dir = openFolder(copy, err);
+    if (!dir) return err;
     std::vector<QByteArray> names;
     while (const dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
@@ -259,13 +282,13 @@ int removeTree(const QByteArray& path, bool own) {
         names.emplace_back(name);
     }
     ::closedir(dir);
-    int first = 0;
     for (const QByteArray& name : names) {
-        const int err = removeTree(joined(path, name.constData()), own);
-        if (err != 0 && first == 0) first = err;
+        err = putBack(joined(copy, name.constData()), joined(original, name.constData()));
+        if (err != 0) return err;
     }
-    if (first != 0) return first;
-    return ::rmdir(path.constData()) == 0 ? 0 : errno;
+    const timespec times[2] = {cs.st_atim, cs.st_mtim};
+    ::utimensat(AT_FDCWD, original.constData(), times, AT_SYMLINK_NOFOLLOW);
+    return 0;
 }
 
 bool isInside(const QByteArray& path, const QByteArray& folder) {
@@ -279,12 +302,34 @@ static FolderItem landingOf(const FolderItem& item, const FolderItem& destinatio
     if (destination.IsNull()) return FolderItem();
     struct stat st {};
     if (::stat(destination.NativePathBytes().constData(), &st) == 0 && S_ISDIR(st.st_mode))
-        return destination.Child(item.Name());
+        return destination.ChildBytes(item.NameBytes());
     return destination;
 }
 
+QByteArray FolderItem::NameBytes() const {
+    if (IsNull() || m_path == "/") return m_path;
+    return m_path.mid(m_path.lastIndexOf('/') + 1);
+}
+
+bool FolderItem::IsValidNameBytes(const QByteArray& name) {
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
+}
+
+FolderItem FolderItem::ChildBytes(const QByteArray& name) const {
+    if (IsNull() || !IsValidNameBytes(name)) return FolderItem();
+    return FolderItem((m_path == "/" ? QByteArray() : m_path) + '/' + name, CleanTag{});
+}
+
 bool FolderItem::Rename(const QString& newName) {
-    if (IsNull() || !IsValidName(newName)) {
+    if (!IsValidName(newName)) {
+        m_lastError = EINVAL;
+        return false;
+    }
+    return RenameBytes(QFile::encodeName(newName));
+}
+
+bool FolderItem::RenameBytes(const QByteArray& newName) {
+    if (IsNull() || !IsValidNameBytes(newName)) {
         m_lastError = EINVAL;
         return false;
     }
@@ -293,13 +338,13 @@ bool FolderItem::Rename(const QString& newName) {
         m_lastError = errno ? errno : ENOENT;
         return false;
     }
-    if (newName == Name()) {
+    if (newName == NameBytes()) {
         m_lastError = 0;
         return true;
     }
-    const FolderItem target = Parent().Child(newName);
+    const FolderItem target = Parent().ChildBytes(newName);
     int err = renameNoReplace(m_path, target.m_path, s->directory);
-    if (err == EEXIST && newName.compare(Name(), Qt::CaseInsensitive) == 0) {
+    if (err == EEXIST && QFile::decodeName(newName).compare(Name(), Qt::CaseInsensitive) == 0) {
         // On a file system that ignores case the new name finds this very item: go through a
         // temporary name. Two hard links that differ by case are told apart by the second step,
         // which then fails and is undone.
@@ -333,11 +378,20 @@ bool FolderItem::MoveFileTo(const FolderItem& destination) {
     }
     int err = renameNoReplace(m_path, target.m_path, s->directory);
     if (err == EXDEV) {
-        if (!copyTo(target)) return false;
-        // The copy is whole before anything of the source goes; a source that cannot be removed
-        // is reported and both stay.
-        err = removeTree(m_path, false);
+        // Nothing is copied of a source that could not go afterwards (a mount inside it, a folder
+        // that may not be emptied, an immutable file).
+        err = FolderItemRemoval::CheckRemovable(m_path);
         if (err != 0) {
+            m_lastError = err;
+            return false;
+        }
+        if (!copyTo(target)) return false;
+        // The copy is whole before anything of the source goes. Should the source still not go
+        // (the tree changed since the check), what went is put back from the copy and the copy
+        // removed; only where that fails too does the copy stay, so that nothing is lost.
+        err = FolderItemRemoval::RemoveTree(m_path, false);
+        if (err != 0) {
+            if (putBack(target.m_path, m_path) == 0) FolderItemRemoval::RemoveTree(target.m_path, true);
             m_lastError = err;
             return false;
         }
@@ -382,11 +436,11 @@ bool FolderItem::copyTo(const FolderItem& target) const {
         err = copyItem(m_path, temporary, created);
         if (err == 0) {
             err = renameNoReplace(temporary, target.m_path, s->directory);
-            if (err != 0) removeTree(temporary, true);
+            if (err != 0) FolderItemRemoval::RemoveTree(temporary, true);
             // A target that appeared meanwhile is this copy's failure, not a reason to retry.
             if (err == EEXIST) break;
         } else if (created) {
-            removeTree(temporary, true);
+            FolderItemRemoval::RemoveTree(temporary, true);
         }
     }
     m_lastError = err;

@@ -120,8 +120,9 @@ std::shared_ptr<const VolumesProvider> Volumes::SetProvider(std::shared_ptr<cons
 
 std::vector<VolumeInfo> Volumes::List() { return current()->Volumes(); }
 
-VolumeInfo Volumes::VolumeOf(const FolderItem& item) {
-    const std::vector<VolumeInfo> volumes = List();
+VolumeInfo Volumes::VolumeOf(const FolderItem& item) { return VolumeOf(item, List()); }
+
+VolumeInfo Volumes::VolumeOf(const FolderItem& item, const std::vector<VolumeInfo>& volumes) {
     if (volumes.empty()) {
         VolumeInfo root;
         root.root = FolderItem(QStringLiteral("/"));
@@ -158,10 +159,15 @@ VolumeInfo Volumes::VolumeOf(const FolderItem& item) {
 
 FolderItem Volumes::TrashFor(const FolderItem& item, bool create) {
     if (item.IsNull()) return FolderItem();
+    return TrashFor(item, create, List());
+}
+
+FolderItem Volumes::TrashFor(const FolderItem& item, bool create, const std::vector<VolumeInfo>& volumes) {
+    if (item.IsNull()) return FolderItem();
     const std::shared_ptr<const VolumesProvider> provider = current();
-    const VolumeInfo volume = VolumeOf(item);
+    const VolumeInfo volume = VolumeOf(item, volumes);
     const FolderItem home = provider->Home();
-    if (!home.IsNull() && VolumeOf(home).root == volume.root) {
+    if (!home.IsNull() && VolumeOf(home, volumes).root == volume.root) {
         const FolderItem trash = provider->HomeTrash();
         if (trash.IsNull()) return FolderItem();
         if (create) QDir().mkpath(trash.Parent().NativePath());

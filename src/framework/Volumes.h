@@ -40,6 +40,7 @@ const VolumesProvider& Provider();
 // Puts in a provider and answers the previous one; nullptr puts the real one back.
 std::shared_ptr<const VolumesProvider> SetProvider(std::shared_ptr<const VolumesProvider> provider);
 
+// Reads the mount table (through the provider) on every call.
 std::vector<VolumeInfo> List();
 // The volume holding the item (by device, else the longest mount point prefix); the root volume
 // when nothing better matches.
@@ -47,6 +48,11 @@ VolumeInfo VolumeOf(const FolderItem& item);
 // The trash folder for items on that volume: the home trash on the home volume, else
 // "<mount>/.Trash-<uid>" (created with mode 0700 when asked to create). Null when none can be had.
 FolderItem TrashFor(const FolderItem& item, bool create);
+
+// The same over volumes the caller read once with List(): an operation on many items reads the
+// mount table once, not once per item (a thousand reads took seconds).
+VolumeInfo VolumeOf(const FolderItem& item, const std::vector<VolumeInfo>& volumes);
+FolderItem TrashFor(const FolderItem& item, bool create, const std::vector<VolumeInfo>& volumes);
 
 // The rules the real provider applies to a mount: shown to the user unless it is a pseudo or
 // system file system (proc, sysfs, tmpfs at /run...); removable when under /media, /run/media or

@@ -35,6 +35,19 @@ constexpr int kMaxNameBytes = 255;
 // marks) whose UTF-8 text is at most `budget` bytes.
 QString CutToUtf8Bytes(const QString& text, int budget);
 
+// ---- Names as bytes ----------------------------------------------------------------------------
+// Names taken from items go by their bytes (FolderItem::NameBytes), so that a name that is no
+// valid UTF-8 is never turned into another (each bad byte shown as U+FFFD) on its way through
+// text. Valid UTF-8 gets the same answers as the text functions.
+// The longest prefix of whole characters (CutToUtf8Bytes for valid UTF-8; else sequences of
+// valid UTF-8 are kept whole and a bad byte counts on its own) of at most `budget` bytes.
+QByteArray CutNameBytes(const QByteArray& name, int budget);
+// Body and extension (without its ".") split at the last "."; a leading dot starts no extension
+// (".profile" is all body), as BasicFileInfo splits a name.
+void SplitNameBytes(const QByteArray& name, QByteArray& body, QByteArray& extension);
+// FindName over bytes: the same numbering and byte budgets, the body cut by CutNameBytes.
+QByteArray FindNameBytes(const FolderItem& folder, const QByteArray& body, const QByteArray& extension);
+
 // ---- Free names, renaming, text files -------------------------------------------------------
 // A name not used in the folder: body + extension when free, else body_2 + extension, body_3 ...
 // with the body cut (on whole UTF-8 characters) to a budget of 240 bytes less the number's
@@ -79,11 +92,15 @@ NameChosenHook SetNameChosenHook(NameChosenHook hook);
 
 // ---- Whole trees -----------------------------------------------------------------------------
 // Deletes a file or a folder with everything in it, without the trash; children are taken from
-// the last to the first and links are deleted, never followed. stopAtErrors: the first locked
+// the last to the first and links are deleted, never followed. The deletion never crosses into
+// another mount (as `rm --one-file-system`): a folder that is the root of a mount or holds one
+// (another file system, or a bind mount of the same one) is refused with 2 before anything is
+// deleted, and the refusal logged with the mount's path. stopAtErrors: the first locked
 // file ends the operation with 6 and the rest stays; otherwise locked files (and the folders
 // holding them) stay, everything else is deleted and the first failure's code is logged and
 // returned. 0 done (a child that vanished meanwhile needs no deleting), 1 null or missing item,
-// or an item that survived its deletion; 6 locked file (a locked file given alone stays too).
+// or an item that survived its deletion; 2 a mount in the way; 6 locked file (a locked file given
+// alone stays too).
 int32_t DeleteFolder(const FolderItem& item, bool stopAtErrors);
 
 // ---- Moving, copying and trashing sets of items ----------------------------------------------

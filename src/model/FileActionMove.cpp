@@ -67,8 +67,7 @@ bool destinationInside(const FolderItem& destination, const FolderItem& item) {
     const QByteArray realDestination = realPathOf(destination);
     const QByteArray realParent = realPathOf(parent);
     if (realDestination.isEmpty() || realParent.isEmpty()) return false;
-    const QByteArray name = QFile::encodeName(item.Name());
-    const QByteArray realItem = (realParent == "/" ? QByteArray() : realParent) + '/' + name;
+    const QByteArray realItem = (realParent == "/" ? QByteArray() : realParent) + '/' + item.NameBytes();
     return isSameOrBelow(realDestination, realItem);
 }
 
@@ -91,7 +90,7 @@ int32_t copyTree(const FolderItem& source, const FolderItem& destination) {
         logFailure(QStringLiteral("CopyFolderTo:コピー"), EACCES, source);
         return EACCES;
     }
-    FolderItem target = destination.Child(source.Name());
+    FolderItem target = destination.ChildBytes(source.NameBytes());
     if (!target.CreateAsFolder()) {
         const auto existing = target.Info();
         if (!existing || !existing->directory) {
@@ -107,12 +106,12 @@ int32_t copyTree(const FolderItem& source, const FolderItem& destination) {
     return kDone;
 }
 
-// The name parts of a duplicate: the extension is the text after the last "." unless it is
-// (nearly) the whole name, so ".profile" and names without a dot have none. Counted in bytes.
-void splitForDuplicate(const QString& name, QString& body, QString& extension) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+// The name parts of a duplicate: the extension is what follows the last "." unless it is
+// (nearly) the whole name, so ".profile" and names without a dot have none.
+void splitForDuplicate(const QByteArray& name, QByteArray& body, QByteArray& extension) {
+    const qsizetype dot = name.lastIndexOf('.');
     extension = name.mid(dot + 1);
-    if (dot < 0 || extension.toUtf8().size() >= name.toUtf8().size() - 1) {
+    if (dot < 0 || extension.size() >= name.size() - 1) {
         body = name;
         extension.clear();
         return;
@@ -120,17 +119,18 @@ void splitForDuplicate(const QString& name, QString& body, QString& extension) {
     body = name.left(dot);
 }
 
-// Copies the item beside itself under "<body>のコピー<.ext>" (the next free number when taken).
+// Copies the item beside itself under "<body>のコピー<.ext>" (the next free number when taken),
+// the body and extension keeping the bytes of the item's name.
 int32_t duplicate(const FolderItem& item, const FolderItem& destination) {
-    QString body;
-    QString extension;
-    splitForDuplicate(item.Name(), body, extension);
-    const QString name = FindName(destination, body + QStringLiteral("のコピー"), extension);
+    QByteArray body;
+    QByteArray extension;
+    splitForDuplicate(item.NameBytes(), body, extension);
+    const QByteArray name = FindNameBytes(destination, body + QStringLiteral("のコピー").toUtf8(), extension);
     if (name.isEmpty()) {
         logFailure(QStringLiteral("MoveFilesToDirectory:複製"), EINVAL, item);
         return EINVAL;
     }
-    if (item.CopyFileTo(destination.Child(name))) return kDone;
+    if (item.CopyFileTo(destination.ChildBytes(name))) return kDone;
     const int32_t code = errorOf(item);
     logFailure(QStringLiteral("MoveFilesToDirectory:複製"), code, item);
     return code;
@@ -142,9 +142,11 @@ int32_t duplicate(const FolderItem& item, const FolderItem& destination) {
 void bringBack(const FolderItem& aside, const FolderItem& old, const FolderItem& destination, bool samePlace) {
     FolderItem item = aside;
     if (samePlace && item.MoveFileTo(old)) return;
-    const QString free = FindName(destination, BasicFileInfo::FInfo_GetNameBody(old.Name()),
-                                  BasicFileInfo::FInfo_GetNameExtension(old.Name()));
-    if (free.isEmpty() || !item.MoveFileTo(destination.Child(free)))
+    QByteArray body;
+    QByteArray extension;
+    SplitNameBytes(old.NameBytes(), body, extension);
+    const QByteArray free = FindNameBytes(destination, body, extension);
+    if (free.isEmpty() || !item.MoveFileTo(destination.ChildBytes(free)))
         logFailure(QStringLiteral("MoveFilesToDirectory:古い項目を戻"), errorOf(item), item);
 }
 
@@ -179,7 +181,7 @@ Transfer placeStaged(const FolderItem& item, const FolderItem& destination, bool
         removeStage();
         return result;
     }
-    FolderItem staged = incoming.Child(item.Name());
+    FolderItem staged = incoming.ChildBytes(item.NameBytes());
     if (move) {
         FolderItem moving = item;
         if (!moving.MoveFileTo(incoming)) result.code = errorOf(moving);
@@ -250,15 +252,17 @@ int32_t MoveFilesToDirectoryWithUI(const std::vector<FolderItem>& items, const F
     if (items.empty()) return kBadInput;
     if (BasicFileInfo::CheckBasicalFileErr(destination) || !destination.Directory()) return kBadInput;
 
-    // Volumes are told apart by their mount point (Volumes::VolumeOf looks at the device first).
-    const FolderItem destinationRoot = Volumes::VolumeOf(destination).root;
+    // Volumes are told apart by their mount point (Volumes::VolumeOf looks at the device first);
+    // the mount table is read once for the whole operation.
+    const std::vector<VolumeInfo> volumes = Volumes::List();
+    const FolderItem destinationRoot = Volumes::VolumeOf(destination, volumes).root;
     std::vector<bool> onDestinationVolume;
     onDestinationVolume.reserve(items.size());
     bool sameVolume = false;
     bool otherVolume = false;
     for (const FolderItem& item : items) {
         if (BasicFileInfo::CheckBasicalFileErr(item)) return kBadInput;
-        onDestinationVolume.push_back(Volumes::VolumeOf(item).root == destinationRoot);
+        onDestinationVolume.push_back(Volumes::VolumeOf(item, volumes).root == destinationRoot);
         (onDestinationVolume.back() ? sameVolume : otherVolume) = true;
     }
 
@@ -279,7 +283,8 @@ int32_t MoveFilesToDirectoryWithUI(const std::vector<FolderItem>& items, const F
     }
     if (state == State::Clear) {
         for (const FolderItem& item : items) {
-            const FolderItem existing = destination.TrueChild(item.Name());
+            // By the name's bytes: another item whose name only reads the same is no conflict.
+            const FolderItem existing = destination.ChildBytes(item.NameBytes());
             const auto existingInfo = existing.Info();
             if (!existingInfo || existing == item) continue;
             agreed.push_back(FileId{existingInfo->device, existingInfo->inode});
@@ -343,7 +348,7 @@ int32_t MoveFilesToDirectoryWithUI(const std::vector<FolderItem>& items, const F
         const FolderItem& item = items[index];
         // The Option key counts as it is now, item by item.
         const bool move = !InputState::Current().OptionKey() && onDestinationVolume[index];
-        const FolderItem existing = destination.TrueChild(item.Name());
+        const FolderItem existing = destination.ChildBytes(item.NameBytes());
         int32_t code = kDone;
         if (existing == item) {
             if (!move) code = duplicate(item, destination);

@@ -2,6 +2,8 @@
 #include "model/FileAction.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -76,17 +78,36 @@ void reportRenameFailure(const FolderItem& item, const QString& wanted, int erro
                                 QStringLiteral("OK"), QString(), kStopIcon);
 }
 
+bool isValidUtf8(const QByteArray& bytes) { return QByteArrayView(bytes).isValidUtf8(); }
+
+// The byte length of the character at `at`: a whole valid UTF-8 sequence, else the one byte.
+qsizetype characterBytes(const QByteArray& bytes, qsizetype at) {
+    const auto b = [&](qsizetype i) { return uchar(bytes.at(i)); };
+    const uchar lead = b(at);
+    qsizetype length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                    : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length <= 1 || at + length > bytes.size()) return 1;
+    for (qsizetype i = 1; i < length; ++i)
+        if ((b(at + i) & 0xC0) != 0x80) return 1;
+    return isValidUtf8(bytes.mid(at, length)) ? length : 1;
+}
+
+bool isFreeBytes(const FolderItem& folder, const QByteArray& name) {
+    if (!FolderItem::IsValidNameBytes(name) || name.size() > kMaxNameBytes) return false;
+    return !folder.ChildBytes(name).Exists();
+}
+
 // Renames the item to a free name made of the body and extension, trying the next free name
 // when another item takes the chosen one first. 0 (renamed), or the errno of the failure
 // (ENOSPC standing for "no free name").
-int renameToFreeName(FolderItem& item, const FolderItem& folder, const QString& body, const QString& extension,
-                     QString* attempted) {
+int renameToFreeName(FolderItem& item, const FolderItem& folder, const QByteArray& body, const QByteArray& extension,
+                     QByteArray* attempted) {
     for (int attempt = 0; attempt < kRenameAttempts; ++attempt) {
-        const QString name = FindName(folder, body, extension);
+        const QByteArray name = FindNameBytes(folder, body, extension);
         if (attempted) *attempted = name;
         if (name.isEmpty()) return ENOSPC;
-        if (const NameChosenHook hook = g_nameChosen.Get()) hook(folder, name);
-        if (item.Rename(name)) return 0;
+        if (const NameChosenHook hook = g_nameChosen.Get()) hook(folder, QFile::decodeName(name));
+        if (item.RenameBytes(name)) return 0;
         if (item.LastErrorCode() != EEXIST) return item.LastErrorCode() ? item.LastErrorCode() : EIO;
     }
     return EEXIST;
@@ -99,12 +120,12 @@ int renameCaseOnly(FolderItem& item, const QString& newName) {
     if (item.LastErrorCode() != EEXIST) return item.LastErrorCode() ? item.LastErrorCode() : EIO;
     const FolderItem parent = item.Parent();
     if (!sameFile(item, parent.Child(newName))) return EEXIST;
-    const QString original = item.Name();
+    const QByteArray original = item.NameBytes();
     const QString temporary = FindName(parent, QStringLiteral(".tavra-rename"), QString());
     if (temporary.isEmpty() || !item.Rename(temporary)) return item.LastErrorCode() ? item.LastErrorCode() : EIO;
     if (item.Rename(newName)) return 0;
     const int error = item.LastErrorCode() ? item.LastErrorCode() : EIO;
-    item.Rename(original);
+    item.RenameBytes(original);
     return error;
 }
 
@@ -162,6 +183,56 @@ QString CutToUtf8Bytes(const QString& text, int budget) {
     return text.left(kept);
 }
 
+QByteArray CutNameBytes(const QByteArray& name, int budget) {
+    if (budget <= 0) return QByteArray();
+    if (name.size() <= budget) return name;
+    if (isValidUtf8(name)) return CutToUtf8Bytes(QString::fromUtf8(name), budget).toUtf8();
+    qsizetype kept = 0;
+    while (kept < name.size()) {
+        const qsizetype next = kept + characterBytes(name, kept);
+        if (next > budget) break;
+        kept = next;
+    }
+    return name.left(kept);
+}
+
+void SplitNameBytes(const QByteArray& name, QByteArray& body, QByteArray& extension) {
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot <= 0) {
+        body = name;
+        extension.clear();
+        return;
+    }
+    extension = name.mid(dot + 1);
+    body = extension.isEmpty() ? name : name.left(dot);
+}
+
+QByteArray FindNameBytes(const FolderItem& folder, const QByteArray& body, const QByteArray& extension) {
+    if (isValidUtf8(body) && isValidUtf8(extension))
+        return QFile::encodeName(FindName(folder, QString::fromUtf8(body), QString::fromUtf8(extension)));
+    if (folder.IsNull() || !folder.Directory()) return QByteArray();
+    QByteArray ext = extension;
+    if (ext == ".")
+        ext.clear();
+    else if (!ext.isEmpty() && !ext.startsWith('.'))
+        ext.prepend('.');
+    for (const QByteArray& part : {body, ext})
+        if (part.contains('/') || part.contains('\0')) return QByteArray();
+
+    const int extBytes = int(ext.size());
+    const int limit = MacSysInfoMng::MacSys_IsRunningOnMacOSX() ? 240 : 30;
+    const QByteArray first = CutNameBytes(body, kMaxNameBytes - extBytes) + ext;
+    if (isFreeBytes(folder, first)) return first;
+    for (int64_t n = 2; n <= kMaxNameNumber; ++n) {
+        const QByteArray digits = QByteArray::number(n);
+        const int budget = std::min<int>(limit - int(digits.size()), kMaxNameBytes - 1 - int(digits.size()) - extBytes);
+        if (budget < 0) return QByteArray();
+        const QByteArray candidate = CutNameBytes(body, budget) + '_' + digits + ext;
+        if (isFreeBytes(folder, candidate)) return candidate;
+    }
+    return QByteArray();
+}
+
 NameChosenHook SetNameChosenHook(NameChosenHook hook) { return g_nameChosen.Set(std::move(hook)); }
 
 bool IsValidFileName(const QString& name) {
@@ -200,7 +271,9 @@ int32_t SetFileNameWithUI(FolderItem& item, const QString& newName) {
     if (BasicFileInfo::CheckBasicalFileErr(item)) return kBadInput;
     if (item.Locked()) return kLocked;
     const QString current = item.Name();
-    if (newName == current) return kDone;
+    // By bytes: a name that is no valid UTF-8 reads like its text with U+FFFD, and typing that
+    // text renames it to the valid name.
+    if (QFile::encodeName(newName) == item.NameBytes()) return kDone;
     if (newName.isEmpty()) return kBadInput;
 
     const QString refusal = refusalOf(newName);
@@ -228,7 +301,7 @@ int32_t SetFileNameWithUI(FolderItem& item, const QString& newName) {
         extension = newName.mid(dot + 1);
     }
     const QString joined = extension.isEmpty() ? body : body + QLatin1Char('.') + extension;
-    if (joined == current) return kDone;
+    if (QFile::encodeName(joined) == item.NameBytes()) return kDone;
 
     const FolderItem parent = item.Parent();
     if (parent.IsNull()) {
@@ -236,10 +309,10 @@ int32_t SetFileNameWithUI(FolderItem& item, const QString& newName) {
         reportRenameFailure(item, newName, item.LastErrorCode());
         return kBadInput;
     }
-    QString attempted = joined;
-    const int error = renameToFreeName(item, parent, body, extension, &attempted);
+    QByteArray attempted;
+    const int error = renameToFreeName(item, parent, QFile::encodeName(body), QFile::encodeName(extension), &attempted);
     if (error == 0) return kDone;
-    reportRenameFailure(item, attempted.isEmpty() ? joined : attempted, error == ENOSPC ? 0 : error);
+    reportRenameFailure(item, attempted.isEmpty() ? joined : QFile::decodeName(attempted), error == ENOSPC ? 0 : error);
     return kBadInput;
 }
 
@@ -269,8 +342,11 @@ bool CorrectExtension(FolderItem& item) {
 
     const FolderItem parent = item.Parent();
     if (parent.IsNull()) return false;
-    const QString body = name.left(name.size() - extension.size() - 1);
-    const QString newExtension = QLatin1String(typeRow->extensions[0]);
+    // The body by its bytes: only the extension changes, whatever the name holds.
+    QByteArray body;
+    QByteArray oldExtension;
+    SplitNameBytes(item.NameBytes(), body, oldExtension);
+    const QByteArray newExtension(typeRow->extensions[0]);
     const int error = renameToFreeName(item, parent, body, newExtension, nullptr);
     if (error != 0) {
         ErrMng::LogError(QStringLiteral("FileAction"), QStringLiteral("CorrectExtension:名前を変更できません@") +

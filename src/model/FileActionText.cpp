@@ -2,7 +2,6 @@
 #include "model/FileAction.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/AtomicSave.h"
 #include "foundation/ErrMng.h"
 #include "framework/FolderItem.h"
 #include "model/BasicFileInfo.h"
@@ -18,39 +18,6 @@ namespace FileAction {
 namespace {
 
 const QString kSender = QStringLiteral("FileAction");
-
-// Makes the file only when nothing has that name, so an item that appears meanwhile is kept;
-// a failed write removes the half-written file again.
-bool writeNewFile(const FolderItem& item, const QByteArray& data) {
-    const QByteArray& path = item.NativePathBytes();
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0) return false;
-    qsizetype written = 0;
-    bool ok = true;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        written += n;
-    }
-    if (::close(fd) != 0) ok = false;
-    if (!ok) ::unlink(path.constData());
-    return ok;
-}
-
-// Replaces the file through a temporary file renamed over it: a failed write leaves the old one.
-bool replaceFile(const FolderItem& item, const QByteArray& data) {
-    QSaveFile file(item.NativePath());
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
 
 }  // namespace
 
@@ -97,12 +64,15 @@ QString ReadTextFile(const FolderItem& item, std::optional<QStringConverter::Enc
 bool CreateTextFile(const FolderItem& item, const QString& text, bool keepExisting) {
     if (item.IsNull()) return false;
     if (keepExisting && item.Exists()) return false;
-    const QByteArray data = text.toUtf8();
-    const bool written = keepExisting ? writeNewFile(item, data) : replaceFile(item, data);
-    if (!written) {
-        // An item that appeared between the check and the write is kept, as the flag asks.
-        if (!(keepExisting && errno == EEXIST))
-            ErrMng::LogError(kSender, QStringLiteral("CreateTextFile:ファイルの作成に失敗しました@") + item.NativePath());
+    // Both ways go through a temporary file that is complete on the disk before it takes the
+    // name: a failed write never leaves a cut-short file, nor replaces the old one. Without
+    // replacing, an item that appeared between the check and the write is kept, as asked.
+    const AtomicSave::Result saved = AtomicSave::WriteFile(
+        item.NativePathBytes(), text.toUtf8(), keepExisting ? AtomicSave::Existing::Keep : AtomicSave::Existing::Replace);
+    if (!saved.Ok()) {
+        if (!(keepExisting && saved.error == EEXIST))
+            ErrMng::LogError(kSender, QStringLiteral("CreateTextFile:ファイルの作成に失敗しました@") + item.NativePath() +
+                                          QStringLiteral(" : ") + saved.message);
         return false;
     }
     return item.Exists();

@@ -12,13 +12,12 @@
 #include "foundation/ErrMng.h"
 #include "framework/FolderItem.h"
 #include "framework/Volumes.h"
-#include "model/BasicFileInfo.h"
 
 namespace FileAction {
 namespace {
 
 const QString kSender = QStringLiteral("FileAction");
-const QString kInfoSuffix = QStringLiteral(".trashinfo");
+const QByteArray kInfoSuffix = QByteArrayLiteral(".trashinfo");
 
 // Names in "files" stay short enough for "<name>.trashinfo" to be a valid name in "info".
 constexpr int kTrashNameBytes = kMaxNameBytes - 10;
@@ -28,14 +27,13 @@ void logFailure(int32_t code, const FolderItem& item) {
                                   QStringLiteral(",Path=") + item.AbsolutePath());
 }
 
-int utf8Bytes(const QString& text) { return int(text.toUtf8().size()); }
-
 // The n-th candidate name: body + extension, then body_2 + extension and so on, as FindName
-// numbers them, with the body cut so the name fits beside its ".trashinfo".
-QString candidate(const QString& body, const QString& extension, int n) {
-    const QString tail = (n > 1 ? QStringLiteral("_") + QString::number(n) : QString()) +
-                         (extension.isEmpty() ? QString() : QStringLiteral(".") + extension);
-    return CutToUtf8Bytes(body, kTrashNameBytes - utf8Bytes(tail)) + tail;
+// numbers them, with the body cut so the name fits beside its ".trashinfo". By bytes, so the
+// trashed item keeps its name whatever it holds.
+QByteArray candidate(const QByteArray& body, const QByteArray& extension, int n) {
+    const QByteArray tail = (n > 1 ? '_' + QByteArray::number(n) : QByteArray()) +
+                            (extension.isEmpty() ? QByteArray() : '.' + extension);
+    return CutNameBytes(body, kTrashNameBytes - int(tail.size())) + tail;
 }
 
 // The record of a trashed item, as the freedesktop trash keeps it.
@@ -66,12 +64,12 @@ int writeInfo(const FolderItem& infoFile, const QByteArray& text) {
 }
 
 // Moves one item to its volume's trash. 0 or the code of the failure (not logged here).
-int32_t trashOne(const FolderItem& item) {
+int32_t trashOne(const FolderItem& item, const std::vector<VolumeInfo>& volumes) {
     const auto info = item.Info();
     if (!info) return kMissing;
-    if (item.Parent().IsNull() || Volumes::VolumeOf(item).root == item) return kBadInput;
+    if (item.Parent().IsNull() || Volumes::VolumeOf(item, volumes).root == item) return kBadInput;
     if (item.Locked()) return kLocked;
-    const FolderItem trash = Volumes::TrashFor(item, true);
+    const FolderItem trash = Volumes::TrashFor(item, true, volumes);
     if (trash.IsNull()) return EACCES;
     const FolderItem files = trash.Child(QStringLiteral("files"));
     const FolderItem infoFolder = trash.Child(QStringLiteral("info"));
@@ -79,16 +77,16 @@ int32_t trashOne(const FolderItem& item) {
     const QByteArray& path = item.NativePathBytes();
     if (trash.NativePathBytes() == path || trash.NativePathBytes().startsWith(path + '/')) return EINVAL;
 
-    const QString name = item.Name();
-    const QString body = BasicFileInfo::FInfo_GetFileNameBody(item);
-    const QString extension = BasicFileInfo::FInfo_GetNameExtension(name);
+    QByteArray body;
+    QByteArray extension;
+    SplitNameBytes(item.NameBytes(), body, extension);
     const QByteArray record = trashInfoText(item);
     for (int n = 1; n < 100000; ++n) {
-        const QString freeName = candidate(body, extension, n);
-        if (!FolderItem::IsValidName(freeName)) return EINVAL;
-        const FolderItem target = files.Child(freeName);
+        const QByteArray freeName = candidate(body, extension, n);
+        if (!FolderItem::IsValidNameBytes(freeName)) return EINVAL;
+        const FolderItem target = files.ChildBytes(freeName);
         if (target.Exists()) continue;
-        const FolderItem infoFile = infoFolder.Child(freeName + kInfoSuffix);
+        const FolderItem infoFile = infoFolder.ChildBytes(freeName + kInfoSuffix);
         const int err = writeInfo(infoFile, record);
         if (err == EEXIST) continue;  // a record left without its file keeps its name
         if (err != 0) return err;
@@ -107,9 +105,11 @@ int32_t trashOne(const FolderItem& item) {
 
 int32_t MoveFilesToTrash(const std::vector<FolderItem>& items) {
     if (items.empty()) return kBadInput;
+    // The mount table, read once for all the items.
+    const std::vector<VolumeInfo> volumes = Volumes::List();
     int32_t result = kDone;
     for (const FolderItem& item : items) {
-        const int32_t code = trashOne(item);
+        const int32_t code = trashOne(item, volumes);
         if (code == kDone) continue;
         logFailure(code, item);
         if (result == kDone) result = code;

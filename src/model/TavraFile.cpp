@@ -23,6 +23,9 @@ TavraFile::TavraFile(const FolderItem& item) : TargetFolderItem(item) {
     if (const auto ns = ModifiedNs(item)) LastUpdate = *ns;
 }
 
+TavraFile::TavraFile(const FolderItem& item, const FolderItem::Stat& info)
+    : TargetFolderItem(item), LastUpdate(item.IsNull() ? 0 : info.modifiedNs) {}
+
 TavraFile::~TavraFile() = default;
 
 FolderItem TavraFile::TrueFolderItem() { return Resolve(nullptr); }
@@ -81,8 +84,16 @@ TavraFile::Presence TavraFile::LookUp() {
     return p;
 }
 
-bool TavraFile::Update() {
-    const Presence p = LookUp();
+bool TavraFile::Update() { return Apply(LookUp()); }
+
+bool TavraFile::UpdateWith(const FolderItem::Stat& info) {
+    Presence p;
+    p.info = info;
+    p.exists = true;
+    return Apply(p);
+}
+
+bool TavraFile::Apply(const Presence& p) {
     bool changed = !p.exists;
     {
         std::lock_guard lock(ItemMutex);
@@ -100,6 +111,11 @@ bool TavraFile::Update() {
     }
     if (changed) OnChanged();
     return changed;
+}
+
+FolderItem TavraFile::RecordedItem() const {
+    std::lock_guard lock(ItemMutex);
+    return TargetFolderItem;
 }
 
 bool TavraFile::Exists() {

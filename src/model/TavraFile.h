@@ -35,6 +35,7 @@
 #include "framework/Object.h"
 #include "framework/Picture.h"
 #include "framework/Variant.h"
+#include "model/TavraFileLock.h"
 #include "settings/Archivable.h"
 
 class Graphics;
@@ -48,11 +49,17 @@ public:
     // Records the item and, when it exists, its modification time. Makes no alias record: until
     // CreateAlias the item is found only by its path.
     explicit TavraFile(const FolderItem& item = FolderItem());
+    // The same for an item the caller has just stat-ed (a folder listing's own record): records
+    // that stat's modification time instead of asking the file system again.
+    TavraFile(const FolderItem& item, const FolderItem::Stat& info);
     ~TavraFile() override;
     TavraFile(const TavraFile&) = delete;
     TavraFile& operator=(const TavraFile&) = delete;
 
     static TavraFilePtr New(const FolderItem& item = FolderItem()) { return std::make_shared<TavraFile>(item); }
+    static TavraFilePtr New(const FolderItem& item, const FolderItem::Stat& info) {
+        return std::make_shared<TavraFile>(item, info);
+    }
 
     QString ClassName() const override { return QStringLiteral("TavraFile"); }
 
@@ -119,6 +126,13 @@ public:
     // the nanosecond); then drops the cached pictures, metadata and cell and raises Changed.
     // The recorded time follows the file whenever it exists, an older time included.
     virtual bool Update();
+    // Update's test and its consequences for a plain item (one that LookUp answers from a single
+    // stat) with `info`, a stat of the recorded item the caller took a moment ago: what Update
+    // would answer, without asking the file system. Raises Changed as Update does.
+    bool UpdateWith(const FolderItem::Stat& info);
+    // The item as recorded, asking nothing (no stat, no alias record): what TrueFolderItem
+    // answers while the recorded item is there.
+    FolderItem RecordedItem() const;
     // Whether GetFolderItem answers an existing item.
     virtual bool Exists();
     // Stores the selection; a change marks an existing cell for redrawing (makes no cell).
@@ -161,25 +175,28 @@ protected:
     // Raised by Update after it found a change, without ItemMutex held.
     virtual void OnChanged() {}
 
-    // Guards every member below.
-    mutable std::mutex ItemMutex;
+    // Guards every member below. The small members come first, so that they share the lock's
+    // word: a folder holds one item per file.
+    mutable TavraFileLock ItemMutex;
+    bool PrIsSelected = false;
+    bool IsNotOpenableAsPicture = false;
     FolderItem TargetFolderItem;
     // Modification time in nanoseconds when it was last recorded; never archived.
     int64_t LastUpdate = 0;
     QString AliasRecord;
-    bool PrIsSelected = false;
     // Cached pictures, metadata and cell of the picture side; Update drops them all.
     PicturePtr PicPreview;
     PicturePtr PicIcon;
     PicturePtr PicImg;
     std::shared_ptr<TavraFileView> View;
     DictionaryPtr MetaInfoDic;
-    bool IsNotOpenableAsPicture = false;
 
 private:
     // TrueFolderItem; with info, also the stat of the answered item (one lstat of the recorded
     // item when it is there).
     FolderItem Resolve(std::optional<FolderItem::Stat>* info);
+    // Update's test on what LookUp found; raises Changed when it finds a change.
+    bool Apply(const Presence& p);
     // Marks the cell for rebuilding its picture; the cell comes with the picture side.
     void MarkViewChanged(const std::shared_ptr<TavraFileView>& view);
 };

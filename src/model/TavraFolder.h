@@ -11,6 +11,7 @@
 // Threads: the main thread and tasks (the side preview counts and reads items in a task) use the
 // same folder. Contents and FocusedNum are guarded by ContentsMutex, which is never held while
 // the folder is listed, an item is asked anything, a handler runs or something is logged.
+// Merges of one folder run one at a time (MergeMutex), whichever threads call Update.
 // Failures: see each operation; GetContentsAtNum never raises (an empty folder on no item in its
 // place), and nothing else here raises except where stated.
 //
@@ -144,6 +145,17 @@ private:
     TavraFileList DropPositionsLocked(const std::vector<char>& drop);
     // The steps of the merge after the tests of OnChanged; raises on failure.
     void MergeFreshListing();
+    // The merge's decisions and their application to Contents, under MergeMutex. Answers the
+    // kept items with the listing's stat of each (null where the item was looked at itself),
+    // for the refresh that follows.
+    struct Kept {
+        TavraFilePtr item;
+        const FolderItem::ListEntry* listed = nullptr;
+    };
+    void DecideAndApplyMerge(std::vector<Kept>& kept, std::vector<FolderItem::ListEntry>& listing);
+    // Rebuilds Contents without the given objects (every position holding one). ContentsMutex
+    // held by the caller; answers the former Contents as DropPositionsLocked does.
+    TavraFileList DropItemsLocked(const std::vector<const TavraFile*>& items);
 
     // The folder's item during a merge on this thread, so that IsChild need not find it again
     // for every item.
@@ -154,6 +166,11 @@ private:
     static thread_local MergeFolder t_mergeFolder;
 
     bool UpdateOnChange = true;
+    // One merge at a time per folder: a merge decides on a snapshot of Contents and applies its
+    // decisions to Contents, so a second merge deciding in between would add the same new files
+    // again. Held around deciding and applying, never around the refresh and the events that
+    // follow. Taken before FirstListingMutex and ContentsMutex.
+    std::mutex MergeMutex;
     // Held by Count around the listing it starts, so that a task and the main thread asking at
     // once list the folder once, and the one that did not list waits for the items instead of
     // counting the still empty Contents (IsItemLoaded is set when a listing starts).

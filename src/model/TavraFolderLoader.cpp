@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <set>
+#include <typeinfo>
 #include <utility>
 
 #include "foundation/ErrMng.h"
@@ -46,11 +47,35 @@ FolderItemList TavraFolderLoader::Load(const FolderItem& folder) {
 }
 
 TavraFileList TavraFolderLoader::LoadAsTavraFile(const FolderItem& folder) {
-    const FolderItemList items = Load(folder);
+    const std::vector<FolderItem::ListEntry> entries = LoadEntries(folder);
     TavraFileList files;
-    files.Reserve(items.UBound());
-    for (const FolderItem& item : items) files.Append(TavraFile::New(item));
+    files.Reserve(int32_t(entries.size()));
+    for (const FolderItem::ListEntry& entry : entries)
+        files.Append(entry.hasStat ? TavraFile::New(entry.item, entry.info) : TavraFile::New(entry.item));
     return files;
+}
+
+std::vector<FolderItem::ListEntry> TavraFolderLoader::LoadEntries(const FolderItem& folder, bool sorted) {
+    // Only this class's own Load is known to be the plain listing; another kind answers Load
+    // its own way (volumes, the Desktop, filters of its own), so its Load is asked.
+    if (typeid(*this) != typeid(TavraFolderLoader) || IsRecursive) {
+        const FolderItemList items = Load(folder);
+        std::vector<FolderItem::ListEntry> entries(size_t(items.UBound()));
+        size_t i = 0;
+        for (const FolderItem& item : items) entries[i++].item = item;
+        return entries;
+    }
+    try {
+        if (folder.IsNull()) return {};
+        const auto info = folder.Info();
+        if (!info || !info->directory) return {};
+        return ChildEntries(folder, FolderItem::ListDetail::Stats, sorted);
+    } catch (const RuntimeException& e) {
+        ErrMng::LogError(kSender, QStringLiteral("Fail to load,") + e.Message());
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kSender, QStringLiteral("Fail to load,") + QString::fromLocal8Bit(e.what()));
+    }
+    return {};
 }
 
 void TavraFolderLoader::CopyFlagsFrom(const TavraFolderLoader* source) {
@@ -74,17 +99,29 @@ FolderItemList TavraFolderLoader::GetChildren(const FolderItem& folder) {
     // Names alone decide the invisible and dot tests; the kind is read only when a filter asks.
     const bool needKinds = IsRidFolder || IsRidNoImgFile;
     std::vector<FolderItem::ListEntry> entries =
-        folder.ListEntries(needKinds ? FolderItem::ListDetail::Kinds : FolderItem::ListDetail::Names);
+        ChildEntries(folder, needKinds ? FolderItem::ListDetail::Kinds : FolderItem::ListDetail::Names);
     FolderItemList result;
     result.Reserve(int32_t(entries.size()));
+    for (FolderItem::ListEntry& entry : entries) result.Append(std::move(entry.item));
+    return result;
+}
+
+std::vector<FolderItem::ListEntry> TavraFolderLoader::ChildEntries(const FolderItem& folder,
+                                                                   FolderItem::ListDetail detail, bool sorted) {
+    std::vector<FolderItem::ListEntry> entries = folder.ListEntries(detail, nullptr, sorted);
+    // Kept entries move down in place: no second list of a hundred thousand entries. A listed
+    // name is never "/", so the invisible test is the dot test on its bytes.
+    size_t kept = 0;
     for (FolderItem::ListEntry& entry : entries) {
-        if (IsRidInvisible && !entry.item.Visible()) continue;
-        if (IsRidDotFile && isDotName(entry.item)) continue;
+        const bool dot = isDotName(entry.item);
+        if ((IsRidInvisible || IsRidDotFile) && dot) continue;
         if (IsRidFolder && entry.info.directory) continue;
         if (IsRidNoImgFile && !entry.info.directory && !IsImageEntry(entry)) continue;
-        result.Append(std::move(entry.item));
+        if (&entries[kept] != &entry) entries[kept] = std::move(entry);
+        ++kept;
     }
-    return result;
+    entries.resize(kept);
+    return entries;
 }
 
 FolderItemList TavraFolderLoader::GetRecursive(const FolderItem& folder) {

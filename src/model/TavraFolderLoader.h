@@ -47,8 +47,15 @@ public:
     // The folder's items through the filters (GetRecursive or GetChildren). Empty for a null,
     // missing or non-folder item, without a log; empty after a logged failure.
     virtual FolderItemList Load(const FolderItem& folder);
-    // Load's entries as new plain TavraFile items (folders too), at the same positions.
+    // Load's entries as new plain TavraFile items (folders too), at the same positions. Each
+    // item starts from the stat the listing took of it (see LoadEntries), so that listing a
+    // folder into items costs one stat per entry.
     virtual TavraFileList LoadAsTavraFile(const FolderItem& folder);
+    // Load's entries, each with the stat the listing took (hasStat) when this loader lists the
+    // folder's own items itself; a loader of another kind, or a recursive one, answers its Load
+    // with no stats. With sorted false the entries may come in the folder's own order (a merge
+    // sorts only what is new). Empty on failure, as Load.
+    std::vector<FolderItem::ListEntry> LoadEntries(const FolderItem& folder, bool sorted = true);
 
 protected:
     // The folder's own items through the filters; empty when it is no folder.
@@ -56,6 +63,9 @@ protected:
     // Every file of the tree, depth first, a subfolder's files where the subfolder stands.
     virtual FolderItemList GetRecursive(const FolderItem& folder);
 
+    // The folder's own entries with the given detail, through the filters.
+    std::vector<FolderItem::ListEntry> ChildEntries(const FolderItem& folder, FolderItem::ListDetail detail,
+                                                    bool sorted = true);
     // Takes the five flags of `source`; nothing for none.
     void CopyFlagsFrom(const TavraFolderLoader* source);
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
+#include "foundation/ModMessage.h"
 #include "framework/Exceptions.h"
 #include "model/BasicFileInfo.h"
 #include "model/TavraFileView.h"
@@ -22,6 +24,7 @@ namespace {
 const QString kLogSender = QStringLiteral("TavraPickUpFolder");
 const QString kSender = QStringLiteral("TavraPickupFolder");
 const QByteArray kFormatLine = QByteArrayLiteral("!Format=[Dic]");
+constexpr int32_t kCautionIcon = 2;
 
 // The live pickups by the absolute path of their files.
 std::mutex g_liveMutex;
@@ -45,7 +48,9 @@ enum class FileState { Missing, Read, Unreadable };
 FileState ReadPickup(const FolderItem& file, DictionaryPtr& dictionary) {
     const auto info = file.Info();
     if (!info) return FileState::Missing;
-    if (!info->regular) return FileState::Unreadable;
+    // A link is followed to its file, as the save writes through it; a link to nothing or to no
+    // regular file can be neither read nor saved.
+    if (!SettingsFile::IsRegularFile(file.AbsolutePath())) return FileState::Unreadable;
     const auto bytes = SettingsFile::ReadAll(file.AbsolutePath(), DictionaryFile::MaxFileBytes);
     if (!bytes) return FileState::Unreadable;
     qsizetype end = 0;
@@ -336,8 +341,7 @@ int32_t TavraPickUpFolder::MoveFInto(const std::vector<FolderItem>& items) {
         for (TavraFilePtr& file : added) Contents.Append(std::move(file));
     }
     IsPickupChanged = true;
-    SavePickup();
-    return 0;
+    return SaveAndReport();
 }
 
 void TavraPickUpFolder::RemoveFromPickupByNum(int32_t index) {
@@ -354,7 +358,7 @@ void TavraPickUpFolder::RemoveSelectionFromPickup() {
         const TavraFilePtr file = GetContentsAtNum(n);
         if (file && file->IsSelected()) RemoveFromPickupByNum(n);
     }
-    SavePickup();
+    SaveAndReport();
 }
 
 bool TavraPickUpFolder::Update() {
@@ -388,20 +392,32 @@ bool TavraPickUpFolder::Update() {
 
 // ---- Saving.
 
-void TavraPickUpFolder::SavePickup() {
+int32_t TavraPickUpFolder::SaveAndReport() {
+    const int32_t error = SavePickup();
+    if (error == 0) return 0;
+    const QString reason = PickUpFile && !PickUpFile->SaveErrorText().isEmpty() ? PickUpFile->SaveErrorText()
+                                                                                 : qt_error_string(error);
+    ModMessage::Msg_ShowMessage(QStringLiteral("ピックアップを保存できません"),
+                                TrueFolderItem().Name() + QStringLiteral(" に登録した項目を保存できませんでした。（") +
+                                    reason + QStringLiteral("）"),
+                                QStringLiteral("OK"), QString(), kCautionIcon);
+    return error;
+}
+
+int32_t TavraPickUpFolder::SavePickup() {
     if (m_primary) return m_primary->SavePickup();
     if (m_unreadable) {
         ErrMng::LogError(kSender, TrueFolderItem().Name() +
                                       QStringLiteral("は読み込めなかったピックアップのため保存しません"));
-        return;
+        return 0;
     }
-    if (!PickUpFile) return;
+    if (!PickUpFile) return 0;
     // The file may have been moved or renamed meanwhile: the alias record finds it again. A file
     // that is gone is not made anew.
     FolderItem file = TrueFolderItem();
     if (BasicFileInfo::CheckBasicalFileErr(file)) {
         ErrMng::LogError(kSender, PickUpFile->File().Name() + QStringLiteral("が見つからないため保存しません"));
-        return;
+        return 0;
     }
     DictionaryPtr dictionary = PickUpFile->GetDictionary();
     if (file != PickUpFile->File()) {
@@ -411,7 +427,8 @@ void TavraPickUpFolder::SavePickup() {
     dictionary->Clear();
     const int32_t n = Count();
     for (int32_t i = 1; i <= n; ++i) dictionary->SetValue(Variant(i), Variant(GetContentsAtNum(i)));
-    PickUpFile->Save();
+    if (PickUpFile->Save()) return PickUpFile->SaveError() ? PickUpFile->SaveError() : EIO;
     file.SetMacType(QStringLiteral("PikF"));
     file.SetMacCreator(QStringLiteral("tVra"));
+    return 0;
 }

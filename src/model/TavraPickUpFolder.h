@@ -14,9 +14,11 @@
 // never writes the file itself (ForArchive hands out the live object itself, where a reader can). A pickup listed inside its own file (read while that file is being
 // read) stays a reference without a file: it lists nothing and never writes.
 //
-// A pickup file that exists but cannot be read (not a regular file, no "!Format=[Dic]" line, a
-// damaged archive) is never written: the pickup lists nothing, SavePickup refuses with a logged
-// error, and the destructor leaves the file as it is, byte for byte.
+// A pickup file that is a symbolic link is read and saved through the link (the file it leads
+// to is replaced in its own folder; the link stays). A pickup file that exists but cannot be read
+// (not a regular file, a link to none, no "!Format=[Dic]" line, a damaged archive) is never
+// written: the pickup lists nothing, SavePickup refuses with a logged error, and the destructor
+// leaves the file as it is, byte for byte.
 //
 // Ownership: held by std::shared_ptr (TavraPickUpFolderPtr); owns its pickup file object and
 // shares its items as TavraFolder does.
@@ -83,13 +85,17 @@ public:
     // to register files.
     void AddItem(const TvFList& list) override;
     // Registers the existing files of the array as new plain TavraFile items (no duplicate test)
-    // and saves. 2 for an empty array, else 0 (also when every item was skipped).
+    // and saves. 2 for an empty array; when the file could not be written (a full disk, a link to
+    // no regular file) the user is told with a caution box and the answer is the errno of the
+    // failure (the items stay in the list, the file as it was); else 0 (also when every item was
+    // skipped, and when the save is refused as SavePickup says).
     int32_t MoveFInto(const std::vector<FolderItem>& items) override;
 
     // ---- The pickup's own operations.
     // Removes the item at 1..Count from the list; neither saves nor marks a change.
     virtual void RemoveFromPickupByNum(int32_t index);
-    // Removes the selected items from the list, then saves.
+    // Removes the selected items from the list, then saves; a failed save is told as MoveFInto
+    // tells it.
     virtual void RemoveSelectionFromPickup();
 
     // The list walks of the folder (and the operations working on Contents directly) act on the
@@ -112,8 +118,10 @@ protected:
     void LoadContents() override;
     // Writes the list to the pickup file (keys 1..Count) and gives it the type "PikF" and the
     // creator "tVra". Nothing without a pickup file; refused (logged) for an unreadable file or
-    // a file that is gone. Follows the file when it was moved or renamed.
-    virtual void SavePickup();
+    // a file that is gone. Follows the file when it was moved or renamed, and a link to its file
+    // (the file is replaced, the link stays). 0 when written or refused as said; else the errno
+    // of the failed write (logged; the file keeps what it held). Never shows a box.
+    virtual int32_t SavePickup();
 
     std::unique_ptr<DictionaryFile> PickUpFile;
     bool IsPickupChanged = false;
@@ -128,6 +136,8 @@ private:
     void Unregister();
     // Logs a refusal when not initialised; true when the operation may go on.
     bool CheckInited(const QString& refusal) const;
+    // SavePickup for an operation of the user's: a failed write is told in a caution box.
+    int32_t SaveAndReport();
 
     bool m_unreadable = false;
     // The live pickup of the same file whose list this one shows; null while this one is it.

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <utility>
 
+#include "foundation/AtomicSave.h"
 #include "foundation/ErrMng.h"
 #include "foundation/ModMessage.h"
 #include "framework/Clock.h"
@@ -86,6 +87,9 @@ void InitTavraPickupMng() {
         AutoSavingTerms = 7;
         OldPickupRemovingMethod = 0;
         ReadSettings();
+        // Saves killed before their rename leave "<name>.XXXXXX" beside the working pickups.
+        const FolderItem working = SpFolders::Pickups();
+        if (!working.IsNull()) AtomicSave::SweepFolder(working.NativePathBytes());
         RemoveExpired();
     } catch (...) {
         ErrMng::LogError(kSender, QStringLiteral("ERROR@Init"));

@@ -31,7 +31,8 @@ extern int32_t OldPickupRemovingMethod;
 // Whether the items shown in a pickup can be dragged out of the folder panel (default false).
 extern bool IsEnablePickupItemDragging;
 
-// Reads the settings and runs the expiry pass (start-up).
+// Reads the settings, removes the temporary files of killed saves from the working pickups
+// folder (AtomicSave::SweepFolder) and runs the expiry pass (start-up).
 void InitTavraPickupMng();
 // Stores the settings dictionary (quit). Exceptions reach the caller.
 void SaveTavraPickupMng();

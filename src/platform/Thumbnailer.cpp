@@ -28,35 +28,17 @@
 #include "platform/exif/JpegMarkers.h"
 #include "platform/exif/TiffReader.h"
 #include "platform/thumbnail/JpegThumbDecoder.h"
+#include "platform/thumbnail/PreviewScratch.h"
 
 namespace Thumbnailer {
 namespace {
 
 // Files above this are not read for a preview.
 constexpr int64_t kMaxFileBytes = 512LL * 1024 * 1024;
-// Scratch buffers above this are given back after the call instead of kept for the next one.
-constexpr size_t kKeepBytes = 48u * 1024 * 1024;
 // An Exif thumbnail may differ this much in proportions (black bars otherwise show).
 constexpr double kAspectTolerance = 0.02;
 
-// Buffers reused from call to call on the same thread: fresh memory costs a page fault per page
-// touched, which would cost more than the decoding of a preview.
-struct Scratch {
-    std::vector<uint8_t> file;    // its size only grows; `used` says how much is the file
-    size_t used = 0;
-    std::vector<uint8_t> pixels;  // decoder output
-};
-
-Scratch& scratch() {
-    thread_local Scratch s;
-    return s;
-}
-
-void trim(Scratch& s) {
-    if (s.file.capacity() > kKeepBytes) std::vector<uint8_t>().swap(s.file);
-    if (s.pixels.capacity() > kKeepBytes) std::vector<uint8_t>().swap(s.pixels);
-    s.used = 0;
-}
+using Scratch = PreviewScratch;
 
 // Reads a regular file whole into the scratch buffer. Never blocks on a FIFO or device.
 bool readFile(const FolderItem& file, Scratch& s) {
@@ -262,8 +244,8 @@ Result readerPreview(Scratch& s, int width, int height, bool fixedSize) {
 
     int orientation = 1;
     try {
-        const QByteArray head = bytes.left(qsizetype(ImageProperties::kHeadBytes));
-        const QByteArray block = ImageProperties::ExifBlock(head);
+        // The whole file: a WebP keeps its Exif after the image data.
+        const QByteArray block = ImageProperties::ExifBlock(bytes);
         if (!block.isEmpty()) orientation = orientationOf(TiffReader::Parse(block));
     } catch (const RuntimeException&) {
     }
@@ -311,7 +293,8 @@ QImage Oriented(const QImage& image, int orientation) {
 
 Result MakePreview(const FolderItem& file, int width, int height, bool fixedSize) {
     if (file.IsNull() || width < 1 || height < 1) return {};
-    Scratch& s = scratch();
+    const PreviewScratch::Lease lease;
+    Scratch& s = *lease;
     Result result;
     try {
         if (readFile(file, s)) {
@@ -323,7 +306,6 @@ Result MakePreview(const FolderItem& file, int width, int height, bool fixedSize
     } catch (const std::bad_alloc&) {
         result = {};
     }
-    trim(s);
     return result;
 }
 

@@ -10,8 +10,9 @@
 // progressive JPEG needs; Qt's readers for other formats), else nothing.
 //
 // Threads: Preview may run on any number of threads at once, for the same or different files;
-// it keeps per-thread scratch buffers and shares only the atomic pixel budget and the decode
-// memory gate (thumbnail/DecodeMemoryGate.h). It never makes a QPixmap or QIcon. A worker that
+// each call borrows its large buffers from pools kept for the next call (thumbnail/PreviewScratch.h,
+// thumbnail/CoefficientArena.h) and shares beyond them only the atomic pixel budget and the
+// decode memory gate (thumbnail/DecodeMemoryGate.h). It never makes a QPixmap or QIcon. A worker that
 // gets a null preview hands the item to the main thread, which calls Icon.
 // Failure: a null image for a null, missing, unreadable or non-picture file, a size below 1, a
 // declared size over OSLib::PixelBudget(), and a damaged or truncated picture (never a picture

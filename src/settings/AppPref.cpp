@@ -1,6 +1,7 @@
 #include "settings/AppPref.h"
 
 #include "foundation/AppBase.h"
+#include "foundation/AtomicSave.h"
 #include "framework/Format.h"
 #include "settings/PrefMng.h"
 #include "settings/SpFolders.h"
@@ -18,6 +19,8 @@ namespace AppPref {
 void InitAppPref() {
     const FolderItem file = SpFolders::AppPrefFile();
     if (file.IsNull()) return;
+    // Saves killed before their rename leave "<name>.XXXXXX" beside the stores.
+    AtomicSave::SweepFolder(file.Parent().NativePathBytes());
     g_pm = std::make_unique<PrefMng>();
     g_pm->InitWithFolderItem(file);
 }

@@ -12,7 +12,8 @@
 class PrefMng;
 
 namespace AppPref {
-// Opens the store on SpFolders::AppPrefFile (creating the file when missing).
+// Opens the store on SpFolders::AppPrefFile (creating the file when missing), after removing the
+// temporary files of killed saves from the settings folder (AtomicSave::SweepFolder).
 void InitAppPref();
 // Stores App()->VersionNum() under "AppPref:LastOpenVer" and writes the file.
 void SaveAppPref();

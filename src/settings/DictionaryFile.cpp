@@ -17,9 +17,9 @@ bool DictionaryFile::Load() {
     Dic = NewDictionary();
     m_fileKept = false;
     if (SaveFile.IsNull()) return true;
-    const auto info = SaveFile.Info();
-    if (!info) return true;
-    if (!info->regular) return true;  // a folder or special file: nothing to read, nothing to keep
+    // A folder, a special file or a link to nothing: nothing to read, nothing to keep. A link to
+    // a file is read through, as Save writes through it.
+    if (!SettingsFile::IsRegularFile(SaveFile.AbsolutePath())) return true;
     const auto bytes = SettingsFile::ReadAll(SaveFile.AbsolutePath(), MaxFileBytes);
     if (!bytes) return KeepDamagedFile(QStringLiteral("読み込めません"));
 
@@ -56,16 +56,17 @@ bool DictionaryFile::KeepDamagedFile(const QString& reason) {
 }
 
 bool DictionaryFile::Save() {
+    m_saveError = 0;
+    m_saveErrorText.clear();
     if (SaveFile.IsNull()) return true;
     if (m_fileKept) {
         ErrMng::LogError(QStringLiteral("DictionaryFile"),
                          SaveFile.Name() + QStringLiteral("は読み込めなかったファイルのため上書きしません"));
         return true;
     }
-    QString error;
     if (!SettingsFile::WriteAll(SaveFile.AbsolutePath(), FormatLine + '\n' + DictionaryServices::Dictionary_Description(Dic),
-                                &error)) {
-        ErrMng::LogError(QStringLiteral("DictionaryFile"), SaveFile.Name() + QStringLiteral("を保存できません：") + error);
+                                &m_saveErrorText, &m_saveError)) {
+        ErrMng::LogError(QStringLiteral("DictionaryFile"), SaveFile.Name() + QStringLiteral("を保存できません：") + m_saveErrorText);
         return true;
     }
     return false;

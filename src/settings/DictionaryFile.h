@@ -20,6 +20,10 @@ public:
     // Writes the file. True when there is no file, it cannot be written (the old file stays
     // whole), or it is an unreadable file that was kept in place.
     bool Save();
+    // Why the last Save failed to write (its errno and reason); 0 and "" after a Save that wrote
+    // the file or had nothing to write.
+    int SaveError() const { return m_saveError; }
+    QString SaveErrorText() const { return m_saveErrorText; }
     // Reads the file into a new dictionary. True when there is no file, it is missing, or it
     // cannot be read (see above).
     bool Load();
@@ -44,4 +48,6 @@ private:
     bool KeepDamagedFile(const QString& reason);
 
     bool m_fileKept = false;
+    int m_saveError = 0;
+    QString m_saveErrorText;
 };

@@ -8,6 +8,7 @@
 #include "settings/ArchiveFormatException.h"
 #include "settings/ArchiveService.h"
 
+#include <QStringDecoder>
 #include <QtEndian>
 
 namespace {
@@ -59,6 +60,13 @@ void expectSize(const Block& block, qsizetype size, qsizetype at) {
 
 DictionaryPtr readEntries(const char* data, qsizetype size);
 
+// A text block as the writer wrote it: QString::fromUtf8 would drop a leading U+FEFF, so a text
+// would change on its round trip and "\uFEFFa" would merge with the key "a".
+QString TextOf(const Block& text) {
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decode(QByteArrayView(text.payload, text.size));
+}
+
 // A key block as a Variant; nil for a key kind the reader does not take (the entry is dropped).
 Variant readKey(const Block& key, qsizetype at) {
     switch (key.type) {
@@ -69,7 +77,7 @@ Variant readKey(const Block& key, qsizetype at) {
         expectSize(key, 8, at);
         return qFromBigEndian<double>(key.payload);
     case ArchiveBlock::TypeString:
-        return QString::fromUtf8(key.payload, key.size);
+        return TextOf(key);
     default:
         return Variant();
     }
@@ -84,7 +92,7 @@ Variant readValue(const Block& value, qsizetype at) {
         expectSize(value, 8, at);
         return qFromBigEndian<double>(value.payload);
     case ArchiveBlock::TypeString:
-        return QString::fromUtf8(value.payload, value.size);
+        return TextOf(value);
     case ArchiveBlock::TypeBoolean:
         expectSize(value, 1, at);
         return value.payload[0] != 0;

@@ -1,5 +1,6 @@
 #include "settings/PrefMng.h"
 
+#include "foundation/AtomicSave.h"
 #include "foundation/ErrMng.h"
 #include "framework/Exceptions.h"
 #include "settings/DictionaryServices.h"
@@ -46,6 +47,8 @@ bool PrefMng::InitWithFolderItem(const FolderItem& file) {
         PrefF = file;
         ColPref = NewDictionary();
         m_fileKept = false;
+        // Temporary files of a save that was killed before its rename.
+        AtomicSave::RemoveLeftoversOf(PrefF.NativePathBytes());
         if (!PrefF.Exists()) {
             PrefMng_Log(PrefF.Name() + QStringLiteral("は存在しません。新規に作成します。"));
             SavePref();
@@ -79,8 +82,9 @@ bool PrefMng::InitWithFolderItem(const FolderItem& file, const QString& type, co
 void PrefMng::PrLoadPref() {
     try {
         const QString path = PrefF.AbsolutePath();
-        const auto info = PrefF.Info();
-        if (!info || !info->regular) return;  // missing, or no file to read (a folder)
+        // Missing, or no file to read (a folder, a link to nothing): the save says why it cannot
+        // write there. A link to a file is read as the save will write it: through the link.
+        if (!SettingsFile::IsRegularFile(path)) return;
         const auto bytes = SettingsFile::ReadAll(path, MaxFileBytes);
         if (!bytes) {
             KeepDamagedFile(QStringLiteral("読み込めません"));

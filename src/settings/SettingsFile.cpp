@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "foundation/AtomicSave.h"
 #include "foundation/ModMessage.h"
 
 #include <cerrno>
@@ -48,21 +48,17 @@ std::optional<QByteArray> ReadAll(const QString& path, qint64 maxBytes) {
     return bytes;
 }
 
-bool WriteAll(const QString& path, const QByteArray& bytes, QString* error) {
+bool IsRegularFile(const QString& path) { return AtomicSave::Resolve(Native(path)).exists; }
+
+bool WriteAll(const QString& path, const QByteArray& bytes, QString* error, int* errorCode) {
     const auto kept = UserAttributes(path);
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    auto fail = [&](const QString& why) {
-        if (error) *error = why;
-        file.cancelWriting();
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-    if (file.write(bytes) != bytes.size()) return fail(file.errorString());
-    if (!file.commit()) {
-        if (error) *error = file.errorString();
+    const AtomicSave::Result saved = AtomicSave::WriteFile(Native(path), bytes);
+    if (errorCode) *errorCode = saved.error;
+    if (!saved.Ok()) {
+        if (error) *error = saved.message;
         return false;
     }
+    // Set through the path: for a link they land on the file it leads to, where they were read.
     for (const auto& [name, value] : kept) SetAttribute(path, name.constData(), value);
     return true;
 }

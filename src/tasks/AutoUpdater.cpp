@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include "foundation/TsanAnnotations.h"
 #include "tasks/TaskMng.h"
 
 namespace {
@@ -20,19 +21,22 @@ AutoUpdater::AutoUpdater(std::shared_ptr<TaskMng> manager) : ParentTaskMng(std::
         moveToThread(app->thread());
 }
 
-AutoUpdater::~AutoUpdater() = default;
+AutoUpdater::~AutoUpdater() {
+    // Paired with the manager's mark before deleteLater, which may come from a worker.
+    TsanAnnotations::Acquire(this);
+}
 
 void AutoUpdater::StartPolling() {
     if (QThread::currentThread() == thread()) {
         start();
         return;
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (ParentTaskMng) start();
-        },
-        Qt::QueuedConnection);
+    // The timer was made on the posting thread; the marked hand-over orders its making before the
+    // start for the thread sanitizer, which cannot see the lock of Qt's event queue.
+    QMetaObject::invokeMethod(this, TsanAnnotations::HandOver([this] {
+                                  if (ParentTaskMng) start();
+                              }),
+                              Qt::QueuedConnection);
 }
 
 void AutoUpdater::Event_Action() {

@@ -8,6 +8,7 @@
 
 #include "foundation/ErrMng.h"
 #include "foundation/KiriCallback.h"
+#include "foundation/TsanAnnotations.h"
 #include "framework/Exceptions.h"
 
 CallbackExecutor::CallbackExecutor(std::shared_ptr<KiriCallback> callback) : CB(std::move(callback)) {}
@@ -22,13 +23,13 @@ std::weak_ptr<CallbackExecutor> CallbackExecutor::Start(std::shared_ptr<KiriCall
     }
     // The queued call is the executor's hold on itself: it keeps the executor alive until it has
     // fired, and releases it with the event should the application go away first. Posting to the
-    // application object hands the call to the main thread from any thread.
-    QMetaObject::invokeMethod(
-        app, [locker = std::move(executor)]() mutable {
-            locker->Event_Action();
-            locker.reset();
-        },
-        Qt::QueuedConnection);
+    // application object hands the call to the main thread from any thread (marked for the thread
+    // sanitizer, which cannot see the lock of Qt's event queue).
+    QMetaObject::invokeMethod(app, TsanAnnotations::HandOver([locker = std::move(executor)]() mutable {
+                                  locker->Event_Action();
+                                  locker.reset();
+                              }),
+                              Qt::QueuedConnection);
     return weak;
 }
 

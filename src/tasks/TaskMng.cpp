@@ -12,6 +12,7 @@
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
 #include "foundation/MainThread.h"
+#include "foundation/TsanAnnotations.h"
 #include "framework/Clock.h"
 #include "framework/Exceptions.h"
 #include "tasks/AutoUpdater.h"
@@ -51,6 +52,8 @@ TaskMng::~TaskMng() {
                                   QStringLiteral("は全てのタスクを終了したためクローズされます"));
     if (TimerUD) {
         TimerUD->Release();
+        // The last holder may be a worker; the timer is deleted on the main thread.
+        TsanAnnotations::Release(TimerUD);
         TimerUD->deleteLater();
         TimerUD = nullptr;
     }

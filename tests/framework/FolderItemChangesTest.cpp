@@ -6,8 +6,8 @@ namespace {
 class Changes : public ChangeSandbox {};
 
 TEST_F(Changes, RenameRefusesBadNamesAndNeverReplaces) {
-    Write(U("photo.jpg"), "photo");
-    Write(U("taken.jpg"), "taken");
+    MakeFile(U("photo.jpg"), "photo");
+    MakeFile(U("taken.jpg"), "taken");
     const QString tooLong = QString(86, QChar(0x3042)) + U(".jpg");  // 262 bytes in UTF-8
     const struct {
         QString name;
@@ -48,15 +48,15 @@ TEST_F(Changes, RenameRefusesBadNamesAndNeverReplaces) {
 }
 
 TEST_F(Changes, RenameFailsWhenTheTargetAppearsAfterTheCheck) {
-    Write(U("a.jpg"), "mine");
-    const QByteArray intruder = PathOf(U("b.jpg"));
+    MakeFile(U("a.jpg"), "mine");
+    const QByteArray intruder = PathBytes(U("b.jpg"));
     FolderItemSeam::SetRename([&](const QByteArray& from, const QByteArray& to, unsigned flags) {
         QFile f(QFile::decodeName(intruder));
         if (f.open(QIODevice::WriteOnly)) f.write("theirs");
         f.close();
         return FolderItemSeam::RealRename(from, to, flags);
     });
-    FolderItem item = At(U("a.jpg"));
+    FolderItem item = Item(U("a.jpg"));
     EXPECT_FALSE(item.Rename(U("b.jpg")));
     EXPECT_EQ(item.LastErrorCode(), EEXIST);
     EXPECT_EQ(Read(U("a.jpg")), "mine");
@@ -64,15 +64,15 @@ TEST_F(Changes, RenameFailsWhenTheTargetAppearsAfterTheCheck) {
 }
 
 TEST_F(Changes, WithoutNoReplaceRenamesFilesByLinkAndRefusesFolders) {
-    Write(U("a.jpg"), "a");
-    Write(U("b.jpg"), "b");
-    Folder(U("album/inner"));
+    MakeFile(U("a.jpg"), "a");
+    MakeFile(U("b.jpg"), "b");
+    MakeFolder(U("album/inner"));
     int calls = 0;
     FolderItemSeam::SetRename([&](const QByteArray& from, const QByteArray& to, unsigned flags) {
         ++calls;
         return (flags & RENAME_NOREPLACE) ? EINVAL : FolderItemSeam::RealRename(from, to, flags);
     });
-    FolderItem file = At(U("a.jpg"));
+    FolderItem file = Item(U("a.jpg"));
     EXPECT_FALSE(file.Rename(U("b.jpg")));
     EXPECT_EQ(file.LastErrorCode(), EEXIST);
     EXPECT_EQ(Read(U("a.jpg")), "a");
@@ -80,49 +80,49 @@ TEST_F(Changes, WithoutNoReplaceRenamesFilesByLinkAndRefusesFolders) {
 
     EXPECT_TRUE(file.Rename(U("A.JPG")));
     EXPECT_EQ(Read(U("A.JPG")), "a");
-    EXPECT_FALSE(At(U("a.jpg")).Exists());
+    EXPECT_FALSE(Item(U("a.jpg")).Exists());
 
-    FolderItem folder = At(U("album"));
+    FolderItem folder = Item(U("album"));
     EXPECT_FALSE(folder.Rename(U("Album")));
     EXPECT_EQ(folder.LastErrorCode(), EINVAL);
-    EXPECT_TRUE(At(U("album/inner")).Directory());
+    EXPECT_TRUE(Item(U("album/inner")).Directory());
     EXPECT_GT(calls, 0);
 
     FolderItemSeam::SetRename({});
     EXPECT_TRUE(folder.Rename(U("Album")));
-    EXPECT_TRUE(At(U("Album/inner")).Directory());
-    EXPECT_EQ(folder, At(U("Album")));
+    EXPECT_TRUE(Item(U("Album/inner")).Directory());
+    EXPECT_EQ(folder, Item(U("Album")));
 }
 
 TEST_F(Changes, DeleteRemovesFilesLinksAndEmptyFolders) {
-    Write(U("file"), "x");
-    Folder(U("empty"));
-    Folder(U("full/child"));
-    Link("file", U("link"));
-    FolderItem link = At(U("link"));
+    MakeFile(U("file"), "x");
+    MakeFolder(U("empty"));
+    MakeFolder(U("full/child"));
+    MakeLink(U("link"), QString::fromUtf8("file"));
+    FolderItem link = Item(U("link"));
     EXPECT_TRUE(link.Delete());
     EXPECT_EQ(Read(U("file")), "x") << "the link's target stays";
-    FolderItem file = At(U("file"));
+    FolderItem file = Item(U("file"));
     EXPECT_TRUE(file.Delete());
     EXPECT_FALSE(file.Exists());
-    FolderItem empty = At(U("empty"));
+    FolderItem empty = Item(U("empty"));
     EXPECT_TRUE(empty.Delete());
-    FolderItem full = At(U("full"));
+    FolderItem full = Item(U("full"));
     EXPECT_FALSE(full.Delete());
     EXPECT_EQ(full.LastErrorCode(), ENOTEMPTY);
-    EXPECT_TRUE(At(U("full/child")).Directory());
+    EXPECT_TRUE(Item(U("full/child")).Directory());
     EXPECT_FALSE(file.Delete());
     EXPECT_EQ(file.LastErrorCode(), ENOENT);
 }
 
 TEST_F(Changes, SetModificationKeepsNanoseconds) {
-    Write(U("a"), "");
-    FolderItem item = At(U("a"));
+    MakeFile(U("a"), "");
+    FolderItem item = Item(U("a"));
     for (int64_t ns : {1'700'000'000'123'456'789LL, -1'500'000'000LL, 0LL}) {
         ASSERT_TRUE(item.SetModificationNs(ns));
         EXPECT_EQ(item.ModificationTimeNs(), ns);
     }
-    FolderItem absent = At(U("none"));
+    FolderItem absent = Item(U("none"));
     EXPECT_FALSE(absent.SetModificationNs(0));
     EXPECT_EQ(absent.LastErrorCode(), ENOENT);
 }

@@ -10,11 +10,11 @@ class Copies : public ChangeSandbox {
 protected:
     struct stat StatOf(const QString& relative) const {
         struct stat st {};
-        EXPECT_EQ(::lstat(PathOf(relative).constData(), &st), 0) << relative.toStdString();
+        EXPECT_EQ(::lstat(PathBytes(relative).constData(), &st), 0) << relative.toStdString();
         return st;
     }
-    int64_t ModifiedNs(const QString& relative) const { return At(relative).ModificationTimeNs(); }
-    void SetModified(const QString& relative, int64_t ns) { ASSERT_TRUE(At(relative).SetModificationNs(ns)); }
+    int64_t ModifiedNs(const QString& relative) const { return Item(relative).ModificationTimeNs(); }
+    void SetModified(const QString& relative, int64_t ns) { ASSERT_TRUE(Item(relative).SetModificationNs(ns)); }
 
     // Plays a move onto another file system: renames of the items themselves fail with EXDEV,
     // while the copy's own rename from its temporary name goes through.
@@ -31,95 +31,97 @@ protected:
 };
 
 TEST_F(Copies, MoveWithinTheFileSystem) {
-    Write(U("a.jpg"), "a");
-    Write(U("b.jpg"), "b");
-    Write(U("dest/a.jpg"), "old");
-    Folder(U("album/sub"));
+    MakeFile(U("a.jpg"), "a");
+    MakeFile(U("b.jpg"), "b");
+    MakeFile(U("dest/a.jpg"), "old");
+    MakeFolder(U("album/sub"));
 
-    FolderItem a = At(U("a.jpg"));
-    EXPECT_FALSE(a.MoveFileTo(At(U("dest"))));
+    FolderItem a = Item(U("a.jpg"));
+    EXPECT_FALSE(a.MoveFileTo(Item(U("dest"))));
     EXPECT_EQ(a.LastErrorCode(), EEXIST);
     EXPECT_EQ(Read(U("a.jpg")), "a");
     EXPECT_EQ(Read(U("dest/a.jpg")), "old");
 
-    FolderItem b = At(U("b.jpg"));
-    EXPECT_TRUE(b.MoveFileTo(At(U("dest"))));
-    EXPECT_EQ(b, At(U("dest/b.jpg")));
+    FolderItem b = Item(U("b.jpg"));
+    EXPECT_TRUE(b.MoveFileTo(Item(U("dest"))));
+    EXPECT_EQ(b, Item(U("dest/b.jpg")));
     EXPECT_EQ(Read(U("dest/b.jpg")), "b");
-    EXPECT_FALSE(At(U("b.jpg")).Exists());
+    EXPECT_FALSE(Item(U("b.jpg")).Exists());
 
-    EXPECT_TRUE(a.MoveFileTo(At(U("dest/renamed.jpg")))) << "a destination that is no folder is the new path";
+    EXPECT_TRUE(a.MoveFileTo(Item(U("dest/renamed.jpg")))) << "a destination that is no folder is the new path";
     EXPECT_EQ(Read(U("dest/renamed.jpg")), "a");
 
-    FolderItem album = At(U("album"));
-    EXPECT_FALSE(album.MoveFileTo(At(U("album/sub"))));
+    FolderItem album = Item(U("album"));
+    EXPECT_FALSE(album.MoveFileTo(Item(U("album/sub"))));
     EXPECT_EQ(album.LastErrorCode(), EINVAL) << "not into itself";
-    EXPECT_FALSE(album.MoveFileTo(At(U("missing/x"))));
+    EXPECT_FALSE(album.MoveFileTo(Item(U("missing/x"))));
     EXPECT_EQ(album.LastErrorCode(), ENOENT);
-    EXPECT_TRUE(album.MoveFileTo(At(U("dest"))));
-    EXPECT_TRUE(At(U("dest/album/sub")).Directory());
-    EXPECT_TRUE(album.MoveFileTo(At(U("dest")))) << "already there";
-    EXPECT_EQ(album, At(U("dest/album")));
+    EXPECT_TRUE(album.MoveFileTo(Item(U("dest"))));
+    EXPECT_TRUE(Item(U("dest/album/sub")).Directory());
+    EXPECT_TRUE(album.MoveFileTo(Item(U("dest")))) << "already there";
+    EXPECT_EQ(album, Item(U("dest/album")));
 }
 
 TEST_F(Copies, MoveAcrossDevicesCopiesThenRemovesTheSource) {
     const QByteArray big = Pattern(300'000);
-    Write(U("src/photo.jpg"), big);
-    Write(U("src/sub/deep.txt"), "deep");
-    Link("..", U("src/sub/up"));
-    Folder(U("src/empty"));
-    Write(U("single.jpg"), "single");
-    Folder(U("dest"));
+    MakeFile(U("src/photo.jpg"), big);
+    MakeFile(U("src/sub/deep.txt"), "deep");
+    MakeLink(U("src/sub/up"), QString::fromUtf8(".."));
+    MakeFolder(U("src/empty"));
+    MakeFile(U("single.jpg"), "single");
+    MakeFolder(U("dest"));
     SetModified(U("src/photo.jpg"), 1'600'000'000'987'654'321LL);
     CrossDevice();
 
-    FolderItem tree = At(U("src"));
-    ASSERT_TRUE(tree.MoveFileTo(At(U("dest")))) << tree.LastErrorCode();
-    EXPECT_EQ(tree, At(U("dest/src")));
-    EXPECT_FALSE(At(U("src")).Exists());
+    FolderItem tree = Item(U("src"));
+    ASSERT_TRUE(tree.MoveFileTo(Item(U("dest")))) << tree.LastErrorCode();
+    EXPECT_EQ(tree, Item(U("dest/src")));
+    EXPECT_FALSE(Item(U("src")).Exists());
     EXPECT_EQ(Read(U("dest/src/photo.jpg")), big);
     EXPECT_EQ(Read(U("dest/src/sub/deep.txt")), "deep");
     EXPECT_EQ(LinkTarget(U("dest/src/sub/up")), "..");
-    EXPECT_TRUE(At(U("dest/src/empty")).Directory());
+    EXPECT_TRUE(Item(U("dest/src/empty")).Directory());
     EXPECT_EQ(ModifiedNs(U("dest/src/photo.jpg")), 1'600'000'000'987'654'321LL);
 
-    FolderItem single = At(U("single.jpg"));
-    ASSERT_TRUE(single.MoveFileTo(At(U("dest/moved.jpg"))));
+    FolderItem single = Item(U("single.jpg"));
+    ASSERT_TRUE(single.MoveFileTo(Item(U("dest/moved.jpg"))));
     EXPECT_EQ(Read(U("dest/moved.jpg")), "single");
-    EXPECT_FALSE(At(U("single.jpg")).Exists());
+    EXPECT_FALSE(Item(U("single.jpg")).Exists());
     EXPECT_TRUE(Leftovers(U("dest")).isEmpty()) << Leftovers(U("dest")).join(' ').toStdString();
 }
 
 TEST_F(Copies, MoveAcrossDevicesKeepsTheSourceWhenTheCopyFails) {
-    Write(U("src/a.txt"), "a");
-    Socket(U("src/socket"));
-    Write(U("other/x.txt"), "x");
-    Write(U("dest/other/x.txt"), "there");
+    MakeFile(U("src/a.txt"), "a");
+    MakeSocket(U("src/socket"));
+    MakeFile(U("other/x.txt"), "x");
+    MakeFile(U("dest/other/x.txt"), "there");
     CrossDevice();
 
-    FolderItem tree = At(U("src"));
-    EXPECT_FALSE(tree.MoveFileTo(At(U("dest"))));
+    FolderItem tree = Item(U("src"));
+    EXPECT_FALSE(tree.MoveFileTo(Item(U("dest"))));
     EXPECT_EQ(tree.LastErrorCode(), EOPNOTSUPP) << "a socket cannot be copied";
-    EXPECT_EQ(tree, At(U("src")));
+    EXPECT_EQ(tree, Item(U("src")));
     EXPECT_EQ(Read(U("src/a.txt")), "a");
-    EXPECT_TRUE(At(U("src/socket")).Exists());
-    EXPECT_FALSE(At(U("dest/src")).Exists());
+    EXPECT_TRUE(Item(U("src/socket")).Exists());
+    EXPECT_FALSE(Item(U("dest/src")).Exists());
 
-    FolderItem other = At(U("other"));
-    EXPECT_FALSE(other.MoveFileTo(At(U("dest"))));
+    FolderItem other = Item(U("other"));
+    EXPECT_FALSE(other.MoveFileTo(Item(U("dest"))));
     EXPECT_EQ(other.LastErrorCode(), EEXIST);
     EXPECT_EQ(Read(U("other/x.txt")), "x");
     EXPECT_EQ(Read(U("dest/other/x.txt")), "there");
     EXPECT_TRUE(Leftovers(U("dest")).isEmpty()) << Leftovers(U("dest")).join(' ').toStdString();
 }
 
-TEST_F(Copies, MoveAcrossDevicesKeepsTheCopyWhenTheSourceCannotGo) {
-    Write(U("src/keep/stone.jpg"), "stone");
-    Write(U("src/a.txt"), "a");
-    Folder(U("dest"));
+// A source that could not be deleted after its copy is found out before anything is copied: both
+// sides stay as they were (the copy used to stay beside a half-deleted source).
+TEST_F(Copies, MoveAcrossDevicesLeavesBothSidesWhenTheSourceCannotGo) {
+    MakeFile(U("src/keep/stone.jpg"), "stone");
+    MakeFile(U("src/a.txt"), "a");
+    MakeFolder(U("dest"));
     // Something in the source that cannot be deleted: an immutable file (as root), else a
     // folder without write permission.
-    const QByteArray stone = PathOf(U("src/keep/stone.jpg"));
+    const QByteArray stone = PathBytes(U("src/keep/stone.jpg"));
     const int fd = ::open(stone.constData(), O_RDONLY);
     ASSERT_GE(fd, 0);
     int flags = 0;
@@ -133,106 +135,107 @@ TEST_F(Copies, MoveAcrossDevicesKeepsTheCopyWhenTheSourceCannotGo) {
         GTEST_SKIP() << "nothing here stops root from deleting";
     }
     if (!immutable) {
-        ASSERT_EQ(::chmod(PathOf(U("src/keep")).constData(), 0555), 0);
+        ASSERT_EQ(::chmod(PathBytes(U("src/keep")).constData(), 0555), 0);
     }
     CrossDevice();
 
-    FolderItem tree = At(U("src"));
-    const bool moved = tree.MoveFileTo(At(U("dest")));
+    FolderItem tree = Item(U("src"));
+    const bool moved = tree.MoveFileTo(Item(U("dest")));
     const int error = tree.LastErrorCode();
     if (immutable)
         ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
     else
-        ::chmod(PathOf(U("src/keep")).constData(), 0755);
+        ::chmod(PathBytes(U("src/keep")).constData(), 0755);
     ::close(fd);
 
     EXPECT_FALSE(moved);
     EXPECT_TRUE(error == EPERM || error == EACCES) << error;
-    EXPECT_EQ(tree, At(U("src"))) << "the item still names the source";
+    EXPECT_EQ(tree, Item(U("src"))) << "the item still names the source";
     EXPECT_EQ(Read(U("src/keep/stone.jpg")), "stone");
-    EXPECT_EQ(Read(U("dest/src/keep/stone.jpg")), "stone") << "the whole copy stays";
-    EXPECT_EQ(Read(U("dest/src/a.txt")), "a");
+    EXPECT_EQ(Read(U("src/a.txt")), "a") << "nothing of the source went";
+    EXPECT_FALSE(Item(U("dest/src")).Exists()) << "nothing was copied";
+    EXPECT_TRUE(Leftovers(U("dest")).isEmpty()) << Leftovers(U("dest")).join(' ').toStdString();
 }
 
 TEST_F(Copies, CopyKeepsTheTreeWithLinksTimesModesAndAttributes) {
-    Write(U("src/a.txt"), "a");
-    Write(U("src/sub/b.bin"), Pattern(100'000));
-    Write(U("src/sub/ro/r.txt"), "r");
-    Link("..", U("src/sub/loop"));
-    Link(PathOf(U("src")).constData(), U("src/self"));
-    ASSERT_EQ(::mkfifo(PathOf(U("src/fifo")).constData(), 0600), 0);
-    Folder(U("dest"));
-    ASSERT_EQ(::chmod(PathOf(U("src/a.txt")).constData(), 0640), 0);
-    ASSERT_EQ(::chmod(PathOf(U("src/sub/ro")).constData(), 0555), 0);
-    FolderItem a = At(U("src/a.txt"));
+    MakeFile(U("src/a.txt"), "a");
+    MakeFile(U("src/sub/b.bin"), Pattern(100'000));
+    MakeFile(U("src/sub/ro/r.txt"), "r");
+    MakeLink(U("src/sub/loop"), QString::fromUtf8(".."));
+    MakeLink(U("src/self"), QString::fromUtf8(PathBytes(U("src")).constData()));
+    ASSERT_EQ(::mkfifo(PathBytes(U("src/fifo")).constData(), 0600), 0);
+    MakeFolder(U("dest"));
+    ASSERT_EQ(::chmod(PathBytes(U("src/a.txt")).constData(), 0640), 0);
+    ASSERT_EQ(::chmod(PathBytes(U("src/sub/ro")).constData(), 0555), 0);
+    FolderItem a = Item(U("src/a.txt"));
     const bool attributes = a.SetMacType(QStringLiteral("TEXT"));
     SetModified(U("src/a.txt"), 1'500'000'000'000'000'001LL);
     SetModified(U("src/sub"), 1'400'000'000'500'000'000LL);
 
-    const FolderItem tree = At(U("src"));
-    ASSERT_TRUE(tree.CopyFileTo(At(U("dest")))) << tree.LastErrorCode();
-    EXPECT_EQ(tree, At(U("src")));
+    const FolderItem tree = Item(U("src"));
+    ASSERT_TRUE(tree.CopyFileTo(Item(U("dest")))) << tree.LastErrorCode();
+    EXPECT_EQ(tree, Item(U("src")));
     EXPECT_EQ(tree.LastErrorCode(), 0);
     EXPECT_EQ(Read(U("dest/src/a.txt")), "a");
     EXPECT_EQ(Read(U("dest/src/sub/b.bin")), Pattern(100'000));
     EXPECT_EQ(Read(U("dest/src/sub/ro/r.txt")), "r");
     EXPECT_EQ(LinkTarget(U("dest/src/sub/loop")), "..") << "links are copied as links";
-    EXPECT_EQ(LinkTarget(U("dest/src/self")), PathOf(U("src")));
+    EXPECT_EQ(LinkTarget(U("dest/src/self")), PathBytes(U("src")));
     EXPECT_TRUE(S_ISFIFO(StatOf(U("dest/src/fifo")).st_mode));
     EXPECT_EQ(StatOf(U("dest/src/a.txt")).st_mode & 07777, 0640u);
     EXPECT_EQ(StatOf(U("dest/src/sub/ro")).st_mode & 07777, 0555u);
     EXPECT_EQ(ModifiedNs(U("dest/src/a.txt")), 1'500'000'000'000'000'001LL);
     EXPECT_EQ(ModifiedNs(U("dest/src/sub")), 1'400'000'000'500'000'000LL) << "a folder's time survives its children";
     if (attributes) {
-        EXPECT_EQ(At(U("dest/src/a.txt")).MacType(), QStringLiteral("TEXT"));
+        EXPECT_EQ(Item(U("dest/src/a.txt")).MacType(), QStringLiteral("TEXT"));
     }
     EXPECT_TRUE(Leftovers(U("dest")).isEmpty()) << Leftovers(U("dest")).join(' ').toStdString();
     EXPECT_EQ(LinkTarget(U("src/sub/loop")), "..") << "the source is untouched";
 
     // A link on its own is copied as the link, not as the folder it points to.
-    Folder(U("dest2"));
-    ASSERT_TRUE(At(U("src/self")).CopyFileTo(At(U("dest2"))));
-    EXPECT_TRUE(At(U("dest2/self")).IsAlias());
+    MakeFolder(U("dest2"));
+    ASSERT_TRUE(Item(U("src/self")).CopyFileTo(Item(U("dest2"))));
+    EXPECT_TRUE(Item(U("dest2/self")).IsAlias());
     // A destination that is no folder names the copy.
-    ASSERT_TRUE(a.CopyFileTo(At(U("dest2/copy.txt"))));
+    ASSERT_TRUE(a.CopyFileTo(Item(U("dest2/copy.txt"))));
     EXPECT_EQ(Read(U("dest2/copy.txt")), "a");
     EXPECT_EQ(Read(U("src/a.txt")), "a");
-    ::chmod(PathOf(U("src/sub/ro")).constData(), 0755);
-    ::chmod(PathOf(U("dest/src/sub/ro")).constData(), 0755);
+    ::chmod(PathBytes(U("src/sub/ro")).constData(), 0755);
+    ::chmod(PathBytes(U("dest/src/sub/ro")).constData(), 0755);
 }
 
 TEST_F(Copies, CopyNeverReplacesAndLeavesNothingHalfDone) {
-    Write(U("a.txt"), "mine");
-    Write(U("dest/a.txt"), "theirs");
-    Write(U("tree/x.txt"), "x");
-    Socket(U("tree/socket"));
-    Write(U("race.txt"), "race");
+    MakeFile(U("a.txt"), "mine");
+    MakeFile(U("dest/a.txt"), "theirs");
+    MakeFile(U("tree/x.txt"), "x");
+    MakeSocket(U("tree/socket"));
+    MakeFile(U("race.txt"), "race");
 
-    const FolderItem a = At(U("a.txt"));
-    EXPECT_FALSE(a.CopyFileTo(At(U("dest"))));
+    const FolderItem a = Item(U("a.txt"));
+    EXPECT_FALSE(a.CopyFileTo(Item(U("dest"))));
     EXPECT_EQ(a.LastErrorCode(), EEXIST);
     EXPECT_EQ(Read(U("dest/a.txt")), "theirs");
     EXPECT_FALSE(a.CopyFileTo(Root())) << "onto itself";
     EXPECT_EQ(a.LastErrorCode(), EEXIST);
 
-    const FolderItem tree = At(U("tree"));
-    Folder(U("tree/inner"));
-    EXPECT_FALSE(tree.CopyFileTo(At(U("tree/inner"))));
+    const FolderItem tree = Item(U("tree"));
+    MakeFolder(U("tree/inner"));
+    EXPECT_FALSE(tree.CopyFileTo(Item(U("tree/inner"))));
     EXPECT_EQ(tree.LastErrorCode(), EINVAL) << "not into itself";
-    EXPECT_FALSE(tree.CopyFileTo(At(U("dest"))));
+    EXPECT_FALSE(tree.CopyFileTo(Item(U("dest"))));
     EXPECT_EQ(tree.LastErrorCode(), EOPNOTSUPP);
-    EXPECT_FALSE(At(U("dest/tree")).Exists());
+    EXPECT_FALSE(Item(U("dest/tree")).Exists());
 
     // The target appears while the copy is being made.
-    const QByteArray late = PathOf(U("dest/race.txt"));
+    const QByteArray late = PathBytes(U("dest/race.txt"));
     FolderItemSeam::SetRename([&](const QByteArray& from, const QByteArray& to, unsigned flags) {
         QFile f(QFile::decodeName(late));
         if (f.open(QIODevice::WriteOnly)) f.write("late");
         f.close();
         return FolderItemSeam::RealRename(from, to, flags);
     });
-    const FolderItem race = At(U("race.txt"));
-    EXPECT_FALSE(race.CopyFileTo(At(U("dest"))));
+    const FolderItem race = Item(U("race.txt"));
+    EXPECT_FALSE(race.CopyFileTo(Item(U("dest"))));
     EXPECT_EQ(race.LastErrorCode(), EEXIST);
     EXPECT_EQ(Read(U("dest/race.txt")), "late");
     EXPECT_TRUE(Leftovers(U("dest")).isEmpty()) << Leftovers(U("dest")).join(' ').toStdString();

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/ForkedCheck.h"
+
 namespace {
 class ListEntriesTest : public ::testing::Test {
 protected:
@@ -117,14 +119,24 @@ TEST_F(ListEntriesTest, WhatIsNoReadableFolderListsNothingAndSaysWhy) {
     EXPECT_EQ(error, 0) << "an empty folder is no failure";
 }
 
+// Root reads every folder, so the check runs as nobody in a child process; the sandbox is opened
+// to others for it.
 TEST_F(ListEntriesTest, AnUnreadableFolderSaysSo) {
-    int error = 0;
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
     const QByteArray locked = QFile::encodeName(m_dir.path() + "/Folder3");
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
     ASSERT_EQ(::chmod(locked.constData(), 0), 0);
-    EXPECT_TRUE(Root().Child(QStringLiteral("Folder3")).ListEntries(FolderItem::ListDetail::Names, &error).empty());
-    EXPECT_EQ(error, EACCES);
+    const ForkedReport report = RunForked(DropToUnprivileged, [this](ChildChecks& check) {
+        int error = -1;
+        check.Expect(!Root().ListEntries(FolderItem::ListDetail::Names, &error).empty(),
+                     "the sandbox itself cannot be read by this user, so the check would prove nothing");
+        check.ExpectEq(error, 0, "error of the readable folder");
+        check.Expect(Root().Child(QStringLiteral("Folder3")).ListEntries(FolderItem::ListDetail::Names, &error).empty(),
+                     "the unreadable folder lists nothing");
+        check.ExpectEq(error, EACCES, "error of the unreadable folder");
+    });
     ::chmod(locked.constData(), 0755);
+    if (report.skipped) GTEST_SKIP() << report.text;
+    EXPECT_TRUE(report.text.empty()) << report.text;
 }
 
 TEST(ListEntriesRoot, TheRootFolderListsPlainAbsolutePaths) {

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "FileActionTestSupport.h"
-#include "Sandbox.h"
+#include "support/Sandbox.h"
 #include "framework/FolderItem.h"
 #include "model/FileAction.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FileActionTestSupport.h"
-#include "Sandbox.h"
+#include "support/Sandbox.h"
 #include "framework/FolderItem.h"
 #include "model/FileAction.h"
 

@@ -8,7 +8,7 @@
 #include "model/FList.h"
 #include "model/TavraFile.h"
 #include "model/TvFList.h"
-#include "Sandbox.h"
+#include "support/Sandbox.h"
 
 namespace {
 

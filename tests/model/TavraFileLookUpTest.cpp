@@ -12,7 +12,7 @@
 #include "model/TavraFolder.h"
 #include "model/TavraFolderLoader.h"
 #include "model/TvFList.h"
-#include "Sandbox.h"
+#include "support/Sandbox.h"
 #include "TavraFolderTestSupport.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
 #include "support/SyslogLines.h"
-#include "Sandbox.h"
+#include "support/Sandbox.h"
 #include "TestImages.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "model/ModelRegistry.h"
 #include "model/TavraFile.h"
 #include "settings/DictionaryServices.h"
-#include "Sandbox.h"
+#include "support/Sandbox.h"
 
 namespace {
 

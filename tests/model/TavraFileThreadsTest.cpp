@@ -14,7 +14,7 @@
 #include "framework/Picture.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
-#include "Sandbox.h"
+#include "support/Sandbox.h"
 #include "TestImages.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "model/BasicFileInfoFinder.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
-#include "Sandbox.h"
+#include "support/Sandbox.h"
 #include "TestImages.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <stdexcept>
 
 #include "framework/Exceptions.h"
-#include "model/Sandbox.h"
+#include "support/Sandbox.h"
 #include "model/TavraComputerFolderLoader.h"
 #include "model/TavraDesktopFolderLoader.h"
 #include "model/TavraFolderLoader.h"

@@ -13,7 +13,7 @@
 #include "model/TavraFolderLoader.h"
 #include "model/TvFList.h"
 #include "support/SyslogLines.h"
-#include "Sandbox.h"
+#include "support/Sandbox.h"
 #include "TavraFolderTestSupport.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "ExifBuilder.h"
 
 #include <QBuffer>
+#include <QImageWriter>
 #include <QtEndian>
 
 namespace ExifBuilder {
@@ -184,6 +185,34 @@ QByteArray PngHeaderOnly(uint32_t width, uint32_t height) {
     ihdr += QByteArray("\x08\x06\x00\x00\x00", 5);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) +
            chunk("IDAT", QByteArray("\x78\x9c\x01\x02\x00\xfd\xff\x00\x00", 9)) + chunk("IEND", QByteArray());
+}
+
+QByteArray RiffChunk(const char* type, const QByteArray& payload) {
+    QByteArray out(type, 4);
+    put32(out, uint32_t(payload.size()), false);
+    out += payload;
+    if (payload.size() % 2) out += '\0';
+    return out;
+}
+
+QByteArray WebpWithExif(const QImage& image, const QByteArray& tiffBlock, bool exifPrefix, const QByteArray& before) {
+    QByteArray simple;
+    QBuffer buffer(&simple);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "webp");
+    if (!writer.write(image) || simple.size() < 20 || !simple.startsWith("RIFF")) return QByteArray();
+    QByteArray imageChunks = simple.mid(12);
+    if (imageChunks.startsWith("VP8X")) imageChunks = imageChunks.mid(8 + 10);  // made again below
+    QByteArray vp8x;
+    vp8x += char(0x08 | (image.hasAlphaChannel() ? 0x10 : 0));  // Exif, alpha
+    vp8x += QByteArray(3, '\0');
+    for (int v : {image.width() - 1, image.height() - 1})
+        for (int k = 0; k < 3; ++k) vp8x += char((v >> (8 * k)) & 0xFF);
+    const QByteArray exif = (exifPrefix ? QByteArray("Exif\0\0", 6) : QByteArray()) + tiffBlock;
+    const QByteArray body = QByteArray("WEBP") + RiffChunk("VP8X", vp8x) + imageChunks + before + RiffChunk("EXIF", exif);
+    QByteArray out("RIFF");
+    put32(out, uint32_t(body.size()), false);
+    return out + body;
 }
 
 }  // namespace ExifBuilder

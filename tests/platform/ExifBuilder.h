@@ -43,4 +43,13 @@ QImage Quadrants(int w, int h, QColor tl, QColor tr, QColor bl, QColor br);
 // A PNG signature, an IHDR declaring the size (valid CRC), a short IDAT of junk and IEND.
 QByteArray PngHeaderOnly(uint32_t width, uint32_t height);
 
+// A RIFF chunk: type, little-endian length, payload and the padding byte of an odd length.
+QByteArray RiffChunk(const char* type, const QByteArray& payload);
+// WebP bytes from Qt's writer (empty without a WebP writer), made an extended file: a VP8X chunk
+// with the Exif flag (and the alpha flag when the image has alpha) before the image chunks, then
+// `before` (extra chunks) and an "EXIF" chunk with the TIFF block, "Exif\0\0" first when
+// exifPrefix.
+QByteArray WebpWithExif(const QImage& image, const QByteArray& tiffBlock, bool exifPrefix,
+                        const QByteArray& before = QByteArray());
+
 }  // namespace ExifBuilder

@@ -4,6 +4,11 @@
 #include <QFile>
 #include <QImageWriter>
 
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+
 #include "ExifBuilder.h"
 
 namespace ThumbnailFiles {
@@ -29,6 +34,55 @@ QByteArray JpegWithExif(const QImage& image, int orientation, const QImage& thum
         tiff.thumbnail = ExifBuilder::Jpeg(thumbnail);
     }
     return ExifBuilder::JpegWithExif(image, ExifBuilder::Build(tiff));
+}
+
+QByteArray JpegWithScanScript(const QImage& image, ScanScript script) {
+    auto scan = [](std::vector<int> components, int ss, int se) {
+        jpeg_scan_info s{};
+        s.comps_in_scan = int(components.size());
+        for (size_t i = 0; i < components.size(); ++i) s.component_index[i] = components[i];
+        s.Ss = ss;
+        s.Se = se;
+        return s;
+    };
+    std::vector<jpeg_scan_info> scans;
+    switch (script) {
+    case ScanScript::InterleavedDc:
+        scans = {scan({0, 1, 2}, 0, 0), scan({0}, 1, 63), scan({1}, 1, 63), scan({2}, 1, 63)};
+        break;
+    case ScanScript::DcPerComponent:
+        scans = {scan({0}, 0, 0), scan({1}, 0, 0), scan({2}, 0, 0), scan({0}, 1, 63), scan({1}, 1, 63), scan({2}, 1, 63)};
+        break;
+    case ScanScript::SequentialPerComponent:
+        scans = {scan({0}, 0, 63), scan({1}, 0, 63), scan({2}, 0, 63)};
+        break;
+    }
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&cinfo, &out, &outSize);
+    cinfo.image_width = JDIMENSION(rgb.width());
+    cinfo.image_height = JDIMENSION(rgb.height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    cinfo.scan_info = scans.data();
+    cinfo.num_scans = int(scans.size());
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(int(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(outSize));
+    std::free(out);
+    return bytes;
 }
 
 QByteArray PngBytes(const QImage& image) {

@@ -25,6 +25,12 @@ QByteArray JpegBytes(const QImage& image, bool progressive);
 // A JPEG with an Exif block: the orientation (0 for none) and, when thumbnail is not null, the
 // thumbnail as an IFD1 JPEG.
 QByteArray JpegWithExif(const QImage& image, int orientation, const QImage& thumbnail);
+// Scan scripts for JpegWithScanScript: progressive with the first DC scan of all components
+// interleaved, progressive with one DC scan per component, or sequential with one scan per
+// component (a multi-scan baseline file). The DC scans are without point transform.
+enum class ScanScript { InterleavedDc, DcPerComponent, SequentialPerComponent };
+// A YCbCr 4:2:0 JPEG (quality 90) written by libjpeg with the scan script.
+QByteArray JpegWithScanScript(const QImage& image, ScanScript script);
 QByteArray PngBytes(const QImage& image);
 // The offset of the n-th start-of-scan marker (1-based) in JPEG bytes; -1 when there is none.
 qsizetype ScanOffset(const QByteArray& jpeg, int n);

@@ -89,3 +89,26 @@ TEST_F(AppPrefTest, WithoutSettingsFolderTheProgramRunsOnDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppPrefTest, StartUpRemovesTheTemporaryFilesOfKilledSavesInTheSettingsFolder) {
+    VersionApp app(400);
+    AppPref::InitAppPref();
+    AppPref::AppPref_SetPref(QStringLiteral("AppPref:Kept"), QStringLiteral("x"));
+    AppPref::SaveAppPref();
+    AppPref::ReleaseAppPref();
+    const QByteArray saved = ReadBytes(SettingsPath(QStringLiteral("tavra4.pref")));
+    WriteBytes(SettingsPath(QStringLiteral("other.dic")), "another store");
+    for (const char* name : {"tavra4.pref.Ab12Cd", "tavra4.pref.zzzzzz", "other.dic.X9y8Z7", "unknown.X9y8Z7", "tavra4.pref.tmp"})
+        WriteBytes(SettingsPath(QString::fromLatin1(name)), "left behind");
+
+    AppPref::InitAppPref();
+    EXPECT_EQ(AppPref::AppPref_GetPref(QStringLiteral("AppPref:Kept")), QStringLiteral("x"));
+    EXPECT_EQ(ReadBytes(SettingsPath(QStringLiteral("tavra4.pref"))), saved);
+    QStringList left = QDir(SettingsPath()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("other.dic"), QStringLiteral("tavra4.pref"), QStringLiteral("tavra4.pref.tmp"),
+                                 QStringLiteral("unknown.X9y8Z7")}));
+}
+
+}  // namespace

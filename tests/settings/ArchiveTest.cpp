@@ -281,6 +281,40 @@ TEST(ArchiveFormat, ReaderDropsKeysOfOtherKindsAndFoldsTextKeys) {
     EXPECT_TRUE(syslog.Lines.empty());
 }
 
+TEST(ArchiveFormat, TextBlocksReadBackByteForByteWithALeadingByteOrderMark) {
+    const QString bom(QChar(0xFEFF));
+    struct Case {
+        const char* what;
+        QString key;
+        QString value;
+    };
+    const std::vector<Case> cases = {
+        {"key", bom + QStringLiteral("a"), QStringLiteral("v")},
+        {"value", QStringLiteral("k"), bom + QStringLiteral("値")},
+        {"both, and a mark alone", bom, bom + bom},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray archive = DS::Dictionary_Description(Dict({{c.key, c.value}}));
+        ASSERT_TRUE(archive.contains("\xEF\xBB\xBF")) << "the writer keeps the mark";
+        const DictionaryPtr back = DS::Dictionary_InitDictWithArchive(archive);
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->Count(), 1);
+        EXPECT_EQ(back->Key(0).StringValue(), c.key);
+        EXPECT_EQ(back->ValueAt(0).StringValue(), c.value);
+        EXPECT_EQ(DS::Dictionary_Description(back), archive) << "the round trip changes nothing";
+    }
+
+    // "\uFEFFa" and "a" are two keys, in the file and after reading it.
+    const QByteArray two = DictBlock(TextBlock(bom + QStringLiteral("a")) + Int32Block(1) + TextBlock("a") + Int32Block(2));
+    ASSERT_TRUE(two.contains("\xEF\xBB\xBF" "a"));
+    const DictionaryPtr back = DS::Dictionary_InitDictWithArchive(two);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->Count(), 2);
+    EXPECT_EQ(back->Value(bom + QStringLiteral("a")).Int32Value(), 1);
+    EXPECT_EQ(back->Value(QStringLiteral("a")).Int32Value(), 2);
+}
+
 TEST(ArchiveFormat, DamagedArchivesRaise) {
     struct Case {
         const char* name;

@@ -139,3 +139,50 @@ TEST_F(DictionaryFileTest, SaveKeepsAttributesAndAFailedSaveKeepsTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new file whose first save meets a full disk used to be left as 0 bytes, which the next load
+// took for a damaged file: moved aside, with a message.
+TEST_F(DictionaryFileTest, FirstSaveOnAFullDiskLeavesNoFileThatLaterReadsAsDamaged) {
+    {
+        DictionaryFile file(Item());
+        file.Set(Variant(int32_t(1)), Variant(QStringLiteral("/a")));
+        FileSizeLimit limit(0);
+        EXPECT_TRUE(file.Save()) << "the failure is answered";
+        EXPECT_NE(file.SaveError(), 0);
+        EXPECT_FALSE(file.SaveErrorText().isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(FilePath()));
+    EXPECT_TRUE(FilesStartingWith(dir.path(), QStringLiteral("list.pickup")).isEmpty());
+
+    DictionaryFile next(Item());
+    EXPECT_EQ(next.GetDictionary()->Count(), 0);
+    EXPECT_FALSE(next.Save());
+    EXPECT_EQ(next.SaveError(), 0);
+    EXPECT_TRUE(messages.asked.empty()) << "nothing read as damaged";
+    EXPECT_EQ(ReadBytes(FilePath()), QByteArray("!Format=[Dic]\n") + EmptyArchive());
+}
+
+TEST_F(DictionaryFileTest, FileThatIsALinkIsReadAndSavedThroughIt) {
+    QDir().mkpath(Path("real"));
+    const FolderItem target(Path("real/list.pickup"));
+    {
+        DictionaryFile file(target);
+        file.Set(Variant(int32_t(1)), Variant(QStringLiteral("/a")));
+        ASSERT_FALSE(file.Save());
+    }
+    ASSERT_EQ(::symlink(target.NativePathBytes().constData(), QFile::encodeName(FilePath()).constData()), 0);
+    {
+        DictionaryFile file(Item());
+        ASSERT_EQ(file.GetDictionary()->Count(), 1) << "read through the link";
+        file.Set(Variant(int32_t(2)), Variant(QStringLiteral("/b")));
+        EXPECT_FALSE(file.Save());
+    }
+    EXPECT_TRUE(QFileInfo(FilePath()).isSymLink());
+    DictionaryFile back(target);
+    EXPECT_EQ(back.GetDictionary()->Count(), 2);
+    EXPECT_TRUE(messages.asked.empty());
+}
+
+}  // namespace

@@ -270,3 +270,84 @@ TEST_F(PrefMngTest, OperationsWithoutDictionaryReportAndAnswerNeutrally) {
 }
 
 }  // namespace
+
+namespace {
+
+class PrefMngDiskTest : public PrefMngTest {};
+
+// Qt's QSaveFile buffers 16 KiB and answered true when that buffer never reached a full disk.
+TEST_F(PrefMngDiskTest, SmallSaveOnAFullDiskKeepsThePreviousFileAndTheNextStartReadsIt) {
+    {
+        PrefMng store;
+        store.InitWithFolderItem(File());
+        store.SetPref(QStringLiteral("AppPref:Kept"), Variant(QStringLiteral("残る値")));
+        store.SavePref();
+    }
+    const QByteArray before = ReadBytes(Path("test.pref"));
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_LT(before.size(), 4096);
+    {
+        PrefMng store;
+        store.InitWithFolderItem(File());
+        store.SetPref(QStringLiteral("AppPref:Grown"), Variant(QString(8000, QLatin1Char('x'))));
+        FileSizeLimit limit(4096);
+        store.SavePref();
+    }
+    EXPECT_EQ(ReadBytes(Path("test.pref")), before);
+    EXPECT_EQ(FilesStartingWith(dir.path(), QStringLiteral("test.pref")), QStringList{QStringLiteral("test.pref")});
+    ASSERT_EQ(messages.asked.size(), 1u) << "the failed save is reported";
+    EXPECT_TRUE(messages.asked[0].explanation.contains(QStringLiteral(" PrefMng:SavePref")));
+
+    PrefMng next;
+    next.InitWithFolderItem(File());
+    EXPECT_EQ(next.GetPref(QStringLiteral("AppPref:Kept")).StringValue(), QStringLiteral("残る値"));
+    EXPECT_EQ(messages.asked.size(), 1u) << "nothing damaged at the next start";
+}
+
+TEST_F(PrefMngDiskTest, StoreThatIsALinkIsReadAndSavedThroughIt) {
+    QDir().mkpath(Path("real"));
+    {
+        PrefMng store;
+        store.InitWithFolderItem(FolderItem(Path("real/target.pref")));
+        store.SetPref(QStringLiteral("Target:Entry"), Variant(QStringLiteral("1")));
+        store.SavePref();
+    }
+    ASSERT_EQ(::symlink(QFile::encodeName(Path("real/target.pref")).constData(), QFile::encodeName(Path("link.pref")).constData()), 0);
+    {
+        PrefMng store;
+        store.InitWithFolderItem(File("link.pref"));
+        EXPECT_EQ(store.GetPref(QStringLiteral("Target:Entry")).StringValue(), QStringLiteral("1")) << "read through the link";
+        store.SetPref(QStringLiteral("Link:Entry"), Variant(QStringLiteral("2")));
+        store.SavePref();
+    }
+    EXPECT_TRUE(QFileInfo(Path("link.pref")).isSymLink()) << "the link stays";
+    PrefMng target;
+    target.InitWithFolderItem(FolderItem(Path("real/target.pref")));
+    EXPECT_EQ(target.GetPref(QStringLiteral("Target:Entry")).StringValue(), QStringLiteral("1")) << "the target's entries survive";
+    EXPECT_EQ(target.GetPref(QStringLiteral("Link:Entry")).StringValue(), QStringLiteral("2"));
+    EXPECT_EQ(FilesStartingWith(Path("real"), QStringLiteral("target.pref")), QStringList{QStringLiteral("target.pref")});
+    EXPECT_TRUE(messages.asked.empty());
+
+    // A link to nothing is read as empty and never written: the save says why.
+    ASSERT_EQ(::symlink(QFile::encodeName(Path("real/none.pref")).constData(), QFile::encodeName(Path("dangling.pref")).constData()), 0);
+    PrefMng dangling;
+    dangling.InitWithFolderItem(File("dangling.pref"));
+    dangling.SetPref(QStringLiteral("k"), Variant(QStringLiteral("v")));
+    dangling.SavePref();
+    EXPECT_FALSE(QFileInfo::exists(Path("real/none.pref")));
+    ASSERT_EQ(messages.asked.size(), 1u);
+    EXPECT_TRUE(messages.asked[0].explanation.contains(QStringLiteral("リンク先"))) << messages.asked[0].explanation.toStdString();
+}
+
+TEST_F(PrefMngDiskTest, OpeningAStoreRemovesTheTemporaryFilesOfItsKilledSaves) {
+    WriteBytes(Path("test.pref.k1LLed"), "half a save");
+    WriteBytes(Path("test.pref.bad-20240101-000000"), "kept aside");
+    WriteBytes(Path("test.pref.notours"), "a user's file");
+    PrefMng store;
+    store.InitWithFolderItem(File());
+    EXPECT_EQ(FilesStartingWith(dir.path(), QStringLiteral("test.pref")),
+              (QStringList{QStringLiteral("test.pref"), QStringLiteral("test.pref.bad-20240101-000000"),
+                           QStringLiteral("test.pref.notours")}));
+}
+
+}  // namespace

@@ -7,10 +7,12 @@
 //   <base>/card                      a second, removable volume "CARD"
 // Both volumes lie on the same real file system, so they share its device number; VolumeOf
 // then tells them apart by the longest mount point. ScopedFakeVolumes puts one in for its
-// lifetime. The tree is removed with the object.
+// lifetime. The tree is removed with the object. Reads() counts the reads of the volume list,
+// as the real provider reads the mount table on each.
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
 
 #include "framework/Volumes.h"
@@ -34,7 +36,11 @@ public:
     // Tests may add, drop or change volumes before the provider is put in.
     std::vector<VolumeInfo>& EditVolumes() { return m_volumes; }
 
-    std::vector<VolumeInfo> Volumes() const override { return m_volumes; }
+    std::vector<VolumeInfo> Volumes() const override {
+        m_reads.fetch_add(1, std::memory_order_relaxed);
+        return m_volumes;
+    }
+    int Reads() const { return m_reads.load(std::memory_order_relaxed); }
     FolderItem Home() const override {
         return BootVolume().Child(QStringLiteral("home")).Child(QStringLiteral("user"));
     }
@@ -58,6 +64,7 @@ private:
 
     QTemporaryDir m_dir;
     std::vector<VolumeInfo> m_volumes;
+    mutable std::atomic<int> m_reads{0};
 };
 
 // Puts a FakeVolumes in for the scope and the previous provider back at its end.

@@ -9,6 +9,7 @@
 #include "platform/exif/ExifTags.h"
 #include "platform/exif/JpegMarkers.h"
 #include "platform/exif/TiffReader.h"
+#include "platform/exif/WebpChunks.h"
 
 namespace ImageProperties {
 namespace {
@@ -52,6 +53,38 @@ void scanPng(const QByteArray& head, HeaderFacts& facts) {
             return;
         }
         at += 12 + qsizetype(length);
+    }
+}
+
+bool isWebp(const QByteArray& head) { return WebpChunks::LooksLikeWebp(bytesOf(head), size_t(head.size())); }
+
+// The Exif chunk of a WebP usually follows the image data, past the head: with a path the walk
+// reads the file's chunk headers, else the head stands for the whole file.
+void scanWebp(const QByteArray& head, const QString& path, HeaderFacts& facts) {
+    WebpChunks::Info info;
+    if (path.isEmpty()) {
+        info = WebpChunks::Scan(bytesOf(head), size_t(head.size()));
+        facts.exif = head.mid(qsizetype(info.exifOffset), qsizetype(info.exifLength));
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) throw RuntimeException(QStringLiteral("WebP: cannot read the file"));
+        auto read = [&file](uint64_t offset, uint8_t* out, size_t length) -> size_t {
+            if (!file.seek(qint64(offset))) return 0;
+            const qint64 n = file.read(reinterpret_cast<char*>(out), qint64(length));
+            return n > 0 ? size_t(n) : 0;
+        };
+        info = WebpChunks::Scan(read, uint64_t(file.size()));
+        if (info.exifLength > 0) {
+            QByteArray exif(qsizetype(info.exifLength), Qt::Uninitialized);
+            if (read(info.exifOffset, reinterpret_cast<uint8_t*>(exif.data()), size_t(exif.size())) != size_t(exif.size()))
+                throw RuntimeException(QStringLiteral("WebP: Exif chunk cut short"));
+            facts.exif = exif;
+        }
+    }
+    if (info.width > 0) {
+        facts.depth = 8;
+        facts.colorModel = "RGB";
+        facts.hasAlpha = info.hasAlpha ? 1 : 0;
     }
 }
 
@@ -109,6 +142,11 @@ QByteArray ExifBlock(const QByteArray& head) {
         scanPng(head, facts);
         return facts.exif;
     }
+    if (isWebp(head)) {
+        HeaderFacts facts;
+        scanWebp(head, QString(), facts);
+        return facts.exif;
+    }
     return QByteArray();
 }
 
@@ -125,6 +163,9 @@ CFDictionary* CopyPropertiesFromHead(const QByteArray& head, const QString& path
         } else if (isPng(head)) {
             recognised = true;
             scanPng(head, facts);
+        } else if (isWebp(head)) {
+            recognised = true;
+            scanWebp(head, path, facts);
         }
     } catch (const RuntimeException&) {
         // A damaged container still has its size from the image reader below.

@@ -1,6 +1,7 @@
 #include "platform/thumbnail/DecodeMemoryGate.h"
 
 #include <algorithm>
+#include <unistd.h>
 
 DecodeMemoryGate::DecodeMemoryGate(int64_t budgetBytes) : m_budget(std::max<int64_t>(1, budgetBytes)) {}
 
@@ -46,7 +47,12 @@ int64_t DecodeMemoryGate::PeakHeld() const {
     return m_peak;
 }
 
+int64_t DecodeMemoryGate::SharedBudgetFor(int64_t physicalBytes) {
+    constexpr int64_t kMiB = 1024 * 1024;
+    return std::clamp<int64_t>(physicalBytes / 32, 96 * kMiB, 1024 * kMiB);
+}
+
 DecodeMemoryGate& DecodeMemoryGate::Shared() {
-    static DecodeMemoryGate gate(96LL * 1024 * 1024);
+    static DecodeMemoryGate gate(SharedBudgetFor(int64_t(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE)));
     return gate;
 }

@@ -27,8 +27,13 @@ public:
     int64_t Held() const;
     int64_t PeakHeld() const;
 
-    // The gate shared by the program's decoders (96 MiB).
+    // The gate shared by the program's decoders, with SharedBudgetFor the machine's memory.
     static DecodeMemoryGate& Shared();
+    // A thirty-second of the physical memory, at least 96 MiB and at most 1 GiB: on 16 GiB and
+    // more, one 24-megapixel progressive decode (72 MB of coefficients) per core of an 8-core
+    // machine, so the thumbnail workers do not queue behind each other; on small machines fewer
+    // at once.
+    static int64_t SharedBudgetFor(int64_t physicalBytes);
 
     // Holds a share for one scope.
     class Ticket {

@@ -3,13 +3,14 @@
 // - DCT scaling: the smallest of the scales 1/8, 1/4, 1/2 and 1 whose output stays at least the
 //   asked size, with fast integer IDCT and no fancy upsampling (the caller smooth-scales anyway).
 // - A progressive file asked at 1/8 stops after the scans that complete the DC coefficients of
-//   every component: at 1/8 a block is its DC term, so the later scans add nothing we keep.
+//   every component: at 1/8 a block is its DC term (a subsampled component's 2x2 block would
+//   take a little colour detail from the AC terms, which a preview does without).
 // - Partial decodes are failures: when the entropy data ends before the part we use is complete
 //   (a truncated file), the answer is Partial, never a picture with a grey remainder.
-// - The whole-image coefficient arrays of progressive and multi-scan files are mapped memory
-//   (never left in a worker's malloc arena), kept after the decode for the next one; their
-//   bytes are taken from DecodeMemoryGate::Shared() first, and the mapped memory in use and kept
-//   stays within that gate's budget (96 MiB) in all, so several workers stay within one budget.
+// - The coefficient arrays of progressive and multi-scan files are our own (CoefficientArrays):
+//   a few rows of blocks when a progressive file's first scan holds every DC coefficient and 1/8
+//   is asked (the output pulls the input along), else the whole image in memory lent from a pool
+//   that stays for the next decode, its bytes held from DecodeMemoryGate::Shared() meanwhile.
 // - The declared size is checked against OSLib::PixelBudget() before any pixel is decoded.
 // Pixels land in a caller-owned buffer that is reused across calls (grown, never shrunk here), as
 // opaque ARGB32 rows of width * 4 bytes. Threads: any; no shared state beyond the gate.
@@ -42,6 +43,8 @@ struct Output {
     int height = 0;
     int scaleDenominator = 1;
     bool dcOnly = false;  // a progressive file read only up to its DC scans
+    // The bytes the coefficient arrays of a progressive or multi-scan file took (0 for one scan).
+    size_t coefficientBytes = 0;
 };
 
 // The header only; false when the data is no readable JPEG.

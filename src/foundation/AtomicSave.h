@@ -1,0 +1,61 @@
+#pragma once
+// AtomicSave: the one way the program replaces a file it keeps (settings stores, dictionary
+// files, pickups, small text files).
+//
+// WriteFile makes "<name>.XXXXXX" (six random letters and digits) in the file's own folder,
+// writes the bytes through its own descriptor (short writes and EINTR go on; any other failure
+// ends the save), fsyncs it, renames it over the file and fsyncs the folder. A failure before the
+// rename removes the temporary file and leaves the old file as it was, byte for byte; a file that
+// did not exist stays missing (never a 0-byte or cut-short file). Qt's QSaveFile is not used: in
+// Qt 6.4 its commit() answers true on a full disk although its buffered bytes never reached it.
+//
+// Symbolic links: a path that is a link is followed to a regular file, and that file is replaced
+// in its own folder (the link stays a link). A link that leads nowhere, or to something that is no
+// regular file, is refused, as is a path that is itself no regular file.
+// The new file takes the permission bits of the file it replaces; a new file gets 0644 less the
+// umask. Other metadata (user attributes, owner) is the caller's.
+//
+// Paths are absolute native bytes. Any thread may call; nothing is shared. Failures are logged
+// through ErrMng under "AtomicSave" (a refused no-replace save of an existing name excepted).
+#include <QByteArray>
+#include <QString>
+
+namespace AtomicSave {
+
+struct Result {
+    int error = 0;    // 0 saved, else the errno of the failure
+    QString message;  // why (without the file's name), for the user; empty when saved
+    bool Ok() const { return error == 0; }
+};
+
+// What a save of the path would replace.
+struct Target {
+    QByteArray path;    // the regular file to replace (a link's final target); the path itself when missing
+    bool exists = false;  // a regular file is there (what readers may read)
+    bool link = false;    // the path is a symbolic link
+    int error = 0;        // non-zero: the path cannot be saved (dangling link, no regular file)
+    QString refusal;      // why, when error is set
+};
+Target Resolve(const QByteArray& path);
+
+enum class Existing {
+    Replace,  // the usual save: replaces the file (or the regular file a link leads to)
+    Keep,     // only creates: an existing item of the name (a link too) is kept, error EEXIST
+};
+Result WriteFile(const QByteArray& path, const QByteArray& bytes, Existing existing = Existing::Replace);
+
+// Whether `entry` is a temporary file name WriteFile makes for `name`: name + "." + six letters
+// or digits, nothing more.
+bool IsLeftoverName(const QByteArray& entry, const QByteArray& name);
+// Removes the leftovers of saves of that name killed before their rename: regular files in the
+// folder named as IsLeftoverName says (links, folders and other names are never touched).
+// Answers how many went.
+int RemoveLeftovers(const QByteArray& folder, const QByteArray& name);
+// The same for the file at the path, in its folder and, for a link, in its target's folder.
+int RemoveLeftoversOf(const QByteArray& path);
+// Removes the leftovers of every file that exists in the folder (a regular file or a link named
+// "<name>" makes "<name>.XXXXXX" beside it a leftover). For folders the program owns, such as
+// the settings folder. Answers how many went.
+int SweepFolder(const QByteArray& folder);
+
+}  // namespace AtomicSave
