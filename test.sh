@@ -1,8 +1,44 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds everything and runs every test with ctest.
+# Sets up what is missing, builds everything and runs every test with ctest (one process per
+# test case, so the report names each case). Extra arguments go to ctest.
+#
+# TAVRA_SANITIZE=address (address and undefined behaviour) or thread builds the tests with that
+# sanitizer in build-asan/ or build-tsan/ (optimised, with debug info) and runs each test
+# executable once: a failure is named by GoogleTest's output. TAVRA_TEST_SUITES="tasks model"
+# builds and runs only those suites (the folder names under tests/).
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/ensure-deps.sh"
-"$root/scripts/configure.sh"
+
+sanitize="${TAVRA_SANITIZE:-}"
+suites="${TAVRA_TEST_SUITES:-}"
+targets=()
+ctest_args=(--output-on-failure -j "$(nproc)")
+if [ -n "$suites" ]; then
+  for s in $suites; do targets+=("tests_$s"); done
+  ctest_args+=(-L "^($(echo $suites | tr ' ' '|'))\$")
+fi
+
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$root/build" --output-on-failure -j "$(nproc)" "$@"
+case "$sanitize" in
+  "")
+    "$root/scripts/configure.sh" ${targets[@]:+--target "${targets[@]}"}
+    build="${TAVRA_BUILD_DIR:-$root/build}"
+    ;;
+  address|thread)
+    build="${TAVRA_BUILD_DIR:-$root/build-${sanitize:0:1}san}"
+    TAVRA_BUILD_DIR="$build" \
+    TAVRA_CMAKE_ARGS="-DTAVRA_SANITIZE=$sanitize -DTAVRA_TEST_WHOLE_SUITES=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TAVRA_CMAKE_ARGS:-}" \
+      "$root/scripts/configure.sh" ${targets[@]:+--target "${targets[@]}"}
+    # Qt and fontconfig keep caches for the life of the process; leak reports there are noise.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+    # Qt's uninstrumented internals are suppressed narrowly in .ci/tsan.supp.
+    export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$root/.ci/tsan.supp:halt_on_error=1:second_deadlock_stack=1:history_size=4}"
+    ;;
+  *)
+    echo "TAVRA_SANITIZE is address or thread, not '$sanitize'" >&2
+    exit 2
+    ;;
+esac
+ctest --test-dir "$build" "${ctest_args[@]}" "$@"

@@ -1,3 +1,31 @@
+# Build helpers for the module libraries and their test executables.
+#
+# One precompiled header for the whole tree: tavra_pch (cmake/pch.h) and tavra_test_pch (the same
+# plus GoogleTest) are tiny object libraries that build it once; every module and test target
+# reuses theirs. All of them link the same Qt components, so their compile flags match the
+# header's. Modules compile in parallel: a module's objects wait only for its own moc step, never
+# for the libraries it links (AUTOGEN_ORIGIN_DEPENDS off), and link order is kept by the libraries
+# themselves.
+set(TAVRA_QT_COMMON Core Gui Widgets)
+# Unity builds: a module's sources compile in batches of eight, which halves the compile time of a
+# cold build (most of a translation unit is Qt's headers).
+option(TAVRA_UNITY "Compile each target's sources in batches (unity build)" ON)
+
+function(tavra_pch_target name)
+  cmake_parse_arguments(P "" "" "LIBS;HEADERS" ${ARGN})
+  set(stub "${CMAKE_BINARY_DIR}/${name}.cpp")
+  if(NOT EXISTS "${stub}")
+    file(WRITE "${stub}" "// Compiles the shared precompiled header once.\n")
+  endif()
+  add_library(${name} OBJECT "${stub}")
+  foreach(q IN LISTS TAVRA_QT_COMMON)
+    target_link_libraries(${name} PUBLIC Qt6::${q})
+  endforeach()
+  target_link_libraries(${name} PUBLIC ${P_LIBS})
+  target_precompile_headers(${name} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/pch.h" ${P_HEADERS})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+endfunction()
+
 # tavra_module(NAME DEPENDS <modules...> QT <Qt components...>)
 # One static library per source folder: every .cpp and .h in src/<NAME>/ (and below).
 function(tavra_module name)
@@ -16,13 +44,17 @@ function(tavra_module name)
   foreach(d IN LISTS M_DEPENDS)
     target_link_libraries(${target} PUBLIC tavra_${d})
   endforeach()
-  foreach(q IN LISTS M_QT)
+  foreach(q IN LISTS TAVRA_QT_COMMON M_QT)
     target_link_libraries(${target} PUBLIC Qt6::${q})
   endforeach()
-  target_precompile_headers(${target} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/pch.h")
+  set_target_properties(${target} PROPERTIES AUTOGEN_ORIGIN_DEPENDS OFF UNITY_BUILD ${TAVRA_UNITY})
+  target_precompile_headers(${target} REUSE_FROM tavra_pch)
 endfunction()
 
 # tavra_tests(NAME DEPENDS <modules...>): one test executable per folder of tests/.
+# By default ctest lists every test case as a test of its own (one process each, so a report
+# names each case). With TAVRA_TEST_WHOLE_SUITES, ctest runs each executable once: the sanitized
+# builds pay Qt's start-up once per suite, and GoogleTest's own output names a failing case.
 function(tavra_tests name)
   cmake_parse_arguments(T "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
@@ -36,9 +68,15 @@ function(tavra_tests name)
   target_link_libraries(${target} PRIVATE GTest::gtest Qt6::Test)
   target_compile_definitions(${target} PRIVATE TAVRA_SCREENS_DIR="${TAVRA_SCREENS_DIR}"
                              TAVRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  target_precompile_headers(${target} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/pch.h"
-                            <gtest/gtest.h>)
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                       LABELS ${name})
+  set_target_properties(${target} PROPERTIES AUTOGEN_ORIGIN_DEPENDS OFF UNITY_BUILD ${TAVRA_UNITY})
+  target_precompile_headers(${target} REUSE_FROM tavra_test_pch)
+  if(TAVRA_TEST_WHOLE_SUITES)
+    add_test(NAME ${target} COMMAND ${target} --gtest_color=no)
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                         LABELS ${name})
+  else()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                         LABELS ${name})
+  endif()
 endfunction()
