@@ -1,6 +1,7 @@
 # Written by scripts/fuzz-sources.sh: the sources the fuzz targets link (do not edit by hand).
 set(TAVRA_FUZZ_SOURCES
   src/foundation/AppBase.cpp
+  src/foundation/AtomicSave.cpp
   src/foundation/ErrMng.cpp
   src/foundation/FadingWindow.cpp
   src/foundation/KiriCallback.cpp
@@ -40,6 +41,7 @@ set(TAVRA_FUZZ_SOURCES
   src/platform/exif/ImageProperties.cpp
   src/platform/exif/JpegMarkers.cpp
   src/platform/exif/TiffReader.cpp
+  src/platform/exif/WebpChunks.cpp
   src/settings/ArchiveService.cpp
   src/settings/DictionaryServices.cpp
   src/settings/DictionaryServicesRead.cpp

@@ -5,7 +5,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TAVRA_BUILD_DIR:-$root/build}"
 if [ ! -f "$build/build.ninja" ] || [ -n "${TAVRA_CMAKE_ARGS:-}" ]; then
-  cmake -S "$root" -B "$build" -G Ninja ${TAVRA_CMAKE_ARGS:-} > "$build.configure.log" 2>&1 \
-    || { cat "$build.configure.log" >&2; exit 1; }
+  mkdir -p "$build"
+  cmake -S "$root" -B "$build" -G Ninja ${TAVRA_CMAKE_ARGS:-} > "$build/configure.log" 2>&1 \
+    || { cat "$build/configure.log" >&2; exit 1; }
 fi
 cmake --build "$build" "$@"

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Writes fuzz/FuzzSources.cmake: the sources the fuzz targets link, and nothing else, so that the
 # fuzz build compiles only the readers it fuzzes and what they call. It links each fuzz/fuzz_*.cpp
-# against the module libraries of a normal build (build/, or TAVRA_BUILD_DIR) and keeps the archive
-# members the linker took. Run it after a reader starts using another source (the fuzz build's
+# against the module libraries of a plain build without unity batches (build-fuzz-sources/, or
+# TAVRA_BUILD_DIR) and keeps the archive members the linker took. Run it after a reader starts using another source (the fuzz build's
 # link error says so).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${TAVRA_BUILD_DIR:-$root/build}"
+build="${TAVRA_BUILD_DIR:-$root/build-fuzz-sources}"
 modules=(model settings foundation platform framework)
-"$root/scripts/configure.sh" --target $(printf 'tavra_%s ' "${modules[@]}") > /dev/null
+TAVRA_BUILD_DIR="$build" TAVRA_CMAKE_ARGS="-DTAVRA_UNITY=OFF" "$root/scripts/configure.sh" --target $(printf 'tavra_%s ' "${modules[@]}") > /dev/null
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

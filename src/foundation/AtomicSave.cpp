@@ -17,7 +17,7 @@
 namespace AtomicSave {
 namespace {
 
-const QString kSender = QStringLiteral("AtomicSave");
+const QString kAtomicSaveSender = QStringLiteral("AtomicSave");
 constexpr int kSuffixLength = 6;
 
 QString Reason(int error) { return qt_error_string(error); }
@@ -35,7 +35,7 @@ Result Fail(const QByteArray& path, int error, const QString& what, bool log = t
     result.error = error ? error : EIO;
     result.message = what;
     if (log)
-        ErrMng::LogError(kSender, NameOf(path) + QStringLiteral("を保存できません：") + what + QStringLiteral("@") +
+        ErrMng::LogError(kAtomicSaveSender, NameOf(path) + QStringLiteral("を保存できません：") + what + QStringLiteral("@") +
                                       QString::fromLocal8Bit(path));
     return result;
 }
@@ -95,7 +95,7 @@ void SyncFolder(const QByteArray& folder) {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
-        ErrMng::LogError(kSender, QStringLiteral("フォルダを書き出せません：") + Reason(errno) + QStringLiteral("@") +
+        ErrMng::LogError(kAtomicSaveSender, QStringLiteral("フォルダを書き出せません：") + Reason(errno) + QStringLiteral("@") +
                                       QString::fromLocal8Bit(folder));
     ::close(fd);
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_stopwatchMutex;
 // Point name → entry time (microseconds); missing until first needed.
 DictionaryPtr g_crDic;
 // One split per entry, kept in step.
@@ -37,14 +37,14 @@ void showMessage(const QString& text) {
 namespace DebugStopwatch {
 void CheckEnter(const QString& name) {
     const double now = Microseconds();
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_stopwatchMutex);
     if (!g_crDic) g_crDic = NewDictionary();
     if (!g_crDic->HasKey(name)) g_crDic->SetValue(name, now);
 }
 
 void CheckLeave(const QString& name) {
     const double now = Microseconds();
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_stopwatchMutex);
     if (!g_crDic || !g_crDic->HasKey(name)) return;
     const double entered = g_crDic->Value(name).DoubleValue();
     g_crDic->Remove(name);
@@ -53,21 +53,21 @@ void CheckLeave(const QString& name) {
 }
 
 void RecordSplit(const QString& name, double microseconds) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_stopwatchMutex);
     g_splitName.append(name);
     g_splitTime.push_back(microseconds);
 }
 
 void Start() {
     showMessage(QStringLiteral("DebugStopwatch : Start Profiling"));
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_stopwatchMutex);
     g_crDic = NewDictionary();
 }
 
 void StopAndReport() {
     QStringList lines;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_stopwatchMutex);
         // Counts and totals per name, in the order the names first occur.
         Dictionary counts;
         Dictionary totals;
@@ -91,7 +91,7 @@ void StopAndReport() {
         }
     }
     showMessage(lines.join(QChar(13)));
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_stopwatchMutex);
     g_crDic.reset();
     g_splitName.clear();
     g_splitTime.clear();

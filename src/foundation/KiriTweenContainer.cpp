@@ -7,7 +7,7 @@
 #include "foundation/LogMng.h"
 
 namespace {
-const QString kSender = QStringLiteral("KiriTWC");
+const QString kTweenContainerSender = QStringLiteral("KiriTWC");
 }
 
 KiriTweenContainer::KiriTweenContainer(int32_t periodMilliseconds, QObject* parent) : QObject(parent) {
@@ -61,12 +61,12 @@ void KiriTweenContainer::Start(int32_t periodMilliseconds) {
     if (m_timer.isActive()) return;
     m_timer.setInterval(periodMilliseconds);
     m_timer.start();
-    LogMng::AddToLog(kSender, QStringLiteral("Start"));
+    LogMng::AddToLog(kTweenContainerSender, QStringLiteral("Start"));
 }
 
 void KiriTweenContainer::Stop() {
     m_timer.stop();
-    LogMng::AddToLog(kSender, QStringLiteral("Stop"));
+    LogMng::AddToLog(kTweenContainerSender, QStringLiteral("Stop"));
 }
 
 void KiriTweenContainer::SetAllDuration(int32_t milliseconds) {

@@ -24,9 +24,9 @@ struct PendingRow {
 
 // Rows wait here in call order until the main thread adds them to the window. The time is read
 // under the lock, so the order of the rows is the order of their times too.
-std::mutex g_mutex;
+std::mutex g_logMutex;
 std::deque<PendingRow> g_pending;
-bool g_drainPosted = false;  // guarded by g_mutex
+bool g_drainPosted = false;  // guarded by g_logMutex
 bool g_draining = false;     // main thread only
 
 void Drain();
@@ -35,7 +35,7 @@ void Enqueue(const QString& sender, const QString& message, bool error) {
     if (!g_on.load(std::memory_order_relaxed)) return;
     bool post = false;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_logMutex);
         g_pending.push_back(PendingRow{Microseconds(), sender, message, error});
         if (!MainThread::IsMainThread() && !g_drainPosted) {
             g_drainPosted = true;
@@ -47,7 +47,7 @@ void Enqueue(const QString& sender, const QString& message, bool error) {
     } else if (post) {
         MainThread::Post([] {
             {
-                std::lock_guard lock(g_mutex);
+                std::lock_guard lock(g_logMutex);
                 g_drainPosted = false;
             }
             Drain();
@@ -71,7 +71,7 @@ void Drain() {
     if (g_draining) return;
     if (!MainThread::HasWidgetApplication()) {
         // No windows can exist: the rows have nowhere to go.
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_logMutex);
         g_pending.clear();
         return;
     }
@@ -82,7 +82,7 @@ void Drain() {
     for (;;) {
         PendingRow row;
         {
-            std::lock_guard lock(g_mutex);
+            std::lock_guard lock(g_logMutex);
             if (g_pending.empty()) return;
             row = std::move(g_pending.front());
             g_pending.pop_front();

@@ -10,7 +10,7 @@
 #include <mutex>
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_sysInfoMutex;
 // 0 not yet known, 1 Mac OS X, -1 an older system.
 int32_t g_prIsOSX = 0;
 QString g_osVer;
@@ -48,7 +48,7 @@ bool MacSys_IsRunningOnMacOSX() {
     bool failed = false;
     bool answer = false;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_sysInfoMutex);
         try {
             if (g_prIsOSX == 0) {
                 // Set first: when Gestalt does not know the selector, the system counts as Mac OS X.
@@ -75,7 +75,7 @@ bool MacSys_IsSysMemShort() {
 }
 
 QString MacSys_GetSysVersion() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_sysInfoMutex);
     if (g_osVer.isEmpty()) {
         int32_t version = 0;
         if (SystemInfo::Current().Gestalt(QStringLiteral("sysv"), version)) g_osVer = hexText(version);
@@ -84,7 +84,7 @@ QString MacSys_GetSysVersion() {
 }
 
 void MacSys_ForgetCache() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_sysInfoMutex);
     g_prIsOSX = 0;
     g_osVer.clear();
 }

@@ -10,7 +10,7 @@
 #include "framework/Hook.h"
 
 namespace {
-Hook<TavraSystemReport::WindowFunction> g_window;
+Hook<TavraSystemReport::WindowFunction> g_reportWindow;
 
 const QChar kCR(13);
 }  // namespace
@@ -36,13 +36,13 @@ bool OpenExceptionWindow(const RuntimeException& exception) {
     const QString report = ReportText(exception);
     WindowFunction window;
     {
-        window = g_window.Get();
+        window = g_reportWindow.Get();
     }
     return window ? window(report) : WinAppErrReport::Ask(report);
 }
 
 WindowFunction SetWindowFunction(WindowFunction function) {
-    return g_window.Set(std::move(function));
+    return g_reportWindow.Set(std::move(function));
 }
 
 }  // namespace TavraSystemReport

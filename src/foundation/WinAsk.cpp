@@ -9,16 +9,16 @@
 #include "framework/Fonts.h"
 
 namespace {
-QPointer<WinAsk> g_window;
+QPointer<WinAsk> g_askWindow;
 
 constexpr Qt::WindowFlags kFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 }  // namespace
 
-WinAsk* WinAsk::Current() { return g_window.data(); }
+WinAsk* WinAsk::Current() { return g_askWindow.data(); }
 
 WinAsk* WinAsk::Take() {
-    if (!g_window) g_window = new WinAsk();
-    return g_window.data();
+    if (!g_askWindow) g_askWindow = new WinAsk();
+    return g_askWindow.data();
 }
 
 WinAsk::WinAsk() : QDialog(nullptr, kFlags) {
@@ -77,12 +77,12 @@ void WinAsk::reject() {
 
 void WinAsk::CloseWindow() {
     // Not WA_DeleteOnClose: exec() would delete the window before the answer is read.
-    if (g_window == this) g_window = nullptr;
+    if (g_askWindow == this) g_askWindow = nullptr;
     close();
     deleteLater();
 }
 
 void WinAsk::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
-    if (event->isAccepted() && g_window == this) g_window = nullptr;
+    if (event->isAccepted() && g_askWindow == this) g_askWindow = nullptr;
 }

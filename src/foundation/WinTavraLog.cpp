@@ -13,21 +13,21 @@
 #include "framework/Fonts.h"
 
 namespace {
-QPointer<WinTavraLog> g_window;
+QPointer<WinTavraLog> g_logWindow;
 
 // Design size; controls keep their distance to the edges they are anchored to.
 constexpr int kDesignWidth = 440;
 constexpr int kDesignHeight = 268;
 }  // namespace
 
-WinTavraLog* WinTavraLog::Current() { return g_window.data(); }
+WinTavraLog* WinTavraLog::Current() { return g_logWindow.data(); }
 
 WinTavraLog* WinTavraLog::Take() {
-    if (!g_window) {
-        g_window = new WinTavraLog();
-        g_window->show();
+    if (!g_logWindow) {
+        g_logWindow = new WinTavraLog();
+        g_logWindow->show();
     }
-    return g_window.data();
+    return g_logWindow.data();
 }
 
 WinTavraLog::WinTavraLog() : QWidget(nullptr, Qt::Window) {
@@ -98,7 +98,7 @@ void WinTavraLog::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     // The window goes away with its rows; the next row makes a new one even before this one
     // is deleted.
-    if (event->isAccepted() && g_window == this) g_window = nullptr;
+    if (event->isAccepted() && g_logWindow == this) g_logWindow = nullptr;
 }
 
 void WinTavraLog::AppendRow(const QString& time, const QString& sender, const QString& message, bool error) {

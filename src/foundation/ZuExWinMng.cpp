@@ -13,7 +13,7 @@
 #include "foundation/WindowTransparentAnimater.h"
 
 namespace {
-const QString kSender = QStringLiteral("ZuExWindow");
+const QString kZuExWinSender = QStringLiteral("ZuExWindow");
 
 struct Entry {
     QPointer<QWidget> window;
@@ -96,7 +96,7 @@ void On_WindowTransparentAnimator_Open(const std::shared_ptr<WindowTransparentAn
 void On_WindowTransparentAnimator_Close(const std::shared_ptr<WindowTransparentAnimater>& animator, QWidget* window) {
     auto& registry = Registry();
     if (!registry) {
-        ErrMng::LogError(kSender, QStringLiteral("@On_WindowTransAnimator_Close -- "
+        ErrMng::LogError(kZuExWinSender, QStringLiteral("@On_WindowTransAnimator_Close -- "
                                                  "_Open呼び出しがない状態で_Closeが呼び出されました。不正な処理です"));
         return;
     }
@@ -104,7 +104,7 @@ void On_WindowTransparentAnimator_Close(const std::shared_ptr<WindowTransparentA
     if (!animator || !window) return;
     const auto it = FindEntry(*registry, window);
     if (it == registry->end()) {
-        ErrMng::LogError(kSender, QStringLiteral("@On_WindowTransAnimator_Close -- 未登録のウインドウ(ID=") +
+        ErrMng::LogError(kZuExWinSender, QStringLiteral("@On_WindowTransAnimator_Close -- 未登録のウインドウ(ID=") +
                                       QString::number(WindowHandle(window)) +
                                       QStringLiteral(")の_Closeが要求されました。"));
         return;

@@ -4,6 +4,7 @@
 #include "framework/FolderItem.h"
 #include "framework/FolderItemRemoval.h"
 #include "framework/FolderItemSeam.h"
+#include "framework/NativePathBytes.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -55,19 +56,10 @@ int FolderItemSeam::Remove(const QByteArray& path, bool folder) {
 }
 
 namespace {
-QByteArray joined(const QByteArray& folder, const char* name) {
-    return (folder == "/" ? QByteArray() : folder) + '/' + QByteArray(name);
-}
-
-QByteArray folderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
 // A name nobody else uses in `folder`, hidden by its leading dot while the copy is built.
 QByteArray temporaryPath(const QByteArray& folder) {
     const quint64 r = QRandomGenerator::global()->generate64();
-    return joined(folder, (".tavra-" + QByteArray::number(r, 36)).constData());
+    return NativePathBytes::Joined(folder, (".tavra-" + QByteArray::number(r, 36)).constData());
 }
 
 // Renames without replacing: 0 or the errno. Where the file system does not know
@@ -229,7 +221,7 @@ int copyFolder(const QByteArray& from, const QByteArray& to, const struct stat& 
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
         bool childCreated = false;
-        err = copyItem(joined(from, name), joined(to, name), childCreated);
+        err = copyItem(NativePathBytes::Joined(from, name), NativePathBytes::Joined(to, name), childCreated);
         if (err != 0) break;
         errno = 0;
     }
@@ -283,7 +275,8 @@ int putBack(const QByteArray& copy, const QByteArray& original) {
     }
     ::closedir(dir);
     for (const QByteArray& name : names) {
-        err = putBack(joined(copy, name.constData()), joined(original, name.constData()));
+        err = putBack(NativePathBytes::Joined(copy, name.constData()),
+                      NativePathBytes::Joined(original, name.constData()));
         if (err != 0) return err;
     }
     const timespec times[2] = {cs.st_atim, cs.st_mtim};
@@ -350,7 +343,7 @@ bool FolderItem::RenameBytes(const QByteArray& newName) {
         // which then fails and is undone.
         const auto t = target.Info();
         if (t && t->device == s->device && t->inode == s->inode) {
-            const QByteArray temporary = temporaryPath(folderOf(m_path));
+            const QByteArray temporary = temporaryPath(NativePathBytes::FolderOf(m_path));
             err = renameNoReplace(m_path, temporary, s->directory);
             if (err == 0) {
                 err = renameNoReplace(temporary, target.m_path, s->directory);
@@ -428,7 +421,7 @@ bool FolderItem::copyTo(const FolderItem& target) const {
         m_lastError = EEXIST;
         return false;
     }
-    const QByteArray folder = folderOf(target.m_path);
+    const QByteArray folder = NativePathBytes::FolderOf(target.m_path);
     int err = EEXIST;
     for (int attempt = 0; attempt < 16 && err == EEXIST; ++attempt) {
         const QByteArray temporary = temporaryPath(folder);

@@ -12,17 +12,9 @@
 
 #include "framework/FolderItemSeam.h"
 #include "framework/MountGuard.h"
+#include "framework/NativePathBytes.h"
 
 namespace {
-QByteArray joined(const QByteArray& folder, const char* name) {
-    return (folder == "/" ? QByteArray() : folder) + '/' + QByteArray(name);
-}
-
-QByteArray folderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
 bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
@@ -61,7 +53,7 @@ int removeBelow(const QByteArray& path, bool own, const MountGuard::Place& top) 
     if (!namesIn(path, names, err)) return err;
     int first = 0;
     for (const QByteArray& name : names) {
-        err = removeBelow(joined(path, name.constData()), own, top);
+        err = removeBelow(NativePathBytes::Joined(path, name.constData()), own, top);
         if (err == 0) continue;
         if (first == 0) first = err;
         // Someone else's tree stops at its first failure, so that little has to be put back.
@@ -102,7 +94,7 @@ int checkBelow(const QByteArray& path, const MountGuard::Place& self, const Moun
     if (!namesIn(path, names, err)) return err;
     bool lets = false;
     for (const QByteArray& name : names) {
-        const QByteArray child = joined(path, name.constData());
+        const QByteArray child = NativePathBytes::Joined(path, name.constData());
         const auto place = MountGuard::PlaceAt(AT_FDCWD, child.constData());
         if (!place) continue;  // gone meanwhile
         if (!lets) {
@@ -127,7 +119,7 @@ int FolderItemRemoval::CheckRemovable(const QByteArray& path) {
     const auto top = MountGuard::PlaceAt(AT_FDCWD, path.constData());
     if (!top) return errno;
     if (top->mountRoot) return EBUSY;
-    const QByteArray parent = folderOf(path);
+    const QByteArray parent = NativePathBytes::FolderOf(path);
     const auto parentPlace = MountGuard::PlaceAt(AT_FDCWD, parent.constData());
     if (!parentPlace) return errno;
     if (const int err = folderLetsGo(parent, *parentPlace, top->uid)) return err;

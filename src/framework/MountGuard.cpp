@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "framework/NativePathBytes.h"
+
 std::optional<MountGuard::Place> MountGuard::PlaceAt(int dirFd, const char* path) {
     struct statx sx {};
     if (::statx(dirFd, path, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_MNT_ID, &sx) == 0) {
@@ -38,10 +40,6 @@ bool MountGuard::Crosses(const Place& top, const Place& inner) {
 }
 
 namespace {
-QByteArray joined(const QByteArray& folder, const char* name) {
-    return (folder == "/" ? QByteArray() : folder) + '/' + QByteArray(name);
-}
-
 // The subfolders to walk are collected and the folder closed before going down, so a deep tree
 // holds one descriptor at a time.
 QByteArray findBelow(const QByteArray& folder, const MountGuard::Place& top, int* error) {
@@ -64,7 +62,7 @@ QByteArray findBelow(const QByteArray& folder, const MountGuard::Place& top, int
         const auto place = MountGuard::PlaceAt(fd, name);
         if (!place) continue;  // gone meanwhile
         if (MountGuard::Crosses(top, *place)) {
-            found = joined(folder, name);
+            found = NativePathBytes::Joined(folder, name);
             break;
         }
         if (place->directory) folders.emplace_back(name);
@@ -72,7 +70,7 @@ QByteArray findBelow(const QByteArray& folder, const MountGuard::Place& top, int
     ::closedir(dir);
     if (!found.isEmpty()) return found;
     for (const QByteArray& name : folders) {
-        found = findBelow(joined(folder, name.constData()), top, error);
+        found = findBelow(NativePathBytes::Joined(folder, name.constData()), top, error);
         if (!found.isEmpty()) return found;
     }
     return QByteArray();

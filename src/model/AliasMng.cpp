@@ -17,7 +17,7 @@
 #include "model/AliasRecord.h"
 
 namespace {
-const QString kSender = QStringLiteral("AliasMng");
+const QString kAliasMngSender = QStringLiteral("AliasMng");
 
 // Bounds of the search for a moved item: folders below a search root, and directory entries
 // looked at over the whole search. They keep a resolve quick even when the old folder has
@@ -100,7 +100,7 @@ FolderItem ResolveRecord(const AliasRecord& rec) {
 
 // "エイリアスの解決に失敗しました:File=<path>,<detail>"
 void LogResolveFailure(const FolderItem& item, const QString& detail) {
-    ErrMng::LogError(kSender, QStringLiteral("エイリアスの解決に失敗しました:File=") + item.AbsolutePath() +
+    ErrMng::LogError(kAliasMngSender, QStringLiteral("エイリアスの解決に失敗しました:File=") + item.AbsolutePath() +
                                   QLatin1Char(',') + detail);
 }
 
@@ -201,13 +201,13 @@ FolderItem ResolveDataforkAliasFile(const FolderItem& item, bool interactive) {
     if (!IsDataforkAliasName(item.Name())) return {};
     const QString tooLargeText = QStringLiteral("file too large;rejected to open file: F=") + item.AbsolutePath();
     if (item.Length() > kMaxDataforkAliasBytes) {
-        ErrMng::LogError(kSender, tooLargeText);
+        ErrMng::LogError(kAliasMngSender, tooLargeText);
         return {};
     }
     bool tooLarge = false;
     const std::optional<QByteArray> bytes = ReadSmallFile(item, tooLarge);
     if (!bytes) {
-        ErrMng::LogError(kSender,
+        ErrMng::LogError(kAliasMngSender,
                          tooLarge ? tooLargeText : QStringLiteral("fail to open file: F=") + item.AbsolutePath());
         return {};
     }

@@ -12,7 +12,7 @@
 #include "model/BasicFileInfoFinder.h"
 
 namespace {
-const QString kSender = QStringLiteral("FInfo");
+const QString kFinderSender = QStringLiteral("FInfo");
 constexpr const char* kCommentAttribute = "user.xdg.comment";
 constexpr const char* kLabelAttribute = "user.tavra.label";
 
@@ -32,13 +32,13 @@ QByteArray CutUtf8(QByteArray bytes, qsizetype maxBytes) {
 
 // A failed write: one error row, and the errno with the path in the debug log.
 void LogWriteFailure(const QString& what, const FolderItem& item, int error) {
-    ErrMng::LogError(kSender, what);
-    LogMng::AddToLog(kSender, what + QStringLiteral(" -- errno = ") + QString::number(error) +
+    ErrMng::LogError(kFinderSender, what);
+    LogMng::AddToLog(kFinderSender, what + QStringLiteral(" -- errno = ") + QString::number(error) +
                                   QStringLiteral(" , path = ") + item.AbsolutePath());
 }
 
 // Runs the window work on the main thread; the window may be gone by the time it runs there.
-void OnMainThread(QWidget* window, std::function<void(QWidget*)> work) {
+void RunOnMainThread(QWidget* window, std::function<void(QWidget*)> work) {
     if (MainThread::IsMainThread()) {
         work(window);
         return;
@@ -58,7 +58,7 @@ QString FInfo_GetFileComment(const FolderItem& item) {
         if (!value) return {};
         return QString::fromUtf8(CutUtf8(*value, kMaxCommentBytes));
     } catch (const RuntimeException&) {
-        ErrMng::LogError(kSender, QStringLiteral("GetFComment"));
+        ErrMng::LogError(kFinderSender, QStringLiteral("GetFComment"));
     }
     return {};
 }
@@ -72,7 +72,7 @@ void FInfo_SetFileComment(const FolderItem& item, const QString& comment) {
             bytes.isEmpty() ? target.RemoveAttribute(kCommentAttribute) : target.SetAttribute(kCommentAttribute, bytes);
         if (!done) LogWriteFailure(QStringLiteral("SetFComment"), item, target.LastErrorCode());
     } catch (const RuntimeException&) {
-        ErrMng::LogError(kSender, QStringLiteral("SetFComment"));
+        ErrMng::LogError(kFinderSender, QStringLiteral("SetFComment"));
     }
 }
 
@@ -85,7 +85,7 @@ int32_t FInfo_GetFileLabel(const FolderItem& item) {
         if (text.size() != 1 || text[0] < '0' || text[0] > '7') return 0;
         return int32_t(text[0] - '0');
     } catch (const RuntimeException&) {
-        ErrMng::LogError(kSender, QStringLiteral("GetLabelOfFile"));
+        ErrMng::LogError(kFinderSender, QStringLiteral("GetLabelOfFile"));
     }
     return 0;
 }
@@ -99,7 +99,7 @@ void FInfo_SetFileLabel(const FolderItem& item, int32_t label) {
                                      : target.SetAttribute(kLabelAttribute, QByteArray::number(label));
         if (!done) LogWriteFailure(QStringLiteral("SetLabelOfFile"), item, target.LastErrorCode());
     } catch (const RuntimeException&) {
-        ErrMng::LogError(kSender, QStringLiteral("SetLabelOfFile"));
+        ErrMng::LogError(kFinderSender, QStringLiteral("SetLabelOfFile"));
     }
 }
 
@@ -112,7 +112,7 @@ void FInfo_SetFileRefToWindow(const FolderItem& item, QWidget* window) {
         return;
     }
     const QString path = item.AbsolutePath();
-    OnMainThread(window, [path](QWidget* w) {
+    RunOnMainThread(window, [path](QWidget* w) {
         w->setWindowFilePath(path);
         w->setWindowIcon(QFileIconProvider().icon(QFileInfo(path)));
         w->setWindowModified(false);
@@ -121,7 +121,7 @@ void FInfo_SetFileRefToWindow(const FolderItem& item, QWidget* window) {
 
 void FInfo_RemoveFileRefToWindow(QWidget* window) {
     if (!window) return;
-    OnMainThread(window, [](QWidget* w) {
+    RunOnMainThread(window, [](QWidget* w) {
         w->setWindowFilePath(QString());
         w->setWindowIcon(QIcon());
     });

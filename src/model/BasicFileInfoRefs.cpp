@@ -8,11 +8,11 @@
 #include "model/ByteFields.h"
 
 namespace {
-const QString kSender = QStringLiteral("FInfo");
-constexpr char kMagic[4] = {'F', 'S', 'R', 'f'};
-constexpr int kVersion = 1;
-constexpr int kHeaderSize = 24;
-constexpr int kMaxPathBytes = 4095;
+const QString kRefsSender = QStringLiteral("FInfo");
+constexpr char kRefsMagic[4] = {'F', 'S', 'R', 'f'};
+constexpr int kRefsVersion = 1;
+constexpr int kRefsHeaderSize = 24;
+constexpr int kRefsMaxPathBytes = 4095;
 
 QString PathText(const QByteArray& path) {
     return FolderItem::FromNativeBytes(path).AbsolutePath();
@@ -23,10 +23,10 @@ namespace BasicFileInfo {
 
 QByteArray FSRef::ToBlock() const {
     QByteArray out;
-    if (path.isEmpty() || path.size() > kMaxPathBytes) return out;
-    out.reserve(kHeaderSize + path.size());
-    out.append(kMagic, 4);
-    out.append(char(kVersion));
+    if (path.isEmpty() || path.size() > kRefsMaxPathBytes) return out;
+    out.reserve(kRefsHeaderSize + path.size());
+    out.append(kRefsMagic, 4);
+    out.append(char(kRefsVersion));
     out.append('\0');
     ByteFields::PutLE(out, uint64_t(path.size()), 2);
     ByteFields::PutLE(out, device, 8);
@@ -36,15 +36,15 @@ QByteArray FSRef::ToBlock() const {
 }
 
 std::optional<FSRef> FSRef::FromBlock(const QByteArray& block) {
-    if (block.size() < kHeaderSize + 1) return std::nullopt;
-    if (std::memcmp(block.constData(), kMagic, 4) != 0 || uint8_t(block[4]) != kVersion || block[5] != '\0')
+    if (block.size() < kRefsHeaderSize + 1) return std::nullopt;
+    if (std::memcmp(block.constData(), kRefsMagic, 4) != 0 || uint8_t(block[4]) != kRefsVersion || block[5] != '\0')
         return std::nullopt;
     const qsizetype n = qsizetype(ByteFields::GetLE(block, 6, 2));
-    if (n < 1 || n > kMaxPathBytes || block.size() != kHeaderSize + n) return std::nullopt;
+    if (n < 1 || n > kRefsMaxPathBytes || block.size() != kRefsHeaderSize + n) return std::nullopt;
     FSRef ref;
     ref.device = ByteFields::GetLE(block, 8, 8);
     ref.inode = ByteFields::GetLE(block, 16, 8);
-    ref.path = block.mid(kHeaderSize, n);
+    ref.path = block.mid(kRefsHeaderSize, n);
     if (ref.path[0] != '/' || ref.path.contains('\0')) return std::nullopt;
     return ref;
 }
@@ -52,7 +52,7 @@ std::optional<FSRef> FSRef::FromBlock(const QByteArray& block) {
 FSRef FInfo_GetFSRef(const FolderItem& item) {
     if (item.IsNull()) return {};
     const std::optional<FolderItem::Stat> st = item.Info();
-    if (!st || item.NativePathBytes().size() > kMaxPathBytes) return {};
+    if (!st || item.NativePathBytes().size() > kRefsMaxPathBytes) return {};
     FSRef ref;
     ref.path = item.NativePathBytes();
     ref.device = st->device;
@@ -85,19 +85,19 @@ FolderItem FInfo_ResolveFSRef(const FSRef& ref) {
         const FolderItem item = FolderItem::FromNativeBytes(ref.path);
         const std::optional<FolderItem::Stat> st = item.Info();
         if (!st) {
-            ErrMng::LogError(kSender,
+            ErrMng::LogError(kRefsSender,
                              QStringLiteral("ResolveFSRef -- Fail to resolve FSRef :Path = ") + PathText(ref.path));
             return {};
         }
         if (st->device != ref.device || st->inode != ref.inode) {
             // The path now holds another item: the reference has gone stale.
-            ErrMng::LogError(kSender, QStringLiteral("ResolveFSRef -- errcode = ") + QString::number(ESTALE));
-            ErrMng::LogError(kSender, QStringLiteral("ResolveFSRef -- FSRef解決に失敗しました。"));
+            ErrMng::LogError(kRefsSender, QStringLiteral("ResolveFSRef -- errcode = ") + QString::number(ESTALE));
+            ErrMng::LogError(kRefsSender, QStringLiteral("ResolveFSRef -- FSRef解決に失敗しました。"));
             return {};
         }
         return item;
     } catch (const RuntimeException& e) {
-        ErrMng::LogError(kSender,
+        ErrMng::LogError(kRefsSender,
                          QStringLiteral("ResolveFSRef -- FSRef解決に失敗しました。Exception:Exc = ") + e.Message());
     }
     return {};

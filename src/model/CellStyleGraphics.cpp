@@ -5,7 +5,7 @@
 #include "model/CellStyle.h"
 
 namespace {
-Hook<CellStyleGraphics::StyleFactory>& factoryHook() {
+Hook<CellStyleGraphics::StyleFactory>& styleFactoryHook() {
     static Hook<CellStyleGraphics::StyleFactory> hook;
     return hook;
 }
@@ -18,7 +18,7 @@ std::shared_ptr<CellStyle> plainStyle() {
 
 CellStyleGraphics::CellStyleGraphics(const QString& packageName) : m_packageName(packageName) {
     if (packageName.isEmpty()) return;
-    const StyleFactory factory = factoryHook().Get();
+    const StyleFactory factory = styleFactoryHook().Get();
     m_style = factory ? factory(packageName) : plainStyle();
 }
 
@@ -35,5 +35,5 @@ void CellStyleGraphics::DrawString(Graphics& g, const QString& text, int32_t x, 
 }
 
 CellStyleGraphics::StyleFactory CellStyleGraphics::SetStyleFactory(StyleFactory factory) {
-    return factoryHook().Set(std::move(factory));
+    return styleFactoryHook().Set(std::move(factory));
 }

@@ -21,7 +21,7 @@ int32_t deleteLeaf(const FolderItem& item) {
     return kMissing;
 }
 
-void logFailure(int32_t code) {
+void logDeleteFailure(int32_t code) {
     ErrMng::LogError(QStringLiteral("ZuEx:FileAction"),
                      QStringLiteral("Err@DeletFolder フォルダの削除に失敗しました。エラーコード：") + QString::number(code));
 }
@@ -44,7 +44,7 @@ int32_t deleteTree(const FolderItem& folder, bool stopAtErrors, uint64_t device)
     }
     FolderItem self = folder;
     if (!self.Delete() && self.Exists() && remembered == kDone) remembered = kMissing;
-    if (remembered != kDone) logFailure(remembered);
+    if (remembered != kDone) logDeleteFailure(remembered);
     return remembered;
 }
 
@@ -67,7 +67,7 @@ int32_t DeleteFolder(const FolderItem& item, bool stopAtErrors) {
         return deleteTree(item, stopAtErrors, info->device);
     }
     const int32_t code = deleteLeaf(item);
-    if (code != kDone && !stopAtErrors) logFailure(code);
+    if (code != kDone && !stopAtErrors) logDeleteFailure(code);
     return code;
 }
 

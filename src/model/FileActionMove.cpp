@@ -20,9 +20,9 @@
 namespace FileAction {
 namespace {
 
-constexpr int32_t kCautionIcon = 2;
+constexpr int32_t kMoveCautionIcon = 2;
 
-const QString kSender = QStringLiteral("FileAction");
+const QString kMoveSender = QStringLiteral("FileAction");
 
 // One file by its device and inode: the old items the user agreed to replace.
 struct FileId {
@@ -41,8 +41,8 @@ QString cr() { return QString(QChar(13)); }
 
 int32_t errorOf(const FolderItem& item) { return item.LastErrorCode() != 0 ? item.LastErrorCode() : EIO; }
 
-void logFailure(const QString& what, int32_t code, const FolderItem& item) {
-    ErrMng::LogError(kSender, what + QStringLiteral("できませんでした -- errcode=") + QString::number(code) +
+void logMoveFailure(const QString& what, int32_t code, const FolderItem& item) {
+    ErrMng::LogError(kMoveSender, what + QStringLiteral("できませんでした -- errcode=") + QString::number(code) +
                                   QStringLiteral(",Path=") + item.AbsolutePath());
 }
 
@@ -75,19 +75,19 @@ bool destinationInside(const FolderItem& destination, const FolderItem& item) {
 int32_t copyTree(const FolderItem& source, const FolderItem& destination) {
     const auto info = source.Info();
     if (!info) {
-        logFailure(QStringLiteral("CopyFolderTo:コピー"), ENOENT, source);
+        logMoveFailure(QStringLiteral("CopyFolderTo:コピー"), ENOENT, source);
         return ENOENT;
     }
     if (!info->directory) {
         if (source.CopyFileTo(destination)) return kDone;
         const int32_t code = errorOf(source);
-        logFailure(QStringLiteral("CopyFolderTo:コピー"), code, source);
+        logMoveFailure(QStringLiteral("CopyFolderTo:コピー"), code, source);
         return code;
     }
     // Listed before the copy's folder is made, so a copy never lists itself.
     const std::vector<FolderItem> children = source.Children();
     if (children.empty() && !source.IsReadable()) {
-        logFailure(QStringLiteral("CopyFolderTo:コピー"), EACCES, source);
+        logMoveFailure(QStringLiteral("CopyFolderTo:コピー"), EACCES, source);
         return EACCES;
     }
     FolderItem target = destination.ChildBytes(source.NameBytes());
@@ -95,7 +95,7 @@ int32_t copyTree(const FolderItem& source, const FolderItem& destination) {
         const auto existing = target.Info();
         if (!existing || !existing->directory) {
             const int32_t code = errorOf(target);
-            logFailure(QStringLiteral("CopyFolderTo:フォルダを作成"), code, target);
+            logMoveFailure(QStringLiteral("CopyFolderTo:フォルダを作成"), code, target);
             return code;
         }
     }
@@ -127,12 +127,12 @@ int32_t duplicate(const FolderItem& item, const FolderItem& destination) {
     splitForDuplicate(item.NameBytes(), body, extension);
     const QByteArray name = FindNameBytes(destination, body + QStringLiteral("のコピー").toUtf8(), extension);
     if (name.isEmpty()) {
-        logFailure(QStringLiteral("MoveFilesToDirectory:複製"), EINVAL, item);
+        logMoveFailure(QStringLiteral("MoveFilesToDirectory:複製"), EINVAL, item);
         return EINVAL;
     }
     if (item.CopyFileTo(destination.ChildBytes(name))) return kDone;
     const int32_t code = errorOf(item);
-    logFailure(QStringLiteral("MoveFilesToDirectory:複製"), code, item);
+    logMoveFailure(QStringLiteral("MoveFilesToDirectory:複製"), code, item);
     return code;
 }
 
@@ -147,7 +147,7 @@ void bringBack(const FolderItem& aside, const FolderItem& old, const FolderItem&
     SplitNameBytes(old.NameBytes(), body, extension);
     const QByteArray free = FindNameBytes(destination, body, extension);
     if (free.isEmpty() || !item.MoveFileTo(destination.ChildBytes(free)))
-        logFailure(QStringLiteral("MoveFilesToDirectory:古い項目を戻"), errorOf(item), item);
+        logMoveFailure(QStringLiteral("MoveFilesToDirectory:古い項目を戻"), errorOf(item), item);
 }
 
 // The outcome of one item's transfer.
@@ -166,7 +166,7 @@ Transfer placeStaged(const FolderItem& item, const FolderItem& destination, bool
     FolderItem stage = destination.Child(FindName(destination, QStringLiteral(".tavra-replace"), QString()));
     if (stage.IsNull() || !stage.CreateAsFolder()) {
         result.code = stage.IsNull() ? EINVAL : errorOf(stage);
-        logFailure(what, result.code, item);
+        logMoveFailure(what, result.code, item);
         return result;
     }
     FolderItem incoming = stage.Child(QStringLiteral("new"));
@@ -177,7 +177,7 @@ Transfer placeStaged(const FolderItem& item, const FolderItem& destination, bool
     };
     if (!incoming.CreateAsFolder()) {
         result.code = errorOf(incoming);
-        logFailure(what, result.code, item);
+        logMoveFailure(what, result.code, item);
         removeStage();
         return result;
     }
@@ -193,13 +193,13 @@ Transfer placeStaged(const FolderItem& item, const FolderItem& destination, bool
         if (!staged.Exists()) return;
         if (move) {
             FolderItem back = staged;
-            if (!back.MoveFileTo(item)) logFailure(QStringLiteral("MoveFilesToDirectory:元に戻"), errorOf(back), back);
+            if (!back.MoveFileTo(item)) logMoveFailure(QStringLiteral("MoveFilesToDirectory:元に戻"), errorOf(back), back);
         } else {
             DeleteFolder(staged, false);
         }
     };
     if (result.code != kDone) {
-        if (move) logFailure(what, result.code, item);
+        if (move) logMoveFailure(what, result.code, item);
         undoStaged();
         removeStage();
         return result;
@@ -208,7 +208,7 @@ Transfer placeStaged(const FolderItem& item, const FolderItem& destination, bool
         FolderItem oldItem = old;
         if (!oldItem.MoveFileTo(aside)) {
             result.code = errorOf(oldItem);
-            logFailure(what, result.code, item);
+            logMoveFailure(what, result.code, item);
             undoStaged();
             removeStage();
             return result;
@@ -217,7 +217,7 @@ Transfer placeStaged(const FolderItem& item, const FolderItem& destination, bool
     FolderItem placing = staged;
     if (!placing.MoveFileTo(destination)) {
         result.code = errorOf(placing);
-        logFailure(what, result.code, item);
+        logMoveFailure(what, result.code, item);
         if (!old.IsNull()) bringBack(aside, old, destination, true);
         undoStaged();
         removeStage();
@@ -241,7 +241,7 @@ int32_t CopyFolderTo(const FolderItem& source, const FolderItem& destination) {
     if (!destination.Directory()) return kBadInput;
     const auto info = source.Info();
     if (info && info->directory && destinationInside(destination, source)) {
-        ErrMng::LogError(kSender, QStringLiteral("CopyFolderTo:コピー先がコピー元の内部にあります,Path=") +
+        ErrMng::LogError(kMoveSender, QStringLiteral("CopyFolderTo:コピー先がコピー元の内部にあります,Path=") +
                                       destination.AbsolutePath());
         return kBadInput;
     }
@@ -311,12 +311,12 @@ int32_t MoveFilesToDirectoryWithUI(const std::vector<FolderItem>& items, const F
     const QString replaceQuestion = verb + QStringLiteral("先に同名の項目が存在します。入れ替えますか？");
     const QString replaceWarning = cr() + QStringLiteral("入れ替えるともとあった項目は削除されます。");
     auto refuse = [&](const QString& explanation) {
-        ModMessage::Msg_ShowMessage(cannot, explanation, QStringLiteral("OK"), QString(), kCautionIcon);
+        ModMessage::Msg_ShowMessage(cannot, explanation, QStringLiteral("OK"), QString(), kMoveCautionIcon);
         return kCancelled;
     };
     auto ask = [&](const QString& explanation) {
         return ModMessage::Msg_ShowMessage(replaceQuestion, explanation, QStringLiteral("入れ替え"),
-                                           QStringLiteral("キャンセル"), kCautionIcon);
+                                           QStringLiteral("キャンセル"), kMoveCautionIcon);
     };
     switch (state) {
     case State::Clear:
@@ -361,7 +361,7 @@ int32_t MoveFilesToDirectoryWithUI(const std::vector<FolderItem>& items, const F
                 FolderItem moving = item;
                 if (!moving.MoveFileTo(destination)) {
                     code = errorOf(moving);
-                    logFailure(QStringLiteral("MoveFilesToDirectory:移動"), code, item);
+                    logMoveFailure(QStringLiteral("MoveFilesToDirectory:移動"), code, item);
                 }
             } else {
                 const Transfer transfer = placeStaged(item, destination, move, replace ? existing : FolderItem());
@@ -369,7 +369,7 @@ int32_t MoveFilesToDirectoryWithUI(const std::vector<FolderItem>& items, const F
                     ModMessage::Msg_ShowMessage(cannot,
                                                 QStringLiteral("フォルダ ") + destinationName +
                                                     QStringLiteral(" 内の古い項目を削除することができません。処理は中断されました。"),
-                                                QStringLiteral("OK"), QString(), kCautionIcon);
+                                                QStringLiteral("OK"), QString(), kMoveCautionIcon);
                     return transfer.deleteCode;
                 }
                 code = transfer.code;

@@ -17,7 +17,7 @@
 namespace FileAction {
 namespace {
 
-const QString kSender = QStringLiteral("FileAction");
+const QString kTextSender = QStringLiteral("FileAction");
 
 }  // namespace
 
@@ -26,13 +26,13 @@ QString ReadTextFile(const FolderItem& item, std::optional<QStringConverter::Enc
     if (BasicFileInfo::CheckBasicalFileErr(item)) return QString();
     const QString name = item.Name();
     const auto tooLarge = [&] {
-        ErrMng::LogError(kSender, QStringLiteral("ReadTextFile:") + name + QStringLiteral("は指定サイズ") +
+        ErrMng::LogError(kTextSender, QStringLiteral("ReadTextFile:") + name + QStringLiteral("は指定サイズ") +
                                       QString::number(maxBytes) +
                                       QStringLiteral("byteを超えるため、展開を中止します"));
         return QString();
     };
     const auto cannotOpen = [&] {
-        ErrMng::LogError(kSender, QStringLiteral("ReadTextFile:") + name + QStringLiteral("を展開できません"));
+        ErrMng::LogError(kTextSender, QStringLiteral("ReadTextFile:") + name + QStringLiteral("を展開できません"));
         return QString();
     };
 
@@ -71,7 +71,7 @@ bool CreateTextFile(const FolderItem& item, const QString& text, bool keepExisti
         item.NativePathBytes(), text.toUtf8(), keepExisting ? AtomicSave::Existing::Keep : AtomicSave::Existing::Replace);
     if (!saved.Ok()) {
         if (!(keepExisting && saved.error == EEXIST))
-            ErrMng::LogError(kSender, QStringLiteral("CreateTextFile:ファイルの作成に失敗しました@") + item.NativePath() +
+            ErrMng::LogError(kTextSender, QStringLiteral("CreateTextFile:ファイルの作成に失敗しました@") + item.NativePath() +
                                           QStringLiteral(" : ") + saved.message);
         return false;
     }

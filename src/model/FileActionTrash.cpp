@@ -16,14 +16,14 @@
 namespace FileAction {
 namespace {
 
-const QString kSender = QStringLiteral("FileAction");
+const QString kTrashSender = QStringLiteral("FileAction");
 const QByteArray kInfoSuffix = QByteArrayLiteral(".trashinfo");
 
 // Names in "files" stay short enough for "<name>.trashinfo" to be a valid name in "info".
 constexpr int kTrashNameBytes = kMaxNameBytes - 10;
 
-void logFailure(int32_t code, const FolderItem& item) {
-    ErrMng::LogError(kSender, QStringLiteral("ゴミ箱に移動できませんでした -- errcode=") + QString::number(code) +
+void logTrashFailure(int32_t code, const FolderItem& item) {
+    ErrMng::LogError(kTrashSender, QStringLiteral("ゴミ箱に移動できませんでした -- errcode=") + QString::number(code) +
                                   QStringLiteral(",Path=") + item.AbsolutePath());
 }
 
@@ -111,7 +111,7 @@ int32_t MoveFilesToTrash(const std::vector<FolderItem>& items) {
     for (const FolderItem& item : items) {
         const int32_t code = trashOne(item, volumes);
         if (code == kDone) continue;
-        logFailure(code, item);
+        logTrashFailure(code, item);
         if (result == kDone) result = code;
     }
     return result;

@@ -39,7 +39,7 @@ struct Tables {
     ConstDictionaryPtr rvExList;
 };
 
-std::once_flag g_once;
+std::once_flag g_typeMngOnce;
 Tables g_tables;
 
 const Tables& tables() {
@@ -78,7 +78,7 @@ FormatTables BuildTables(const QString& definition) {
 }
 
 void Init() {
-    std::call_once(g_once, [] {
+    std::call_once(g_typeMngOnce, [] {
         FormatTables built = BuildTables(DefinitionText());
         g_tables = Tables{built.typeList, built.exList, built.rvTypeList, built.rvExList};
     });

@@ -58,7 +58,7 @@ constexpr std::array<std::array<const char*, 4>, kTypeCount> kDeclared = {{
     {"image/tiff", ".jfx;.tif;.tiff", "TIFF", "????"},
 }};
 
-std::once_flag g_once;
+std::once_flag g_fileTypesOnce;
 std::array<FileType, kTypeCount> g_types;
 std::atomic<bool> g_registered{false};
 
@@ -77,7 +77,7 @@ bool isMountPoint(const FolderItem& item) {
 }  // namespace
 
 void _Initialize() {
-    std::call_once(g_once, [] {
+    std::call_once(g_fileTypesOnce, [] {
         for (int i = 0; i < kTypeCount; ++i) {
             FileType& type = g_types[i];
             type.Name = QString::fromLatin1(kDeclared[i][0]);

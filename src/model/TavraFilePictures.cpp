@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString kSender = QStringLiteral("TavraFile");
+const QString kFilePicturesSender = QStringLiteral("TavraFile");
 // The area of the not-found picture that stands for the file.
 constexpr int kNotFoundSide = 128;
 // The preview edge without a cell.
@@ -37,7 +37,7 @@ constexpr int32_t kDefaultPreviewSize = 256;
 // Icons come in multiples of 8, at least 12.
 int32_t NormalisedIconSize(int32_t size) { return std::max(12, (std::max(size, 0) / 8) * 8); }
 
-bool OnMainThread() {
+bool IsOnMainThread() {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
 }
@@ -114,7 +114,7 @@ PicturePtr TavraFile::Preview(bool refit) {
         if (preview) return preview;
         return Icon();
     } catch (const std::exception&) {
-        ErrMng::LogError(kSender, QStringLiteral("Err@Preview"));
+        ErrMng::LogError(kFilePicturesSender, QStringLiteral("Err@Preview"));
         return nullptr;
     }
 }
@@ -178,7 +178,7 @@ PicturePtr TavraFile::Img(int32_t size) {
 }
 
 void TavraFile::UpdatePICTResource(const PicturePtr&) {
-    ErrMng::LogError(kSender,
+    ErrMng::LogError(kFilePicturesSender,
                      QStringLiteral("UpdatePICTResources:このメソッドは未実装です。廃止または実装を提供してください"));
 }
 
@@ -200,7 +200,7 @@ void TavraFile::ReleasePreview() {
 }
 
 bool TavraFile::HasPICTResources() {
-    ErrMng::LogError(kSender, QStringLiteral("HasPICTResources:このメソッドは未実装です。実装してください"));
+    ErrMng::LogError(kFilePicturesSender, QStringLiteral("HasPICTResources:このメソッドは未実装です。実装してください"));
     return false;
 }
 
@@ -223,11 +223,11 @@ bool TavraFile::PlotIcon(Graphics& g, int32_t x, int32_t y, int32_t size) {
     const FolderItem f = GetFolderItem();
     if (f.IsNull()) return false;
     if (!f.Exists()) {
-        ErrMng::LogError(kSender, QStringLiteral("FSRefの取得に失敗しました : ") + f.AbsolutePath());
+        ErrMng::LogError(kFilePicturesSender, QStringLiteral("FSRefの取得に失敗しました : ") + f.AbsolutePath());
         return false;
     }
     // The icon theme is a main-thread service; a worker gets no icon (and no error).
-    if (!OnMainThread()) return false;
+    if (!IsOnMainThread()) return false;
     const QImage icon = Thumbnailer::Icon(f, size);
     if (icon.isNull()) return false;
     const PicturePtr picture = Picture::FromQImage(icon);

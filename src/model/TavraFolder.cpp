@@ -13,7 +13,7 @@
 #include "model/FileAction.h"
 
 namespace {
-const QString kSender = QStringLiteral("TavraFolder");
+const QString kFolderSender = QStringLiteral("TavraFolder");
 }  // namespace
 
 thread_local TavraFolder::MergeFolder TavraFolder::t_mergeFolder;
@@ -31,7 +31,7 @@ TavraFolder::TavraFolder(const FolderItem& item) : TavraFile(item) {
         std::lock_guard lock(ItemMutex);
         target = TargetFolderItem;
     }
-    LogMng::AddToLog(kSender, target.DisplayName() + QStringLiteral("Open"));
+    LogMng::AddToLog(kFolderSender, target.DisplayName() + QStringLiteral("Open"));
 }
 
 TavraFolder::TavraFolder(const FolderItem& item, const TavraFolderLoaderPtr& loader) : TavraFolder(item) {
@@ -43,9 +43,9 @@ TavraFolder::TavraFolder(const FolderItem& item, const TavraFolderLoaderPtr& loa
 TavraFolder::~TavraFolder() {
     try {
         if (Exists())
-            LogMng::AddToLog(kSender, GetFolderItem().DisplayName() + QStringLiteral(":Close"));
+            LogMng::AddToLog(kFolderSender, GetFolderItem().DisplayName() + QStringLiteral(":Close"));
         else
-            LogMng::AddToLog(kSender, QStringLiteral("NOT Found:Close"));
+            LogMng::AddToLog(kFolderSender, QStringLiteral("NOT Found:Close"));
     } catch (...) {
         // A destructor raises nothing; the log row is all that is lost.
     }
@@ -124,11 +124,11 @@ void TavraFolder::LoadContents() {
     }
     const FolderItem folder = TrueFolderItem();
     if (BasicFileInfo::CheckBasicalFileErr(folder)) {
-        ErrMng::LogError(kSender, QStringLiteral("読み込み対象のフォルダが見つかりません"));
+        ErrMng::LogError(kFolderSender, QStringLiteral("読み込み対象のフォルダが見つかりません"));
         return;
     }
     const QString name = folder.DisplayName();
-    LogMng::AddToLog(kSender, name + QStringLiteral(":Load"));
+    LogMng::AddToLog(kFolderSender, name + QStringLiteral(":Load"));
     TavraFolderLoaderPtr loader = GetLoader();
     if (!loader) loader = TavraFolderLoader::CreateDefault();
     TavraFileList fresh = loader->LoadAsTavraFile(folder);
@@ -138,7 +138,7 @@ void TavraFolder::LoadContents() {
         std::lock_guard lock(ContentsMutex);
         former = std::exchange(Contents, std::move(fresh));
     }
-    LogMng::AddToLog(kSender, name + QStringLiteral(":Load完了,count=") + QString::number(count));
+    LogMng::AddToLog(kFolderSender, name + QStringLiteral(":Load完了,count=") + QString::number(count));
 }
 
 bool TavraFolder::IsChild(TavraFile& file) {

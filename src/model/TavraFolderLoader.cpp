@@ -14,7 +14,7 @@
 #include "model/FileTypeMng.h"
 
 namespace {
-const QString kSender = QStringLiteral("TavraFolderLoader");
+const QString kFolderLoaderSender = QStringLiteral("TavraFolderLoader");
 
 // The last component begins with "." (read from the bytes: no text is made per entry).
 bool isDotName(const FolderItem& item) {
@@ -39,9 +39,9 @@ FolderItemList TavraFolderLoader::Load(const FolderItem& folder) {
         if (!info || !info->directory) return {};
         return IsRecursive ? GetRecursive(folder) : GetChildren(folder);
     } catch (const RuntimeException& e) {
-        ErrMng::LogError(kSender, QStringLiteral("Fail to load,") + e.Message());
+        ErrMng::LogError(kFolderLoaderSender, QStringLiteral("Fail to load,") + e.Message());
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, QStringLiteral("Fail to load,") + QString::fromLocal8Bit(e.what()));
+        ErrMng::LogError(kFolderLoaderSender, QStringLiteral("Fail to load,") + QString::fromLocal8Bit(e.what()));
     }
     return {};
 }
@@ -71,9 +71,9 @@ std::vector<FolderItem::ListEntry> TavraFolderLoader::LoadEntries(const FolderIt
         if (!info || !info->directory) return {};
         return ChildEntries(folder, FolderItem::ListDetail::Stats, sorted);
     } catch (const RuntimeException& e) {
-        ErrMng::LogError(kSender, QStringLiteral("Fail to load,") + e.Message());
+        ErrMng::LogError(kFolderLoaderSender, QStringLiteral("Fail to load,") + e.Message());
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, QStringLiteral("Fail to load,") + QString::fromLocal8Bit(e.what()));
+        ErrMng::LogError(kFolderLoaderSender, QStringLiteral("Fail to load,") + QString::fromLocal8Bit(e.what()));
     }
     return {};
 }

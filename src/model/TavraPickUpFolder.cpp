@@ -22,9 +22,9 @@
 
 namespace {
 const QString kLogSender = QStringLiteral("TavraPickUpFolder");
-const QString kSender = QStringLiteral("TavraPickupFolder");
+const QString kPickUpFolderSender = QStringLiteral("TavraPickupFolder");
 const QByteArray kFormatLine = QByteArrayLiteral("!Format=[Dic]");
-constexpr int32_t kCautionIcon = 2;
+constexpr int32_t kPickUpCautionIcon = 2;
 
 // The live pickups by the absolute path of their files.
 std::mutex g_liveMutex;
@@ -62,7 +62,7 @@ FileState ReadPickup(const FolderItem& file, DictionaryPtr& dictionary) {
     try {
         dictionary = DictionaryServices::Dictionary_InitDictWithArchive(bytes->mid(start));
     } catch (const RuntimeException& e) {
-        ErrMng::LogError(kSender, file.Name() + QStringLiteral("を読み込めません：") + e.Message());
+        ErrMng::LogError(kPickUpFolderSender, file.Name() + QStringLiteral("を読み込めません：") + e.Message());
         return FileState::Unreadable;
     }
     return dictionary ? FileState::Read : FileState::Unreadable;
@@ -126,7 +126,7 @@ TavraPickUpFolder::~TavraPickUpFolder() {
         else if (ownsFile && IsInited)
             SavePickup();
     } catch (const RuntimeException& e) {
-        ErrMng::LogError(kSender, QStringLiteral("Close:") + e.Message());
+        ErrMng::LogError(kPickUpFolderSender, QStringLiteral("Close:") + e.Message());
     } catch (...) {
         // A destructor raises nothing; the file keeps what it held.
     }
@@ -173,7 +173,7 @@ void TavraPickUpFolder::Register(const FolderItem& file) {
         m_primary = other;
     }
     // Another pickup holds the file: this one shows that one's list from now on.
-    LogMng::AddToLog(kSender, file.Name() + QStringLiteral(":開いているピックアップと共有"));
+    LogMng::AddToLog(kPickUpFolderSender, file.Name() + QStringLiteral(":開いているピックアップと共有"));
 }
 
 void TavraPickUpFolder::Unregister() {
@@ -199,7 +199,7 @@ void TavraPickUpFolder::AttachFile(const FolderItem& file) {
     case FileState::Unreadable:
         PickUpFile.reset();
         m_unreadable = true;
-        ErrMng::LogError(kSender, file.Name() + QStringLiteral("を読み込めません。このピックアップへの変更は保存されません"));
+        ErrMng::LogError(kPickUpFolderSender, file.Name() + QStringLiteral("を読み込めません。このピックアップへの変更は保存されません"));
         break;
     case FileState::Missing:
         // Restored from an archive, a missing file is made anew (its extension stays shown).
@@ -211,7 +211,7 @@ void TavraPickUpFolder::AttachFile(const FolderItem& file) {
 
 bool TavraPickUpFolder::CheckInited(const QString& refusal) const {
     if (IsInited) return true;
-    ErrMng::LogError(kSender, refusal);
+    ErrMng::LogError(kPickUpFolderSender, refusal);
     return false;
 }
 
@@ -229,7 +229,7 @@ void TavraPickUpFolder::InitWithArchive(const QByteArray& archive) {
     // and it never writes.
     const bool nested = !file.IsNull() && IsBeingRead(file);
     if (nested)
-        ErrMng::LogError(kSender, file.Name() + QStringLiteral("は自身を含むため中身を読み込みません"));
+        ErrMng::LogError(kPickUpFolderSender, file.Name() + QStringLiteral("は自身を含むため中身を読み込みません"));
     else if (!file.IsNull())
         AttachFile(file);
     IsInited = true;
@@ -323,7 +323,7 @@ void TavraPickUpFolder::AddItem(const TvFList& list) {
     if (!CheckInited(QStringLiteral("未初期化状態でのAddItemは受け付けられません"))) return;
     if (m_primary) return m_primary->AddItem(list);
     TavraFolder::AddItem(list);
-    ErrMng::LogError(kSender, QStringLiteral("メソッドAddItemはTavraFolderに仮想的にファイルを追加する際に使用されます。"
+    ErrMng::LogError(kPickUpFolderSender, QStringLiteral("メソッドAddItemはTavraFolderに仮想的にファイルを追加する際に使用されます。"
                                              "Pickupへの登録にはMoveFIntoを使用して下さい"));
 }
 
@@ -376,7 +376,7 @@ bool TavraPickUpFolder::Update() {
         const FolderItem item = file->GetFolderItem();
         if (BasicFileInfo::CheckBasicalFileErr(item)) continue;
         paths.emplace_back(item.NativePathBytes(), i);
-        LogMng::AddToLog(kSender, item.AbsolutePath());
+        LogMng::AddToLog(kPickUpFolderSender, item.AbsolutePath());
     }
     // Paths compare exactly (two names that differ in letter case are two files here). Sorted by
     // path, then index, every item of a run of equal paths but the last one goes, so the latest
@@ -400,14 +400,14 @@ int32_t TavraPickUpFolder::SaveAndReport() {
     ModMessage::Msg_ShowMessage(QStringLiteral("ピックアップを保存できません"),
                                 TrueFolderItem().Name() + QStringLiteral(" に登録した項目を保存できませんでした。（") +
                                     reason + QStringLiteral("）"),
-                                QStringLiteral("OK"), QString(), kCautionIcon);
+                                QStringLiteral("OK"), QString(), kPickUpCautionIcon);
     return error;
 }
 
 int32_t TavraPickUpFolder::SavePickup() {
     if (m_primary) return m_primary->SavePickup();
     if (m_unreadable) {
-        ErrMng::LogError(kSender, TrueFolderItem().Name() +
+        ErrMng::LogError(kPickUpFolderSender, TrueFolderItem().Name() +
                                       QStringLiteral("は読み込めなかったピックアップのため保存しません"));
         return 0;
     }
@@ -416,7 +416,7 @@ int32_t TavraPickUpFolder::SavePickup() {
     // that is gone is not made anew.
     FolderItem file = TrueFolderItem();
     if (BasicFileInfo::CheckBasicalFileErr(file)) {
-        ErrMng::LogError(kSender, PickUpFile->File().Name() + QStringLiteral("が見つからないため保存しません"));
+        ErrMng::LogError(kPickUpFolderSender, PickUpFile->File().Name() + QStringLiteral("が見つからないため保存しません"));
         return 0;
     }
     DictionaryPtr dictionary = PickUpFile->GetDictionary();

@@ -24,9 +24,9 @@ int32_t OldPickupRemovingMethod = 0;
 bool IsEnablePickupItemDragging = false;
 
 namespace {
-const QString kSender = QStringLiteral("TavraPickupMng");
+const QString kPickupMngSender = QStringLiteral("TavraPickupMng");
 const QString kDictKey = QStringLiteral("Class:TavraPickupMng");
-constexpr int32_t kVersion = 100;
+constexpr int32_t kPickupMngVersion = 100;
 constexpr int64_t kSecondsPerDay = 24 * 3600;
 
 FolderOpener g_opener;
@@ -57,7 +57,7 @@ void ReadSettings() {
     const DictionaryPtr dict = AppPref::AppPref_GetDict(kDictKey);
     if (!dict || !dict->HasKey(kDictKey)) return;
     // A missing key raises KeyNotFoundException, which ends the start-up step.
-    if (dict->Value(QStringLiteral("Info:LeastVer")).Int32Value() > kVersion) return;
+    if (dict->Value(QStringLiteral("Info:LeastVer")).Int32Value() > kPickupMngVersion) return;
     AutoSavingTerms = dict->Value(QStringLiteral("AutoSavingTerms")).Int32Value();
     OldPickupRemovingMethod = dict->Value(QStringLiteral("OldPickupRemovingMethod")).Int32Value();
     IsEnablePickupItemDragging = dict->Value(QStringLiteral("IsEnablePickupItemDragging")).BooleanValue();
@@ -92,15 +92,15 @@ void InitTavraPickupMng() {
         if (!working.IsNull()) AtomicSave::SweepFolder(working.NativePathBytes());
         RemoveExpired();
     } catch (...) {
-        ErrMng::LogError(kSender, QStringLiteral("ERROR@Init"));
+        ErrMng::LogError(kPickupMngSender, QStringLiteral("ERROR@Init"));
     }
 }
 
 void SaveTavraPickupMng() {
     const DictionaryPtr dict = NewDictionary();
     dict->SetValue(kDictKey, true);
-    dict->SetValue(QStringLiteral("Info:LeastVer"), kVersion);
-    dict->SetValue(QStringLiteral("Info:Version"), kVersion);
+    dict->SetValue(QStringLiteral("Info:LeastVer"), kPickupMngVersion);
+    dict->SetValue(QStringLiteral("Info:Version"), kPickupMngVersion);
     dict->SetValue(QStringLiteral("AutoSavingTerms"), AutoSavingTerms);
     dict->SetValue(QStringLiteral("OldPickupRemovingMethod"), OldPickupRemovingMethod);
     dict->SetValue(QStringLiteral("IsEnablePickupItemDragging"), IsEnablePickupItemDragging);

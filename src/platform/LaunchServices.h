@@ -17,8 +17,9 @@ class NSURL;
 // default first; nullptr when none. A file URL is typed by the file's content and name, another
 // URL as "x-scheme-handler/<scheme>". The roles are accepted as Launch Services takes them (2
 // viewer, 4 editor); freedesktop associations do not tell roles apart, so every application
-// qualifies for any of them.
-CFArray* LSCopyApplicationURLsForURL(CFURL* url, int32_t roles);
+// qualifies for any of them. The types are named from the global scope: OSLib has a CFURL
+// wrapper of its own.
+::CFArray* LSCopyApplicationURLsForURL(::CFURL* url, int32_t roles);
 
 namespace OSLib::LaunchServices {
 

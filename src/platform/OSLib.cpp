@@ -29,7 +29,7 @@ QString sourcePath(const FolderItem& file) {
     return url.GetPointer() ? url.GetPointer()->LocalFilePath() : QString();
 }
 
-int32_t orientationOf(const QString& path) {
+int32_t orientationOfFile(const QString& path) {
     CFDictionary* properties = ImageProperties::CopyProperties(path);
     if (!properties) return 1;
     DictionaryPtr converted = CFType::CFDictionaryRefToDictionary(properties, false, false);
@@ -75,7 +75,7 @@ std::shared_ptr<Picture> OpenAsPictureByCoreGraphics(const FolderItem& file) {
     if (!reader.read(&decoded) || decoded.isNull()) return nullptr;
     if (int64_t(decoded.width()) * decoded.height() > budget) return nullptr;
 
-    const int32_t o = orientationOf(path);
+    const int32_t o = orientationOfFile(path);
     const int w = decoded.width(), h = decoded.height();
 
     // Upright and opaque: drawing it onto a white canvas would give the same pixels, so the

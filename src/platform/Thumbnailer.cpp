@@ -66,7 +66,7 @@ bool readFile(const FolderItem& file, Scratch& s) {
     return ok && got > 0;
 }
 
-int orientationOf(const TiffReader::Contents& contents) {
+int orientationOfExif(const TiffReader::Contents& contents) {
     const TiffReader::Entry* e = contents.Find(TiffReader::Directory::Ifd0, 0x0112);
     if (!e || e->numbers.empty()) return 1;
     const double o = e->numbers.front();
@@ -168,7 +168,7 @@ JpegFacts jpegFacts(const uint8_t* data, size_t size) {
         if (info.exifLength == 0) return facts;
         const uint8_t* tiff = data + info.exifOffset;
         const TiffReader::Contents contents = TiffReader::Parse(tiff, info.exifLength);
-        facts.orientation = orientationOf(contents);
+        facts.orientation = orientationOfExif(contents);
         if (contents.thumbnailLength > 0 && contents.thumbnailOffset < info.exifLength &&
             contents.thumbnailLength <= info.exifLength - contents.thumbnailOffset) {
             facts.thumbnail = tiff + contents.thumbnailOffset;
@@ -246,7 +246,7 @@ Result readerPreview(Scratch& s, int width, int height, bool fixedSize) {
     try {
         // The whole file: a WebP keeps its Exif after the image data.
         const QByteArray block = ImageProperties::ExifBlock(bytes);
-        if (!block.isEmpty()) orientation = orientationOf(TiffReader::Parse(block));
+        if (!block.isEmpty()) orientation = orientationOfExif(TiffReader::Parse(block));
     } catch (const RuntimeException&) {
     }
 

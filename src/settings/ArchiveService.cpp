@@ -10,14 +10,14 @@
 
 namespace {
 
-using ClassTable = QHash<QString, std::shared_ptr<const std::vector<ArchiveService::Constructor>>>;
+using NamedClassTable = QHash<QString, std::shared_ptr<const std::vector<ArchiveService::Constructor>>>;
 
-std::mutex g_classesMutex;
-ClassTable g_classes;
+std::mutex g_namedClassesMutex;
+NamedClassTable g_namedClasses;
 
 std::shared_ptr<const std::vector<ArchiveService::Constructor>> lookupClass(const QString& fullName) {
-    std::lock_guard lock(g_classesMutex);
-    return g_classes.value(fullName.toCaseFolded());
+    std::lock_guard lock(g_namedClassesMutex);
+    return g_namedClasses.value(fullName.toCaseFolded());
 }
 
 // The class lookup by name was once found through the framework's introspection and could fail
@@ -37,13 +37,13 @@ void RegisterClass(const QString& fullName, std::vector<Constructor> constructor
     if (!validClassName(fullName))
         throw InvalidArgumentException(QStringLiteral("登録できないクラス名です：") + fullName);
     auto list = std::make_shared<const std::vector<Constructor>>(std::move(constructors));
-    std::lock_guard lock(g_classesMutex);
-    g_classes.insert(fullName.toCaseFolded(), std::move(list));
+    std::lock_guard lock(g_namedClassesMutex);
+    g_namedClasses.insert(fullName.toCaseFolded(), std::move(list));
 }
 
 void UnregisterClass(const QString& fullName) {
-    std::lock_guard lock(g_classesMutex);
-    g_classes.remove(fullName.toCaseFolded());
+    std::lock_guard lock(g_namedClassesMutex);
+    g_namedClasses.remove(fullName.toCaseFolded());
 }
 
 std::shared_ptr<Object> NewObject(const QString& fullName, const std::vector<Variant>& args) {

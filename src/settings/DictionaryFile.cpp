@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 namespace {
-const QByteArray FormatLine = QByteArrayLiteral("!Format=[Dic]");
+const QByteArray DictionaryFormatLine = QByteArrayLiteral("!Format=[Dic]");
 }  // namespace
 
 DictionaryFile::DictionaryFile(const FolderItem& file) : SaveFile(file), Dic(NewDictionary()) { Load(); }
@@ -27,7 +27,7 @@ bool DictionaryFile::Load() {
     // never begins with either byte below 160 MB, so no archive byte is taken for the line end.
     qsizetype end = 0;
     while (end < bytes->size() && (*bytes)[end] != '\n' && (*bytes)[end] != '\r') ++end;
-    if (bytes->left(end).compare(FormatLine, Qt::CaseInsensitive) != 0)
+    if (bytes->left(end).compare(DictionaryFormatLine, Qt::CaseInsensitive) != 0)
         return KeepDamagedFile(QStringLiteral("形式の行がありません"));
     qsizetype start = end;
     if (start < bytes->size() && (*bytes)[start] == '\r') ++start;
@@ -64,7 +64,7 @@ bool DictionaryFile::Save() {
                          SaveFile.Name() + QStringLiteral("は読み込めなかったファイルのため上書きしません"));
         return true;
     }
-    if (!SettingsFile::WriteAll(SaveFile.AbsolutePath(), FormatLine + '\n' + DictionaryServices::Dictionary_Description(Dic),
+    if (!SettingsFile::WriteAll(SaveFile.AbsolutePath(), DictionaryFormatLine + '\n' + DictionaryServices::Dictionary_Description(Dic),
                                 &m_saveErrorText, &m_saveError)) {
         ErrMng::LogError(QStringLiteral("DictionaryFile"), SaveFile.Name() + QStringLiteral("を保存できません：") + m_saveErrorText);
         return true;

@@ -15,7 +15,7 @@ struct RegisteredClass {
     std::function<std::shared_ptr<Object>()> make;
     std::function<bool(const Object&)> isKindOf;
 };
-using ClassTable = std::map<int32_t, RegisteredClass>;
+using ClassIDTable = std::map<int32_t, RegisteredClass>;
 
 // The most derived classes come first: every folder kind derives from TavraFolder, which derives
 // from TavraFile, so a folder kind must never match 1000 or 1006 before its own number.
@@ -24,14 +24,14 @@ constexpr std::array<int32_t, 14> kTestOrder = {1004, 1003, 1002, 1001, 1000, 10
 // Numbers that stand for no class: they read back as nothing, without a message.
 constexpr std::array<int32_t, 4> kSilentNumbers = {1005, 1100, 1110, 32767};
 
-std::mutex g_classesMutex;
+std::mutex g_classIDsMutex;
 // Copy on write: readers take the pointer under the lock and call the functions without it, so
 // a make() that reads an archive of its own cannot deadlock.
-std::shared_ptr<const ClassTable> g_classes = std::make_shared<ClassTable>();
+std::shared_ptr<const ClassIDTable> g_classIDs = std::make_shared<ClassIDTable>();
 
-std::shared_ptr<const ClassTable> classes() {
-    std::lock_guard lock(g_classesMutex);
-    return g_classes;
+std::shared_ptr<const ClassIDTable> classes() {
+    std::lock_guard lock(g_classIDsMutex);
+    return g_classIDs;
 }
 
 template <size_t N>
@@ -52,18 +52,18 @@ void RegisterClassID(int32_t classID, std::function<std::shared_ptr<Object>()> m
         throw InvalidArgumentException(QStringLiteral("クラス番号%1は登録できません").arg(classID));
     if (!make || !isKindOf)
         throw InvalidArgumentException(QStringLiteral("クラス番号%1の登録に関数がありません").arg(classID));
-    std::lock_guard lock(g_classesMutex);
-    auto table = std::make_shared<ClassTable>(*g_classes);
+    std::lock_guard lock(g_classIDsMutex);
+    auto table = std::make_shared<ClassIDTable>(*g_classIDs);
     (*table)[classID] = RegisteredClass{std::move(make), std::move(isKindOf)};
-    g_classes = std::move(table);
+    g_classIDs = std::move(table);
 }
 
 void UnregisterClassID(int32_t classID) {
-    std::lock_guard lock(g_classesMutex);
-    if (!g_classes->count(classID)) return;
-    auto table = std::make_shared<ClassTable>(*g_classes);
+    std::lock_guard lock(g_classIDsMutex);
+    if (!g_classIDs->count(classID)) return;
+    auto table = std::make_shared<ClassIDTable>(*g_classIDs);
     table->erase(classID);
-    g_classes = std::move(table);
+    g_classIDs = std::move(table);
 }
 
 std::shared_ptr<Object> GetObjectByClassID(int32_t classID) {

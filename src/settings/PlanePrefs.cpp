@@ -10,7 +10,7 @@
 #include <limits>
 
 namespace {
-const QByteArray FormatLine = QByteArrayLiteral("!Format=[PlanePrefs]");
+const QByteArray PlanePrefsFormatLine = QByteArrayLiteral("!Format=[PlanePrefs]");
 const QByteArray Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 
 QByteArray WithoutBlanks(QByteArray text) {
@@ -80,7 +80,7 @@ void PlanePrefs::ReadDocument(const QByteArray& bytes) {
     if (lines.empty()) return;
     QByteArray first = lines.front();
     if (first.startsWith(Bom)) first.remove(0, Bom.size());
-    if (WithoutBlanks(first).compare(FormatLine, Qt::CaseInsensitive) != 0) return;
+    if (WithoutBlanks(first).compare(PlanePrefsFormatLine, Qt::CaseInsensitive) != 0) return;
 
     for (size_t n = 1; n < lines.size(); ++n) {
         QByteArray line = lines[n];

@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString kSender = QStringLiteral("CPicMng");
+const QString kCPicMngSender = QStringLiteral("CPicMng");
 
 struct Entry {
     PicturePtr picture;  // null while on disk
@@ -69,9 +69,9 @@ struct Deferred {
         dropped.clear();
         for (const auto& [text, isError] : messages) {
             if (isError)
-                ErrMng::LogError(kSender, text);
+                ErrMng::LogError(kCPicMngSender, text);
             else
-                LogMng::AddToLog(kSender, text);
+                LogMng::AddToLog(kCPicMngSender, text);
         }
     }
 };

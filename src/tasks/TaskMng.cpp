@@ -21,7 +21,7 @@
 #include "tasks/WinTaskViewer.h"
 
 namespace {
-const QString kSender = QStringLiteral("TaskMng");
+const QString kTaskMngSender = QStringLiteral("TaskMng");
 // The progress window waits this long after the manager became active.
 constexpr double kViewerDelayMicroseconds = 2'000'000.0;
 // The window's distance from the right and bottom edges of the main screen.
@@ -48,7 +48,7 @@ TaskMng::TaskMng(Passkey, int32_t threadCount, int32_t priority)
 
 TaskMng::~TaskMng() {
     CancelAllTask();
-    LogMng::AddToLog(kSender, QStringLiteral("スレッド:ID=") + QString::number(ThreadID.load()) +
+    LogMng::AddToLog(kTaskMngSender, QStringLiteral("スレッド:ID=") + QString::number(ThreadID.load()) +
                                   QStringLiteral("は全てのタスクを終了したためクローズされます"));
     if (TimerUD) {
         TimerUD->Release();
@@ -81,7 +81,7 @@ void TaskMng::AddTasks(const std::vector<TaskPtr>& tasks) {
 
 void TaskMng::Post(const std::vector<TaskPtr>& tasks) {
     const QString name = tasks.front() ? tasks.front()->TaskName() : QString();
-    LogMng::AddToLog(kSender, QStringLiteral("スレッド:ID=") + QString::number(ThreadID.load()) +
+    LogMng::AddToLog(kTaskMngSender, QStringLiteral("スレッド:ID=") + QString::number(ThreadID.load()) +
                                   QStringLiteral("にタスク:") + name + QStringLiteral("がポストされました"));
     std::lock_guard lock(*m_poolLock);
     Init();
@@ -137,7 +137,7 @@ void TaskMng::CancelAllTask() {
             task->ReqCancel();
         } catch (...) {
             const RuntimeException failure = ToRuntimeException(std::current_exception());
-            ErrMng::LogError(kSender, QStringLiteral("Task[") + task->TaskName() +
+            ErrMng::LogError(kTaskMngSender, QStringLiteral("Task[") + task->TaskName() +
                                           QStringLiteral("]の処理キャンセルで例外が発生しました : ") +
                                           failure.Message());
         }
@@ -165,7 +165,7 @@ void TaskMng::Update() {
         // A queue that still holds tasks (a thread that could not start) keeps the manager active.
         idle = running == 0 && Tasks->Length() == 0;
     }
-    if (started) LogMng::AddToLog(kSender, QStringLiteral("Activete an additional thread."));
+    if (started) LogMng::AddToLog(kTaskMngSender, QStringLiteral("Activete an additional thread."));
     if (viewerDue) UpdateViewer();
     if (idle) Close();
 }
@@ -177,7 +177,7 @@ void TaskMng::UpdateViewer() {
         const int32_t waiting = Tasks->Length();
         if (waiting == 0 && !lead) {
             if (m_viewer) {
-                LogMng::AddToLog(kSender, QStringLiteral("スレッド") + QString::number(ThreadID.load()) +
+                LogMng::AddToLog(kTaskMngSender, QStringLiteral("スレッド") + QString::number(ThreadID.load()) +
                                               QStringLiteral("のビューアをクローズします"));
                 CloseViewer();
             }
@@ -185,7 +185,7 @@ void TaskMng::UpdateViewer() {
         }
         if (lead && !lead->Visible()) return;
         if (!m_viewer) {
-            LogMng::AddToLog(kSender, QStringLiteral("スレッド") + QString::number(ThreadID.load()) +
+            LogMng::AddToLog(kTaskMngSender, QStringLiteral("スレッド") + QString::number(ThreadID.load()) +
                                           QStringLiteral("のビューアをオープンします"));
             m_viewer = new WinTaskViewer();
             const QRect area = MainScreenArea();
@@ -234,11 +234,11 @@ void TaskMng::Close() {
         timer->deleteLater();
     }
     if (m_viewer) {
-        LogMng::AddToLog(kSender, QStringLiteral("スレッド") + QString::number(ThreadID.load()) +
+        LogMng::AddToLog(kTaskMngSender, QStringLiteral("スレッド") + QString::number(ThreadID.load()) +
                                       QStringLiteral("のビューアをクローズします"));
         CloseViewer();
     }
-    LogMng::AddToLog(kSender, QStringLiteral("スレッド:ID=") + QString::number(ThreadID.load()) +
+    LogMng::AddToLog(kTaskMngSender, QStringLiteral("スレッド:ID=") + QString::number(ThreadID.load()) +
                                   QStringLiteral("は全てのタスクを終了したため待機状態に入ります"));
 }
 

@@ -16,7 +16,7 @@
 #include "tasks/TaskList.h"
 
 namespace {
-const QString kSender = QStringLiteral("TaskThread");
+const QString kTaskThreadSender = QStringLiteral("TaskThread");
 // The nice value of workers below the ordinary priority (thumbnail loading).
 constexpr int kLowPriorityNice = 5;
 
@@ -39,7 +39,7 @@ bool TaskThread::Run() {
         m_thread = std::thread([this] { Event_Run(); });
     } catch (const std::system_error& e) {
         m_running.store(false);
-        ErrMng::LogError(kSender, QStringLiteral("スレッドを開始できません : ") + QString::fromLocal8Bit(e.what()));
+        ErrMng::LogError(kTaskThreadSender, QStringLiteral("スレッドを開始できません : ") + QString::fromLocal8Bit(e.what()));
         return false;
     }
     return true;
@@ -93,13 +93,13 @@ void TaskThread::Event_Run() {
             SetCrTask(task);
             // A task cancelled while it waited is dropped: not run, not finished, no callback.
             if (task->IsCanceled()) continue;
-            LogMng::AddToLog(kSender, idText + QStringLiteral(" : exec task : ") + task->TaskName());
+            LogMng::AddToLog(kTaskThreadSender, idText + QStringLiteral(" : exec task : ") + task->TaskName());
             try {
                 carried = task->Run(carried);
             } catch (...) {
                 // Run reports its own failures; whatever still escapes fails this task only.
                 const RuntimeException failure = ToRuntimeException(std::current_exception());
-                ErrMng::LogError(kSender, QStringLiteral("スレッド実行エラー : threadID=") + QString::number(threadId) +
+                ErrMng::LogError(kTaskThreadSender, QStringLiteral("スレッド実行エラー : threadID=") + QString::number(threadId) +
                                               QStringLiteral(" : ") + failure.Message());
                 task->SetErrorCode(Task::ErrException);
                 task->SetHasError(true);
@@ -109,7 +109,7 @@ void TaskThread::Event_Run() {
         }
     } catch (...) {
         const RuntimeException failure = ToRuntimeException(std::current_exception());
-        ErrMng::LogError(kSender, QStringLiteral("スレッド実行エラー : threadID=") + QString::number(threadId) +
+        ErrMng::LogError(kTaskThreadSender, QStringLiteral("スレッド実行エラー : threadID=") + QString::number(threadId) +
                                       QStringLiteral(" : ") + failure.Message());
     }
     SetCrTask(nullptr);

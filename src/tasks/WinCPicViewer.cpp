@@ -24,7 +24,7 @@ namespace {
 QPointer<WinCPicViewer> g_window;
 
 constexpr int kDesignWidth = 410;
-constexpr int kDesignHeight = 539;
+constexpr int kCPicViewerHeight = 539;
 
 QLabel* makeLabel(QWidget* parent, const QString& text, Qt::Alignment alignment, const QRect& geometry) {
     auto* label = new QLabel(text, parent);
@@ -52,7 +52,7 @@ WinCPicViewer::WinCPicViewer() : QWidget(nullptr, Qt::Window) {
     setWindowTitle(QStringLiteral("メモリとディスクキャッシュの状態"));
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
-    resize(kDesignWidth, kDesignHeight);
+    resize(kDesignWidth, kCPicViewerHeight);
     CreateControls();
     Event_Open();
 }

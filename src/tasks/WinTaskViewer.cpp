@@ -13,7 +13,7 @@
 
 namespace {
 constexpr int kWidth = 364;
-constexpr int kDesignHeight = 149;
+constexpr int kTaskViewerHeight = 149;
 constexpr int kRowPitch = 120;
 constexpr int kHeightBesideRows = 24;
 const QString kCancelingText = QStringLiteral("処理の中断を待っています...");
@@ -27,7 +27,7 @@ QPalette BlackText(QPalette palette) {
 WinTaskViewer::WinTaskViewer(QWidget* parent)
     : FadingWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint) {
     setWindowTitle(QStringLiteral(" タヴラ"));
-    setFixedSize(kWidth, kDesignHeight);
+    setFixedSize(kWidth, kTaskViewerHeight);
     MakeRow(0);
 
     Separator1 = new QFrame(this);

@@ -19,19 +19,6 @@
 
 namespace {
 
-FolderItem makeFile(const FolderItem& item, const QByteArray& data) {
-    QDir().mkpath(item.Parent().NativePath());
-    QFile f(item.NativePath());
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-    return item;
-}
-
-QByteArray read(const FolderItem& item) {
-    QFile f(item.NativePath());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-}
-
 QStringList names(const FolderItem& folder) {
     return QDir(folder.NativePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
@@ -45,7 +32,7 @@ struct TrashInfo {
 
 TrashInfo parseInfo(const FolderItem& file) {
     TrashInfo info;
-    const QList<QByteArray> lines = read(file).split('\n');
+    const QList<QByteArray> lines = ReadItem(file).split('\n');
     if (lines.isEmpty() || lines.front() != "[Trash Info]") return info;
     for (const QByteArray& line : lines) {
         if (line.startsWith("Path=")) info.path = QFile::decodeName(QByteArray::fromPercentEncoding(line.mid(5)));
@@ -72,22 +59,22 @@ private:
 };
 
 TEST_F(TrashTest, RecordsParseBackWithPathAndDate) {
-    const FolderItem photo = makeFile(Boot(QStringLiteral("home/user/Pictures/写 真%#.jpg")), "P");
+    const FolderItem photo = MakeFileAt(Boot(QStringLiteral("home/user/Pictures/写 真%#.jpg")), "P");
     const QString original = photo.NativePath();
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     EXPECT_EQ(FileAction::MoveFilesToTrash({photo}), 0);
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     const FolderItem trash = HomeTrash();
     EXPECT_FALSE(photo.Exists());
-    EXPECT_EQ(read(trash.Child(QStringLiteral("files")).Child(photo.Name())), "P");
+    EXPECT_EQ(ReadItem(trash.Child(QStringLiteral("files")).Child(photo.Name())), "P");
     const FolderItem record = trash.Child(QStringLiteral("info")).Child(photo.Name() + QStringLiteral(".trashinfo"));
     const TrashInfo info = parseInfo(record);
     EXPECT_EQ(info.path, original);
-    ASSERT_TRUE(info.deleted.isValid()) << read(record).toStdString();
+    ASSERT_TRUE(info.deleted.isValid()) << ReadItem(record).toStdString();
     EXPECT_GE(info.deleted, before);
     EXPECT_LE(info.deleted, after);
     // The path is escaped as in URLs: no blank or "%" as it stands.
-    const QByteArray pathLine = read(record).split('\n').value(1);
+    const QByteArray pathLine = ReadItem(record).split('\n').value(1);
     EXPECT_TRUE(pathLine.startsWith("Path=/"));
     EXPECT_FALSE(pathLine.contains(' '));
     EXPECT_TRUE(pathLine.endsWith("%25%23.jpg"));
@@ -97,30 +84,30 @@ TEST_F(TrashTest, RecordsParseBackWithPathAndDate) {
 TEST_F(TrashTest, CollisionsGetFreeNamesInFilesAndInfo) {
     const FolderItem info = HomeTrash().Child(QStringLiteral("info"));
     const FolderItem files = HomeTrash().Child(QStringLiteral("files"));
-    makeFile(Boot(QStringLiteral("home/user/a/photo.jpg")), "1");
+    MakeFileAt(Boot(QStringLiteral("home/user/a/photo.jpg")), "1");
     ASSERT_EQ(FileAction::MoveFilesToTrash({Boot(QStringLiteral("home/user/a/photo.jpg"))}), 0);
-    makeFile(Boot(QStringLiteral("home/user/b/photo.jpg")), "2");
+    MakeFileAt(Boot(QStringLiteral("home/user/b/photo.jpg")), "2");
     // A record left without its file holds its name too.
-    makeFile(info.Child(QStringLiteral("photo_3.jpg.trashinfo")), "[Trash Info]\n");
-    makeFile(Boot(QStringLiteral("home/user/c/photo.jpg")), "3");
-    makeFile(Boot(QStringLiteral("home/user/c/.profile")), "dot");
+    MakeFileAt(info.Child(QStringLiteral("photo_3.jpg.trashinfo")), "[Trash Info]\n");
+    MakeFileAt(Boot(QStringLiteral("home/user/c/photo.jpg")), "3");
+    MakeFileAt(Boot(QStringLiteral("home/user/c/.profile")), "dot");
     EXPECT_EQ(FileAction::MoveFilesToTrash({Boot(QStringLiteral("home/user/b/photo.jpg")), Boot(QStringLiteral("home/user/c/photo.jpg")),
                                             Boot(QStringLiteral("home/user/c/.profile"))}),
               0);
-    EXPECT_EQ(read(files.Child(QStringLiteral("photo.jpg"))), "1");
-    EXPECT_EQ(read(files.Child(QStringLiteral("photo_2.jpg"))), "2");
-    EXPECT_EQ(read(files.Child(QStringLiteral("photo_4.jpg"))), "3");
-    EXPECT_EQ(read(files.Child(QStringLiteral(".profile"))), "dot");
+    EXPECT_EQ(ReadItem(files.Child(QStringLiteral("photo.jpg"))), "1");
+    EXPECT_EQ(ReadItem(files.Child(QStringLiteral("photo_2.jpg"))), "2");
+    EXPECT_EQ(ReadItem(files.Child(QStringLiteral("photo_4.jpg"))), "3");
+    EXPECT_EQ(ReadItem(files.Child(QStringLiteral(".profile"))), "dot");
     EXPECT_EQ(parseInfo(info.Child(QStringLiteral("photo_2.jpg.trashinfo"))).path, Boot(QStringLiteral("home/user/b/photo.jpg")).NativePath());
     EXPECT_EQ(parseInfo(info.Child(QStringLiteral("photo_4.jpg.trashinfo"))).path, Boot(QStringLiteral("home/user/c/photo.jpg")).NativePath());
     EXPECT_EQ(names(info).size(), 5);
 }
 
 TEST_F(TrashTest, SecondVolumeUsesItsOwnTrash) {
-    const FolderItem folder = makeFile(Card(QStringLiteral("DCIM/p.jpg")), "p").Parent();
+    const FolderItem folder = MakeFileAt(Card(QStringLiteral("DCIM/p.jpg")), "p").Parent();
     EXPECT_EQ(FileAction::MoveFilesToTrash({folder}), 0);
     const FolderItem trash = CardTrash();
-    EXPECT_EQ(read(trash.Child(QStringLiteral("files")).Child(QStringLiteral("DCIM")).Child(QStringLiteral("p.jpg"))), "p");
+    EXPECT_EQ(ReadItem(trash.Child(QStringLiteral("files")).Child(QStringLiteral("DCIM")).Child(QStringLiteral("p.jpg"))), "p");
     EXPECT_EQ(parseInfo(trash.Child(QStringLiteral("info")).Child(QStringLiteral("DCIM.trashinfo"))).path, folder.NativePath());
     struct stat st {};
     ASSERT_EQ(::stat(trash.NativePathBytes().constData(), &st), 0);
@@ -130,14 +117,14 @@ TEST_F(TrashTest, SecondVolumeUsesItsOwnTrash) {
 
 TEST_F(TrashTest, SkippedItemsAreReportedAndTheOthersGo) {
     EXPECT_EQ(FileAction::MoveFilesToTrash({}), FileAction::kBadInput);
-    FolderItem locked = makeFile(Boot(QStringLiteral("home/user/locked.jpg")), "L");
+    FolderItem locked = MakeFileAt(Boot(QStringLiteral("home/user/locked.jpg")), "L");
     ASSERT_TRUE(locked.SetLocked(true));
-    const FolderItem loose = makeFile(Boot(QStringLiteral("home/user/loose.jpg")), "x");
+    const FolderItem loose = MakeFileAt(Boot(QStringLiteral("home/user/loose.jpg")), "x");
     const FolderItem missing = Boot(QStringLiteral("home/user/missing.jpg"));
     EXPECT_EQ(FileAction::MoveFilesToTrash({locked, missing, Card(QString()), FolderItem(), loose}), FileAction::kLocked);
     EXPECT_TRUE(locked.Exists());
     EXPECT_FALSE(loose.Exists());
-    EXPECT_EQ(read(HomeTrash().Child(QStringLiteral("files")).Child(QStringLiteral("loose.jpg"))), "x");
+    EXPECT_EQ(ReadItem(HomeTrash().Child(QStringLiteral("files")).Child(QStringLiteral("loose.jpg"))), "x");
     EXPECT_TRUE(m_log.Has(QStringLiteral("ゴミ箱に移動できませんでした -- errcode=6,Path=") + locked.NativePath()));
     EXPECT_TRUE(m_log.Has(QStringLiteral("ゴミ箱に移動できませんでした -- errcode=1,Path=") + missing.NativePath()));
     EXPECT_TRUE(m_log.Has(QStringLiteral("ゴミ箱に移動できませんでした -- errcode=2,Path=") + m_volumes->SecondVolume().NativePath()));
@@ -148,14 +135,14 @@ TEST_F(TrashTest, SkippedItemsAreReportedAndTheOthersGo) {
 }
 
 TEST_F(TrashTest, FailedMoveTakesItsRecordBack) {
-    const FolderItem photo = makeFile(Boot(QStringLiteral("home/user/p.jpg")), "p");
+    const FolderItem photo = MakeFileAt(Boot(QStringLiteral("home/user/p.jpg")), "p");
     FolderItemSeam::RenameFn previous = FolderItemSeam::SetRename([](const QByteArray& from, const QByteArray& to, unsigned flags) {
         return to.contains("/Trash/files/") ? EIO : FolderItemSeam::RealRename(from, to, flags);
     });
     const int32_t code = FileAction::MoveFilesToTrash({photo});
     FolderItemSeam::SetRename(std::move(previous));
     EXPECT_EQ(code, EIO);
-    EXPECT_EQ(read(photo), "p");
+    EXPECT_EQ(ReadItem(photo), "p");
     EXPECT_TRUE(names(HomeTrash().Child(QStringLiteral("info"))).isEmpty());
     EXPECT_TRUE(names(HomeTrash().Child(QStringLiteral("files"))).isEmpty());
     EXPECT_TRUE(m_log.Has(QStringLiteral("ゴミ箱に移動できませんでした -- errcode=%1,Path=").arg(EIO) + photo.NativePath()));

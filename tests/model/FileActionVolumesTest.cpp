@@ -13,19 +13,6 @@
 
 namespace {
 
-FolderItem makeFile(const FolderItem& item, const QByteArray& data) {
-    QDir().mkpath(item.Parent().NativePath());
-    QFile f(item.NativePath());
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-    return item;
-}
-
-QByteArray read(const FolderItem& item) {
-    QFile f(item.NativePath());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-}
-
 TEST(FileActionVolumesTest, OneReadOfTheMountTablePerOperation) {
     ScopedFakeVolumes volumes;
     const FolderItem boot = volumes->BootVolume();
@@ -42,21 +29,21 @@ TEST(FileActionVolumesTest, OneReadOfTheMountTablePerOperation) {
         std::vector<FolderItem> items;
         for (int i = 0; i < kItems; ++i) {
             const QString name = QStringLiteral("p%1.jpg").arg(i);
-            items.push_back(makeFile(c.from.Child(name), "new"));
-            makeFile(dst.Child(name), "old");
+            items.push_back(MakeFileAt(c.from.Child(name), "new"));
+            MakeFileAt(dst.Child(name), "old");
         }
         MessageScript answers;  // "入れ替え"
         const int before = volumes->Reads();
         EXPECT_EQ(FileAction::MoveFilesToDirectoryWithUI(items, dst), 0);
         EXPECT_EQ(volumes->Reads() - before, 1);
         EXPECT_EQ(answers.Requests().size(), 1u);
-        EXPECT_EQ(read(dst.Child(QStringLiteral("p0.jpg"))), "new");
-        EXPECT_EQ(read(dst.Child(QStringLiteral("p%1.jpg").arg(kItems - 1))), "new");
+        EXPECT_EQ(ReadItem(dst.Child(QStringLiteral("p0.jpg"))), "new");
+        EXPECT_EQ(ReadItem(dst.Child(QStringLiteral("p%1.jpg").arg(kItems - 1))), "new");
     }
 
     std::vector<FolderItem> trashed;
     for (int i = 0; i < kItems; ++i)
-        trashed.push_back(makeFile((i % 2 ? card : boot).Child(QStringLiteral("t%1.jpg").arg(i)), "t"));
+        trashed.push_back(MakeFileAt((i % 2 ? card : boot).Child(QStringLiteral("t%1.jpg").arg(i)), "t"));
     const int before = volumes->Reads();
     EXPECT_EQ(FileAction::MoveFilesToTrash(trashed), 0);
     EXPECT_EQ(volumes->Reads() - before, 1);

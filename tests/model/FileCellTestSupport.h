@@ -8,6 +8,7 @@
 #include "model/CellStyle.h"
 #include "model/CellStyleGraphics.h"
 #include "model/ModelPictures.h"
+#include "model/TavraFileView.h"
 
 // A style with chosen properties; unset ones answer the stand-in's defaults.
 class TableStyle : public CellStyle {
@@ -67,4 +68,15 @@ public:
 
 private:
     ModelPictures::PictureFactory m_previous;
+};
+
+// The style packages of the folder view's cells.
+inline const QString kPanel = QStringLiteral("app.folderView.panel");
+inline const QString kPickup = QStringLiteral("app.folderView.panel.pickup");
+
+// Opens the cached picture of a cell for the tests.
+class ProbeCell : public TavraFileView {
+public:
+    void SetBG(PicturePtr picture) { BG = std::move(picture); }
+    bool HasBG() const { return BG != nullptr; }
 };

@@ -18,16 +18,10 @@
 #include "model/TavraDesktopFolder.h"
 #include "model/TavraTrashFolder.h"
 #include "support/FakeVolumes.h"
+#include "FileActionTestSupport.h"
 #include "TavraFolderTestSupport.h"
 
 namespace {
-
-void writeFile(const FolderItem& item, const QByteArray& data = "x") {
-    QDir().mkpath(item.Parent().NativePath());
-    QFile f(item.NativePath());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << item.NativePath().toStdString();
-    f.write(data);
-}
 
 
 std::vector<TavraFilePtr> items(TavraFolder& folder) {
@@ -48,10 +42,10 @@ class FolderKindsTest : public ::testing::Test {
 public:
     void SetUp() override {
         ASSERT_TRUE(m_volumes->IsValid());
-        writeFile(Desktop().Child(QStringLiteral("b.jpg")));
-        writeFile(Desktop().Child(QStringLiteral("a.txt")));
-        writeFile(Desktop().Child(QStringLiteral("Sub")).Child(QStringLiteral("c.png")));
-        writeFile(Desktop().Child(QStringLiteral(".hidden.jpg")));
+        MakeFileAt(Desktop().Child(QStringLiteral("b.jpg")));
+        MakeFileAt(Desktop().Child(QStringLiteral("a.txt")));
+        MakeFileAt(Desktop().Child(QStringLiteral("Sub")).Child(QStringLiteral("c.png")));
+        MakeFileAt(Desktop().Child(QStringLiteral(".hidden.jpg")));
     }
 
     FolderItem Desktop() const { return m_volumes->Desktop(); }
@@ -140,7 +134,7 @@ TEST_F(FolderKindsTest, DesktopChildRulesTakeVolumesAndTrashFolders) {
         {"file in another folder",
          [](FolderKindsTest& t) {
              const FolderItem elsewhere = t.m_volumes->Pictures().Child(QStringLiteral("p.jpg"));
-             writeFile(elsewhere);
+             MakeFileAt(elsewhere);
              return TavraFile::New(elsewhere);
          },
          false},
@@ -177,10 +171,10 @@ TEST_F(FolderKindsTest, DesktopRelistingKeepsTheVolumeItemsAndDropsStrangers) {
     const std::vector<TavraFilePtr> before = items(folder);
     ASSERT_EQ(before.size(), 5u);
     const FolderItem elsewhere = m_volumes->Pictures().Child(QStringLiteral("p.jpg"));
-    writeFile(elsewhere);
+    MakeFileAt(elsewhere);
     const TavraFilePtr stranger = TavraFile::New(elsewhere);
     folder.AddItem(TvFList(stranger));
-    writeFile(Desktop().Child(QStringLiteral("new.jpg")));
+    MakeFileAt(Desktop().Child(QStringLiteral("new.jpg")));
     touchLater(folder);
     ASSERT_TRUE(folder.Update());
 
@@ -228,7 +222,7 @@ TEST_F(FolderKindsTest, ComputerListsVisibleVolumesOnlyWhateverItsLoader) {
 
 TEST_F(FolderKindsTest, ComputerRefusesMovesWith3AndMovesNothing) {
     const FolderItem photo = m_volumes->Home().Child(QStringLiteral("Pictures")).Child(QStringLiteral("p.jpg"));
-    writeFile(photo);
+    MakeFileAt(photo);
     const FolderItem folderItem = m_volumes->Home().Child(QStringLiteral("Documents"));
     const std::vector<std::vector<FolderItem>> cases = {
         {}, {photo}, {photo, folderItem}, {FolderItem()}, {m_volumes->SecondVolume()}};

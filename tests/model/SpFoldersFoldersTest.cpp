@@ -9,9 +9,10 @@
 #include "settings/PrefsTestSupport.h"
 #include "settings/SpFolders.h"
 
-using namespace PrefsTest;
+// Named, not anonymous: the using-directive must not reach the files compiled after this one.
+namespace SpFoldersFoldersTests {
 
-namespace {
+using namespace PrefsTest;
 
 class SpFoldersFoldersTest : public SandboxTest {
 protected:
@@ -74,4 +75,4 @@ TEST_F(SpFoldersFoldersTest, WithoutASettingsFolderToolBarIsAnUnkeptFolderOnNoth
     EXPECT_EQ(messages.CountHolding(QStringLiteral("設定フォルダを作成できません")), 3);
 }
 
-}  // namespace
+}  // namespace SpFoldersFoldersTests

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int64_t kBaseNs = 1'700'000'000'000'000'000;
-constexpr int64_t kSecond = 1'000'000'000;
-
 // A subclass takes the general path of LookUp (Exists asked), a plain TavraFile the one-stat path:
 // both must answer as TrueFolderItem and Exists do.
 class SubFile : public TavraFile {

@@ -17,38 +17,9 @@
 #include "support/SyslogLines.h"
 #include "support/Sandbox.h"
 #include "TestImages.h"
+#include "TavraFileTestSupport.h"
 
 namespace {
-
-// Reaches the item's caches and lets a test put in a cell of its own.
-class ProbeFile : public TavraFile {
-public:
-    using TavraFile::TavraFile;
-    PicturePtr CachedImg() {
-        std::lock_guard lock(ItemMutex);
-        return PicImg;
-    }
-    void SetCachedImg(PicturePtr p) {
-        std::lock_guard lock(ItemMutex);
-        PicImg = std::move(p);
-    }
-    PicturePtr CachedIcon() {
-        std::lock_guard lock(ItemMutex);
-        return PicIcon;
-    }
-    bool HasMetaInfo() {
-        std::lock_guard lock(ItemMutex);
-        return MetaInfoDic != nullptr;
-    }
-    bool HasView() {
-        std::lock_guard lock(ItemMutex);
-        return View != nullptr;
-    }
-    void SetView(std::shared_ptr<TavraFileView> view) {
-        std::lock_guard lock(ItemMutex);
-        View = std::move(view);
-    }
-};
 
 class CountingView : public TavraFileView {
 public:
@@ -58,8 +29,6 @@ public:
     }
     int Releases = 0;
 };
-
-QColor PixelOf(const PicturePtr& p, int x, int y) { return p->Image().pixelColor(x, y); }
 
 class TavraFilePictures : public ::testing::Test {
 protected:

@@ -14,54 +14,21 @@
 #include "model/TavraFile.h"
 #include "settings/DictionaryServices.h"
 #include "support/Sandbox.h"
+#include "TavraFileTestSupport.h"
 
 namespace {
 
-constexpr int64_t kBaseNs = 1'700'000'000'123'456'789;
-
-// Opens the protected state for the tests and counts Changed.
-class ProbeFile : public TavraFile {
-public:
-    using TavraFile::TavraFile;
-    void OnChanged() override { ++changedCount; }
-
-    void FillCaches() {
-        std::lock_guard lock(ItemMutex);
-        PicPreview = Picture::New(4, 4);
-        PicIcon = Picture::New(4, 4);
-        PicImg = Picture::New(4, 4);
-        MetaInfoDic = NewDictionary();
-    }
-    bool CachesEmpty() const {
-        std::lock_guard lock(ItemMutex);
-        return !PicPreview && !PicIcon && !PicImg && !View && !MetaInfoDic;
-    }
-    bool HasView() const {
-        std::lock_guard lock(ItemMutex);
-        return View != nullptr;
-    }
-    FolderItem Target() const {
-        std::lock_guard lock(ItemMutex);
-        return TargetFolderItem;
-    }
-    void SetState(const FolderItem& target, const QString& record) {
-        std::lock_guard lock(ItemMutex);
-        TargetFolderItem = target;
-        AliasRecord = record;
-    }
-
-    std::atomic<int> changedCount{0};
-};
+constexpr int64_t kItemTimeNs = 1'700'000'000'123'456'789;
 
 TEST(TavraFile, NewItemRecordsTheFileAndItsTimeToTheNanosecond) {
     Sandbox box;
-    const FolderItem f = box.MakeFile("photo.jpg", "x", kBaseNs);
+    const FolderItem f = box.MakeFile("photo.jpg", "x", kItemTimeNs);
     const auto item = TavraFile::New(f);
     EXPECT_EQ(item->IconSize, 64);
     EXPECT_FALSE(item->ShouldResolveAlias);
     EXPECT_FALSE(item->IsSelected());
-    EXPECT_EQ(item->LastUpdateNs(), kBaseNs);
-    EXPECT_DOUBLE_EQ(item->GetLastUpdateTime(), double(kBaseNs) / 1e9);
+    EXPECT_EQ(item->LastUpdateNs(), kItemTimeNs);
+    EXPECT_DOUBLE_EQ(item->GetLastUpdateTime(), double(kItemTimeNs) / 1e9);
     EXPECT_EQ(item->TrueFolderItem(), f);
     EXPECT_EQ(item->GetFolderItem(), f);
     EXPECT_TRUE(item->Exists());
@@ -92,23 +59,23 @@ TEST(TavraFile, UpdateReportsNewerTimesAndMissingFilesOnly) {
         int64_t lastUpdateNs;  // 0: not checked
     };
     const std::vector<Step> steps = {
-        {"nothing happened", [](const Sandbox&) {}, false, kBaseNs},
-        {"touched 1 µs later", [](const Sandbox& b) { b.SetModifiedNs("f.jpg", kBaseNs + 1000); }, true, kBaseNs + 1000},
-        {"nothing again", [](const Sandbox&) {}, false, kBaseNs + 1000},
-        {"touched 1 ns later", [](const Sandbox& b) { b.SetModifiedNs("f.jpg", kBaseNs + 1001); }, true, kBaseNs + 1001},
-        {"put back an hour", [](const Sandbox& b) { b.SetModifiedNs("f.jpg", kBaseNs - 3'600'000'000'000); }, false,
-         kBaseNs - 3'600'000'000'000},
-        {"newer than the old time, older than the best", [](const Sandbox& b) { b.SetModifiedNs("f.jpg", kBaseNs); },
-         true, kBaseNs},
-        {"deleted", [](const Sandbox& b) { ASSERT_TRUE(b.Remove("f.jpg")); }, true, kBaseNs},
-        {"still deleted", [](const Sandbox&) {}, true, kBaseNs},
-        {"restored with its old time", [](const Sandbox& b) { b.MakeFile("f.jpg", "y", kBaseNs); }, false, kBaseNs},
-        {"deleted once more", [](const Sandbox& b) { ASSERT_TRUE(b.Remove("f.jpg")); }, true, kBaseNs},
-        {"restored newer", [](const Sandbox& b) { b.MakeFile("f.jpg", "z", kBaseNs + 5); }, true, kBaseNs + 5},
-        {"quiet after the restore", [](const Sandbox&) {}, false, kBaseNs + 5},
+        {"nothing happened", [](const Sandbox&) {}, false, kItemTimeNs},
+        {"touched 1 µs later", [](const Sandbox& b) { b.SetModifiedNs("f.jpg", kItemTimeNs + 1000); }, true, kItemTimeNs + 1000},
+        {"nothing again", [](const Sandbox&) {}, false, kItemTimeNs + 1000},
+        {"touched 1 ns later", [](const Sandbox& b) { b.SetModifiedNs("f.jpg", kItemTimeNs + 1001); }, true, kItemTimeNs + 1001},
+        {"put back an hour", [](const Sandbox& b) { b.SetModifiedNs("f.jpg", kItemTimeNs - 3'600'000'000'000); }, false,
+         kItemTimeNs - 3'600'000'000'000},
+        {"newer than the old time, older than the best", [](const Sandbox& b) { b.SetModifiedNs("f.jpg", kItemTimeNs); },
+         true, kItemTimeNs},
+        {"deleted", [](const Sandbox& b) { ASSERT_TRUE(b.Remove("f.jpg")); }, true, kItemTimeNs},
+        {"still deleted", [](const Sandbox&) {}, true, kItemTimeNs},
+        {"restored with its old time", [](const Sandbox& b) { b.MakeFile("f.jpg", "y", kItemTimeNs); }, false, kItemTimeNs},
+        {"deleted once more", [](const Sandbox& b) { ASSERT_TRUE(b.Remove("f.jpg")); }, true, kItemTimeNs},
+        {"restored newer", [](const Sandbox& b) { b.MakeFile("f.jpg", "z", kItemTimeNs + 5); }, true, kItemTimeNs + 5},
+        {"quiet after the restore", [](const Sandbox&) {}, false, kItemTimeNs + 5},
     };
     Sandbox box;
-    const auto item = std::make_shared<ProbeFile>(box.MakeFile("f.jpg", "x", kBaseNs));
+    const auto item = std::make_shared<ProbeFile>(box.MakeFile("f.jpg", "x", kItemTimeNs));
     int expectedChanged = 0;
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -185,9 +152,9 @@ TEST(TavraFile, ArchiveIsThePathAndInitWithArchiveMakesAnEqualItemWithARecord) {
         FolderItem item;
     };
     const std::vector<Case> cases = {
-        {"file", box.MakeFile("写真 1.jpg", "x", kBaseNs)},
+        {"file", box.MakeFile("写真 1.jpg", "x", kItemTimeNs)},
         {"folder", box.MakeFolder("フォルダ")},
-        {"name with a backslash and a colon", box.MakeFile("a\\b:c.png", "x", kBaseNs)},
+        {"name with a backslash and a colon", box.MakeFile("a\\b:c.png", "x", kItemTimeNs)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,7 +200,7 @@ TEST(TavraFile, InitWithArchiveOfPathsThatNameNoFile) {
 TEST(TavraFile, ArchiveRoundTripThroughADictionary) {
     ModelRegistry::RegisterArchiveClasses();
     Sandbox box;
-    const FolderItem f = box.MakeFile("日本語の名前.png", "x", kBaseNs);
+    const FolderItem f = box.MakeFile("日本語の名前.png", "x", kItemTimeNs);
     auto dict = NewDictionary();
     dict->SetValue("file", Variant(TavraFile::New(f)));
     dict->SetValue("none", Variant(TavraFile::New()));
@@ -249,7 +216,7 @@ TEST(TavraFile, ArchiveRoundTripThroughADictionary) {
     EXPECT_EQ(file->TrueFolderItem(), f);
     EXPECT_TRUE(file->Exists());
     EXPECT_FALSE(file->AliasRecordText().isEmpty());
-    EXPECT_EQ(file->LastUpdateNs(), kBaseNs);
+    EXPECT_EQ(file->LastUpdateNs(), kItemTimeNs);
 
     const auto none = back->Value("none").ObjectAs<TavraFile>();
     ASSERT_NE(none, nullptr);
@@ -275,7 +242,7 @@ TEST(TavraFile, MovedFileIsFollowedOnlyThroughAnAliasRecord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Sandbox box;
-        const FolderItem original = box.MakeFile("dir/photo.jpg", "x", kBaseNs);
+        const FolderItem original = box.MakeFile("dir/photo.jpg", "x", kItemTimeNs);
         auto item = std::make_shared<ProbeFile>(original);
         if (c.made == Made::WithCreateAlias) item->CreateAlias();
         if (c.made == Made::FromArchive) {
@@ -322,8 +289,8 @@ TEST(TavraFile, ItemKnownOnlyByItsRecordIsFoundThroughIt) {
 
 TEST(TavraFile, AliasFilesAreResolvedOnlyWhenAsked) {
     Sandbox box;
-    const FolderItem target = box.MakeFile("pictures/target.png", "x", kBaseNs);
-    const FolderItem other = box.MakeFile("pictures/other.png", "y", kBaseNs);
+    const FolderItem target = box.MakeFile("pictures/target.png", "x", kItemTimeNs);
+    const FolderItem other = box.MakeFile("pictures/other.png", "y", kItemTimeNs);
     const FolderItem link = box.MakeLink("shortcut", target.AbsolutePath());
     const FolderItem dataAlias = box.MakeFile("Top.ALIAS", AliasMng::TextToHandle(AliasMng::CreateAlias(other)));
     const FolderItem dangling = box.MakeLink("dangling", box.Path("nowhere"));
@@ -357,7 +324,7 @@ TEST(TavraFile, AliasFilesAreResolvedOnlyWhenAsked) {
 // The thumbnail workers and the main thread share items: the state must stay whole.
 TEST(TavraFile, ItemSharedBetweenThreadsStaysConsistent) {
     Sandbox box;
-    const FolderItem f = box.MakeFile("shared.jpg", "x", kBaseNs);
+    const FolderItem f = box.MakeFile("shared.jpg", "x", kItemTimeNs);
     const auto item = std::make_shared<ProbeFile>(f);
     item->CreateAlias();
     std::vector<std::thread> workers;
@@ -373,10 +340,10 @@ TEST(TavraFile, ItemSharedBetweenThreadsStaysConsistent) {
             }
         });
     }
-    for (int i = 0; i < 50; ++i) box.SetModifiedNs("shared.jpg", kBaseNs + i);
+    for (int i = 0; i < 50; ++i) box.SetModifiedNs("shared.jpg", kItemTimeNs + i);
     for (std::thread& w : workers) w.join();
     EXPECT_FALSE(item->Update());
-    EXPECT_EQ(item->LastUpdateNs(), kBaseNs + 49);
+    EXPECT_EQ(item->LastUpdateNs(), kItemTimeNs + 49);
     EXPECT_EQ(item->Archive(), f.NativePathBytes());
 }
 

@@ -35,8 +35,6 @@ QImage Landscape(int w, int h, QColor sky, QColor ground) {
     return image;
 }
 
-QColor PixelOf(const PicturePtr& p, int x, int y) { return p->Image().pixelColor(x, y); }
-
 bool HasColourIn(const PicturePtr& p, QRect area, QColor colour) {
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)

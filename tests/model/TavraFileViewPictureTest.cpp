@@ -15,14 +15,6 @@
 
 namespace {
 
-const QString kPanel = QStringLiteral("app.folderView.panel");
-const QString kPickup = QStringLiteral("app.folderView.panel.pickup");
-
-class ProbeCell : public TavraFileView {
-public:
-    bool HasBG() const { return BG != nullptr; }
-};
-
 // A picture of one colour.
 PicturePtr Plain(int w, int h, Color c) {
     PicturePtr p = Picture::New(w, h);

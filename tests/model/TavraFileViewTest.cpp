@@ -19,9 +19,6 @@ using FileCellGeometry::CellArea;
 
 namespace {
 
-const QString kPanel = QStringLiteral("app.folderView.panel");
-const QString kPickup = QStringLiteral("app.folderView.panel.pickup");
-
 // Records every hook the operations reach.
 class RecordingControl : public VirtualControl {
 public:
@@ -52,13 +49,6 @@ private:
     void record(const char* what, int32_t x, int32_t y) {
         Calls.push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y));
     }
-};
-
-// Opens the cached picture of a cell for the tests.
-class ProbeCell : public TavraFileView {
-public:
-    void SetBG(PicturePtr picture) { BG = std::move(picture); }
-    bool HasBG() const { return BG != nullptr; }
 };
 
 // An item whose cell the test puts in.

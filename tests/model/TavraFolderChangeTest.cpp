@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int64_t kBaseNs = 1'700'000'000'000'000'000;
-constexpr int64_t kSecond = 1'000'000'000;
 const QString kMergeFailed = QStringLiteral("Exception@Changed:フォルダの変更を検出しましたが表示の更新に失敗しました");
 
 QString Pic(int n) { return QStringLiteral("p%1.png").arg(n, 2, 10, QLatin1Char('0')); }

@@ -20,6 +20,10 @@
 #include "model/TavraFolderLoader.h"
 #include "model/TvFList.h"
 
+// Modification times of the test files: a fixed base and whole seconds after it.
+inline constexpr int64_t kBaseNs = 1'700'000'000'000'000'000;
+inline constexpr int64_t kSecond = 1'000'000'000;
+
 class ProbeFolder : public TavraFolder {
 public:
     explicit ProbeFolder(const FolderItem& item = FolderItem()) : TavraFolder(item) {}

@@ -20,16 +20,9 @@
 #include "model/ProjectPictures.h"
 #include "model/TavraTrashFolder.h"
 #include "support/FakeVolumes.h"
+#include "FileActionTestSupport.h"
 
 namespace {
-
-FolderItem writeFile(const FolderItem& item, const QByteArray& data = "x") {
-    QDir().mkpath(item.Parent().NativePath());
-    QFile f(item.NativePath());
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << item.NativePath().toStdString();
-    f.write(data);
-    return item;
-}
 
 QString nameAt(TavraFolder& folder, int32_t position) {
     const TavraFilePtr item = folder.GetContentsAtNum(position);
@@ -68,8 +61,8 @@ public:
         // The user's trash and the card's, each as the freedesktop layout makes them.
         ASSERT_FALSE(Volumes::TrashFor(m_volumes->Home(), true).IsNull());
         ASSERT_FALSE(Volumes::TrashFor(m_volumes->SecondVolume(), true).IsNull());
-        for (const char* name : {"one.jpg", "two.png", "three.txt"}) writeFile(OwnFiles().Child(QString::fromLatin1(name)));
-        for (const char* name : {"c1.jpg", "c2.jpg"}) writeFile(CardFiles().Child(QString::fromLatin1(name)));
+        for (const char* name : {"one.jpg", "two.png", "three.txt"}) MakeFileAt(OwnFiles().Child(QString::fromLatin1(name)));
+        for (const char* name : {"c1.jpg", "c2.jpg"}) MakeFileAt(CardFiles().Child(QString::fromLatin1(name)));
     }
 
     FolderItem OwnFiles() const { return m_volumes->HomeTrash().Child(QStringLiteral("files")); }
@@ -222,15 +215,15 @@ TEST_F(TrashFolderTest, UpdateFollowsMountsAndJoinedChanges) {
          [](TrashFolderTest& t, TavraTrashFolder& trash) {
              // The own trash changes too, but the joined change answers first: the own items
              // are not listed again by this Update.
-             writeFile(t.CardFiles().Child(QStringLiteral("c3.jpg")));
+             MakeFileAt(t.CardFiles().Child(QStringLiteral("c3.jpg")));
              TouchLater(*trash.JoinedFolders()[0]);
-             writeFile(t.OwnFiles().Child(QStringLiteral("zz.jpg")));
+             MakeFileAt(t.OwnFiles().Child(QStringLiteral("zz.jpg")));
              TouchLater(trash);
          },
          true, 1, own + QStringList{"c1.jpg", "c2.jpg", "c3.jpg"}},
         {"change of the own trash", nullptr,
          [](TrashFolderTest& t, TavraTrashFolder& trash) {
-             writeFile(t.OwnFiles().Child(QStringLiteral("zz.jpg")));
+             MakeFileAt(t.OwnFiles().Child(QStringLiteral("zz.jpg")));
              TouchLater(trash);
          },
          true, 1, own + QStringList{"zz.jpg", "c1.jpg", "c2.jpg"}},
@@ -250,9 +243,9 @@ TEST_F(TrashFolderTest, UpdateFollowsMountsAndJoinedChanges) {
 TEST_F(TrashFolderTest, OwnChangeIsSeenByTheUpdateAfterAJoinedChange) {
     TavraTrashFolder trash;
     names(trash);
-    writeFile(CardFiles().Child(QStringLiteral("c3.jpg")));
+    MakeFileAt(CardFiles().Child(QStringLiteral("c3.jpg")));
     TouchLater(*trash.JoinedFolders()[0]);
-    writeFile(OwnFiles().Child(QStringLiteral("zz.jpg")));
+    MakeFileAt(OwnFiles().Child(QStringLiteral("zz.jpg")));
     TouchLater(trash);
     ASSERT_TRUE(trash.Update());
     EXPECT_EQ(trash.Count(), 6);
@@ -308,8 +301,8 @@ TEST_F(TrashFolderTest, IconShowsFullWhileAnyPartHoldsItems) {
 }
 
 TEST_F(TrashFolderTest, MoveIntoSendsEachFileToItsOwnVolumesTrashWithARecord) {
-    const FolderItem onCard = writeFile(m_volumes->SecondVolume().Child(QStringLiteral("DCIM")).Child(QStringLiteral("写真 1.jpg")), "card");
-    const FolderItem onBoot = writeFile(m_volumes->Pictures().Child(QStringLiteral("p.jpg")), "boot");
+    const FolderItem onCard = MakeFileAt(m_volumes->SecondVolume().Child(QStringLiteral("DCIM")).Child(QStringLiteral("写真 1.jpg")), "card");
+    const FolderItem onBoot = MakeFileAt(m_volumes->Pictures().Child(QStringLiteral("p.jpg")), "boot");
     const QString cardOriginal = onCard.NativePath();
     TavraTrashFolder trash;
     EXPECT_EQ(trash.Count(), 5);

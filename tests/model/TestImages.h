@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/Picture.h"
+
 // The picture encoded in the format ("PNG", "JPEG"...); fails the test when Qt cannot write it.
 inline QByteArray Encoded(const QImage& image, const char* format) {
     QByteArray bytes;
@@ -22,3 +24,6 @@ inline QImage Solid(int w, int h, QColor colour) {
     image.fill(colour);
     return image;
 }
+
+// The colour of one pixel of a picture.
+inline QColor PixelOf(const PicturePtr& p, int x, int y) { return p->Image().pixelColor(x, y); }

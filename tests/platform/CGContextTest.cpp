@@ -6,7 +6,8 @@
 #include "platform/CGImage.h"
 #include "platform/CGImageRef.h"
 
-namespace {
+// Named, not anonymous: the using-directive must not reach the files compiled after this one.
+namespace CGContextTests {
 
 using namespace OSLib;
 
@@ -114,4 +115,4 @@ TEST(CGContext, NilAndEmptyTargets) {
     EXPECT_EQ(image.GetBitsPerPixel(), 32);
 }
 
-}  // namespace
+}  // namespace CGContextTests

@@ -6,7 +6,8 @@
 #include "framework/Exceptions.h"
 #include "platform/CGGeometry.h"
 
-namespace {
+// Named, not anonymous: the using-directive must not reach the files compiled after this one.
+namespace CGGeometryTests {
 
 using namespace OSLib;
 
@@ -76,4 +77,4 @@ TEST(CGGeometry, OrientationTransformsMapTheImageOntoTheCanvas) {
     EXPECT_EQ(scaled.d, -0.5f);
 }
 
-}  // namespace
+}  // namespace CGGeometryTests

@@ -94,7 +94,7 @@ TEST_F(WebpProperties, ExifChunkReachesTheProperties) {
 
 void putLe32(QByteArray& b, qsizetype at, uint32_t v) { qToLittleEndian(v, b.data() + at); }
 
-struct DamageCase {
+struct WebpDamageCase {
     const char* name;
     std::function<QByteArray(const QByteArray&)> damage;
     bool sizeStays;  // the image reader still reads the size
@@ -107,7 +107,7 @@ TEST_F(WebpProperties, DamageLeavesExifOut) {
     ASSERT_FALSE(good.isEmpty());
     const qsizetype exifAt = good.lastIndexOf("EXIF");
     ASSERT_GT(exifAt, 12);
-    const std::vector<DamageCase> cases = {
+    const std::vector<WebpDamageCase> cases = {
         {"Exif chunk length past the end", [&](QByteArray b) { putLe32(b, exifAt + 4, uint32_t(b.size())); return b; }, true},
         {"chunk length near 4 GiB", [&](QByteArray b) { putLe32(b, exifAt + 4, 0xFFFFFFF9u); return b; }, true},
         {"first chunk length past the end", [](QByteArray b) { putLe32(b, 16, 0x7FFFFFF0u); return b; }, false},
@@ -115,7 +115,7 @@ TEST_F(WebpProperties, DamageLeavesExifOut) {
         {"header cut short", [](const QByteArray& b) { return b.left(16); }, false},
         {"chunk header cut short", [](const QByteArray& b) { return b.left(12 + 18 + 4); }, false},
     };
-    for (const DamageCase& c : cases) {
+    for (const WebpDamageCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray bad = c.damage(good);
         EXPECT_THROW(ImageProperties::ExifBlock(bad), RuntimeException);

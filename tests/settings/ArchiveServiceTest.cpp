@@ -126,13 +126,13 @@ TEST(ArchiveService, ObjByArchiveParsesNameAndPayload) {
 }
 
 TEST(ArchiveService, UnknownNameInAnArchiveReadsAsNilSilently) {
-    SyslogCapture syslog;
+    SyslogLines syslog;
     const DictionaryPtr back =
         DS::Dictionary_InitDictWithArchive(DictBlock(TextBlock("f") + Block(32767, "Gone.Class:xyz")));
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->HasKey("f"));
     EXPECT_TRUE(back->Value("f").IsNull());
-    EXPECT_TRUE(syslog.Lines.empty());
+    EXPECT_TRUE(syslog.Empty());
 }
 
 TEST(ArchiveService, NewObjectChoosesByCountThenLastFirst) {

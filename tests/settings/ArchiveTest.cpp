@@ -218,7 +218,7 @@ TEST(ArchiveFormat, UnknownClassNumbersGiveNilAndLogWhereTheyShould) {
                                      {1005, false}, {1100, false}, {1110, false}, {32767, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        SyslogCapture syslog;
+        SyslogLines syslog;
         const QByteArray archive =
             DictBlock(TextBlock("before") + Int32Block(1) + TextBlock("obj") + Block(c.type, "NoSuch.Class:payload") +
                       TextBlock("after") + Int32Block(2));
@@ -230,12 +230,12 @@ TEST(ArchiveFormat, UnknownClassNumbersGiveNilAndLogWhereTheyShould) {
         EXPECT_EQ(back->Value("before").Int32Value(), 1);
         EXPECT_EQ(back->Value("after").Int32Value(), 2);
         if (c.logs) {
-            ASSERT_EQ(syslog.Lines.size(), 1u);
-            EXPECT_EQ(syslog.Lines[0].second,
+            ASSERT_EQ(syslog.Lines().size(), 1u);
+            EXPECT_EQ(syslog.Lines()[0],
                       QStringLiteral("[err] sender=DictServices,msg=オブジェクトの生成に失敗しました：ID=") +
                           QString::number(c.type) + QStringLiteral("に対応するクラスは登録されていません"));
         } else {
-            EXPECT_TRUE(syslog.Lines.empty());
+            EXPECT_TRUE(syslog.Empty());
         }
     }
 }
@@ -270,7 +270,7 @@ TEST(ArchiveFormat, ReaderDropsKeysOfOtherKindsAndFoldsTextKeys) {
     EXPECT_EQ(back->Value("x").Int32Value(), 1);
 
     // Colour and unknown-kind keys drop their entry; the value behind them is never made.
-    SyslogCapture syslog;
+    SyslogLines syslog;
     const QByteArray odd = DictBlock(Block(16, Hex("00010203")) + Int32Block(1) + Block(4242, "k") + Block(1234, "v") +
                                      TextBlock("Script") + Int32Block(1) + TextBlock("script") + Int32Block(2));
     const DictionaryPtr folded = DS::Dictionary_InitDictWithArchive(odd);
@@ -278,7 +278,7 @@ TEST(ArchiveFormat, ReaderDropsKeysOfOtherKindsAndFoldsTextKeys) {
     ASSERT_EQ(folded->Count(), 1);
     EXPECT_EQ(folded->Key(0).StringValue(), QStringLiteral("Script"));
     EXPECT_EQ(folded->Value("SCRIPT").Int32Value(), 2);
-    EXPECT_TRUE(syslog.Lines.empty());
+    EXPECT_TRUE(syslog.Empty());
 }
 
 TEST(ArchiveFormat, TextBlocksReadBackByteForByteWithALeadingByteOrderMark) {

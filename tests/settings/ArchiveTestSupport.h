@@ -5,9 +5,9 @@
 #include "foundation/LogMng.h"
 #include "foundation/WinTavraLog.h"
 #include "framework/Dictionary.h"
-#include "platform/SystemLog.h"
 #include "settings/Archivable.h"
 #include "settings/DictionaryServices.h"
+#include "support/SyslogLines.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -226,21 +226,6 @@ public:
 private:
     bool m_wasOn;
     int m_start = 0;
-};
-
-// System-log lines written while the capture lives (ErrMng::LogError writes one per error).
-class SyslogCapture {
-public:
-    SyslogCapture() {
-        m_previous = SystemLog::SetSink([this](int32_t level, const QString& text) { Lines.emplace_back(level, text); });
-    }
-    ~SyslogCapture() { SystemLog::SetSink(m_previous); }
-    SyslogCapture(const SyslogCapture&) = delete;
-    SyslogCapture& operator=(const SyslogCapture&) = delete;
-    std::vector<std::pair<int32_t, QString>> Lines;
-
-private:
-    SystemLog::Sink m_previous;
 };
 
 }  // namespace ArchiveTest

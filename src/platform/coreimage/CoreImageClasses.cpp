@@ -49,7 +49,7 @@ void registerCategoryConstants() {
 }
 
 template <class T>
-T* receiverAs(id self, SEL cmd) {
+T* ciSelf(id self, SEL cmd) {
     auto* object = dynamic_cast<T*>(self);
     if (!object) {
         RaiseException(QStringLiteral("NSInvalidArgumentException"),
@@ -81,12 +81,12 @@ void registerCIColor(ObjcClass* cls) {
         return autoreleased(
             new CIColorObject(ArgFloat(cmd, a, 0), ArgFloat(cmd, a, 1), ArgFloat(cmd, a, 2), ArgFloat(cmd, a, 3)));
     });
-    cls->AddInstanceMethod("red", [](id s, SEL c, Args) { return ObjcValue::Float(receiverAs<CIColorObject>(s, c)->Red()); });
+    cls->AddInstanceMethod("red", [](id s, SEL c, Args) { return ObjcValue::Float(ciSelf<CIColorObject>(s, c)->Red()); });
     cls->AddInstanceMethod("green",
-                           [](id s, SEL c, Args) { return ObjcValue::Float(receiverAs<CIColorObject>(s, c)->Green()); });
-    cls->AddInstanceMethod("blue", [](id s, SEL c, Args) { return ObjcValue::Float(receiverAs<CIColorObject>(s, c)->Blue()); });
+                           [](id s, SEL c, Args) { return ObjcValue::Float(ciSelf<CIColorObject>(s, c)->Green()); });
+    cls->AddInstanceMethod("blue", [](id s, SEL c, Args) { return ObjcValue::Float(ciSelf<CIColorObject>(s, c)->Blue()); });
     cls->AddInstanceMethod("alpha",
-                           [](id s, SEL c, Args) { return ObjcValue::Float(receiverAs<CIColorObject>(s, c)->Alpha()); });
+                           [](id s, SEL c, Args) { return ObjcValue::Float(ciSelf<CIColorObject>(s, c)->Alpha()); });
 }
 
 void registerCIVector(ObjcClass* cls) {
@@ -101,14 +101,14 @@ void registerCIVector(ObjcClass* cls) {
             new CIVectorObject({ArgFloat(cmd, a, 0), ArgFloat(cmd, a, 1), ArgFloat(cmd, a, 2), ArgFloat(cmd, a, 3)}));
     });
     cls->AddInstanceMethod("count",
-                           [](id s, SEL c, Args) { return ObjcValue::Int32(receiverAs<CIVectorObject>(s, c)->Count()); });
+                           [](id s, SEL c, Args) { return ObjcValue::Int32(ciSelf<CIVectorObject>(s, c)->Count()); });
     cls->AddInstanceMethod("valueAtIndex:", [](id s, SEL c, Args a) {
-        return ObjcValue::Float(receiverAs<CIVectorObject>(s, c)->ValueAt(ArgInt32(c, a, 0)));
+        return ObjcValue::Float(ciSelf<CIVectorObject>(s, c)->ValueAt(ArgInt32(c, a, 0)));
     });
     const char* axes[] = {"X", "Y", "Z", "W"};
     for (int i = 0; i < 4; ++i) {
         cls->AddInstanceMethod(axes[i], [i](id s, SEL c, Args) {
-            return ObjcValue::Float(receiverAs<CIVectorObject>(s, c)->ValueAt(i));
+            return ObjcValue::Float(ciSelf<CIVectorObject>(s, c)->ValueAt(i));
         });
     }
 }
@@ -134,23 +134,23 @@ void registerCIFilter(ObjcClass* cls) {
         return stringArray(CIFilterRegistry::NamesInCategory(category ? category->Text() : QString()));
     });
     cls->AddInstanceMethod("setDefaults", [](id s, SEL c, Args) {
-        receiverAs<CIFilterObject>(s, c)->SetDefaults();
+        ciSelf<CIFilterObject>(s, c)->SetDefaults();
         return ObjcValue();
     });
     cls->AddInstanceMethod("setValue:forKey:", [](id s, SEL c, Args a) {
-        CIFilterObject* filter = receiverAs<CIFilterObject>(s, c);
+        CIFilterObject* filter = ciSelf<CIFilterObject>(s, c);
         filter->SetValue(ArgObject(c, a, 0), objectArg<CFString>(c, a, 1)->Text());
         return ObjcValue();
     });
     cls->AddInstanceMethod("valueForKey:", [](id s, SEL c, Args a) {
-        CIFilterObject* filter = receiverAs<CIFilterObject>(s, c);
+        CIFilterObject* filter = ciSelf<CIFilterObject>(s, c);
         return ObjcValue::Object(filter->Value(objectArg<CFString>(c, a, 0)->Text()));
     });
     cls->AddInstanceMethod("name", [](id s, SEL c, Args) {
-        return autoreleased(new CFString(receiverAs<CIFilterObject>(s, c)->Definition().name));
+        return autoreleased(new CFString(ciSelf<CIFilterObject>(s, c)->Definition().name));
     });
     cls->AddInstanceMethod("inputKeys",
-                           [](id s, SEL c, Args) { return stringArray(receiverAs<CIFilterObject>(s, c)->InputKeys()); });
+                           [](id s, SEL c, Args) { return stringArray(ciSelf<CIFilterObject>(s, c)->InputKeys()); });
     cls->AddInstanceMethod("outputKeys",
                            [](id, SEL, Args) { return stringArray({QStringLiteral("outputImage")}); });
 }
@@ -163,7 +163,7 @@ void registerCIImage(ObjcClass* cls) {
         return autoreleased(new CIImageObject(std::make_shared<CISourceNode>(image->Image())));
     });
     cls->AddInstanceMethod("extent", [](id s, SEL c, Args) {
-        return ObjcValue::Struct(receiverAs<CIImageObject>(s, c)->Extent().ToCGRect());
+        return ObjcValue::Struct(ciSelf<CIImageObject>(s, c)->Extent().ToCGRect());
     });
 }
 
@@ -174,7 +174,7 @@ void registerCIContext(ObjcClass* cls) {
         return context ? autoreleased(new CIContextObject(context)) : ObjcValue::Object(nullptr);
     });
     cls->AddInstanceMethod("drawImage:atPoint:fromRect:", [](id s, SEL c, Args a) {
-        CIContextObject* context = receiverAs<CIContextObject>(s, c);
+        CIContextObject* context = ciSelf<CIContextObject>(s, c);
         const CIImageObject* image = objectArg<CIImageObject>(c, a, 0);
         const auto at = ArgStruct<OSLib::CGPoint>(c, a, 1);
         const auto from = ArgStruct<OSLib::CGRect>(c, a, 2);
@@ -188,16 +188,16 @@ void registerCIContext(ObjcClass* cls) {
     });
     // The new image is the caller's to release (the platform's Create rule): not autoreleased.
     cls->AddInstanceMethod("createCGImage:fromRect:", [](id s, SEL c, Args a) {
-        CIContextObject* context = receiverAs<CIContextObject>(s, c);
+        CIContextObject* context = ciSelf<CIContextObject>(s, c);
         const CIImageObject* image = objectArg<CIImageObject>(c, a, 0);
         return ObjcValue::Object(context->CreateCGImage(*image, ArgStruct<OSLib::CGRect>(c, a, 1)));
     });
     cls->AddInstanceMethod("clearCaches", [](id s, SEL c, Args) {
-        receiverAs<CIContextObject>(s, c);
+        ciSelf<CIContextObject>(s, c);
         return ObjcValue();
     });
     cls->AddInstanceMethod("reclaimResources", [](id s, SEL c, Args) {
-        receiverAs<CIContextObject>(s, c);
+        ciSelf<CIContextObject>(s, c);
         return ObjcValue();
     });
 }

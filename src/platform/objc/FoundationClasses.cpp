@@ -65,7 +65,7 @@ QString describe(id object) {
 }
 
 template <class T>
-T* receiverAs(id self, SEL cmd) {
+T* nsSelf(id self, SEL cmd) {
     auto* object = dynamic_cast<T*>(self);
     if (!object) {
         RaiseException(QStringLiteral("NSInvalidArgumentException"),
@@ -92,10 +92,10 @@ void registerNSObject(ObjcClass* cls) {
 
 void registerNSException(ObjcClass* cls) {
     cls->AddInstanceMethod("name", [](id self, SEL cmd, Args) {
-        return ObjcValue::Object(receiverAs<NSExceptionObject>(self, cmd)->Name());
+        return ObjcValue::Object(nsSelf<NSExceptionObject>(self, cmd)->Name());
     });
     cls->AddInstanceMethod("reason", [](id self, SEL cmd, Args) {
-        return ObjcValue::Object(receiverAs<NSExceptionObject>(self, cmd)->Reason());
+        return ObjcValue::Object(nsSelf<NSExceptionObject>(self, cmd)->Reason());
     });
 }
 
@@ -109,10 +109,10 @@ void registerNSString(ObjcClass* cls) {
         return autoreleasedString(text->Text());
     });
     cls->AddInstanceMethod("length", [](id self, SEL cmd, Args) {
-        return ObjcValue::Int32(int32_t(receiverAs<CFString>(self, cmd)->Text().size()));
+        return ObjcValue::Int32(int32_t(nsSelf<CFString>(self, cmd)->Text().size()));
     });
     cls->AddInstanceMethod("substringFromIndex:", [](id self, SEL cmd, Args args) {
-        const QString& text = receiverAs<CFString>(self, cmd)->Text();
+        const QString& text = nsSelf<CFString>(self, cmd)->Text();
         const uint32_t from = uint32_t(ArgInt32(cmd, args, 0));
         if (from > uint32_t(text.size())) {
             RaiseException(QStringLiteral("NSRangeException"),
@@ -136,19 +136,19 @@ void registerNSNumber(ObjcClass* cls) {
     cls->AddInstanceMethod("floatValue", [](id self, SEL cmd, Args) {
         float v = 0;
         if (auto* b = dynamic_cast<CFBoolean*>(self)) return ObjcValue::Float(b->Value() ? 1.0f : 0.0f);
-        receiverAs<CFNumber>(self, cmd)->GetValue(kCFNumberFloat32Type, &v);
+        nsSelf<CFNumber>(self, cmd)->GetValue(kCFNumberFloat32Type, &v);
         return ObjcValue::Float(v);
     });
     cls->AddInstanceMethod("doubleValue", [](id self, SEL cmd, Args) {
         double v = 0;
         if (auto* b = dynamic_cast<CFBoolean*>(self)) return ObjcValue::Double(b->Value() ? 1.0 : 0.0);
-        receiverAs<CFNumber>(self, cmd)->GetValue(kCFNumberFloat64Type, &v);
+        nsSelf<CFNumber>(self, cmd)->GetValue(kCFNumberFloat64Type, &v);
         return ObjcValue::Double(v);
     });
     cls->AddInstanceMethod("longValue", [](id self, SEL cmd, Args) {
         int32_t v = 0;
         if (auto* b = dynamic_cast<CFBoolean*>(self)) return ObjcValue::Int32(b->Value() ? 1 : 0);
-        receiverAs<CFNumber>(self, cmd)->GetValue(kCFNumberSInt32Type, &v);
+        nsSelf<CFNumber>(self, cmd)->GetValue(kCFNumberSInt32Type, &v);
         return ObjcValue::Int32(v);
     });
 }
@@ -156,10 +156,10 @@ void registerNSNumber(ObjcClass* cls) {
 void registerNSArray(ObjcClass* cls) {
     cls->AddClassMethod("array", [](id, SEL, Args) { return ObjcValue::Object(objc_autorelease(new CFArray)); });
     cls->AddInstanceMethod("count", [](id self, SEL cmd, Args) {
-        return ObjcValue::Int32(int32_t(receiverAs<CFArray>(self, cmd)->Count()));
+        return ObjcValue::Int32(int32_t(nsSelf<CFArray>(self, cmd)->Count()));
     });
     cls->AddInstanceMethod("objectAtIndex:", [](id self, SEL cmd, Args args) {
-        auto* array = receiverAs<CFArray>(self, cmd);
+        auto* array = nsSelf<CFArray>(self, cmd);
         // The index is unsigned on the platform: -1 arrives as the largest index.
         const uint32_t index = uint32_t(ArgInt32(cmd, args, 0));
         if (CFIndex(index) >= array->Count()) {
@@ -172,7 +172,7 @@ void registerNSArray(ObjcClass* cls) {
     });
     // Fills the caller's buffer (room for length pointers) with the borrowed elements.
     cls->AddInstanceMethod("getObjects:range:", [](id self, SEL cmd, Args args) {
-        auto* array = receiverAs<CFArray>(self, cmd);
+        auto* array = nsSelf<CFArray>(self, cmd);
         auto** buffer = static_cast<CFObject**>(ArgPointer(cmd, args, 0));
         const RangeArg range = ArgStruct<RangeArg>(cmd, args, 1);
         const uint64_t location = uint32_t(range.location);
@@ -200,10 +200,10 @@ void registerNSURL(ObjcClass* cls) {
         return ObjcValue::Object(text ? objc_autorelease(CFURLCreateWithString(text)) : nullptr);
     });
     cls->AddInstanceMethod("absoluteString", [](id self, SEL cmd, Args) {
-        return autoreleasedString(receiverAs<CFURL>(self, cmd)->Text());
+        return autoreleasedString(nsSelf<CFURL>(self, cmd)->Text());
     });
     cls->AddInstanceMethod("path", [](id self, SEL cmd, Args) {
-        return autoreleasedString(receiverAs<CFURL>(self, cmd)->LocalFilePath());
+        return autoreleasedString(nsSelf<CFURL>(self, cmd)->LocalFilePath());
     });
 }
 
@@ -211,32 +211,32 @@ void registerNSAffineTransform(ObjcClass* cls) {
     cls->AddClassMethod("transform",
                         [](id, SEL, Args) { return ObjcValue::Object(objc_autorelease(new NSAffineTransformObject)); });
     cls->AddInstanceMethod("translateXBy:yBy:", [](id self, SEL cmd, Args args) {
-        receiverAs<NSAffineTransformObject>(self, cmd)->TranslateBy(ArgFloat(cmd, args, 0), ArgFloat(cmd, args, 1));
+        nsSelf<NSAffineTransformObject>(self, cmd)->TranslateBy(ArgFloat(cmd, args, 0), ArgFloat(cmd, args, 1));
         return ObjcValue();
     });
     cls->AddInstanceMethod("rotateByDegrees:", [](id self, SEL cmd, Args args) {
         const double degrees = ArgFloat(cmd, args, 0);
-        receiverAs<NSAffineTransformObject>(self, cmd)->RotateByRadians(degrees * M_PI / 180.0);
+        nsSelf<NSAffineTransformObject>(self, cmd)->RotateByRadians(degrees * M_PI / 180.0);
         return ObjcValue();
     });
     cls->AddInstanceMethod("rotateByRadians:", [](id self, SEL cmd, Args args) {
-        receiverAs<NSAffineTransformObject>(self, cmd)->RotateByRadians(ArgFloat(cmd, args, 0));
+        nsSelf<NSAffineTransformObject>(self, cmd)->RotateByRadians(ArgFloat(cmd, args, 0));
         return ObjcValue();
     });
     cls->AddInstanceMethod("scaleBy:", [](id self, SEL cmd, Args args) {
         const float s = ArgFloat(cmd, args, 0);
-        receiverAs<NSAffineTransformObject>(self, cmd)->ScaleBy(s, s);
+        nsSelf<NSAffineTransformObject>(self, cmd)->ScaleBy(s, s);
         return ObjcValue();
     });
     cls->AddInstanceMethod("scaleXBy:yBy:", [](id self, SEL cmd, Args args) {
-        receiverAs<NSAffineTransformObject>(self, cmd)->ScaleBy(ArgFloat(cmd, args, 0), ArgFloat(cmd, args, 1));
+        nsSelf<NSAffineTransformObject>(self, cmd)->ScaleBy(ArgFloat(cmd, args, 0), ArgFloat(cmd, args, 1));
         return ObjcValue();
     });
     cls->AddInstanceMethod("transformStruct", [](id self, SEL cmd, Args) {
-        return ObjcValue::Struct(receiverAs<NSAffineTransformObject>(self, cmd)->Matrix());
+        return ObjcValue::Struct(nsSelf<NSAffineTransformObject>(self, cmd)->Matrix());
     });
     cls->AddInstanceMethod("setTransformStruct:", [](id self, SEL cmd, Args args) {
-        receiverAs<NSAffineTransformObject>(self, cmd)->SetMatrix(ArgStruct<NSAffineTransformStruct>(cmd, args, 0));
+        nsSelf<NSAffineTransformObject>(self, cmd)->SetMatrix(ArgStruct<NSAffineTransformStruct>(cmd, args, 0));
         return ObjcValue();
     });
 }

@@ -28,14 +28,14 @@ uint8_t* mapAligned(size_t bytes) {
     return base;
 }
 
-struct Pool {
+struct ArenaPool {
     std::mutex mutex;
     std::vector<CoefficientArena*> free;
     size_t keep = std::max(2u, std::thread::hardware_concurrency());
 };
 
-Pool& pool() {
-    static Pool* p = new Pool;  // never destroyed: decoding threads may outlive static destruction
+ArenaPool& arenaPool() {
+    static ArenaPool* p = new ArenaPool;  // never destroyed: decoding threads may outlive static destruction
     return *p;
 }
 
@@ -54,7 +54,7 @@ void CoefficientArena::releaseLarge() {
 
 CoefficientArena* CoefficientArena::Borrow() {
     {
-        Pool& p = pool();
+        ArenaPool& p = arenaPool();
         std::lock_guard<std::mutex> lock(p.mutex);
         if (!p.free.empty()) {
             // The most used one: the fewest pages still to fault in.
@@ -76,7 +76,7 @@ CoefficientArena* CoefficientArena::Borrow() {
 void CoefficientArena::Return(CoefficientArena* arena) {
     if (!arena) return;
     arena->releaseLarge();
-    Pool& p = pool();
+    ArenaPool& p = arenaPool();
     {
         std::lock_guard<std::mutex> lock(p.mutex);
         if (p.free.size() < p.keep) {

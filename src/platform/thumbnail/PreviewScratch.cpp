@@ -7,14 +7,14 @@
 
 namespace {
 
-struct Pool {
+struct ScratchPool {
     std::mutex mutex;
     std::vector<PreviewScratch*> free;
     size_t keep = std::max(2u, std::thread::hardware_concurrency());
 };
 
-Pool& pool() {
-    static Pool* p = new Pool;  // never destroyed: previews may be made during static destruction
+ScratchPool& scratchPool() {
+    static ScratchPool* p = new ScratchPool;  // never destroyed: previews may be made during static destruction
     return *p;
 }
 
@@ -22,7 +22,7 @@ Pool& pool() {
 
 PreviewScratch::Lease::Lease() : m_scratch(nullptr) {
     {
-        Pool& p = pool();
+        ScratchPool& p = scratchPool();
         std::lock_guard<std::mutex> lock(p.mutex);
         if (!p.free.empty()) {
             m_scratch = p.free.back();
@@ -37,7 +37,7 @@ PreviewScratch::Lease::~Lease() {
     if (s->file.capacity() > kKeepBytes) std::vector<uint8_t>().swap(s->file);
     if (s->pixels.capacity() > kKeepBytes) std::vector<uint8_t>().swap(s->pixels);
     s->used = 0;
-    Pool& p = pool();
+    ScratchPool& p = scratchPool();
     {
         std::lock_guard<std::mutex> lock(p.mutex);
         if (p.free.size() < p.keep) {
@@ -49,7 +49,7 @@ PreviewScratch::Lease::~Lease() {
 }
 
 size_t PreviewScratch::PooledCount() {
-    Pool& p = pool();
+    ScratchPool& p = scratchPool();
     std::lock_guard<std::mutex> lock(p.mutex);
     return p.free.size();
 }
