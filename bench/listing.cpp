@@ -30,6 +30,7 @@
 #include <random>
 #include <vector>
 
+#include "BareListing.h"
 #include "framework/FolderItem.h"
 #include "model/TavraFolder.h"
 #include "model/TavraFolderLoader.h"
@@ -68,20 +69,6 @@ bool makeFolder(const QString& path, int count) {
     return done.open(QIODevice::WriteOnly);
 }
 
-// The floor a listing with one stat per entry cannot beat: readdir, fstatat, nothing else.
-size_t bareListing(const QByteArray& path) {
-    DIR* dir = ::opendir(path.constData());
-    if (!dir) return 0;
-    const int fd = ::dirfd(dir);
-    size_t seen = 0;
-    struct stat st {};
-    while (const dirent* d = ::readdir(dir)) {
-        if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) seen += 1 + size_t(st.st_size);
-    }
-    ::closedir(dir);
-    return seen;
-}
-
 // Median of `rounds` timed calls after one untimed warm-up.
 double medianMs(int rounds, const std::function<size_t()>& run, size_t& result) {
     result = run();
@@ -116,7 +103,7 @@ int main(int argc, char** argv) {
         const int rounds = count > 100000 ? 3 : count > 10000 ? 5 : 9;
 
         size_t n = 0;
-        const double bare = medianMs(rounds, [&] { return bareListing(bytes); }, n);
+        const double bare = medianMs(rounds, [&] { return BareListing(bytes); }, n);
         const TavraFolderLoaderPtr loader = TavraFolderLoader::CreateDefault();
         size_t listed = 0;
         const double load = medianMs(rounds, [&] { return size_t(loader->Load(folder).UBound()); }, listed);

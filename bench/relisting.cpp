@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BareListing.h"
 #include "framework/FolderItem.h"
 #include "model/TavraFolder.h"
 
@@ -74,20 +75,6 @@ struct Case {
         return nowMs() - start;
     }
 };
-
-// The floor a re-listing with one stat per entry cannot beat: readdir, fstatat, nothing else.
-size_t bareListing(const QByteArray& path) {
-    DIR* dir = ::opendir(path.constData());
-    if (!dir) return 0;
-    const int fd = ::dirfd(dir);
-    size_t seen = 0;
-    struct stat st {};
-    while (const dirent* d = ::readdir(dir)) {
-        if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) seen += 1 + size_t(st.st_size);
-    }
-    ::closedir(dir);
-    return seen;
-}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -165,9 +152,9 @@ int main(int argc, char** argv) {
             for (int n = 1 + round; n <= count; n += 100) gone.push_back(nameOf(base, n));
             for (const QByteArray& p : gone) ::unlink(p.constData());
             dir.SetModificationNs(stamp += 1'000'000'000);
-            bareListing(base);  // the same warm caches for both
+            BareListing(base);  // the same warm caches for both
             double start = nowMs();
-            bareListing(base);
+            BareListing(base);
             const double bare = nowMs() - start;
             start = nowMs();
             folder->Update();

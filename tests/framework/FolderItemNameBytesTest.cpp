@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "ChangeSandbox.h"
+#include "support/ByteFiles.h"
 
 namespace {
 const QByteArray kBad("a\xff.jpg");               // no valid UTF-8
@@ -27,21 +28,9 @@ protected:
         ChangeSandbox::TearDown();
     }
     QByteArray At(const QByteArray& relative) const { return PathBytes(QString()) + relative; }
-    void WriteBytes(const QByteArray& relative, const QByteArray& data) const {
-        const int fd = ::open(At(relative).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0) << relative.toStdString();
-        ASSERT_EQ(::write(fd, data.constData(), size_t(data.size())), data.size());
-        ::close(fd);
-    }
+    void WriteBytes(const QByteArray& relative, const QByteArray& data) const { ByteFiles::Write(At(relative), data); }
     void FolderBytes(const QByteArray& relative) const { ASSERT_EQ(::mkdir(At(relative).constData(), 0755), 0); }
-    QByteArray ReadBytes(const QByteArray& relative) const {
-        const int fd = ::open(At(relative).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return "<none>";
-        QByteArray data(4096, '\0');
-        const ssize_t n = ::read(fd, data.data(), size_t(data.size()));
-        ::close(fd);
-        return data.left(n < 0 ? 0 : qsizetype(n));
-    }
+    QByteArray ReadBytes(const QByteArray& relative) const { return ByteFiles::Read(At(relative)); }
     FolderItem ItemBytes(const QByteArray& relative) const { return FolderItem::FromNativeBytes(At(relative)); }
 };
 

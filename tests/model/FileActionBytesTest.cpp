@@ -15,6 +15,7 @@
 #include "framework/FolderItem.h"
 #include "framework/InputState.h"
 #include "model/FileAction.h"
+#include "support/ByteFiles.h"
 #include "support/FakeVolumes.h"
 
 namespace {
@@ -32,31 +33,15 @@ protected:
     FolderItem Item(const QByteArray& relative) const { return FolderItem::FromNativeBytes(At(relative)); }
     // Made folder by folder by bytes (QDir would turn bad bytes into U+FFFD).
     FolderItem Folder(const QByteArray& relative) const {
-        QByteArray path = m_volumes->Base().NativePathBytes();
-        for (const QByteArray& part : relative.split('/')) {
-            path += '/' + part;
-            EXPECT_TRUE(::mkdir(path.constData(), 0755) == 0 || errno == EEXIST) << path.toStdString();
-        }
+        ByteFiles::MakeFolders(m_volumes->Base().NativePathBytes(), relative);
         return Item(relative);
     }
     FolderItem Write(const QByteArray& relative, const QByteArray& data) const {
         Folder(relative.left(relative.lastIndexOf('/')));
-        const int fd = ::open(At(relative).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        EXPECT_GE(fd, 0) << relative.toStdString();
-        if (fd >= 0) {
-            EXPECT_EQ(::write(fd, data.constData(), size_t(data.size())), data.size());
-            ::close(fd);
-        }
+        ByteFiles::Write(At(relative), data);
         return Item(relative);
     }
-    QByteArray Read(const QByteArray& relative) const {
-        const int fd = ::open(At(relative).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return "<none>";
-        QByteArray data(4096, '\0');
-        const ssize_t n = ::read(fd, data.data(), size_t(data.size()));
-        ::close(fd);
-        return data.left(n < 0 ? 0 : qsizetype(n));
-    }
+    QByteArray Read(const QByteArray& relative) const { return ByteFiles::Read(At(relative)); }
     std::vector<QByteArray> Names(const QByteArray& relative) const {
         std::vector<QByteArray> names;
         for (const FolderItem& child : Item(relative).Children()) names.push_back(child.NameBytes());
