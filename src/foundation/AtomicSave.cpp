@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "foundation/ErrMng.h"
+#include "framework/NativePathBytes.h"
 
 namespace AtomicSave {
 namespace {
@@ -23,12 +24,6 @@ constexpr int kSuffixLength = 6;
 QString Reason(int error) { return qt_error_string(error); }
 
 QString NameOf(const QByteArray& path) { return QString::fromLocal8Bit(path.mid(path.lastIndexOf('/') + 1)); }
-
-QByteArray FolderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0) return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
-}
 
 Result Fail(const QByteArray& path, int error, const QString& what, bool log = true) {
     Result result;
@@ -77,18 +72,6 @@ int WriteAll(int fd, const QByteArray& bytes) {
     return 0;
 }
 
-// Puts the file in place without replacing anything (link and unlink where the file system has
-// no RENAME_NOREPLACE).
-int RenameNoReplace(const QByteArray& from, const QByteArray& to) {
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-#endif
-    if (::link(from.constData(), to.constData()) != 0) return errno;
-    ::unlink(from.constData());
-    return 0;
-}
-
 // The rename is durable only once the folder's entry is on the disk. The new contents are in
 // place whatever this answers, so a failure is only logged.
 void SyncFolder(const QByteArray& folder) {
@@ -105,6 +88,20 @@ struct DirCloser {
 };
 
 }  // namespace
+
+int RenameNoReplace(const QByteArray& from, const QByteArray& to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+    if (::link(from.constData(), to.constData()) != 0) return errno;
+    if (::unlink(from.constData()) != 0) {
+        const int error = errno;
+        ::unlink(to.constData());
+        return error;
+    }
+    return 0;
+}
 
 Target Resolve(const QByteArray& path) {
     Target target;
@@ -184,7 +181,7 @@ Result WriteFile(const QByteArray& path, const QByteArray& bytes, Existing exist
     } else if (::rename(temporary.constData(), target.path.constData()) != 0) {
         return abandon(errno, QStringLiteral("置き換えられません"));
     }
-    SyncFolder(FolderOf(target.path));
+    SyncFolder(NativePathBytes::FolderOf(target.path));
     return Result();
 }
 
@@ -212,10 +209,10 @@ int RemoveLeftovers(const QByteArray& folder, const QByteArray& name) {
 }
 
 int RemoveLeftoversOf(const QByteArray& path) {
-    int removed = RemoveLeftovers(FolderOf(path), path.mid(path.lastIndexOf('/') + 1));
+    int removed = RemoveLeftovers(NativePathBytes::FolderOf(path), path.mid(path.lastIndexOf('/') + 1));
     const Target target = Resolve(path);
     if (target.link && target.exists)
-        removed += RemoveLeftovers(FolderOf(target.path), target.path.mid(target.path.lastIndexOf('/') + 1));
+        removed += RemoveLeftovers(NativePathBytes::FolderOf(target.path), target.path.mid(target.path.lastIndexOf('/') + 1));
     return removed;
 }
 

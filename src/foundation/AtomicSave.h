@@ -44,6 +44,11 @@ enum class Existing {
 };
 Result WriteFile(const QByteArray& path, const QByteArray& bytes, Existing existing = Existing::Replace);
 
+// Renames a regular file without ever replacing an existing item: 0 or the errno. Where the file
+// system lacks RENAME_NOREPLACE it links under the new name and unlinks the old one, undoing the
+// link when that fails.
+int RenameNoReplace(const QByteArray& from, const QByteArray& to);
+
 // Whether `entry` is a temporary file name WriteFile makes for `name`: name + "." + six letters
 // or digits, nothing more.
 bool IsLeftoverName(const QByteArray& entry, const QByteArray& name);

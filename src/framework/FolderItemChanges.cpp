@@ -186,26 +186,11 @@ int copyLink(const QByteArray& from, const QByteArray& to, const struct stat& st
     return 0;
 }
 
-// The folder itself, never a link to one; null with the errno in `err` when it cannot be read.
-DIR* openFolder(const QByteArray& path, int& err) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        err = errno;
-        return nullptr;
-    }
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        err = errno;
-        ::close(fd);
-    }
-    return dir;
-}
-
 int copyItem(const QByteArray& from, const QByteArray& to, bool& created);
 
 int copyFolder(const QByteArray& from, const QByteArray& to, const struct stat& st, bool& created) {
     int openErr = 0;
-    DIR* dir = openFolder(from, openErr);
+    DIR* dir = NativePathBytes::OpenFolder(from, openErr);
     if (!dir) return openErr;
     // Built private, so that a read-only source does not stop the children going in; the
     // source's mode comes at the end.
@@ -265,7 +250,7 @@ int putBack(const QByteArray& copy, const QByteArray& original) {
     }
     if (!S_ISDIR(cs.st_mode) || !S_ISDIR(os.st_mode)) return 0;
     int err = 0;
-    DIR* dir = openFolder(copy, err);
+    DIR* dir = NativePathBytes::OpenFolder(copy, err);
     if (!dir) return err;
     std::vector<QByteArray> names;
     while (const dirent* entry = ::readdir(dir)) {

@@ -21,17 +21,8 @@ bool isDotOrDotDot(const char* name) {
 
 // The names in a folder, "." and ".." left out; false with the errno when it cannot be read.
 bool namesIn(const QByteArray& folder, std::vector<QByteArray>& names, int& err) {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        err = errno;
-        return false;
-    }
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        err = errno;
-        ::close(fd);
-        return false;
-    }
+    DIR* dir = NativePathBytes::OpenFolder(folder, err);
+    if (!dir) return false;
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
         if (!isDotOrDotDot(entry->d_name)) names.emplace_back(entry->d_name);

@@ -17,21 +17,6 @@
 
 namespace {
 QByteArray Native(const QString& path) { return QFile::encodeName(path); }
-
-// Renames without ever replacing an existing item. Falls back to link and unlink where the file
-// system lacks RENAME_NOREPLACE (regular files only).
-bool RenameNoReplace(const QByteArray& from, const QByteArray& to) {
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-#endif
-    if (::link(from.constData(), to.constData()) != 0) return false;
-    if (::unlink(from.constData()) != 0) {
-        ::unlink(to.constData());
-        return false;
-    }
-    return true;
-}
 }  // namespace
 
 namespace SettingsFile {
@@ -98,8 +83,9 @@ QString MoveAside(const QString& path) {
         path + QStringLiteral(".bad-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int n = 1; n <= 100; ++n) {
         const QString target = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
-        if (RenameNoReplace(Native(path), Native(target))) return target;
-        if (errno != EEXIST) return {};
+        const int error = AtomicSave::RenameNoReplace(Native(path), Native(target));
+        if (error == 0) return target;
+        if (error != EEXIST) return {};
     }
     return {};
 }
