@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <sys/mman.h>
-#include <thread>
-#include <vector>
+
+#include "platform/thumbnail/KeptObjects.h"
 
 namespace {
 
@@ -28,14 +27,9 @@ uint8_t* mapAligned(size_t bytes) {
     return base;
 }
 
-struct ArenaPool {
-    std::mutex mutex;
-    std::vector<CoefficientArena*> free;
-    size_t keep = std::max(2u, std::thread::hardware_concurrency());
-};
-
-ArenaPool& arenaPool() {
-    static ArenaPool* p = new ArenaPool;  // never destroyed: decoding threads may outlive static destruction
+KeptObjects<CoefficientArena>& arenaPool() {
+    // never destroyed: decoding threads may outlive static destruction
+    static auto* p = new KeptObjects<CoefficientArena>;
     return *p;
 }
 
@@ -53,19 +47,10 @@ void CoefficientArena::releaseLarge() {
 }
 
 CoefficientArena* CoefficientArena::Borrow() {
-    {
-        ArenaPool& p = arenaPool();
-        std::lock_guard<std::mutex> lock(p.mutex);
-        if (!p.free.empty()) {
-            // The most used one: the fewest pages still to fault in.
-            auto most = std::max_element(p.free.begin(), p.free.end(), [](const CoefficientArena* a, const CoefficientArena* b) {
-                return a->m_touched < b->m_touched;
-            });
-            CoefficientArena* arena = *most;
-            p.free.erase(most);
-            return arena;
-        }
-    }
+    // The most used one: the fewest pages still to fault in.
+    if (CoefficientArena* arena = arenaPool().TakeBest(
+            [](const CoefficientArena* a, const CoefficientArena* b) { return a->m_touched < b->m_touched; }))
+        return arena;
     uint8_t* base = mapAligned(kReserveBytes);
     if (!base) return nullptr;
     auto* arena = new CoefficientArena;
@@ -76,15 +61,7 @@ CoefficientArena* CoefficientArena::Borrow() {
 void CoefficientArena::Return(CoefficientArena* arena) {
     if (!arena) return;
     arena->releaseLarge();
-    ArenaPool& p = arenaPool();
-    {
-        std::lock_guard<std::mutex> lock(p.mutex);
-        if (p.free.size() < p.keep) {
-            p.free.push_back(arena);
-            return;
-        }
-    }
-    delete arena;
+    if (!arenaPool().Put(arena)) delete arena;
 }
 
 uint8_t* CoefficientArena::Take(size_t bytes, bool zeroed) {
