@@ -22,6 +22,23 @@ bool isDotName(const FolderItem& item) {
     const qsizetype slash = path.lastIndexOf('/');
     return slash + 1 < path.size() && path.at(slash + 1) == '.';
 }
+
+// Runs `list` on a folder that exists; nothing for a null item, a missing folder or a file, and
+// nothing (logged) when the listing throws.
+template <class Result, class List>
+Result listFolder(const FolderItem& folder, List list) {
+    try {
+        if (folder.IsNull()) return {};
+        const auto info = folder.Info();
+        if (!info || !info->directory) return {};
+        return list();
+    } catch (const RuntimeException& e) {
+        ErrMng::LogError(kFolderLoaderSender, QStringLiteral("Fail to load,") + e.Message());
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kFolderLoaderSender, QStringLiteral("Fail to load,") + QString::fromLocal8Bit(e.what()));
+    }
+    return {};
+}
 }  // namespace
 
 // The folders a walk has entered, by device and inode: a folder met again (a bind mount of a
@@ -33,17 +50,7 @@ struct TavraFolderLoader::Walk {
 TavraFolderLoaderPtr TavraFolderLoader::CreateDefault() { return std::make_shared<TavraFolderLoader>(); }
 
 FolderItemList TavraFolderLoader::Load(const FolderItem& folder) {
-    try {
-        if (folder.IsNull()) return {};
-        const auto info = folder.Info();
-        if (!info || !info->directory) return {};
-        return IsRecursive ? GetRecursive(folder) : GetChildren(folder);
-    } catch (const RuntimeException& e) {
-        ErrMng::LogError(kFolderLoaderSender, QStringLiteral("Fail to load,") + e.Message());
-    } catch (const std::exception& e) {
-        ErrMng::LogError(kFolderLoaderSender, QStringLiteral("Fail to load,") + QString::fromLocal8Bit(e.what()));
-    }
-    return {};
+    return listFolder<FolderItemList>(folder, [&] { return IsRecursive ? GetRecursive(folder) : GetChildren(folder); });
 }
 
 TavraFileList TavraFolderLoader::LoadAsTavraFile(const FolderItem& folder) {
@@ -65,17 +72,8 @@ std::vector<FolderItem::ListEntry> TavraFolderLoader::LoadEntries(const FolderIt
         for (const FolderItem& item : items) entries[i++].item = item;
         return entries;
     }
-    try {
-        if (folder.IsNull()) return {};
-        const auto info = folder.Info();
-        if (!info || !info->directory) return {};
-        return ChildEntries(folder, FolderItem::ListDetail::Stats, sorted);
-    } catch (const RuntimeException& e) {
-        ErrMng::LogError(kFolderLoaderSender, QStringLiteral("Fail to load,") + e.Message());
-    } catch (const std::exception& e) {
-        ErrMng::LogError(kFolderLoaderSender, QStringLiteral("Fail to load,") + QString::fromLocal8Bit(e.what()));
-    }
-    return {};
+    return listFolder<std::vector<FolderItem::ListEntry>>(
+        folder, [&] { return ChildEntries(folder, FolderItem::ListDetail::Stats, sorted); });
 }
 
 void TavraFolderLoader::CopyFlagsFrom(const TavraFolderLoader* source) {
