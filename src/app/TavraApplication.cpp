@@ -8,6 +8,10 @@
 #include "model/ModelPictures.h"
 #include "model/ModelRegistry.h"
 #include "platform/PlatformLog.h"
+#include "settings/AppPref.h"
+#include "style/MITheme.h"
+#include "style/TavraStyleGraphics.h"
+#include "style/TavraThemeMng.h"
 #include "tasks/CPicMng.h"
 #include "tasks/MPicMng.h"
 #include "tasks/TaskClasses.h"
@@ -23,6 +27,7 @@ TavraApplication::TavraApplication(int& argc, char** argv) : QApplication(argc, 
 }
 
 TavraApplication::~TavraApplication() {
+    m_viewTheme.reset();
     PlatformLog::SetErrorLogger(nullptr);
     SetApp(nullptr);
 }
@@ -40,6 +45,9 @@ void TavraApplication::InitTavra() {
     // Option (Alt) held at launch switches the debug log on.
     if (queryKeyboardModifiers() & Qt::AltModifier) LogMng::SetLogMng_ShouldShowLog(true);
     LogMng::AddToLog(QStringLiteral("App"), QStringLiteral("起動処理を開始します"));
+    // The preferences first: every module below reads its settings from them.
+    AppPref::InitAppPref();
+    connect(this, &QCoreApplication::aboutToQuit, this, [] { AppPref::SaveAppPref(); });
     ModelRegistry::RegisterArchiveClasses();
     // The kept settings folders (favourites pickup, tool-bar folder) are the model's own folders.
     ModelRegistry::InstallFolderFactory();
@@ -51,6 +59,10 @@ void TavraApplication::InitTavra() {
     // The picture cache of this run; folders left by runs that died are removed here.
     CPicMng::InitCPicMng();
     connect(this, &QCoreApplication::aboutToQuit, this, [] { CPicMng::TerminateCPicMng(); });
+    // The look: cells draw with the themed styles; the theme is applied before any window opens.
+    TavraStyleGraphics::InstallAsCellDrawers();
+    m_viewTheme = std::make_unique<MITheme>();
+    TavraThemeMng::InitTavraThemeMng(m_viewTheme.get());
     auto* window = new WinStartup();
     window->show();
     LogMng::AddToLog(QStringLiteral("App"), QStringLiteral("初期化処理を完了しました"));

@@ -6,6 +6,10 @@
 
 #include <QApplication>
 
+#include <memory>
+
+class MITheme;
+
 class TavraApplication : public QApplication, public AppBase {
     Q_OBJECT
 public:
@@ -16,4 +20,9 @@ public:
 
     // Start-up after the event loop's first turn: logging switch, start-up rows, first window.
     void InitTavra();
+    // The theme menu ("テーマ"), made at start-up; the menu bar puts it in the View menu.
+    MITheme* ViewTheme() const { return m_viewTheme.get(); }
+
+private:
+    std::unique_ptr<MITheme> m_viewTheme;
 };

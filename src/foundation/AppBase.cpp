@@ -1,5 +1,7 @@
 #include "foundation/AppBase.h"
 
+#include "foundation/LogMng.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -26,6 +28,10 @@ void AppBase::Quit(int32_t exitCode) {
         return;
     }
     std::exit(exitCode);
+}
+
+void AppBase::RefreshAll() {
+    LogMng::AddToLog(QStringLiteral("TavraApp"), QStringLiteral("アプリケーションを強制的に再描画します"));
 }
 
 AppBase* App() { return g_app.load(std::memory_order_acquire); }

@@ -11,6 +11,10 @@ public:
     virtual void SleepCurrentThread(int32_t milliseconds);
     // Ends the event loop with the exit code (exits the process when no loop runs).
     virtual void Quit(int32_t exitCode);
+    // Rebuilds every open folder window so that its controls read the current styles again.
+    // Until folder windows exist it only logs "アプリケーションを強制的に再描画します" (sender
+    // "TavraApp").
+    virtual void RefreshAll();
 };
 
 // The application object in force (never null).

@@ -1,8 +1,8 @@
 #pragma once
 // CellImageTemplate: a frame template a theme draws around a file cell's image (a back picture,
 // the image fitted and masked into a square, and an extra mask part). Only an interface here:
-// the themes supply the real templates; until they do, CellStyle answers no template and the
-// cell draws its plain frame.
+// the themes' frame templates (ImageTemplate, src/style) implement it; a theme without one makes
+// CellStyle answer no template and the cell draws its plain frame.
 //
 // Threads: as the pictures given. Failures: both operations do nothing when a picture is null.
 #include <cstdint>

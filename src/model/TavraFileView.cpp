@@ -57,14 +57,15 @@ int32_t TavraFileView::MaxImgSize() { return FileCellGeometry::MaxImgSize(Width,
 
 bool TavraFileView::IsPointNameEdit(int32_t x, int32_t y) { return hitsMeasuredAreas(x, y, 22, false); }
 
-CellStyleGraphics& TavraFileView::StyleGraphics() {
+CellStyleGraphics* TavraFileView::StyleGraphics() {
     std::unique_ptr<CellStyleGraphics>& drawer = ShouldDrawAsPickup ? SGPickup : SG;
-    if (!drawer) drawer = std::make_unique<CellStyleGraphics>(ShouldDrawAsPickup ? kPickupPackage : kPanelPackage);
-    return *drawer;
+    if (!drawer) drawer = CellStyleGraphics::ForPackage(ShouldDrawAsPickup ? kPickupPackage : kPanelPackage);
+    return drawer.get();
 }
 
 int32_t TavraFileView::StyleTextSize() {
-    const std::shared_ptr<CellStyle> style = StyleGraphics().Style();
+    CellStyleGraphics* drawer = StyleGraphics();
+    const std::shared_ptr<CellStyle> style = drawer ? drawer->CellStyleOf() : nullptr;
     return style ? style->PropInteger(QStringLiteral("textSize")) : 0;
 }
 

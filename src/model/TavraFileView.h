@@ -94,7 +94,8 @@ protected:
     // The Open hook: marks the cell changed.
     void Open() override;
     // The style drawer of the current kind (pickup or plain), made on first use.
-    virtual CellStyleGraphics& StyleGraphics();
+    // The drawer of the cell's package; nullptr while no styles are in place.
+    virtual CellStyleGraphics* StyleGraphics();
 
     // The style's "textSize" (0 when the drawer has no style).
     int32_t StyleTextSize();

@@ -64,12 +64,16 @@ void TavraFileView::PlotContent(Graphics& g, const FileCellContent& content, int
 
 void TavraFileView::drawContent(Graphics& g, Graphics* m, const PicturePtr& cellPicture,
                                 const FileCellContent& content, int32_t x, int32_t y) {
-    CellStyleGraphics& drawer = StyleGraphics();
-    const std::shared_ptr<CellStyle> style = drawer.Style() ? drawer.Style() : std::make_shared<CellStyle>();
+    CellStyleGraphics* drawer = StyleGraphics();
+    const std::shared_ptr<CellStyle> style = drawer ? drawer->CellStyleOf() : nullptr;
     const int32_t size = ImgSize;
+    // Without a style the cell draws in the colours and font it finds.
+    auto styleColor = [&style, &g](const QString& name) { return style ? style->PropColor(name) : g.ForeColor(); };
 
-    g.SetTextFont(style->PropString(QStringLiteral("textFont")));
-    g.SetTextSize(style->PropInteger(QStringLiteral("textSize")));
+    if (style) {
+        g.SetTextFont(style->PropString(QStringLiteral("textFont")));
+        g.SetTextSize(style->PropInteger(QStringLiteral("textSize")));
+    }
     CellArea img = GetImgAria(g);
     CellArea name = GetTextAria(g, content.Name);
     img.X += x;
@@ -78,7 +82,8 @@ void TavraFileView::drawContent(Graphics& g, Graphics* m, const PicturePtr& cell
     name.Y += y;
 
     // The image, fitted one pixel inside its frame.
-    const std::shared_ptr<CellImageTemplate> frame = style->PropImgTemplate(QStringLiteral("iconTemplate"));
+    const std::shared_ptr<CellImageTemplate> frame =
+        style ? style->PropCellTemplate(QStringLiteral("iconTemplate")) : nullptr;
     if (content.Image) {
         if (frame) {
             if (cellPicture)
@@ -96,22 +101,24 @@ void TavraFileView::drawContent(Graphics& g, Graphics* m, const PicturePtr& cell
     }
 
     // The frame.
-    g.SetForeColor(style->PropColor(content.Selected ? QStringLiteral("selectColor") : QStringLiteral("lineColor")));
+    g.SetForeColor(styleColor(content.Selected ? QStringLiteral("selectColor") : QStringLiteral("lineColor")));
     g.DrawRect(img.X, img.Y, img.Width + 2, img.Height + 2);
 
     // The name on its rounded plate; a cell too narrow for it shows neither.
     if (name.Width >= 1 && name.Height >= 1) {
         const int32_t plateX = name.X - 6;
         const int32_t plateWidth = name.Width + 12;
-        g.SetForeColor(style->PropColor(content.Selected ? QStringLiteral("textColor") : QStringLiteral("fillColor")));
+        g.SetForeColor(styleColor(content.Selected ? QStringLiteral("textColor") : QStringLiteral("fillColor")));
         g.FillRoundRect(plateX, name.Y, plateWidth, name.Height, name.Height, name.Height);
         g.SetItalic(ShouldDrawAsPickup);
-        if (content.Selected) {
-            g.SetForeColor(style->PropColor(QStringLiteral("fillColor")));
-            g.SetTextSize(style->PropInteger(QStringLiteral("textSize")));
+        if (content.Selected || !drawer) {
+            if (style) {
+                g.SetForeColor(style->PropColor(QStringLiteral("fillColor")));
+                g.SetTextSize(style->PropInteger(QStringLiteral("textSize")));
+            }
             g.DrawString(content.Name, name.X, name.Y + g.TextAscent(), name.Width, true);
         } else {
-            drawer.DrawString(g, content.Name, name.X, name.Y + g.TextAscent(), name.Width, true);
+            drawer->DrawString(g, content.Name, name.X, name.Y + g.TextAscent(), name.Width, true);
         }
         if (m) m->FillRoundRect(plateX, name.Y, plateWidth, name.Height, name.Height, name.Height);
     }

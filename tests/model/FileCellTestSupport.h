@@ -5,40 +5,61 @@
 #include <QStringList>
 #include <memory>
 
+#include "framework/Graphics.h"
 #include "model/CellStyle.h"
 #include "model/CellStyleGraphics.h"
 #include "model/ModelPictures.h"
 #include "model/TavraFileView.h"
 
-// A style with chosen properties; unset ones answer the stand-in's defaults.
+// A style with chosen properties; unset ones answer what a theme that sets nothing answers: ""
+// and 0, the built-in colours of "fillColor" (EE EE EE) and "lineColor" (80 80 80), else black.
 class TableStyle : public CellStyle {
 public:
     QHash<QString, int32_t> Integers;
     QHash<QString, QString> Strings;
     QHash<QString, Color> Colors;
 
-    QString PropString(const QString& name) const override {
-        return Strings.contains(name) ? Strings.value(name) : CellStyle::PropString(name);
-    }
-    int32_t PropInteger(const QString& name) const override {
-        return Integers.contains(name) ? Integers.value(name) : CellStyle::PropInteger(name);
-    }
+    QString PropString(const QString& name) const override { return Strings.value(name); }
+    int32_t PropInteger(const QString& name) const override { return Integers.value(name, 0); }
     Color PropColor(const QString& name) const override {
-        return Colors.contains(name) ? Colors.value(name) : CellStyle::PropColor(name);
+        if (Colors.contains(name)) return Colors.value(name);
+        if (name.compare(QLatin1String("fillColor"), Qt::CaseInsensitive) == 0) return Color::FromUInt32(0xEEEEEE);
+        if (name.compare(QLatin1String("lineColor"), Qt::CaseInsensitive) == 0) return Color::FromUInt32(0x808080);
+        return Color();
     }
+    std::shared_ptr<CellImageTemplate> PropCellTemplate(const QString&) const override { return nullptr; }
+};
+
+// A drawer over a table style: the text state from the style, then the plain string drawing.
+class TableDrawer : public CellStyleGraphics {
+public:
+    explicit TableDrawer(std::shared_ptr<CellStyle> style) : m_style(std::move(style)) {}
+    std::shared_ptr<CellStyle> CellStyleOf() const override { return m_style; }
+    void DrawString(Graphics& g, const QString& text, int32_t x, int32_t y, int32_t wrapWidth,
+                    bool condense) override {
+        g.SetTextFont(m_style->PropString(QStringLiteral("textFont")));
+        g.SetTextSize(m_style->PropInteger(QStringLiteral("textSize")));
+        g.SetForeColor(m_style->PropColor(QStringLiteral("textColor")));
+        g.DrawString(text, x, y, wrapWidth, condense);
+    }
+
+private:
+    std::shared_ptr<CellStyle> m_style;
 };
 
 // Installs styles per package for its lifetime and records which packages were asked for.
 class ScopedCellStyles {
 public:
     ScopedCellStyles() {
-        m_previous = CellStyleGraphics::SetStyleFactory([this](const QString& package) {
+        m_previous = CellStyleGraphics::SetDrawerFactory([this](const QString& package) {
             Asked.append(package);
             auto it = Styles.find(package);
-            return it != Styles.end() ? std::shared_ptr<CellStyle>(it.value()) : std::make_shared<CellStyle>();
+            std::shared_ptr<CellStyle> style =
+                it != Styles.end() ? std::shared_ptr<CellStyle>(it.value()) : std::make_shared<TableStyle>();
+            return std::unique_ptr<CellStyleGraphics>(std::make_unique<TableDrawer>(std::move(style)));
         });
     }
-    ~ScopedCellStyles() { CellStyleGraphics::SetStyleFactory(m_previous); }
+    ~ScopedCellStyles() { CellStyleGraphics::SetDrawerFactory(m_previous); }
     ScopedCellStyles(const ScopedCellStyles&) = delete;
     ScopedCellStyles& operator=(const ScopedCellStyles&) = delete;
 
@@ -54,7 +75,7 @@ public:
     QStringList Asked;
 
 private:
-    CellStyleGraphics::StyleFactory m_previous;
+    CellStyleGraphics::DrawerFactory m_previous;
 };
 
 // Replaces the model's picture factory for its lifetime.
