@@ -4,6 +4,7 @@
 
 #include <QAction>
 
+#include "foundation/AppBase.h"
 #include "foundation/ModMessage.h"
 #include "settings/AppPref.h"
 #include "style/MITheme.h"
@@ -27,6 +28,15 @@ public:
 
 private:
     ModMessage::Responder m_previous;
+};
+
+// Counts the window rebuilds a theme change asks for.
+class CountingApp : public AppBase {
+public:
+    CountingApp() { SetApp(this); }
+    ~CountingApp() override { SetApp(nullptr); }
+    void RefreshAll() override { ++Refreshes; }
+    int Refreshes = 0;
 };
 
 struct MenuEntry {
@@ -93,8 +103,10 @@ TEST_F(ThemeMenuTest, ListAndMenuOrderWithTags) {
     EXPECT_EQ(TavraThemeMng::GetCrThemeIndex(), -1);
     EXPECT_TRUE(checked(menu).isEmpty());
 
-    // Choosing "標準" applies the theme at index 1.
+    // Choosing "標準" applies the theme at index 1 and rebuilds the windows.
+    CountingApp app;
     EXPECT_EQ(menu.Event_Action(menu.actions()[0]), 0);
+    EXPECT_EQ(app.Refreshes, 1);
     EXPECT_EQ(TavraThemeMng::GetCrThemeIndex(), 1);
     EXPECT_EQ(TavraStyleMng::GetStyleName(), QStringLiteral("default"));
     emit menu.aboutToShow();
@@ -117,6 +129,7 @@ TEST_F(ThemeMenuTest, FailuresAreReportedAndKeepTheCurrentTheme) {
     menu.Update();
     ASSERT_EQ(menu.Event_Action(menu.actions()[2]), 0);  // A
     RecordedMessages messages;
+    CountingApp app;
 
     // Z's style file goes bad, then away.
     box.MakeTheme(QStringLiteral("overlay"), QStringLiteral("Z"), {}, QStringLiteral("Class:Other"));
@@ -133,6 +146,10 @@ TEST_F(ThemeMenuTest, FailuresAreReportedAndKeepTheCurrentTheme) {
     EXPECT_EQ(TavraThemeMng::GetCrThemeIndex(), 0);
     EXPECT_EQ(TavraStyleMng::GetStyleName(), QStringLiteral("A"));
     EXPECT_EQ(checked(menu), QStringList{QStringLiteral("A")});
+    EXPECT_EQ(app.Refreshes, 0);
+    // The current theme chosen again is read again and refreshes.
+    EXPECT_EQ(menu.Event_Action(menu.actions()[2]), 0);
+    EXPECT_EQ(app.Refreshes, 1);
     EXPECT_EQ(TavraThemeMng::SetTheme(7), 1);
     EXPECT_EQ(TavraThemeMng::SetTheme(-1), 1);
 }
