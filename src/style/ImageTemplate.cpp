@@ -28,6 +28,41 @@ QImage scaledRgb(const Picture& picture, int32_t size) {
         .scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// Lays the layer over the frame through the opacity (nullptr: opaque), both squares of the same
+// size, into the target at (x, y), cut to the target: one pass instead of cutting the layer and
+// drawing two pictures. Every image holds opaque 32-bit pixels; the target may be the layer.
+bool composeSquare(QImage& target, int32_t x, int32_t y, const QImage& frame, const QImage& layer,
+                   const QImage* opacity) {
+    if (target.depth() != 32 || frame.depth() != 32 || layer.depth() != 32) return false;
+    const QRect area = QRect(x, y, frame.width(), frame.height()).intersected(target.rect());
+    if (area.isEmpty()) return true;
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+        QRgb* out = reinterpret_cast<QRgb*>(target.scanLine(row)) + area.left();
+        const int sx = area.left() - x;
+        const int sy = row - y;
+        const QRgb* back = reinterpret_cast<const QRgb*>(frame.constScanLine(sy)) + sx;
+        const QRgb* front = reinterpret_cast<const QRgb*>(layer.constScanLine(sy)) + sx;
+        if (!opacity) {
+            std::memcpy(out, front, size_t(area.width()) * sizeof(QRgb));
+            continue;
+        }
+        const uchar* alpha = opacity->constScanLine(sy) + sx;
+        for (int i = 0; i < area.width(); ++i) {
+            const int a = alpha[i];
+            if (a == 255) {
+                out[i] = front[i];
+            } else if (a == 0) {
+                out[i] = back[i];
+            } else {
+                auto mix = [a](int b, int f) { return b + ((f - b) * a + (f >= b ? 127 : -127)) / 255; };
+                out[i] = qRgb(mix(qRed(back[i]), qRed(front[i])), mix(qGreen(back[i]), qGreen(front[i])),
+                              mix(qBlue(back[i]), qBlue(front[i])));
+            }
+        }
+    }
+    return true;
+}
+
 // Copies the rows of a square Grayscale8 image into an image of the same format at (x, y), cut to it.
 void copyMaskInto(const QImage& square, QImage& mask, int32_t x, int32_t y) {
     const QRect area = QRect(x, y, square.width(), square.height()).intersected(mask.rect());
@@ -43,8 +78,7 @@ void copyMaskInto(const QImage& square, QImage& mask, int32_t x, int32_t y) {
 struct ImageTemplate::Scaled {
     PicturePtr frame;          // the frame picture, opaque
     QImage frameMask;          // Grayscale8, the outline written into targets' masks
-    QImage pictureMask;        // Grayscale8, the framed picture's mask
-    QImage pictureOpacity;     // Alpha8, the same as opacity, for cutting premultiplied layers
+    QImage pictureOpacity;     // the same as opacity (255 - level), for laying the picture over the frame
 };
 
 ImageTemplate::ImageTemplate(const FolderItem& file) {
@@ -97,12 +131,12 @@ std::shared_ptr<const ImageTemplate::Scaled> ImageTemplate::makeScaled(int32_t s
     auto made = std::make_shared<Scaled>();
     made->frame = Picture::FromQImage(scaledRgb(*ImgFrameRGB, size));
     made->frameMask = scaledRgb(*ImgFrameMask, size).convertToFormat(QImage::Format_Grayscale8);
-    made->pictureMask = scaledRgb(*ImgPictureMask, size).convertToFormat(QImage::Format_Grayscale8);
+    const QImage pictureMask = scaledRgb(*ImgPictureMask, size).convertToFormat(QImage::Format_Grayscale8);
     made->pictureOpacity = QImage(size, size, QImage::Format_Alpha8);
-    if (!made->frame || made->frameMask.isNull() || made->pictureMask.isNull() || made->pictureOpacity.isNull())
+    if (!made->frame || made->frameMask.isNull() || pictureMask.isNull() || made->pictureOpacity.isNull())
         return nullptr;
     for (int y = 0; y < size; ++y) {
-        const uchar* level = made->pictureMask.constScanLine(y);
+        const uchar* level = pictureMask.constScanLine(y);
         uchar* opacity = made->pictureOpacity.scanLine(y);
         for (int x = 0; x < size; ++x) opacity[x] = uchar(255 - level[x]);
     }
@@ -148,17 +182,21 @@ PicturePtr ImageTemplate::makeLayer(const Picture& source, int32_t size) const {
 
     const QRect at = PictureRect(source.Width(), source.Height(), size, ClopMethod);
     if (at.isEmpty()) return layer;
-    const QImage pixels = source.HasMask() ? source.ToQImageWithAlpha().convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                                           : ThemeImageUtil::ReadOnlyView(source.Image());
+    // Scaled from the framework's own ARGB32 pixels, as a plain draw of the picture scales it.
+    const QImage pixels = source.HasMask() ? source.ToQImageWithAlpha() : source.Image();
     QImage canvas = ThemeImageUtil::WritableView(layer->Image());
-    QPainter p(&canvas);
+    QPainter p(canvas.isNull() ? &layer->Image() : &canvas);
+    auto drawable = [&source](const QImage& image) {
+        return source.HasMask() ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                : ThemeImageUtil::ReadOnlyView(image);
+    };
     if (at.size() == pixels.size()) {
-        p.drawImage(at.topLeft(), pixels);
+        p.drawImage(at.topLeft(), drawable(pixels));
     } else if (int64_t(at.width()) * at.height() <= kMaxScaledAreaFactor * size * size) {
-        p.drawImage(at.topLeft(), pixels.scaled(at.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        p.drawImage(at.topLeft(), drawable(pixels.scaled(at.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     } else {
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        p.drawImage(at, pixels);
+        p.drawImage(at, drawable(pixels));
     }
     return layer;
 }
@@ -171,19 +209,9 @@ bool ImageTemplate::drawInto(const Picture& source, Picture& target, int32_t x, 
     if (!scaled) return false;
     const PicturePtr layer = makeLayer(source, size);
     if (!layer) return false;
-    // The layer is ours alone and dropped below: cut it by the picture mask in place, as alpha.
-    QImage layerPixels = ThemeImageUtil::WritableView(layer->Image());
-    if (ClopMethod >= 0) {
-        QPainter cut(&layerPixels);
-        cut.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        cut.drawImage(0, 0, scaled->pictureOpacity);
-    }
-    {
-        QImage canvas = ThemeImageUtil::WritableView(target.Image());
-        QPainter p(&canvas);
-        p.drawImage(x, y, ThemeImageUtil::ReadOnlyView(scaled->frame->Image()));
-        p.drawImage(x, y, layerPixels);
-    }
+    if (!composeSquare(target.Image(), x, y, scaled->frame->Image(), layer->Image(),
+                       ClopMethod >= 0 ? &scaled->pictureOpacity : nullptr))
+        return false;
     if (const PicturePtr mask = target.Mask(true)) copyMaskInto(scaled->frameMask, mask->Image(), x, y);
     return true;
 }
@@ -202,17 +230,17 @@ void ImageTemplate::DrawImgInto(const PicturePtr& source, const PicturePtr& dest
 }
 
 void ImageTemplate::PlotImgInto(const PicturePtr& source, Graphics& g, int32_t x, int32_t y, int32_t size) {
+    using namespace TemplateDraw;
     if (!source || size < 1) return;
     requirePictures();
     const std::shared_ptr<const Scaled> scaled = scaledFor(size);
     if (!scaled) return;
     const PicturePtr layer = makeLayer(*source, size);
     if (!layer) return;
-    if (ClopMethod >= 0) {
-        const PicturePtr mask = layer->Mask(true);
-        if (!mask) return;
-        mask->Image() = scaled->pictureMask;
-    }
-    g.DrawPicture(*scaled->frame, x, y);
+    // Nothing cuts the square to the frame's outline here, so the framed square is opaque: lay it
+    // out in the layer itself and draw it once.
+    if (!composeSquare(layer->Image(), 0, 0, scaled->frame->Image(), layer->Image(),
+                       ClopMethod >= 0 ? &scaled->pictureOpacity : nullptr))
+        return;
     g.DrawPicture(*layer, x, y);
 }

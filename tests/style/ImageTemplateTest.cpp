@@ -132,6 +132,21 @@ TEST_F(ImageTemplateTest, CreateImgFramesThePictureAndTakesTheFrameMask) {
     EXPECT_EQ(frame.CreateImg(nullptr, 8), nullptr);
 }
 
+// A grey picture mask lays the picture half over the frame: red over yellow gives orange.
+TEST_F(ImageTemplateTest, GreyPictureMaskBlendsThePictureOverTheFrame) {
+    MakeTemplate(QStringLiteral("t"), {});
+    QImage grey(8, 8, QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    WritePicture(QStringLiteral("t/pictureMask.png"), grey);
+    ImageTemplate frame(Item(QStringLiteral("t/template.ppref")));
+    const PicturePtr picture = PictureOf(Solid(8, 8, 'R'));
+    EXPECT_TRUE(Matches(RowsOf(*frame.CreateImg(picture, 8)), Rows(8, "OOOOOOOO")));
+
+    const PicturePtr target = PictureOf(Solid(10, 8, 'C'));
+    frame.PlotImgInto(picture, target->Graphics(), 2, 0, 8);
+    EXPECT_TRUE(Matches(RowsOf(*target), Rows(8, "CCOOOOOOOO")));
+}
+
 TEST_F(ImageTemplateTest, SizeZeroMakesAndDrawsNothing) {
     ImageTemplate frame(MakeTemplate(QStringLiteral("t"), {}));
     const PicturePtr picture = PictureOf(Solid(8, 8, 'R'));
