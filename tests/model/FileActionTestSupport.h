@@ -16,27 +16,14 @@
 
 #include "foundation/ModMessage.h"
 #include "framework/FolderItem.h"
+#include "support/MessageRecorder.h"
 #include "support/SyslogLines.h"
 
 // Every system-log line while it lives.
 using LogLines = SyslogLines;
 
 // Answers every message box with its action caption and keeps the requests.
-class MessageScript {
-public:
-    MessageScript() {
-        m_previous = ModMessage::SetResponder([this](const MessageRequest& request) {
-            m_requests.push_back(request);
-            return request.action;
-        });
-    }
-    ~MessageScript() { ModMessage::SetResponder(std::move(m_previous)); }
-    const std::vector<MessageRequest>& Requests() const { return m_requests; }
-
-private:
-    std::vector<MessageRequest> m_requests;
-    ModMessage::Responder m_previous;
-};
+using MessageScript = MessageRecorder;
 
 // A file with the data (some bytes when not given) at the item, its folders made first; answers
 // the item.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "foundation/ModMessage.h"
+#include "support/MessageRecorder.h"
 #include "framework/FolderItem.h"
 #include "model/ModelRegistry.h"
 #include "settings/AppPref.h"
@@ -48,21 +49,7 @@ inline QString ErrLine(const QString& sender, const QString& message) {
 
 // Answers the message boxes with a chosen caption (the action caption when none is chosen) and
 // keeps what was asked.
-class Answers {
-public:
-    Answers() {
-        m_previous = ModMessage::SetResponder([this](const MessageRequest& r) {
-            asked.push_back(r);
-            return answer.isEmpty() ? r.action : answer;
-        });
-    }
-    ~Answers() { ModMessage::SetResponder(std::move(m_previous)); }
-    QString answer;
-    std::vector<MessageRequest> asked;
-
-private:
-    ModMessage::Responder m_previous;
-};
+using Answers = MessageRecorder;
 
 class PickupSandbox : public ::testing::Test {
 protected:

@@ -18,6 +18,7 @@
 
 #include "foundation/ErrorTestSupport.h"
 #include "foundation/ModMessage.h"
+#include "support/MessageRecorder.h"
 #include "settings/AppPref.h"
 #include "settings/SpFolders.h"
 
@@ -53,26 +54,13 @@ private:
 
 // Answers every message box with its cancel-like button ("続行" for the unexpected-error dialog)
 // or else its first button, and keeps what was asked.
-class MessageCapture {
+class MessageCapture : public MessageRecorder {
 public:
-    MessageCapture() {
-        m_previous = ModMessage::SetResponder([this](const MessageRequest& r) {
-            asked.push_back(r);
-            if (r.buttons.contains(QStringLiteral("続行"))) return QStringLiteral("続行");
-            return r.buttons.isEmpty() ? QString() : r.buttons.front();
-        });
-    }
-    ~MessageCapture() { ModMessage::SetResponder(std::move(m_previous)); }
-    // The boxes whose message or explanation holds the text.
-    int CountHolding(const QString& text) const {
-        int n = 0;
-        for (const auto& r : asked) n += r.message.contains(text) || r.explanation.contains(text);
-        return n;
-    }
-    std::vector<MessageRequest> asked;
-
-private:
-    ModMessage::Responder m_previous;
+    MessageCapture()
+        : MessageRecorder([](const MessageRequest& r) {
+              if (r.buttons.contains(QStringLiteral("続行"))) return QStringLiteral("続行");
+              return r.buttons.isEmpty() ? QString() : r.buttons.front();
+          }) {}
 };
 
 // A fake application object with a chosen version number.

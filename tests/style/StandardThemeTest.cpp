@@ -11,6 +11,7 @@
 #include "style/ImageTemplate.h"
 #include "style/TavraStyleMng.h"
 #include "style/TavraThemeMng.h"
+#include "ThemeSandbox.h"
 
 namespace {
 
@@ -106,20 +107,9 @@ std::vector<Read> programReads() {
 
 class StandardThemeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_previous = TavraStyleMng::SetThemeRoots([] { return std::vector<FolderItem>{FolderItem(kThemes)}; });
-        TavraStyleMng::ResetForTesting();
-        TavraThemeMng::ResetForTesting();
-        TavraThemeMng::InitTavraThemeMng(nullptr);
-        ASSERT_EQ(TavraStyleMng::GetStyleName(), QStringLiteral("default"));
-    }
-    void TearDown() override {
-        TavraStyleMng::SetThemeRoots(std::move(m_previous));
-        TavraStyleMng::ResetForTesting();
-        TavraThemeMng::ResetForTesting();
-    }
+    void SetUp() override { ASSERT_EQ(TavraStyleMng::GetStyleName(), QStringLiteral("default")); }
 
-    TavraStyleMng::ThemeRootsFn m_previous;
+    StandardTheme theme;
 };
 
 TEST_F(StandardThemeTest, DocumentHoldsExactlyTheStandardSettings) {

@@ -17,29 +17,9 @@
 #include "style/TavraStyleMng.h"
 #include "style/TavraThemeMng.h"
 #include "support/Sandbox.h"
+#include "ThemeSandbox.h"
 
 namespace {
-
-// The shipped themes of the source tree as the only theme root, "default" applied.
-class StandardTheme {
-public:
-    StandardTheme() {
-        m_previous = TavraStyleMng::SetThemeRoots([] {
-            return std::vector<FolderItem>{FolderItem(QStringLiteral(TAVRA_SOURCE_DIR "/resources/TavraLibrary/Theme"))};
-        });
-        TavraStyleMng::ResetForTesting();
-        TavraThemeMng::ResetForTesting();
-        TavraThemeMng::InitTavraThemeMng(nullptr);
-    }
-    ~StandardTheme() {
-        TavraStyleMng::SetThemeRoots(std::move(m_previous));
-        TavraStyleMng::ResetForTesting();
-        TavraThemeMng::ResetForTesting();
-    }
-
-private:
-    TavraStyleMng::ThemeRootsFn m_previous;
-};
 
 void saveScreen(const QImage& image, const char* name) {
     QDir().mkpath(QStringLiteral(TAVRA_SCREENS_DIR));

@@ -10,25 +10,11 @@
 #include "style/MITheme.h"
 #include "style/TavraStyleMng.h"
 #include "style/TavraThemeMng.h"
+#include "support/MessageRecorder.h"
 #include "ThemeSandbox.h"
 
 namespace {
 
-// Every message box asked while it lives, answered with its action button.
-class RecordedMessages {
-public:
-    RecordedMessages() {
-        m_previous = ModMessage::SetResponder([this](const MessageRequest& request) {
-            Requests.push_back(request);
-            return request.action;
-        });
-    }
-    ~RecordedMessages() { ModMessage::SetResponder(std::move(m_previous)); }
-    std::vector<MessageRequest> Requests;
-
-private:
-    ModMessage::Responder m_previous;
-};
 
 // Counts the window rebuilds a theme change asks for.
 class CountingApp : public AppBase {
@@ -128,7 +114,7 @@ TEST_F(ThemeMenuTest, FailuresAreReportedAndKeepTheCurrentTheme) {
     MITheme menu;
     menu.Update();
     ASSERT_EQ(menu.Event_Action(menu.actions()[2]), 0);  // A
-    RecordedMessages messages;
+    MessageRecorder messages;
     CountingApp app;
 
     // Z's style file goes bad, then away.
@@ -136,13 +122,13 @@ TEST_F(ThemeMenuTest, FailuresAreReportedAndKeepTheCurrentTheme) {
     EXPECT_EQ(menu.Event_Action(menu.actions()[3]), 2);
     ASSERT_TRUE(QFile::remove(box.Path(QStringLiteral("overlay/Theme/Z/style.ppref"))));
     EXPECT_EQ(menu.Event_Action(menu.actions()[3]), 1);
-    ASSERT_EQ(messages.Requests.size(), 2u);
-    EXPECT_EQ(messages.Requests[0].message, QStringLiteral("テーマを適用できません"));
-    EXPECT_EQ(messages.Requests[0].explanation,
+    ASSERT_EQ(messages.asked.size(), 2u);
+    EXPECT_EQ(messages.asked[0].message, QStringLiteral("テーマを適用できません"));
+    EXPECT_EQ(messages.asked[0].explanation,
               QStringLiteral("ファイル'Z'の形式が不適切です。ファイルが破損している可能性があります"));
-    EXPECT_EQ(messages.Requests[1].explanation, QStringLiteral("テーマ'Z'が見つかりません。"));
-    EXPECT_EQ(messages.Requests[1].action, QStringLiteral("OK"));
-    EXPECT_EQ(messages.Requests[1].icon, 1);
+    EXPECT_EQ(messages.asked[1].explanation, QStringLiteral("テーマ'Z'が見つかりません。"));
+    EXPECT_EQ(messages.asked[1].action, QStringLiteral("OK"));
+    EXPECT_EQ(messages.asked[1].icon, 1);
     EXPECT_EQ(TavraThemeMng::GetCrThemeIndex(), 0);
     EXPECT_EQ(TavraStyleMng::GetStyleName(), QStringLiteral("A"));
     EXPECT_EQ(checked(menu), QStringList{QStringLiteral("A")});
@@ -156,7 +142,7 @@ TEST_F(ThemeMenuTest, FailuresAreReportedAndKeepTheCurrentTheme) {
 
 TEST(ThemeMenuEmptyTest, NoThemesLeavesStandardWithoutATheme) {
     ThemeSandbox box;
-    RecordedMessages messages;
+    MessageRecorder messages;
     MITheme menu;
     TavraThemeMng::InitTavraThemeMng(&menu);
     EXPECT_EQ(TavraThemeMng::GetThemeCount(), 0);
@@ -165,8 +151,8 @@ TEST(ThemeMenuEmptyTest, NoThemesLeavesStandardWithoutATheme) {
     EXPECT_EQ(list[0].tag, -1);
     EXPECT_EQ(TavraStyleMng::GetStyleName(), QString());
     EXPECT_EQ(menu.Event_Action(menu.actions()[0]), 1);
-    ASSERT_EQ(messages.Requests.size(), 1u);
-    EXPECT_EQ(messages.Requests[0].explanation, QStringLiteral("テーマ'標準'が見つかりません。"));
+    ASSERT_EQ(messages.asked.size(), 1u);
+    EXPECT_EQ(messages.asked[0].explanation, QStringLiteral("テーマ'標準'が見つかりません。"));
 }
 
 }  // namespace

@@ -65,3 +65,27 @@ public:
 private:
     TavraStyleMng::ThemeRootsFn m_previousRoots;
 };
+
+// The shipped themes of the source tree as the only theme root, with the theme the start-up
+// would apply ("default"), for the fixture's life.
+class StandardTheme {
+public:
+    StandardTheme() {
+        m_previous = TavraStyleMng::SetThemeRoots([] {
+            return std::vector<FolderItem>{FolderItem(QStringLiteral(TAVRA_SOURCE_DIR "/resources/TavraLibrary/Theme"))};
+        });
+        TavraStyleMng::ResetForTesting();
+        TavraThemeMng::ResetForTesting();
+        TavraThemeMng::InitTavraThemeMng(nullptr);
+    }
+    ~StandardTheme() {
+        TavraStyleMng::SetThemeRoots(std::move(m_previous));
+        TavraStyleMng::ResetForTesting();
+        TavraThemeMng::ResetForTesting();
+    }
+    StandardTheme(const StandardTheme&) = delete;
+    StandardTheme& operator=(const StandardTheme&) = delete;
+
+private:
+    TavraStyleMng::ThemeRootsFn m_previous;
+};
