@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -106,6 +107,32 @@ QImage Picture::ToQImageWithAlpha() const {
 PicturePtr Picture::Clone() const {
     if (IsNull()) return nullptr;
     return CopyRect(0, 0, Width(), Height());
+}
+
+PicturePtr Picture::WithWhiteTransparent() const {
+    if (IsNull() || m_isMask) return nullptr;
+    PicturePtr copy = Clone();
+    if (!copy) return nullptr;
+    const PicturePtr mask = copy->Mask(true);
+    if (!mask || mask->IsNull()) return nullptr;
+    QImage& levels = mask->m_image;
+    for (int y = 0; y < m_image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(m_image.constScanLine(y));
+        uchar* maskRow = levels.scanLine(y);
+        for (int x = 0; x < m_image.width(); ++x)
+            if ((row[x] & 0x00FFFFFFu) == 0x00FFFFFFu) maskRow[x] = 255;
+    }
+    return copy;
+}
+
+PicturePtr Picture::NewVeil(int width, int height, Color color, int maskLevel) {
+    PicturePtr veil = New(width, height);
+    if (!veil) return nullptr;
+    veil->m_image.fill(qRgb(color.Red, color.Green, color.Blue));
+    const PicturePtr mask = veil->Mask(true);
+    if (!mask || mask->IsNull()) return nullptr;
+    mask->m_image.fill(uchar(std::clamp(maskLevel, 0, 255)));
+    return veil;
 }
 
 PicturePtr Picture::CopyRect(int x, int y, int w, int h) const {

@@ -67,6 +67,14 @@ public:
 
     // A deep copy with the mask; nullptr when memory runs out.
     PicturePtr Clone() const;
+    // The framework's transparent picture: a copy in which pure white pixels (255, 255, 255) are
+    // not drawn (mask white); the other pixels keep the opacity they had. nullptr for a mask
+    // picture or when memory runs out.
+    PicturePtr WithWhiteTransparent() const;
+    // A width x height picture filled with the colour whose mask is filled with the grey level:
+    // drawn over something it lays the colour over it at (255 - maskLevel) / 255 opacity (128
+    // gives the half-dark veil of a dragged item). nullptr for a side below 1.
+    static PicturePtr NewVeil(int width, int height, Color color, int maskLevel);
     // A new picture of the part (x, y, w, h) with the same part of the mask; the part outside
     // this picture stays white and, with a mask, transparent. nullptr for an empty part.
     PicturePtr CopyRect(int x, int y, int w, int h) const;

@@ -15,7 +15,7 @@
 //
 // Alias files are symbolic links (ResolveAliasFile follows the chain), or data-fork alias
 // files: a file whose name's last "."-part is "alias" (any case) holding one record text,
-// read only while it is at most 1000 bytes long.
+// read only while it is at most 8 KiB long (a record of the longest path is about 4.1 KB).
 //
 // The `interactive` flags are kept for the callers' sake: nothing here ever asks the user.
 // Threads: no state; any thread may call. Failure results: empty text / null item; the logs
@@ -47,7 +47,7 @@ FolderItem ResolveAlias(const QString& record, bool interactive = false);
 FolderItem ResolveAliasFile(const FolderItem& item, bool interactive = false);
 
 // The target named by a data-fork alias file; the null item for the null or a missing item,
-// another name (not logged), a file over 1000 bytes ("file too large;rejected to open file:
+// another name (not logged), a file over 8 KiB ("file too large;rejected to open file:
 // F=<path>") or one that cannot be read ("fail to open file: F=<path>").
 FolderItem ResolveDataforkAliasFile(const FolderItem& item, bool interactive = false);
 
@@ -56,5 +56,5 @@ FolderItem ResolveDataforkAliasFile(const FolderItem& item, bool interactive = f
 bool IsDataforkAliasName(const QString& name);
 
 // The longest data-fork alias file that is read.
-inline constexpr qint64 kMaxDataforkAliasBytes = 1000;
+inline constexpr qint64 kMaxDataforkAliasBytes = 8192;
 }  // namespace AliasMng

@@ -200,9 +200,10 @@ TEST_F(AliasSandbox, DataforkAliasFilesResolveLikeTheirRecord) {
     EXPECT_TRUE(log.Empty());
 }
 
-TEST_F(AliasSandbox, DataforkAliasFileOfAThousandBytesIsReadOneMoreIsRefused) {
-    // A target whose path makes the record exactly 1000 bytes long.
-    const int pathBytes = int(AliasMng::kMaxDataforkAliasBytes) - AliasRecord::kHeaderSize;
+TEST_F(AliasSandbox, DataforkAliasFileOfTheLongestPathIsReadAndOneOverTheLimitIsRefused) {
+    // A target whose path is as long as a record can hold (Linux paths reach 4095 bytes): its
+    // record is far beyond the 1000 bytes that used to be the limit.
+    const int pathBytes = AliasRecord::kMaxPathBytes;
     const int rootBytes = int(m_dir.path().toUtf8().size());
     ASSERT_LT(rootBytes + 10, pathBytes);
     // root + "/" + components of 200 bytes joined by "/", the last one taking what is left.
@@ -216,14 +217,19 @@ TEST_F(AliasSandbox, DataforkAliasFileOfAThousandBytesIsReadOneMoreIsRefused) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(Path(relative)).path()));
     const FolderItem target = MakeFile(relative);
     const QByteArray record = AliasMng::TextToHandle(AliasMng::CreateAlias(target));
-    ASSERT_EQ(record.size(), AliasMng::kMaxDataforkAliasBytes);
+    ASSERT_EQ(record.size(), AliasRecord::kHeaderSize + AliasRecord::kMaxPathBytes);
 
     SyslogLines log;
-    const FolderItem exact = MakeFile(QStringLiteral("exact.alias"), record);
-    EXPECT_EQ(AliasMng::ResolveDataforkAliasFile(exact), target);
+    const FolderItem longest = MakeFile(QStringLiteral("longest.alias"), record);
+    EXPECT_EQ(AliasMng::ResolveDataforkAliasFile(longest), target);
+    EXPECT_EQ(AliasMng::ResolveAliasFile(longest), target);
+    // A file of exactly the limit is read (and, being no record, resolves to nothing, silently).
+    const FolderItem exact = MakeFile(QStringLiteral("exact.alias"), QByteArray(int(AliasMng::kMaxDataforkAliasBytes), 'x'));
+    EXPECT_TRUE(AliasMng::ResolveDataforkAliasFile(exact).IsNull());
     EXPECT_TRUE(log.Empty());
 
-    const FolderItem tooLong = MakeFile(QStringLiteral("long.alias"), record + "!");
+    const FolderItem tooLong =
+        MakeFile(QStringLiteral("long.alias"), record + QByteArray(int(AliasMng::kMaxDataforkAliasBytes) - int(record.size()) + 1, '!'));
     EXPECT_TRUE(AliasMng::ResolveDataforkAliasFile(tooLong).IsNull());
     EXPECT_TRUE(log.Has(QStringLiteral("sender=AliasMng,msg=file too large;rejected to open file: F=") +
                         tooLong.AbsolutePath()));

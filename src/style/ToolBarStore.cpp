@@ -1,0 +1,48 @@
+#include "style/ToolBarStore.h"
+
+#include <QCoreApplication>
+
+#include "framework/Volumes.h"
+#include "settings/SpFolders.h"
+#include "style/ToolBarDB.h"
+
+namespace {
+std::shared_ptr<ToolBarDB>& toolBarStoreShared() {
+    static std::shared_ptr<ToolBarDB> store;
+    return store;
+}
+}  // namespace
+
+namespace ToolBarStore {
+
+void AddStarterItems(ToolBarDB& store) {
+    store.CreateItem(SpecialFolder::Home());
+    store.CreateItem(SpecialFolder::Desktop());
+    store.CreateItem(SpecialFolder::Pictures());
+}
+
+std::shared_ptr<ToolBarDB> MakeStore(const TavraFolderPtr& folder) {
+    auto store = std::make_shared<ToolBarDB>(folder, QString::fromLatin1(kStylePackage));
+    if (store->Count() == 0) AddStarterItems(*store);
+    return store;
+}
+
+std::shared_ptr<ToolBarDB> Shared() {
+    std::shared_ptr<ToolBarDB>& store = toolBarStoreShared();
+    if (store) return store;
+    store = MakeStore(SpFolders::ToolBar());
+    // At quit, while the event loop still runs: the order is written before anything is torn
+    // down, whoever else still holds the store.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { Release(); });
+    return store;
+}
+
+void Release() {
+    std::shared_ptr<ToolBarDB>& store = toolBarStoreShared();
+    if (!store) return;
+    store->Save();
+    store.reset();
+}
+
+}  // namespace ToolBarStore
