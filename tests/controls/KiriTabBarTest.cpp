@@ -39,7 +39,9 @@ TEST_P(KiriTabBarArrange, TabsShareThe573PixelBar) {
     for (int i = 0; i < c.tabs; ++i) {
         EXPECT_EQ(tabs[size_t(i)]->Width, c.width) << i;
         EXPECT_EQ(tabs[size_t(i)]->Height, 20) << i;
-        if (i < int(c.lefts.size())) EXPECT_EQ(tabs[size_t(i)]->Left, c.lefts[size_t(i)]) << i;
+        if (i < int(c.lefts.size())) {
+            EXPECT_EQ(tabs[size_t(i)]->Left, c.lefts[size_t(i)]) << i;
+        }
         EXPECT_EQ(tabs[size_t(i)]->PhysicalLeft, tabs[size_t(i)]->Left) << "settled " << i;
     }
     EXPECT_EQ(w.bar().SysTabs()[0]->Left, c.addTabLeft);

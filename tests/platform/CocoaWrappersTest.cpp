@@ -129,7 +129,9 @@ TEST(CocoaWrappers, ArrayMessagesAndOutOfRangeIndex) {
             ASSERT_NE(e.Handle(), nullptr);
             EXPECT_TRUE(e.Message().startsWith(QStringLiteral("NSRangeException")));
             // -1 reaches the array as the largest unsigned index.
-            if (index == -1) EXPECT_TRUE(e.Message().contains(QStringLiteral("4294967295")));
+            if (index == -1) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("4294967295")));
+            }
         }
     }
     // Still usable afterwards.

@@ -13,7 +13,7 @@ namespace {
 class StyleDrawingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const QString theme : {QStringLiteral("A"), QStringLiteral("B")}) {
+        for (const QString& theme : {QStringLiteral("A"), QStringLiteral("B")}) {
             const QString path = ThemeSandbox::ThemePath(QStringLiteral("shipped"), theme);
             const QString fill = theme == QLatin1String("A") ? QStringLiteral("&c102030") : QStringLiteral("&c405060");
             box.MakeTheme(QStringLiteral("shipped"), theme,

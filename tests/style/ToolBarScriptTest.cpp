@@ -42,7 +42,9 @@ TEST_F(ToolBarScriptTest, StandInNamesTheReasonTheDocumentCannotRun) {
         ToolBarScriptStandIn script(file);
         EXPECT_EQ(script.ErrState(), c.errState) << c.file;
         EXPECT_FALSE(script.IsExecutable());
-        if (!c.message.isEmpty()) EXPECT_EQ(script.Message(), c.message) << c.file;
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(script.Message(), c.message) << c.file;
+        }
         script.Execute();
         ASSERT_FALSE(shown.isEmpty());
         EXPECT_EQ(shown.last(), script.Message());
