@@ -1,5 +1,6 @@
 #include "foundation/AppBase.h"
 
+#include "foundation/FadingWindow.h"
 #include "foundation/LogMng.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,8 @@ int32_t AppBase::VersionNum() const {
 void AppBase::SleepCurrentThread(int32_t milliseconds) { QThread::msleep(milliseconds > 0 ? ulong(milliseconds) : 0); }
 
 void AppBase::Quit(int32_t exitCode) {
+    // Fading windows close at once from here on instead of fading out and holding up the quit.
+    FadingWindow::SetAppQuitting(true);
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread() &&
         QThread::currentThread()->loopLevel() > 0) {
         QCoreApplication::exit(exitCode);
@@ -32,6 +35,10 @@ void AppBase::Quit(int32_t exitCode) {
 
 void AppBase::RefreshAll() {
     LogMng::AddToLog(QStringLiteral("TavraApp"), QStringLiteral("アプリケーションを強制的に再描画します"));
+}
+
+void AppBase::OpenDocument(const FolderItem& item) {
+    LogMng::AddToLog(QStringLiteral("TavraApp"), QStringLiteral("OpenDocument:") + item.AbsolutePath());
 }
 
 AppBase* App() { return g_app.load(std::memory_order_acquire); }

@@ -76,10 +76,7 @@ void WindowTransparentAnimater::Step() {
         const double now = Microseconds();
         // A duration of zero or less finishes at once instead of dividing by zero.
         if (now > FinishMS || !(FinishMS > StartMS)) {
-            ZuExWinMng::SetWindowAlpha(window, FinishAlpher);
-            m_timer.stop();
-            if (ShouldCloseWindow) window->close();
-            End();
+            Finish();
             return;
         }
         const double f = std::max(0.0, (now - StartMS) / (FinishMS - StartMS));
@@ -87,6 +84,22 @@ void WindowTransparentAnimater::Step() {
     } catch (...) {
         Cancel();
     }
+}
+
+void WindowTransparentAnimater::Finish() {
+    if (m_ended) return;
+    const auto self = shared_from_this();
+    try {
+        QWidget* window = TargetWindow.data();
+        ZuExWinMng::SetWindowAlpha(window, FinishAlpher);
+        m_timer.stop();
+        // Closing runs the window's own close handling, which may start another fade on it; this
+        // animator deregisters only itself afterwards.
+        if (ShouldCloseWindow && window) window->close();
+    } catch (...) {
+        // Ending matters more than the finish alpha or the close.
+    }
+    End();
 }
 
 void WindowTransparentAnimater::Cancel() {

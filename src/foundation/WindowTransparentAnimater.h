@@ -3,8 +3,9 @@
 // stepping every 30 ms on a repeating timer, and optionally closes the window at the end.
 //
 // Made only through Create, which hands out a shared pointer. A running animator registers
-// itself with ZuExWinMng, whose reference keeps it alive; when it ends (time up, Cancel, a
-// failure, or its window gone) it stops, deregisters and drops the window. Main thread only.
+// itself with ZuExWinMng, whose reference keeps it alive; when it ends (time up, Finish, Cancel,
+// a failure, or its window gone) it stops, deregisters and drops the window. The ramp is worked
+// out from the clock at every step, so late or skipped ticks never stretch it. Main thread only.
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -23,7 +24,10 @@ public:
 
     // One step of the fade (the timer's action; public so that tests can step by hand).
     void Step();
-    // Restores the start alpha and ends the animator.
+    // Jumps to the finish alpha at once, closes the window when asked to, and ends the animator.
+    // A window may call it right after Create to take a value without a ramp.
+    void Finish();
+    // Restores the start alpha (not the current one) and ends the animator; never closes.
     void Cancel();
     bool IsRunning() const { return m_timer.isActive(); }
     bool HasEnded() const { return m_ended; }

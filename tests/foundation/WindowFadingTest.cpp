@@ -233,3 +233,42 @@ TEST_F(WindowFading, FinalizeDropsEveryFade) {
     EXPECT_EQ(ZuExWinMng::RegisteredCount(), 0);
     EXPECT_TRUE(weak.expired());
 }
+
+TEST_F(WindowFading, FinishJumpsToTheEndAndClosesWhenAsked) {
+    struct Case {
+        const char* name;
+        bool close;
+    };
+    for (const Case c : {Case{"keep", false}, Case{"close", true}}) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.show();
+        // The tool bar's drag window takes a value at once: Finish right after making it.
+        auto animator = WindowTransparentAnimater::Create(&window, 1, 0.25f, 1, c.close);
+        EXPECT_NEAR(window.windowOpacity(), 1.0, kAlphaTolerance);
+        animator->Finish();
+        EXPECT_NEAR(window.windowOpacity(), 0.25, kAlphaTolerance);
+        EXPECT_EQ(window.isVisible(), !c.close);
+        EXPECT_TRUE(animator->HasEnded());
+        EXPECT_FALSE(animator->IsRunning());
+        EXPECT_EQ(animator->TargetWindow, nullptr);
+        EXPECT_EQ(ZuExWinMng::RegisteredCount(), 0);
+        // An ended animator neither finishes nor cancels again.
+        window.setWindowOpacity(0.9);
+        animator->Finish();
+        animator->Cancel();
+        EXPECT_NEAR(window.windowOpacity(), 0.9, kAlphaTolerance);
+    }
+    // Equal ends hold the value for the whole ramp, then finish as usual.
+    QWidget window;
+    window.show();
+    auto held = WindowTransparentAnimater::Create(&window, 0.4f, 0.4f, 1);
+    m_clock.AdvanceMs(600);
+    held->Step();
+    EXPECT_NEAR(window.windowOpacity(), 0.4, kAlphaTolerance);
+    EXPECT_FALSE(held->HasEnded());
+    m_clock.AdvanceMs(500);
+    held->Step();
+    EXPECT_TRUE(held->HasEnded());
+    EXPECT_TRUE(ZuExWindowLines().isEmpty());
+}
