@@ -1,6 +1,5 @@
 #include "framework/FolderItem.h"
 
-#include <QCollator>
 #include <QFile>
 #include <QLocale>
 
@@ -12,13 +11,12 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "framework/FolderItemStat.h"
 #include "framework/Volumes.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <string>
-#include <string_view>
 
 namespace {
 int64_t toNs(const statx_timestamp& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
@@ -43,9 +41,15 @@ mode_t allowedByUmask() {
     return 0755;
 }
 
-// One statx of `path` (relative to dirFd) into s, links not followed; lstat where the kernel
-// has no statx. False when the item cannot be reached.
-bool statAt(int dirFd, const char* path, FolderItem::Stat& s) {
+QDateTime dateOfNs(int64_t ns) {
+    // Floor division keeps times before 1970 on the right millisecond.
+    int64_t ms = ns / 1'000'000;
+    if (ns % 1'000'000 < 0) --ms;
+    return QDateTime::fromMSecsSinceEpoch(ms);
+}
+}  // namespace
+
+bool FolderItemStat::At(int dirFd, const char* path, FolderItem::Stat& s) {
     struct statx sx {};
     if (::statx(dirFd, path, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
         s.mode = sx.stx_mode;
@@ -71,41 +75,6 @@ bool statAt(int dirFd, const char* path, FolderItem::Stat& s) {
     if (s.directory) s.length = 0;
     return true;
 }
-
-// The type readdir reported, as the type bits of a Stat; false when it did not tell.
-bool kindOf(unsigned char type, FolderItem::Stat& s) {
-    switch (type) {
-    case DT_DIR: s.mode = S_IFDIR; break;
-    case DT_REG: s.mode = S_IFREG; break;
-    case DT_LNK: s.mode = S_IFLNK; break;
-    case DT_FIFO: s.mode = S_IFIFO; break;
-    case DT_SOCK: s.mode = S_IFSOCK; break;
-    case DT_CHR: s.mode = S_IFCHR; break;
-    case DT_BLK: s.mode = S_IFBLK; break;
-    default: return false;
-    }
-    s.directory = type == DT_DIR;
-    s.alias = type == DT_LNK;
-    s.regular = type == DT_REG;
-    return true;
-}
-
-// The one name order of every listing: without regard to case, digit runs by value, in a fixed
-// locale so that the order is the same on every machine.
-QCollator nameCollator() {
-    QCollator collator(QLocale(QLocale::Japanese, QLocale::Japan));
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
-}
-
-QDateTime dateOfNs(int64_t ns) {
-    // Floor division keeps times before 1970 on the right millisecond.
-    int64_t ms = ns / 1'000'000;
-    if (ns % 1'000'000 < 0) --ms;
-    return QDateTime::fromMSecsSinceEpoch(ms);
-}
-}  // namespace
 
 FolderItem::FolderItem(const QString& absolutePath) : m_path(cleanPath(QFile::encodeName(absolutePath))) {}
 
@@ -157,7 +126,7 @@ FolderItem FolderItem::Child(const QString& name) const {
 std::optional<FolderItem::Stat> FolderItem::Info() const {
     if (IsNull()) return std::nullopt;
     Stat s;
-    if (!statAt(AT_FDCWD, m_path.constData(), s)) return std::nullopt;
+    if (!FolderItemStat::At(AT_FDCWD, m_path.constData(), s)) return std::nullopt;
     return s;
 }
 
@@ -228,14 +197,17 @@ std::vector<FolderItem> FolderItem::Children() const {
 }
 
 int FolderItem::Count() {
-    m_listing = std::make_shared<const std::vector<FolderItem>>(Children());
-    return int(m_listing->size());
+    std::vector<FolderItem> items = Children();
+    Listing* listing = new Listing;
+    listing->items = std::move(items);
+    m_listing.reset(listing);
+    return int(listing->items.size());
 }
 
 FolderItem FolderItem::Item(int index) {
     if (!m_listing) Count();
-    if (index < 1 || size_t(index) > m_listing->size()) return FolderItem();
-    return (*m_listing)[size_t(index - 1)];
+    if (index < 1 || size_t(index) > m_listing->items.size()) return FolderItem();
+    return m_listing->items[size_t(index - 1)];
 }
 
 bool FolderItem::CreateAsFolder() {
@@ -249,112 +221,6 @@ bool FolderItem::CreateAsFolder() {
     }
     m_lastError = 0;
     return true;
-}
-
-void FolderItem::SortByName(std::vector<FolderItem>& items) {
-    if (items.size() < 2) return;
-    const QCollator collator = nameCollator();
-    struct Keyed {
-        QCollatorSortKey key;
-        size_t index;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i) keyed.push_back({collator.sortKey(items[i].Name()), i});
-    std::sort(keyed.begin(), keyed.end(), [&items](const Keyed& a, const Keyed& b) {
-        const int c = a.key.compare(b.key);
-        if (c != 0) return c < 0;
-        return items[a.index].m_path < items[b.index].m_path;
-    });
-    std::vector<FolderItem> sorted;
-    sorted.reserve(items.size());
-    for (const Keyed& k : keyed) sorted.push_back(std::move(items[k.index]));
-    items = std::move(sorted);
-}
-
-std::vector<FolderItem::ListEntry> FolderItem::ListEntries(ListDetail detail, int* error, bool sorted) const {
-    std::vector<ListEntry> entries;
-    if (error) *error = 0;
-    if (IsNull()) {
-        if (error) *error = EINVAL;
-        return entries;
-    }
-    // The folder itself is not followed when it is a link, as Directory() does not follow it.
-    const int dirFd = ::open(m_path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dirFd < 0) {
-        if (error) *error = errno;
-        return entries;
-    }
-    DIR* dir = ::fdopendir(dirFd);
-    if (!dir) {
-        if (error) *error = errno;
-        ::close(dirFd);
-        return entries;
-    }
-    // First pass: compact records over one buffer of names. The entries themselves are made
-    // once, at their final size and in their final order: at 100,000 entries growing and then
-    // reordering full records costs more than the listing (fresh memory is slow to touch).
-    struct Record {
-        uint32_t offset;
-        uint32_t length;
-        int32_t stat;  // index into stats, or -1
-        unsigned char type;
-    };
-    std::vector<Record> records;
-    std::vector<Stat> stats;
-    std::string names;
-    while (const dirent* d = ::readdir(dir)) {
-        const char* name = d->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-        Record record{uint32_t(names.size()), uint32_t(std::strlen(name)), -1, d->d_type};
-        Stat probe;
-        if (detail == ListDetail::Stats || (detail == ListDetail::Kinds && !kindOf(d->d_type, probe))) {
-            Stat& s = stats.emplace_back();
-            if (!statAt(dirFd, name, s)) {
-                stats.pop_back();
-                continue;
-            }
-            record.stat = int32_t(stats.size() - 1);
-        }
-        names.append(name, record.length);
-        records.push_back(record);
-    }
-    ::closedir(dir);
-
-    // Keys made once per entry; the sort then compares keys only.
-    std::vector<uint32_t> order(records.size());
-    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    if (sorted && records.size() > 1) {
-        const QCollator collator = nameCollator();
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(records.size());
-        for (const Record& r : records)
-            keys.push_back(collator.sortKey(QFile::decodeName(QByteArray::fromRawData(names.data() + r.offset, r.length))));
-        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            const int c = keys[a].compare(keys[b]);
-            if (c != 0) return c < 0;
-            return std::string_view(names.data() + records[a].offset, records[a].length) <
-                   std::string_view(names.data() + records[b].offset, records[b].length);
-        });
-    }
-
-    const QByteArray base = m_path == "/" ? QByteArray("/") : m_path + '/';
-    entries.resize(records.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        const Record& r = records[order[i]];
-        ListEntry& entry = entries[i];
-        QByteArray path(base.size() + qsizetype(r.length), Qt::Uninitialized);
-        std::memcpy(path.data(), base.constData(), size_t(base.size()));
-        std::memcpy(path.data() + base.size(), names.data() + r.offset, r.length);
-        entry.item.m_path = std::move(path);
-        if (r.stat >= 0) {
-            entry.info = stats[size_t(r.stat)];
-            entry.hasStat = true;
-        } else if (detail == ListDetail::Kinds) {
-            kindOf(r.type, entry.info);
-        }
-    }
-    return entries;
 }
 
 // --- Names as the user sees them -------------------------------------------------------------

@@ -11,9 +11,11 @@
 // object it was made in.
 #include <QByteArray>
 #include <QDateTime>
+#include <QSharedData>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -189,20 +191,37 @@ public:
     // before its statx is left out. Empty when this is no folder or it cannot be read; the errno
     // then in *error (0 on success) when error is given. With sorted false the entries come in
     // the folder's own order and no sort keys are made (for callers that look entries up by
-    // path). Any thread; keeps nothing.
+    // path). Any thread; keeps nothing. A large sorted listing with stats sorts its names on a
+    // helper thread of its own while it stats, and joins it before it answers.
     std::vector<ListEntry> ListEntries(ListDetail detail, int* error = nullptr, bool sorted = true) const;
+    // The same listing handed entry by entry to `take`, in the same order, without a vector of
+    // all entries (at 300,000 entries that vector alone is 33 MB of fresh memory). `take` may
+    // move from the entry. A sorted listing tells in `count` how many entries it hands in all;
+    // an unsorted one hands each entry as it reads it, with count 0. The paths of one listing
+    // share blocks of a few KB (a path kept alone keeps its block): for callers that keep most
+    // entries, as a folder's first listing does, or none.
+    using EntrySink = std::function<void(ListEntry& entry, size_t count)>;
+    void ListEntries(ListDetail detail, const EntrySink& take, int* error = nullptr, bool sorted = true) const;
 
 private:
     struct CleanTag {};
     FolderItem(QByteArray cleanPath, CleanTag) : m_path(std::move(cleanPath)) {}
     static QByteArray cleanPath(const QByteArray& path);
+    // Both ListEntries; `packed`: the paths share blocks (see the EntrySink variant).
+    void listInto(ListDetail detail, const EntrySink& take, int* error, bool sorted, bool packed) const;
     // Copies to exactly `target` (which must not exist yet).
     bool copyTo(const FolderItem& target) const;
     // After a rename or move: on success this object names `target`; else err is kept.
     bool settle(int err, const FolderItem& target);
 
+    // The listing Count keeps, shared by copies. A pointer of one word rather than a
+    // std::shared_ptr: every file item of a listed folder carries a FolderItem.
+    struct Listing : QSharedData {
+        std::vector<FolderItem> items;
+    };
+
     QByteArray m_path;
-    std::shared_ptr<const std::vector<FolderItem>> m_listing;
+    QExplicitlySharedDataPointer<const Listing> m_listing;
     mutable int m_lastError = 0;
 };
 

@@ -39,7 +39,7 @@ FolderItem TavraFile::Resolve(std::optional<FolderItem::Stat>* info) {
     {
         std::lock_guard lock(ItemMutex);
         target = TargetFolderItem;
-        record = AliasRecord;
+        if (More) record = More->AliasRecord;
     }
     if (target.IsNull()) {
         if (record.isEmpty()) return FolderItem();
@@ -48,7 +48,7 @@ FolderItem TavraFile::Resolve(std::optional<FolderItem::Stat>* info) {
         target = AliasMng::ResolveAlias(record, false);
         {
             std::lock_guard lock(ItemMutex);
-            if (AliasRecord == record) TargetFolderItem = target;
+            if (RecordLocked() == record) TargetFolderItem = target;
         }
         if (info && !target.IsNull()) *info = target.Info();
         return target;
@@ -62,7 +62,7 @@ FolderItem TavraFile::Resolve(std::optional<FolderItem::Stat>* info) {
         if (foundInfo) {
             {
                 std::lock_guard lock(ItemMutex);
-                if (AliasRecord == record) TargetFolderItem = found;
+                if (RecordLocked() == record) TargetFolderItem = found;
             }
             if (info) *info = foundInfo;
             return found;
@@ -86,9 +86,10 @@ TavraFile::Presence TavraFile::LookUp() {
 
 bool TavraFile::Update() { return Apply(LookUp()); }
 
-bool TavraFile::UpdateWith(const FolderItem::Stat& info) {
+bool TavraFile::UpdateWith(int64_t modifiedNs) {
+    // Update's test reads no more of the stat than the modification time.
     Presence p;
-    p.info = info;
+    p.info.emplace().modifiedNs = modifiedNs;
     p.exists = true;
     return Apply(p);
 }
@@ -101,12 +102,12 @@ bool TavraFile::Apply(const Presence& p) {
             if (LastUpdate < p.info->modifiedNs) changed = true;
             LastUpdate = p.info->modifiedNs;
         }
-        if (changed) {
-            PicImg.reset();
-            PicIcon.reset();
-            PicPreview.reset();
-            View.reset();
-            MetaInfoDic.reset();
+        if (changed && More) {
+            More->PicImg.reset();
+            More->PicIcon.reset();
+            More->PicPreview.reset();
+            More->View.reset();
+            More->MetaInfoDic.reset();
         }
     }
     if (changed) OnChanged();
@@ -123,13 +124,20 @@ bool TavraFile::Exists() {
     return !f.IsNull() && f.Exists();
 }
 
+namespace {
+std::atomic<uint64_t> g_tavraFileSelectionEpoch{0};
+}  // namespace
+
+uint64_t TavraFile::SelectionEpoch() { return g_tavraFileSelectionEpoch.load(); }
+
 void TavraFile::SetSelect(bool selected) {
     std::shared_ptr<TavraFileView> view;
     {
         std::lock_guard lock(ItemMutex);
         if (PrIsSelected == selected) return;
         PrIsSelected = selected;
-        view = View;
+        if (selected) g_tavraFileSelectionEpoch.fetch_add(1);
+        if (More) view = More->View;
     }
     if (view) MarkViewChanged(view);
 }
@@ -158,7 +166,7 @@ QString TavraFile::DisplayName() {
 void TavraFile::CreateAlias() {
     const QString record = AliasMng::CreateAlias(TrueFolderItem());
     std::lock_guard lock(ItemMutex);
-    AliasRecord = record;
+    if (More || !record.isEmpty()) MoreLocked().AliasRecord = record;
 }
 
 QByteArray TavraFile::Archive() {
@@ -174,7 +182,7 @@ void TavraFile::InitWithArchive(const QByteArray& archive) {
     const std::optional<int64_t> ns = ModifiedNs(item);
     std::lock_guard lock(ItemMutex);
     TargetFolderItem = item;
-    AliasRecord = record;
+    if (More || !record.isEmpty()) MoreLocked().AliasRecord = record;
     if (ns) LastUpdate = *ns;
 }
 
@@ -199,7 +207,9 @@ int64_t TavraFile::LastUpdateNs() const {
 
 QString TavraFile::AliasRecordText() const {
     std::lock_guard lock(ItemMutex);
-    return AliasRecord;
+    return RecordLocked();
 }
+
+QString TavraFile::RecordLocked() const { return More ? More->AliasRecord : QString(); }
 
 void TavraFile::MarkViewChanged(const std::shared_ptr<TavraFileView>& view) { view->Update(); }

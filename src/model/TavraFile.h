@@ -127,9 +127,10 @@ public:
     // The recorded time follows the file whenever it exists, an older time included.
     virtual bool Update();
     // Update's test and its consequences for a plain item (one that LookUp answers from a single
-    // stat) with `info`, a stat of the recorded item the caller took a moment ago: what Update
-    // would answer, without asking the file system. Raises Changed as Update does.
-    bool UpdateWith(const FolderItem::Stat& info);
+    // stat) with the modification time of a stat of the recorded item the caller took a moment
+    // ago (the item exists): what Update would answer, without asking the file system. Raises
+    // Changed as Update does.
+    bool UpdateWith(int64_t modifiedNs);
     // The item as recorded, asking nothing (no stat, no alias record): what TrueFolderItem
     // answers while the recorded item is there.
     FolderItem RecordedItem() const;
@@ -138,6 +139,9 @@ public:
     // Stores the selection; a change marks an existing cell for redrawing (makes no cell).
     virtual void SetSelect(bool selected);
     virtual bool IsSelected() const;
+    // Grows by one each time any item of the program becomes selected: a folder that knows the
+    // value after its own last selection knows that nothing else was selected since.
+    static uint64_t SelectionEpoch();
     // The framework's `FolderItem` operation (renamed: FolderItem is the type): TrueFolderItem
     // with an alias file (a symbolic link, or a name whose extension is "alias") replaced by
     // what AliasMng::ResolveAliasFile answers, null included, while ShouldResolveAlias is true.
@@ -175,21 +179,36 @@ protected:
     // Raised by Update after it found a change, without ItemMutex held.
     virtual void OnChanged() {}
 
+    // The members most items never use: a folder holds one item per file, and most of them
+    // never get an alias record, a picture or a cell. They live in a block of their own, made
+    // on first demand (MoreLocked), so that a listed item stays near 100 bytes.
+    struct Extras {
+        QString AliasRecord;
+        // Cached pictures, metadata and cell of the picture side; Update drops them all.
+        PicturePtr PicPreview;
+        PicturePtr PicIcon;
+        PicturePtr PicImg;
+        std::shared_ptr<TavraFileView> View;
+        DictionaryPtr MetaInfoDic;
+    };
+
     // Guards every member below. The small members come first, so that they share the lock's
-    // word: a folder holds one item per file.
+    // word.
     mutable TavraFileLock ItemMutex;
     bool PrIsSelected = false;
     bool IsNotOpenableAsPicture = false;
     FolderItem TargetFolderItem;
     // Modification time in nanoseconds when it was last recorded; never archived.
     int64_t LastUpdate = 0;
-    QString AliasRecord;
-    // Cached pictures, metadata and cell of the picture side; Update drops them all.
-    PicturePtr PicPreview;
-    PicturePtr PicIcon;
-    PicturePtr PicImg;
-    std::shared_ptr<TavraFileView> View;
-    DictionaryPtr MetaInfoDic;
+    // Null until a member of it is first set.
+    std::unique_ptr<Extras> More;
+
+    // The extra members, made when there are none yet (ItemMutex held): for setting them. To
+    // read them, look at More, which stays null for an item that never had any.
+    Extras& MoreLocked() {
+        if (!More) More = std::make_unique<Extras>();
+        return *More;
+    }
 
 private:
     // TrueFolderItem; with info, also the stat of the answered item (one lstat of the recorded
@@ -197,6 +216,8 @@ private:
     FolderItem Resolve(std::optional<FolderItem::Stat>* info);
     // Update's test on what LookUp found; raises Changed when it finds a change.
     bool Apply(const Presence& p);
+    // The alias record, "" when none was made (ItemMutex held).
+    QString RecordLocked() const;
     // Marks the cell for rebuilding its picture; the cell comes with the picture side.
     void MarkViewChanged(const std::shared_ptr<TavraFileView>& view);
 };

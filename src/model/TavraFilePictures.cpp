@@ -73,7 +73,7 @@ PicturePtr TavraFile::Icon() {
     int64_t stamp = 0;
     {
         std::lock_guard lock(ItemMutex);
-        if (PicIcon && PicIcon->Width() == size) return PicIcon;
+        if (More && More->PicIcon && More->PicIcon->Width() == size) return More->PicIcon;
         stamp = LastUpdate;
     }
     if (!Exists()) return NotFoundIcon(size);
@@ -81,7 +81,7 @@ PicturePtr TavraFile::Icon() {
     if (!picture) return nullptr;
     if (!PlotIcon(picture->Graphics(), 0, 0, size)) return NotFoundIcon(size, picture);
     std::lock_guard lock(ItemMutex);
-    if (LastUpdate == stamp) PicIcon = picture;
+    if (LastUpdate == stamp) MoreLocked().PicIcon = picture;
     return picture;
 }
 
@@ -90,7 +90,7 @@ PicturePtr TavraFile::Preview(bool refit) {
         if (!Exists()) {
             {
                 std::lock_guard lock(ItemMutex);
-                PicPreview.reset();
+                if (More) More->PicPreview.reset();
             }
             return ProjectPictures::TavraFilePicNotFound();
         }
@@ -99,8 +99,10 @@ PicturePtr TavraFile::Preview(bool refit) {
         int64_t stamp = 0;
         {
             std::lock_guard lock(ItemMutex);
-            view = View;
-            preview = PicPreview;
+            if (More) {
+                view = More->View;
+                preview = More->PicPreview;
+            }
             stamp = LastUpdate;
         }
         int32_t size = view ? view->ImgSize.load() : 0;
@@ -108,7 +110,7 @@ PicturePtr TavraFile::Preview(bool refit) {
         if (!preview || (refit && std::max(preview->Width(), preview->Height()) != size)) {
             preview = GetQLThumbnail(GetFolderItem(), size, size, true);
             std::lock_guard lock(ItemMutex);
-            if (LastUpdate == stamp) PicPreview = preview;
+            if (LastUpdate == stamp) MoreLocked().PicPreview = preview;
         }
         // A failed preview is not remembered: the next request asks the thumbnailer again.
         if (preview) return preview;
@@ -121,8 +123,9 @@ PicturePtr TavraFile::Preview(bool refit) {
 
 std::shared_ptr<TavraFileView> TavraFile::FileView() {
     std::lock_guard lock(ItemMutex);
-    if (!View) View = std::make_shared<TavraFileView>();
-    return View;
+    Extras& more = MoreLocked();
+    if (!more.View) more.View = std::make_shared<TavraFileView>();
+    return more.View;
 }
 
 void TavraFile::ReleaseImg() {
@@ -131,7 +134,7 @@ void TavraFile::ReleaseImg() {
         ReleaseView();
         ReleasePreview();
         std::lock_guard lock(ItemMutex);
-        PicImg.reset();
+        if (More) More->PicImg.reset();
     } catch (const std::exception&) {
     }
 }
@@ -141,7 +144,8 @@ PicturePtr TavraFile::Img(int32_t size) {
     int64_t stamp = 0;
     {
         std::lock_guard lock(ItemMutex);
-        if (PicImg && std::max(PicImg->Width(), PicImg->Height()) == size) return PicImg;
+        if (More && More->PicImg && std::max(More->PicImg->Width(), More->PicImg->Height()) == size)
+            return More->PicImg;
         stamp = LastUpdate;
     }
     if (size < 1 || f.IsNull() || !f.Exists()) return nullptr;
@@ -152,7 +156,7 @@ PicturePtr TavraFile::Img(int32_t size) {
     if (!BasicFileInfo::FInfo_IsImageFile(f)) return nullptr;
     {
         std::lock_guard lock(ItemMutex);
-        PicImg.reset();
+        if (More) More->PicImg.reset();
     }
     const PicturePtr decoded = OSLib::OpenAsPictureByCoreGraphics(f);
     if (!decoded || decoded->IsNull()) {
@@ -173,7 +177,7 @@ PicturePtr TavraFile::Img(int32_t size) {
     if (!picture) return nullptr;
     picture->Graphics().DrawPicture(*decoded, 0, 0, drawW, drawH, 0, 0, decoded->Width(), decoded->Height());
     std::lock_guard lock(ItemMutex);
-    if (LastUpdate == stamp) PicImg = picture;
+    if (LastUpdate == stamp) MoreLocked().PicImg = picture;
     return picture;
 }
 
@@ -184,19 +188,21 @@ void TavraFile::UpdatePICTResource(const PicturePtr&) {
 
 void TavraFile::ReleaseView() {
     std::lock_guard lock(ItemMutex);
-    View.reset();
+    if (More) More->View.reset();
 }
 
 void TavraFile::ReleasePreview() {
     std::shared_ptr<TavraFileView> view;
     {
         std::lock_guard lock(ItemMutex);
-        view = View;
+        if (More) view = More->View;
     }
     if (view) view->ReleaseImg();
     std::lock_guard lock(ItemMutex);
-    PicPreview.reset();
-    PicIcon.reset();
+    if (More) {
+        More->PicPreview.reset();
+        More->PicIcon.reset();
+    }
 }
 
 bool TavraFile::HasPICTResources() {
@@ -210,12 +216,12 @@ PicturePtr TavraFile::Preview(int32_t width, int32_t height, bool fixedSize) {
 
 bool TavraFile::IsPreviewLoaded() {
     std::lock_guard lock(ItemMutex);
-    return PicPreview != nullptr;
+    return More && More->PicPreview != nullptr;
 }
 
 PicturePtr TavraFile::LoadedPreview() {
     std::lock_guard lock(ItemMutex);
-    return PicPreview;
+    return More ? More->PicPreview : nullptr;
 }
 
 bool TavraFile::PlotIcon(Graphics& g, int32_t x, int32_t y, int32_t size) {
@@ -241,7 +247,7 @@ Variant TavraFile::MetaInfo(const QString& key) {
     int64_t stamp = 0;
     {
         std::lock_guard lock(ItemMutex);
-        properties = MetaInfoDic;
+        if (More) properties = More->MetaInfoDic;
         stamp = LastUpdate;
     }
     if (!properties) {
@@ -251,10 +257,10 @@ Variant TavraFile::MetaInfo(const QString& key) {
         // Unreadable properties are not remembered: the next request reads again.
         if (!properties) return Variant();
         std::lock_guard lock(ItemMutex);
-        if (MetaInfoDic)
-            properties = MetaInfoDic;
+        if (More && More->MetaInfoDic)
+            properties = More->MetaInfoDic;
         else if (LastUpdate == stamp)
-            MetaInfoDic = properties;
+            MoreLocked().MetaInfoDic = properties;
     }
     // The cached dictionary is never changed after it was stored, so it is read without the lock.
     if (!properties->HasKey(Variant(key))) return Variant();

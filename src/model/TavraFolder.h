@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -146,13 +147,14 @@ private:
     // The steps of the merge after the tests of OnChanged; raises on failure.
     void MergeFreshListing();
     // The merge's decisions and their application to Contents, under MergeMutex. Answers the
-    // kept items with the listing's stat of each (null where the item was looked at itself),
-    // for the refresh that follows.
+    // kept items, each with the modification time the listing's stat found (listed) or for
+    // looking at itself (an item the listing did not answer for), for the refresh that follows.
     struct Kept {
         TavraFilePtr item;
-        const FolderItem::ListEntry* listed = nullptr;
+        bool listed = false;
+        int64_t modifiedNs = 0;
     };
-    void DecideAndApplyMerge(std::vector<Kept>& kept, std::vector<FolderItem::ListEntry>& listing);
+    void DecideAndApplyMerge(std::vector<Kept>& kept);
     // Rebuilds Contents without the given objects (every position holding one). ContentsMutex
     // held by the caller; answers the former Contents as DropPositionsLocked does.
     TavraFileList DropItemsLocked(const std::vector<const TavraFile*>& items);
@@ -177,4 +179,20 @@ private:
     // Recursive: a LoadContents of a kind may ask Count. ListingsInCount: how many run.
     std::recursive_mutex FirstListingMutex;
     std::atomic<int> ListingsInCount{0};
+
+    // The selected items the folder knows of, by position, so that clearing and reading the
+    // selection of a large folder need not look at every item. Trusted only while no item of the
+    // program was selected behind the folder's back (TavraFile::SelectionEpoch still reads
+    // SelectedHintEpoch), Contents kept its size and every entry still stands at its position;
+    // otherwise the next clearing or reading walks every item and starts the hint afresh. It may
+    // name items deselected since (they are skipped). Guarded by ContentsMutex.
+    std::map<int32_t, const TavraFile*> SelectedHint;
+    bool SelectedHintValid = false;
+    uint64_t SelectedHintEpoch = 0;
+    int32_t SelectedHintSize = 0;
+    // The hinted items still selected, ascending; false when the hint cannot be trusted.
+    // ContentsMutex held by the caller.
+    bool HintedSelectionLocked(std::vector<std::pair<int32_t, TavraFilePtr>>& out) const;
+    // The selected items, ascending: through the hint, or a walk that starts it afresh.
+    std::vector<std::pair<int32_t, TavraFilePtr>> SelectedEntries();
 };

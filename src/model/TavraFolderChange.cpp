@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <typeinfo>
 #include <unordered_set>
@@ -40,15 +41,14 @@ void TavraFolder::OnChanged() {
 
 void TavraFolder::MergeFreshListing() {
     std::vector<Kept> kept;
-    std::vector<FolderItem::ListEntry> listing;  // what kept's listed entries point into
-    DecideAndApplyMerge(kept, listing);
+    DecideAndApplyMerge(kept);
 
     // Refresh: an item whose file changed drops its pictures and cell. A plain item found in the
     // listing is compared with the listing's own stat of it; the others look for themselves. New
     // items start from that same listing and need no refresh.
     for (const Kept& k : kept) {
         if (k.listed)
-            k.item->UpdateWith(k.listed->info);
+            k.item->UpdateWith(k.modifiedNs);
         else
             k.item->Update();
     }
@@ -57,7 +57,7 @@ void TavraFolder::MergeFreshListing() {
     if (const std::function<void(TavraFolder&)> task = TaskOnChane) task(*this);
 }
 
-void TavraFolder::DecideAndApplyMerge(std::vector<Kept>& kept, std::vector<FolderItem::ListEntry>& listing) {
+void TavraFolder::DecideAndApplyMerge(std::vector<Kept>& kept) {
     std::lock_guard merging(MergeMutex);
     Count();
     TavraFileList snapshot;
@@ -65,6 +65,7 @@ void TavraFolder::DecideAndApplyMerge(std::vector<Kept>& kept, std::vector<Folde
         std::lock_guard lock(ContentsMutex);
         snapshot = Contents;
     }
+    const int32_t n = snapshot.UBound();
     std::vector<const TavraFile*> drop;
     const auto applyDrops = [&] {
         TavraFileList former;  // let go of after the mutex
@@ -79,16 +80,73 @@ void TavraFolder::DecideAndApplyMerge(std::vector<Kept>& kept, std::vector<Folde
     } scope;
     t_mergeFolder = {this, TrueFolderItem()};
 
-    // The listing comes first: its stats answer for every plain item still there, so that the
+    // The plain items by the path they recorded. Positions holding the same path (AddItem takes
+    // duplicates) are chained through samePath, so that they stay or go together. A plain item
+    // whose recorded file the listing finds with a stat exists and lies here: LookUp would find
+    // it by one stat of that same file, which the listing has just made.
+    QHash<QByteArray, int32_t> byPath;  // recorded path -> last position holding it
+    std::vector<int32_t> samePath(size_t(n) + 1, 0);
+    std::vector<char> listed(size_t(n) + 1, 0);
+    std::vector<int64_t> listedNs(size_t(n) + 1, 0);
+    byPath.reserve(n);
+    for (int32_t i = 1; i <= n; ++i) {
+        const TavraFilePtr& item = snapshot.At(i);
+        if (!item || typeid(*item) != typeid(TavraFile) || item->ShouldResolveAlias.load()) continue;
+        const FolderItem recorded = item->RecordedItem();
+        if (recorded.IsNull()) continue;
+        int32_t& last = byPath[recorded.NativePathBytes()];
+        samePath[size_t(i)] = last;
+        last = i;
+    }
+
+    // The listing comes next: its stats answer for every plain item still there, so that the
     // merge costs one stat per file, as the first listing does. Only a new file's position
-    // depends on the name order, so the listing may come unsorted and only new files are sorted.
+    // depends on the name order, so the listing comes unsorted and only new files are sorted.
+    // Entries are matched in small batches: lookups one by one between the stats would each
+    // wait for memory the stats have pushed out of the caches, while a batch of lookups waits
+    // for its memory at once. Only entries no plain item recorded are kept, for the other items
+    // and as new files.
+    struct Listed {
+        FolderItem item;
+        int64_t modifiedNs;
+        bool hasStat;
+    };
+    std::vector<Listed> others;
+    std::vector<Listed> batch;
+    constexpr size_t kBatch = 256;
+    batch.reserve(kBatch);
+    const auto match = [&] {
+        for (Listed& e : batch) {
+            if (e.hasStat) {
+                const auto at = byPath.constFind(e.item.NativePathBytes());
+                if (at != byPath.cend()) {
+                    for (int32_t i = at.value(); i > 0; i = samePath[size_t(i)]) {
+                        listed[size_t(i)] = 1;
+                        listedNs[size_t(i)] = e.modifiedNs;
+                    }
+                    continue;
+                }
+            }
+            others.push_back(std::move(e));
+        }
+        batch.clear();
+    };
     TavraFolderLoaderPtr loader = GetLoader();
     if (!loader) loader = TavraFolderLoader::CreateDefault();
     try {
-        listing = loader->LoadEntries(t_mergeFolder.item, false);
+        const bool loaded = loader->LoadEntries(t_mergeFolder.item, false, [&](FolderItem::ListEntry& e, size_t) {
+            if (e.item.IsNull()) return;
+            batch.push_back({std::move(e.item), e.info.modifiedNs, e.hasStat});
+            if (batch.size() == kBatch) match();
+        });
+        match();
+        if (!loaded) {
+            others.clear();
+            std::fill(listed.begin(), listed.end(), 0);
+        }
     } catch (...) {
         // Items that are gone still go: each item looks for itself, as without a listing.
-        for (int32_t i = snapshot.UBound(); i >= 1; --i) {
+        for (int32_t i = n; i >= 1; --i) {
             const TavraFilePtr& item = snapshot.At(i);
             if (!item) break;
             const TavraFile::Presence p = item->LookUp();
@@ -97,30 +155,21 @@ void TavraFolder::DecideAndApplyMerge(std::vector<Kept>& kept, std::vector<Folde
         applyDrops();
         throw;
     }
-    QHash<QByteArray, int32_t> byPath;  // path -> index in listing
-    byPath.reserve(qsizetype(listing.size()));
-    for (size_t i = 0; i < listing.size(); ++i)
-        if (!listing[i].item.IsNull()) byPath.insert(listing[i].item.NativePathBytes(), int32_t(i));
-    std::vector<char> matched(listing.size(), 0);
+    QHash<QByteArray, int32_t> otherByPath;  // path -> index in others
+    otherByPath.reserve(qsizetype(others.size()));
+    for (size_t i = 0; i < others.size(); ++i) otherByPath.insert(others[i].item.NativePathBytes(), int32_t(i));
+    std::vector<char> claimed(others.size(), 0);
 
     // Keep pass, from the last item down: items that are gone, no longer lie here or are
-    // listed no more (hidden, filtered) go. Entries of one object (AddItem takes duplicates)
-    // share their path and so stay or go together.
-    kept.reserve(size_t(snapshot.UBound()));
+    // listed no more (hidden, filtered) go.
+    kept.reserve(size_t(n));
     try {
-        for (int32_t i = snapshot.UBound(); i >= 1; --i) {
+        for (int32_t i = n; i >= 1; --i) {
             const TavraFilePtr& item = snapshot.At(i);
             if (!item) throw NilObjectException(QStringLiteral("TavraFolder: no item at ") + QString::number(i));
-            // A plain item whose recorded file is listed here exists and lies here: LookUp would
-            // find it by one stat of that same file, which the listing has just made.
-            if (typeid(*item) == typeid(TavraFile) && !item->ShouldResolveAlias.load()) {
-                const FolderItem recorded = item->RecordedItem();
-                const auto at = recorded.IsNull() ? byPath.cend() : byPath.constFind(recorded.NativePathBytes());
-                if (at != byPath.cend() && listing[size_t(at.value())].hasStat) {
-                    matched[size_t(at.value())] = 1;
-                    kept.push_back({item, &listing[size_t(at.value())]});
-                    continue;
-                }
+            if (listed[size_t(i)]) {
+                kept.push_back({item, true, listedNs[size_t(i)]});
+                continue;
             }
             // One look gives the item, its stat and whether it exists. An item named directly
             // in this folder passes the child test on that same stat; only other items are put
@@ -130,13 +179,19 @@ void TavraFolder::DecideAndApplyMerge(std::vector<Kept>& kept, std::vector<Folde
                 drop.push_back(item.get());
                 continue;
             }
-            const auto at = byPath.constFind(p.item.NativePathBytes());
-            if (at == byPath.cend()) {
-                drop.push_back(item.get());
-                continue;
+            // Listed: among the kept entries, or the file of a plain item the listing found.
+            const QByteArray& path = p.item.NativePathBytes();
+            const auto other = otherByPath.constFind(path);
+            if (other != otherByPath.cend()) {
+                claimed[size_t(other.value())] = 1;
+            } else {
+                const auto plain = byPath.constFind(path);
+                if (plain == byPath.cend() || !listed[size_t(plain.value())]) {
+                    drop.push_back(item.get());
+                    continue;
+                }
             }
-            matched[size_t(at.value())] = 1;
-            kept.push_back({item, nullptr});
+            kept.push_back({item, false, 0});
         }
     } catch (...) {
         applyDrops();
@@ -144,25 +199,36 @@ void TavraFolder::DecideAndApplyMerge(std::vector<Kept>& kept, std::vector<Folde
     }
 
     // New files, in name order, appended after the kept items in one change of Contents.
-    std::vector<const FolderItem::ListEntry*> fresh;
-    for (size_t i = 0; i < listing.size(); ++i)
-        if (!matched[i] && !listing[i].item.IsNull()) fresh.push_back(&listing[i]);
+    std::vector<const Listed*> fresh;
+    for (size_t i = 0; i < others.size(); ++i)
+        if (!claimed[i]) fresh.push_back(&others[i]);
     // Entries with stats came from the unsorted listing; another kind's Load answered in its
     // own order, which stays.
     if (fresh.size() > 1 && fresh.front()->hasStat) {
         std::vector<FolderItem> names;
         names.reserve(fresh.size());
-        for (const FolderItem::ListEntry* e : fresh) names.push_back(e->item);
+        for (const Listed* e : fresh) names.push_back(e->item);
         FolderItem::SortByName(names);
-        std::vector<const FolderItem::ListEntry*> ordered;
+        std::vector<const Listed*> ordered;
         ordered.reserve(fresh.size());
-        for (const FolderItem& name : names) ordered.push_back(&listing[size_t(byPath.value(name.NativePathBytes()))]);
+        for (const FolderItem& name : names) ordered.push_back(&others[size_t(otherByPath.value(name.NativePathBytes()))]);
         fresh = std::move(ordered);
     }
     std::vector<TavraFilePtr> added;
     added.reserve(fresh.size());
-    for (const FolderItem::ListEntry* e : fresh)
-        added.push_back(e->hasStat ? TavraFile::New(e->item, e->info) : TavraFile::New(e->item));
+    for (const Listed* e : fresh) {
+        if (!e->hasStat) {
+            added.push_back(TavraFile::New(e->item));
+            continue;
+        }
+        // The listing's paths share blocks: a new item takes a copy of its own, so that it does
+        // not keep a block of paths of the listing alive. It records the listing's time of its
+        // file, the part of the stat an item keeps.
+        const QByteArray& path = e->item.NativePathBytes();
+        FolderItem::Stat info;
+        info.modifiedNs = e->modifiedNs;
+        added.push_back(TavraFile::New(FolderItem::FromNativeBytes(QByteArray(path.constData(), path.size())), info));
+    }
 
     TavraFileList former;  // let go of after the mutex
     std::lock_guard lock(ContentsMutex);

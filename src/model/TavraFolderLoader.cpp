@@ -54,26 +54,36 @@ FolderItemList TavraFolderLoader::Load(const FolderItem& folder) {
 }
 
 TavraFileList TavraFolderLoader::LoadAsTavraFile(const FolderItem& folder) {
-    const std::vector<FolderItem::ListEntry> entries = LoadEntries(folder);
+    // Each item is made as its entry comes: no list of entries in between.
     TavraFileList files;
-    files.Reserve(int32_t(entries.size()));
-    for (const FolderItem::ListEntry& entry : entries)
+    const bool listed = LoadEntries(folder, true, [&files](FolderItem::ListEntry& entry, size_t count) {
+        if (files.IsEmpty()) files.Reserve(int32_t(count));
         files.Append(entry.hasStat ? TavraFile::New(entry.item, entry.info) : TavraFile::New(entry.item));
-    return files;
+    });
+    return listed ? files : TavraFileList();
 }
 
-std::vector<FolderItem::ListEntry> TavraFolderLoader::LoadEntries(const FolderItem& folder, bool sorted) {
+bool TavraFolderLoader::LoadEntries(const FolderItem& folder, bool sorted, const FolderItem::EntrySink& take) {
     // Only this class's own Load is known to be the plain listing; another kind answers Load
     // its own way (volumes, the Desktop, filters of its own), so its Load is asked.
     if (typeid(*this) != typeid(TavraFolderLoader) || IsRecursive) {
         const FolderItemList items = Load(folder);
-        std::vector<FolderItem::ListEntry> entries(size_t(items.UBound()));
-        size_t i = 0;
-        for (const FolderItem& item : items) entries[i++].item = item;
-        return entries;
+        FolderItem::ListEntry entry;
+        for (const FolderItem& item : items) {
+            entry.item = item;
+            take(entry, size_t(items.UBound()));
+        }
+        return true;
     }
-    return listFolder<std::vector<FolderItem::ListEntry>>(
-        folder, [&] { return ChildEntries(folder, FolderItem::ListDetail::Stats, sorted); });
+    return listFolder<bool>(folder, [&] {
+        folder.ListEntries(
+            FolderItem::ListDetail::Stats,
+            [&](FolderItem::ListEntry& entry, size_t count) {
+                if (Passes(entry)) take(entry, count);
+            },
+            nullptr, sorted);
+        return true;
+    });
 }
 
 void TavraFolderLoader::CopyFlagsFrom(const TavraFolderLoader* source) {
@@ -107,19 +117,23 @@ FolderItemList TavraFolderLoader::GetChildren(const FolderItem& folder) {
 std::vector<FolderItem::ListEntry> TavraFolderLoader::ChildEntries(const FolderItem& folder,
                                                                    FolderItem::ListDetail detail, bool sorted) {
     std::vector<FolderItem::ListEntry> entries = folder.ListEntries(detail, nullptr, sorted);
-    // Kept entries move down in place: no second list of a hundred thousand entries. A listed
-    // name is never "/", so the invisible test is the dot test on its bytes.
+    // Kept entries move down in place: no second list of a hundred thousand entries.
     size_t kept = 0;
     for (FolderItem::ListEntry& entry : entries) {
-        const bool dot = isDotName(entry.item);
-        if ((IsRidInvisible || IsRidDotFile) && dot) continue;
-        if (IsRidFolder && entry.info.directory) continue;
-        if (IsRidNoImgFile && !entry.info.directory && !IsImageEntry(entry)) continue;
+        if (!Passes(entry)) continue;
         if (&entries[kept] != &entry) entries[kept] = std::move(entry);
         ++kept;
     }
     entries.resize(kept);
     return entries;
+}
+
+bool TavraFolderLoader::Passes(const FolderItem::ListEntry& entry) const {
+    // A listed name is never "/", so the invisible test is the dot test on its bytes.
+    if ((IsRidInvisible || IsRidDotFile) && isDotName(entry.item)) return false;
+    if (IsRidFolder && entry.info.directory) return false;
+    if (IsRidNoImgFile && !entry.info.directory && !IsImageEntry(entry)) return false;
+    return true;
 }
 
 FolderItemList TavraFolderLoader::GetRecursive(const FolderItem& folder) {

@@ -12,7 +12,8 @@
 //
 // Results are OneBasedList values: slot 0 empty, entries at 1..UBound.
 // Ownership: loaders are shared (TavraFolderLoaderPtr); a folder keeps its loader for its life.
-// Threads: a listing runs on the calling thread; one loader may list on several threads at
+// Threads: a listing runs on the calling thread (FolderItem::ListEntries may sort a large
+// folder's names on a helper thread of its own); one loader may list on several threads at
 // once, since a listing keeps no state in the loader. Load never raises: a failure is logged
 // ("Fail to load,") and gives the empty list.
 #include <memory>
@@ -51,11 +52,14 @@ public:
     // item starts from the stat the listing took of it (see LoadEntries), so that listing a
     // folder into items costs one stat per entry.
     virtual TavraFileList LoadAsTavraFile(const FolderItem& folder);
-    // Load's entries, each with the stat the listing took (hasStat) when this loader lists the
-    // folder's own items itself; a loader of another kind, or a recursive one, answers its Load
-    // with no stats. With sorted false the entries may come in the folder's own order (a merge
-    // sorts only what is new). Empty on failure, as Load.
-    std::vector<FolderItem::ListEntry> LoadEntries(const FolderItem& folder, bool sorted = true);
+    // Load's entries handed one by one to `take` (as FolderItem::ListEntries' sink: `count`
+    // entries at most, or 0 while the plain listing comes unsorted; its paths share blocks),
+    // each with the stat the listing took (hasStat) when this loader lists the folder's own
+    // items itself; a loader of another kind, or a recursive one, hands its Load with no stats. With sorted false the entries may come in the folder's own
+    // order (a merge sorts only what is new). False, with nothing handed, for a null, missing
+    // or non-folder item; false also after a failure (logged, as Load logs it), when the caller
+    // drops what it was handed.
+    bool LoadEntries(const FolderItem& folder, bool sorted, const FolderItem::EntrySink& take);
 
 protected:
     // The folder's own items through the filters; empty when it is no folder.
@@ -66,6 +70,9 @@ protected:
     // The folder's own entries with the given detail, through the filters.
     std::vector<FolderItem::ListEntry> ChildEntries(const FolderItem& folder, FolderItem::ListDetail detail,
                                                     bool sorted = true);
+    // Whether a listed entry of the folder's own passes the filters (its info as the listing's
+    // detail gives it).
+    bool Passes(const FolderItem::ListEntry& entry) const;
     // Takes the five flags of `source`; nothing for none.
     void CopyFlagsFrom(const TavraFolderLoader* source);
 

@@ -204,7 +204,7 @@ bool TavraTrashFolder::Update() {
     if (!changed) return TavraFolder::Update();
     // The joined folders changed the view: the full or empty picture is drawn again.
     std::lock_guard lock(ItemMutex);
-    PicIcon.reset();
+    if (More) More->PicIcon.reset();
     return true;
 }
 
@@ -214,7 +214,7 @@ PicturePtr TavraTrashFolder::Icon() {
     IconSize.store(size);
     {
         std::lock_guard lock(ItemMutex);
-        if (PicIcon && PicIcon->Width() == size) return PicIcon;
+        if (More && More->PicIcon && More->PicIcon->Width() == size) return More->PicIcon;
     }
     PicturePtr icon = ModelPictures::NewPicture(size, size, 32);
     if (icon) {
@@ -225,6 +225,6 @@ PicturePtr TavraTrashFolder::Icon() {
         if (mask) icon->Mask(true)->Graphics().DrawPicture(*mask, 0, 0, size, size, 0, 0, 128, 128);
     }
     std::lock_guard lock(ItemMutex);
-    PicIcon = icon;
+    MoreLocked().PicIcon = icon;
     return icon;
 }

@@ -20,38 +20,39 @@ public:
 
     void FillCaches() {
         std::lock_guard lock(ItemMutex);
-        PicPreview = Picture::New(4, 4);
-        PicIcon = Picture::New(4, 4);
-        PicImg = Picture::New(4, 4);
-        MetaInfoDic = NewDictionary();
+        Extras& more = MoreLocked();
+        more.PicPreview = Picture::New(4, 4);
+        more.PicIcon = Picture::New(4, 4);
+        more.PicImg = Picture::New(4, 4);
+        more.MetaInfoDic = NewDictionary();
     }
     bool CachesEmpty() const {
         std::lock_guard lock(ItemMutex);
-        return !PicPreview && !PicIcon && !PicImg && !View && !MetaInfoDic;
+        return !More || (!More->PicPreview && !More->PicIcon && !More->PicImg && !More->View && !More->MetaInfoDic);
     }
     PicturePtr CachedImg() const {
         std::lock_guard lock(ItemMutex);
-        return PicImg;
+        return More ? More->PicImg : nullptr;
     }
     void SetCachedImg(PicturePtr p) {
         std::lock_guard lock(ItemMutex);
-        PicImg = std::move(p);
+        MoreLocked().PicImg = std::move(p);
     }
     PicturePtr CachedIcon() const {
         std::lock_guard lock(ItemMutex);
-        return PicIcon;
+        return More ? More->PicIcon : nullptr;
     }
     bool HasMetaInfo() const {
         std::lock_guard lock(ItemMutex);
-        return MetaInfoDic != nullptr;
+        return More && More->MetaInfoDic != nullptr;
     }
     bool HasView() const {
         std::lock_guard lock(ItemMutex);
-        return View != nullptr;
+        return More && More->View != nullptr;
     }
     void SetView(std::shared_ptr<TavraFileView> view) {
         std::lock_guard lock(ItemMutex);
-        View = std::move(view);
+        MoreLocked().View = std::move(view);
     }
     FolderItem Target() const {
         std::lock_guard lock(ItemMutex);
@@ -60,7 +61,7 @@ public:
     void SetState(const FolderItem& target, const QString& record) {
         std::lock_guard lock(ItemMutex);
         TargetFolderItem = target;
-        AliasRecord = record;
+        MoreLocked().AliasRecord = record;
     }
 
     std::atomic<int> changedCount{0};

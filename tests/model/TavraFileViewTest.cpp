@@ -56,7 +56,7 @@ class ItemWithCell : public TavraFile {
 public:
     void SetCell(std::shared_ptr<TavraFileView> cell) {
         std::lock_guard lock(ItemMutex);
-        View = std::move(cell);
+        MoreLocked().View = std::move(cell);
     }
 };
 

@@ -31,7 +31,9 @@ QStringList Pics(std::initializer_list<int> numbers) {
 }
 
 // A folder of p01.png .. p10.png, listed, with p03 and p09 selected (focus 9) and the preview of
-// p04 cached. Each Change() gives the folder a newer time and runs its Update.
+// p04 cached. Each Change() gives the folder a newer time and runs its Update. The folder lists
+// through the scripted loader (a kind of its own: items look for themselves), or with plain set
+// through a plain loader (the listing's stats answer for the items).
 struct Fixture {
     Sandbox box;
     std::shared_ptr<ScriptedLoader> loader = std::make_shared<ScriptedLoader>();
@@ -39,11 +41,11 @@ struct Fixture {
     QHash<QString, TavraFilePtr> before;
     int64_t stamp = kBaseNs;
 
-    explicit Fixture(bool listed = true) {
+    explicit Fixture(bool listed = true, bool plain = false) {
         for (int n = 1; n <= 10; ++n) EXPECT_TRUE(WritePng(box.Path(Pic(n))));
         for (int n = 1; n <= 10; ++n) box.SetModifiedNs(Pic(n), kBaseNs);
         EXPECT_TRUE(box.Root().SetModificationNs(stamp));
-        folder = std::make_shared<ProbeFolder>(box.Root(), loader);
+        folder = std::make_shared<ProbeFolder>(box.Root(), plain ? TavraFolderLoader::CreateDefault() : loader);
         if (!listed) return;
         EXPECT_EQ(folder->Count(), 10);
         for (int32_t i = 1; i <= 10; ++i) {
@@ -67,6 +69,8 @@ struct ChangeCase {
     const char* name;
     std::function<void(Fixture&)> change;
     QStringList expected;
+    // The change hides names through the scripted loader, which the plain one does not know.
+    bool scripted = false;
 };
 
 TEST(TavraFolderChange, MergeKeepsTheSameObjectsInOrder) {
@@ -83,13 +87,18 @@ TEST(TavraFolderChange, MergeKeepsTheSameObjectsInOrder) {
          Pics({1, 2, 4, 5, 6, 7, 8, 9, 10}) << "q.png"},
         {"renamed to a dot name", [](Fixture& f) { f.box.Rename(Pic(6), ".p06.png"); },
          Pics({1, 2, 3, 4, 5, 7, 8, 9, 10})},
-        {"no longer listed", [](Fixture& f) { f.loader->hidden << Pic(7); }, Pics({1, 2, 3, 4, 5, 6, 8, 9, 10})},
+        {"no longer listed", [](Fixture& f) { f.loader->hidden << Pic(7); }, Pics({1, 2, 3, 4, 5, 6, 8, 9, 10}), true},
         {"deleted at 2, unlisted at 7",
          [](Fixture& f) {
              f.box.Remove(Pic(2));
              f.loader->hidden << Pic(7);
          },
-         Pics({1, 3, 4, 5, 6, 8, 9, 10})},
+         Pics({1, 3, 4, 5, 6, 8, 9, 10}), true},
+        {"added several, given in name order after the kept items",
+         [](Fixture& f) {
+             for (const char* name : {"p12.png", "a.png", "P11.png", "p1.png"}) WritePng(f.box.Path(name));
+         },
+         Pics({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) << "a.png" << "p1.png" << "P11.png" << "p12.png"},
         {"deleted, added, renamed",
          [](Fixture& f) {
              f.box.Remove(Pic(1));
@@ -99,9 +108,15 @@ TEST(TavraFolderChange, MergeKeepsTheSameObjectsInOrder) {
          },
          Pics({2, 3, 5, 6, 7, 8, 9}) << "a.png" << "b.png"},
     };
-    for (const ChangeCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Fixture f;
+    for (const auto& [c, plain] : [&] {
+             std::vector<std::pair<ChangeCase, bool>> runs;
+             for (const ChangeCase& c : cases)
+                 for (const bool plain : {false, true})
+                     if (!(plain && c.scripted)) runs.emplace_back(c, plain);
+             return runs;
+         }()) {
+        SCOPED_TRACE(std::string(c.name) + (plain ? ", plain loader" : ", scripted loader"));
+        Fixture f(true, plain);
         c.change(f);
         EXPECT_TRUE(f.Change());
         EXPECT_EQ(Names(*f.folder), c.expected);
@@ -124,12 +139,17 @@ TEST(TavraFolderChange, MergeKeepsTheSameObjectsInOrder) {
 }
 
 TEST(TavraFolderChange, ChangedFileKeepsItsObjectAndLosesItsPictures) {
-    Fixture f;
-    f.box.SetModifiedNs(Pic(4), kBaseNs + 5 * kSecond);
-    EXPECT_TRUE(f.Change());
-    EXPECT_EQ(f.folder->GetContentsAtNum(4), f.before[Pic(4)]);
-    EXPECT_FALSE(f.before[Pic(4)]->IsPreviewLoaded());
-    EXPECT_EQ(f.before[Pic(4)]->LastUpdateNs(), kBaseNs + 5 * kSecond);
+    // Items look for themselves (scripted loader) or take the listing's stat (plain loader).
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "plain loader" : "scripted loader");
+        Fixture f(true, plain);
+        f.box.SetModifiedNs(Pic(4), kBaseNs + 5 * kSecond);
+        EXPECT_TRUE(f.Change());
+        EXPECT_EQ(f.folder->GetContentsAtNum(4), f.before[Pic(4)]);
+        EXPECT_FALSE(f.before[Pic(4)]->IsPreviewLoaded());
+        EXPECT_EQ(f.before[Pic(4)]->LastUpdateNs(), kBaseNs + 5 * kSecond);
+        EXPECT_EQ(f.before[Pic(5)]->LastUpdateNs(), kBaseNs);
+    }
 }
 
 TEST(TavraFolderChange, UnchangedFolderTimeMergesNothing) {
@@ -234,6 +254,31 @@ TEST(TavraFolderChange, DuplicatesStayOrGoTogether) {
     f.loader->hidden << Pic(1);
     f.Change();
     EXPECT_EQ(Names(*f.folder), Pics({2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+// Through the plain loader the listing's stats answer for plain items, by the path each
+// recorded: two objects of one path and one object twice stay and go together, an item of
+// another kind and an item recorded elsewhere look for themselves.
+TEST(TavraFolderChange, PlainListingAnswersForEveryObjectOfAPath) {
+    Fixture f(true, true);
+    TvFList more;
+    more.AddFile(f.before[Pic(1)]);
+    more.AddFile(TavraFile::New(f.box.Item(Pic(2))));
+    more.AddFile(std::make_shared<CountingFile>(f.box.Item(Pic(3))));
+    f.box.MakeFolder(QStringLiteral("sub"));
+    WritePng(f.box.Path(QStringLiteral("sub/elsewhere.png")));
+    more.AddFile(TavraFile::New(f.box.Item(QStringLiteral("sub/elsewhere.png"))));
+    f.folder->AddItem(more);
+    const TavraFilePtr second2 = f.folder->GetContentsAtNum(12);
+    f.Change();
+    EXPECT_EQ(Names(*f.folder), Pics({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2, 3}) << "sub")
+        << "the sub folder comes new; the file in it does not lie here";
+    EXPECT_EQ(f.folder->GetContentsAtNum(12), second2);
+    f.box.Remove(Pic(1));
+    f.box.Remove(Pic(2));
+    f.box.Remove(Pic(3));
+    f.Change();
+    EXPECT_EQ(Names(*f.folder), Pics({4, 5, 6, 7, 8, 9, 10}) << "sub");
 }
 
 TEST(TavraFolderChange, ReadersOnAnotherThreadSeeWholeItems) {

@@ -92,6 +92,15 @@ TEST_P(FolderLoaderFilters, EachSettingListsItsItemsInNameOrder) {
     SyslogLines log;
     const FolderItemList list = loader.Load(box.Root());
     EXPECT_EQ(relativeNames(list, box.Root()), expected) << relativeNames(list, box.Root()).join(", ").toStdString();
+    // The items are made as their entries come, through a path of their own: the same items,
+    // each recording its file's time.
+    const TavraFileList files = loader.LoadAsTavraFile(box.Root());
+    FolderItemList recorded;
+    for (const TavraFilePtr& f : files) {
+        recorded.Append(f->RecordedItem());
+        EXPECT_EQ(f->LastUpdateNs(), f->RecordedItem().ModificationTimeNs()) << f->RecordedItem().NativePath().toStdString();
+    }
+    EXPECT_EQ(relativeNames(recorded, box.Root()), expected) << relativeNames(recorded, box.Root()).join(", ").toStdString();
     EXPECT_TRUE(log.Empty());
 }
 
