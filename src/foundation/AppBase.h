@@ -3,6 +3,8 @@
 // object at start-up; until then a plain stand-in answers. Tests install a fake to see quits.
 #include <cstdint>
 
+#include "framework/FolderItem.h"
+
 class AppBase {
 public:
     virtual ~AppBase() = default;
@@ -15,6 +17,11 @@ public:
     // Until folder windows exist it only logs "アプリケーションを強制的に再描画します" (sender
     // "TavraApp").
     virtual void RefreshAll();
+    // Opens the item as the application opens documents (a folder or pickup in a new folder
+    // window, a picture in a picture window, anything else with another application). Until the
+    // shell hands items to the viewers it only logs "OpenDocument:" and the path (sender
+    // "TavraApp").
+    virtual void OpenDocument(const FolderItem& item);
 };
 
 // The application object in force (never null).

@@ -115,6 +115,13 @@ void ToolBarDB::Update(ToolBarView* view) {
     view->SetImg(picture);
 }
 
+void ToolBarDB::RedrawViews() {
+    // A view's redraw may register or release views: walk a copy.
+    const std::vector<QPointer<ToolBarView>> views = liveViews();
+    for (const QPointer<ToolBarView>& view : views)
+        if (view) view->Redraw();
+}
+
 void ToolBarDB::UpdateAll() { Update(nullptr); }
 
 void ToolBarDB::UpdatePlot(Graphics& g, int32_t originX, int32_t rightMargin) {

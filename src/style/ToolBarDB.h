@@ -50,6 +50,8 @@ public:
     // With a view registered: lays out (while ShouldOrderAuto) and, for a view, paints the items
     // that end before its right margin into a new picture of its size and hands it to SetImg.
     void Update(ToolBarView* view);
+    // Has every registered view draw the bar again (after an item showed or hid for all of them).
+    void RedrawViews();
     // Update without a view: lays out only.
     void UpdateAll();
     // With a view registered: lays out (while ShouldOrderAuto), fills g and draws every item whose

@@ -27,7 +27,15 @@ std::shared_ptr<ToolBarDB> MakeStore(const TavraFolderPtr& folder) {
     return store;
 }
 
+std::function<std::shared_ptr<ToolBarDB>()>& toolBarStoreKeeper() {
+    static std::function<std::shared_ptr<ToolBarDB>()> keeper;
+    return keeper;
+}
+
+void SetKeeper(std::function<std::shared_ptr<ToolBarDB>()> keeper) { toolBarStoreKeeper() = std::move(keeper); }
+
 std::shared_ptr<ToolBarDB> Shared() {
+    if (const auto& keeper = toolBarStoreKeeper()) return keeper();
     std::shared_ptr<ToolBarDB>& store = toolBarStoreShared();
     if (store) return store;
     store = MakeStore(SpFolders::ToolBar());
@@ -36,6 +44,12 @@ std::shared_ptr<ToolBarDB> Shared() {
     if (QCoreApplication* app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { Release(); });
     return store;
+}
+
+std::shared_ptr<ToolBarDB> Install(std::shared_ptr<ToolBarDB> store) {
+    std::shared_ptr<ToolBarDB> previous = std::move(toolBarStoreShared());
+    toolBarStoreShared() = std::move(store);
+    return previous;
 }
 
 void Release() {

@@ -21,4 +21,17 @@ TEST(AppBaseTest, RefreshAllOfTheStandInOnlyLogs) {
     ResetLog();
 }
 
+TEST(AppBaseTest, OpenDocumentOfTheStandInOnlyLogsThePath) {
+    ResetLog();
+    LogMng::SetLogMng_ShouldShowLog(true);
+    App()->OpenDocument(FolderItem(QStringLiteral("/tmp/some folder/a.pickup")));
+    LogMng::FlushPending();
+    WinTavraLog* window = LogMng::CurrentWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->RowCount(), 1);
+    EXPECT_EQ(window->CellText(0, 1), QStringLiteral("TavraApp"));
+    EXPECT_EQ(window->CellText(0, 2), QStringLiteral("OpenDocument:/tmp/some folder/a.pickup"));
+    ResetLog();
+}
+
 }  // namespace

@@ -18,7 +18,7 @@ using namespace ThumbnailFiles;
 using JpegThumbDecoder::Status;
 
 // Every row of blocks differs from its neighbours, so rows handed out of order would show.
-QImage busyPicture(int width, int height) {
+QImage coefficientsBusyPicture(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -45,7 +45,7 @@ Decoded decode(const QByteArray& jpeg, int minWidth, int minHeight) {
 // the same pixels whichever storage the decoder picks, although the memory lent for the second
 // held another picture's coefficients just before.
 TEST(JpegCoefficients, RingAndWholeArraysGiveTheSamePixels) {
-    const QImage picture = busyPicture(1600, 1200);
+    const QImage picture = coefficientsBusyPicture(1600, 1200);
     const QByteArray ring = JpegWithScanScript(picture, ScanScript::InterleavedDc);
     const QByteArray perComponent = JpegWithScanScript(picture, ScanScript::DcPerComponent);
     const QByteArray sequential = JpegWithScanScript(picture, ScanScript::SequentialPerComponent);
@@ -53,7 +53,7 @@ TEST(JpegCoefficients, RingAndWholeArraysGiveTheSamePixels) {
 
     const Decoded a = decode(ring, 200, 150);
     // Every coefficient of another picture in the arrays (and the memory they are lent).
-    const Decoded other = decode(JpegWithScanScript(busyPicture(1200, 1600), ScanScript::DcPerComponent), 600, 800);
+    const Decoded other = decode(JpegWithScanScript(coefficientsBusyPicture(1200, 1600), ScanScript::DcPerComponent), 600, 800);
     ASSERT_EQ(other.out.status, Status::Ok);
     EXPECT_FALSE(other.out.dcOnly);
     const Decoded b = decode(perComponent, 200, 150);
@@ -88,7 +88,7 @@ TEST(JpegCoefficients, RingAndWholeArraysGiveTheSamePixels) {
 
 // A file whose DC scan breaks off inside the ring gives no picture; one cut after it does.
 TEST(JpegCoefficients, RingStopsAtTheDataItNeeds) {
-    const QByteArray whole = JpegWithScanScript(busyPicture(1600, 1200), ScanScript::InterleavedDc);
+    const QByteArray whole = JpegWithScanScript(coefficientsBusyPicture(1600, 1200), ScanScript::InterleavedDc);
     const qsizetype firstScan = ScanOffset(whole, 1), secondScan = ScanOffset(whole, 2);
     ASSERT_GT(firstScan, 0);
     ASSERT_GT(secondScan, firstScan);

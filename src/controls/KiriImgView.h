@@ -1,0 +1,204 @@
+#pragma once
+// The picture view: one picture at the zoom factor Scale, centred in the control and moved by the
+// offsets ScrollX and ScrollY (view pixels from the picture's centre to the view's centre, a
+// larger offset shows more of the right or lower part), a selection SelectionRect in picture
+// pixels with its two size labels, and two guide lines (GuideX, GuideY in picture pixels, -1
+// hidden). No grid is drawn.
+//
+// Ownership: the view holds its picture and its Status record; both may be shared with the owner.
+// Only the offset setters and the Scale setter clamp the offsets; Status writes, SetScalAuto and
+// changes of the picture or of the control's size leave them as they are.
+//
+// Scale is always above 0: a setter, a zoom click or a fit that would give 0 or below (or not a
+// number) leaves the factor as it was.
+//
+// Events: SelChanged, Paint, MouseDrag and MouseUp are signals; MouseDown and InputValue answer,
+// so they are virtual hooks a subclass overrides (defaults: false and 0). The space bar, Command
+// (Ctrl), Option (Alt), Shift and the mouse button are read from InputState, so tests fake them.
+//
+// Drawing: Redraw without a context schedules a repaint (Qt paints at most once per frame); with a
+// context it draws the whole view into it at once. The picture comes from a scaled copy of the
+// area around the visible part (KiriImgViewScaledCache), made again when the factor, the picture
+// or the control's size change; scrolling out of it scales only the newly uncovered bands.
+// Main thread only.
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/Coodinates.h"
+#include "framework/Color.h"
+#include "framework/Picture.h"
+
+class Graphics;
+class ImgViewerStatus;
+class KiriImgViewScaledCache;
+class QPainter;
+
+class KiriImgView : public QWidget {
+    Q_OBJECT
+public:
+    // The gestures of a press, kept in DragMode until the next press.
+    enum DragModes {
+        DragByOwner = -1,
+        DragSelect = 0,
+        DragScroll = 1,
+        DragMoveSelection = 2,
+        DragZoomIn = 3,
+        DragZoomOut = 4,
+        DragSizeInput = 5,
+    };
+    // The cursors the view shows; CrossHair is the application's CrossCURS.
+    enum class CursorKind {
+        Unset,
+        StandardPointer,
+        CrossHair,
+        HandOpen,
+        HandClosed,
+        MagnifySmaller,
+        MagnifyLarger,
+        ArrowNorthwestSoutheast,
+        ArrowNortheastSouthwest,
+        ArrowEastWest,
+        ArrowNorthSouth,
+        FingerPointer,
+    };
+
+    explicit KiriImgView(QWidget* parent = nullptr);
+    ~KiriImgView() override;
+
+    // ---- Computed properties ----
+    const PicturePtr& Image() const { return _Image; }
+    // Stores the picture (nullptr removes it), then SelectNone. No repaint.
+    void SetImage(const PicturePtr& picture);
+    double Scale() const { return _Scale; }
+    // Rescales the offsets by new / old and clamps them to the new limits. Ignored for the current
+    // factor and for 0, below 0 or not a number.
+    void SetScale(double scale);
+    int32_t ScrollX() const { return _ScrollX; }
+    int32_t ScrollY() const { return _ScrollY; }
+    void SetScrollX(int32_t value);
+    void SetScrollY(int32_t value);
+    // The record shared with the owner, made on first read, filled with the current state.
+    std::shared_ptr<ImgViewerStatus> Status();
+    // Keeps the record and takes its selection, offsets and factor unclamped; a factor of 0 or
+    // below fits the picture (SetScalAuto(1)). nullptr does nothing.
+    void SetStatus(const std::shared_ptr<ImgViewerStatus>& status);
+    bool ShowGuideAlways() const { return _ShowGuideAlways; }
+    void SetShowGuideAlways(bool on);
+
+    // ---- Operations ----
+    void Event_Paint(Graphics& g);
+    bool Event_MouseDown(int32_t x, int32_t y);
+    void Event_MouseDrag(int32_t x, int32_t y);
+    void Event_MouseUp(int32_t x, int32_t y);
+    void Event_MouseMove(int32_t x, int32_t y);
+    virtual int32_t ScrollXMaximum() const;
+    virtual int32_t ScrollYMaximum() const;
+    virtual int32_t ScrollXMinimum() const;
+    virtual int32_t ScrollYMinimum() const;
+    // Draws the whole view into g; with nullptr, schedules a repaint of the control.
+    virtual void Redraw(Graphics* g = nullptr);
+    // View pixels to picture pixels; the argument itself without a picture.
+    virtual Coodinates::sRect ToSourceRect(const Coodinates::sRect& r) const;
+    // A copy of the selected pixels (the caller owns it); nullptr without a picture or selection.
+    virtual PicturePtr SelectionImage() const;
+    // Fits the picture, never above maximum; offsets 0. Nothing without a picture.
+    virtual void SetScalAuto(double maximum);
+    virtual void SelectAll();
+    virtual void SelectNone();
+    virtual Coodinates::sRect Selection() const;
+    // One line of text placed by x (horizontal 1 centre, 2 right end, else left end) and y
+    // (vertical 1 top, 2 middle, 3 bottom, else baseline), optionally on a dark rounded plate.
+    virtual void DrawText(Graphics& g, const QString& text, int32_t x, int32_t y, int32_t horizontal,
+                          int32_t vertical, bool withBackground);
+    // Sets the cursor for the pointer's position and the keys; assigns it only when it changes.
+    virtual void UpdateCursor();
+    // Picture pixels to view pixels; the argument itself without a picture.
+    virtual Coodinates::sRect ToViewRect(const Coodinates::sRect& r) const;
+
+    // What the view shows now, how often a cursor was assigned, and the drawing's scaled copy.
+    CursorKind MouseCursorKind() const { return m_cursorKind; }
+    int64_t CursorAssignments() const { return m_cursorAssignments; }
+    int32_t CurrentDragMode() const { return DragMode; }
+    const KiriImgViewScaledCache& ScaledCache() const { return *m_cache; }
+
+    Color BackgroundColor = Color::FromUInt32(0x808080);
+    Coodinates::sRect SelectionRect;
+    Color GuideColor = Color::FromUInt32(0xDDDDDD);
+    int32_t GuideX = -1;
+    int32_t GuideY = -1;
+
+signals:
+    void SelChanged();
+    // Raised last in every drawing pass, with the context drawn into.
+    void Paint(Graphics& g);
+    // Drag steps and release of a press the owner took through MouseDown.
+    void MouseDrag(int32_t x, int32_t y);
+    void MouseUp(int32_t x, int32_t y);
+
+protected:
+    // First at every press; true hands the whole press to the owner.
+    virtual bool MouseDown(int32_t x, int32_t y);
+    // A size label was clicked: name "w" or "h" with the current size; a result above 0 is taken.
+    virtual int32_t InputValue(const QString& name, int32_t value);
+
+    virtual Coodinates::sRect ImageArea() const;
+    virtual Coodinates::sRect ImageSourceArea() const;
+    virtual std::vector<Coodinates::sRect> BackgroundArea() const;
+    // Places the guides for the pointer; true asks for a repaint.
+    virtual bool UpdateGrid(int32_t x, int32_t y);
+    virtual Coodinates::sRect SelSizeArea(bool widthLabel) const;
+    virtual Coodinates::sRect ImageSourceRect() const;
+
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+    PicturePtr _Image;
+    double _Scale = 1.0;
+    int32_t _ScrollX = 0;
+    int32_t _ScrollY = 0;
+    std::shared_ptr<ImgViewerStatus> _Status;
+    bool _ShowGuideAlways = false;
+
+private:
+    // The picture's on-screen rectangle at the current factor and offsets.
+    Coodinates::sRect pictureRect() const;
+    // The edge bands of the selection's view rectangle around (x, y): left, top, right, bottom.
+    struct EdgeBands {
+        bool L = false, T = false, R = false, B = false;
+    };
+    EdgeBands edgeBands(const Coodinates::sRect& v, int32_t x, int32_t y) const;
+    bool onSizeLabel(int32_t x, int32_t y) const;
+    void dragSelectStep(int32_t x, int32_t y);
+    void dragMoveStep(int32_t x, int32_t y);
+    void dragScrollStep(int32_t x, int32_t y);
+    void zoomStep(bool in);
+    void setCursorKind(CursorKind kind);
+    // The drawing pass proper; painter is the one under g when the view opened it itself.
+    void drawPass(Graphics& g, QPainter* painter);
+    void drawPicture(Graphics& g, QPainter* painter);
+    void drawSelection(Graphics& g);
+    void drawGuides(Graphics& g);
+
+    Coodinates::sPoint PDragStart;
+    bool SelectionLockW = false;
+    bool SelectionLockH = false;
+    int32_t DragMode = 0;
+
+    std::unique_ptr<KiriImgViewScaledCache> m_cache;
+    // The painter and context of the running paint event, so the pass can blit the scaled copy.
+    QPainter* m_paintPainter = nullptr;
+    Graphics* m_paintGraphics = nullptr;
+    CursorKind m_cursorKind = CursorKind::Unset;
+    int64_t m_cursorAssignments = 0;
+    bool m_buttonHeld = false;
+    bool m_pressTaken = false;
+};

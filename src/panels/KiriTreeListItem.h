@@ -1,0 +1,39 @@
+#pragma once
+// One row's object in a KiriTreeList: its text, icon, whether it can be expanded, whether it was
+// expanded, and its children. Items are shared (std::shared_ptr): a row holds its item, a parent
+// item holds its children, and an item outlives its rows, so a branch collapsed and expanded again
+// is rebuilt from the same objects. The base item's children are whatever a subclass put in Items;
+// a subclass that finds its children somewhere (a folder) lists them in ChildItems.
+// Main thread only, like the list.
+#include <QIcon>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class KiriTreeListItem {
+public:
+    using List = std::vector<std::shared_ptr<KiriTreeListItem>>;
+
+    KiriTreeListItem() = default;
+    explicit KiriTreeListItem(const QString& text);
+    virtual ~KiriTreeListItem();
+
+    KiriTreeListItem(const KiriTreeListItem&) = delete;
+    KiriTreeListItem& operator=(const KiriTreeListItem&) = delete;
+
+    // The children, in row order: here Items itself (the same array, not a copy). The list reads
+    // it when the item's row is expanded; a subclass may fill Items on the first call.
+    virtual const List& ChildItems();
+
+    QString Text;
+    // The row is an expandable folder row (with a disclosure arrow even before it has children).
+    bool HasChild = false;
+    // Set by the list when the row is expanded, cleared when that row is collapsed.
+    bool Expanded = false;
+    // Shown at the row's left; none when null. Rows of one kind share one icon (implicitly shared).
+    QIcon Icon;
+
+protected:
+    List Items;
+};

@@ -1,0 +1,97 @@
+#pragma once
+// The program's one file-system watcher: one inotify instance for every folder anything watches
+// (inotify gives each user only a few instances, and its watches are shared by all the user's
+// programs), with a cap on the folders watched at once.
+//
+// Watch takes one reference on a folder and Unwatch gives it back; the kernel watch goes with the
+// last reference. A folder refused (the cap is reached, or the kernel refused the watch: no such
+// folder, no permission, out of watches) takes no reference, and its caller falls back to checking
+// the folder's modification time. Changes are gathered for CoalesceMillSec and then delivered once
+// per folder by FolderChanged, on the main thread, in the order the folders first changed. A
+// folder that is removed or moved away lapses: it is reported changed once, IsWatched answers
+// false from then on (its references stay until Unwatch), and a later Watch tries it afresh.
+// When the kernel dropped events (queue overflow) every watched folder is reported changed.
+//
+// Paths are the folders' own bytes (FolderItem), so names that are not UTF-8 are watched as well.
+// Main thread only.
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/FolderItem.h"
+
+class QSocketNotifier;
+
+class FolderWatcher : public QObject {
+    Q_OBJECT
+public:
+    enum class WatchResult {
+        Watched,     // one more reference; changes arrive by FolderChanged
+        CapReached,  // MaxFolders folders are watched already
+        Failed,      // the kernel refused (logged once per watcher); not a folder, gone, no access
+    };
+
+    // The default cap: well under the kernel's default of 8192 watches per user, shared with the
+    // user's other programs.
+    static constexpr int32_t kDefaultMaxFolders = 1024;
+    static constexpr int32_t kDefaultCoalesceMillSec = 200;
+
+    explicit FolderWatcher(QObject* parent = nullptr);
+    ~FolderWatcher() override;
+
+    // The program's watcher, made on the first call and owned by the application object.
+    static FolderWatcher& Shared();
+
+    WatchResult Watch(const FolderItem& folder);
+    // Gives back one reference; unknown folders are ignored.
+    void Unwatch(const FolderItem& folder);
+
+    // A kernel watch is in place for the folder (it has references and has not lapsed).
+    bool IsWatched(const FolderItem& folder) const;
+    int32_t ReferenceCount(const FolderItem& folder) const;
+    // Folders with a kernel watch in place.
+    int32_t WatchedCount() const;
+
+    // Lowering the cap below WatchedCount keeps the watches there; it only refuses new ones.
+    int32_t MaxFolders() const { return m_maxFolders; }
+    void SetMaxFolders(int32_t folders) { m_maxFolders = folders; }
+    int32_t CoalesceMillSec() const { return m_coalesce.interval(); }
+    void SetCoalesceMillSec(int32_t ms) { m_coalesce.setInterval(ms); }
+
+signals:
+    // namesChanged: entries were made, removed or renamed in the folder, or the folder itself
+    // went; false when only contents or attributes of its entries (or its own) changed.
+    void FolderChanged(const FolderItem& folder, bool namesChanged);
+
+private:
+    struct Entry {
+        int32_t references = 0;
+        int wd = -1;  // -1: lapsed (removed or moved away), no kernel watch
+    };
+
+    bool OpenInstance();
+    void ReadEvents();
+    void Note(const QByteArray& path, bool namesChanged);
+    void Lapse(const QByteArray& path);
+    void Deliver();
+    void LogOnce(const QString& message);
+
+    int m_fd = -1;
+    bool m_openFailed = false;
+    bool m_logged = false;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    int32_t m_maxFolders = kDefaultMaxFolders;
+    QHash<QByteArray, Entry> m_entries;
+    // A watch descriptor names an inode: two paths of one folder (a bind mount) share it.
+    QHash<int, std::vector<QByteArray>> m_paths;
+    // Changed folders waiting for delivery, in the order they first changed.
+    std::vector<QByteArray> m_pending;
+    QHash<QByteArray, bool> m_pendingNames;
+    QTimer m_coalesce;
+};
