@@ -20,6 +20,7 @@ set(TAVRA_FUZZ_SOURCES
   src/framework/Dictionary.cpp
   src/framework/Exceptions.cpp
   src/framework/FolderItem.cpp
+  src/framework/FolderItemListing.cpp
   src/framework/Fonts.cpp
   src/framework/Format.cpp
   src/framework/Graphics.cpp

@@ -27,6 +27,8 @@
 #include "platform/exif/ImageProperties.h"
 #include "platform/exif/JpegMarkers.h"
 #include "platform/exif/TiffReader.h"
+#include "platform/thumbnail/BoxShrink.h"
+#include "platform/thumbnail/JpegFileInput.h"
 #include "platform/thumbnail/JpegThumbDecoder.h"
 #include "platform/thumbnail/PreviewScratch.h"
 
@@ -40,31 +42,49 @@ constexpr double kAspectTolerance = 0.02;
 
 using Scratch = PreviewScratch;
 
-// Reads a regular file whole into the scratch buffer. Never blocks on a FIFO or device.
-bool readFile(const FolderItem& file, Scratch& s) {
-    const int fd = ::open(file.NativePathBytes().constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxFileBytes;
-    size_t got = 0;
-    if (ok) {
-        const size_t want = size_t(st.st_size);
-        try {
-            if (s.file.size() < want) s.file.resize(want);
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
-        while (ok && got < want) {
-            const ssize_t n = ::read(fd, s.file.data() + got, want - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;  // the file shrank meanwhile: take what is there
-            got += size_t(n);
-        }
+// The first bytes of a file read for every kind of picture: a JPEG's markers before its first
+// scan usually fit; its scans are read as the decoder gets to them.
+constexpr size_t kHeadBytes = 128u * 1024;
+
+// A regular file opened for one preview, closed with it. Never blocks on a FIFO or device.
+class OpenFile {
+public:
+    explicit OpenFile(const FolderItem& file)
+        : m_fd(::open(file.NativePathBytes().constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {
+        struct stat st {};
+        if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxFileBytes)
+            m_size = uint64_t(st.st_size);
     }
-    ::close(fd);
-    s.used = got;
-    return ok && got > 0;
-}
+    ~OpenFile() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    int Fd() const { return m_fd; }
+    // The size when opened; 0 when the file is no regular file within kMaxFileBytes.
+    uint64_t Size() const { return m_size; }
+
+    // Reads the file on into the scratch buffer up to `upTo` bytes (at most the size when opened);
+    // a file that shrank meanwhile ends where it ends. False when nothing of it could be read.
+    bool ReadUpTo(Scratch& s, uint64_t upTo) const {
+        const size_t want = size_t(std::min(upTo, m_size));
+        if (s.used < want) {
+            if (s.file.size() < want) s.file.resize(want);
+            while (s.used < want) {
+                const ssize_t n = ::pread(m_fd, s.file.data() + s.used, want - s.used, off_t(s.used));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                s.used += size_t(n);
+            }
+        }
+        return s.used > 0;
+    }
+
+private:
+    int m_fd;
+    uint64_t m_size = 0;
+};
 
 int orientationOfExif(const TiffReader::Contents& contents) {
     const TiffReader::Entry* e = contents.Find(TiffReader::Directory::Ifd0, 0x0112);
@@ -91,13 +111,12 @@ QImage opaque(QImage image) {
     return out;
 }
 
-// Smooth resizing on the calling thread: Qt's box filter when shrinking; bilinear here when
-// enlarging, since Qt enlarges through its raster painter, which hands the rows to Qt's own
-// thread pool.
+// Smooth resizing on the calling thread: area averaging when shrinking, bilinear when enlarging.
+// Qt's smooth scaling would hand the rows to Qt's own thread pool (shrinking) or its raster
+// painter (enlarging), where the workers queue on each other.
 QImage resized(const QImage& image, QSize size) {
     if (image.size() == size) return image;
-    if (size.width() <= image.width() && size.height() <= image.height())
-        return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (size.width() <= image.width() && size.height() <= image.height()) return BoxShrink::Shrink(image, size);
     const QImage src = image.convertToFormat(QImage::Format_ARGB32);
     QImage out(size, QImage::Format_ARGB32);
     if (out.isNull() || src.isNull()) return QImage();
@@ -196,12 +215,18 @@ QImage exifThumbnail(Scratch& s, const JpegFacts& facts, QSize picture, QSize ta
     return fromDecoded(s, out, target, facts.orientation);
 }
 
-// JPEG through libjpeg-turbo. `handled` false leaves the file to Qt's readers (CMYK and YCCK).
-Result jpegPreview(Scratch& s, int width, int height, bool fixedSize, bool* handled) {
+// JPEG through libjpeg-turbo, from the file's head on. `handled` false leaves the file to Qt's
+// readers (CMYK and YCCK).
+Result jpegPreview(Scratch& s, const OpenFile& file, int width, int height, bool fixedSize, bool* handled) {
     *handled = true;
-    const uint8_t* data = s.file.data();
     JpegThumbDecoder::Header header;
-    if (!JpegThumbDecoder::ReadHeader(data, s.used, &header)) return {};
+    // The markers before the first scan must be in memory: a head they do not fit in (large
+    // colour profiles or XMP) is read on to the end of the file.
+    if (!JpegThumbDecoder::ReadHeader(s.file.data(), s.used, &header)) {
+        if (s.used >= file.Size() || !file.ReadUpTo(s, file.Size())) return {};
+        if (!JpegThumbDecoder::ReadHeader(s.file.data(), s.used, &header)) return {};
+    }
+    const uint8_t* data = s.file.data();
     if (!header.convertible) {
         *handled = false;
         return {};
@@ -216,7 +241,8 @@ Result jpegPreview(Scratch& s, int width, int height, bool fixedSize, bool* hand
     QImage fromThumb = exifThumbnail(s, facts, picture, target);
     if (!fromThumb.isNull()) return finish(std::move(fromThumb), Source::ExifThumbnail, width, height, fixedSize);
 
-    const JpegThumbDecoder::Output out = JpegThumbDecoder::Decode(data, s.used, target.width(), target.height(), s.pixels);
+    JpegFileInput input(file.Fd(), data, s.used, file.Size(), s.chunk);
+    const JpegThumbDecoder::Output out = JpegThumbDecoder::Decode(input, target.width(), target.height(), s.pixels);
     if (out.status == JpegThumbDecoder::Status::Unsupported) {
         *handled = false;
         return {};
@@ -254,7 +280,9 @@ Result readerPreview(Scratch& s, int width, int height, bool fixedSize) {
     if (declared.isValid() && !declared.isEmpty()) {
         target = stored(FitSize(stored(declared, orientation), width, height, false), orientation);
         if (target.isEmpty()) return {};
-        if (target != declared) reader.setScaledSize(target);
+        // Readers that cannot scale while reading would scale with Qt's thread pool: we scale
+        // after the read instead.
+        if (target != declared && reader.supportsOption(QImageIOHandler::ScaledSize)) reader.setScaledSize(target);
     }
     QImage image;
     if (!reader.read(&image) || image.isNull()) return {};
@@ -297,11 +325,12 @@ Result MakePreview(const FolderItem& file, int width, int height, bool fixedSize
     Scratch& s = *lease;
     Result result;
     try {
-        if (readFile(file, s)) {
+        const OpenFile open(file);
+        if (open.Size() > 0 && open.ReadUpTo(s, kHeadBytes)) {
             bool handled = false;
             if (JpegMarkers::LooksLikeJpeg(s.file.data(), s.used))
-                result = jpegPreview(s, width, height, fixedSize, &handled);
-            if (!handled) result = readerPreview(s, width, height, fixedSize);
+                result = jpegPreview(s, open, width, height, fixedSize, &handled);
+            if (!handled && open.ReadUpTo(s, open.Size())) result = readerPreview(s, width, height, fixedSize);
         }
     } catch (const std::bad_alloc&) {
         result = {};

@@ -57,6 +57,17 @@ TEST(ThumbnailerSizes, FitAndDctScale) {
         EXPECT_EQ(JpegThumbDecoder::ScaleFor(c.w, c.h, c.minW, c.minH), c.denominator) << c.w << "x" << c.h;
 }
 
+// Colour-profile-sized APP2 segments before the frame header: the markers reach well past the
+// first bytes the thumbnailer reads of a file.
+QByteArray withLargeMarkers(const QByteArray& jpeg) {
+    QByteArray segments;
+    for (int i = 0; i < 3; ++i) {
+        const int length = 65535;
+        segments += QByteArray("\xFF\xE2", 2) + char(length >> 8) + char(length & 0xFF) + QByteArray(length - 2, char('a' + i));
+    }
+    return jpeg.left(2) + segments + jpeg.mid(2);
+}
+
 struct SourceCase {
     const char* name;
     std::function<QByteArray()> bytes;
@@ -110,6 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"BaselineFixedSize", [] { return JpegBytes(QuadrantPicture(2048, 1536), false); }, "fixed.jpg", 256, 256,
                    true, Source::JpegScaled, {256, 256}, {0, 32, 256, 192}, false},
         SourceCase{"ProgressiveDcScansOnly", [] { return JpegBytes(QuadrantPicture(2400, 1600), true); }, "prog.jpg", 256,
+                   256, false, Source::JpegDcOnly, {256, 171}, {0, 0, 256, 171}, false},
+        SourceCase{"BaselineMarkersPastFirstRead", [] { return withLargeMarkers(JpegBytes(QuadrantPicture(2048, 1536), false)); },
+                   "markers.jpg", 256, 256, false, Source::JpegScaled, {256, 192}, {0, 0, 256, 192}, false},
+        SourceCase{"ProgressiveMarkersPastFirstRead",
+                   [] { return withLargeMarkers(JpegBytes(QuadrantPicture(2400, 1600), true)); }, "prog-markers.jpg", 256,
                    256, false, Source::JpegDcOnly, {256, 171}, {0, 0, 256, 171}, false},
         SourceCase{"ProgressiveTooSmallForDc", [] { return JpegBytes(QuadrantPicture(1200, 800), true); }, "prog-small.jpg",
                    256, 256, false, Source::JpegScaled, {256, 171}, {0, 0, 256, 171}, false},

@@ -2,6 +2,7 @@
 // asks too (and draws icons). Run under -fsanitize=thread as well.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <atomic>
 #include <thread>
@@ -11,10 +12,19 @@
 #include "framework/FolderItem.h"
 #include "platform/Thumbnailer.h"
 #include "platform/thumbnail/DecodeMemoryGate.h"
+#include "support/Sandbox.h"
 
 namespace {
 
 using namespace ThumbnailFiles;
+
+void expectQuadrants(const QImage& img) {
+    const int l = img.width() / 8, r = img.width() - 1 - l, t = img.height() / 8, b = img.height() - 1 - t;
+    EXPECT_TRUE(Near(img.pixel(l, t), kA));
+    EXPECT_TRUE(Near(img.pixel(r, t), kB));
+    EXPECT_TRUE(Near(img.pixel(l, b), kC));
+    EXPECT_TRUE(Near(img.pixel(r, b), kD));
+}
 
 TEST(ThumbnailerThreads, WorkersAndMainThreadAgreeWithSerialResults) {
     QTemporaryDir dir;
@@ -54,6 +64,26 @@ TEST(ThumbnailerThreads, WorkersAndMainThreadAgreeWithSerialResults) {
     for (std::thread& t : workers) t.join();
     EXPECT_EQ(mismatches.load(), 0);
     EXPECT_EQ(mainMismatches, 0);
+}
+
+int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+
+// Qt's smooth scaling hands the rows of larger pictures to Qt's own thread pool, where workers
+// making previews on every core would queue on each other: previews scale on the calling thread.
+TEST(ThumbnailerThreads, PreviewWorkStaysOnTheCallingThread) {
+    const Sandbox box;
+    const std::vector<FolderItem> files = {
+        box.MakeFile("picture.png", PngBytes(QuadrantPicture(1200, 900))),
+        box.MakeFile("progressive.jpg", JpegBytes(QuadrantPicture(4000, 3000), true)),
+        box.MakeFile("baseline.jpg", JpegBytes(QuadrantPicture(4000, 3000), false)),
+    };
+    for (const FolderItem& f : files) {
+        const int before = threadCount();
+        const QImage preview = Thumbnailer::Preview(f, 256, 256, false);
+        ASSERT_EQ(preview.size(), QSize(256, 192)) << f.NativePath().toStdString();
+        expectQuadrants(preview);
+        EXPECT_EQ(threadCount(), before) << f.NativePath().toStdString();
+    }
 }
 
 TEST(DecodeMemoryGate, HoldsTheSumWithinBudget) {

@@ -40,12 +40,82 @@ void onMessage(j_common_ptr cinfo, int level) {
     ++err->pub.num_warnings;
 }
 
+// libjpeg's source manager over an Input. Like libjpeg's memory source, the end of the data is a
+// warning and an inserted end-of-image marker, so a truncated file reads as such.
+struct InputSource {
+    jpeg_source_mgr pub;
+    Input* input;
+    JOCTET eoi[2];
+};
+
+void initSource(j_decompress_ptr) {}
+void termSource(j_decompress_ptr) {}
+
+boolean fillInput(j_decompress_ptr cinfo) {
+    InputSource* src = reinterpret_cast<InputSource*>(cinfo->src);
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    if (src->input->Next(&data, &size) && data && size > 0) {
+        src->pub.next_input_byte = data;
+        src->pub.bytes_in_buffer = size;
+        return TRUE;
+    }
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->eoi[0] = 0xFF;
+    src->eoi[1] = JPEG_EOI;
+    src->pub.next_input_byte = src->eoi;
+    src->pub.bytes_in_buffer = 2;
+    return TRUE;
+}
+
+void skipInput(j_decompress_ptr cinfo, long count) {
+    jpeg_source_mgr* src = cinfo->src;
+    if (count <= 0) return;
+    while (size_t(count) > src->bytes_in_buffer) {
+        count -= long(src->bytes_in_buffer);
+        fillInput(cinfo);  // at the end: the inserted marker, which is never skipped
+    }
+    src->next_input_byte += count;
+    src->bytes_in_buffer -= size_t(count);
+}
+
+void useInput(j_decompress_ptr cinfo, InputSource* src, Input* input) {
+    src->pub.init_source = initSource;
+    src->pub.fill_input_buffer = fillInput;
+    src->pub.skip_input_data = skipInput;
+    src->pub.resync_to_restart = jpeg_resync_to_restart;
+    src->pub.term_source = termSource;
+    src->pub.next_input_byte = nullptr;
+    src->pub.bytes_in_buffer = 0;
+    src->input = input;
+    cinfo->src = &src->pub;
+}
+
+// All of the data in one piece.
+class MemoryInput : public Input {
+public:
+    MemoryInput(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    bool Next(const uint8_t** data, size_t* size) override {
+        if (m_given) return false;
+        m_given = true;
+        *data = m_data;
+        *size = m_size;
+        return true;
+    }
+    void Rewind() override { m_given = false; }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    bool m_given = false;
+};
+
 struct Job {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
+    InputSource source;
     CoefficientArrays arrays;
-    const uint8_t* data;
-    size_t size;
+    Input* input;
     int minWidth;
     int minHeight;
     bool ringAllowed;
@@ -72,7 +142,7 @@ void run(Job* job) {
         if (job->out.status == Status::Ok) job->out.status = Status::Failed;
         return;
     }
-    jpeg_mem_src(&cinfo, job->data, static_cast<unsigned long>(job->size));
+    useInput(&cinfo, &job->source, job->input);
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
         job->out.status = Status::NotJpeg;
         return;
@@ -187,14 +257,13 @@ bool ReadHeader(const uint8_t* data, size_t size, Header* header) {
 
 namespace {
 
-Output decodeOnce(const uint8_t* data, size_t size, int minWidth, int minHeight, std::vector<uint8_t>& pixels,
-                  bool ringAllowed, bool* ringBroken) {
+Output decodeOnce(Input& input, int minWidth, int minHeight, std::vector<uint8_t>& pixels, bool ringAllowed,
+                  bool* ringBroken) {
     auto job = std::make_unique<Job>();
     job->cinfo.err = jpeg_std_error(&job->err.pub);
     job->err.pub.error_exit = onError;
     job->err.pub.emit_message = onMessage;
-    job->data = data;
-    job->size = size;
+    job->input = &input;
     job->minWidth = minWidth;
     job->minHeight = minHeight;
     job->ringAllowed = ringAllowed;
@@ -217,10 +286,16 @@ Output decodeOnce(const uint8_t* data, size_t size, int minWidth, int minHeight,
 
 Output Decode(const uint8_t* data, size_t size, int minWidth, int minHeight, std::vector<uint8_t>& pixels) {
     if (!data || size < 4) return Output{Status::NotJpeg};
+    MemoryInput input(data, size);
+    return Decode(input, minWidth, minHeight, pixels);
+}
+
+Output Decode(Input& input, int minWidth, int minHeight, std::vector<uint8_t>& pixels) {
     bool ringBroken = false;
-    const Output out = decodeOnce(data, size, minWidth, minHeight, pixels, true, &ringBroken);
+    const Output out = decodeOnce(input, minWidth, minHeight, pixels, true, &ringBroken);
     if (!ringBroken) return out;
-    return decodeOnce(data, size, minWidth, minHeight, pixels, false, &ringBroken);
+    input.Rewind();
+    return decodeOnce(input, minWidth, minHeight, pixels, false, &ringBroken);
 }
 
 }  // namespace JpegThumbDecoder

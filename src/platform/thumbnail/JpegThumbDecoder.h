@@ -12,6 +12,8 @@
 //   is asked (the output pulls the input along), else the whole image in memory lent from a pool
 //   that stays for the next decode, its bytes held from DecodeMemoryGate::Shared() meanwhile.
 // - The declared size is checked against OSLib::PixelBudget() before any pixel is decoded.
+// - The data comes from memory or in pieces (Input): a file read only as far as the decoder gets,
+//   so a progressive file read at 1/8 costs the reading of its first scans, not of the whole file.
 // Pixels land in a caller-owned buffer that is reused across calls (grown, never shrunk here), as
 // opaque ARGB32 rows of width * 4 bytes. Threads: any; no shared state beyond the gate.
 #include <cstddef>
@@ -54,6 +56,17 @@ bool ReadHeader(const uint8_t* data, size_t size, Header* header);
 // least minWidth x minHeight (clamped to the full size).
 int ScaleFor(int width, int height, int minWidth, int minHeight);
 
+// JPEG data that arrives in pieces. Next is called from inside libjpeg: it must not throw.
+class Input {
+public:
+    virtual ~Input() = default;
+    // The next piece, valid until the next call; false at the end of the data.
+    virtual bool Next(const uint8_t** data, size_t* size) = 0;
+    // Back to the start (the decoder may read the data twice).
+    virtual void Rewind() = 0;
+};
+
 Output Decode(const uint8_t* data, size_t size, int minWidth, int minHeight, std::vector<uint8_t>& pixels);
+Output Decode(Input& input, int minWidth, int minHeight, std::vector<uint8_t>& pixels);
 
 }  // namespace JpegThumbDecoder
