@@ -56,29 +56,8 @@ TEST(FolderViewerTabBar, AnActiveLineWidthOfZeroDropsOnlyTheSelectedTabsLines) {
     EXPECT_EQ(Rgb(img, 60, 0), 0x808080u) << "the other tab keeps its lines";
 }
 
-// The shipped themes of the source tree as the only theme root, "default" applied.
-class TabStandardTheme {
-public:
-    TabStandardTheme() {
-        m_previous = TavraStyleMng::SetThemeRoots([] {
-            return std::vector<FolderItem>{FolderItem(QStringLiteral(TAVRA_SOURCE_DIR "/resources/TavraLibrary/Theme"))};
-        });
-        TavraStyleMng::ResetForTesting();
-        TavraThemeMng::ResetForTesting();
-        TavraThemeMng::InitTavraThemeMng(nullptr);
-    }
-    ~TabStandardTheme() {
-        TavraStyleMng::SetThemeRoots(std::move(m_previous));
-        TavraStyleMng::ResetForTesting();
-        TavraThemeMng::ResetForTesting();
-    }
-
-private:
-    TavraStyleMng::ThemeRootsFn m_previous;
-};
-
 TEST(FolderViewerTabBar, StandardThemeScreens) {
-    TabStandardTheme theme;
+    StandardTheme theme;
     ASSERT_EQ(TavraStyleMng::GetStyleName(), QStringLiteral("default"));
     TabBarWindow<FolderViewerTabBar> w(573, 23, true);
     w.Fill(3);

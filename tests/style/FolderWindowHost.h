@@ -20,6 +20,7 @@
 #include "style/FolderViewerItemContext.h"
 #include "style/FolderViewerToolBar.h"
 #include "style/ViewerCommands.h"
+#include "support/LogRows.h"
 
 class FakeViewer : public ViewerCommands {
 public:
@@ -157,34 +158,4 @@ private:
 };
 
 // The debug log switched on while it lives, and the messages of one sender.
-class ToolBarLogRows {
-public:
-    ToolBarLogRows() {
-        m_was = LogMng::LogMng_ShouldShowLog();
-        LogMng::SetLogMng_ShouldShowLog(true);
-        LogMng::AddToLog(QStringLiteral("test"), QStringLiteral("start"));
-        Clear();
-    }
-    ~ToolBarLogRows() {
-        Clear();
-        LogMng::SetLogMng_ShouldShowLog(m_was);
-    }
-    void Clear() {
-        LogMng::FlushPending();
-        if (WinTavraLog* w = LogMng::CurrentWindow()) {
-            w->ClearRows();
-            w->hide();
-        }
-    }
-    QStringList Rows(const QString& sender) const {
-        QStringList rows;
-        LogMng::FlushPending();
-        if (WinTavraLog* w = LogMng::CurrentWindow())
-            for (int r = 0; r < w->RowCount(); ++r)
-                if (w->CellText(r, 1) == sender) rows << w->CellText(r, 2);
-        return rows;
-    }
-
-private:
-    bool m_was = false;
-};
+using ToolBarLogRows = LogRows;
