@@ -15,6 +15,7 @@
 #include "tasks/CPicMng.h"
 #include "tasks/MPicMng.h"
 #include "tasks/TaskClasses.h"
+#include "viewers/FolderViewerMng.h"
 
 TavraApplication::TavraApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Tavra"));
@@ -27,6 +28,7 @@ TavraApplication::TavraApplication(int& argc, char** argv) : QApplication(argc, 
 }
 
 TavraApplication::~TavraApplication() {
+    FolderViewerMng::TerminateFolderViewerMng();
     m_viewTheme.reset();
     PlatformLog::SetErrorLogger(nullptr);
     SetApp(nullptr);
@@ -47,6 +49,9 @@ void TavraApplication::InitTavra() {
     LogMng::AddToLog(QStringLiteral("App"), QStringLiteral("起動処理を開始します"));
     // The preferences first: every module below reads its settings from them.
     AppPref::InitAppPref();
+    // At quit, while the folder windows are still open: the viewers' settings and windows go into
+    // the preferences before these are written.
+    connect(this, &QCoreApplication::aboutToQuit, this, [] { FolderViewerMng::SaveFolderViewerMng(); });
     connect(this, &QCoreApplication::aboutToQuit, this, [] { AppPref::SaveAppPref(); });
     ModelRegistry::RegisterArchiveClasses();
     // The kept settings folders (favourites pickup, tool-bar folder) are the model's own folders.
@@ -65,5 +70,7 @@ void TavraApplication::InitTavra() {
     TavraThemeMng::InitTavraThemeMng(m_viewTheme.get());
     auto* window = new WinStartup();
     window->show();
+    // The folder windows of the last run, or one on the home folder.
+    FolderViewerMng::InitFolderViewerMng();
     LogMng::AddToLog(QStringLiteral("App"), QStringLiteral("初期化処理を完了しました"));
 }

@@ -178,31 +178,64 @@ TavraFolderLoaderPtr TavraFolder::GetLoader() const { return Loader; }
 
 // ---- Selection and focus.
 
+bool TavraFolder::HintedSelectionLocked(std::vector<std::pair<int32_t, TavraFilePtr>>& out) const {
+    if (!SelectedHintValid || SelectedHintEpoch != TavraFile::SelectionEpoch() ||
+        SelectedHintSize != Contents.UBound())
+        return false;
+    out.clear();
+    out.reserve(SelectedHint.size());
+    for (const auto& [index, item] : SelectedHint) {
+        const TavraFilePtr& f = Contents.At(index);
+        if (f.get() != item) return false;
+        out.emplace_back(index, f);
+    }
+    return true;
+}
+
+std::vector<std::pair<int32_t, TavraFilePtr>> TavraFolder::SelectedEntries() {
+    std::vector<std::pair<int32_t, TavraFilePtr>> entries;
+    const int32_t n = Count();
+    bool hinted;
+    {
+        std::lock_guard lock(ContentsMutex);
+        hinted = HintedSelectionLocked(entries);
+    }
+    if (hinted) {
+        std::erase_if(entries, [](const auto& e) { return !e.second->IsSelected(); });
+        return entries;
+    }
+    // Read before the walk: a selection made during it leaves the new hint untrusted.
+    const uint64_t epoch = TavraFile::SelectionEpoch();
+    entries.clear();
+    for (int32_t i = 1; i <= n; ++i) {
+        TavraFilePtr f = GetContentsAtNum(i);
+        if (f && f->IsSelected()) entries.emplace_back(i, std::move(f));
+    }
+    std::lock_guard lock(ContentsMutex);
+    SelectedHint.clear();
+    for (const auto& [index, item] : entries) SelectedHint.emplace(index, item.get());
+    SelectedHintEpoch = epoch;
+    SelectedHintSize = n;
+    SelectedHintValid = true;
+    return entries;
+}
+
 TvFList TavraFolder::Selection() {
     TvFList list;
-    const int32_t n = Count();
-    for (int32_t i = 1; i <= n; ++i) {
-        const TavraFilePtr f = GetContentsAtNum(i);
-        if (f && f->IsSelected()) list.AddFile(f);
-    }
+    for (const auto& entry : SelectedEntries()) list.AddFile(entry.second);
     return list;
 }
 
 std::vector<int32_t> TavraFolder::SelectionIndex() {
     std::vector<int32_t> indexes;
-    const int32_t n = Count();
-    for (int32_t i = 1; i <= n; ++i) {
-        const TavraFilePtr f = GetContentsAtNum(i);
-        if (f && f->IsSelected()) indexes.push_back(i);
-    }
+    for (const auto& entry : SelectedEntries()) indexes.push_back(entry.first);
     return indexes;
 }
 
 void TavraFolder::SelectNone() {
-    const int32_t n = Count();
-    for (int32_t i = 1; i <= n; ++i)
-        if (const TavraFilePtr f = GetContentsAtNum(i)) f->SetSelect(false);
+    for (const auto& entry : SelectedEntries()) entry.second->SetSelect(false);
     std::lock_guard lock(ContentsMutex);
+    SelectedHint.clear();
     FocusedNum = 0;
 }
 
@@ -210,15 +243,28 @@ void TavraFolder::SelectAll() {
     const int32_t n = Count();
     for (int32_t i = 1; i <= n; ++i)
         if (const TavraFilePtr f = GetContentsAtNum(i)) f->SetSelect(true);
+    std::lock_guard lock(ContentsMutex);
+    SelectedHintValid = false;
 }
 
 void TavraFolder::SetSelect(int32_t index, bool selected) {
     const TavraFilePtr f = GetContentsAtNum(index);
     if (!f) return;
+    const uint64_t before = TavraFile::SelectionEpoch();
     f->SetSelect(selected);
-    if (selected) {
-        std::lock_guard lock(ContentsMutex);
-        FocusedNum = index;
+    const uint64_t after = TavraFile::SelectionEpoch();
+    std::lock_guard lock(ContentsMutex);
+    if (selected) FocusedNum = index;
+    if (!SelectedHintValid) return;
+    const bool here = index <= Contents.UBound() && Contents.At(index) == f;
+    if (!selected) {
+        if (here) SelectedHint.erase(index);
+    } else if (after == before + 1 && SelectedHintEpoch == before && here) {
+        // This selection alone since the hint was last trusted.
+        SelectedHint[index] = f.get();
+        SelectedHintEpoch = after;
+    } else if (after != before) {
+        SelectedHintValid = false;
     }
 }
 

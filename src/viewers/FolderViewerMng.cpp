@@ -1,0 +1,143 @@
+#include "viewers/FolderViewerMng.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <vector>
+
+#include "foundation/LogMng.h"
+#include "framework/Volumes.h"
+#include "model/BasicFileInfo.h"
+#include "model/TavraFolderMng.h"
+#include "platform/WindowOrder.h"
+#include "settings/SpFolders.h"
+#include "viewers/FolderViewerMngState.h"
+#include "viewers/ViewerInterface.h"
+
+namespace FolderViewerMng {
+
+bool ShouldCreatePreviewResource = false;
+bool ShouldLoadPDF = true;
+bool ShouldLoadPreviewFromDataFork = true;
+bool ShouldSaveViewerStates = true;
+int32_t OpeningAnimationType = 0;
+bool ShouldUseSpringFolder = true;
+bool ShouldSkipViewNonImgThumb = false;
+bool ViewerMng_ShouldOpenInNewWindow = false;
+
+namespace Detail {
+std::vector<ViewerPtr>& ViewerList() {
+    static std::vector<ViewerPtr> list;
+    return list;
+}
+FolderItem& HomeFolderSlot() {
+    static FolderItem home;
+    return home;
+}
+}  // namespace Detail
+
+// ---- Registry.
+
+int32_t ViewerMng_CountViewer() { return int32_t(Detail::ViewerList().size()); }
+
+ViewerPtr ViewerMng_GetViewerAtIndex(int32_t index) {
+    const auto& list = Detail::ViewerList();
+    if (index < 0 || index >= int32_t(list.size())) return nullptr;
+    return list[size_t(index)];
+}
+
+void ViewerMng_ViewerRegisterSelf(const ViewerPtr& viewer) {
+    if (viewer) Detail::ViewerList().push_back(viewer);
+}
+
+void ViewerMng_UnRegisterViewerSelf(const ViewerInterface* viewer) {
+    if (!viewer) return;
+    auto& list = Detail::ViewerList();
+    const auto it = std::find_if(list.begin(), list.end(), [&](const ViewerPtr& v) { return v.get() == viewer; });
+    if (it != list.end()) list.erase(it);
+}
+
+ViewerPtr ViewerMng_GetViewerFromFolder(const FolderItem& item) {
+    // A copy: asking a folder may log, and nothing here should see the list change meanwhile.
+    const std::vector<ViewerPtr> list = Detail::ViewerList();
+    for (const ViewerPtr& viewer : list) {
+        const TavraFolderPtr folder = viewer->Folder();
+        if (!folder->Exists()) continue;
+        if (folder->GetFolderItem().NativePathBytes() == item.NativePathBytes()) return viewer;
+    }
+    return nullptr;
+}
+
+ViewerPtr ViewerMng_GetViewerFromWindow(const QWidget* window) {
+    if (!window) return nullptr;
+    for (const ViewerPtr& viewer : Detail::ViewerList())
+        if (viewer->ViewerWindow() == window) return viewer;
+    return nullptr;
+}
+
+ViewerPtr GetFrontViewer() {
+    for (QWidget* window : WindowOrder::Windows()) {
+        if (!qobject_cast<ViewerBaseWindow*>(window)) continue;
+        return ViewerMng_GetViewerFromWindow(window);
+    }
+    return nullptr;
+}
+
+void RefreshAllFolderViewer() {
+    LogMng::AddToLog(QStringLiteral("FolderViewersMng"), QStringLiteral("全ての一覧ビューアを強制的に再描画します"));
+    const std::vector<ViewerPtr> list = Detail::ViewerList();
+    for (const ViewerPtr& viewer : list) viewer->Reflesh();
+}
+
+// ---- Opening.
+
+bool ViewerMng_IsFolderCanOpenViewer(const FolderItem& item) {
+    if (item.IsNull()) return false;
+    const bool pickupName = item.NativePathBytes().toLower().endsWith(".pickup");
+    if (!item.Exists()) return pickupName;
+    if (pickupName) return true;
+    if (item.MacType() == QStringLiteral("PikF")) return true;
+    return item.Directory();
+}
+
+ViewerPtr OpenNewFolderViewer(const FolderItem& item) {
+    if (!ViewerMng_IsFolderCanOpenViewer(item)) return nullptr;
+    ViewerPtr viewer = ViewerInterface::New();
+    const TavraFolderPtr folder = TavraFolderMng::NewTavraFolderForMainView(item);
+    if (viewer->Open(folder)) return viewer;
+    viewer->Close();
+    return nullptr;
+}
+
+// ---- Home and computer folders.
+
+FolderItem ViewerMng_HomeFolder() {
+    const FolderItem& home = Detail::HomeFolderSlot();
+    if (!BasicFileInfo::CheckBasicalFileErr(home)) return home;
+    return SpFolders::HomeFolder();
+}
+
+void SetHomeFolder(const FolderItem& item) {
+    if (BasicFileInfo::CheckBasicalFileErr(item) || !item.Directory()) return;
+    Detail::HomeFolderSlot() = item;
+}
+
+FolderItem ViewerMng_Computerfolder() {
+    const FolderItem volumes = FolderItem::Volume(0).Child(QStringLiteral("Volumes"));
+    if (!BasicFileInfo::CheckBasicalFileErr(volumes)) return volumes;
+    return SpecialFolder::Desktop();
+}
+
+// ---- Default state.
+
+void ViewerMng_SetDefaultViewerStates(const ViewerPtr& viewer) {
+    if (!viewer) return;
+    viewer->Status()->ToDefault(true);
+    Detail::DefaultStatesSlot() = ViewerWindowStatus::GetDefaults(true);
+}
+
+DictionaryPtr DefaultViewerStates() { return Detail::DefaultStatesSlot(); }
+
+QString ViewerMng_PrefDirKey() { return QStringLiteral("FolderViewerMng:"); }
+
+}  // namespace FolderViewerMng

@@ -1,0 +1,100 @@
+#pragma once
+// The folder viewer registry and the folder-viewer settings: every ViewerInterface from its
+// making until it closes, in registration order; opening a new viewer on a folder; the home
+// folder of this run; the default window and page state new windows start from; the one tool bar
+// store of the folder windows; and, at start-up and quit, the settings dictionary
+// "Class:FolderViewerMng" with the open viewers ("FolderViewerMng:SavedViewers") and the default
+// states ("FolderViewerMng:DefaultViewerStates") in the application preferences.
+//
+// Threads: main thread only (the settings are plain globals of the main thread).
+// Failures: see each operation. Paths compare exactly (byte for byte), as the file system does.
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+#include "framework/Dictionary.h"
+#include "framework/FolderItem.h"
+
+class QWidget;
+class ToolBarDB;
+class ViewerInterface;
+
+namespace FolderViewerMng {
+using ViewerPtr = std::shared_ptr<ViewerInterface>;
+
+// ---- Settings ("Class:FolderViewerMng").
+extern bool ShouldCreatePreviewResource;
+extern bool ShouldLoadPDF;
+extern bool ShouldLoadPreviewFromDataFork;
+extern bool ShouldSaveViewerStates;
+extern int32_t OpeningAnimationType;
+extern bool ShouldUseSpringFolder;
+extern bool ShouldSkipViewNonImgThumb;
+// Not stored; combined by XOR with Option (Alt) where folders open.
+extern bool ViewerMng_ShouldOpenInNewWindow;
+
+// ---- Registry.
+int32_t ViewerMng_CountViewer();
+// Null outside 0 .. count - 1.
+ViewerPtr ViewerMng_GetViewerAtIndex(int32_t index);
+// Appends the viewer (null ignored); ViewerInterface::New calls it.
+void ViewerMng_ViewerRegisterSelf(const ViewerPtr& viewer);
+// Removes the first entry that is this very viewer; nothing when it is not registered.
+void ViewerMng_UnRegisterViewerSelf(const ViewerInterface* viewer);
+// The first viewer whose current folder exists at exactly the item's path; null when none.
+ViewerPtr ViewerMng_GetViewerFromFolder(const FolderItem& item);
+// The first viewer whose window is this very window.
+ViewerPtr ViewerMng_GetViewerFromWindow(const QWidget* window);
+// The viewer of the frontmost folder window in the activation order (WindowOrder); null when
+// no folder window is open or no viewer owns the frontmost one.
+ViewerPtr GetFrontViewer();
+// Logs, then rebuilds every viewer's window (Reflesh) in list order.
+void RefreshAllFolderViewer();
+
+// ---- Opening.
+// A pickup (by name, also when missing), an existing item of Mac type "PikF", or a directory.
+bool ViewerMng_IsFolderCanOpenViewer(const FolderItem& item);
+// A new viewer showing the item, or null (nothing made for an item no viewer can show; a viewer
+// whose first Open fails is closed again).
+ViewerPtr OpenNewFolderViewer(const FolderItem& item);
+
+// ---- Home and computer folders.
+// The home folder set for this run when it still exists, else SpFolders::HomeFolder.
+FolderItem ViewerMng_HomeFolder();
+// Takes an existing directory; anything else leaves the previous one.
+void SetHomeFolder(const FolderItem& item);
+// "Volumes" at the top of the boot volume when it exists, else the Desktop.
+FolderItem ViewerMng_Computerfolder();
+
+// ---- Default state.
+// Makes the viewer's layout and current page the defaults of new windows (null: nothing).
+void ViewerMng_SetDefaultViewerStates(const ViewerPtr& viewer);
+// The defaults dictionary kept for the next start (null when none).
+DictionaryPtr DefaultViewerStates();
+
+// ---- The tool bar store over SpFolders::ToolBar ("app.folderView.tool"), made on the first
+// call with the starter items (home, Desktop, Pictures) when it holds none; the same afterwards.
+std::shared_ptr<::ToolBarDB> ToolBarDB();
+
+// ---- Life cycle.
+// Reads the settings, wipes an outdated tool-bar folder, loads the default states and restores
+// the saved viewers (or opens one on the home folder). Installs itself as the style's tool bar
+// keeper. What fails here reaches the caller.
+void InitFolderViewerMng();
+// Writes the settings, the open viewers (while ShouldSaveViewerStates) and the default states,
+// and the tool bar's order. A failure ends the saving with the unexpected-error dialog.
+void SaveFolderViewerMng();
+// Empties the list and drops the default states and the tool bar store; closes no window.
+void TerminateFolderViewerMng();
+// "FolderViewerMng:".
+QString ViewerMng_PrefDirKey();
+
+// Empties the tool-bar folder as a start-up of an older version does: removes the files and
+// links directly inside the resolved folder, never following a link; nothing (logged) without
+// the folder. Answers how many entries it removed.
+int32_t WipeToolBarFolder();
+
+// Everything back to the values of a fresh program start (tests).
+void ResetForTesting();
+}  // namespace FolderViewerMng

@@ -1,0 +1,142 @@
+#pragma once
+// Shared by the viewer tests: a window that records what its viewer hands it (installed as the
+// window factory for a scope), folders of numbered files in a sandbox, and a sandbox whose HOME
+// and XDG folders lie in a temporary folder with the application store opened there.
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/ModelRegistry.h"
+#include "model/TavraFolderMng.h"
+#include "settings/AppPref.h"
+#include "settings/SpFolders.h"
+#include "support/Sandbox.h"
+#include "viewers/FolderViewerMng.h"
+#include "viewers/ViewerBaseWindow.h"
+#include "viewers/ViewerInterface.h"
+
+// A folder window without panels that keeps count of the viewer's calls and answers the panel
+// geometry a test sets.
+class RecordingViewerWindow : public ViewerBaseWindow {
+public:
+    RecordingViewerWindow() { s_made.fetch_add(1); }
+
+    Coodinates::sSize viewCount;
+    Coodinates::sRange viewRange;
+    bool answers = true;
+    int opened = 0;
+    int statusChanges = 0;
+    int redraws = 0;
+    int updates = 0;
+    bool offMainThread = false;
+    int lastTab = -1;
+    // Called on each status change, after the counting (tests that outlive the window).
+    std::function<void()> onStatus;
+
+    static std::atomic<int> s_made;
+
+protected:
+    void Event_ViewerOpen(ViewerInterface&) override { ++opened; }
+    bool Event_RequestViewCount(Coodinates::sSize& size) override {
+        size = viewCount;
+        return answers;
+    }
+    bool Event_RequestViewRange(Coodinates::sRange& range) override {
+        range = viewRange;
+        return answers;
+    }
+    void Event_ViewerStatusChanged(const ViewerWindowStatus& status) override {
+        ++statusChanges;
+        lastTab = status.StatusTable()->CrIndex();
+        if (QThread::currentThread() != thread()) offMainThread = true;
+        if (onStatus) onStatus();
+    }
+    void Event_ViewerRedrawRequired(const ViewerWindowStatus&) override { ++redraws; }
+    void Event_UpdateContents() override { ++updates; }
+};
+inline std::atomic<int> RecordingViewerWindow::s_made{0};
+
+// Makes recording windows while it lives.
+class ScopedRecordingWindows {
+public:
+    ScopedRecordingWindows() {
+        m_previous = ViewerWindowFactory::Install([] { return new RecordingViewerWindow(); });
+    }
+    ~ScopedRecordingWindows() { ViewerWindowFactory::Install(std::move(m_previous)); }
+    static RecordingViewerWindow* Of(const ViewerInterfacePtr& viewer) {
+        return dynamic_cast<RecordingViewerWindow*>(viewer->ViewerWindow());
+    }
+
+private:
+    ViewerWindowFactory::Factory m_previous;
+};
+
+// A sandbox with folders of numbered files; the registry starts and ends empty.
+class ViewerSandbox : public Sandbox {
+public:
+    ViewerSandbox() { FolderViewerMng::ResetForTesting(); }
+    ~ViewerSandbox() { CloseAll(); }
+
+    // "<name>/f001.txt" ... with `count` files.
+    TavraFolderPtr FolderOf(const QString& name, int count) const {
+        MakeFolder(name);
+        for (int i = 1; i <= count; ++i)
+            MakeFile(name + QStringLiteral("/f%1.txt").arg(i, 3, 10, QLatin1Char('0')), "x");
+        return TavraFolderMng::NewTavraFolderForMainView(Item(name));
+    }
+    static void CloseAll() {
+        while (FolderViewerMng::ViewerMng_CountViewer() > 0) FolderViewerMng::ViewerMng_GetViewerAtIndex(0)->Close();
+        FolderViewerMng::ResetForTesting();
+    }
+};
+
+// HOME and the XDG folders in a temporary folder (with Desktop and Pictures), the application
+// store opened there, the model's archive classes and kept folders; all put back afterwards.
+class ViewerXdgSandbox : public ViewerSandbox {
+public:
+    ViewerXdgSandbox() {
+        for (const char* sub : {"home/Desktop", "home/Pictures", "config", "data", "runtime"})
+            MakeFolder(QString::fromLatin1(sub));
+        SetEnv("HOME", Path(QStringLiteral("home")));
+        SetEnv("XDG_CONFIG_HOME", Path(QStringLiteral("config")));
+        SetEnv("XDG_DATA_HOME", Path(QStringLiteral("data")));
+        SetEnv("XDG_RUNTIME_DIR", Path(QStringLiteral("runtime")));
+        SpFolders::ReleaseKeptFolders();
+        AppPref::ReleaseAppPref();
+        AppPref::InitAppPref();
+        ModelRegistry::RegisterArchiveClasses();
+        ModelRegistry::InstallFolderFactory();
+    }
+    ~ViewerXdgSandbox() {
+        CloseAll();
+        SpFolders::ReleaseKeptFolders();
+        AppPref::ReleaseAppPref();
+        for (const auto& [name, value] : m_saved) {
+            if (value)
+                qputenv(name.c_str(), *value);
+            else
+                qunsetenv(name.c_str());
+        }
+    }
+    FolderItem Home() const { return Item(QStringLiteral("home")); }
+    // The tool-bar folder in the settings folder.
+    QString BarPath() const { return Path(QStringLiteral("config/com.korvane.tavra4/FolderViewerToolBar")); }
+
+private:
+    void SetEnv(const char* name, const QString& value) {
+        if (!m_saved.count(name))
+            m_saved[name] = qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
+        qputenv(name, QFile::encodeName(value));
+    }
+    std::map<std::string, std::optional<QByteArray>> m_saved;
+};
