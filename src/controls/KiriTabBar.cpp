@@ -1,6 +1,7 @@
 #include "controls/KiriTabBar.h"
 
 #include <QEvent>
+#include <QMimeData>
 #include <QPainter>
 
 #include <algorithm>
@@ -28,6 +29,8 @@ KiriTabBar::KiriTabBar(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // DropObject carries the drop's data: queued connections and spies need the type known.
+    qRegisterMetaType<const QMimeData*>("const QMimeData*");
 }
 
 KiriTabBar::~KiriTabBar() { _UnRegistInstance(); }

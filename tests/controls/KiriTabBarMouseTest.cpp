@@ -133,6 +133,9 @@ TEST_F(KiriTabBarMouse, ADropOnATabRaisesDropObjectWithItsIndex) {
     QSignalSpy dropped(&bar(), &KiriTabBar::DropObject);
     QMimeData data;
     data.setText(QStringLiteral("x"));
+    // As in a real drag, the drag enters the bar before it drops (Qt routes a drop only then).
+    QDragEnterEvent enter(QPoint(20, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&bar(), &enter);
     QDropEvent onTab(QPointF(150, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&bar(), &onTab);
     ASSERT_EQ(dropped.count(), 1);
