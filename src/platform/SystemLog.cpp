@@ -7,16 +7,15 @@
 
 namespace {
 Hook<SystemLog::Sink> g_sink;
-// A sink sees one line at a time, in the order the lines were written.
-std::mutex g_sinkOrder;
 std::once_flag g_open;
 }  // namespace
 
 namespace SystemLog {
 
 void Write(int32_t level, const QString& text) {
+    // The sink runs under no lock of ours: callers log while holding their own locks, and a sink
+    // guards itself.
     if (const SystemLog::Sink sink = g_sink.Get()) {
-        std::lock_guard lock(g_sinkOrder);
         sink(level, text);
         return;
     }

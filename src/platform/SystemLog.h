@@ -8,7 +8,8 @@
 
 namespace SystemLog {
 void Write(int32_t level, const QString& text);
-// Diverts every line to the sink (nullptr restores syslog). Returns the previous sink.
+// Diverts every line to the sink (nullptr restores syslog). Returns the previous sink. The sink
+// may be called from several threads at once and guards its own state.
 using Sink = std::function<void(int32_t level, const QString& text)>;
 Sink SetSink(Sink sink);
 }  // namespace SystemLog
