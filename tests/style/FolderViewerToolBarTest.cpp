@@ -101,9 +101,13 @@ TEST_F(FolderViewerToolBarTest, AChosenItemOpensInTheViewerOrAsADocument) {
         m_app.documents.clear();
         host.toolbar->Event_ItemSelected(c.target);
         EXPECT_EQ(viewer->opened ? viewer->opened->GetFolderItem().Name() : QString(), c.viewerOpened);
-        if (viewer->opened) EXPECT_EQ(viewer->opened->GetFolderItem().NativePath(), folder.NativePath());
+        if (viewer->opened) {
+            EXPECT_EQ(viewer->opened->GetFolderItem().NativePath(), folder.NativePath());
+        }
         ASSERT_EQ(m_app.documents.size(), c.document.isEmpty() ? 0u : 1u);
-        if (!c.document.isEmpty()) EXPECT_EQ(m_app.documents[0].Name(), c.document);
+        if (!c.document.isEmpty()) {
+            EXPECT_EQ(m_app.documents[0].Name(), c.document);
+        }
     }
 }
 

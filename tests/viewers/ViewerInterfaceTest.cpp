@@ -203,10 +203,12 @@ TEST_F(ViewerInterfaceTest, FocusAtNumScrollsTheItemIntoView) {
 
 TEST_F(ViewerInterfaceTest, OneManagerForItsTasksUntilClose) {
     const ViewerInterfacePtr viewer = ViewerInterface::New();
-    std::atomic<int> ran{0};
-    const auto task = [&] {
-        return std::make_shared<FunctionTask>([&](FunctionTask&, const Variant&) {
-            ran.fetch_add(1);
+    // The last task may still run on its thread when the test ends: it holds the counter.
+    const auto counter = std::make_shared<std::atomic<int>>(0);
+    std::atomic<int>& ran = *counter;
+    const auto task = [counter] {
+        return std::make_shared<FunctionTask>([counter](FunctionTask&, const Variant&) {
+            counter->fetch_add(1);
             return Variant();
         });
     };
