@@ -6,7 +6,8 @@
 # header's. Modules compile in parallel: a module's objects wait only for its own moc step, never
 # for the libraries it links (AUTOGEN_ORIGIN_DEPENDS off), and link order is kept by the libraries
 # themselves.
-set(TAVRA_QT_COMMON Core Gui Widgets)
+# DBus: the file manager is asked over the session bus to reveal items.
+set(TAVRA_QT_COMMON Core Gui Widgets DBus)
 # Unity builds: a module's sources compile in batches of eight, which halves the compile time of a
 # cold build (most of a translation unit is Qt's headers).
 option(TAVRA_UNITY "Compile each target's sources in batches (unity build)" ON)
