@@ -46,12 +46,6 @@ std::shared_ptr<ToolBarDB> Shared() {
     return store;
 }
 
-std::shared_ptr<ToolBarDB> Install(std::shared_ptr<ToolBarDB> store) {
-    std::shared_ptr<ToolBarDB> previous = std::move(toolBarStoreShared());
-    toolBarStoreShared() = std::move(store);
-    return previous;
-}
-
 void Release() {
     std::shared_ptr<ToolBarDB>& store = toolBarStoreShared();
     if (!store) return;

@@ -2,7 +2,8 @@
 // The road to the one tool bar store that every folder window shares. In the program the viewer
 // management owns the store (FolderViewerMng::ToolBarDB, after its wipe of tool-bar folders
 // written by older versions) and installs itself as the keeper; style code cannot see it, so it
-// asks here. Without a keeper (style tests, tools) Shared() makes the store on first use over the tool-bar folder (SpFolders::ToolBar) with the
+// asks here; tests install a keeper that answers their own store. Without a keeper (tools)
+// Shared() makes the store on first use over the tool-bar folder (SpFolders::ToolBar) with the
 // style package "app.folderView.tool", gives an empty one the starter items (home, Desktop,
 // Pictures) and, when the application quits, saves the order and lets go of it (Release).
 // Main thread only.
@@ -19,13 +20,10 @@ inline constexpr const char* kStylePackage = "app.folderView.tool";
 
 // The shared store, made on the first call; the same object afterwards. While a keeper is
 // installed (SetKeeper: the viewer management, which owns the store and wipes outdated tool-bar
-// folders first), the keeper's answer.
+// folders first, or a test), the keeper's answer.
 std::shared_ptr<ToolBarDB> Shared();
 // Puts in the keeper that Shared forwards to (an empty function: Shared keeps its own again).
 void SetKeeper(std::function<std::shared_ptr<ToolBarDB>()> keeper);
-// Puts in the store that Shared answers from now on (tests; nullptr: made again on the next
-// call) and answers the one it replaces.
-std::shared_ptr<ToolBarDB> Install(std::shared_ptr<ToolBarDB> store);
 // Saves the shared store's order and drops the keeper's reference (views may still hold it).
 void Release();
 

@@ -15,9 +15,9 @@ class FolderViewerToolBarTest : public ::testing::Test, public ToolBarSandbox {
 protected:
     void SetUp() override {
         m_store = NewStore();
-        m_previous = ToolBarStore::Install(m_store);
+        ToolBarStore::SetKeeper([store = m_store] { return store; });
     }
-    void TearDown() override { ToolBarStore::Install(m_previous); }
+    void TearDown() override { ToolBarStore::SetKeeper(nullptr); }
     void Open(FolderWindowHost& host) {
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
@@ -27,7 +27,6 @@ protected:
     }
 
     std::shared_ptr<ToolBarDB> m_store;
-    std::shared_ptr<ToolBarDB> m_previous;
     FakeDocumentApp m_app;
 };
 
