@@ -3,7 +3,7 @@
 # test case, so the report names each case). Extra arguments go to ctest.
 #
 # TAVRA_SANITIZE=address (address and undefined behaviour) or thread builds the tests with that
-# sanitizer in build-asan/ or build-tsan/ (optimised, with debug info) and runs each test
+# sanitizer in build-asan/ or build-tsan/ (optimised at -O1, with line tables) and runs each test
 # executable once: a failure is named by GoogleTest's output. TAVRA_TEST_SUITES="tasks model"
 # builds and runs only those suites (the folder names under tests/).
 set -euo pipefail

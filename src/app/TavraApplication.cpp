@@ -7,6 +7,7 @@
 #include "framework/Fonts.h"
 #include "model/ModelPictures.h"
 #include "model/ModelRegistry.h"
+#include "model/TavraPickupMng.h"
 #include "platform/PlatformLog.h"
 #include "settings/AppPref.h"
 #include "style/MITheme.h"
@@ -16,6 +17,7 @@
 #include "tasks/MPicMng.h"
 #include "tasks/TaskClasses.h"
 #include "viewers/FolderViewerMng.h"
+#include "viewers/TavraViewersMng.h"
 
 TavraApplication::TavraApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Tavra"));
@@ -49,6 +51,8 @@ void TavraApplication::InitTavra() {
     LogMng::AddToLog(QStringLiteral("App"), QStringLiteral("起動処理を開始します"));
     // The preferences first: every module below reads its settings from them.
     AppPref::InitAppPref();
+    // The pickup expiry shows the working pickup in a folder window before it asks anything.
+    TavraPickupMng::SetFolderOpener(TavraViewersMng::OpenFolderItem);
     // At quit, while the folder windows are still open: the viewers' settings and windows go into
     // the preferences before these are written.
     connect(this, &QCoreApplication::aboutToQuit, this, [] { FolderViewerMng::SaveFolderViewerMng(); });

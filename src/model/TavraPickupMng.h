@@ -48,8 +48,8 @@ bool PickupCreationSeconds(const FolderItem& item, int64_t& seconds);
 std::vector<FolderItem> ExpiredPickups(const FolderItem& folder, int64_t nowSeconds, int32_t termDays);
 
 // Opens a folder in a new folder window; the expiry pass shows the working folder before it
-// asks. The folder windows install the real opener; until then (and for an empty function) the
-// stand-in does nothing and answers 0. Answers the previous opener.
+// asks. The program installs TavraViewersMng::OpenFolderItem at start-up; an empty function
+// does nothing and answers 0. Answers the previous opener.
 using FolderOpener = std::function<int32_t(const FolderItem&)>;
 FolderOpener SetFolderOpener(FolderOpener opener);
 }  // namespace TavraPickupMng

@@ -8,11 +8,17 @@
 #include <QMimeDatabase>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
 #include <vector>
 
-namespace {
+#include <sys/stat.h>
+#include <time.h>
 
-constexpr qint64 kMaxTextBytes = 1 << 20;
+#include "platform/DesktopEntry.h"
+
+namespace {
 
 // Absolute paths only: a relative entry would resolve against the current folder.
 QStringList envPaths(const char* name, const QString& fallback) {
@@ -56,34 +62,6 @@ QStringList mimeappsFiles() {
     return files;
 }
 
-// group -> key -> value; the first occurrence of a key in a group wins.
-using IniGroups = QHash<QString, QHash<QString, QString>>;
-
-IniGroups readIni(const QString& path) {
-    IniGroups groups;
-    // Regular files only: opening a pipe or device would block or read without end.
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kMaxTextBytes) return groups;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return groups;
-    const QString text = QString::fromUtf8(file.read(kMaxTextBytes));
-    QString group;
-    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            group = line.mid(1, line.size() - 2).toString();
-            continue;
-        }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0 || group.isEmpty()) continue;
-        QHash<QString, QString>& entries = groups[group];
-        const QString key = line.left(eq).trimmed().toString();
-        if (!entries.contains(key)) entries.insert(key, line.mid(eq + 1).trimmed().toString());
-    }
-    return groups;
-}
-
 QStringList splitList(const QString& value) {
     QStringList items;
     for (const QString& item : value.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -94,35 +72,45 @@ QStringList splitList(const QString& value) {
 }
 
 struct Application {
-    QString path;
+    DesktopEntry entry;
     QStringList mimeTypes;
     bool usable = false;
 };
 
 // Every .desktop file of the applications folders by desktop ID (the path below the folder with
-// "/" as "-"); the first folder holding an ID wins, even when its file is hidden.
+// "/" as "-"); the first folder holding an ID wins, even when its file is hidden. `folders` are
+// the applications folders' subfolders met on the way: adding or removing an entry in any of
+// them changes that folder's modification time.
 struct ApplicationIndex {
     QHash<QString, Application> byId;
+    QHash<QString, QString> idByPath;
     QStringList order;
+    QStringList folders;
 };
 
-ApplicationIndex scanApplications() {
+ApplicationIndex scanApplications(const QStringList& dirs) {
     ApplicationIndex index;
-    for (const QString& dir : applicationDirs()) {
+    for (const QString& dir : dirs) {
         QStringList found;
-        QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
-        while (it.hasNext()) found << it.next();
+        QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (it.fileInfo().isDir())
+                index.folders << path;
+            else if (path.endsWith(QLatin1String(".desktop")))
+                found << path;
+        }
         std::sort(found.begin(), found.end());
         for (const QString& path : found) {
             const QString id = QDir(dir).relativeFilePath(path).replace(QLatin1Char('/'), QLatin1Char('-'));
             if (index.byId.contains(id)) continue;
-            const QHash<QString, QString> entry = readIni(path).value(QStringLiteral("Desktop Entry"));
             Application app;
-            app.path = QFileInfo(path).absoluteFilePath();
-            app.mimeTypes = splitList(entry.value(QStringLiteral("MimeType")));
-            app.usable = entry.value(QStringLiteral("Type")) == QStringLiteral("Application") &&
-                         entry.value(QStringLiteral("Hidden")).compare(QStringLiteral("true"), Qt::CaseInsensitive) != 0;
-            index.byId.insert(id, app);
+            app.entry = DesktopEntry::Read(QFileInfo(path).absoluteFilePath());
+            app.mimeTypes = splitList(app.entry.mimeType);
+            app.usable = app.entry.type == QStringLiteral("Application") && !app.entry.hidden;
+            index.idByPath.insert(app.entry.path, id);
+            index.byId.insert(id, std::move(app));
             index.order << id;
         }
     }
@@ -133,11 +121,11 @@ struct Associations {
     QHash<QString, QStringList> defaults, added, removed;
 };
 
-std::vector<Associations> readAssociations() {
+std::vector<Associations> readAssociations(const QStringList& files) {
     std::vector<Associations> all;
-    for (const QString& path : mimeappsFiles()) {
+    for (const QString& path : files) {
         if (!QFileInfo::exists(path)) continue;
-        const IniGroups groups = readIni(path);
+        const DesktopEntry::Groups groups = DesktopEntry::ReadGroups(path);
         Associations a;
         auto fill = [&](const char* group, QHash<QString, QStringList>& into) {
             const QHash<QString, QString> entries = groups.value(QLatin1String(group));
@@ -158,12 +146,8 @@ QStringList typeNames(const QMimeType& type, const QString& name) {
     return names;
 }
 
-}  // namespace
-
-namespace DesktopApplications {
-
-QStringList ApplicationsForMimeType(const QString& mimeType) {
-    if (mimeType.isEmpty()) return {};
+QStringList resolveApplications(const QString& mimeType, const ApplicationIndex& apps,
+                                const std::vector<Associations>& lists) {
     const QMimeDatabase db;
     const QMimeType type = db.mimeTypeForName(mimeType);
     QStringList types{mimeType};
@@ -171,16 +155,13 @@ QStringList ApplicationsForMimeType(const QString& mimeType) {
         for (const QString& ancestor : type.allAncestors())
             if (ancestor != QStringLiteral("application/octet-stream")) types << ancestor;
     }
-    const ApplicationIndex apps = scanApplications();
-    const std::vector<Associations> lists = readAssociations();
-
     QStringList chosen;
     QSet<QString> seen;
     auto take = [&](const QString& id) {
         const auto it = apps.byId.constFind(id);
         if (it == apps.byId.constEnd() || !it->usable || seen.contains(id)) return;
         seen.insert(id);
-        chosen << it->path;
+        chosen << it->entry.path;
     };
     for (const QString& t : types) {
         const QStringList names = typeNames(db.mimeTypeForName(t), t);
@@ -204,9 +185,127 @@ QStringList ApplicationsForMimeType(const QString& mimeType) {
     return chosen;
 }
 
+// What a watched path looked like: a folder or a list that appears, goes, is replaced or is
+// written changes one of these.
+struct WatchStamp {
+    QString path;
+    bool exists = false;
+    int64_t modifiedNs = 0;
+    int64_t size = 0;
+    uint64_t inode = 0;
+
+    friend bool operator==(const WatchStamp&, const WatchStamp&) = default;
+};
+
+WatchStamp stampOf(const QString& path) {
+    WatchStamp stamp;
+    stamp.path = path;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return stamp;
+    stamp.exists = true;
+    stamp.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    stamp.size = int64_t(st.st_size);
+    stamp.inode = uint64_t(st.st_ino);
+    return stamp;
+}
+
+// The folders and lists of one environment, the index read from them and the answers given so
+// far, valid while every stamp still matches.
+struct AssociationCache {
+    bool filled = false;
+    // False while a stamp is too recent to trust: see kRacyWindowNs.
+    bool settled = false;
+    QStringList appDirs;
+    QStringList listFiles;
+    std::vector<WatchStamp> stamps;
+    ApplicationIndex index;
+    std::vector<Associations> lists;
+    QHash<QString, QStringList> byType;
+};
+
+// File systems keep times at a coarse tick (a few milliseconds, a second on some): a folder read
+// within the same tick as a change may change again without its time moving. A stamp this close
+// to the moment of reading makes the next call read everything again.
+constexpr int64_t kRacyWindowNs = 1'000'000'000;
+
+int64_t realtimeNs() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// A bound for a program that meets many types; the index itself is kept.
+constexpr qsizetype kMaxCachedTypes = 4096;
+
+std::mutex g_associationMutex;
+AssociationCache g_associations;
+std::atomic<uint64_t> g_associationLookups{0};
+
+// One stat per watched folder and list; the files themselves are read again only after a change.
+// The stamps are taken before the reading, so a change made during it shows at the next call.
+// Caller holds g_associationMutex.
+const AssociationCache& currentAssociations() {
+    AssociationCache& cache = g_associations;
+    const QStringList dirs = applicationDirs();
+    const QStringList files = mimeappsFiles();
+    if (cache.filled && cache.settled && cache.appDirs == dirs && cache.listFiles == files) {
+        bool same = true;
+        for (const WatchStamp& stamp : cache.stamps)
+            if (!(stampOf(stamp.path) == stamp)) {
+                same = false;
+                break;
+            }
+        if (same) return cache;
+    }
+    AssociationCache fresh;
+    const int64_t readAt = realtimeNs();
+    fresh.appDirs = dirs;
+    fresh.listFiles = files;
+    for (const QString& d : dirs) fresh.stamps.push_back(stampOf(d));
+    for (const QString& f : files) fresh.stamps.push_back(stampOf(f));
+    fresh.index = scanApplications(dirs);
+    for (const QString& folder : fresh.index.folders) fresh.stamps.push_back(stampOf(folder));
+    fresh.lists = readAssociations(files);
+    fresh.filled = true;
+    fresh.settled = std::none_of(fresh.stamps.begin(), fresh.stamps.end(), [&](const WatchStamp& stamp) {
+        return stamp.exists && stamp.modifiedNs >= readAt - kRacyWindowNs;
+    });
+    cache = std::move(fresh);
+    return cache;
+}
+
+}  // namespace
+
+namespace DesktopApplications {
+
+QStringList ApplicationsForMimeType(const QString& mimeType) {
+    if (mimeType.isEmpty()) return {};
+    g_associationLookups.fetch_add(1, std::memory_order_relaxed);
+    const std::lock_guard<std::mutex> lock(g_associationMutex);
+    const AssociationCache& cache = currentAssociations();
+    const auto hit = cache.byType.constFind(mimeType);
+    if (hit != cache.byType.constEnd()) return *hit;
+    const QStringList chosen = resolveApplications(mimeType, cache.index, cache.lists);
+    if (g_associations.byType.size() >= kMaxCachedTypes) g_associations.byType.clear();
+    g_associations.byType.insert(mimeType, chosen);
+    return chosen;
+}
+
 QStringList ApplicationsForFile(const QString& path) {
     const QMimeDatabase db;
     return ApplicationsForMimeType(db.mimeTypeForFile(path).name());
 }
+
+DesktopEntry Entry(const QString& path) {
+    {
+        const std::lock_guard<std::mutex> lock(g_associationMutex);
+        const AssociationCache& cache = currentAssociations();
+        const auto id = cache.index.idByPath.constFind(path);
+        if (id != cache.index.idByPath.constEnd()) return cache.index.byId.value(*id).entry;
+    }
+    return DesktopEntry::Read(path);
+}
+
+uint64_t LookupCount() { return g_associationLookups.load(std::memory_order_relaxed); }
 
 }  // namespace DesktopApplications

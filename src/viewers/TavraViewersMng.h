@@ -11,9 +11,13 @@
 #include <QList>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "framework/FolderItem.h"
+#include "model/FList.h"
+
+class QWidget;
 
 namespace TavraViewersMng {
 
@@ -25,5 +29,12 @@ int32_t OpenFolderItem(const FolderItem& item);
 // are skipped silently. Order of effects: settings viewers as met, folder windows, one picture
 // task for every picture, one prompt for every other item.
 int32_t OpenFolderItems(const std::vector<FolderItem>& items);
+
+// The open-with prompt both operations use for items of no kind of their own: given the files
+// and a parent window (none here), true unless it was given no file. OpenApp's application
+// chooser serves unless another prompt is installed (tests); an empty function puts it back.
+// Answers the previous prompt (empty while the chooser serves).
+using OpenWithPrompt = std::function<bool(const FList& files, QWidget* parent)>;
+OpenWithPrompt SetOpenWithPrompt(OpenWithPrompt prompt);
 
 }  // namespace TavraViewersMng

@@ -1,0 +1,119 @@
+// Sorting a viewer's listed folder of 10,000 and 100,000 files by each mode, both ways, and
+// reversing it (ViewerOFI_Sort, ViewerOFI_Sort_Reflect). Prints milliseconds per call (median of
+// rounds; the sort asks the file system once per item, so warm caches are measured). Targets:
+// 10,000 items under 100 ms, 100,000 under 1 s.
+//
+// The files get sizes, modification times, labels and creators that differ from their name order.
+// The folders are made once and kept in $TMPDIR/tavra-bench-viewers-sort-v1 (a marker file tells
+// a finished one). Usage: bench_viewers_sort [folder for the corpus]
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "model/TavraFolderMng.h"
+#include "viewers/FolderViewerMng.h"
+#include "viewers/ViewerBaseWindow.h"
+#include "viewers/ViewerInterface.h"
+#include "viewers/ViewerOptionalFuncsInterface.h"
+
+namespace {
+
+double nowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool makeSortFolder(const QString& path, int count) {
+    const QString marker = path + QStringLiteral(".complete");
+    if (QFile::exists(marker)) return true;
+    QDir(path).removeRecursively();
+    if (!QDir().mkpath(path)) return false;
+    const QByteArray base = QFile::encodeName(path) + '/';
+    for (int n = 1; n <= count; ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s_%06d.%s", n % 3 ? "IMG" : "doc", n, n % 5 ? "JPG" : "png");
+        const int fd = ::open((base + name).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
+        const unsigned mix = unsigned(n) * 2654435761u;
+        if (::ftruncate(fd, off_t(mix % 1000003)) != 0) return false;  // sparse
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(1500000000 + mix % 100000000), long(mix % 1000)}};
+        ::futimens(fd, times);
+        if (n % 4 == 0) {
+            const char label = char('1' + mix % 7);
+            ::fsetxattr(fd, "user.tavra.label", &label, 1, 0);
+        }
+        if (n % 6 == 0) ::fsetxattr(fd, "user.tavra.creator", mix % 2 ? "8BIM" : "prvw", 4, 0);
+        ::close(fd);
+    }
+    QFile done(marker);
+    return done.open(QIODevice::WriteOnly);
+}
+
+class SortBenchWindow : public ViewerBaseWindow {};
+
+double medianMs(int rounds, const std::function<void()>& call) {
+    std::vector<double> times;
+    for (int r = 0; r < rounds; ++r) {
+        const double start = nowMs();
+        call();
+        times.push_back(nowMs() - start);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString corpus =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath() + QStringLiteral("/tavra-bench-viewers-sort-v1");
+    ViewerWindowFactory::Install([] { return new SortBenchWindow(); });
+    const std::vector<std::pair<int32_t, const char*>> modes = {
+        {1, "name"}, {4, "extension"}, {5, "size"}, {7, "created"}, {8, "modified"},
+        {9, "place"}, {10, "label"}, {11, "creator"}, {1000, "shuffle"}};
+    bool allMet = true;
+    for (const int count : {10000, 100000}) {
+        const QString path = corpus + QStringLiteral("/f%1").arg(count);
+        if (!makeSortFolder(path, count)) {
+            std::fprintf(stderr, "cannot make %s\n", qPrintable(path));
+            return 1;
+        }
+        const ViewerInterfacePtr viewer = ViewerInterface::New();
+        const TavraFolderPtr folder = TavraFolderMng::NewTavraFolderForMainView(FolderItem(path));
+        viewer->Open(folder);
+        if (folder->Count() != count) {
+            std::fprintf(stderr, "listed %d of %d\n", folder->Count(), count);
+            return 1;
+        }
+        const double limit = count == 10000 ? 100 : 1000;
+        const int rounds = count == 10000 ? 7 : 3;
+        std::printf("%d items (target under %.0f ms)\n", count, limit);
+        std::printf("  %-10s %12s %12s\n", "mode", "ascending ms", "descending ms");
+        for (const auto& [mode, name] : modes) {
+            const double up = medianMs(rounds, [&] { ViewerOptionalFuncsInterface::ViewerOFI_Sort(viewer, mode, false); });
+            const double down = medianMs(rounds, [&] { ViewerOptionalFuncsInterface::ViewerOFI_Sort(viewer, mode, true); });
+            std::printf("  %-10s %12.1f %12.1f\n", name, up, down);
+            if (up >= limit || down >= limit || folder->Count() != count) allMet = false;
+        }
+        const double reflect = medianMs(rounds, [&] { ViewerOptionalFuncsInterface::ViewerOFI_Sort_Reflect(viewer); });
+        std::printf("  %-10s %12.1f\n", "reverse", reflect);
+        if (reflect >= limit) allMet = false;
+        viewer->Close();
+    }
+    FolderViewerMng::ResetForTesting();
+    std::printf("targets (10,000 under 100 ms, 100,000 under 1 s): %s\n", allMet ? "met" : "MISSED");
+    return 0;
+}

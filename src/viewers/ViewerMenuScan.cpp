@@ -1,0 +1,80 @@
+#include "viewers/ViewerMenuScan.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "model/BasicFileInfo.h"
+
+namespace {
+
+struct MenuScanShared {
+    bool wantAlias = false;
+    std::atomic<bool> alias{false};
+    std::atomic<bool> editable{false};
+    std::atomic<bool> picture{false};
+
+    bool Done() const { return (!wantAlias || alias.load(std::memory_order_relaxed)) && editable.load(std::memory_order_relaxed); }
+};
+
+// The item to test by name and type, and whether it is an alias that exists (asked only while
+// the alias answer is still open).
+FolderItem MenuScanLook(TavraFile& file, MenuScanShared& shared) {
+    const bool askAlias = shared.wantAlias && !shared.alias.load(std::memory_order_relaxed);
+    if (file.ShouldResolveAlias.load()) {
+        const FolderItem item = file.GetFolderItem();
+        if (askAlias && item.IsAlias() && file.Exists()) shared.alias.store(true);
+        return item;
+    }
+    if (!askAlias) {
+        const FolderItem recorded = file.RecordedItem();
+        return recorded.IsNull() ? file.TrueFolderItem() : recorded;
+    }
+    std::optional<FolderItem::Stat> info;
+    const FolderItem item = file.TrueFolderItemInfo(info);
+    if (info && info->alias) shared.alias.store(true);
+    return item;
+}
+
+void MenuScanRange(const TvFList& selection, int32_t from, int32_t to, MenuScanShared& shared) {
+    for (int32_t i = from; i < to && !shared.Done(); ++i) {
+        const TavraFilePtr file = selection.GetFileAtIndex(i);
+        if (!file) continue;
+        const FolderItem item = MenuScanLook(*file, shared);
+        if (shared.editable.load(std::memory_order_relaxed)) continue;
+        if (!BasicFileInfo::FInfo_IsImageFile(item, false)) continue;
+        shared.picture.store(true, std::memory_order_relaxed);
+        if (BasicFileInfo::FInfo_IsImageFile(item, true)) shared.editable.store(true);
+    }
+}
+
+}  // namespace
+
+ViewerMenuScan ViewerMenuScan::Run(const TvFList& selection, bool wantAlias) {
+    MenuScanShared shared;
+    shared.wantAlias = wantAlias;
+    const int32_t count = selection.Count();
+    const int32_t workers =
+        count < kParallelFrom ? 1 : int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    if (workers <= 1) {
+        MenuScanRange(selection, 0, count, shared);
+    } else {
+        // Interleaved blocks, so that an answer near the front is met early by every thread.
+        constexpr int32_t kBlock = 256;
+        std::vector<std::thread> threads;
+        threads.reserve(size_t(workers));
+        for (int32_t w = 0; w < workers; ++w) {
+            threads.emplace_back([&selection, &shared, count, w, workers] {
+                for (int32_t from = w * kBlock; from < count && !shared.Done(); from += workers * kBlock)
+                    MenuScanRange(selection, from, std::min(count, from + kBlock), shared);
+            });
+        }
+        for (std::thread& t : threads) t.join();
+    }
+    ViewerMenuScan answer;
+    answer.AliasSelected = shared.alias.load();
+    answer.EditablePicture = shared.editable.load();
+    answer.AnyPicture = answer.EditablePicture || shared.picture.load();
+    return answer;
+}

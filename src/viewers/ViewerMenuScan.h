@@ -1,0 +1,24 @@
+#pragma once
+// What the menu pass needs to know of a folder viewer's selection, found in one pass that stops
+// as soon as every answer is known: whether some selected item that exists is an alias (asked
+// only when wanted), whether any item is a picture by the loose test, and whether any is one of
+// the pictures the program edits (the strict test, which also makes it a picture).
+//
+// Items that do not resolve aliases are looked at by their recorded path: the type test needs
+// their name and type attribute, not another stat. Large selections are split over helper
+// threads that only read the items (TavraFile guards its own state) and join before the answer.
+// Threads: any one caller at a time; the file type table must be built (FileTypeMng::Init).
+#include <cstdint>
+
+#include "model/TvFList.h"
+
+struct ViewerMenuScan {
+    bool AliasSelected = false;
+    bool AnyPicture = false;
+    bool EditablePicture = false;
+
+    // Scans the selection; with wantAlias false AliasSelected stays false and no item is stat-ed.
+    static ViewerMenuScan Run(const TvFList& selection, bool wantAlias);
+    // Selections at least this long are split over helper threads.
+    static constexpr int32_t kParallelFrom = 4096;
+};

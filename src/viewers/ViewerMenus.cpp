@@ -1,0 +1,259 @@
+#include "viewers/ViewerMenus.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QMenu>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "foundation/LogMng.h"
+#include "foundation/MacSysInfoMng.h"
+#include "framework/Volumes.h"
+#include "model/BasicFileInfo.h"
+#include "model/TavraComputerFolder.h"
+#include "model/TavraDesktopFolder.h"
+#include "model/TavraFolderMng.h"
+#include "model/TavraPickUpFolder.h"
+#include "model/TavraTrashFolder.h"
+#include "settings/SpFolders.h"
+#include "viewers/FileMenuItem.h"
+#include "viewers/FolderViewerMng.h"
+#include "viewers/MenuItemRegistry.h"
+#include "viewers/ViewerBaseWindow.h"
+#include "viewers/ViewerInterface.h"
+#include "viewers/WindowMenuItem.h"
+#include "viewers/standins/HistorySearch.h"
+#include "viewers/standins/PVTDB.h"
+
+namespace {
+
+// The favourites pickup file as last built from: the size counts too, since a rewrite within
+// the file system's time granularity keeps the modification time.
+struct MenusFavoriteStamp {
+    int64_t modifiedNs = 0;
+    int64_t length = 0;
+    friend bool operator==(const MenusFavoriteStamp& a, const MenusFavoriteStamp& b) {
+        return a.modifiedNs == b.modifiedNs && a.length == b.length;
+    }
+};
+
+struct MenusState {
+    FolderItem lastDir;
+    std::optional<MenusFavoriteStamp> lastFavorite;
+    int maxRecentMenuCount = 0;
+};
+
+MenusState& MenusModuleState() {
+    static MenusState state;
+    return state;
+}
+
+const QString kMenusIndent4 = QStringLiteral("    ");
+
+// Takes the entry out of the menu; deleted later, since a chosen entry may rebuild its own menu
+// while its triggered signal is still running.
+void MenusDiscard(QMenu* menu, QAction* item) {
+    menu->removeAction(item);
+    if (item->parent() == menu) item->deleteLater();
+}
+
+QAction* MenusHeader(QMenu* menu, const QString& caption) {
+    auto* header = new QAction(caption, menu);
+    menu->addAction(header);
+    return header;
+}
+
+FileMenuItem* MenusAppendFile(QMenu* menu, const FolderItem& item, const QString& caption) {
+    auto* entry = new FileMenuItem(item, menu);
+    entry->setText(caption);
+    menu->addAction(entry);
+    return entry;
+}
+
+// A child as the framework's folder listing answers it: a link to a folder stands for that folder.
+FolderItem MenusFollowed(const FolderItem& child) {
+    if (!child.IsAlias()) return child;
+    const QString target = QFileInfo(child.NativePath()).canonicalFilePath();
+    return target.isEmpty() ? child : FolderItem(target);
+}
+
+void MenusAppendSiblings(QMenu* menu, const FolderItem& sibling, const FolderItem& item) {
+    MenusHeader(menu, QStringLiteral("同階層のフォルダ"));
+    const QString itemName = item.DisplayName();
+    for (const FolderItem& listed : sibling.Children()) {
+        if (listed.Name().startsWith(QLatin1Char('.'))) continue;
+        const FolderItem child = MenusFollowed(listed);
+        if (!child.Directory() || !child.Visible()) continue;
+        auto* entry = new FileMenuItem(child, menu);
+        if (entry->text().compare(itemName, Qt::CaseInsensitive) == 0) {
+            entry->setCheckable(true);
+            entry->setChecked(true);
+        }
+        entry->setText(kMenusIndent4 + entry->text());
+        menu->addAction(entry);
+    }
+}
+
+const QKeySequence kMenusParentKey(Qt::CTRL | Qt::Key_AsciiCircum);
+
+// The root entry and the enclosing folders; answers the sibling folder (the item's parent).
+FolderItem MenusAppendAncestors(QMenu* menu, const FolderItem& item) {
+    std::vector<FolderItem> enclosing;
+    for (FolderItem parent = item.Parent(); !parent.IsNull(); parent = parent.Parent()) enclosing.push_back(parent);
+    if (MacSysInfoMng::MacSys_IsRunningOnMacOSX())
+        MenusAppendFile(menu, FolderViewerMng::ViewerMng_Computerfolder(), QStringLiteral("      コンピュータ"));
+    else
+        MenusAppendFile(menu, SpecialFolder::Desktop(), QStringLiteral("      デスクトップ"));
+    QString indent(7, QLatin1Char(' '));
+    FileMenuItem* last = nullptr;
+    for (auto it = enclosing.rbegin(); it != enclosing.rend(); ++it) {
+        indent += QStringLiteral("   ");
+        last = MenusAppendFile(menu, *it, indent + it->DisplayName());
+    }
+    if (last) last->setShortcut(kMenusParentKey);
+    return item.Parent();
+}
+
+void MenusClear(QMenu* menu) {
+    const QList<QAction*> items = menu->actions();
+    for (QAction* item : items) MenusDiscard(menu, item);
+}
+
+}  // namespace
+
+namespace TavraViewersMng {
+
+void CreateWindowMenu() {
+    QMenu* menu = MenuItemRegistry::Menu(QStringLiteral("WindowMenu"));
+    if (!menu) return;
+    for (QList<QAction*> items = menu->actions(); items.size() > 2; items = menu->actions())
+        MenusDiscard(menu, items.at(2));
+
+    const int32_t viewers = FolderViewerMng::ViewerMng_CountViewer();
+    if (viewers > 0) {
+        MenusHeader(menu, QStringLiteral("フォルダ"))->setEnabled(false);
+        for (int32_t i = 0; i < viewers; ++i) {
+            const FolderViewerMng::ViewerPtr viewer = FolderViewerMng::ViewerMng_GetViewerAtIndex(i);
+            QWidget* window = viewer ? viewer->ViewerWindow() : nullptr;
+            auto* entry = new WindowMenuItem(window, menu);
+            entry->setText(kMenusIndent4 + (window ? window->windowTitle() : QString()));
+            menu->addAction(entry);
+        }
+    }
+    const int32_t panels = PVTDB::PVTDB_CountPanel();
+    if (panels > 0) {
+        MenusHeader(menu, QStringLiteral("画像"))->setEnabled(false);
+        for (int32_t p = 0; p < panels; ++p) {
+            const PVTPanelPtr panel = PVTDB::PVTDB_GetPanelAtIndex(p);
+            const int32_t count = PVTDB::PVTDB_CountItemOnPanel(panel);
+            for (int32_t i = 0; i < count; ++i) {
+                const PVTItemPtr picture = PVTDB::PVTDB_GetItemOnPanelAtIndex(panel, i);
+                const FolderItem file = picture ? picture->GetFolderItem() : FolderItem();
+                if (BasicFileInfo::CheckBasicalFileErr(file)) continue;
+                MenusAppendFile(menu, file, kMenusIndent4 + file.DisplayName());
+            }
+        }
+    }
+}
+
+void CreateFavoriteMenu() {
+    QMenu* menu = MenuItemRegistry::Menu(QStringLiteral("ViewFavorite"));
+    const std::shared_ptr<TavraPickUpFolder> favorite = SpFolders::Favorite();
+    if (!menu || !favorite) return;
+    const std::optional<FolderItem::Stat> info = favorite->TrueFolderItem().Info();
+    if (!info) return;
+    const MenusFavoriteStamp stamp{info->modifiedNs, info->length};
+    MenusState& state = MenusModuleState();
+    if (state.lastFavorite && *state.lastFavorite == stamp) return;
+    state.lastFavorite = stamp;
+
+    const QList<QAction*> items = menu->actions();
+    for (qsizetype i = items.size() - 3; i >= 0; --i) MenusDiscard(menu, items.at(i));
+    const int32_t count = favorite->Count();
+    for (int32_t i = 1; i <= count; ++i) {
+        const TavraFilePtr item = favorite->GetContentsAtNum(i);
+        if (!item || !item->Exists()) continue;
+        auto* entry = new FileMenuItem(item->GetFolderItem(), menu);
+        menu->insertAction(menu->actions().value(0, nullptr), entry);
+    }
+}
+
+void CreateDirMenu(const FolderItem& item) {
+    QMenu* menu = MenuItemRegistry::Menu(QStringLiteral("ViewPlace"));
+    if (!menu) return;
+    MenusState& state = MenusModuleState();
+    if (!state.lastDir.IsNull() && !item.IsNull() && state.lastDir.NativePathBytes() == item.NativePathBytes())
+        return;
+    state.lastDir = item;
+    MenusClear(menu);
+    if (BasicFileInfo::CheckBasicalFileErr(item)) {
+        state.lastDir = FolderItem();
+        return;
+    }
+    MenusHeader(menu, QStringLiteral("パス"));
+    const TavraFolderPtr folder = item.Directory() ? TavraFolderMng::NewTavraFolder(item) : nullptr;
+    FolderItem sibling;
+    if (std::dynamic_pointer_cast<TavraComputerFolder>(folder) ||
+        (std::dynamic_pointer_cast<TavraDesktopFolder>(folder) && !MacSysInfoMng::MacSys_IsRunningOnMacOSX())) {
+        MenusAppendFile(menu, folder->TrueFolderItem(), kMenusIndent4 + folder->DisplayName());
+    } else if (std::dynamic_pointer_cast<TavraTrashFolder>(folder)) {
+        MenusAppendFile(menu, folder->TrueFolderItem(), kMenusIndent4 + folder->DisplayName());
+        const TavraComputerFolderPtr computer = TavraComputerFolder::New();
+        auto* top = new FileMenuItem(computer->TrueFolderItem(), menu);
+        top->setText(QStringLiteral("      ") + computer->DisplayName());
+        top->setShortcut(kMenusParentKey);
+        menu->insertAction(menu->actions().value(0, nullptr), top);
+        sibling = computer->GetFolderItem();
+    } else {
+        sibling = MenusAppendAncestors(menu, item);
+    }
+    if (!sibling.IsNull()) MenusAppendSiblings(menu, sibling, item);
+}
+
+void CreateRecentMenu() {
+    QMenu* menu = MenuItemRegistry::Menu(QStringLiteral("ViewRecentFolder"));
+    if (!menu) return;
+    MenusState& state = MenusModuleState();
+    if (state.maxRecentMenuCount == 0) state.maxRecentMenuCount = 15;
+    const int32_t n = std::min<int32_t>(state.maxRecentMenuCount, HistorySearch::Count());
+    MenusClear(menu);
+    const QByteArray appFolder = FolderItem(QCoreApplication::applicationDirPath()).NativePathBytes();
+    for (int32_t i = 0; i < n; ++i) {
+        const FolderItem entry(HistorySearch::GetPathAtIndex(i));
+        if (!entry.Exists()) continue;
+        const FolderItem parent = entry.Parent();
+        if (parent.IsNull() || parent.NativePathBytes() == appFolder) continue;
+        menu->addAction(new FileMenuItem(entry, menu));
+    }
+}
+
+void RefreshAllViewers() {
+    LogMng::AddToLog(QStringLiteral("TavraViewersMng"), QStringLiteral("全てのビューアを強制的に再描画します"));
+    FolderViewerMng::RefreshAllFolderViewer();
+}
+
+void InstallMenuRebuilds() {
+    if (QMenu* menu = MenuItemRegistry::Menu(QStringLiteral("WindowMenu")))
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [] { CreateWindowMenu(); });
+    if (QMenu* menu = MenuItemRegistry::Menu(QStringLiteral("ViewFavorite")))
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [] { CreateFavoriteMenu(); });
+    if (QMenu* menu = MenuItemRegistry::Menu(QStringLiteral("ViewRecentFolder")))
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [] { CreateRecentMenu(); });
+    if (QMenu* menu = MenuItemRegistry::Menu(QStringLiteral("ViewPlace"))) {
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [] {
+            const FolderViewerMng::ViewerPtr viewer = FolderViewerMng::GetFrontViewer();
+            const TavraFolderPtr folder = viewer ? viewer->Folder() : nullptr;
+            if (folder && folder->Exists()) CreateDirMenu(folder->GetFolderItem());
+        });
+    }
+}
+
+void SetMaxRecentMenuCount(int count) { MenusModuleState().maxRecentMenuCount = count; }
+
+void ResetMenusForTesting() { MenusModuleState() = MenusState(); }
+
+}  // namespace TavraViewersMng

@@ -1,0 +1,141 @@
+// The commands that rewrite the selected pictures in place in the background: converting them to
+// another format and editing them with one step.
+#include <QChar>
+
+#include <map>
+#include <vector>
+
+#include "foundation/ModMessage.h"
+#include "model/BasicFileInfo.h"
+#include "model/FileTypeMng.h"
+#include "model/TvFList.h"
+#include "platform/OSLib.h"
+#include "viewers/MenuItemRegistry.h"
+#include "viewers/PicBatchFileGroup.h"
+#include "viewers/PicBatchGroup.h"
+#include "viewers/PicBatchReport.h"
+#include "viewers/ViewerInterface.h"
+#include "viewers/ViewerOFIPost.h"
+#include "viewers/ViewerOptionalFuncsInterface.h"
+#include "viewers/standins/GraphicsExporter.h"
+#include "viewers/standins/PicEditTask.h"
+#include "viewers/standins/TOpenImage.h"
+#include "viewers/standins/TSavePicture.h"
+
+namespace {
+
+// The warning before a batch edit overwrites the files; true for "OK".
+bool ConvertConfirmOverwrite(const QString& stepName) {
+    return ModMessage::Msg_ShowMessage(
+        QStringLiteral("この操作は取り消しできません"),
+        QStringLiteral("一覧ウインドウでの「") + stepName +
+            QStringLiteral("」は指定したファイルを上書き保存し、取り消しもできません。") + QChar(13) +
+            QStringLiteral("続けてよろしいですか？"),
+        QStringLiteral("OK"), QStringLiteral("キャンセル"), 2);
+}
+
+}  // namespace
+
+namespace ViewerOptionalFuncsInterface {
+
+bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& macType) {
+    if (!viewer) return false;
+    const TvFList selection = viewer->Selection();
+    if (selection.Count() == 0) return false;
+    const GraphicsExporterPtr exporter = GraphicsExporter::GetQTGraphicsExporter(macType);
+    if (!exporter || !exporter->RequestSettings()) return false;
+
+    int32_t refused = 0;
+    std::vector<FolderItem> toConvert;
+    for (int32_t i = 0; i < selection.Count(); ++i) {
+        const TavraFilePtr file = selection.GetFileAtIndex(i);
+        const FolderItem item = file ? file->GetFolderItem() : FolderItem();
+        if (item.IsNull()) continue;
+        if (!item.Exists() || item.Directory() || item.Locked() || !item.IsWriteable() ||
+            !BasicFileInfo::FInfo_IsImageFile(item, false)) {
+            ++refused;
+            continue;
+        }
+        if (FileTypeMng::GetImgFileMacType(item).compare(macType, Qt::CaseInsensitive) == 0) continue;
+        toConvert.push_back(item);
+    }
+    if (refused > 0 &&
+        !ModMessage::Msg_ShowMessage(QStringLiteral("変換できない項目があります"),
+                                     QStringLiteral("選択されたファイルの") + QString::number(refused) +
+                                         QStringLiteral("項目は") + macType +
+                                         QStringLiteral("形式に変換する事ができません。") + QChar(13) +
+                                         QStringLiteral("続けますか？"),
+                                     QStringLiteral("続ける"), QStringLiteral("中止"), 2))
+        return false;
+
+    // Each file's own task finds its free new name when it runs, once the converted picture is
+    // written whole, so an original is removed only when its replacement is in place; two files
+    // of one body still end as "body" and "body_2".
+    auto report = std::make_shared<PicBatchReport>(QStringLiteral("変換できなかったファイルがあります"));
+    auto conversion = std::make_shared<PicBatchGroup>(QStringLiteral("画像形式の変換"), report);
+    for (const FolderItem& item : toConvert) {
+        const QString body = BasicFileInfo::FInfo_GetNameBody(item.Name());
+        auto fileGroup = std::make_shared<PicBatchFileGroup>(body + QStringLiteral(" >> ") + macType, item, report);
+        fileGroup->AddStep(std::make_shared<TOpenImage>(item));
+        fileGroup->AddStep(std::make_shared<TSavePicture>(nullptr, item, exporter));
+        conversion->AddStep(fileGroup);
+    }
+    ViewerOFIPost::ToBackGround(conversion);
+    return true;
+}
+
+bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<PicEditTask>& step, bool askSettings) {
+    if (!viewer || !step || !step->Copy()) return false;
+    const TvFList selection = viewer->Selection();
+    if (selection.Count() == 0) return false;
+    if (!askSettings && !ConvertConfirmOverwrite(step->TaskName())) return false;
+
+    // One exporter per Mac type (null: none writes it), its options asked once per run.
+    std::map<QString, GraphicsExporterPtr> exporters;
+    auto report = std::make_shared<PicBatchReport>(QStringLiteral("編集できなかったファイルがあります"));
+    auto batch = std::make_shared<PicBatchGroup>(QStringLiteral("一括画像編集"), report);
+    bool first = true;
+    int32_t skipped = 0;
+    for (int32_t i = 0; i < selection.Count(); ++i) {
+        const TavraFilePtr file = selection.GetFileAtIndex(i);
+        if (!file || !file->Exists()) continue;
+        const FolderItem item = file->GetFolderItem();
+        if (!BasicFileInfo::FInfo_IsImageFile(item, true)) continue;
+        if (first && askSettings) {
+            PicturePtr sample = OSLib::OpenAsPictureByCoreGraphics(item);
+            if (!step->OpenSettingWindow(sample)) return false;
+            sample.reset();
+            if (!ConvertConfirmOverwrite(step->TaskName())) return false;
+        }
+        first = false;
+
+        const QString type = FileTypeMng::GetImgFileMacType(item);
+        const QString key = type.toLower();
+        auto found = exporters.find(key);
+        if (found == exporters.end()) {
+            GraphicsExporterPtr exporter = GraphicsExporter::GetQTGraphicsExporter(type);
+            if (exporter && !exporter->RequestSettings()) return false;
+            found = exporters.emplace(key, std::move(exporter)).first;
+        }
+        if (!found->second) {
+            ++skipped;
+            continue;
+        }
+        auto fileGroup = std::make_shared<PicBatchFileGroup>(item.DisplayName(), item, report);
+        fileGroup->AddStep(std::make_shared<TOpenImage>(item));
+        fileGroup->AddStep(step->Copy());
+        fileGroup->AddStep(std::make_shared<TSavePicture>(nullptr, item, found->second));
+        batch->AddStep(fileGroup);
+    }
+    exporters.clear();
+    MenuItemRegistry::SetLastActionTag(step->Copy());
+    if (skipped > 0)
+        ModMessage::Msg_ShowMessage(QStringLiteral("保存できない形式のファイルがあります"),
+                                    QString::number(skipped) +
+                                        QStringLiteral("個のファイルはその形式で保存できないため、編集せずにそのまま残します。"),
+                                    QStringLiteral("OK"), QString(), 1);
+    ViewerOFIPost::ToBackGround(batch);
+    return true;
+}
+
+}  // namespace ViewerOptionalFuncsInterface

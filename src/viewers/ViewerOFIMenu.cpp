@@ -1,0 +1,199 @@
+#include "viewers/ViewerOFIMenu.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+
+#include <exception>
+
+#include "foundation/ErrMng.h"
+#include "foundation/LogMng.h"
+#include "model/FileTypeMng.h"
+#include "model/TavraPickUpFolder.h"
+#include "viewers/OpenApp.h"
+#include "viewers/MenuItemRegistry.h"
+#include "viewers/ViewerInterface.h"
+#include "viewers/ViewerMenuScan.h"
+#include "viewers/ViewerMenus.h"
+#include "viewers/ViewerWindowStatus.h"
+
+namespace {
+
+const QString kSetMenuSender = QStringLiteral("ViewerOFI");
+
+ViewerOptionalFuncsInterface::OpenWithMenuFiller& SetMenuOpenWithFiller() {
+    static ViewerOptionalFuncsInterface::OpenWithMenuFiller filler;
+    return filler;
+}
+
+void SetMenuDefaultOpenWith(QAction* item, const std::vector<FolderItem>& files, bool clear) {
+    if (item) OpenApp::SetAppOpenMenuItem(item->menu(), files, clear);
+}
+
+void SetMenuEnabled(const char* name, bool enabled) {
+    if (QAction* item = MenuItemRegistry::Item(QString::fromLatin1(name))) item->setEnabled(enabled);
+}
+
+void SetMenuEnable(std::initializer_list<const char*> names) {
+    for (const char* name : names) SetMenuEnabled(name, true);
+}
+
+void SetMenuEnableArray(const char* arrayName, int from, int to) {
+    for (int i = from; i <= to; ++i)
+        if (QAction* item = MenuItemRegistry::ItemAt(QString::fromLatin1(arrayName), i)) item->setEnabled(true);
+}
+
+void SetMenuText(const char* name, const QString& text) {
+    if (QAction* item = MenuItemRegistry::Item(QString::fromLatin1(name))) item->setText(text);
+}
+
+void SetMenuSortDirection() {
+    QAction* small = MenuItemRegistry::Item(QStringLiteral("ViewSortSmall"));
+    QAction* big = MenuItemRegistry::Item(QStringLiteral("ViewSortBig"));
+    if (!small || !big || small->isChecked() != big->isChecked()) return;
+    small->setCheckable(true);
+    big->setCheckable(true);
+    small->setChecked(true);
+    big->setChecked(false);
+}
+
+void SetMenuPictureMenus() {
+    SetMenuEnabled("MPicLastAction", MenuItemRegistry::LastActionTag() != nullptr);
+    SetMenuEnable({"MPicColorHSV", "MPicFilterEdit"});
+    if (QMenu* filter = MenuItemRegistry::Menu(QStringLiteral("MPicFilter")))
+        SetMenuEnableArray("MPicFilterItem", 0, int(filter->actions().size()) - 3);
+    if (QMenu* plugins = MenuItemRegistry::Menu(QStringLiteral("MPicPlugin")))
+        for (QAction* item : plugins->actions()) item->setEnabled(true);
+    SetMenuEnable({"MPicRefH", "MPicRefV", "MPicResize", "MPicRotateWithAngle", "MPicTurnL", "MPicTurnR",
+                   "MPicCICrystallize", "MPicCIBloom", "MPicCIColorControls", "MPicCIEdges", "MPicCIEdgeWork",
+                   "MPicCIExposureAdjust", "MPicCIGammaAdjust", "MPicCIGaussianBlur", "MPicCIGloom",
+                   "MPicCIKaleidoscope", "MPicCIMotionBlur", "MPicCINoiseReduction", "MPicCIPixellate",
+                   "MPicCIPointillize", "MPicCITriangleTitle", "MPicCIUnsharpMask", "MPicCIZoomBlur",
+                   "MPicCustomCIHSVAdjust"});
+}
+
+// The files the open-with entries hand to an application. The first must exist (its type picks
+// the applications); the rest are taken as the folder listed them, without a stat each: the
+// listing drops items that went away, and the application is told of any that went since.
+std::vector<FolderItem> SetMenuOpenWithFiles(const TvFList& selection) {
+    std::vector<FolderItem> files;
+    const int32_t count = selection.Count();
+    int32_t i = 0;
+    for (; i < count && files.empty(); ++i) {
+        const TavraFilePtr file = selection.GetFileAtIndex(i);
+        if (file && file->Exists()) files.push_back(file->GetFolderItem());
+    }
+    files.reserve(size_t(count - i + 1));
+    for (; i < count; ++i) {
+        const TavraFilePtr file = selection.GetFileAtIndex(i);
+        if (!file) continue;
+        const FolderItem recorded = file->ShouldResolveAlias.load() ? FolderItem() : file->RecordedItem();
+        if (!recorded.IsNull()) {
+            files.push_back(recorded);
+        } else if (file->Exists()) {
+            files.push_back(file->GetFolderItem());
+        }
+    }
+    return files;
+}
+
+void SetMenuPass(ViewerInterface& viewer) {
+    const QMimeData* clip = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->mimeData() : nullptr;
+    const bool pastePicture = clip && clip->hasImage();
+    const TvFList selection = viewer.Selection();
+    const bool hasSelection = selection.Count() > 0;
+    const TavraFolderPtr folder = viewer.Folder();
+    const bool folderMissing = !folder || !folder->Exists();
+    const bool hasItems = folderMissing || folder->Count() != 0;
+    const bool folderLocked = folderMissing || folder->GetFolderItem().Locked();
+    const bool inPickup = !folderMissing && std::dynamic_pointer_cast<TavraPickUpFolder>(folder) != nullptr;
+    ViewerMenuScan scan;
+    if (!folderMissing) {
+        FileTypeMng::Init();
+        scan = ViewerMenuScan::Run(selection, !inPickup);
+        if (inPickup) scan.AliasSelected = hasSelection;
+    }
+
+    SetMenuEnabled("FileOpen", hasSelection);
+    SetMenuEnabled("FileClose", true);
+    SetMenuEnabled("FileNew", true);
+    SetMenuEnabled("FileAddTab", true);
+    SetMenuEnabled("FileNewFolder", !folderLocked);
+    SetMenuEnable({"FileInfo"});
+    SetMenuEnabled("FileAddtoFavorite", hasSelection);
+    SetMenuEnable({"FileInFinder"});
+    SetMenuEnabled("FileRoot", scan.AliasSelected);
+    SetMenuEnabled("FileQuickLook", hasSelection);
+    SetMenuEnabled("FileTrash", hasSelection && !folderLocked);
+    SetMenuEnabled("FileDelPick", hasSelection && inPickup);
+    SetMenuEnable({"FileLabel", "FileExport"});
+    SetMenuEnabled("FileExportPic", hasSelection);
+    if (scan.AnyPicture) SetMenuEnableArray("FileExchangeTo", 0, 2);
+    SetMenuEnabled("FileExportHTML", hasItems);
+    if (hasSelection) SetMenuEnableArray("FileLabelItem", 0, 7);
+    SetMenuEnable({"FilePrintWin"});
+    SetMenuEnabled("FilePrintPic", scan.AnyPicture);
+    SetMenuEnabled("EditCopy", hasSelection);
+    SetMenuEnabled("EditPaste", pastePicture);
+    SetMenuEnabled("EditSelectAll", hasItems);
+    SetMenuEnabled("EditSelectNone", hasSelection);
+    SetMenuEnable({"ViewCustomiseToolBar"});
+    const ViewerWindowStatusPtr status = viewer.Status();
+    const bool sidebar = status && status->SidebarVisible;
+    const bool toolbar = status && status->ToolbarVisible;
+    SetMenuText("ViewSidebar", sidebar ? QStringLiteral("サイドバーを隠す") : QStringLiteral("サイドバーを表示"));
+    SetMenuText("ViewToolbar", toolbar ? QStringLiteral("ツールバーを隠す") : QStringLiteral("ツールバーを表示"));
+    SetMenuEnable({"ViewSidebar"});
+    bool canGoBack = false, canGoForward = false;
+    viewer.History_Enable(canGoBack, canGoForward);
+    SetMenuEnabled("ViewBack", canGoBack);
+    SetMenuEnabled("ViewPrev", canGoForward);
+    SetMenuEnable({"ViewGoHome", "ViewPickupFolder", "ViewGoFolder"});
+    if (hasItems) {
+        SetMenuEnable({"ViewSort"});
+        SetMenuEnabled("ViewSortDir", inPickup);
+        SetMenuEnable({"ViewSortCDate", "ViewSortExt", "ViewSortLabel", "ViewSortModfDate", "ViewSortName",
+                       "ViewSortSize", "ViewSortRnd", "ViewSortSmall", "ViewSortBig"});
+    }
+    SetMenuSortDirection();
+    SetMenuEnable({"ViewDesktop", "ViewComputer", "ViewFavoriteFolder"});
+    if (!folderMissing) TavraViewersMng::CreateDirMenu(folder->GetFolderItem());
+    if (scan.EditablePicture) SetMenuPictureMenus();
+    SetMenuEnabled("SlideStart", hasItems);
+    SetMenuEnabled("OptionRenamer", hasSelection);
+    if (QAction* openWith = MenuItemRegistry::Item(QStringLiteral("MOptionOpenWith"))) {
+        const ViewerOptionalFuncsInterface::OpenWithMenuFiller& filler = SetMenuOpenWithFiller();
+        const std::vector<FolderItem> files = hasSelection ? SetMenuOpenWithFiles(selection) : std::vector<FolderItem>();
+        if (filler)
+            filler(openWith, files, true);
+        else
+            SetMenuDefaultOpenWith(openWith, files, true);
+        openWith->setEnabled(hasSelection);
+    }
+    SetMenuEnable({"WindowSetDef"});
+}
+
+}  // namespace
+
+namespace ViewerOptionalFuncsInterface {
+
+void ViewerOFI_SetMenu(const ViewerPtr& viewer) {
+    if (!viewer) return;
+    try {
+        LogMng::AddToLog(kSetMenuSender, QStringLiteral("SetMenu"));
+        SetMenuPass(*viewer);
+    } catch (const std::exception&) {
+        ErrMng::LogError(kSetMenuSender, QStringLiteral("SetMenuEnable"));
+    } catch (...) {
+        ErrMng::LogError(kSetMenuSender, QStringLiteral("SetMenuEnable"));
+    }
+}
+
+OpenWithMenuFiller SetOpenWithMenuFiller(OpenWithMenuFiller filler) {
+    OpenWithMenuFiller previous = std::move(SetMenuOpenWithFiller());
+    SetMenuOpenWithFiller() = std::move(filler);
+    return previous;
+}
+
+}  // namespace ViewerOptionalFuncsInterface

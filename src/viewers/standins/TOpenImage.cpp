@@ -1,0 +1,24 @@
+#include "viewers/standins/TOpenImage.h"
+
+#include "foundation/ErrMng.h"
+#include "platform/OSLib.h"
+
+TOpenImage::TOpenImage(const FolderItem& file) : m_file(file) {
+    SetTaskName(QStringLiteral("開く : ") + file.Name());
+}
+
+Variant TOpenImage::RunTask(const Variant& input) {
+    (void)input;
+    if (m_file.IsNull() || !m_file.Exists() || m_file.Directory()) {
+        SetErrorCode(ErrFileMissing);
+        return Variant();
+    }
+    PicturePtr picture = OSLib::OpenAsPictureByCoreGraphics(m_file);
+    if (!picture) {
+        ErrMng::LogError(LogSender(), QStringLiteral("画像として読めません : ") + m_file.NativePath());
+        SetErrorCode(ErrCannotOpen);
+        return Variant();
+    }
+    SetProgress(100);
+    return Variant(picture);
+}

@@ -1,0 +1,208 @@
+// The search field's rounded background: the six pieces (committed files equal to what the code
+// draws, kept once loaded), the background built from them at the canvas's width when it opens
+// and kept through resizes, and the placed field that follows every resize.
+#include "controls/RoundedEditFieldBG.h"
+#include "controls/RoundedEditFieldPictures.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "support/Sandbox.h"
+
+namespace {
+
+const QString kRoundedCommitted = QStringLiteral(TAVRA_SOURCE_DIR "/resources");
+
+// "" when equal, else where the pictures first differ (both compared as ARGB32).
+std::string RoundedFirstDifference(const QImage& expected, const QImage& actual) {
+    if (expected.size() != actual.size()) return "size differs";
+    const QImage a = expected.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = actual.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QStringLiteral("pixel (%1, %2): %3 instead of %4")
+                    .arg(x).arg(y).arg(b.pixel(x, y), 8, 16).arg(a.pixel(x, y), 8, 16).toStdString();
+    return {};
+}
+
+int RoundedMaskLevel(const Picture& mask, int x, int y) { return qGray(mask.Image().pixel(x, y)); }
+
+struct RoundedPieceCase {
+    const char* file;
+    std::function<PicturePtr()> accessor;
+    int width;
+};
+
+const std::vector<RoundedPieceCase>& RoundedPieces() {
+    static const std::vector<RoundedPieceCase> pieces = {
+        {"PicLeft.png", RoundedEditField_PicLeft, 24},         {"PicMid.png", RoundedEditField_PicMid, 4},
+        {"PicRight.png", RoundedEditField_PicRight, 16},       {"PicLeftMask.png", RoundedEditField_PicLeftMask, 24},
+        {"PicMidMask.png", RoundedEditField_PicMidMask, 4},    {"PicRightMask.png", RoundedEditField_PicRightMask, 16},
+    };
+    return pieces;
+}
+
+TEST(RoundedEditFieldPicturesTest, CommittedFilesAreTheDrawnPiecesAndAreLoadedOnce) {
+    ASSERT_EQ(RoundedEditFieldPictures::FileNames().size(), int(RoundedPieces().size()));
+    for (const RoundedPieceCase& c : RoundedPieces()) {
+        SCOPED_TRACE(c.file);
+        const QString name = QLatin1String(c.file);
+        const QImage drawn = RoundedEditFieldPictures::DrawnPiece(name);
+        ASSERT_EQ(drawn.size(), QSize(c.width, 24));
+        EXPECT_EQ(drawn.format(), name.endsWith(QStringLiteral("Mask.png")) ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+        const QImage committed(kRoundedCommitted + QLatin1Char('/') + name);
+        ASSERT_FALSE(committed.isNull()) << "write them with RoundedEditFieldPictures::WriteDrawnPieces";
+        EXPECT_EQ(RoundedFirstDifference(drawn, committed), "");
+        const PicturePtr first = c.accessor();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(c.accessor().get(), first.get());
+        EXPECT_FALSE(first->HasMask());
+        EXPECT_EQ(RoundedFirstDifference(drawn, first->Image()), "");
+    }
+    EXPECT_TRUE(RoundedEditFieldPictures::DrawnPiece(QStringLiteral("PicOther.png")).isNull());
+}
+
+TEST(RoundedEditFieldPicturesTest, PiecesFormOneCapsule) {
+    const QImage leftMask = RoundedEditFieldPictures::DrawnPiece(QStringLiteral("PicLeftMask.png"));
+    const QImage midMask = RoundedEditFieldPictures::DrawnPiece(QStringLiteral("PicMidMask.png"));
+    const QImage rightMask = RoundedEditFieldPictures::DrawnPiece(QStringLiteral("PicRightMask.png"));
+    const QImage mid = RoundedEditFieldPictures::DrawnPiece(QStringLiteral("PicMid.png"));
+    // Round ends: the outer corners transparent, the middle of each end opaque.
+    EXPECT_EQ(qGray(leftMask.pixel(0, 0)), 255);
+    EXPECT_EQ(qGray(leftMask.pixel(0, 23)), 255);
+    EXPECT_EQ(qGray(leftMask.pixel(0, 12)), 0);
+    EXPECT_EQ(qGray(rightMask.pixel(15, 0)), 255);
+    EXPECT_EQ(qGray(rightMask.pixel(15, 11)), 0);
+    // The straight parts are opaque from top to bottom, with the border on the first and last
+    // rows and white between, so the stretched middle meets both ends.
+    for (int y = 0; y < 24; ++y) {
+        EXPECT_EQ(qGray(midMask.pixel(0, y)), 0) << y;
+        EXPECT_EQ(qGray(leftMask.pixel(23, y)), 0) << y;
+        EXPECT_EQ(qGray(rightMask.pixel(0, y)), 0) << y;
+        const QRgb expected = (y == 0 || y == 23) ? qRgb(0x9A, 0x9A, 0x9A) : qRgb(255, 255, 255);
+        EXPECT_EQ(mid.pixel(0, y), expected) << y;
+    }
+}
+
+TEST(RoundedEditFieldPicturesTest, WritesTheDrawnPiecesIntoAFolder) {
+    Sandbox box;
+    box.MakeFolder(QStringLiteral("out"));
+    QString error;
+    ASSERT_TRUE(RoundedEditFieldPictures::WriteDrawnPieces(box.Path(QStringLiteral("out")), &error)) << error.toStdString();
+    for (const QString& name : RoundedEditFieldPictures::FileNames())
+        EXPECT_EQ(RoundedFirstDifference(RoundedEditFieldPictures::DrawnPiece(name), QImage(box.Path(QStringLiteral("out/") + name))), "")
+            << name.toStdString();
+    EXPECT_FALSE(RoundedEditFieldPictures::WriteDrawnPieces(QStringLiteral("relative/out"), &error));
+    EXPECT_FALSE(RoundedEditFieldPictures::WriteDrawnPieces(box.Path(QStringLiteral("missing")), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// A tool-bar-like window holding a background canvas; the canvas opens when the window shows.
+class RoundedEditFieldBGTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.resize(400, 60);
+        canvas = new RoundedEditField::FieldBG(&window);
+        canvas->setGeometry(10, 8, 200, 24);
+    }
+    QWidget window;
+    RoundedEditField::FieldBG* canvas = nullptr;
+};
+
+TEST_F(RoundedEditFieldBGTest, OpensOnceWithTheBackgroundBuiltFromThePieces) {
+    QSignalSpy opens(canvas, &RoundedEditField::FieldBG::Open);
+    PicturePtr seenInOpen;
+    QObject::connect(canvas, &RoundedEditField::FieldBG::Open, [&] { seenInOpen = canvas->Backdrop(); });
+    EXPECT_FALSE(canvas->Backdrop());
+    window.show();
+    ASSERT_TRUE(canvas->IsOpened());
+    canvas->Event_Open();
+    window.hide();
+    window.show();
+    EXPECT_EQ(opens.count(), 1);
+    const PicturePtr bg = canvas->Backdrop();
+    ASSERT_TRUE(bg);
+    EXPECT_EQ(seenInOpen.get(), bg.get());
+    ASSERT_EQ(bg->Width(), 200);
+    ASSERT_EQ(bg->Height(), 24);
+    ASSERT_TRUE(bg->HasMask());
+    const Picture& mask = *bg->Mask(false);
+
+    // Left and right pieces at their natural sizes, the middle column stretched between them.
+    const Picture& left = *RoundedEditField_PicLeft();
+    const Picture& mid = *RoundedEditField_PicMid();
+    const Picture& right = *RoundedEditField_PicRight();
+    const Picture& leftMask = *RoundedEditField_PicLeftMask();
+    const Picture& rightMask = *RoundedEditField_PicRightMask();
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 24; ++x) {
+            EXPECT_EQ(bg->Image().pixel(x, y), left.Image().pixel(x, y)) << x << "," << y;
+            EXPECT_EQ(RoundedMaskLevel(mask, x, y), RoundedMaskLevel(leftMask, x, y)) << x << "," << y;
+        }
+        for (int x = 0; x < 16; ++x) {
+            EXPECT_EQ(bg->Image().pixel(184 + x, y), right.Image().pixel(x, y)) << x << "," << y;
+            EXPECT_EQ(RoundedMaskLevel(mask, 184 + x, y), RoundedMaskLevel(rightMask, x, y)) << x << "," << y;
+        }
+        for (int x : {24, 100, 183}) {
+            EXPECT_EQ(bg->Image().pixel(x, y), mid.Image().pixel(0, y)) << x << "," << y;
+            EXPECT_EQ(RoundedMaskLevel(mask, x, y), 0) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(RoundedEditFieldBGTest, AResizeAfterOpeningKeepsThePictureAsBuilt) {
+    canvas->resize(200, 40);
+    window.show();
+    const PicturePtr bg = canvas->Backdrop();
+    ASSERT_TRUE(bg);
+    // Always 24 high, whatever the canvas's height.
+    EXPECT_EQ(bg->Height(), 24);
+    canvas->resize(320, 24);
+    EXPECT_EQ(canvas->Backdrop().get(), bg.get());
+    EXPECT_EQ(canvas->Backdrop()->Width(), 200);
+}
+
+TEST_F(RoundedEditFieldBGTest, PlacedFieldFollowsEveryResize) {
+    // The owner places its field when the canvas opens, as the folder window does.
+    auto* field = new QLineEdit(&window);
+    QObject::connect(canvas, &RoundedEditField::FieldBG::Open, [&] { canvas->SetEF(field); });
+    window.show();
+    ASSERT_EQ(canvas->Field(), field);
+    EXPECT_EQ(field->parentWidget(), canvas);
+    EXPECT_FALSE(field->hasFrame());
+    EXPECT_FALSE(field->testAttribute(Qt::WA_MacShowFocusRect));
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(field->geometry(), QRect(24, 4, 160, 18));
+    struct Case {
+        QSize canvas;
+        QRect field;
+    };
+    for (const Case& c : {Case{{300, 24}, {24, 4, 260, 18}}, Case{{64, 24}, {24, 4, 24, 18}},
+                          Case{{250, 30}, {24, 4, 210, 24}}, Case{{200, 24}, {24, 4, 160, 18}}}) {
+        canvas->resize(c.canvas);
+        EXPECT_EQ(field->geometry(), c.field) << c.canvas.width() << "x" << c.canvas.height();
+    }
+    // A field taken away again is no longer moved.
+    field->setParent(&window);
+    field->setGeometry(1, 2, 30, 10);
+    canvas->resize(260, 24);
+    EXPECT_EQ(field->geometry(), QRect(1, 2, 30, 10));
+}
+
+TEST_F(RoundedEditFieldBGTest, NullFieldOrEmptyCanvasChangesNothing) {
+    canvas->SetEF(nullptr);
+    EXPECT_EQ(canvas->Field(), nullptr);
+    canvas->resize(0, 24);
+    canvas->Event_Open();
+    EXPECT_TRUE(canvas->IsOpened());
+    EXPECT_FALSE(canvas->Backdrop());
+}
+
+}  // namespace

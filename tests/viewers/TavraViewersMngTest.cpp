@@ -1,0 +1,159 @@
+// Opening items by kind: the result codes of one item and the order of effects for several.
+#include <QApplication>
+
+#include <memory>
+#include <vector>
+
+#include "settings/PlanePrefsViewer.h"
+#include "tasks/AppBackGround.h"
+#include "tasks/TaskMng.h"
+#include "viewers/OpenApp.h"
+#include "viewers/TavraViewersMng.h"
+#include "viewers/standins/PVT_TOpenImgOnDef.h"
+#include "ViewersTestSupport.h"
+
+namespace {
+
+int CountSettingsViewers() {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) n += dynamic_cast<PlanePrefsViewer*>(w) != nullptr;
+    return n;
+}
+
+void CloseSettingsViewers() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (dynamic_cast<PlanePrefsViewer*>(w)) delete w;
+}
+
+// What the prompt was handed, and the other effects seen at the moment it was called.
+struct PromptCall {
+    std::vector<FolderItem> files;
+    int viewers = 0;
+    size_t pictureTasks = 0;
+    int settingsViewers = 0;
+};
+
+class TavraViewersMngTest : public ::testing::Test {
+protected:
+    TavraViewersMngTest() {
+        m_previousManager = SetAppBackGround(TaskMng::Create(1, 5));
+        PVT_TOpenImgOnDef::ClearJournal();
+        TavraViewersMng::SetOpenWithPrompt([this](const FList& files, QWidget* parent) {
+            EXPECT_EQ(parent, nullptr);
+            calls.push_back({files.GetFiles(), FolderViewerMng::ViewerMng_CountViewer(), PVT_TOpenImgOnDef::Journal().size(),
+                             CountSettingsViewers()});
+            return promptAnswer;
+        });
+    }
+    ~TavraViewersMngTest() override {
+        TavraViewersMng::SetOpenWithPrompt(nullptr);
+        CloseSettingsViewers();
+        ViewerSandbox::CloseAll();
+        SetAppBackGround(m_previousManager);
+        PVT_TOpenImgOnDef::ClearJournal();
+    }
+
+    ViewerXdgSandbox box;
+    std::vector<PromptCall> calls;
+    bool promptAnswer = true;
+
+private:
+    std::shared_ptr<TaskMng> m_previousManager;
+};
+
+TEST_F(TavraViewersMngTest, OneItemAnswersTheCodeOfItsKind) {
+    ScopedRecordingWindows windows;
+    const FolderItem folder = box.MakeFolder(QStringLiteral("A"));
+    const FolderItem picture = box.MakeFile(QStringLiteral("p.jpg"), "x");
+    const FolderItem text = box.MakeFile(QStringLiteral("t.txt"), "x");
+    const FolderItem settings = box.MakeFile(QStringLiteral("s.PPREF"), "!Format=[PlanePrefs]\n");
+
+    EXPECT_EQ(TavraViewersMng::OpenFolderItem(FolderItem()), 2);
+    EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 0);
+
+    EXPECT_EQ(TavraViewersMng::OpenFolderItem(folder), 1000);
+    ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+    EXPECT_EQ(FolderViewerMng::ViewerMng_GetViewerAtIndex(0)->Folder()->GetFolderItem(), folder);
+
+    EXPECT_EQ(TavraViewersMng::OpenFolderItem(picture), 0);
+    const auto journal = PVT_TOpenImgOnDef::Journal();
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0], std::vector<FolderItem>{picture});
+
+    EXPECT_EQ(TavraViewersMng::OpenFolderItem(settings), 0);
+    EXPECT_EQ(CountSettingsViewers(), 1);
+
+    EXPECT_EQ(TavraViewersMng::OpenFolderItem(text), 0);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].files, std::vector<FolderItem>{text});
+    promptAnswer = false;
+    EXPECT_EQ(TavraViewersMng::OpenFolderItem(text), 100);
+    EXPECT_EQ(calls.size(), 2u);
+
+    // Nothing else was opened along the way.
+    EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+    EXPECT_EQ(PVT_TOpenImgOnDef::Journal().size(), 1u);
+    EXPECT_EQ(CountSettingsViewers(), 1);
+}
+
+TEST_F(TavraViewersMngTest, TheApplicationChooserServesByDefaultAndACancelStillAnswersTrue) {
+    TavraViewersMng::SetOpenWithPrompt(nullptr);
+    int chooserShown = 0;
+    OpenApp::Chooser previous = OpenApp::SetChooser([&](const std::vector<FolderItem>&, QWidget*) {
+        ++chooserShown;
+        return FolderItem();
+    });
+    EXPECT_EQ(TavraViewersMng::OpenFolderItem(box.MakeFile(QStringLiteral("t.txt"), "x")), 0);
+    EXPECT_EQ(chooserShown, 1);
+    // A missing file makes an empty list, which the prompt refuses without asking.
+    EXPECT_EQ(TavraViewersMng::OpenFolderItem(box.Item(QStringLiteral("gone.txt"))), 100);
+    EXPECT_EQ(chooserShown, 1);
+    OpenApp::SetChooser(std::move(previous));
+}
+
+TEST_F(TavraViewersMngTest, SeveralItemsOpenSettingsThenFoldersThenOnePictureTaskThenOnePrompt) {
+    const FolderItem a = box.MakeFolder(QStringLiteral("A"));
+    const FolderItem p = box.MakeFile(QStringLiteral("p.jpg"), "x");
+    const FolderItem q = box.MakeFile(QStringLiteral("q.png"), "x");
+    const FolderItem t = box.MakeFile(QStringLiteral("t.txt"), "x");
+    const FolderItem s = box.MakeFile(QStringLiteral("s.ppref"), "!Format=[PlanePrefs]\n");
+    const FolderItem b = box.MakeFolder(QStringLiteral("B"));
+    const FolderItem gone = box.Item(QStringLiteral("gone.txt"));
+
+    // The settings viewer must be open by the time the first folder window is made.
+    std::vector<int> settingsAtWindow;
+    auto previous = ViewerWindowFactory::Install([&settingsAtWindow] {
+        settingsAtWindow.push_back(CountSettingsViewers());
+        return new RecordingViewerWindow();
+    });
+    EXPECT_EQ(TavraViewersMng::OpenFolderItems({a, p, gone, t, s, q, b}), 0);
+    ViewerWindowFactory::Install(std::move(previous));
+
+    EXPECT_EQ(settingsAtWindow, (std::vector<int>{1, 1}));
+    ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 2);
+    EXPECT_EQ(FolderViewerMng::ViewerMng_GetViewerAtIndex(0)->Folder()->GetFolderItem(), a);
+    EXPECT_EQ(FolderViewerMng::ViewerMng_GetViewerAtIndex(1)->Folder()->GetFolderItem(), b);
+    const auto journal = PVT_TOpenImgOnDef::Journal();
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0], (std::vector<FolderItem>{p, q}));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].files, std::vector<FolderItem>{t});
+    EXPECT_EQ(calls[0].viewers, 2);
+    EXPECT_EQ(calls[0].pictureTasks, 1u);
+    EXPECT_EQ(calls[0].settingsViewers, 1);
+}
+
+TEST_F(TavraViewersMngTest, SeveralItemsAnswerTwoForNoneAndOneForAPromptThatSaysNo) {
+    ScopedRecordingWindows windows;
+    EXPECT_EQ(TavraViewersMng::OpenFolderItems({}), 2);
+    EXPECT_EQ(TavraViewersMng::OpenFolderItems({box.Item(QStringLiteral("gone")), FolderItem()}), 0);
+    EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 0);
+    EXPECT_TRUE(PVT_TOpenImgOnDef::Journal().empty());
+    EXPECT_TRUE(calls.empty());
+
+    promptAnswer = false;
+    EXPECT_EQ(TavraViewersMng::OpenFolderItems({box.MakeFile(QStringLiteral("t.txt"), "x")}), 1);
+    EXPECT_EQ(TavraViewersMng::OpenFolderItems({box.MakeFile(QStringLiteral("p.jpg"), "x")}), 0);
+}
+
+}  // namespace

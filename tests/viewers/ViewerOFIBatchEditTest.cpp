@@ -1,0 +1,232 @@
+// The batch edit of the selected pictures: the warning, the task tree, the options asked once per
+// type, the last-edit tag, the files left out for want of a writer, and the edit run for real.
+#include "settings/ArchiveService.h"
+#include "viewers/MenuItemRegistry.h"
+#include "viewers/PicBatchFileGroup.h"
+#include "viewers/PicBatchGroup.h"
+#include "viewers/ViewerOptionalFuncsInterface.h"
+#include "viewers/standins/GraphicsExporter.h"
+#include "viewers/standins/PicEditFlip.h"
+#include "viewers/standins/TOpenImage.h"
+#include "viewers/standins/TSavePicture.h"
+#include "ViewerOFIBatchSupport.h"
+
+using namespace ofitest;
+using namespace ViewerOptionalFuncsInterface;
+
+namespace {
+
+// A flip that records the picture its settings were asked with and answers as told.
+class AskingFlip : public PicEditFlip {
+public:
+    QString ClassName() const override { return QStringLiteral("AskingFlip"); }
+    bool OpenSettingWindow(const PicturePtr& picture) override {
+        asked.push_back(picture);
+        return answer;
+    }
+    std::vector<PicturePtr> asked;
+    bool answer = true;
+};
+
+class ViewerOFIBatchEditTest : public ::testing::Test {
+protected:
+    ViewerOFIBatchEditTest() {
+        PicEditFlip::RegisterArchiveClass();
+        ArchiveService::RegisterClass(
+            QStringLiteral("AskingFlip"),
+            {{0, [](const std::vector<Variant>&) -> std::shared_ptr<Object> { return std::make_shared<AskingFlip>(); }}});
+        MenuItemRegistry::SetLastActionTag(sentinel);
+        m_previousHook = GraphicsExporter::SetSettingsHook([this](const GraphicsExporter& exporter) {
+            optionsAsked << exporter.MacType();
+            return exporter.MacType() != cancelOptionsOf;
+        });
+    }
+    ~ViewerOFIBatchEditTest() override {
+        GraphicsExporter::SetSettingsHook(std::move(m_previousHook));
+        MenuItemRegistry::SetLastActionTag(nullptr);
+    }
+
+    // "pics" with two JPEGs and a folder, all selected.
+    ViewerInterfacePtr TwoJpegsAndAFolder() {
+        box.MakeFile(QStringLiteral("pics/a.jpg"), PictureBytes("JPEG"));
+        box.MakeFile(QStringLiteral("pics/b.jpg"), PictureBytes("JPEG"));
+        box.MakeFolder(QStringLiteral("pics/sub"));
+        return ViewerSelecting(box, QStringLiteral("pics"),
+                               {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("sub")});
+    }
+
+    ViewerSandbox box;
+    ScopedRecordingWindows windows;
+    MessageRecorder messages;
+    const TaskPtr sentinel = std::make_shared<Task>();
+    QStringList optionsAsked;
+    QString cancelOptionsOf;
+
+private:
+    GraphicsExporter::SettingsHook m_previousHook;
+};
+
+TEST_F(ViewerOFIBatchEditTest, TwoJpegsAndAFolderGiveOneBatchOfTwoThreeStepGroups) {
+    const ViewerInterfacePtr viewer = TwoJpegsAndAFolder();
+    auto step = std::make_shared<PicEditFlip>();
+    KeptPosts posts;
+    ASSERT_TRUE(ViewerOFI_PostPicEditTask(viewer, step, false));
+
+    ASSERT_EQ(messages.asked.size(), 1u);
+    const MessageRequest& warning = messages.asked.front();
+    EXPECT_EQ(warning.message, QStringLiteral("この操作は取り消しできません"));
+    EXPECT_EQ(warning.explanation,
+              QStringLiteral("一覧ウインドウでの「左右反転」は指定したファイルを上書き保存し、取り消しもできません。") + QChar(13) +
+                  QStringLiteral("続けてよろしいですか？"));
+    EXPECT_EQ(warning.buttons, QStringList({QStringLiteral("OK"), QStringLiteral("キャンセル")}));
+    EXPECT_EQ(warning.icon, 2);
+    SaveMessageScreen(warning, "viewer_batch_edit_warning.png");
+    EXPECT_EQ(optionsAsked, QStringList({QStringLiteral("JPEG")})) << "one type, asked once";
+
+    ASSERT_EQ(posts.tasks.size(), 1u);
+    auto batch = std::dynamic_pointer_cast<PicBatchGroup>(posts.tasks.front());
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->TaskName(), QStringLiteral("一括画像編集"));
+    const std::vector<TaskPtr> files = batch->Steps();
+    ASSERT_EQ(files.size(), 2u);
+    QStringList names;
+    for (const TaskPtr& member : files) {
+        auto file = std::dynamic_pointer_cast<PicBatchFileGroup>(member);
+        ASSERT_TRUE(file);
+        names << file->TaskName();
+        const std::vector<TaskPtr> steps = file->Steps();
+        ASSERT_EQ(steps.size(), 3u);
+        auto open = std::dynamic_pointer_cast<TOpenImage>(steps[0]);
+        auto edit = std::dynamic_pointer_cast<PicEditFlip>(steps[1]);
+        auto save = std::dynamic_pointer_cast<TSavePicture>(steps[2]);
+        ASSERT_TRUE(open && edit && save);
+        EXPECT_NE(edit, step) << "each file edits with its own copy";
+        EXPECT_EQ(open->File(), file->File());
+        EXPECT_EQ(save->Destination(), file->File());
+    }
+    EXPECT_EQ(names, QStringList({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+    auto tag = std::dynamic_pointer_cast<PicEditFlip>(MenuItemRegistry::LastActionTag());
+    ASSERT_TRUE(tag);
+    EXPECT_NE(tag, step);
+}
+
+TEST_F(ViewerOFIBatchEditTest, TheEditRunsInPlaceAndKeepsNamesAndLabels) {
+    box.MakeFile(QStringLiteral("pics/a.jpg"), PictureBytes("JPEG"));
+    box.MakeFile(QStringLiteral("pics/b.png"), PictureBytes("PNG"));
+    ASSERT_TRUE(box.Item(QStringLiteral("pics/b.png")).SetAttribute("user.tavra.label", "5"));
+    const ViewerInterfacePtr viewer =
+        ViewerSelecting(box, QStringLiteral("pics"), {QStringLiteral("a.jpg"), QStringLiteral("b.png")});
+    ScopedBackGround background;
+    KeptPosts posts(true);
+    ASSERT_TRUE(ViewerOFI_PostPicEditTask(viewer, std::make_shared<PicEditFlip>(), false));
+    ASSERT_EQ(posts.tasks.size(), 1u);
+    ASSERT_TRUE(ScopedBackGround::WaitFor(posts.tasks.front()));
+
+    EXPECT_EQ(NamesIn(box, QStringLiteral("pics")), QStringList({QStringLiteral("a.jpg"), QStringLiteral("b.png")}));
+    EXPECT_EQ(FormatOf(box.Path(QStringLiteral("pics/a.jpg"))), QByteArray("jpeg"));
+    EXPECT_EQ(box.Item(QStringLiteral("pics/b.png")).Attribute("user.tavra.label"), QByteArray("5"));
+    for (const char* name : {"pics/a.jpg", "pics/b.png"}) {
+        const QImage edited(box.Path(QString::fromLatin1(name)));
+        ASSERT_FALSE(edited.isNull()) << name;
+        // Red was on the left; flipped, blue is.
+        EXPECT_GT(qBlue(edited.pixel(2, 10)), 150) << name;
+        EXPECT_GT(qRed(edited.pixel(edited.width() - 3, 10)), 150) << name;
+    }
+    EXPECT_EQ(messages.asked.size(), 1u) << "the warning only; no failure";
+}
+
+TEST_F(ViewerOFIBatchEditTest, CancelledWarningOrOptionsPostNothingAndKeepTheTag) {
+    struct Case {
+        const char* what;
+        QString warningAnswer;
+        QString cancelType;
+        QStringList expectedOptions;
+    };
+    const std::vector<Case> cases = {
+        {"warning cancelled", QStringLiteral("キャンセル"), QString(), {}},
+        {"second type's options cancelled", QString(), QStringLiteral("PNGf"),
+         {QStringLiteral("JPEG"), QStringLiteral("PNGf")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewerSandbox local;
+        local.MakeFile(QStringLiteral("pics/a.jpg"), PictureBytes("JPEG"));
+        local.MakeFile(QStringLiteral("pics/b.jpg"), PictureBytes("JPEG"));
+        local.MakeFile(QStringLiteral("pics/c.png"), PictureBytes("PNG"));
+        const ViewerInterfacePtr viewer = ViewerSelecting(
+            local, QStringLiteral("pics"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.png")});
+        KeptPosts posts;
+        messages.answer = c.warningAnswer;
+        cancelOptionsOf = c.cancelType;
+        optionsAsked.clear();
+        EXPECT_FALSE(ViewerOFI_PostPicEditTask(viewer, std::make_shared<PicEditFlip>(), false));
+        EXPECT_EQ(optionsAsked, c.expectedOptions);
+        EXPECT_TRUE(posts.tasks.empty());
+        EXPECT_EQ(MenuItemRegistry::LastActionTag(), sentinel);
+        ViewerSandbox::CloseAll();
+    }
+}
+
+TEST_F(ViewerOFIBatchEditTest, AskedSettingsComeWithTheFirstPictureBeforeTheWarning) {
+    const ViewerInterfacePtr viewer = TwoJpegsAndAFolder();
+    KeptPosts posts;
+    auto refusing = std::make_shared<AskingFlip>();
+    refusing->answer = false;
+    EXPECT_FALSE(ViewerOFI_PostPicEditTask(viewer, refusing, true));
+    ASSERT_EQ(refusing->asked.size(), 1u);
+    ASSERT_TRUE(refusing->asked.front());
+    EXPECT_EQ(refusing->asked.front()->Width(), 64);
+    EXPECT_TRUE(messages.asked.empty()) << "no warning after cancelled settings";
+    EXPECT_TRUE(posts.tasks.empty());
+
+    auto agreeing = std::make_shared<AskingFlip>();
+    EXPECT_TRUE(ViewerOFI_PostPicEditTask(viewer, agreeing, true));
+    EXPECT_EQ(agreeing->asked.size(), 1u) << "only the first picture asks";
+    EXPECT_EQ(messages.CountHolding(QStringLiteral("この操作は取り消しできません")), 1);
+    ASSERT_EQ(posts.tasks.size(), 1u);
+    EXPECT_EQ(std::dynamic_pointer_cast<PicBatchGroup>(posts.tasks.front())->Steps().size(), 2u);
+}
+
+TEST_F(ViewerOFIBatchEditTest, FilesWithoutAWriterAreLeftOutAndCounted) {
+    box.MakeFile(QStringLiteral("pics/a.jpg"), PictureBytes("JPEG"));
+    box.MakeFile(QStringLiteral("pics/layers.psd"), "8BPS");
+    box.MakeFile(QStringLiteral("pics/old.pict"), "PICT");
+    const ViewerInterfacePtr viewer = ViewerSelecting(
+        box, QStringLiteral("pics"), {QStringLiteral("a.jpg"), QStringLiteral("layers.psd"), QStringLiteral("old.pict")});
+    KeptPosts posts;
+    ASSERT_TRUE(ViewerOFI_PostPicEditTask(viewer, std::make_shared<PicEditFlip>(), false));
+    ASSERT_EQ(posts.tasks.size(), 1u);
+    EXPECT_EQ(std::dynamic_pointer_cast<PicBatchGroup>(posts.tasks.front())->Steps().size(), 1u);
+    ASSERT_EQ(messages.asked.size(), 2u);
+    EXPECT_EQ(messages.asked[1].message, QStringLiteral("保存できない形式のファイルがあります"));
+    EXPECT_TRUE(messages.asked[1].explanation.startsWith(QStringLiteral("2個のファイル")))
+        << messages.asked[1].explanation.toStdString();
+}
+
+TEST_F(ViewerOFIBatchEditTest, NoPictureInTheSelectionPostsAnEmptyBatchWithoutDialogs) {
+    box.MakeFile(QStringLiteral("pics/note.txt"), "text");
+    box.MakeFolder(QStringLiteral("pics/sub"));
+    const ViewerInterfacePtr viewer =
+        ViewerSelecting(box, QStringLiteral("pics"), {QStringLiteral("note.txt"), QStringLiteral("sub")});
+    KeptPosts posts;
+    auto step = std::make_shared<AskingFlip>();
+    ASSERT_TRUE(ViewerOFI_PostPicEditTask(viewer, step, true));
+    EXPECT_TRUE(step->asked.empty());
+    EXPECT_TRUE(messages.asked.empty());
+    EXPECT_TRUE(optionsAsked.isEmpty());
+    ASSERT_EQ(posts.tasks.size(), 1u);
+    EXPECT_EQ(std::dynamic_pointer_cast<PicBatchGroup>(posts.tasks.front())->MemberCount(), 0);
+    EXPECT_NE(MenuItemRegistry::LastActionTag(), sentinel);
+
+    // Refusals: no viewer, no step, a step the archive cannot copy, nothing selected.
+    const ViewerInterfacePtr unselected = ViewerSelecting(box, QStringLiteral("pics"), {});
+    posts.tasks.clear();
+    EXPECT_FALSE(ViewerOFI_PostPicEditTask(nullptr, step, false));
+    EXPECT_FALSE(ViewerOFI_PostPicEditTask(viewer, nullptr, false));
+    EXPECT_FALSE(ViewerOFI_PostPicEditTask(viewer, std::make_shared<PicEditTask>(), false));
+    EXPECT_FALSE(ViewerOFI_PostPicEditTask(unselected, step, false));
+    EXPECT_TRUE(posts.tasks.empty());
+    EXPECT_TRUE(messages.asked.empty());
+}
+
+}  // namespace

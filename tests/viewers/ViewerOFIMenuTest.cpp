@@ -1,0 +1,239 @@
+// The menu pass of a folder viewer: a table of folder and selection cases against the items it
+// enables, the sort direction's check marks, the bar captions and the open-with refill.
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+
+#include "model/TavraPickUpFolder.h"
+#include "support/LogRows.h"
+#include "tasks/FunctionTask.h"
+#include "viewers/MenuItemRegistry.h"
+#include "viewers/ViewerMenus.h"
+#include "viewers/ViewerOFIMenu.h"
+#include "viewers/ViewerWindowStatus.h"
+#include "ViewersTestSupport.h"
+
+namespace {
+
+namespace MenuOFI = ViewerOptionalFuncsInterface;
+
+bool MenuOn(const char* name) { return MenuItemRegistry::Item(QString::fromLatin1(name))->isEnabled(); }
+bool MenuOnAt(const char* array, int index) { return MenuItemRegistry::ItemAt(QString::fromLatin1(array), index)->isEnabled(); }
+
+class ViewerOFIMenuTest : public ::testing::Test {
+protected:
+    ViewerOFIMenuTest() {
+        MenuItemRegistry::ResetForTesting();
+        TavraViewersMng::ResetMenusForTesting();
+        m_previous = MenuOFI::SetOpenWithMenuFiller([this](QAction* item, const std::vector<FolderItem>& files, bool clear) {
+            ++fills;
+            lastFiles = files;
+            lastClear = clear;
+            lastItem = item;
+        });
+        QApplication::clipboard()->clear();
+    }
+    ~ViewerOFIMenuTest() override {
+        MenuOFI::SetOpenWithMenuFiller(std::move(m_previous));
+        MenuItemRegistry::ResetForTesting();
+        TavraViewersMng::ResetMenusForTesting();
+    }
+    // A viewer on the folder, with the first `selected` items selected; then one menu pass.
+    ViewerInterfacePtr ViewerOn(const TavraFolderPtr& folder, int selected) {
+        ViewerInterfacePtr viewer = ViewerInterface::New();
+        EXPECT_TRUE(viewer->Open(folder));
+        for (int i = 1; i <= selected; ++i) viewer->SelectAtNum(i, true, false);
+        Pass(viewer);
+        return viewer;
+    }
+    static void Pass(const ViewerInterfacePtr& viewer) {
+        MenuItemRegistry::BeginEnablingPass();
+        MenuOFI::ViewerOFI_SetMenu(viewer);
+    }
+    TavraFolderPtr FolderWith(const QString& name, const QStringList& files) {
+        box.MakeFolder(name);
+        for (const QString& file : files) box.MakeFile(name + QLatin1Char('/') + file, "x");
+        return TavraFolderMng::NewTavraFolderForMainView(box.Item(name));
+    }
+
+    ViewerXdgSandbox box;
+    ScopedRecordingWindows windows;
+    int fills = 0;
+    std::vector<FolderItem> lastFiles;
+    bool lastClear = false;
+    QAction* lastItem = nullptr;
+
+private:
+    MenuOFI::OpenWithMenuFiller m_previous;
+};
+
+TEST_F(ViewerOFIMenuTest, DeletedFolderKeepsListCommandsAndBuildsNoPathMenu) {
+    const ViewerInterfacePtr viewer = ViewerOn(FolderWith(QStringLiteral("gone"), {"a.jpg", "b.jpg"}), 0);
+    ASSERT_TRUE(QDir(box.Path(QStringLiteral("gone"))).removeRecursively());
+    TavraViewersMng::ResetMenusForTesting();
+    MenuItemRegistry::ResetForTesting();
+    Pass(viewer);
+    EXPECT_FALSE(MenuOn("FileNewFolder"));
+    EXPECT_FALSE(MenuOn("FileTrash"));
+    EXPECT_TRUE(MenuOn("EditSelectAll"));
+    EXPECT_TRUE(MenuOn("ViewSort"));
+    EXPECT_TRUE(MenuOn("ViewSortName"));
+    EXPECT_TRUE(MenuOn("FileExportHTML"));
+    EXPECT_TRUE(MenuOn("SlideStart"));
+    EXPECT_FALSE(MenuOn("MPicRefH"));
+    EXPECT_FALSE(MenuOnAt("FileExchangeTo", 0));
+    EXPECT_FALSE(MenuOn("FilePrintPic"));
+    EXPECT_FALSE(MenuOn("FileRoot"));
+    const QList<QAction*> place = MenuItemRegistry::Menu(QStringLiteral("ViewPlace"))->actions();
+    ASSERT_EQ(place.size(), 1);  // still the menu bar's placeholder
+    EXPECT_FALSE(place.at(0)->isVisible());
+}
+
+TEST_F(ViewerOFIMenuTest, EmptyFolderDisablesListCommandsAndBuildsThePathMenu) {
+    const ViewerInterfacePtr viewer = ViewerOn(FolderWith(QStringLiteral("empty"), {}), 0);
+    EXPECT_FALSE(MenuOn("EditSelectAll"));
+    EXPECT_FALSE(MenuOn("FileExportHTML"));
+    EXPECT_FALSE(MenuOn("SlideStart"));
+    EXPECT_FALSE(MenuOn("ViewSort"));
+    EXPECT_FALSE(MenuOn("ViewSortName"));
+    EXPECT_TRUE(MenuOn("FileNewFolder"));
+    EXPECT_FALSE(MenuOn("FileOpen"));
+    EXPECT_FALSE(MenuOn("MOptionOpenWith"));
+    EXPECT_TRUE(MenuOn("FileClose") && MenuOn("FileInfo") && MenuOn("FilePrintWin") && MenuOn("ViewGoHome") && MenuOn("WindowSetDef"));
+    EXPECT_EQ(MenuItemRegistry::Menu(QStringLiteral("ViewPlace"))->actions().value(0)->text(), QStringLiteral("パス"));
+}
+
+TEST_F(ViewerOFIMenuTest, PickupEnablesPlaceSortAndFollowsTheSelectionForOriginal) {
+    box.MakeFile(QStringLiteral("src/a.txt"), "x");
+    box.MakeFile(QStringLiteral("src/b.txt"), "x");
+    const FolderItem file = box.Item(QStringLiteral("p.pickup"));
+    {
+        const TavraPickUpFolderPtr pickup = TavraPickUpFolder::ForFile(file);
+        ASSERT_EQ(pickup->MoveFInto({box.Item("src/a.txt"), box.Item("src/b.txt")}), 0);
+    }
+    const TavraFolderPtr folder = TavraFolderMng::NewTavraFolderForMainView(file);
+    ASSERT_TRUE(std::dynamic_pointer_cast<TavraPickUpFolder>(folder));
+    const ViewerInterfacePtr viewer = ViewerOn(folder, 0);
+    EXPECT_TRUE(MenuOn("ViewSortDir"));
+    EXPECT_FALSE(MenuOn("FileRoot"));
+    EXPECT_FALSE(MenuOn("FileDelPick"));
+    viewer->SelectAtNum(1, false, false);
+    Pass(viewer);
+    EXPECT_TRUE(MenuOn("FileRoot"));
+    EXPECT_TRUE(MenuOn("FileDelPick"));
+}
+
+TEST_F(ViewerOFIMenuTest, PlainFolderNeedsASelectedAliasForOriginal) {
+    const TavraFolderPtr folder = FolderWith(QStringLiteral("plain"), {"a.txt"});
+    box.MakeLink(QStringLiteral("plain/b-link.txt"), box.Path(QStringLiteral("plain/a.txt")));
+    folder->Update();
+    const ViewerInterfacePtr viewer = ViewerOn(folder, 1);
+    ASSERT_EQ(folder->Count(), 2);
+    EXPECT_FALSE(MenuOn("ViewSortDir"));
+    EXPECT_FALSE(MenuOn("FileRoot"));
+    EXPECT_FALSE(MenuOn("FileDelPick"));
+    viewer->SelectAtNum(2, true, false);
+    Pass(viewer);
+    EXPECT_TRUE(MenuOn("FileRoot"));
+}
+
+struct MenuPictureCase {
+    const char* name;
+    QStringList files;
+    bool anyPicture;
+    bool editing;
+};
+
+class ViewerOFIMenuPictureTest : public ViewerOFIMenuTest, public ::testing::WithParamInterface<MenuPictureCase> {};
+
+TEST_P(ViewerOFIMenuPictureTest, PictureMenusFollowTheSelection) {
+    const MenuPictureCase& c = GetParam();
+    MenuItemRegistry::AddFilterItem(QStringLiteral("my filter"));
+    MenuItemRegistry::AddPluginItem(QStringLiteral("plug-in"));
+    const ViewerInterfacePtr viewer = ViewerOn(FolderWith(QString::fromLatin1(c.name), c.files), int(c.files.size()));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(MenuOnAt("FileExchangeTo", i), c.anyPicture) << i;
+    EXPECT_EQ(MenuOn("FilePrintPic"), c.anyPicture);
+    for (const char* item : {"MPicColorHSV", "MPicFilterEdit", "MPicRefH", "MPicTurnR", "MPicCIZoomBlur",
+                             "MPicCustomCIHSVAdjust"})
+        EXPECT_EQ(MenuOn(item), c.editing) << item;
+    EXPECT_EQ(MenuOnAt("MPicFilterItem", 0), c.editing);
+    EXPECT_EQ(MenuItemRegistry::Menu(QStringLiteral("MPicPlugin"))->actions().at(0)->isEnabled(), c.editing);
+    EXPECT_FALSE(MenuOn("MPicLastAction"));  // no last edit
+    EXPECT_TRUE(MenuOn("FileOpen") && MenuOn("EditCopy") && MenuOn("OptionRenamer") && MenuOn("MOptionOpenWith"));
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(MenuOnAt("FileLabelItem", i));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ViewerOFIMenuPictureTest,
+    ::testing::Values(MenuPictureCase{"nopics", {"a.txt", "b.doc"}, false, false},
+                      MenuPictureCase{"loose", {"a.txt", "b.gif", "c.tga"}, true, false},
+                      MenuPictureCase{"strict", {"a.gif", "b.txt", "c.jpg"}, true, true},
+                      MenuPictureCase{"strictonly", {"c.png"}, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ViewerOFIMenuTest, LastEditEnablesRepeating) {
+    MenuItemRegistry::SetLastActionTag(std::make_shared<FunctionTask>());
+    ViewerOn(FolderWith(QStringLiteral("pics"), {"a.jpg"}), 1);
+    MenuItemRegistry::SetLastActionTag(nullptr);
+    EXPECT_TRUE(MenuOn("MPicLastAction"));
+}
+
+struct MenuSortMarkCase {
+    bool small, big, wantSmall, wantBig;
+};
+
+TEST_F(ViewerOFIMenuTest, SortDirectionMarks) {
+    const ViewerInterfacePtr viewer = ViewerOn(FolderWith(QStringLiteral("s"), {"a.txt"}), 0);
+    QAction* small = MenuItemRegistry::Item(QStringLiteral("ViewSortSmall"));
+    QAction* big = MenuItemRegistry::Item(QStringLiteral("ViewSortBig"));
+    for (const MenuSortMarkCase& c : {MenuSortMarkCase{false, false, true, false}, MenuSortMarkCase{true, true, true, false},
+                                  MenuSortMarkCase{false, true, false, true}, MenuSortMarkCase{true, false, true, false}}) {
+        small->setChecked(c.small);
+        big->setChecked(c.big);
+        Pass(viewer);
+        EXPECT_EQ(small->isChecked(), c.wantSmall) << c.small << c.big;
+        EXPECT_EQ(big->isChecked(), c.wantBig) << c.small << c.big;
+    }
+    EXPECT_EQ(small->text(), QStringLiteral("昇順"));
+}
+
+TEST_F(ViewerOFIMenuTest, BarCaptionsHistoryPasteAndOpenWith) {
+    const ViewerInterfacePtr viewer = ViewerOn(FolderWith(QStringLiteral("one"), {"a.jpg", "b.jpg", "c.jpg"}), 2);
+    EXPECT_EQ(MenuItemRegistry::Item(QStringLiteral("ViewSidebar"))->text(), QStringLiteral("サイドバーを隠す"));
+    EXPECT_FALSE(MenuOn("ViewBack"));
+    EXPECT_FALSE(MenuOn("EditPaste"));
+    EXPECT_EQ(fills, 1);
+    EXPECT_TRUE(lastClear);
+    EXPECT_EQ(lastItem, MenuItemRegistry::Item(QStringLiteral("MOptionOpenWith")));
+    ASSERT_EQ(lastFiles.size(), 2u);
+    EXPECT_EQ(lastFiles[1], box.Item(QStringLiteral("one/b.jpg")));
+
+    viewer->Status()->SidebarVisible = false;
+    viewer->Status()->ToolbarVisible = false;
+    ASSERT_TRUE(viewer->Open(FolderWith(QStringLiteral("two"), {"x.txt"})));
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QApplication::clipboard()->setImage(picture);
+    Pass(viewer);
+    EXPECT_EQ(MenuItemRegistry::Item(QStringLiteral("ViewSidebar"))->text(), QStringLiteral("サイドバーを表示"));
+    EXPECT_EQ(MenuItemRegistry::Item(QStringLiteral("ViewToolbar"))->text(), QStringLiteral("ツールバーを表示"));
+    EXPECT_TRUE(MenuOn("ViewSidebar"));
+    EXPECT_TRUE(MenuOn("ViewBack"));
+    EXPECT_FALSE(MenuOn("ViewPrev"));
+    EXPECT_TRUE(MenuOn("EditPaste"));
+    EXPECT_TRUE(lastFiles.empty());
+    EXPECT_FALSE(MenuOn("MOptionOpenWith"));
+}
+
+TEST_F(ViewerOFIMenuTest, LogsEachPassAndNothingForNoViewer) {
+    const ViewerInterfacePtr viewer = ViewerOn(FolderWith(QStringLiteral("l"), {}), 0);
+    LogRows log;
+    MenuOFI::ViewerOFI_SetMenu(nullptr);
+    EXPECT_TRUE(log.Rows(QStringLiteral("ViewerOFI")).isEmpty());
+    MenuOFI::ViewerOFI_SetMenu(viewer);
+    EXPECT_EQ(log.Rows(QStringLiteral("ViewerOFI")), QStringList({QStringLiteral("SetMenu")}));
+}
+
+}  // namespace
