@@ -25,13 +25,14 @@
 #include "model/TavraFolder.h"
 #include "model/TvFList.h"
 #include "tasks/Task.h"
+#include "style/ViewerCommands.h"
 #include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerPictureKeeper.h"
 #include "viewers/ViewerWindowStatus.h"
 
 class TaskMng;
 
-class ViewerInterface : public std::enable_shared_from_this<ViewerInterface> {
+class ViewerInterface : public ViewerCommands, public std::enable_shared_from_this<ViewerInterface> {
     struct Passkey {};
 
 public:
@@ -46,28 +47,28 @@ public:
     // Shows the folder in the current tab (a new history page when the current page has one).
     // When Option XOR the new-window setting holds and the current folder exists, opens the
     // folder in a new window instead and answers false. Redraws the state.
-    bool Open(const TavraFolderPtr& folder);
+    bool Open(const TavraFolderPtr& folder) override;
     // A new last tab, current, on the folder (the home folder for null). Redraws the state.
     bool OpenTab(const TavraFolderPtr& folder);
     // Removes the tab (negative: the current one) while more than one is open; redraws all.
     bool CloseTab(int32_t index);
     // One page back / forward in the current tab; both redraw all and answer false.
-    bool History_Back();
-    bool History_Prev();
-    void History_Enable(bool& canGoBack, bool& canGoForward) const;
+    bool History_Back() override;
+    bool History_Prev() override;
+    void History_Enable(bool& canGoBack, bool& canGoForward) const override;
 
     // Changes the selection of the current folder by item number (from 1); see the source.
-    bool SelectAtNum(int32_t number, bool extend, bool focus);
+    bool SelectAtNum(int32_t number, bool extend, bool focus) override;
     // Moves the current page's first index so that the item shows; true when it moved. False,
     // changing nothing, when the window reports no columns.
     bool FocusAtNum(int32_t number);
-    TvFList Selection();
+    TvFList Selection() override;
     // The current page's folder; a fresh folder on no item when it has none.
-    TavraFolderPtr Folder() const;
-    bool Update();
+    TavraFolderPtr Folder() const override;
+    bool Update() override;
 
     // The state changed (and, with redrawRequired, the main panel must redraw its items).
-    void Redraw(bool redrawRequired = false);
+    void Redraw(bool redrawRequired = false) override;
     // Replaces the window by a new one on the same state.
     void Reflesh();
     bool Show();
@@ -87,6 +88,20 @@ public:
     // Restores the state from the dictionary, shows home on a page without folder, redraws;
     // false when the window is closed.
     bool SetArchiveViewer(const DictionaryPtr& archive);
+
+    // The viewer commands the tool bar strip and the items' menu run, on this viewer
+    // (ViewerOptionalFuncsInterface).
+    void ViewerOFI_Open() override;
+    void ViewerOFI_EditName(const TavraFilePtr& file, const QString& initialText) override;
+    void ViewerOFI_ShowInFinder() override;
+    void ViewerOFI_ShowRoot() override;
+    bool ViewerOFI_TrashAll() override;
+    bool ViewerOFI_DelFromPickup() override;
+    bool ViewerOFI_CreateFolder(const QString& name) override;
+    bool ViewerOFI_ExchangeTo(const QString& macType) override;
+    void ViewerOFI_PrintSelection() override;
+    void ViewerOFI_PrintTavraFolder() override;
+    bool ViewerOFI_PasteImg() override;
 
     // For owners and tests.
     std::shared_ptr<TaskMng> Background() const { return m_background; }

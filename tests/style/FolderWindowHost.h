@@ -24,20 +24,26 @@
 
 class FakeViewer : public ViewerCommands {
 public:
-    TavraFolderPtr Folder() override { return folder; }
+    TavraFolderPtr Folder() const override { return folder; }
     TvFList Selection() override { return selection; }
-    void History_Enable(bool& back, bool& forward) override {
+    void History_Enable(bool& back, bool& forward) const override {
         back = canGoBack;
         forward = canGoForward;
     }
-    void History_Back() override { calls << QStringLiteral("History_Back"); }
-    void History_Prev() override { calls << QStringLiteral("History_Prev"); }
+    bool History_Back() override {
+        calls << QStringLiteral("History_Back");
+        return false;
+    }
+    bool History_Prev() override {
+        calls << QStringLiteral("History_Prev");
+        return false;
+    }
     bool Open(const TavraFolderPtr& f) override {
         calls << QStringLiteral("Open:") + (f ? f->GetFolderItem().Name() : QString());
         opened = f;
         return true;
     }
-    void Redraw() override { calls << QStringLiteral("Redraw"); }
+    void Redraw(bool) override { calls << QStringLiteral("Redraw"); }
     bool SelectAtNum(int32_t index, bool toggle, bool focus) override {
         calls << QStringLiteral("SelectAtNum:%1:%2:%3").arg(index).arg(toggle).arg(focus);
         return selectAnswer;

@@ -1,8 +1,10 @@
 // The viewer controller with a recording window: opening, tabs, history, selection and focus.
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTest>
 
 #include "framework/InputState.h"
+#include "style/ViewerCommands.h"
 #include "tasks/FunctionTask.h"
 #include "tasks/TaskMng.h"
 #include "ViewersTestSupport.h"
@@ -257,3 +259,19 @@ TEST_F(ViewerInterfaceTest, RefleshSwapsTheWindowAndKeepsTheViewer) {
 }
 
 }  // namespace
+
+// The tool bar strip and the items' menu reach the viewer through the style's interface only.
+TEST_F(ViewerInterfaceTest, TheStyleInterfaceRunsTheCommandsOnThisViewer) {
+    const ViewerInterfacePtr viewer = ViewerInterface::New();
+    ASSERT_TRUE(viewer->Open(box.FolderOf(QStringLiteral("here"), 2)));
+    const std::shared_ptr<ViewerCommands> commands = viewer;
+
+    EXPECT_TRUE(commands->ViewerOFI_CreateFolder(QStringLiteral("made")));
+    EXPECT_TRUE(QFileInfo(box.Path(QStringLiteral("here/made"))).isDir());
+    const TvFList selected = commands->Selection();
+    ASSERT_EQ(selected.Count(), 1);
+    EXPECT_EQ(selected.GetFileAtIndex(0)->GetFolderItem().Name(), QStringLiteral("made"));
+    EXPECT_EQ(commands->Folder()->GetFolderItem().NativePathBytes(), box.PathBytes(QStringLiteral("here")));
+    EXPECT_FALSE(commands->ViewerOFI_DelFromPickup());
+    viewer->Close();
+}
