@@ -123,15 +123,19 @@ QString GetImgFileMacType(const FolderItem& item) {
 }
 
 bool IsImageFile(const FolderItem& item, bool strict) {
+    // The loose answer needs no format name.
+    if (!strict) return !GetImgFileMacType(item).isEmpty();
+    return GetImageKind(item) == ImageKind::Strict;
+}
+
+ImageKind GetImageKind(const FolderItem& item) {
     const QString type = GetImgFileMacType(item);
-    if (type.isEmpty()) return false;
-    if (!strict) return true;
+    if (type.isEmpty()) return ImageKind::None;
     const QString format = GetFormatNameForMacType(type);
-    if (format.isEmpty()) return false;
     for (const char* name : kStrictFormats) {
-        if (format.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return true;
+        if (format.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return ImageKind::Strict;
     }
-    return false;
+    return ImageKind::Loose;
 }
 
 }  // namespace FileTypeMng

@@ -45,6 +45,10 @@ QString GetFormatNameForMacType(const QString& macType);
 // Any known format loosely; strictly only "BMP", "JPEG", "PICT", "PNG", "PhotoshopPSD",
 // "QTImage" and "TIFF".
 bool IsImageFile(const FolderItem& item, bool strict);
+// Both tests of IsImageFile from one read of the type attribute: Strict when the strict test
+// holds, Loose when only the loose one does, None otherwise.
+enum class ImageKind { None, Loose, Strict };
+ImageKind GetImageKind(const FolderItem& item);
 
 // Builds the table once (the getters call it; calling it again does nothing).
 void Init();

@@ -10,21 +10,23 @@
 #include "model/TavraFileView.h"
 
 namespace {
-// The modification time of an existing item, to the nanosecond; nullopt when it is gone.
-std::optional<int64_t> ModifiedNs(const FolderItem& item) {
+// The stat of an existing item; nullopt when it is gone or null.
+std::optional<FolderItem::Stat> TavraFileStatOf(const FolderItem& item) {
     if (item.IsNull()) return std::nullopt;
-    const std::optional<FolderItem::Stat> info = item.Info();
-    if (!info) return std::nullopt;
-    return info->modifiedNs;
+    return item.Info();
 }
 }  // namespace
 
 TavraFile::TavraFile(const FolderItem& item) : TargetFolderItem(item) {
-    if (const auto ns = ModifiedNs(item)) LastUpdate = *ns;
+    const std::optional<FolderItem::Stat> info = TavraFileStatOf(item);
+    if (info) LastUpdate = info->modifiedNs;
+    SetSeenKind(info);
 }
 
 TavraFile::TavraFile(const FolderItem& item, const FolderItem::Stat& info)
-    : TargetFolderItem(item), LastUpdate(item.IsNull() ? 0 : info.modifiedNs) {}
+    : TargetFolderItem(item), LastUpdate(item.IsNull() ? 0 : info.modifiedNs) {
+    if (!item.IsNull()) PrSeenKind.store(uint8_t(KindOf(info)), std::memory_order_relaxed);
+}
 
 TavraFile::~TavraFile() = default;
 
@@ -50,7 +52,9 @@ FolderItem TavraFile::Resolve(std::optional<FolderItem::Stat>* info) {
             std::lock_guard lock(ItemMutex);
             if (RecordLocked() == record) TargetFolderItem = target;
         }
-        if (info && !target.IsNull()) *info = target.Info();
+        std::optional<FolderItem::Stat> found;
+        if (info && !target.IsNull()) found = *info = target.Info();
+        SetSeenKind(found);
         return target;
     }
     // The existence test and the caller's stat are the same lstat.
@@ -64,10 +68,12 @@ FolderItem TavraFile::Resolve(std::optional<FolderItem::Stat>* info) {
                 std::lock_guard lock(ItemMutex);
                 if (RecordLocked() == record) TargetFolderItem = found;
             }
+            SetSeenKind(foundInfo);
             if (info) *info = foundInfo;
             return found;
         }
     }
+    SetSeenKind(seen);
     if (info) *info = seen;
     return target;
 }
@@ -86,7 +92,8 @@ TavraFile::Presence TavraFile::LookUp() {
 
 bool TavraFile::Update() { return Apply(LookUp()); }
 
-bool TavraFile::UpdateWith(int64_t modifiedNs) {
+bool TavraFile::UpdateWith(int64_t modifiedNs, SeenKind kind) {
+    PrSeenKind.store(uint8_t(kind), std::memory_order_relaxed);
     // Update's test reads no more of the stat than the modification time.
     Presence p;
     p.info.emplace().modifiedNs = modifiedNs;
@@ -179,11 +186,12 @@ void TavraFile::InitWithArchive(const QByteArray& archive) {
     // the current folder.
     const FolderItem item = FolderItem::FromNativeBytes(archive);
     const QString record = AliasMng::CreateAlias(item);
-    const std::optional<int64_t> ns = ModifiedNs(item);
+    const std::optional<FolderItem::Stat> info = TavraFileStatOf(item);
+    SetSeenKind(info);
     std::lock_guard lock(ItemMutex);
     TargetFolderItem = item;
     if (More || !record.isEmpty()) MoreLocked().AliasRecord = record;
-    if (ns) LastUpdate = *ns;
+    if (info) LastUpdate = info->modifiedNs;
 }
 
 double TavraFile::GetLastUpdateTime() {

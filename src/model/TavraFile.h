@@ -126,11 +126,19 @@ public:
     // the nanosecond); then drops the cached pictures, metadata and cell and raises Changed.
     // The recorded time follows the file whenever it exists, an older time included.
     virtual bool Update();
+    // What the last look at the recorded item found it to be: the listing that made the item,
+    // or any stat of it since (Resolve, Update). Unknown when nothing was seen yet, the item was
+    // gone or the alias record moved it. Scans over many items read it instead of a stat each.
+    enum class SeenKind : uint8_t { Unknown, File, Folder, Link };
+    static SeenKind KindOf(const FolderItem::Stat& info) {
+        return info.alias ? SeenKind::Link : info.directory ? SeenKind::Folder : SeenKind::File;
+    }
+    SeenKind LastSeenKind() const { return SeenKind(PrSeenKind.load(std::memory_order_relaxed)); }
     // Update's test and its consequences for a plain item (one that LookUp answers from a single
-    // stat) with the modification time of a stat of the recorded item the caller took a moment
-    // ago (the item exists): what Update would answer, without asking the file system. Raises
-    // Changed as Update does.
-    bool UpdateWith(int64_t modifiedNs);
+    // stat) with the modification time and kind of a stat of the recorded item the caller took a
+    // moment ago (the item exists): what Update would answer, without asking the file system.
+    // Raises Changed as Update does.
+    bool UpdateWith(int64_t modifiedNs, SeenKind kind);
     // The item as recorded, asking nothing (no stat, no alias record): what TrueFolderItem
     // answers while the recorded item is there.
     FolderItem RecordedItem() const;
@@ -197,6 +205,9 @@ protected:
     mutable TavraFileLock ItemMutex;
     bool PrIsSelected = false;
     bool IsNotOpenableAsPicture = false;
+    // A SeenKind; atomic, so that scans read it without the lock. It fills the lock word's
+    // spare bytes: the item does not grow.
+    std::atomic<uint8_t> PrSeenKind{0};
     FolderItem TargetFolderItem;
     // Modification time in nanoseconds when it was last recorded; never archived.
     int64_t LastUpdate = 0;
@@ -218,6 +229,9 @@ private:
     bool Apply(const Presence& p);
     // The alias record, "" when none was made (ItemMutex held).
     QString RecordLocked() const;
+    void SetSeenKind(const std::optional<FolderItem::Stat>& info) {
+        PrSeenKind.store(uint8_t(info ? KindOf(*info) : SeenKind::Unknown), std::memory_order_relaxed);
+    }
     // Marks the cell for rebuilding its picture; the cell comes with the picture side.
     void MarkViewChanged(const std::shared_ptr<TavraFileView>& view);
 };

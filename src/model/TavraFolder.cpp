@@ -233,9 +233,30 @@ std::vector<int32_t> TavraFolder::SelectionIndex() {
 }
 
 void TavraFolder::SelectNone() {
-    for (const auto& entry : SelectedEntries()) entry.second->SetSelect(false);
+    const int32_t n = Count();
+    std::vector<std::pair<int32_t, TavraFilePtr>> hinted;
+    bool useHint;
+    {
+        std::lock_guard lock(ContentsMutex);
+        useHint = HintedSelectionLocked(hinted);
+    }
+    // Read before the walk: a selection made during it leaves the empty record untrusted. The
+    // walk records nothing item by item: after a SelectAll that would be an entry for every item
+    // of a large folder, only to be thrown away.
+    const uint64_t epoch = TavraFile::SelectionEpoch();
+    if (useHint) {
+        for (const auto& entry : hinted) entry.second->SetSelect(false);
+    } else {
+        for (int32_t i = 1; i <= n; ++i)
+            if (const TavraFilePtr f = GetContentsAtNum(i)) f->SetSelect(false);
+    }
     std::lock_guard lock(ContentsMutex);
     SelectedHint.clear();
+    if (!useHint) {
+        SelectedHintEpoch = epoch;
+        SelectedHintSize = n;
+        SelectedHintValid = true;
+    }
     FocusedNum = 0;
 }
 
@@ -284,9 +305,13 @@ void TavraFolder::AddItem(const TvFList& list) {
     items.reserve(size_t(list.Count()));
     for (int32_t i = 0; i < list.Count(); ++i)
         if (TavraFilePtr f = list.GetFileAtIndex(i)) items.push_back(std::move(f));
+    if (items.empty()) return;
     std::lock_guard lock(ContentsMutex);
     Contents.Reserve(Contents.UBound() + int32_t(items.size()));
     for (TavraFilePtr& f : items) Contents.Append(std::move(f));
+    // The items may come selected: after a removal of as many, the count alone would not show
+    // that the record of selected items misses them.
+    SelectedHintValid = false;
 }
 
 void TavraFolder::RemoveItem(int32_t index) { RemoveAt(index); }
@@ -331,8 +356,11 @@ void TavraFolder::RemoveSelection() {
 
 TavraFileList TavraFolder::DropPositionsLocked(const std::vector<char>& drop) {
     const int32_t n = Contents.UBound();
+    int32_t dropped = 0;
+    for (int32_t i = 1; i <= n && size_t(i) < drop.size(); ++i) dropped += drop[size_t(i)] ? 1 : 0;
+    // Emptying a large folder (a sort refills it) allocates nothing.
     TavraFileList kept;
-    kept.Reserve(n);
+    kept.Reserve(n - dropped);
     for (int32_t i = 1; i <= n; ++i)
         if (size_t(i) >= drop.size() || !drop[size_t(i)]) kept.Append(Contents.At(i));
     return std::exchange(Contents, std::move(kept));

@@ -153,6 +153,7 @@ private:
         TavraFilePtr item;
         bool listed = false;
         int64_t modifiedNs = 0;
+        TavraFile::SeenKind kind = TavraFile::SeenKind::Unknown;
     };
     void DecideAndApplyMerge(std::vector<Kept>& kept);
     // Rebuilds Contents without the given objects (every position holding one). ContentsMutex

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "model/BasicFileInfo.h"
+#include "model/FileTypeMng.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ struct MenuScanShared {
 };
 
 // The item to test by name and type, and whether it is an alias that exists (asked only while
-// the alias answer is still open).
+// the alias answer is still open). An item whose listing or last stat saw a plain file or folder
+// answers "no alias" from what it holds; only an item seen as a link, or never seen, is stat-ed.
 FolderItem MenuScanLook(TavraFile& file, MenuScanShared& shared) {
     const bool askAlias = shared.wantAlias && !shared.alias.load(std::memory_order_relaxed);
     if (file.ShouldResolveAlias.load()) {
@@ -27,7 +28,8 @@ FolderItem MenuScanLook(TavraFile& file, MenuScanShared& shared) {
         if (askAlias && item.IsAlias() && file.Exists()) shared.alias.store(true);
         return item;
     }
-    if (!askAlias) {
+    const TavraFile::SeenKind kind = file.LastSeenKind();
+    if (!askAlias || kind == TavraFile::SeenKind::File || kind == TavraFile::SeenKind::Folder) {
         const FolderItem recorded = file.RecordedItem();
         return recorded.IsNull() ? file.TrueFolderItem() : recorded;
     }
@@ -43,9 +45,11 @@ void MenuScanRange(const TvFList& selection, int32_t from, int32_t to, MenuScanS
         if (!file) continue;
         const FolderItem item = MenuScanLook(*file, shared);
         if (shared.editable.load(std::memory_order_relaxed)) continue;
-        if (!BasicFileInfo::FInfo_IsImageFile(item, false)) continue;
+        // One read of the type attribute answers both picture tests.
+        const FileTypeMng::ImageKind picture = FileTypeMng::GetImageKind(item);
+        if (picture == FileTypeMng::ImageKind::None) continue;
         shared.picture.store(true, std::memory_order_relaxed);
-        if (BasicFileInfo::FInfo_IsImageFile(item, true)) shared.editable.store(true);
+        if (picture == FileTypeMng::ImageKind::Strict) shared.editable.store(true);
     }
 }
 

@@ -5,8 +5,10 @@
 // the pictures the program edits (the strict test, which also makes it a picture).
 //
 // Items that do not resolve aliases are looked at by their recorded path: the type test needs
-// their name and type attribute, not another stat. Large selections are split over helper
-// threads that only read the items (TavraFile guards its own state) and join before the answer.
+// their name and type attribute (read once for both tests), not another stat; the alias test
+// takes the kind the item's listing saw, and stats only items seen as links or never seen.
+// Large selections are split over helper threads that only read the items (TavraFile guards its
+// own state) and join before the answer.
 // Threads: any one caller at a time; the file type table must be built (FileTypeMng::Init).
 #include <cstdint>
 

@@ -116,7 +116,12 @@ TEST(FileTypeMngTest, ImageTestByExtensionLooseAndStrict) {
         EXPECT_EQ(FileTypeMng::IsImageFile(item, true), c.strict);
         EXPECT_EQ(BasicFileInfo::FInfo_IsImageFile(item), c.loose);
         EXPECT_EQ(BasicFileInfo::FInfo_IsImageFile(item, true), c.strict);
+        const FileTypeMng::ImageKind kind = c.strict  ? FileTypeMng::ImageKind::Strict
+                                            : c.loose ? FileTypeMng::ImageKind::Loose
+                                                      : FileTypeMng::ImageKind::None;
+        EXPECT_EQ(FileTypeMng::GetImageKind(item), kind);
     }
+    EXPECT_EQ(FileTypeMng::GetImageKind(FolderItem()), FileTypeMng::ImageKind::None);
     EXPECT_FALSE(BasicFileInfo::FInfo_IsImageFile(FolderItem()));
     EXPECT_EQ(FileTypeMng::GetImgFileMacType(FolderItem()), QString());
 }
@@ -127,6 +132,14 @@ TEST(FileTypeMngTest, OwnMacTypeWinsOverTheExtension) {
     SET_TYPE_OR_SKIP(jfif, QStringLiteral("JFIF"));
     EXPECT_EQ(FileTypeMng::GetImgFileMacType(jfif), QStringLiteral("JFIF"));
     EXPECT_TRUE(FileTypeMng::IsImageFile(jfif, true));
+    // A strict own type makes a loose extension strict, and a loose one a strict extension loose.
+    const FolderItem gifAsJpeg = box.MakeFile(QStringLiteral("anim.gif"));
+    SET_TYPE_OR_SKIP(gifAsJpeg, QStringLiteral("JPEG"));
+    EXPECT_EQ(FileTypeMng::GetImageKind(gifAsJpeg), FileTypeMng::ImageKind::Strict);
+    const FolderItem jpegAsGif = box.MakeFile(QStringLiteral("shot.jpg"));
+    SET_TYPE_OR_SKIP(jpegAsGif, QStringLiteral("GIFf"));
+    EXPECT_EQ(FileTypeMng::GetImageKind(jpegAsGif), FileTypeMng::ImageKind::Loose);
+    EXPECT_FALSE(FileTypeMng::IsImageFile(jpegAsGif, true));
 
     // A type the table does not know leaves the decision to the extension.
     const FolderItem text = box.MakeFile(QStringLiteral("photo.gif"));

@@ -21,6 +21,7 @@
 
 #include "foundation/ModMessage.h"
 #include "support/MessageRecorder.h"
+#include "support/ScopedEnv.h"
 #include "framework/FolderItem.h"
 #include "model/ModelRegistry.h"
 #include "settings/AppPref.h"
@@ -57,10 +58,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
         for (const char* sub : {"home", "config", "data", "runtime", "files"})
             QDir(dir.path()).mkpath(QString::fromLatin1(sub));
-        SetEnv("HOME", Path("home"));
-        SetEnv("XDG_CONFIG_HOME", Path("config"));
-        SetEnv("XDG_DATA_HOME", Path("data"));
-        SetEnv("XDG_RUNTIME_DIR", Path("runtime"));
+        m_env.Set("HOME", Path("home"));
+        m_env.Set("XDG_CONFIG_HOME", Path("config"));
+        m_env.Set("XDG_DATA_HOME", Path("data"));
+        m_env.Set("XDG_RUNTIME_DIR", Path("runtime"));
         SpFolders::ReleaseKeptFolders();
         AppPref::ReleaseAppPref();
         AppPref::InitAppPref();
@@ -69,12 +70,7 @@ protected:
     void TearDown() override {
         SpFolders::ReleaseKeptFolders();
         AppPref::ReleaseAppPref();
-        for (const auto& [name, value] : m_saved) {
-            if (value)
-                qputenv(name.c_str(), *value);
-            else
-                qunsetenv(name.c_str());
-        }
+        m_env.Restore();
     }
 
     QString Path(const QString& relative) const { return dir.path() + QLatin1Char('/') + relative; }
@@ -92,12 +88,7 @@ protected:
     Answers answers;
 
 private:
-    void SetEnv(const char* name, const QString& value) {
-        if (!m_saved.count(name))
-            m_saved[name] = qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
-        qputenv(name, value.toUtf8());
-    }
-    std::map<std::string, std::optional<QByteArray>> m_saved;
+    ScopedEnv m_env;
 };
 
 }  // namespace PickupTest

@@ -72,4 +72,21 @@ TEST(TavraFolderSelectionHint, AgreesWithTheItemsFlags) {
     }
 }
 
+// An item selected before the folder's first reading, swapped in for a removed item: the count
+// is as before and no selection happened since the reading.
+TEST(TavraFolderSelectionHint, SeesASelectedItemTakingARemovedOnesPlace) {
+    Sandbox box;
+    for (const char* dir : {"a", "b"})
+        for (int i = 1; i <= 3; ++i) box.MakeFile(QStringLiteral("%1/f%2").arg(QLatin1String(dir)).arg(i), "x");
+    const TavraFolderPtr folder = TavraFolderMng::NewTavraFolder(box.Item(QStringLiteral("a")));
+    const TavraFolderPtr other = TavraFolderMng::NewTavraFolder(box.Item(QStringLiteral("b")));
+    other->SetSelect(2, true);
+    EXPECT_TRUE(folder->SelectionIndex().empty());
+    folder->RemoveItem(1);
+    folder->AddItem(TvFList(other->GetContentsAtNum(2)));
+    EXPECT_EQ(selectionHintWalk(*folder), std::vector<int32_t>{3});
+    EXPECT_EQ(folder->SelectionIndex(), std::vector<int32_t>{3});
+    EXPECT_EQ(folder->Selection().Count(), 1);
+}
+
 }  // namespace

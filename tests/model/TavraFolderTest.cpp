@@ -269,6 +269,38 @@ TEST(TavraFolder, RemoveItemAndRemoveSelection) {
     EXPECT_THROW(folder->RemoveSelection(), NilObjectException);
 }
 
+TEST(TavraFolder, LargeSelectionRemovedKeepsTheRestInOrder) {
+    constexpr int kItems = 3000;
+    auto folder = FolderOfPlainItems(kItems);
+    std::vector<TavraFilePtr> rest;
+    for (int32_t i = 1; i <= kItems; ++i) {
+        if (i % 3 != 0) folder->SetSelect(i, true);
+        else rest.push_back(folder->GetContentsAtNum(i));
+    }
+    folder->RemoveSelection();
+    ASSERT_EQ(folder->Count(), int32_t(rest.size()));
+    for (int32_t i = 1; i <= folder->Count(); ++i) ASSERT_EQ(folder->GetContentsAtNum(i), rest[size_t(i - 1)]) << i;
+
+    // Emptied and refilled, as a sort does: the selection afterwards is the one made afterwards.
+    folder->SelectAll();
+    folder->RemoveSelection();
+    EXPECT_EQ(folder->Count(), 0);
+    TvFList refill;
+    for (auto it = rest.rbegin(); it != rest.rend(); ++it) refill.AddFile(*it);
+    folder->AddItem(refill);
+    folder->SelectNone();
+    EXPECT_TRUE(folder->SelectionIndex().empty());
+    for (const TavraFilePtr& f : rest) EXPECT_FALSE(f->IsSelected());
+    folder->SetSelect(2, true);
+    folder->GetContentsAtNum(5)->SetSelect(true);
+    EXPECT_EQ(folder->SelectionIndex(), (std::vector<int32_t>{2, 5}));
+    EXPECT_EQ(folder->GetFocusedNum(), 2);
+    folder->SelectNone();
+    EXPECT_TRUE(folder->SelectionIndex().empty());
+    EXPECT_FALSE(folder->GetContentsAtNum(5)->IsSelected());
+    EXPECT_EQ(folder->GetFocusedNum(), 0);
+}
+
 TEST(TavraFolder, SortSequenceLeavesNoneSelectedAndFocusZero) {
     auto folder = FolderOfPlainItems(4);
     std::vector<TavraFilePtr> before;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "support/Sandbox.h"
+#include "support/ScopedEnv.h"
 
 class DesktopAppsSandbox : public Sandbox {
 public:
@@ -28,19 +29,11 @@ public:
         for (const char* dir : {"config", "etc", "home/applications", "system/applications"})
             MakeFolder(QString::fromLatin1(dir));
         if (!mime.isEmpty()) MakeLink(QStringLiteral("system/mime"), mime);
-        SetEnv("XDG_CONFIG_HOME", Path(QStringLiteral("config")));
-        SetEnv("XDG_CONFIG_DIRS", Path(QStringLiteral("etc")));
-        SetEnv("XDG_DATA_HOME", Path(QStringLiteral("home")));
-        SetEnv("XDG_DATA_DIRS", Path(QStringLiteral("system")));
-        SetEnv("XDG_CURRENT_DESKTOP", QString());
-    }
-    ~DesktopAppsSandbox() {
-        for (const auto& [name, value] : m_saved) {
-            if (value)
-                qputenv(name.c_str(), *value);
-            else
-                qunsetenv(name.c_str());
-        }
+        m_env.Set("XDG_CONFIG_HOME", Path(QStringLiteral("config")));
+        m_env.Set("XDG_CONFIG_DIRS", Path(QStringLiteral("etc")));
+        m_env.Set("XDG_DATA_HOME", Path(QStringLiteral("home")));
+        m_env.Set("XDG_DATA_DIRS", Path(QStringLiteral("system")));
+        m_env.Set("XDG_CURRENT_DESKTOP", QString());
     }
     DesktopAppsSandbox(const DesktopAppsSandbox&) = delete;
     DesktopAppsSandbox& operator=(const DesktopAppsSandbox&) = delete;
@@ -67,10 +60,5 @@ public:
     }
 
 private:
-    void SetEnv(const char* name, const QString& value) {
-        if (!m_saved.count(name))
-            m_saved[name] = qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
-        qputenv(name, QFile::encodeName(value));
-    }
-    std::map<std::string, std::optional<QByteArray>> m_saved;
+    ScopedEnv m_env;
 };

@@ -21,6 +21,7 @@
 #include "settings/AppPref.h"
 #include "settings/SpFolders.h"
 #include "support/Sandbox.h"
+#include "support/ScopedEnv.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerInterface.h"
@@ -107,10 +108,10 @@ public:
     ViewerXdgSandbox() {
         for (const char* sub : {"home/Desktop", "home/Pictures", "config", "data", "runtime"})
             MakeFolder(QString::fromLatin1(sub));
-        SetEnv("HOME", Path(QStringLiteral("home")));
-        SetEnv("XDG_CONFIG_HOME", Path(QStringLiteral("config")));
-        SetEnv("XDG_DATA_HOME", Path(QStringLiteral("data")));
-        SetEnv("XDG_RUNTIME_DIR", Path(QStringLiteral("runtime")));
+        m_env.Set("HOME", Path(QStringLiteral("home")));
+        m_env.Set("XDG_CONFIG_HOME", Path(QStringLiteral("config")));
+        m_env.Set("XDG_DATA_HOME", Path(QStringLiteral("data")));
+        m_env.Set("XDG_RUNTIME_DIR", Path(QStringLiteral("runtime")));
         SpFolders::ReleaseKeptFolders();
         AppPref::ReleaseAppPref();
         AppPref::InitAppPref();
@@ -121,22 +122,11 @@ public:
         CloseAll();
         SpFolders::ReleaseKeptFolders();
         AppPref::ReleaseAppPref();
-        for (const auto& [name, value] : m_saved) {
-            if (value)
-                qputenv(name.c_str(), *value);
-            else
-                qunsetenv(name.c_str());
-        }
     }
     FolderItem Home() const { return Item(QStringLiteral("home")); }
     // The tool-bar folder in the settings folder.
     QString BarPath() const { return Path(QStringLiteral("config/com.korvane.tavra4/FolderViewerToolBar")); }
 
 private:
-    void SetEnv(const char* name, const QString& value) {
-        if (!m_saved.count(name))
-            m_saved[name] = qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
-        qputenv(name, QFile::encodeName(value));
-    }
-    std::map<std::string, std::optional<QByteArray>> m_saved;
+    ScopedEnv m_env;
 };

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QString>
+
+#include "model/FileTypeMng.h"
+#include "model/TavraFolderLoader.h"
+#include "model/TvFList.h"
+#include "support/Sandbox.h"
+#include "viewers/ViewerMenuScan.h"
+
+namespace {
+
+// The selection of the named entries of the sandbox's folder, as its listing made them.
+TvFList MenuScanSelection(Sandbox& box, std::initializer_list<const char*> names) {
+    const TavraFileList listed = TavraFolderLoader().LoadAsTavraFile(box.Item("dir"));
+    TvFList selection;
+    for (const char* name : names)
+        for (int32_t i = 1; i <= listed.UBound(); ++i)
+            if (listed.At(i)->TrueFolderItem().Name() == QString::fromLatin1(name)) selection.AddFile(listed.At(i));
+    EXPECT_EQ(selection.Count(), int32_t(names.size()));
+    return selection;
+}
+
+TEST(ViewerMenuScan, AnswersPicturesAndAliasesOfTheSelection) {
+    FileTypeMng::Init();
+    Sandbox box;
+    box.MakeFile("dir/a.gif", "x");
+    box.MakeFile("dir/b.jpg", "x");
+    box.MakeFile("dir/notes.txt", "x");
+    box.MakeLink("dir/link.txt", box.Path("dir/notes.txt"));
+    struct Case {
+        std::initializer_list<const char*> names;
+        bool wantAlias;
+        bool alias, picture, editable;
+    };
+    const Case cases[] = {
+        {{"notes.txt"}, true, false, false, false},
+        {{"a.gif", "notes.txt"}, true, false, true, false},
+        {{"notes.txt", "b.jpg"}, true, false, true, true},
+        {{"a.gif", "link.txt"}, true, true, true, false},
+        {{"a.gif", "link.txt"}, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.names.begin());
+        const ViewerMenuScan scan = ViewerMenuScan::Run(MenuScanSelection(box, c.names), c.wantAlias);
+        EXPECT_EQ(scan.AliasSelected, c.alias);
+        EXPECT_EQ(scan.AnyPicture, c.picture);
+        EXPECT_EQ(scan.EditablePicture, c.editable);
+    }
+}
+
+TEST(ViewerMenuScan, OwnTypeAttributeDecidesTheStrictTest) {
+    FileTypeMng::Init();
+    Sandbox box;
+    FolderItem gif = box.MakeFile("dir/a.gif", "x");
+    if (!gif.SetMacType(QStringLiteral("JPEG"))) GTEST_SKIP() << "no user attributes";
+    const ViewerMenuScan scan = ViewerMenuScan::Run(MenuScanSelection(box, {"a.gif"}), true);
+    EXPECT_TRUE(scan.AnyPicture);
+    EXPECT_TRUE(scan.EditablePicture);
+}
+
+TEST(ViewerMenuScan, AliasTestTakesTheKindTheListingSaw) {
+    FileTypeMng::Init();
+    Sandbox box;
+    box.MakeFile("dir/target.txt", "x");
+    box.MakeFile("dir/plain.txt", "x");
+    box.MakeLink("dir/link.txt", box.Path("dir/target.txt"));
+    const TvFList selection = MenuScanSelection(box, {"plain.txt", "link.txt"});
+    // A link whose target went away still exists as a link.
+    ASSERT_TRUE(QFile::remove(box.Path("dir/target.txt")));
+    EXPECT_TRUE(ViewerMenuScan::Run(selection, true).AliasSelected);
+    // A link seen by the listing but gone since is no alias that exists.
+    ASSERT_TRUE(QFile::remove(box.Path("dir/link.txt")));
+    EXPECT_FALSE(ViewerMenuScan::Run(selection, true).AliasSelected);
+}
+
+}  // namespace
