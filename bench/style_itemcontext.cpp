@@ -25,13 +25,13 @@ std::map<int, double> g_msPerBuild;
 // A viewer that only answers the state the menu reads.
 class ItemContextBenchViewer : public ViewerCommands {
 public:
-    TavraFolderPtr Folder() override { return folder; }
+    TavraFolderPtr Folder() const override { return folder; }
     TvFList Selection() override { return selection; }
-    void History_Enable(bool& back, bool& forward) override { back = forward = true; }
-    void History_Back() override {}
-    void History_Prev() override {}
+    void History_Enable(bool& back, bool& forward) const override { back = forward = true; }
+    bool History_Back() override { return false; }
+    bool History_Prev() override { return false; }
     bool Open(const TavraFolderPtr&) override { return false; }
-    void Redraw() override {}
+    void Redraw(bool) override {}
     bool SelectAtNum(int32_t, bool, bool) override { return false; }
     bool Update() override { return false; }
     void ViewerOFI_Open() override {}
