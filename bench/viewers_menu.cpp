@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "CorpusFolder.h"
 #include "model/TavraFolderMng.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/MenuItemRegistry.h"
@@ -28,26 +29,12 @@
 
 namespace {
 
-double nowMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
 bool makeMenuFolder(const QString& path, int count, const char* extension) {
-    const QString marker = path + QStringLiteral(".complete");
-    if (QFile::exists(marker)) return true;
-    QDir(path).removeRecursively();
-    if (!QDir().mkpath(path)) return false;
-    const QByteArray base = QFile::encodeName(path) + '/';
-    for (int n = 1; n <= count; ++n) {
+    return MakeCorpusFolder(path, count, [extension](int n) {
         char name[64];
         std::snprintf(name, sizeof name, "IMG_%06d.%s", n, extension);
-        const int fd = ::open((base + name).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) return false;
-        ::close(fd);
-    }
-    QFile done(marker);
-    return done.open(QIODevice::WriteOnly);
+        return QByteArray(name);
+    });
 }
 
 bool makeApplications(const QString& dataHome) {
@@ -68,15 +55,10 @@ bool makeApplications(const QString& dataHome) {
 class MenuBenchWindow : public ViewerBaseWindow {};
 
 double medianMs(int rounds, const ViewerInterfacePtr& viewer) {
-    std::vector<double> times;
-    for (int r = 0; r < rounds; ++r) {
+    return BenchMedianMs(rounds, [&] {
         MenuItemRegistry::BeginEnablingPass();
-        const double start = nowMs();
         ViewerOptionalFuncsInterface::ViewerOFI_SetMenu(viewer);
-        times.push_back(nowMs() - start);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    });
 }
 
 }  // namespace
@@ -116,13 +98,13 @@ int main(int argc, char** argv) {
         const double all = medianMs(9, viewer);
         std::printf("%-6s %-10d %12.2f\n%-6s %-10d %12.2f\n", extension, 1, one, extension, count, all);
         // Where a pass at 100,000 goes: the selection itself, and the scan of it.
-        double start = nowMs();
+        double start = BenchNowMs();
         const TvFList selection = viewer->Selection();
-        const double selectionMs = nowMs() - start;
-        start = nowMs();
+        const double selectionMs = BenchNowMs() - start;
+        start = BenchNowMs();
         const ViewerMenuScan scan = ViewerMenuScan::Run(selection, true);
         std::printf("%-6s   of which Selection %.2f ms, selection scan %.2f ms (picture %d, editable %d)\n", "",
-                    selectionMs, nowMs() - start, int(scan.AnyPicture), int(scan.EditablePicture));
+                    selectionMs, BenchNowMs() - start, int(scan.AnyPicture), int(scan.EditablePicture));
         if (all >= 50) met = false;
         viewer->Close();
     }

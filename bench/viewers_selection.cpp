@@ -20,6 +20,7 @@
 #include <random>
 #include <vector>
 
+#include "CorpusFolder.h"
 #include "model/TavraFolderMng.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ViewerBaseWindow.h"
@@ -33,20 +34,11 @@ double nowUs() {
 }
 
 bool makeSelectionFolder(const QString& path, int count) {
-    const QString marker = path + QStringLiteral(".complete");
-    if (QFile::exists(marker)) return true;
-    QDir(path).removeRecursively();
-    if (!QDir().mkpath(path)) return false;
-    const QByteArray base = QFile::encodeName(path) + '/';
-    for (int n = 1; n <= count; ++n) {
+    return MakeCorpusFolder(path, count, [](int n) {
         char name[64];
         std::snprintf(name, sizeof name, "IMG_%06d.JPG", n);
-        const int fd = ::open((base + name).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) return false;
-        ::close(fd);
-    }
-    QFile done(marker);
-    return done.open(QIODevice::WriteOnly);
+        return QByteArray(name);
+    });
 }
 
 // A folder window with an 8 x 6 grid showing the rows from the page's first index.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "model/TavraFolderMng.h"
+#include "CorpusFolder.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerInterface.h"
@@ -29,22 +30,13 @@
 
 namespace {
 
-double nowMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
 bool makeSortFolder(const QString& path, int count) {
-    const QString marker = path + QStringLiteral(".complete");
-    if (QFile::exists(marker)) return true;
-    QDir(path).removeRecursively();
-    if (!QDir().mkpath(path)) return false;
-    const QByteArray base = QFile::encodeName(path) + '/';
-    for (int n = 1; n <= count; ++n) {
+    const auto nameOf = [](int n) {
         char name[64];
         std::snprintf(name, sizeof name, "%s_%06d.%s", n % 3 ? "IMG" : "doc", n, n % 5 ? "JPG" : "png");
-        const int fd = ::open((base + name).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) return false;
+        return QByteArray(name);
+    };
+    return MakeCorpusFolder(path, count, nameOf, [](int n, int fd) {
         const unsigned mix = unsigned(n) * 2654435761u;
         if (::ftruncate(fd, off_t(mix % 1000003)) != 0) return false;  // sparse
         const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(1500000000 + mix % 100000000), long(mix % 1000)}};
@@ -54,24 +46,11 @@ bool makeSortFolder(const QString& path, int count) {
             ::fsetxattr(fd, "user.tavra.label", &label, 1, 0);
         }
         if (n % 6 == 0) ::fsetxattr(fd, "user.tavra.creator", mix % 2 ? "8BIM" : "prvw", 4, 0);
-        ::close(fd);
-    }
-    QFile done(marker);
-    return done.open(QIODevice::WriteOnly);
+        return true;
+    });
 }
 
 class SortBenchWindow : public ViewerBaseWindow {};
-
-double medianMs(int rounds, const std::function<void()>& call) {
-    std::vector<double> times;
-    for (int r = 0; r < rounds; ++r) {
-        const double start = nowMs();
-        call();
-        times.push_back(nowMs() - start);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 }  // namespace
 
@@ -103,12 +82,12 @@ int main(int argc, char** argv) {
         std::printf("%d items (target under %.0f ms)\n", count, limit);
         std::printf("  %-10s %12s %12s\n", "mode", "ascending ms", "descending ms");
         for (const auto& [mode, name] : modes) {
-            const double up = medianMs(rounds, [&] { ViewerOptionalFuncsInterface::ViewerOFI_Sort(viewer, mode, false); });
-            const double down = medianMs(rounds, [&] { ViewerOptionalFuncsInterface::ViewerOFI_Sort(viewer, mode, true); });
+            const double up = BenchMedianMs(rounds, [&] { ViewerOptionalFuncsInterface::ViewerOFI_Sort(viewer, mode, false); });
+            const double down = BenchMedianMs(rounds, [&] { ViewerOptionalFuncsInterface::ViewerOFI_Sort(viewer, mode, true); });
             std::printf("  %-10s %12.1f %12.1f\n", name, up, down);
             if (up >= limit || down >= limit || folder->Count() != count) allMet = false;
         }
-        const double reflect = medianMs(rounds, [&] { ViewerOptionalFuncsInterface::ViewerOFI_Sort_Reflect(viewer); });
+        const double reflect = BenchMedianMs(rounds, [&] { ViewerOptionalFuncsInterface::ViewerOFI_Sort_Reflect(viewer); });
         std::printf("  %-10s %12.1f\n", "reverse", reflect);
         if (reflect >= limit) allMet = false;
         viewer->Close();

@@ -1,0 +1,53 @@
+#pragma once
+// Shared by the benchmarks that list generated folders: a steady clock in milliseconds, a corpus
+// folder of `count` files made once (a marker file beside it tells a finished one, so a later
+// run reuses it), and the median time of repeated calls.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <vector>
+
+inline double BenchNowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Makes path with the files nameOf(1) .. nameOf(count), each created empty and then handed to
+// fill (when given) as an open descriptor; false when a file cannot be made or fill says so.
+inline bool MakeCorpusFolder(const QString& path, int count, const std::function<QByteArray(int)>& nameOf,
+                             const std::function<bool(int, int)>& fill = {}) {
+    const QString marker = path + QStringLiteral(".complete");
+    if (QFile::exists(marker)) return true;
+    QDir(path).removeRecursively();
+    if (!QDir().mkpath(path)) return false;
+    const QByteArray base = QFile::encodeName(path) + '/';
+    for (int n = 1; n <= count; ++n) {
+        const int fd = ::open((base + nameOf(n)).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
+        const bool filled = !fill || fill(n, fd);
+        ::close(fd);
+        if (!filled) return false;
+    }
+    QFile done(marker);
+    return done.open(QIODevice::WriteOnly);
+}
+
+// The median of `rounds` timed calls, in milliseconds.
+inline double BenchMedianMs(int rounds, const std::function<void()>& call) {
+    std::vector<double> times;
+    for (int r = 0; r < rounds; ++r) {
+        const double start = BenchNowMs();
+        call();
+        times.push_back(BenchNowMs() - start);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
