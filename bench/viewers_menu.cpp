@@ -2,7 +2,7 @@
 // and 200 installed applications (.desktop files for image/jpeg and image/gif in a private
 // XDG_DATA_HOME), for a folder of JPEG files (the picture scan stops at the first) and one of
 // GIF files (only the loose picture test holds, so every item is looked at). Prints ms per pass
-// (median of rounds); target: under 50 ms at 100,000 selected items.
+// (median of rounds; at 100,000 also the first pass, which reads what later passes remember); target: under 50 ms at 100,000 selected items.
 //
 // The folders are made once and kept in $TMPDIR/tavra-bench-viewers-menu-v1 (a marker file tells
 // a finished one). Usage: bench_viewers_menu [folder for the corpus]
@@ -95,8 +95,15 @@ int main(int argc, char** argv) {
         viewer->SelectAtNum(1, false, true);
         const double one = medianMs(15, viewer);
         folder->SelectAll();
+        // The first pass after the listing reads the type attribute of every item it looks at;
+        // the items remember the answers for the passes that follow.
+        const double first = BenchMedianMs(1, [&] {
+            MenuItemRegistry::BeginEnablingPass();
+            ViewerOptionalFuncsInterface::ViewerOFI_SetMenu(viewer);
+        });
         const double all = medianMs(9, viewer);
-        std::printf("%-6s %-10d %12.2f\n%-6s %-10d %12.2f\n", extension, 1, one, extension, count, all);
+        std::printf("%-6s %-10d %12.2f\n%-6s %-10d %12.2f (first pass %.2f)\n", extension, 1, one, extension, count,
+                    all, first);
         // Where a pass at 100,000 goes: the selection itself, and the scan of it.
         double start = BenchNowMs();
         const TvFList selection = viewer->Selection();

@@ -8,6 +8,7 @@
 #include "model/ModelPictures.h"
 #include "model/ModelRegistry.h"
 #include "model/TavraPickupMng.h"
+#include "panels/FNameEditor.h"
 #include "platform/PlatformLog.h"
 #include "settings/AppPref.h"
 #include "style/MITheme.h"
@@ -53,6 +54,8 @@ void TavraApplication::InitTavra() {
     AppPref::InitAppPref();
     // The pickup expiry shows the working pickup in a folder window before it asks anything.
     TavraPickupMng::SetFolderOpener(TavraViewersMng::OpenFolderItem);
+    // The viewers' rename command opens the panels' rename sheet.
+    FNameEditor::Install();
     // At quit, while the folder windows are still open: the viewers' settings and windows go into
     // the preferences before these are written.
     connect(this, &QCoreApplication::aboutToQuit, this, [] { FolderViewerMng::SaveFolderViewerMng(); });

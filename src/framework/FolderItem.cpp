@@ -15,6 +15,7 @@
 #include "framework/Volumes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -56,6 +57,7 @@ bool FolderItemStat::At(int dirFd, const char* path, FolderItem::Stat& s) {
         s.length = int64_t(sx.stx_size);
         s.modifiedNs = toNs(sx.stx_mtime);
         s.createdNs = (sx.stx_mask & STATX_BTIME) ? toNs(sx.stx_btime) : toNs(sx.stx_ctime);
+        s.changedNs = toNs(sx.stx_ctime);
         s.device = (uint64_t(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
         s.inode = sx.stx_ino;
     } else {
@@ -66,6 +68,7 @@ bool FolderItemStat::At(int dirFd, const char* path, FolderItem::Stat& s) {
         s.length = int64_t(st.st_size);
         s.modifiedNs = toNs(st.st_mtim);
         s.createdNs = toNs(st.st_ctim);
+        s.changedNs = s.createdNs;
         s.device = uint64_t(st.st_dev);
         s.inode = uint64_t(st.st_ino);
     }
@@ -273,7 +276,19 @@ QString fourCharCode(const std::optional<QByteArray>& value) {
 }
 }  // namespace
 
-QString FolderItem::MacType() const { return fourCharCode(Attribute(kTypeAttribute)); }
+namespace {
+std::atomic<uint32_t> g_folderItemTypeEpoch{0};
+std::atomic<uint64_t> g_folderItemTypeReads{0};
+}  // namespace
+
+uint32_t FolderItem::TypeAttributeEpoch() { return g_folderItemTypeEpoch.load(std::memory_order_acquire); }
+void FolderItem::NoteTypeAttributeWritten() { g_folderItemTypeEpoch.fetch_add(1, std::memory_order_acq_rel); }
+uint64_t FolderItem::TypeAttributeReads() { return g_folderItemTypeReads.load(std::memory_order_relaxed); }
+
+QString FolderItem::MacType() const {
+    g_folderItemTypeReads.fetch_add(1, std::memory_order_relaxed);
+    return fourCharCode(Attribute(kTypeAttribute));
+}
 QString FolderItem::MacCreator() const { return fourCharCode(Attribute(kCreatorAttribute)); }
 
 namespace {
@@ -328,7 +343,10 @@ bool FolderItem::SetAttribute(const char* name, const QByteArray& value) {
         m_lastError = EINVAL;
         return false;
     }
-    if (::lsetxattr(m_path.constData(), name, value.constData(), size_t(value.size()), 0) != 0) {
+    const int done = ::lsetxattr(m_path.constData(), name, value.constData(), size_t(value.size()), 0);
+    // Noted even after a failure: a half-done write may still have changed the value.
+    if (std::strcmp(name, kTypeAttribute) == 0) NoteTypeAttributeWritten();
+    if (done != 0) {
         m_lastError = errno;
         return false;
     }
@@ -341,7 +359,11 @@ bool FolderItem::RemoveAttribute(const char* name) {
         m_lastError = EINVAL;
         return false;
     }
-    if (::lremovexattr(m_path.constData(), name) != 0 && errno != ENODATA) {
+    const int done = ::lremovexattr(m_path.constData(), name);
+    const int removeError = errno;
+    if (std::strcmp(name, kTypeAttribute) == 0) NoteTypeAttributeWritten();
+    errno = removeError;
+    if (done != 0 && errno != ENODATA) {
         m_lastError = errno;
         return false;
     }

@@ -65,6 +65,7 @@ public:
         int64_t length = 0;       // bytes; 0 for folders
         int64_t modifiedNs = 0;   // nanoseconds since 1970-01-01 UTC
         int64_t createdNs = 0;    // birth time when the file system keeps one, else the change time
+        int64_t changedNs = 0;    // change time (st_ctime): moves with every attribute set or removed
         uint32_t mode = 0;        // permission bits and file type, as st_mode
         uint64_t device = 0;
         uint64_t inode = 0;
@@ -123,6 +124,13 @@ public:
     QString MacCreator() const;
     bool SetMacType(const QString& type);
     bool SetMacCreator(const QString& creator);
+    // Grows each time this program sets, removes or copies the type attribute of any item, so
+    // that answers remembered from it can tell they may be stale without asking the disk.
+    static uint32_t TypeAttributeEpoch();
+    static void NoteTypeAttributeWritten();
+    // How many times the type attribute was read (MacType), for checking that remembered answers
+    // are used.
+    static uint64_t TypeAttributeReads();
 
     // --- Extended attributes ------------------------------------------------------------------
     // nullopt when the item has no such attribute or the file system keeps none (the errno in

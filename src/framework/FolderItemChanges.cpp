@@ -98,6 +98,7 @@ void copyAttributes(const QByteArray& from, const QByteArray& to) {
         const ssize_t got = ::lgetxattr(from.constData(), name, value.data(), size_t(value.size()));
         if (got < 0) continue;
         ::lsetxattr(to.constData(), name, value.constData(), size_t(got), 0);
+        if (std::strcmp(name, "user.tavra.type") == 0) FolderItem::NoteTypeAttributeWritten();
     }
 }
 

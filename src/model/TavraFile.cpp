@@ -15,6 +15,18 @@ std::optional<FolderItem::Stat> TavraFileStatOf(const FolderItem& item) {
     if (item.IsNull()) return std::nullopt;
     return item.Info();
 }
+
+// The fields of PrImageMemo.
+constexpr uint32_t kImageMemoAnswer = 0x3;
+constexpr uint32_t kImageMemoEpochShift = 2;
+constexpr uint32_t kImageMemoEpoch = 0xFFu << kImageMemoEpochShift;
+constexpr uint32_t kImageMemoFold = ~(kImageMemoAnswer | kImageMemoEpoch);
+
+// The change time folded into the memo's top 22 bits. Multiplying spreads every bit of the
+// nanoseconds into the top bits, where two near times differ.
+uint32_t ImageMemoFoldOf(int64_t changedNs) {
+    return uint32_t((uint64_t(changedNs) * 0x9E3779B97F4A7C15ull) >> 32) & kImageMemoFold;
+}
 }  // namespace
 
 TavraFile::TavraFile(const FolderItem& item) : TargetFolderItem(item) {
@@ -25,7 +37,7 @@ TavraFile::TavraFile(const FolderItem& item) : TargetFolderItem(item) {
 
 TavraFile::TavraFile(const FolderItem& item, const FolderItem::Stat& info)
     : TargetFolderItem(item), LastUpdate(item.IsNull() ? 0 : info.modifiedNs) {
-    if (!item.IsNull()) PrSeenKind.store(uint8_t(KindOf(info)), std::memory_order_relaxed);
+    if (!item.IsNull()) SetSeenKind(info);
 }
 
 TavraFile::~TavraFile() = default;
@@ -54,6 +66,7 @@ FolderItem TavraFile::Resolve(std::optional<FolderItem::Stat>* info) {
         }
         std::optional<FolderItem::Stat> found;
         if (info && !target.IsNull()) found = *info = target.Info();
+        ForgetImageKind();
         SetSeenKind(found);
         return target;
     }
@@ -68,6 +81,8 @@ FolderItem TavraFile::Resolve(std::optional<FolderItem::Stat>* info) {
                 std::lock_guard lock(ItemMutex);
                 if (RecordLocked() == record) TargetFolderItem = found;
             }
+            // Another file now: what was remembered of the old one no longer holds.
+            ForgetImageKind();
             SetSeenKind(foundInfo);
             if (info) *info = foundInfo;
             return found;
@@ -92,8 +107,9 @@ TavraFile::Presence TavraFile::LookUp() {
 
 bool TavraFile::Update() { return Apply(LookUp()); }
 
-bool TavraFile::UpdateWith(int64_t modifiedNs, SeenKind kind) {
+bool TavraFile::UpdateWith(int64_t modifiedNs, int64_t changedNs, SeenKind kind) {
     PrSeenKind.store(uint8_t(kind), std::memory_order_relaxed);
+    SeeChangeTime(changedNs);
     // Update's test reads no more of the stat than the modification time.
     Presence p;
     p.info.emplace().modifiedNs = modifiedNs;
@@ -119,6 +135,36 @@ bool TavraFile::Apply(const Presence& p) {
     }
     if (changed) OnChanged();
     return changed;
+}
+
+void TavraFile::SeeChangeTime(std::optional<int64_t> changedNs) {
+    if (!changedNs) {
+        ForgetImageKind();
+        return;
+    }
+    const uint32_t fold = ImageMemoFoldOf(*changedNs);
+    if ((PrImageMemo.load(std::memory_order_relaxed) & kImageMemoFold) != fold)
+        PrImageMemo.store(fold, std::memory_order_relaxed);
+}
+
+FileTypeMng::ImageKind TavraFile::ImageKindOf(const FolderItem& item) {
+    bool recorded = false;
+    if (!item.IsNull()) {
+        std::lock_guard lock(ItemMutex);
+        recorded = TargetFolderItem == item;
+    }
+    if (!recorded) return FileTypeMng::GetImageKind(item);
+    // The epoch is taken before the read: a write that lands during the read has moved it on by
+    // the next look, so the answer is read again then.
+    const uint32_t epoch = (FolderItem::TypeAttributeEpoch() << kImageMemoEpochShift) & kImageMemoEpoch;
+    uint32_t memo = PrImageMemo.load(std::memory_order_acquire);
+    if ((memo & kImageMemoAnswer) != 0 && (memo & kImageMemoEpoch) == epoch)
+        return FileTypeMng::ImageKind((memo & kImageMemoAnswer) - 1);
+    const FileTypeMng::ImageKind kind = FileTypeMng::GetImageKind(item);
+    // Fails when a stat saw another change time meanwhile: the answer then is not kept.
+    PrImageMemo.compare_exchange_strong(memo, (memo & kImageMemoFold) | epoch | (uint32_t(kind) + 1),
+                                        std::memory_order_release, std::memory_order_relaxed);
+    return kind;
 }
 
 FolderItem TavraFile::RecordedItem() const {
@@ -187,6 +233,7 @@ void TavraFile::InitWithArchive(const QByteArray& archive) {
     const FolderItem item = FolderItem::FromNativeBytes(archive);
     const QString record = AliasMng::CreateAlias(item);
     const std::optional<FolderItem::Stat> info = TavraFileStatOf(item);
+    ForgetImageKind();
     SetSeenKind(info);
     std::lock_guard lock(ItemMutex);
     TargetFolderItem = item;

@@ -35,6 +35,7 @@
 #include "framework/Object.h"
 #include "framework/Picture.h"
 #include "framework/Variant.h"
+#include "model/FileTypeMng.h"
 #include "model/TavraFileLock.h"
 #include "settings/Archivable.h"
 
@@ -138,7 +139,17 @@ public:
     // stat) with the modification time and kind of a stat of the recorded item the caller took a
     // moment ago (the item exists): what Update would answer, without asking the file system.
     // Raises Changed as Update does.
-    bool UpdateWith(int64_t modifiedNs, SeenKind kind);
+    // changedNs is that stat's change time.
+    bool UpdateWith(int64_t modifiedNs, int64_t changedNs, SeenKind kind);
+    // FileTypeMng::GetImageKind of item. The answer for the recorded item is remembered, so that
+    // passes over a large selection read its type attribute once: it holds while the change time
+    // of the item's stats (listing, Update, UpdateWith, ...) stays the one seen before the read
+    // and this program has written no type attribute since (FolderItem::TypeAttributeEpoch).
+    // Both are kept small, in the lock word's spare bytes: the change time as a 22-bit fold (a
+    // new time passes for the old one once in four million) and the epoch as its low 8 bits (a
+    // multiple of 256 writes between two asks passes for none). A write by another program is
+    // seen only by the next stat, and only when the kernel's clock moved since the last one.
+    FileTypeMng::ImageKind ImageKindOf(const FolderItem& item);
     // The item as recorded, asking nothing (no stat, no alias record): what TrueFolderItem
     // answers while the recorded item is there.
     FolderItem RecordedItem() const;
@@ -180,8 +191,6 @@ public:
     // Edge in pixels of the icon that the picture side makes; callers set it before asking for
     // the icon (menus use 16).
     std::atomic<int32_t> IconSize{64};
-    // When true, GetFolderItem answers the item an alias file points to instead of the alias.
-    std::atomic<bool> ShouldResolveAlias{false};
 
 protected:
     // Raised by Update after it found a change, without ItemMutex held.
@@ -200,14 +209,26 @@ protected:
         DictionaryPtr MetaInfoDic;
     };
 
-    // Guards every member below. The small members come first, so that they share the lock's
-    // word.
+    // Guards every member below (the atomics excepted). The small members come first, so that
+    // they fill the lock's word.
     mutable TavraFileLock ItemMutex;
+
+public:
+    // When true, GetFolderItem answers the item an alias file points to instead of the alias.
+    // Declared here so that it fills the lock's spare bytes.
+    std::atomic<bool> ShouldResolveAlias{false};
+
+protected:
     bool PrIsSelected = false;
     bool IsNotOpenableAsPicture = false;
     // A SeenKind; atomic, so that scans read it without the lock. It fills the lock word's
     // spare bytes: the item does not grow.
     std::atomic<uint8_t> PrSeenKind{0};
+    // ImageKindOf's remembered answer: bits 0-1 the answer plus one (0: none), bits 2-9 the type
+    // attribute epoch it was read under, bits 10-31 the fold of the change time last seen.
+    // Atomic, so that scans read and fill it without the lock; a store made from a stale look
+    // fails its compare-exchange and is dropped.
+    std::atomic<uint32_t> PrImageMemo{0};
     FolderItem TargetFolderItem;
     // Modification time in nanoseconds when it was last recorded; never archived.
     int64_t LastUpdate = 0;
@@ -231,7 +252,12 @@ private:
     QString RecordLocked() const;
     void SetSeenKind(const std::optional<FolderItem::Stat>& info) {
         PrSeenKind.store(uint8_t(info ? KindOf(*info) : SeenKind::Unknown), std::memory_order_relaxed);
+        SeeChangeTime(info ? std::optional<int64_t>(info->changedNs) : std::nullopt);
     }
+    // Keeps the remembered image kind only while the change time is the one it was read under;
+    // nullopt (the item is gone) or another file in the item's place forgets it.
+    void SeeChangeTime(std::optional<int64_t> changedNs);
+    void ForgetImageKind() { PrImageMemo.store(0, std::memory_order_relaxed); }
     // Marks the cell for rebuilding its picture; the cell comes with the picture side.
     void MarkViewChanged(const std::shared_ptr<TavraFileView>& view);
 };

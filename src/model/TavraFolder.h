@@ -153,6 +153,7 @@ private:
         TavraFilePtr item;
         bool listed = false;
         int64_t modifiedNs = 0;
+        int64_t changedNs = 0;
         TavraFile::SeenKind kind = TavraFile::SeenKind::Unknown;
     };
     void DecideAndApplyMerge(std::vector<Kept>& kept);

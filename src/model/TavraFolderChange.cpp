@@ -48,7 +48,7 @@ void TavraFolder::MergeFreshListing() {
     // items start from that same listing and need no refresh.
     for (const Kept& k : kept) {
         if (k.listed)
-            k.item->UpdateWith(k.modifiedNs, k.kind);
+            k.item->UpdateWith(k.modifiedNs, k.changedNs, k.kind);
         else
             k.item->Update();
     }
@@ -88,6 +88,7 @@ void TavraFolder::DecideAndApplyMerge(std::vector<Kept>& kept) {
     std::vector<int32_t> samePath(size_t(n) + 1, 0);
     std::vector<char> listed(size_t(n) + 1, 0);
     std::vector<int64_t> listedNs(size_t(n) + 1, 0);
+    std::vector<int64_t> listedChangedNs(size_t(n) + 1, 0);
     std::vector<TavraFile::SeenKind> listedKind(size_t(n) + 1, TavraFile::SeenKind::Unknown);
     byPath.reserve(n);
     for (int32_t i = 1; i <= n; ++i) {
@@ -110,6 +111,7 @@ void TavraFolder::DecideAndApplyMerge(std::vector<Kept>& kept) {
     struct Listed {
         FolderItem item;
         int64_t modifiedNs;
+        int64_t changedNs;
         bool hasStat;
         TavraFile::SeenKind kind;
     };
@@ -125,6 +127,7 @@ void TavraFolder::DecideAndApplyMerge(std::vector<Kept>& kept) {
                     for (int32_t i = at.value(); i > 0; i = samePath[size_t(i)]) {
                         listed[size_t(i)] = 1;
                         listedNs[size_t(i)] = e.modifiedNs;
+                        listedChangedNs[size_t(i)] = e.changedNs;
                         listedKind[size_t(i)] = e.kind;
                     }
                     continue;
@@ -139,7 +142,8 @@ void TavraFolder::DecideAndApplyMerge(std::vector<Kept>& kept) {
     try {
         const bool loaded = loader->LoadEntries(t_mergeFolder.item, false, [&](FolderItem::ListEntry& e, size_t) {
             if (e.item.IsNull()) return;
-            batch.push_back({std::move(e.item), e.info.modifiedNs, e.hasStat, TavraFile::KindOf(e.info)});
+            batch.push_back(
+                {std::move(e.item), e.info.modifiedNs, e.info.changedNs, e.hasStat, TavraFile::KindOf(e.info)});
             if (batch.size() == kBatch) match();
         });
         match();
@@ -171,7 +175,7 @@ void TavraFolder::DecideAndApplyMerge(std::vector<Kept>& kept) {
             const TavraFilePtr& item = snapshot.At(i);
             if (!item) throw NilObjectException(QStringLiteral("TavraFolder: no item at ") + QString::number(i));
             if (listed[size_t(i)]) {
-                kept.push_back({item, true, listedNs[size_t(i)], listedKind[size_t(i)]});
+                kept.push_back({item, true, listedNs[size_t(i)], listedChangedNs[size_t(i)], listedKind[size_t(i)]});
                 continue;
             }
             // One look gives the item, its stat and whether it exists. An item named directly
@@ -230,6 +234,7 @@ void TavraFolder::DecideAndApplyMerge(std::vector<Kept>& kept) {
         const QByteArray& path = e->item.NativePathBytes();
         FolderItem::Stat info;
         info.modifiedNs = e->modifiedNs;
+        info.changedNs = e->changedNs;
         info.alias = e->kind == TavraFile::SeenKind::Link;
         info.directory = e->kind == TavraFile::SeenKind::Folder;
         added.push_back(TavraFile::New(FolderItem::FromNativeBytes(QByteArray(path.constData(), path.size())), info));

@@ -45,8 +45,9 @@ void MenuScanRange(const TvFList& selection, int32_t from, int32_t to, MenuScanS
         if (!file) continue;
         const FolderItem item = MenuScanLook(*file, shared);
         if (shared.editable.load(std::memory_order_relaxed)) continue;
-        // One read of the type attribute answers both picture tests.
-        const FileTypeMng::ImageKind picture = FileTypeMng::GetImageKind(item);
+        // One read of the type attribute answers both picture tests, and the item remembers the
+        // answer for the next pass while its change time stays.
+        const FileTypeMng::ImageKind picture = file->ImageKindOf(item);
         if (picture == FileTypeMng::ImageKind::None) continue;
         shared.picture.store(true, std::memory_order_relaxed);
         if (picture == FileTypeMng::ImageKind::Strict) shared.editable.store(true);

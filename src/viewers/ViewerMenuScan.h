@@ -5,7 +5,8 @@
 // the pictures the program edits (the strict test, which also makes it a picture).
 //
 // Items that do not resolve aliases are looked at by their recorded path: the type test needs
-// their name and type attribute (read once for both tests), not another stat; the alias test
+// their name and type attribute (read once for both tests and remembered by the item, see
+// TavraFile::ImageKindOf), not another stat; the alias test
 // takes the kind the item's listing saw, and stats only items seen as links or never seen.
 // Large selections are split over helper threads that only read the items (TavraFile guards its
 // own state) and join before the answer.

@@ -11,6 +11,7 @@
 
 #include "foundation/AtomicSave.h"
 #include "foundation/ErrMng.h"
+#include "foundation/LogMng.h"
 #include "foundation/ModMessage.h"
 #include "framework/Volumes.h"
 #include "model/AliasMng.h"
@@ -25,7 +26,6 @@
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
-#include "viewers/standins/FNameEditor.h"
 
 namespace {
 
@@ -33,6 +33,11 @@ const QString kOFIFilesSender = QStringLiteral("ViewerOFI");
 // A name taken again and again between finding and making it means something else is wrong;
 // give up rather than loop.
 constexpr int kOFIFilesMaxNameTries = 100;
+
+ViewerOFIFiles::RenameEditor& OFIFilesRenameEditor() {
+    static ViewerOFIFiles::RenameEditor editor;
+    return editor;
+}
 
 ViewerOFIFiles::NameChosenHook& OFIFilesNameHook() {
     static ViewerOFIFiles::NameChosenHook hook;
@@ -110,6 +115,8 @@ NameChosenHook SetNameChosenHook(NameChosenHook hook) {
     return previous;
 }
 
+void SetRenameEditor(RenameEditor editor) { OFIFilesRenameEditor() = std::move(editor); }
+
 }  // namespace ViewerOFIFiles
 
 namespace ViewerOptionalFuncsInterface {
@@ -177,7 +184,13 @@ bool ViewerOFI_TrashAll(const ViewerPtr& viewer) {
 
 void ViewerOFI_EditName(const ViewerPtr& viewer, const TavraFilePtr& file, const QString& initialText) {
     if (!viewer || !file) return;
-    if (QWidget* window = viewer->ViewerWindow()) FNameEditor::OpenEditor(window, file, initialText);
+    QWidget* window = viewer->ViewerWindow();
+    if (!window) return;
+    if (const ViewerOFIFiles::RenameEditor& editor = OFIFilesRenameEditor()) {
+        editor(window, file, initialText);
+        return;
+    }
+    LogMng::AddToLog(kOFIFilesSender, QStringLiteral("EditName:名前の編集は使えません:") + file->DisplayName());
 }
 
 void ViewerOFI_ShowInFinder(const ViewerPtr& viewer) {

@@ -75,4 +75,37 @@ TEST(ViewerMenuScan, AliasTestTakesTheKindTheListingSaw) {
     EXPECT_FALSE(ViewerMenuScan::Run(selection, true).AliasSelected);
 }
 
+TEST(ViewerMenuScan, LaterPassesReuseTheItemsAnswers) {
+    FileTypeMng::Init();
+    Sandbox box;
+    // Only the loose test holds for GIF files, so every item is looked at, on both sides of the
+    // parallel split.
+    const int32_t count = ViewerMenuScan::kParallelFrom + 100;
+    for (int32_t n = 0; n < count; ++n) box.MakeFile(QStringLiteral("dir/%1.gif").arg(n), "x");
+    const TavraFileList listed = TavraFolderLoader().LoadAsTavraFile(box.Item("dir"));
+    TvFList all;
+    TvFList few;
+    for (int32_t i = 1; i <= listed.UBound(); ++i) {
+        all.AddFile(listed.At(i));
+        if (i <= 3) few.AddFile(listed.At(i));
+    }
+    for (const TvFList* selection : {&few, &all}) {
+        SCOPED_TRACE(selection->Count());
+        for (int pass = 0; pass < 2; ++pass) {
+            const uint64_t before = FolderItem::TypeAttributeReads();
+            const ViewerMenuScan scan = ViewerMenuScan::Run(*selection, true);
+            EXPECT_TRUE(scan.AnyPicture);
+            EXPECT_FALSE(scan.EditablePicture);
+            const uint64_t reads = FolderItem::TypeAttributeReads() - before;
+            // The few were read by the first pass over them, so the whole selection reads the rest.
+            const uint64_t fresh = uint64_t(selection->Count()) - (selection == &all ? uint64_t(few.Count()) : 0);
+            EXPECT_EQ(reads, pass == 0 ? fresh : 0u);
+        }
+    }
+    // The program's own write of one item's type is seen by the next pass.
+    FolderItem changed = listed.At(count)->RecordedItem();
+    if (!changed.SetMacType(QStringLiteral("JPEG"))) GTEST_SKIP() << "no user attributes";
+    EXPECT_TRUE(ViewerMenuScan::Run(all, true).EditablePicture);
+}
+
 }  // namespace

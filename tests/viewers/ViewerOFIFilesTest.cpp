@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,6 @@
 #include "support/MessageRecorder.h"
 #include "viewers/ViewerOFIFiles.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
-#include "viewers/standins/FNameEditor.h"
 #include "ViewersTestSupport.h"
 
 namespace {
@@ -37,6 +37,7 @@ class ViewerOFIFilesTest : public ::testing::Test {
 protected:
     ~ViewerOFIFilesTest() override {
         ViewerOFIFiles::SetNameChosenHook({});
+        ViewerOFIFiles::SetRenameEditor({});
         RevealInFileManager::InstallRevealer({});
     }
 
@@ -367,18 +368,33 @@ TEST_F(ViewerOFIFilesTest, AddtoFavoriteAddsEachSelectedItemOnce) {
 // ---- Rename dialog and previews.
 
 TEST_F(ViewerOFIFilesTest, EditNameOpensTheDialogOnlyWithAViewerWindowAndAFile) {
-    FNameEditor::ResetForTesting();
+    struct Request {
+        QPointer<QWidget> parent;
+        TavraFilePtr file;
+        QString header;
+    };
+    std::vector<Request> requests;
+    ViewerOFIFiles::SetRenameEditor([&requests](QWidget* parent, const TavraFilePtr& file, const QString& header) {
+        requests.push_back(Request{parent, file, header});
+    });
     const ViewerInterfacePtr viewer = ViewerOn(QStringLiteral("e"), {QStringLiteral("a.txt")});
     const TavraFilePtr file = viewer->Folder()->GetContentsAtNum(1);
     ViewerOFI_EditName(viewer, nullptr, QStringLiteral("x"));
     ViewerOFI_EditName(nullptr, file, QStringLiteral("x"));
-    EXPECT_EQ(FNameEditor::RequestCount(), 0);
+    EXPECT_TRUE(requests.empty());
     ViewerOFI_EditName(viewer, file, QStringLiteral("新しい名前"));
-    ASSERT_EQ(FNameEditor::RequestCount(), 1);
-    const FNameEditor::Request request = FNameEditor::LastRequest();
-    EXPECT_EQ(request.file, file);
-    EXPECT_EQ(request.initialText, QStringLiteral("新しい名前"));
-    EXPECT_EQ(request.parent.data(), viewer->ViewerWindow());
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].file, file);
+    EXPECT_EQ(requests[0].header, QStringLiteral("新しい名前"));
+    EXPECT_EQ(requests[0].parent.data(), viewer->ViewerWindow());
+
+    // Without an editor the request only leaves a log row.
+    ViewerOFIFiles::SetRenameEditor({});
+    LogRows log;
+    ViewerOFI_EditName(viewer, file, QString());
+    EXPECT_EQ(requests.size(), 1u);
+    ASSERT_EQ(log.Rows(QStringLiteral("ViewerOFI")).size(), 1);
+    EXPECT_TRUE(log.Rows(QStringLiteral("ViewerOFI")).front().startsWith(QStringLiteral("EditName:")));
 }
 
 TEST_F(ViewerOFIFilesTest, CreatePreviewAnswersWhetherSomethingWasSelected) {

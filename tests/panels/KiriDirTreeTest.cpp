@@ -1,0 +1,231 @@
+// The folder tree over fake volumes laid in a sandbox: the visible volumes as top rows, folders
+// only in listing order, a reveal from the volume holding the folder with one Change, nothing
+// selected below a dot-folder, and the tree following the disk through the shared watcher (a
+// folder made or removed, the watcher's cap and the time check past it).
+#include "panels/KiriDirTree.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "panels/KiriFolderTreeListItem.h"
+#include "platform/FolderWatcher.h"
+#include "support/FakeVolumes.h"
+#include "support/Sandbox.h"
+
+namespace {
+
+// Volumes "Boot" (sandbox/boot) and "CARD" (sandbox/card) shown, "run" (sandbox/run) hidden.
+class KiriDirTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(volumes->IsValid());
+        auto& list = volumes->EditVolumes();
+        list[0].root = box.MakeFolder(QStringLiteral("boot"));
+        list[1].root = box.MakeFolder(QStringLiteral("card"));
+        VolumeInfo hidden = list[1];
+        hidden.root = box.MakeFolder(QStringLiteral("run"));
+        hidden.name = QStringLiteral("run");
+        hidden.visible = false;
+        list.push_back(hidden);
+        for (const char* path : {"boot/home/user/Pictures/2024", "boot/home/user/Pictures/2023",
+                                 "boot/home/user/.local/share", "boot/Alpha", "boot/beta", "boot/dir10", "boot/dir2",
+                                 "card/DCIM/100CANON", "run/user"})
+            box.MakeFolder(QString::fromLatin1(path));
+        box.MakeFile(QStringLiteral("boot/photo.jpg"));
+        box.MakeFile(QStringLiteral("boot/.profile"));
+        box.MakeFolder(QStringLiteral("boot/.cache"));
+        tree.resize(260, 400);
+    }
+
+    QTreeWidgetItem* RowOf(const QString& relative) const {
+        for (int32_t i = 0; i < tree.ListCount(); ++i) {
+            const auto item = std::dynamic_pointer_cast<KiriFolderTreeListItem>(tree.GetItemForRow(i));
+            if (item && item->GetFolderItem() == box.Item(relative)) return tree.ItemAtRow(i);
+        }
+        return nullptr;
+    }
+    static std::vector<QString> ChildTexts(const QTreeWidgetItem* row) {
+        std::vector<QString> texts;
+        for (int i = 0; row && i < row->childCount(); ++i) texts.push_back(row->child(i)->text(0));
+        return texts;
+    }
+    static std::vector<QString> Texts(std::initializer_list<const char*> texts) {
+        std::vector<QString> out;
+        for (const char* t : texts) out.push_back(QString::fromUtf8(t));
+        return out;
+    }
+
+    ScopedFakeVolumes volumes;
+    Sandbox box;
+    KiriDirTree tree;
+};
+
+TEST_F(KiriDirTreeTest, TopRowsAreTheVisibleVolumesAndChildrenAreListedInOneInsertion) {
+    tree.Init(false);
+    ASSERT_EQ(tree.ListCount(), 2);
+    EXPECT_EQ(tree.ItemAtRow(0)->text(0), QStringLiteral("Boot"));
+    EXPECT_EQ(tree.ItemAtRow(1)->text(0), QStringLiteral("CARD"));
+
+    QSignalSpy inserted(tree.model(), &QAbstractItemModel::rowsInserted);
+    tree.ItemAtRow(0)->setExpanded(true);
+    // Folders only, no dot-names, by name without regard to case and numbers in order.
+    EXPECT_EQ(ChildTexts(tree.ItemAtRow(0)), Texts({"Alpha", "beta", "dir2", "dir10", "home"}));
+    EXPECT_EQ(inserted.count(), 1);
+    for (int i = 0; i < tree.ItemAtRow(0)->childCount(); ++i) EXPECT_FALSE(tree.ItemAtRow(0)->child(i)->icon(0).isNull());
+}
+
+TEST_F(KiriDirTreeTest, ListingFilesTooKeepsTheFilesAmongTheFolders) {
+    tree.Init(true);
+    tree.ItemAtRow(0)->setExpanded(true);
+    EXPECT_EQ(ChildTexts(tree.ItemAtRow(0)), Texts({"Alpha", "beta", "dir2", "dir10", "home", "photo.jpg"}));
+    const auto file = tree.GetItemForRow(6);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->Text, QStringLiteral("photo.jpg"));
+    EXPECT_FALSE(file->HasChild);
+}
+
+// A reveal selects the folder's row with one Change, starting at the volume that holds it; a
+// folder without a row (below a dot-folder, on a hidden volume, gone) leaves nothing selected.
+TEST_F(KiriDirTreeTest, RevealSelectsTheRowWithOneChange) {
+    struct Case {
+        const char* folder;
+        bool selected;
+    };
+    const Case cases[] = {
+        {"boot/home/user/Pictures/2024", true}, {"card/DCIM/100CANON", true},   {"boot/home/user/.local/share", false},
+        {"boot/home/user/Pictures", true},       {"run/user", false},             {"boot/home/gone", false},
+        {"boot", true},
+    };
+    tree.Init(false);
+    std::vector<std::shared_ptr<KiriFolderTreeListItem>> changes;
+    QObject::connect(&tree, &KiriDirTree::Change,
+                     [&changes](std::shared_ptr<KiriFolderTreeListItem> item) { changes.push_back(std::move(item)); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const FolderItem folder = box.Item(QString::fromLatin1(c.folder));
+        const FolderItem before = tree.GetFolderItem();
+        changes.clear();
+        tree.SetFolderItem(folder);
+        const auto item = changes.empty() ? nullptr : changes.back();
+        if (c.selected) {
+            EXPECT_EQ(tree.GetFolderItem(), folder);
+            ASSERT_EQ(int(changes.size()), 1);
+            ASSERT_TRUE(item);
+            EXPECT_EQ(item->GetFolderItem(), folder);
+        } else {
+            EXPECT_EQ(tree.ListIndex(), -1);
+            EXPECT_TRUE(tree.GetFolderItem().IsNull());
+            // Clearing a selection is one change; nothing selected before, none.
+            EXPECT_EQ(int(changes.size()), before.IsNull() ? 0 : 1);
+            if (!changes.empty()) EXPECT_FALSE(item);
+        }
+    }
+    // Rows expanded on the way stay expanded.
+    ASSERT_TRUE(RowOf(QStringLiteral("boot/home/user")));
+    EXPECT_TRUE(RowOf(QStringLiteral("boot/home/user"))->isExpanded());
+    EXPECT_TRUE(RowOf(QStringLiteral("card/DCIM"))->isExpanded());
+    EXPECT_FALSE(RowOf(QStringLiteral("boot/home/user/.local")));
+    tree.SetFolderItem(FolderItem());
+    EXPECT_EQ(tree.GetFolderItem(), box.Item(QStringLiteral("boot")));
+}
+
+TEST_F(KiriDirTreeTest, CreateForFolderChainsExpandedItemsFromTheVolume) {
+    const auto deepest = KiriFolderTreeListItem::CreateForFolder(box.Item(QStringLiteral("boot/home/user")));
+    ASSERT_TRUE(deepest);
+    EXPECT_EQ(deepest->GetFolderItem(), box.Item(QStringLiteral("boot/home/user")));
+    EXPECT_TRUE(deepest->Expanded);
+    // Listing the chain's top keeps the object made for the next folder down.
+    auto top = KiriFolderTreeListItem::CreateForFolder(box.Item(QStringLiteral("boot")));
+    EXPECT_EQ(top->GetFolderItem(), box.Item(QStringLiteral("boot")));
+}
+
+// The watcher is the program's one; each test gives back what it changed.
+class KiriDirTreeWatchTest : public KiriDirTreeTest {
+protected:
+    void SetUp() override {
+        KiriDirTreeTest::SetUp();
+        watcher.SetCoalesceMillSec(20);
+        tree.Init(false);
+        tree.show();
+    }
+    void TearDown() override {
+        watcher.SetCoalesceMillSec(m_coalesce);
+        watcher.SetMaxFolders(m_cap);
+    }
+    FolderWatcher& watcher = FolderWatcher::Shared();
+
+private:
+    int32_t m_coalesce = FolderWatcher::Shared().CoalesceMillSec();
+    int32_t m_cap = FolderWatcher::Shared().MaxFolders();
+};
+
+TEST_F(KiriDirTreeWatchTest, AFolderMadeOrRemovedOnDiskComesAndGoesInItsExpandedRow) {
+    tree.SetFolderItem(box.Item(QStringLiteral("boot/home/user/Pictures")));
+    QTreeWidgetItem* user = RowOf(QStringLiteral("boot/home/user"));
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(watcher.IsWatched(box.Item(QStringLiteral("boot/home/user"))));
+    RowOf(QStringLiteral("boot/home/user/Pictures"))->setExpanded(true);
+    const auto pictures = tree.GetItemForRow(tree.ListIndex());
+    ASSERT_EQ(ChildTexts(user), Texts({"Pictures"}));
+
+    QSignalSpy changed(&watcher, &FolderWatcher::FolderChanged);
+    box.MakeFolder(QStringLiteral("boot/home/user/Music"));
+    box.MakeFolder(QStringLiteral("boot/home/user/Videos"));
+    box.MakeFile(QStringLiteral("boot/home/user/notes.txt"));
+    QTRY_COMPARE(ChildTexts(user), Texts({"Music", "Pictures", "Videos"}));
+    EXPECT_GE(changed.count(), 1);
+    // The row that stayed is the same object, still open and selected.
+    QTreeWidgetItem* picturesRow = RowOf(QStringLiteral("boot/home/user/Pictures"));
+    ASSERT_TRUE(picturesRow);
+    EXPECT_EQ(KiriTreeList::ItemOfRow(picturesRow), pictures);
+    EXPECT_TRUE(picturesRow->isExpanded());
+    EXPECT_EQ(tree.GetFolderItem(), box.Item(QStringLiteral("boot/home/user/Pictures")));
+
+    ASSERT_TRUE(QDir(box.Path(QStringLiteral("boot/home/user/Music"))).removeRecursively());
+    QTRY_COMPARE(ChildTexts(user), Texts({"Pictures", "Videos"}));
+
+    // A folder removed while open leaves with its row, and so does its watch.
+    ASSERT_TRUE(watcher.IsWatched(box.Item(QStringLiteral("boot/home/user/Pictures"))));
+    ASSERT_TRUE(QDir(box.Path(QStringLiteral("boot/home/user/Pictures"))).removeRecursively());
+    QTRY_COMPARE(ChildTexts(user), Texts({"Videos"}));
+    EXPECT_EQ(watcher.ReferenceCount(box.Item(QStringLiteral("boot/home/user/Pictures"))), 0);
+
+    // Collapsing gives the watches back, of the rows below as well.
+    RowOf(QStringLiteral("boot/home"))->setExpanded(false);
+    EXPECT_EQ(watcher.ReferenceCount(box.Item(QStringLiteral("boot/home/user"))), 0);
+    EXPECT_EQ(watcher.ReferenceCount(box.Item(QStringLiteral("boot/home"))), 0);
+    EXPECT_TRUE(watcher.IsWatched(box.Item(QStringLiteral("boot"))));
+}
+
+TEST_F(KiriDirTreeWatchTest, PastTheCapAFolderIsListedAfreshWhenItsTimeMoved) {
+    watcher.SetMaxFolders(watcher.WatchedCount() + 2);
+    tree.SetFolderItem(box.Item(QStringLiteral("boot/home/user")));
+    QTreeWidgetItem* user = RowOf(QStringLiteral("boot/home/user"));
+    ASSERT_TRUE(user);
+    user->setExpanded(true);
+    EXPECT_EQ(tree.WatchedFolderCount(), 2);
+    ASSERT_FALSE(watcher.IsWatched(box.Item(QStringLiteral("boot/home/user"))));
+    EXPECT_EQ(ChildTexts(user), Texts({"Pictures"}));
+
+    box.MakeFolder(QStringLiteral("boot/home/user/Music"));
+    // The clock of the file system may not have moved on within a few microseconds: the time the
+    // check reads is set apart from the listed one.
+    box.SetModifiedNs(QStringLiteral("boot/home/user"), 1'600'000'000'000'000'000);
+    user->setExpanded(false);
+    user->setExpanded(true);
+    EXPECT_EQ(ChildTexts(user), Texts({"Music", "Pictures"}));
+
+    // Watches come free: the open folder takes one at the next change of the tree, and what
+    // changed before is read then.
+    box.MakeFolder(QStringLiteral("boot/home/user/Videos"));
+    box.SetModifiedNs(QStringLiteral("boot/home/user"), 1'600'000'001'000'000'000);
+    watcher.SetMaxFolders(watcher.MaxFolders() + 2);
+    tree.topLevelItem(1)->setExpanded(true);
+    EXPECT_TRUE(watcher.IsWatched(box.Item(QStringLiteral("boot/home/user"))));
+    EXPECT_EQ(ChildTexts(user), Texts({"Music", "Pictures", "Videos"}));
+}
+
+}  // namespace
