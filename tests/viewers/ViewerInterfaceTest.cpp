@@ -230,8 +230,12 @@ TEST_F(ViewerInterfaceTest, OneManagerForItsTasksUntilClose) {
     EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 0);
     EXPECT_TRUE(viewer->Close());
     viewer->PostTask(task());
-    EXPECT_NE(viewer->Background(), first);
-    viewer->Background()->CancelAllTask();
+    const std::shared_ptr<TaskMng> second = viewer->Background();
+    EXPECT_NE(second, first);
+    // Both managers go idle, so they end with their threads once the last reference goes.
+    second->CancelAllTask();
+    QTRY_VERIFY_WITH_TIMEOUT(!second->IsActive(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!first->IsActive(), 5000);
 }
 
 TEST_F(ViewerInterfaceTest, RefleshSwapsTheWindowAndKeepsTheViewer) {
