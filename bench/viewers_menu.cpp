@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "CorpusFolder.h"
+#include "ViewerCorpus.h"
 #include "model/TavraFolderMng.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/MenuItemRegistry.h"
@@ -85,13 +86,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot make %s\n", qPrintable(path));
             return 1;
         }
-        const ViewerInterfacePtr viewer = ViewerInterface::New();
-        const TavraFolderPtr folder = TavraFolderMng::NewTavraFolderForMainView(FolderItem(path));
-        viewer->Open(folder);
-        if (folder->Count() != count) {
-            std::fprintf(stderr, "listed %d of %d\n", folder->Count(), count);
-            return 1;
-        }
+        const ViewerInterfacePtr viewer = OpenCorpusViewer(path, count);
+        if (!viewer) return 1;
+        const TavraFolderPtr folder = viewer->Folder();
         viewer->SelectAtNum(1, false, true);
         const double one = medianMs(15, viewer);
         folder->SelectAll();

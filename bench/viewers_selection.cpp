@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "CorpusFolder.h"
+#include "ViewerCorpus.h"
 #include "model/TavraFolderMng.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ViewerBaseWindow.h"
@@ -89,13 +90,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot make %s\n", qPrintable(path));
             return 1;
         }
-        const ViewerInterfacePtr viewer = ViewerInterface::New();
-        const TavraFolderPtr folder = TavraFolderMng::NewTavraFolderForMainView(FolderItem(path));
-        viewer->Open(folder);
-        if (folder->Count() != count) {
-            std::fprintf(stderr, "listed %d of %d\n", folder->Count(), count);
-            return 1;
-        }
+        const ViewerInterfacePtr viewer = OpenCorpusViewer(path, count);
+        if (!viewer) return 1;
+        const TavraFolderPtr folder = viewer->Folder();
         std::mt19937 random(7);
         std::uniform_int_distribution<int32_t> anyItem(1, count);
         viewer->SelectAtNum(1, false, true);

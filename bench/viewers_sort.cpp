@@ -23,6 +23,7 @@
 
 #include "model/TavraFolderMng.h"
 #include "CorpusFolder.h"
+#include "ViewerCorpus.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerInterface.h"
@@ -70,13 +71,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot make %s\n", qPrintable(path));
             return 1;
         }
-        const ViewerInterfacePtr viewer = ViewerInterface::New();
-        const TavraFolderPtr folder = TavraFolderMng::NewTavraFolderForMainView(FolderItem(path));
-        viewer->Open(folder);
-        if (folder->Count() != count) {
-            std::fprintf(stderr, "listed %d of %d\n", folder->Count(), count);
-            return 1;
-        }
+        const ViewerInterfacePtr viewer = OpenCorpusViewer(path, count);
+        if (!viewer) return 1;
+        const TavraFolderPtr folder = viewer->Folder();
         const double limit = count == 10000 ? 100 : 1000;
         const int rounds = count == 10000 ? 7 : 3;
         std::printf("%d items (target under %.0f ms)\n", count, limit);

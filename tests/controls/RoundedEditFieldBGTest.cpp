@@ -13,24 +13,13 @@
 #include <functional>
 #include <vector>
 
+#include "support/ImageCompare.h"
 #include "support/Sandbox.h"
 
 namespace {
 
 const QString kRoundedCommitted = QStringLiteral(TAVRA_SOURCE_DIR "/resources");
 
-// "" when equal, else where the pictures first differ (both compared as ARGB32).
-std::string RoundedFirstDifference(const QImage& expected, const QImage& actual) {
-    if (expected.size() != actual.size()) return "size differs";
-    const QImage a = expected.convertToFormat(QImage::Format_ARGB32);
-    const QImage b = actual.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return QStringLiteral("pixel (%1, %2): %3 instead of %4")
-                    .arg(x).arg(y).arg(b.pixel(x, y), 8, 16).arg(a.pixel(x, y), 8, 16).toStdString();
-    return {};
-}
 
 int RoundedMaskLevel(const Picture& mask, int x, int y) { return qGray(mask.Image().pixel(x, y)); }
 
@@ -59,12 +48,12 @@ TEST(RoundedEditFieldPicturesTest, CommittedFilesAreTheDrawnPiecesAndAreLoadedOn
         EXPECT_EQ(drawn.format(), name.endsWith(QStringLiteral("Mask.png")) ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
         const QImage committed(kRoundedCommitted + QLatin1Char('/') + name);
         ASSERT_FALSE(committed.isNull()) << "write them with RoundedEditFieldPictures::WriteDrawnPieces";
-        EXPECT_EQ(RoundedFirstDifference(drawn, committed), "");
+        EXPECT_EQ(FirstPixelDifference(drawn, committed), "");
         const PicturePtr first = c.accessor();
         ASSERT_TRUE(first);
         EXPECT_EQ(c.accessor().get(), first.get());
         EXPECT_FALSE(first->HasMask());
-        EXPECT_EQ(RoundedFirstDifference(drawn, first->Image()), "");
+        EXPECT_EQ(FirstPixelDifference(drawn, first->Image()), "");
     }
     EXPECT_TRUE(RoundedEditFieldPictures::DrawnPiece(QStringLiteral("PicOther.png")).isNull());
 }
@@ -97,7 +86,7 @@ TEST(RoundedEditFieldPicturesTest, WritesTheDrawnPiecesIntoAFolder) {
     QString error;
     ASSERT_TRUE(RoundedEditFieldPictures::WriteDrawnPieces(box.Path(QStringLiteral("out")), &error)) << error.toStdString();
     for (const QString& name : RoundedEditFieldPictures::FileNames())
-        EXPECT_EQ(RoundedFirstDifference(RoundedEditFieldPictures::DrawnPiece(name), QImage(box.Path(QStringLiteral("out/") + name))), "")
+        EXPECT_EQ(FirstPixelDifference(RoundedEditFieldPictures::DrawnPiece(name), QImage(box.Path(QStringLiteral("out/") + name))), "")
             << name.toStdString();
     EXPECT_FALSE(RoundedEditFieldPictures::WriteDrawnPieces(QStringLiteral("relative/out"), &error));
     EXPECT_FALSE(RoundedEditFieldPictures::WriteDrawnPieces(box.Path(QStringLiteral("missing")), &error));

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ImageCompare.h"
 #include "framework/FolderItem.h"
 #include "settings/PlanePrefs.h"
 #include "support/Sandbox.h"
@@ -34,18 +35,6 @@ QStringList FilesBelow(const QString& folder, const QString& suffix) {
 
 QImage LoadCommitted(const QString& relative) { return QImage(CommittedTheme + QLatin1Char('/') + relative); }
 
-// "" when equal, else where and how the pictures first differ.
-std::string FirstDifference(const QImage& expected, const QImage& actual) {
-    if (expected.size() != actual.size()) return "size differs";
-    const QImage a = expected.convertToFormat(QImage::Format_ARGB32);
-    const QImage b = actual.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return QStringLiteral("pixel (%1, %2): %3 instead of %4")
-                    .arg(x).arg(y).arg(b.pixel(x, y), 8, 16).arg(a.pixel(x, y), 8, 16).toStdString();
-    return {};
-}
 
 bool IsMaskName(const QString& relative) { return relative.endsWith(QStringLiteral("Mask.png")); }
 
@@ -64,7 +53,7 @@ TEST_F(DefaultThemeArtTest, GeneratorReproducesEveryCommittedPicture) {
         const QImage actual(Path(QStringLiteral("default/") + relative));
         ASSERT_FALSE(expected.isNull()) << relative.toStdString();
         ASSERT_FALSE(actual.isNull()) << relative.toStdString();
-        EXPECT_EQ(FirstDifference(expected, actual), "") << relative.toStdString();
+        EXPECT_EQ(FirstPixelDifference(expected, actual), "") << relative.toStdString();
     }
 }
 
@@ -74,7 +63,7 @@ TEST_F(DefaultThemeArtTest, GeneratorRewritesPicturesAndLeavesTheDocumentsAlone)
     QString error;
     ASSERT_TRUE(ThemeArt::DrawDefaultThemeArt(Path(QStringLiteral("default")), &error)) << error.toStdString();
     EXPECT_EQ(Read(QStringLiteral("default/style.ppref")), QByteArray("hand-written"));
-    EXPECT_EQ(FirstDifference(LoadCommitted(QStringLiteral("toolBG/5.png")),
+    EXPECT_EQ(FirstPixelDifference(LoadCommitted(QStringLiteral("toolBG/5.png")),
                               QImage(Path(QStringLiteral("default/toolBG/5.png")))), "");
 
     // A theme folder that cannot be made (a file is in the way) is a failure with a message.
@@ -147,8 +136,8 @@ TEST_F(DefaultThemeArtTest, TabPiecesJoinAndCornersAreRound) {
         EXPECT_EQ(qGray(mask1.pixel(0, 0)), 255) << folder;
         EXPECT_EQ(qGray(mask1.pixel(3, 3)), 0) << folder;
         EXPECT_EQ(LoadCommitted(f + QStringLiteral("1.png")).pixel(3, 3), fill) << folder;
-        EXPECT_EQ(FirstDifference(mask1.mirrored(true, false), mask3), "") << folder;
-        EXPECT_EQ(FirstDifference(LoadCommitted(f + QStringLiteral("1.png")).mirrored(true, false),
+        EXPECT_EQ(FirstPixelDifference(mask1.mirrored(true, false), mask3), "") << folder;
+        EXPECT_EQ(FirstPixelDifference(LoadCommitted(f + QStringLiteral("1.png")).mirrored(true, false),
                                   LoadCommitted(f + QStringLiteral("3.png"))), "") << folder;
     }
 }
