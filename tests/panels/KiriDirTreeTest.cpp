@@ -120,7 +120,9 @@ TEST_F(KiriDirTreeTest, RevealSelectsTheRowWithOneChange) {
             EXPECT_TRUE(tree.GetFolderItem().IsNull());
             // Clearing a selection is one change; nothing selected before, none.
             EXPECT_EQ(int(changes.size()), before.IsNull() ? 0 : 1);
-            if (!changes.empty()) EXPECT_FALSE(item);
+            if (!changes.empty()) {
+                EXPECT_FALSE(item);
+            }
         }
     }
     // Rows expanded on the way stay expanded.

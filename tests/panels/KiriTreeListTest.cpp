@@ -243,7 +243,9 @@ TEST_F(KiriTreeListTest, UpdateChildRowsKeepsRemainingRowsAndTheirBranches) {
         list.UpdateChildRows(row);
         EXPECT_EQ(RowTexts(), Texts(c.rows));
         for (int32_t i = 0; i < list.ListCount(); ++i) {
-            if (auto item = list.GetItemForRow(i); item && made.count(item->Text)) EXPECT_EQ(item, made[item->Text]);
+            if (auto item = list.GetItemForRow(i); item && made.count(item->Text)) {
+                EXPECT_EQ(item, made[item->Text]);
+            }
         }
         if (c.selectionKept) {
             EXPECT_EQ(list.RowForItem(y2023.get()), keptRow);

@@ -60,7 +60,9 @@ protected:
             ASSERT_TRUE(file.resize(f.size)) << f.name;  // sparse beyond 4 GiB
             FolderItem item = box.Item(path);
             BasicFileInfo::FInfo_SetFileLabel(item, f.label);
-            if (*f.creator) ASSERT_TRUE(item.SetMacCreator(QString::fromLatin1(f.creator)));
+            if (*f.creator) {
+                ASSERT_TRUE(item.SetMacCreator(QString::fromLatin1(f.creator)));
+            }
             box.SetModifiedNs(path, f.modifiedSeconds * 1000000000LL);
         }
         viewer = ViewerInterface::New();

@@ -22,6 +22,14 @@ QString GetPathAtIndex(int32_t index) {
     return index >= 0 && index < entries.size() ? entries.at(index) : QString();
 }
 
+void Add(const FolderItem& folder) {
+    const QString path = folder.NativePath();
+    if (path.isEmpty()) return;
+    QStringList& entries = HistoryEntries();
+    entries.removeAll(path);
+    entries.prepend(path);
+}
+
 FolderItem OpenSelector(const QString& initialText, QWidget* parent) {
     if (const Selector& selector = HistorySelector()) return selector(initialText, parent);
     LogMng::AddToLog(QStringLiteral("HistorySearch"), QStringLiteral("OpenSelector:") + initialText);

@@ -18,6 +18,9 @@ namespace HistorySearch {
 int32_t Count();
 // The absolute path of the entry, newest first; empty outside the range.
 QString GetPathAtIndex(int32_t index);
+// Puts the folder at the front, dropping an older entry of the same absolute path (paths compare
+// case-sensitively, as the file system does). A null item is ignored.
+void Add(const FolderItem& folder);
 // Shows the Go window (a sheet of the parent when one is given) and answers the chosen folder,
 // a null item when none.
 FolderItem OpenSelector(const QString& initialText, QWidget* parent);

@@ -1,0 +1,237 @@
+#include "panels/TavraFileViewPanel.h"
+
+#include <QCloseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+
+#include "foundation/ErrMng.h"
+#include "foundation/LogMng.h"
+#include "framework/Graphics.h"
+#include "framework/Picture.h"
+#include "model/TavraFile.h"
+#include "model/TavraFileView.h"
+#include "style/TavraStyleGraphics.h"
+
+namespace {
+const QString kFileViewPanelSender = QStringLiteral("TvFVP");
+}  // namespace
+
+TavraFileViewPanel::TavraFileViewPanel(QWidget* parent)
+    : TavraPanelBase(parent), PrTemplateView(std::make_shared<TavraFileView>()) {
+    PrTemplateView->ImgSize = ImgSize;
+    setFocusPolicy(Qt::StrongFocus);
+    // Every pixel comes from the backdrop: no background erase before painting.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAcceptDrops(true);
+}
+
+TavraFileViewPanel::~TavraFileViewPanel() = default;
+
+void TavraFileViewPanel::ChangeSize(int32_t size) {
+    ImgSize = size;
+    PrTemplateView->ImgSize = size;
+}
+
+FileViewGridGeometry TavraFileViewPanel::CurrentGeometry() {
+    PrTemplateView->ImgSize = ImgSize;
+    return FileViewGridGeometry::For(width(), height(), PrTemplateView->MinWidth(), PrTemplateView->MinHeight(),
+                                     FirstNum(), Count());
+}
+
+int32_t TavraFileViewPanel::GetXCount() {
+    PrTemplateView->ImgSize = ImgSize;
+    return FileViewGridGeometry::For(width(), height(), PrTemplateView->MinWidth(), PrTemplateView->MinHeight(), 1, 1)
+        .Columns;
+}
+
+int32_t TavraFileViewPanel::GetYCount() {
+    PrTemplateView->ImgSize = ImgSize;
+    return FileViewGridGeometry::For(width(), height(), PrTemplateView->MinWidth(), PrTemplateView->MinHeight(), 1, 1)
+        .Rows;
+}
+
+Coodinates::sRange TavraFileViewPanel::ViewRange() {
+    return Coodinates::sRange{PrShowingFNum, PrShowingTNum - PrShowingFNum + 1};
+}
+
+std::shared_ptr<TavraFileView> TavraFileViewPanel::ItemViews(int32_t itemNum) {
+    const TavraFilePtr item = CrFolder()->GetContentsAtNum(itemNum);
+    return item ? item->FileView() : nullptr;
+}
+
+TavraStyleGraphics& TavraFileViewPanel::StyleGraphics() {
+    if (!SG) SG = std::make_unique<TavraStyleGraphics>(QStringLiteral("app.folderView.panel"));
+    return *SG;
+}
+
+int32_t TavraFileViewPanel::GetFileNumAtPoint(int32_t x, int32_t y) {
+    const TavraFolderPtr& folder = HeldFolder();
+    if (!folder || folder->Count() == 0) return 0;
+    for (int32_t n = PrShowingFNum; n <= PrShowingTNum; ++n) {
+        const TavraFilePtr item = folder->GetContentsAtNum(n);
+        const std::shared_ptr<TavraFileView> view = item ? item->FileView() : nullptr;
+        if (!view) continue;
+        if (view->Left <= x && x <= view->Left + view->Width && view->Top <= y && y <= view->Top + view->Height)
+            return n;
+    }
+    return 0;
+}
+
+std::vector<int32_t> TavraFileViewPanel::GetFileNumInRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+    std::vector<int32_t> numbers;
+    const TavraFolderPtr& folder = HeldFolder();
+    if (!folder || folder->Count() == 0) return numbers;
+    const int32_t left = width >= 0 ? x : x + width;
+    const int32_t right = width >= 0 ? x + width : x;
+    const int32_t top = height >= 0 ? y : y + height;
+    const int32_t bottom = height >= 0 ? y + height : y;
+    for (int32_t n = PrShowingFNum; n <= PrShowingTNum; ++n) {
+        const TavraFilePtr item = folder->GetContentsAtNum(n);
+        const std::shared_ptr<TavraFileView> view = item ? item->FileView() : nullptr;
+        if (!view) continue;
+        const QRect box = FileViewGridGeometry::InnerBox(QRect(view->Left, view->Top, view->Width, view->Height));
+        const int32_t boxRight = box.x() + box.width();
+        const int32_t boxBottom = box.y() + box.height();
+        if (left < boxRight && box.x() < right && top < boxBottom && box.y() < bottom) numbers.push_back(n);
+    }
+    return numbers;
+}
+
+void TavraFileViewPanel::Event_FolderReleased() {
+    const TavraFolderPtr& old = HeldFolder();
+    if (!old) return;
+    // Only the cells that were on screen keep their pictures.
+    const Coodinates::sRange range = ViewRange();
+    const int32_t count = old->Count();
+    if (range.Start > 1) old->ReleaseImg(1, range.Start - 1);
+    if (range.Start + range.Length - 1 < count) old->ReleaseImg(range.Start + range.Length, count);
+}
+
+void TavraFileViewPanel::Event_FolderChanged() {
+    PrTemplateView->ImgSize = ImgSize;
+    if (const TavraFolderPtr& folder = HeldFolder()) {
+        const int32_t count = folder->Count();
+        for (int32_t n = 1; n <= count; ++n)
+            if (const TavraFilePtr item = folder->GetContentsAtNum(n))
+                if (const std::shared_ptr<TavraFileView> view = item->FileView()) view->ImgSize = ImgSize;
+    }
+    PrShowingFNum = 0;
+    PrShowingTNum = 0;
+    CellImages.clear();
+}
+
+const QImage& TavraFileViewPanel::PremultipliedCell(const TavraFileView* view, const std::shared_ptr<Picture>& picture) {
+    auto drawn = CellImagesDrawn.find(view);
+    if (drawn != CellImagesDrawn.end() && drawn->Source.lock() == picture) return drawn->Image;
+    CellImage cell;
+    const auto kept = CellImages.constFind(view);
+    // A weak reference cannot match a newer picture at a reused address: the old one is gone.
+    if (kept != CellImages.constEnd() && kept->Source.lock() == picture) {
+        cell = *kept;
+    } else {
+        cell.Source = picture;
+        cell.Image = picture->ToQImageWithAlpha().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ++CellConversions;
+    }
+    return CellImagesDrawn.insert(view, std::move(cell))->Image;
+}
+
+void TavraFileViewPanel::drawCells(QPainter& painter) {
+    const TavraFolderPtr folder = CrFolder();
+    const int32_t count = folder->Count();
+    const FileViewGridGeometry grid = CurrentGeometry();
+    PrShowingFNum = grid.First;
+    PrShowingTNum = grid.Last;
+    const int32_t lastDrawn = std::min(grid.Last, count);
+    for (int32_t n = grid.First; n <= lastDrawn; ++n) {
+        const TavraFilePtr item = folder->GetContentsAtNum(n);
+        const std::shared_ptr<TavraFileView> view = item ? item->FileView() : nullptr;
+        if (!view) continue;
+        const QRect cell = grid.CellRect(n);
+        view->ShouldUseMask = true;
+        view->Left = cell.x();
+        view->Top = cell.y();
+        view->Width = cell.width();
+        view->Height = cell.height();
+        if (view->ImgSize != ImgSize) {
+            view->ImgSize = ImgSize;
+            view->Update();
+        }
+        const PicturePtr picture = view->GetImgView(*item, cell.width(), cell.height());
+        if (picture && !picture->IsNull()) painter.drawImage(cell.topLeft(), PremultipliedCell(view.get(), picture));
+    }
+}
+
+void TavraFileViewPanel::drawRubberBand(QPainter& painter) {
+    if (!MouseClickInfo || StatesDragType != 2) return;
+    const int32_t pressX = MouseClickInfo->X();
+    const int32_t pressY = MouseClickInfo->Y();
+    const int32_t left = std::min(pressX, MouseDragPoint.x());
+    const int32_t top = std::min(pressY, MouseDragPoint.y());
+    const int32_t bandWidth = std::abs(MouseDragPoint.x() - pressX);
+    const int32_t bandHeight = std::abs(MouseDragPoint.y() - pressY);
+    // Black at a quarter strength: the framework's black pixel under a 0xC0 mask.
+    painter.fillRect(QRect(left, top, bandWidth, bandHeight), QColor(0, 0, 0, 255 - 0xC0));
+    Graphics g(painter, width(), height());
+    g.SetForeColor(Color(255, 255, 255));
+    g.DrawRect(left, top, bandWidth, bandHeight);
+}
+
+void TavraFileViewPanel::Event_RequestRedraw() {
+    TavraStyleGraphics& sg = StyleGraphics();
+    LogMng::AddToLog(kFileViewPanelSender, QStringLiteral("@UpdateRedraw:Redraw:start"));
+    const QSize size(std::max(0, width()), std::max(0, height()));
+    // Same size: draw into the backdrop in place, so that a redraw allocates nothing.
+    QImage fresh;
+    const bool reuse = !BackdropImage.isNull() && BackdropImage.size() == size;
+    if (!reuse && !size.isEmpty()) fresh = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    QImage& target = reuse ? BackdropImage : fresh;
+    try {
+        if (!target.isNull()) {
+            QPainter painter(&target);
+            {
+                Graphics g(painter, target.width(), target.height());
+                sg.FillRect(g, 0, 0, target.width(), target.height());
+            }
+            CellImagesDrawn.clear();
+            if (Count() > 0) {
+                drawCells(painter);
+                drawRubberBand(painter);
+            }
+            // Pictures of cells no longer drawn go; those drawn stay for the next redraw.
+            CellImages.swap(CellImagesDrawn);
+            CellImagesDrawn.clear();
+        }
+        if (!reuse) BackdropImage = std::move(fresh);
+        update();
+        LogMng::AddToLog(kFileViewPanelSender, QStringLiteral("@UpdateRedraw:Redraw:fin"));
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kFileViewPanelSender, QStringLiteral("Err@UpdateRedraw:") + QString::fromUtf8(e.what()));
+        update();
+    }
+}
+
+void TavraFileViewPanel::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRect area = event->rect();
+    if (!BackdropImage.isNull()) painter.drawImage(area.topLeft(), BackdropImage, area);
+    // Outside the backdrop (before the first redraw, or while a resize waits for one).
+    const QRegion rest = QRegion(area).subtracted(QRegion(BackdropImage.rect()));
+    for (const QRect& r : rest) painter.fillRect(r, palette().window());
+}
+
+void TavraFileViewPanel::showEvent(QShowEvent* event) {
+    TavraPanelBase::showEvent(event);
+    if (Opened) return;
+    Opened = true;
+    emit Open();
+}
+
+void TavraFileViewPanel::closeEvent(QCloseEvent* event) {
+    LogMng::AddToLog(QStringLiteral("Panel"), QStringLiteral("パネルをクローズします"));
+    TavraPanelBase::closeEvent(event);
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The thumbnail grid: the folder window's main panel in the list view. It lays the items of its
+// folder out in equal cells from FirstNum on (FileViewGridGeometry), draws each item's cell
+// picture (made and cached by the item's TavraFileView) into an off-screen backdrop and paints
+// that backdrop. The hit tests and ViewRange describe the last redraw, not the current size.
+//
+// Drawing cost: the backdrop is a Format_ARGB32_Premultiplied QImage reused while the panel keeps
+// its size; each cell's picture is kept in premultiplied form with its mask applied, converted
+// once per rebuild of the cell picture (the cell view hands out the same picture object until it
+// rebuilds), and only for the cells of the last redraw.
+//
+// Ownership: a child widget of the folder window. Threads: main thread only.
+// Failures: an exception during a redraw is logged ("TvFVP", "Err@UpdateRedraw:...") and a new
+// backdrop is then not taken; a reused one keeps what was drawn so far.
+#include <QHash>
+#include <QImage>
+#include <QPoint>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "model/ClickInfo.h"
+#include "panels/FileViewGridGeometry.h"
+#include "panels/TavraPanelBase.h"
+
+class Picture;
+class TavraFileView;
+class TavraStyleGraphics;
+
+class TavraFileViewPanel : public TavraPanelBase {
+    Q_OBJECT
+public:
+    explicit TavraFileViewPanel(QWidget* parent = nullptr);
+    ~TavraFileViewPanel() override;
+
+    // Stores the size as the cells' image size; draws nothing.
+    void ChangeSize(int32_t size) override;
+    int32_t GetImgSize() override { return ImgSize; }
+    // Columns and rows that fit the current size; at least 1.
+    int32_t GetXCount() override;
+    int32_t GetYCount() override;
+    // (first shown number, columns x rows) of the last redraw; the end may pass Count.
+    Coodinates::sRange ViewRange() override;
+
+    int32_t MaxScrollValue() { return Count(); }
+    int32_t GetScrollPositionOfItemNum(int32_t itemNum) { return itemNum; }
+    // The cell view of that item of CrFolder; null when there is no such item.
+    std::shared_ptr<TavraFileView> ItemViews(int32_t itemNum);
+
+    // The last backdrop drawn (null before the first redraw).
+    const QImage& Backdrop() const { return BackdropImage; }
+    // How many cell pictures were converted to their premultiplied form (the cost the cache saves).
+    int32_t CellConversionCount() const { return CellConversions; }
+
+signals:
+    // Raised once, when the panel is first shown.
+    void Open();
+    // At the end of every mouse press, after the selection was updated; item 0 for none.
+    void MouseDown(int x, int y, int itemNum);
+
+protected:
+    // Number of the shown item whose cell contains the point, edges included (a shared edge
+    // belongs to the lower number); 0 for none.
+    int32_t GetFileNumAtPoint(int32_t x, int32_t y);
+    // Numbers of the shown items whose inner box overlaps the rectangle strictly (touching edges
+    // do not count), ascending; a negative width or height extends left or up.
+    std::vector<int32_t> GetFileNumInRect(int32_t x, int32_t y, int32_t width, int32_t height);
+    // The drawing style "app.folderView.panel", made on first use.
+    TavraStyleGraphics& StyleGraphics();
+
+    void Event_FolderReleased() override;
+    void Event_FolderChanged() override;
+    void Event_RequestRedraw() override;
+
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+    int32_t ImgSize = 80;
+    // A cell view bound to no file, asked for the minimum cell size.
+    std::shared_ptr<TavraFileView> PrTemplateView;
+    // The last mouse press (panel coordinates), for the rubber band and double clicks.
+    std::optional<ClickInfo> MouseClickInfo;
+    int32_t PrShowingFNum = 0;
+    int32_t PrShowingTNum = 0;
+    // What the current press does: 0 nothing, 1 pressed on an item, 2 rubber band.
+    int32_t StatesDragType = 0;
+    // The pointer's last position during a rubber band (panel coordinates).
+    QPoint MouseDragPoint;
+
+private:
+    FileViewGridGeometry CurrentGeometry();
+    // The cell picture as premultiplied ARGB with its mask as alpha, converted again only when
+    // the cell view handed out another picture object.
+    const QImage& PremultipliedCell(const TavraFileView* view, const std::shared_ptr<Picture>& picture);
+    void drawCells(QPainter& painter);
+    void drawRubberBand(QPainter& painter);
+
+    struct CellImage {
+        std::weak_ptr<Picture> Source;
+        QImage Image;
+    };
+    QHash<const TavraFileView*, CellImage> CellImages;
+    QHash<const TavraFileView*, CellImage> CellImagesDrawn;
+    QImage BackdropImage;
+    std::unique_ptr<TavraStyleGraphics> SG;
+    int32_t CellConversions = 0;
+    bool Opened = false;
+};
