@@ -1,7 +1,7 @@
 #pragma once
 // What the program reads of an application's .desktop file: the [Desktop Entry] group's keys
-// that name, show and start it. String values are unescaped (\s \n \t \r \\) as the Desktop Entry
-// Specification asks; Exec keeps its own quoting for DesktopLaunch to split.
+// that name, show and start it. String values are unescaped (\s \n \t \r \\) as freedesktop.org's .desktop
+// format asks; Exec keeps its own quoting for DesktopLaunch to split.
 // A plain value; any thread.
 #include <QHash>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
-// Opens a file in an application named by its .desktop file, as the Desktop Entry Specification
-// says: TryExec must name an installed program, Exec is split by its quoting rules into an
+// Opens a file in an application named by its .desktop file, by freedesktop.org's .desktop
+// rules: TryExec must name an installed program, Exec is split by its quoting rules into an
 // argument list and its field codes are filled in (%f %u the file, %F %U the files, %i the icon
 // option, %c the name, %k the entry's location, %% a percent sign; the deprecated codes and
 // unknown ones are dropped), then the program is started detached with that list. No shell ever
@@ -30,7 +30,7 @@ struct Command {
 // Exec split into arguments by its quoting: blanks separate arguments; inside double quotes a
 // backslash escapes '"', '`', '$' and '\'; outside quotes a backslash escapes any character;
 // single quotes keep their contents as they stand (real entries use them though the
-// specification does not). nullopt for an unterminated quote or a trailing backslash.
+// freedesktop rules do not). nullopt for an unterminated quote or a trailing backslash.
 std::optional<QStringList> SplitExec(const QString& exec);
 // The argument list for the files (absolute paths): program first. nullopt when Exec is empty,
 // cannot be split, or names no program.

@@ -1,5 +1,5 @@
-// Opening a file in an application by its .desktop file: the Exec line split and filled in as the
-// Desktop Entry Specification says, TryExec, and what reaches the launcher (a fake one here).
+// Opening a file in an application by its .desktop file: the Exec line split and filled in by
+// freedesktop.org's .desktop rules, TryExec, and what reaches the launcher (a fake one here).
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -88,7 +88,7 @@ TEST(DesktopLaunch, IconCodeWithoutIconAddsNothing) {
 }
 
 // String escapes of the file come off before Exec's quoting: "\\\\" is one backslash inside
-// quotes and "\\$" a dollar sign, as the specification's own examples say.
+// quotes and "\\$" a dollar sign, as the freedesktop rules' own examples say.
 TEST(DesktopLaunch, FileEscapesComeOffBeforeQuoting) {
     Sandbox box;
     box.MakeFile(QStringLiteral("odd.desktop"),
