@@ -270,9 +270,7 @@ QString FolderItem::ShellPath() const { return ShellEscaped(NativePath()); }
 
 namespace {
 QString fourCharCode(const std::optional<QByteArray>& value) {
-    if (!value) return QString();
-    const QString code = QString::fromUtf8(*value);
-    return code.size() == 4 ? code : QString();
+    return value ? FolderItem::FourCharCodeOf(*value) : QString();
 }
 }  // namespace
 
@@ -289,6 +287,11 @@ QString FolderItem::MacType() const {
     g_folderItemTypeReads.fetch_add(1, std::memory_order_relaxed);
     return fourCharCode(Attribute(kTypeAttribute));
 }
+QString FolderItem::FourCharCodeOf(const QByteArray& value) {
+    const QString code = QString::fromUtf8(value);
+    return code.size() == 4 ? code : QString();
+}
+
 QString FolderItem::MacCreator() const { return fourCharCode(Attribute(kCreatorAttribute)); }
 
 namespace {

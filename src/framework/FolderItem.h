@@ -122,6 +122,8 @@ public:
     // table then decides by extension).
     QString MacType() const;
     QString MacCreator() const;
+    // A type or creator attribute's value as a code: exactly four characters, else empty.
+    static QString FourCharCodeOf(const QByteArray& value);
     bool SetMacType(const QString& type);
     bool SetMacCreator(const QString& creator);
     // Grows each time this program sets, removes or copies the type attribute of any item, so

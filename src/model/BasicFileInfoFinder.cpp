@@ -76,14 +76,17 @@ void FInfo_SetFileComment(const FolderItem& item, const QString& comment) {
     }
 }
 
+int32_t FileLabelOf(const QByteArray& value) {
+    const QByteArray text = value.trimmed();
+    return text.size() == 1 && text[0] >= '0' && text[0] <= '7' ? int32_t(text[0] - '0') : 0;
+}
+
 int32_t FInfo_GetFileLabel(const FolderItem& item) {
     try {
         if (item.IsNull() || !item.Exists()) return 0;
         const std::optional<QByteArray> value = item.Attribute(kLabelAttribute);
         if (!value) return 0;
-        const QByteArray text = value->trimmed();
-        if (text.size() != 1 || text[0] < '0' || text[0] > '7') return 0;
-        return int32_t(text[0] - '0');
+        return FileLabelOf(*value);
     } catch (const RuntimeException&) {
         ErrMng::LogError(kFinderSender, QStringLiteral("GetLabelOfFile"));
     }

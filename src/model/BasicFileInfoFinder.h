@@ -76,6 +76,8 @@ void FInfo_SetFileComment(const FolderItem& item, const QString& comment);
 
 // The label 0..7; 0 for none, for a missing item, an unreadable or malformed attribute.
 int32_t FInfo_GetFileLabel(const FolderItem& item);
+// The label an attribute value names: "0".."7" (blanks around it allowed), else 0.
+int32_t FileLabelOf(const QByteArray& value);
 // Sets the label; a missing item or a label outside 0..7 changes nothing silently. Failure:
 // logged "SetLabelOfFile", the old label stays.
 void FInfo_SetFileLabel(const FolderItem& item, int32_t label);

@@ -10,6 +10,7 @@
 #include <typeinfo>
 
 #include "framework/FolderItem.h"
+#include "model/BasicFileInfoFinder.h"
 #include "model/FileTypeMng.h"
 #include "model/TavraFolder.h"
 
@@ -60,14 +61,12 @@ SortLook KeyFromItem(const FolderItem& item, int32_t mode, ViewerSortKeys::SortK
     }
     case 10: {
         const SortLook look = ReadSortAttribute(item, kSortKeyLabel, value);
-        const QByteArray text = value.trimmed();
-        key.signedWhole = text.size() == 1 && text[0] >= '0' && text[0] <= '7' ? text[0] - '0' : 0;
+        key.signedWhole = BasicFileInfo::FileLabelOf(value);
         return look;
     }
     case 11: {
         const SortLook look = ReadSortAttribute(item, kSortKeyCreator, value);
-        const QString code = QString::fromUtf8(value);
-        key.text = code.size() == 4 ? code.toCaseFolded() : QString();
+        key.text = FolderItem::FourCharCodeOf(value).toCaseFolded();
         return look;
     }
     default:
