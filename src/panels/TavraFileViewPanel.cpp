@@ -14,6 +14,7 @@
 #include "framework/Picture.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
+#include "panels/PanelNameEditorChecker.h"
 #include "style/TavraStyleGraphics.h"
 
 namespace {
@@ -167,13 +168,14 @@ void TavraFileViewPanel::drawCells(QPainter& painter) {
 }
 
 void TavraFileViewPanel::drawRubberBand(QPainter& painter) {
-    if (!MouseClickInfo || StatesDragType != 2) return;
+    if (!MouseClickInfo || StatesDragType != 2 || !MouseDragPoint) return;
     const int32_t pressX = MouseClickInfo->X();
     const int32_t pressY = MouseClickInfo->Y();
-    const int32_t left = std::min(pressX, MouseDragPoint.x());
-    const int32_t top = std::min(pressY, MouseDragPoint.y());
-    const int32_t bandWidth = std::abs(MouseDragPoint.x() - pressX);
-    const int32_t bandHeight = std::abs(MouseDragPoint.y() - pressY);
+    const QPoint point = *MouseDragPoint;
+    const int32_t left = std::min(pressX, point.x());
+    const int32_t top = std::min(pressY, point.y());
+    const int32_t bandWidth = std::abs(point.x() - pressX);
+    const int32_t bandHeight = std::abs(point.y() - pressY);
     // Black at a quarter strength: the framework's black pixel under a 0xC0 mask.
     painter.fillRect(QRect(left, top, bandWidth, bandHeight), QColor(0, 0, 0, 255 - 0xC0));
     Graphics g(painter, width(), height());

@@ -15,8 +15,10 @@
 #include <QHash>
 #include <QImage>
 #include <QPoint>
+#include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,7 +27,10 @@
 #include "panels/FileViewGridGeometry.h"
 #include "panels/TavraPanelBase.h"
 
+class PanelNameEditorChecker;
 class Picture;
+class QDrag;
+class QMimeData;
 class TavraFileView;
 class TavraStyleGraphics;
 
@@ -54,6 +59,30 @@ public:
     // How many cell pictures were converted to their premultiplied form (the cost the cache saves).
     int32_t CellConversionCount() const { return CellConversions; }
 
+    // --- Mouse and selection (TavraFileViewPanelMouse.cpp) ---
+    // Panel coordinates. Selection, double click (opens the selection), arming the rename
+    // launcher; answers true (the panel takes the following drag and up events).
+    bool Event_MouseDown(int32_t x, int32_t y);
+    // Drags the selected items out, or draws the rubber band.
+    void Event_MouseDrag(int32_t x, int32_t y);
+    void Event_MouseUp(int32_t x, int32_t y);
+    // Leaves the selection alone and answers false, so that the window's handler selects all.
+    bool _EditSelectAll_Action();
+    // Runs a drag of items out of a grid; answers the action the drop took. The standard one
+    // calls QDrag::exec; tests replace it (null puts the standard one back).
+    using DragStarter = std::function<Qt::DropAction(QDrag& drag)>;
+    static void SetDragStarter(DragStarter starter);
+
+    // --- Drops and spring-loaded folders (TavraFileViewPanelDrop.cpp) ---
+    // Panel coordinates; data is the drag's payload, action a Qt::DropAction. Answers false
+    // (the drop is acceptable).
+    bool Event_DragOver(int32_t x, int32_t y, const QMimeData* data, int32_t action);
+    void Event_DragExit(const QMimeData* data, int32_t action);
+    // (x, y): where the pointer was at the drop, panel coordinates.
+    void Event_DropObject(const QMimeData* data, int32_t action, int32_t x, int32_t y);
+    // True when the drag carries the private "tVra" payload: it started in one of our grids.
+    static bool IsOwnDrag(const QMimeData* data);
+
 signals:
     // Raised once, when the panel is first shown.
     void Open();
@@ -74,6 +103,20 @@ protected:
     void Event_FolderChanged() override;
     void Event_RequestRedraw() override;
 
+    // Drop target and spring timing for one position (action passed on, not used).
+    void OnDragOver(int32_t x, int32_t y, int32_t action, bool first, bool own);
+    // The key handling of the grid (TavraFileViewPanelKeys.cpp).
+    bool Event_PostKey(const QString& key) override;
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -87,8 +130,16 @@ protected:
     int32_t PrShowingTNum = 0;
     // What the current press does: 0 nothing, 1 pressed on an item, 2 rubber band.
     int32_t StatesDragType = 0;
-    // The pointer's last position during a rubber band (panel coordinates).
-    QPoint MouseDragPoint;
+    // The pointer's last position during a rubber band (panel coordinates); none before the
+    // band's first move.
+    std::optional<QPoint> MouseDragPoint;
+    // The armed rename launcher; dropping it stops it.
+    std::unique_ptr<PanelNameEditorChecker> NameEditorLaunchWatcher;
+    // Spring-loaded folders: one restartable single-shot 1 s timer for every drag, restarted by
+    // every drag-over on a folder cell.
+    QTimer MouseSpringWaiter;
+    // Microseconds (Clock::Current()) of the last drag-over of a drag of ours; 0 after a spring.
+    double MouseSpringStartMS = 0;
 
 private:
     FileViewGridGeometry CurrentGeometry();

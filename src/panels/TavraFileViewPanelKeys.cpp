@@ -1,0 +1,4 @@
+// The grid's keys.
+#include "panels/TavraFileViewPanel.h"
+
+bool TavraFileViewPanel::Event_PostKey(const QString& key) { return !key.isEmpty(); }
