@@ -1,21 +1,42 @@
 #include "panels/FolderViewerDirTree.h"
 
+#include <QMimeData>
 #include <QPainter>
 #include <QPalette>
+#include <QUrl>
 
 #include <exception>
+#include <vector>
 
 #include "foundation/ErrMng.h"
 #include "framework/Fonts.h"
+#include "framework/ScopedOptionKey.h"
+#include "model/FileAction.h"
+#include "panels/KiriFolderTreeListItem.h"
 #include "style/TavraStyle.h"
 #include "style/TavraStyleGraphics.h"
 
 namespace {
 const QString kDirListStylePackage = QStringLiteral("app.folderView.dirList");
 const QString kDirListSender = QStringLiteral("FolderViewerDirTree");
+const QString kDirListDropSender = QStringLiteral("WinTabFolder.MDirList.DropObject");
+
+// The local files of a drop, in its order. A file URL's path is taken by its bytes, so names
+// that are not UTF-8 reach the right file.
+std::vector<FolderItem> DirListDroppedFiles(const QMimeData& data) {
+    std::vector<FolderItem> items;
+    for (const QUrl& url : data.urls()) {
+        if (!url.isLocalFile()) continue;
+        const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        if (path.startsWith('/')) items.push_back(FolderItem::FromNativeBytes(path));
+    }
+    return items;
+}
 }  // namespace
 
-FolderViewerDirTree::FolderViewerDirTree(QWidget* parent) : KiriDirTree(parent) {}
+FolderViewerDirTree::FolderViewerDirTree(QWidget* parent) : KiriDirTree(parent) {
+    connect(this, &SpringListBox::DropObject, this, &FolderViewerDirTree::DropOnRow);
+}
 
 FolderViewerDirTree::~FolderViewerDirTree() = default;
 
@@ -49,4 +70,20 @@ bool FolderViewerDirTree::Event_CellBackDropPaint(QPainter& painter, const QStyl
     if (selectionModel() && selectionModel()->isSelected(index)) return false;
     painter.fillRect(option.rect, FillColor);
     return true;
+}
+
+void FolderViewerDirTree::DropOnRow(const QMimeData* data, int32_t row, int32_t action) {
+    const auto item = std::dynamic_pointer_cast<KiriFolderTreeListItem>(GetItemForRow(row));
+    if (!item || !data) return;
+    const FolderItem destination = item->GetFolderItem();
+    try {
+        const std::vector<FolderItem> items = DirListDroppedFiles(*data);
+        if (items.empty() || destination.IsNull() || !destination.Exists() || !destination.Directory()) return;
+        // Window managers keep the Alt-drag for moving windows: Ctrl's copy stands for Option.
+        const ScopedOptionKey copy(action == Qt::CopyAction);
+        FileAction::MoveFilesToDirectoryWithUI(items, destination);
+    } catch (const std::exception&) {
+        ErrMng::LogError(kDirListDropSender, QStringLiteral("ファイルの移動に失敗しました(to=") +
+                                                 destination.AbsolutePath() + QStringLiteral(")"));
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "framework/Volumes.h"
 #include "panels/KiriFolderTreeListItem.h"
 #include "platform/FolderWatcher.h"
+#include "platform/MountWatcher.h"
 
 namespace {
 const QString kDirTreeSender = QStringLiteral("KiriDirTree");
@@ -40,6 +42,9 @@ KiriDirTree::KiriDirTree(QWidget* parent) : KiriTreeList(parent), m_watcher(&Fol
         }
     });
     connect(m_watcher.data(), &FolderWatcher::FolderChanged, this, &KiriDirTree::OnFolderChanged);
+    connect(&MountWatcher::Shared(), &MountWatcher::MountsChanged, this, [this] {
+        if (m_initialised) UpdateVolumeRows();
+    });
 }
 
 KiriDirTree::~KiriDirTree() {
@@ -50,6 +55,8 @@ KiriDirTree::~KiriDirTree() {
 }
 
 void KiriDirTree::Init(bool listFiles) {
+    m_initialised = true;
+    m_listFiles = listFiles;
     for (const VolumeInfo& volume : Volumes::List()) {
         if (!volume.visible || volume.root.IsNull()) continue;
         auto item = KiriFolderTreeListItem::ForVolume(volume);
@@ -103,6 +110,58 @@ void KiriDirTree::Event_Change() {
 }
 
 // ---- Following the disk ----
+
+void KiriDirTree::UpdateVolumeRows() {
+    try {
+        std::vector<VolumeInfo> volumes;
+        for (VolumeInfo& volume : Volumes::List()) {
+            if (volume.visible && !volume.root.IsNull()) volumes.push_back(std::move(volume));
+        }
+        // Rows of volumes gone leave first (their branches with them); only rows of volume items
+        // are the tree's to manage.
+        bool removed = false;
+        for (int i = topLevelItemCount() - 1; i >= 0; --i) {
+            const auto item = DirTreeFolderItemOf(topLevelItem(i));
+            if (!item) continue;
+            const bool mounted = std::any_of(volumes.begin(), volumes.end(), [&item](const VolumeInfo& v) {
+                return v.root == item->GetFolderItem();
+            });
+            if (mounted) continue;
+            delete takeTopLevelItem(i);
+            removed = true;
+        }
+        // The new ones go in before the first remaining row that comes after them in the mount
+        // order, so rows that stay are never moved (moving a row would close its branch).
+        int insertAt = 0;
+        for (const VolumeInfo& volume : volumes) {
+            while (insertAt < topLevelItemCount() && !DirTreeFolderItemOf(topLevelItem(insertAt))) ++insertAt;
+            QTreeWidgetItem* row = insertAt < topLevelItemCount() ? topLevelItem(insertAt) : nullptr;
+            const auto item = DirTreeFolderItemOf(row);
+            if (item && item->GetFolderItem() == volume.root) {
+                ++insertAt;
+                continue;
+            }
+            const auto later = [&](const QTreeWidgetItem* other) {
+                const auto otherItem = DirTreeFolderItemOf(other);
+                return otherItem && otherItem->GetFolderItem() == volume.root;
+            };
+            bool elsewhere = false;
+            for (int i = insertAt; i < topLevelItemCount() && !elsewhere; ++i) elsewhere = later(topLevelItem(i));
+            // A remaining volume further down (the order of the mounts changed): it keeps its row.
+            if (elsewhere) continue;
+            auto added = KiriFolderTreeListItem::ForVolume(volume);
+            AddItem(added);
+            added->ShouldListFile = m_listFiles;
+            if (QTreeWidgetItem* newRow = takeTopLevelItem(topLevelItemCount() - 1)) {
+                insertTopLevelItem(insertAt, newRow);
+            }
+            ++insertAt;
+        }
+        if (removed) SyncWatches();
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kDirTreeSender, QString::fromUtf8(e.what()));
+    }
+}
 
 void KiriDirTree::Event_ExpandRow(QTreeWidgetItem* row) {
     // A folder nobody watched while it was closed (or ever, past the watcher's cap) is read again

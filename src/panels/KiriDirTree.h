@@ -8,6 +8,9 @@
 // rows leave, new ones go in at their places. Collapsing a row, or its row going, gives its watch
 // back. A folder the watcher will not take (its cap is reached, or the kernel refused; the watcher
 // logs that once) is checked by its modification time instead, when it is expanded again.
+// The top rows follow the mounts the same way (the program's MountWatcher): a volume mounted gets
+// its row at its place among the others, an unmounted one's row leaves with the rows below it, and
+// the rows of the volumes that remain stay as they are.
 // Main thread only.
 #include <QByteArray>
 #include <QHash>
@@ -37,6 +40,9 @@ public:
     void SetFolderItem(const FolderItem& folder);
     // The folder of the selected row, or the null item.
     FolderItem GetFolderItem() const;
+    // Brings the top rows in line with the visible volumes now (what a change of the mounts does
+    // once Init ran): rows of volumes that remain keep their items and expansion.
+    void UpdateVolumeRows();
 
     // The folders this tree holds a watch on (for the checks of tests and the log).
     int32_t WatchedFolderCount() const { return int32_t(m_watched.size()); }
@@ -58,6 +64,9 @@ private:
     std::vector<QTreeWidgetItem*> ExpandedFolderRows() const;
 
     QPointer<FolderWatcher> m_watcher;
+    // What Init was given; the volume rows follow the mounts only once it ran.
+    bool m_initialised = false;
+    bool m_listFiles = false;
     // The folders watched, by path: whether the watcher took it (false: checked by time).
     QHash<QByteArray, bool> m_watched;
 };

@@ -34,10 +34,31 @@ QIcon FolderTreeIconOfKind(const QString& kind, QAbstractFileIconProvider::IconT
 }
 
 // The theme icon name of a file by its name alone (no read of its contents, no stat).
-QString FolderTreeFileIconName(const FolderItem& entry) {
+QString FolderTreeFileIconName(const QString& name) {
     static const QMimeDatabase db;
-    const QMimeType type = db.mimeTypeForFile(entry.Name(), QMimeDatabase::MatchExtension);
+    const QMimeType type = db.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
     return type.isValid() ? type.iconName() : QStringLiteral("text-x-generic");
+}
+
+// The icon of a file by its name. The database's pattern match costs about 10 microseconds a
+// name, a second for a folder of 100,000 files, so names with one extension share the answer of
+// the first of them. Only a plain "name.ext" is keyed so (the extension as written: some patterns
+// tell "*.C" from "*.c"); names such as "a.tar.gz" or "Makefile" have patterns of their own and
+// are matched each time. The table stays small however odd the extensions of a folder are.
+QIcon FolderTreeFileIcon(const QString& name) {
+    static QHash<QString, QIcon> byExtension;
+    constexpr qsizetype kFolderTreeExtensionMax = 16;
+    constexpr qsizetype kFolderTreeExtensionsKept = 1024;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const bool keyed = dot > 0 && dot < name.size() - 1 && name.size() - dot <= kFolderTreeExtensionMax &&
+                       name.indexOf(QLatin1Char('.')) == dot;
+    if (!keyed) return FolderTreeIconOfKind(FolderTreeFileIconName(name), QAbstractFileIconProvider::File);
+    const QString extension = name.mid(dot + 1);
+    const auto found = byExtension.constFind(extension);
+    if (found != byExtension.constEnd()) return *found;
+    QIcon icon = FolderTreeIconOfKind(FolderTreeFileIconName(name), QAbstractFileIconProvider::File);
+    if (byExtension.size() < kFolderTreeExtensionsKept) byExtension.insert(extension, icon);
+    return icon;
 }
 }  // namespace
 
@@ -56,7 +77,8 @@ KiriFolderTreeListItem::KiriFolderTreeListItem(const FolderItem& folder, const F
     // The name as listed: whether a file hides its extension takes an attribute read per entry,
     // which a folder of 100,000 files would pay on every expansion.
     Text = folder.Name();
-    Icon = GetIcon(folder, kind);
+    // A file's icon goes by the name just decoded: decoding it again per entry shows at 100,000.
+    Icon = kind.directory || kind.alias || folder.IsNull() ? GetIcon(folder, kind) : FolderTreeFileIcon(Text);
 }
 
 KiriFolderTreeListItem::~KiriFolderTreeListItem() = default;
@@ -98,7 +120,7 @@ QIcon KiriFolderTreeListItem::GetIcon(const FolderItem& entry, const FolderItem:
     try {
         if (kind.directory) return FolderTreeIconOfKind(QStringLiteral("folder"), QAbstractFileIconProvider::Folder);
         if (kind.alias) return FolderTreeIconOfKind(QStringLiteral("inode-symlink"), QAbstractFileIconProvider::File);
-        return FolderTreeIconOfKind(FolderTreeFileIconName(entry), QAbstractFileIconProvider::File);
+        return FolderTreeFileIcon(entry.Name());
     } catch (const std::exception& e) {
         ErrMng::LogError(kFolderTreeItemSender, QString::fromUtf8(e.what()));
         return QIcon();

@@ -19,6 +19,9 @@
 
 namespace {
 const QString kFileViewPanelSender = QStringLiteral("TvFVP");
+// Items walked at once when the folder changes, about 2.5 ms: a folder of this size changes at
+// once, a larger one goes on a slice per turn of the event loop.
+constexpr int32_t kFileViewPanelWalkSlice = 8192;
 }  // namespace
 
 TavraFileViewPanel::TavraFileViewPanel(QWidget* parent)
@@ -28,6 +31,9 @@ TavraFileViewPanel::TavraFileViewPanel(QWidget* parent)
     // Every pixel comes from the backdrop: no background erase before painting.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAcceptDrops(true);
+    FolderWalkTimer.setSingleShot(true);
+    FolderWalkTimer.setInterval(0);
+    connect(&FolderWalkTimer, &QTimer::timeout, this, [this] { ContinueFolderWalks(kFileViewPanelWalkSlice); });
 }
 
 TavraFileViewPanel::~TavraFileViewPanel() = default;
@@ -103,26 +109,54 @@ std::vector<int32_t> TavraFileViewPanel::GetFileNumInRect(int32_t x, int32_t y, 
 }
 
 void TavraFileViewPanel::Event_FolderReleased() {
+    MouseSpringWaiter.stop();
+    // The sizing of the folder being left is of no use any more.
+    PendingSizing.reset();
     const TavraFolderPtr& old = HeldFolder();
     if (!old) return;
     // Only the cells that were on screen keep their pictures.
     const Coodinates::sRange range = ViewRange();
     const int32_t count = old->Count();
-    if (range.Start > 1) old->ReleaseImg(1, range.Start - 1);
-    if (range.Start + range.Length - 1 < count) old->ReleaseImg(range.Start + range.Length, count);
+    if (range.Start > 1) PendingReleases.push_back(FolderWalk{old, 1, range.Start - 1});
+    if (range.Start + range.Length - 1 < count)
+        PendingReleases.push_back(FolderWalk{old, range.Start + range.Length, count});
+    ContinueFolderWalks(kFileViewPanelWalkSlice);
 }
 
 void TavraFileViewPanel::Event_FolderChanged() {
     PrTemplateView->ImgSize = ImgSize;
+    PendingSizing.reset();
     if (const TavraFolderPtr& folder = HeldFolder()) {
-        const int32_t count = folder->Count();
-        for (int32_t n = 1; n <= count; ++n)
-            if (const TavraFilePtr item = folder->GetContentsAtNum(n))
-                if (const std::shared_ptr<TavraFileView> view = item->FileView()) view->ImgSize = ImgSize;
+        // A folder shown again keeps what is still to be let go of: a cell view dropped after the
+        // next redraw would lose the rectangle the hit tests read.
+        PendingReleases.erase(std::remove_if(PendingReleases.begin(), PendingReleases.end(),
+                                             [&folder](const FolderWalk& walk) { return walk.Folder == folder; }),
+                              PendingReleases.end());
+        PendingSizing = FolderWalk{folder, 1, folder->Count()};
     }
     PrShowingFNum = 0;
     PrShowingTNum = 0;
     CellImages.clear();
+    ContinueFolderWalks(kFileViewPanelWalkSlice);
+}
+
+void TavraFileViewPanel::ContinueFolderWalks(int32_t budget) {
+    if (PendingSizing) {
+        FolderWalk& walk = *PendingSizing;
+        for (; walk.Next <= walk.Last && budget > 0; ++walk.Next, --budget)
+            if (const TavraFilePtr item = walk.Folder->GetContentsAtNum(walk.Next))
+                if (const std::shared_ptr<TavraFileView> view = item->FileView()) view->ImgSize = ImgSize;
+        if (walk.Next > walk.Last) PendingSizing.reset();
+    }
+    while (budget > 0 && !PendingReleases.empty()) {
+        FolderWalk& walk = PendingReleases.front();
+        const int32_t last = std::min(walk.Last, walk.Next + budget - 1);
+        walk.Folder->ReleaseImg(walk.Next, last);
+        budget -= last - walk.Next + 1;
+        walk.Next = last + 1;
+        if (walk.Next > walk.Last) PendingReleases.erase(PendingReleases.begin());
+    }
+    if (PendingSizing || !PendingReleases.empty()) FolderWalkTimer.start();
 }
 
 const QImage& TavraFileViewPanel::PremultipliedCell(const TavraFileView* view, const std::shared_ptr<Picture>& picture) {

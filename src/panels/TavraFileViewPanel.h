@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "model/ClickInfo.h"
+#include "panels/DefaultKeyAccepter.h"
 #include "panels/FileViewGridGeometry.h"
 #include "panels/TavraPanelBase.h"
 
@@ -34,7 +35,8 @@ class QMimeData;
 class TavraFileView;
 class TavraStyleGraphics;
 
-class TavraFileViewPanel : public TavraPanelBase {
+// Marked as the control that takes the key focus when its window's own surface is clicked.
+class TavraFileViewPanel : public TavraPanelBase, public DefaultKeyAccepter {
     Q_OBJECT
 public:
     explicit TavraFileViewPanel(QWidget* parent = nullptr);
@@ -82,6 +84,22 @@ public:
     void Event_DropObject(const QMimeData* data, int32_t action, int32_t x, int32_t y);
     // True when the drag carries the private "tVra" payload: it started in one of our grids.
     static bool IsOwnDrag(const QMimeData* data);
+
+private:
+    // --- Drop part: spring target and the selection a drag found (TavraFileViewPanelDrop.cpp) ---
+    // The spring timer's slot: opens SpringTarget as its drag asked, then redraws.
+    void Event_SpringFired();
+    // Keeps the selection at a drag's first drag-over, once per drag.
+    void RememberDragSelection();
+    // Puts the kept selection back when the folder is still the same; true when it did.
+    bool RestoreDragSelection();
+    TavraFilePtr SpringTarget;
+    bool SpringOwnDrag = false;
+    bool SpringTimerReady = false;
+    bool DragSelectionKept = false;
+    TavraFolderPtr DragSelectionFolder;
+    std::vector<int32_t> DragSelection;
+    int32_t DragSelectionFocus = 0;
 
 signals:
     // Raised once, when the panel is first shown.
@@ -148,6 +166,20 @@ private:
     const QImage& PremultipliedCell(const TavraFileView* view, const std::shared_ptr<Picture>& picture);
     void drawCells(QPainter& painter);
     void drawRubberBand(QPainter& painter);
+
+    // --- Walks over every item of a folder (TavraFileViewPanel.cpp) ---
+    // Giving the cell views their size and letting an old folder's pictures go cost about 0.3 us
+    // an item: past the first slice, a folder of 100,000 items is walked between events.
+    struct FolderWalk {
+        TavraFolderPtr Folder;
+        int32_t Next = 0;
+        int32_t Last = 0;
+    };
+    // Walks at most `budget` items, the sizing first; the timer takes the rest.
+    void ContinueFolderWalks(int32_t budget);
+    std::optional<FolderWalk> PendingSizing;
+    std::vector<FolderWalk> PendingReleases;
+    QTimer FolderWalkTimer;
 
     struct CellImage {
         std::weak_ptr<Picture> Source;

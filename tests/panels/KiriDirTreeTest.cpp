@@ -1,7 +1,8 @@
 // The folder tree over fake volumes laid in a sandbox: the visible volumes as top rows, folders
 // only in listing order, a reveal from the volume holding the folder with one Change, nothing
 // selected below a dot-folder, and the tree following the disk through the shared watcher (a
-// folder made or removed, the watcher's cap and the time check past it).
+// folder made or removed, the watcher's cap and the time check past it), and the volume rows
+// following the mounts.
 #include "panels/KiriDirTree.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 
 #include "panels/KiriFolderTreeListItem.h"
 #include "platform/FolderWatcher.h"
+#include "platform/MountWatcher.h"
 #include "support/FakeVolumes.h"
 #include "support/Sandbox.h"
 
@@ -228,6 +230,99 @@ TEST_F(KiriDirTreeWatchTest, PastTheCapAFolderIsListedAfreshWhenItsTimeMoved) {
     tree.topLevelItem(1)->setExpanded(true);
     EXPECT_TRUE(watcher.IsWatched(box.Item(QStringLiteral("boot/home/user"))));
     EXPECT_EQ(ChildTexts(user), Texts({"Music", "Pictures", "Videos"}));
+}
+
+// Other volumes put in, as a mount or an unmount would change the list; the special folders
+// stay those of the fixture's fake.
+class ListedVolumes final : public VolumesProvider {
+public:
+    ListedVolumes(const FakeVolumes& fake, std::vector<VolumeInfo> volumes) : m_fake(fake), m_volumes(std::move(volumes)) {}
+    std::vector<VolumeInfo> Volumes() const override { return m_volumes; }
+    FolderItem Home() const override { return m_fake.Home(); }
+    FolderItem Desktop() const override { return m_fake.Desktop(); }
+    FolderItem Pictures() const override { return m_fake.Pictures(); }
+    FolderItem Documents() const override { return m_fake.Documents(); }
+    FolderItem HomeTrash() const override { return m_fake.HomeTrash(); }
+    FolderItem Temporary() const override { return m_fake.Temporary(); }
+
+private:
+    const FakeVolumes& m_fake;
+    std::vector<VolumeInfo> m_volumes;
+};
+
+class KiriDirTreeMountTest : public KiriDirTreeTest {
+protected:
+    void Mount(std::vector<VolumeInfo> list) {
+        Volumes::SetProvider(std::make_shared<ListedVolumes>(volumes.Fake(), std::move(list)));
+        MountWatcher::Shared().RaiseChange();
+    }
+    std::vector<QString> TopTexts() const {
+        std::vector<QString> texts;
+        for (int i = 0; i < tree.topLevelItemCount(); ++i) texts.push_back(tree.topLevelItem(i)->text(0));
+        return texts;
+    }
+    VolumeInfo Volume(const char* folder, const char* name) {
+        VolumeInfo v = volumes.Fake().EditVolumes()[1];
+        v.root = box.MakeFolder(QString::fromLatin1(folder));
+        v.name = QString::fromLatin1(name);
+        return v;
+    }
+};
+
+TEST_F(KiriDirTreeMountTest, VolumeRowsComeAndGoWithTheMountsAndTheOthersStayOpen) {
+    const std::vector<VolumeInfo> first = volumes->EditVolumes();  // Boot, CARD, hidden run
+    tree.Init(false);
+    tree.SetFolderItem(box.Item(QStringLiteral("card/DCIM/100CANON")));
+    tree.topLevelItem(0)->setExpanded(true);
+    const auto boot = tree.GetItemForRow(0);
+    const auto card = KiriTreeList::ItemOfRow(RowOf(QStringLiteral("card")));
+    ASSERT_TRUE(RowOf(QStringLiteral("card/DCIM")));
+    ASSERT_EQ(tree.GetFolderItem(), box.Item(QStringLiteral("card/DCIM/100CANON")));
+    std::vector<std::shared_ptr<KiriFolderTreeListItem>> changes;
+    QObject::connect(&tree, &KiriDirTree::Change,
+                     [&changes](std::shared_ptr<KiriFolderTreeListItem> item) { changes.push_back(std::move(item)); });
+
+    // A disk mounted between the two, its first folder and a hidden mount: one new row at its place.
+    box.MakeFolder(QStringLiteral("disk/Backup"));
+    box.MakeFile(QStringLiteral("disk/notes.txt"));
+    std::vector<VolumeInfo> second = {first[0], Volume("disk", "DISK"), first[1], first[2]};
+    second.push_back(Volume("run/user", "user"));
+    second.back().visible = false;
+    Mount(second);
+    EXPECT_EQ(TopTexts(), Texts({"Boot", "DISK", "CARD"}));
+    EXPECT_EQ(KiriTreeList::ItemOfRow(tree.topLevelItem(0)), boot);
+    EXPECT_TRUE(tree.topLevelItem(0)->isExpanded());
+    EXPECT_EQ(KiriTreeList::ItemOfRow(tree.topLevelItem(2)), card);
+    EXPECT_TRUE(RowOf(QStringLiteral("card/DCIM"))->isExpanded());
+    EXPECT_EQ(tree.GetFolderItem(), box.Item(QStringLiteral("card/DCIM/100CANON")));
+    EXPECT_TRUE(changes.empty());
+    // Folders only below the new one, as Init asked.
+    tree.topLevelItem(1)->setExpanded(true);
+    EXPECT_EQ(ChildTexts(tree.topLevelItem(1)), Texts({"Backup"}));
+
+    // The card unmounted: its row leaves with the rows and watches below it and the selection.
+    const int32_t dcimWatches = FolderWatcher::Shared().ReferenceCount(box.Item(QStringLiteral("card/DCIM")));
+    ASSERT_GE(dcimWatches, 1);
+    Mount({first[0], Volume("disk", "DISK")});
+    EXPECT_EQ(TopTexts(), Texts({"Boot", "DISK"}));
+    EXPECT_FALSE(RowOf(QStringLiteral("card/DCIM")));
+    EXPECT_EQ(FolderWatcher::Shared().ReferenceCount(box.Item(QStringLiteral("card/DCIM"))), dcimWatches - 1);
+    EXPECT_EQ(tree.ListIndex(), -1);
+    ASSERT_EQ(int(changes.size()), 1);
+    EXPECT_FALSE(changes.back());
+    EXPECT_TRUE(tree.topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(tree.topLevelItem(1)->isExpanded());
+
+    // Nothing changed: nothing moves.
+    const auto disk = KiriTreeList::ItemOfRow(tree.topLevelItem(1));
+    Mount({first[0], Volume("disk", "DISK")});
+    EXPECT_EQ(KiriTreeList::ItemOfRow(tree.topLevelItem(1)), disk);
+    EXPECT_EQ(tree.topLevelItemCount(), 2);
+}
+
+TEST_F(KiriDirTreeMountTest, ATreeNotYetFilledIgnoresTheMounts) {
+    Mount({volumes->EditVolumes()[0]});
+    EXPECT_EQ(tree.topLevelItemCount(), 0);
 }
 
 }  // namespace

@@ -64,7 +64,10 @@ TEST(TavraFileViewPanelScreen, FortyPicturesWithASelectionAndARubberBand) {
     }
     const TavraFolderPtr folder = TavraFolder::New(box.Item(QStringLiteral("pics")));
     ScreenGrid grid;
-    grid.resize(700, 520);
+    // Six rows of seven: every one of the 40 pictures is on the page.
+    TavraFileView measure;
+    measure.ImgSize = 80;
+    grid.resize(700, 2 * FileViewGridGeometry::kMargin + 6 * measure.MinHeight());
     grid.SetFolder(folder);
     ASSERT_EQ(grid.Count(), 40);
     // What the thumbnail tasks would have loaded by now.
@@ -79,8 +82,8 @@ TEST(TavraFileViewPanelScreen, FortyPicturesWithASelectionAndARubberBand) {
     ASSERT_FALSE(shot.isNull());
 
     const Coodinates::sRange range = grid.ViewRange();
-    const int32_t last = std::min(40, range.Start + range.Length - 1);
-    ASSERT_GE(last, 9);
+    ASSERT_GE(range.Start + range.Length - 1, 40);
+    const int32_t last = 40;
     const QRgb select = QColor(0x2A, 0x6F, 0xD6).rgb();
     for (int32_t n = 1; n <= last; ++n) {
         const std::shared_ptr<TavraFileView> view = grid.ItemViews(n);

@@ -5,9 +5,13 @@
 // the pictures released when the folder changes.
 #include "panels/TavraFileViewPanel.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "framework/Picture.h"
 #include "model/TavraFile.h"
@@ -220,6 +224,33 @@ TEST_F(TavraFileViewPanelTest, LeavingAFolderKeepsOnlyTheShownCellsPictures) {
         const PicturePtr after = item->FileView()->GetImgView(*item, 97, before[n] ? before[n]->Height() : 1);
         EXPECT_EQ(after == before[n], n >= 6) << n;
     }
+}
+
+// A folder too large to walk at once is sized and let go of between events: once the events ran,
+// its last item's cell view has the grid's size, and leaving the folder dropped the cell views of
+// the items not shown (a new one is made) while the shown ones stay.
+TEST_F(TavraFileViewPanelTest, LargeFolderIsSizedAndLetGoOfBetweenEvents) {
+    constexpr int32_t kItems = 9000;
+    for (int32_t i = 1; i <= kItems; ++i) box.MakeFile(QStringLiteral("big/f%1.txt").arg(i, 5, 10, QLatin1Char('0')));
+    const TavraFolderPtr big = TavraFolder::New(box.Item(QStringLiteral("big")));
+    ASSERT_EQ(big->Count(), kItems);
+    const auto eventsUntil = [](const std::function<bool()>& done) {
+        const QDeadlineTimer deadline(5000);
+        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    };
+    const TavraFilePtr last = big->GetContentsAtNum(kItems);
+    grid.ChangeSize(64);
+    grid.SetFolder(big);
+    EXPECT_TRUE(eventsUntil([&] { return last->FileView()->ImgSize == 64; }));
+    const std::shared_ptr<TavraFileView> lastView = last->FileView();
+    grid.Redraw();
+    const std::shared_ptr<TavraFileView> firstView = big->GetContentsAtNum(1)->FileView();
+
+    grid.SetFolder(folder);
+    EXPECT_TRUE(eventsUntil([&] { return last->FileView() != lastView; }));
+    EXPECT_EQ(big->GetContentsAtNum(1)->FileView(), firstView);
+    EXPECT_EQ(folder->GetContentsAtNum(14)->FileView()->ImgSize, 64);
 }
 
 TEST_F(TavraFileViewPanelTest, OpenIsRaisedOnTheFirstShowOnly) {

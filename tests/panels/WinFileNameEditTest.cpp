@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -305,10 +306,31 @@ TEST_F(WinFileNameEditTest, ScreenshotOnPhotoJpg) {
     FolderItem item = box.MakeFile(QStringLiteral("photo.jpg"));
     ASSERT_TRUE(picture.save(item.NativePath(), "JPEG"));
     ASSERT_TRUE(item.SetExtensionVisible(false));
-    WinFileNameEdit* sheet = Open(QStringLiteral("photo.jpg"));
+    // The thumbnail as the grid's loading task would have left it, so the cell shows the picture.
+    const TavraFilePtr photo = TavraFile::New(item);
+    ASSERT_NE(photo->Preview(false), nullptr);
+    FNameEditor::OpenEditor(&window, photo, QString());
+    WinFileNameEdit* sheet = window.findChild<WinFileNameEdit*>();
     ASSERT_NE(sheet, nullptr);
-    EXPECT_FALSE(sheet->Canvas1()->pixmap().isNull()) << "the item's cell is shown";
-    const QImage shot = sheet->grab().toImage();
+    const QImage cell = sheet->Canvas1()->pixmap().toImage();
+    ASSERT_FALSE(cell.isNull()) << "the item's cell is shown";
+    int pictureDots = 0;
+    for (int y = 0; y < cell.height(); ++y)
+        for (int x = 0; x < cell.width(); ++x) {
+            const QColor dot = cell.pixelColor(x, y);
+            pictureDots += std::abs(dot.red() - 70) < 8 && std::abs(dot.green() - 130) < 8 && std::abs(dot.blue() - 180) < 8;
+        }
+    EXPECT_GT(pictureDots, 500) << "the cell shows the picture, not the kind's icon";
+    // The sheet as it hangs from the top of its window.
+    QImage shot = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    {
+        QPainter painter(&shot);
+        const QPoint at((shot.width() - sheet->width()) / 2, 0);
+        painter.drawImage(at, sheet->grab().toImage());
+        // The sheet's edge, which the window manager would draw as its shadow.
+        painter.setPen(QColor(0x90, 0x90, 0x90));
+        painter.drawRect(QRect(at, sheet->size()).adjusted(-1, -1, 0, 0));
+    }
     const QString screens = QStringLiteral(TAVRA_SCREENS_DIR);
     QDir().mkpath(screens);
     EXPECT_TRUE(shot.save(screens + QStringLiteral("/rename_sheet.png")));
