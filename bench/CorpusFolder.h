@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the benchmarks that list generated folders: a steady clock in milliseconds, a corpus
-// folder of `count` files made once (a marker file beside it tells a finished one, so a later
+// folder of `count` files or sub-folders made once (a marker file beside it tells a finished one, so a later
 // run reuses it), and the median time of repeated calls.
 #include <QByteArray>
 #include <QDir>
@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,24 +21,39 @@ inline double BenchNowMs() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Makes path with the files nameOf(1) .. nameOf(count), each created empty and then handed to
-// fill (when given) as an open descriptor; false when a file cannot be made or fill says so.
-inline bool MakeCorpusFolder(const QString& path, int count, const std::function<QByteArray(int)>& nameOf,
-                             const std::function<bool(int, int)>& fill = {}) {
+// Makes path with the entries nameOf(1) .. nameOf(count), each made by make(full path bytes, n);
+// false when one cannot be made. A marker file beside the folder tells a finished one.
+inline bool MakeMarkedFolder(const QString& path, int count, const std::function<QByteArray(int)>& nameOf,
+                             const std::function<bool(const QByteArray&, int)>& make) {
     const QString marker = path + QStringLiteral(".complete");
     if (QFile::exists(marker)) return true;
     QDir(path).removeRecursively();
     if (!QDir().mkpath(path)) return false;
     const QByteArray base = QFile::encodeName(path) + '/';
     for (int n = 1; n <= count; ++n) {
-        const int fd = ::open((base + nameOf(n)).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) return false;
-        const bool filled = !fill || fill(n, fd);
-        ::close(fd);
-        if (!filled) return false;
+        if (!make(base + nameOf(n), n)) return false;
     }
     QFile done(marker);
     return done.open(QIODevice::WriteOnly);
+}
+
+// Makes path with the files nameOf(1) .. nameOf(count), each created empty and then handed to
+// fill (when given) as an open descriptor; false when a file cannot be made or fill says so.
+inline bool MakeCorpusFolder(const QString& path, int count, const std::function<QByteArray(int)>& nameOf,
+                             const std::function<bool(int, int)>& fill = {}) {
+    return MakeMarkedFolder(path, count, nameOf, [&fill](const QByteArray& file, int n) {
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
+        const bool filled = !fill || fill(n, fd);
+        ::close(fd);
+        return filled;
+    });
+}
+
+// Makes path with the empty sub-folders nameOf(1) .. nameOf(count).
+inline bool MakeCorpusSubFolders(const QString& path, int count, const std::function<QByteArray(int)>& nameOf) {
+    return MakeMarkedFolder(path, count, nameOf,
+                            [](const QByteArray& folder, int) { return ::mkdir(folder.constData(), 0755) == 0; });
 }
 
 // The median of `rounds` timed calls, in milliseconds.

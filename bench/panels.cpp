@@ -66,20 +66,6 @@ size_t BareReaddir(const QByteArray& path) {
     return seen;
 }
 
-// `count` sub-folders named by nameOf(1..count) under path; made once (a marker beside it).
-bool MakeSubFolders(const QString& path, int count, const std::function<QByteArray(int)>& nameOf) {
-    const QString marker = path + QStringLiteral(".complete");
-    if (QFile::exists(marker)) return true;
-    QDir(path).removeRecursively();
-    if (!QDir().mkpath(path)) return false;
-    const QByteArray base = QFile::encodeName(path) + '/';
-    for (int n = 1; n <= count; ++n) {
-        if (::mkdir((base + nameOf(n)).constData(), 0755) != 0) return false;
-    }
-    QFile done(marker);
-    return done.open(QIODevice::WriteOnly);
-}
-
 QByteArray RevealName(int n) { return QByteArray("level ") + QByteArray::number(n); }
 
 // kRevealDepth levels of `siblings` folders each, the path going down through the middle one.
@@ -87,7 +73,7 @@ QByteArray RevealName(int n) { return QByteArray("level ") + QByteArray::number(
 FolderItem MakeRevealTree(const QString& root, int siblings) {
     QString path = root;
     for (int level = 1; level <= kRevealDepth; ++level) {
-        if (!MakeSubFolders(path, siblings, RevealName)) return FolderItem();
+        if (!MakeCorpusSubFolders(path, siblings, RevealName)) return FolderItem();
         path += QLatin1Char('/') + QString::fromLatin1(RevealName(siblings / 2));
     }
     return FolderItem(path);
@@ -325,7 +311,7 @@ int main(int argc, char** argv) {
         static const char* const kinds[] = {".jpg", ".JPG", ".png", ".txt", ".mov"};
         return QByteArray("IMG_") + QByteArray::number(n).rightJustified(6, '0') + kinds[n % 5];
     };
-    if (!MakeSubFolders(folders, 10'000, [](int n) { return QByteArray("フォルダ ") + QByteArray::number(n); }) ||
+    if (!MakeCorpusSubFolders(folders, 10'000, [](int n) { return QByteArray("フォルダ ") + QByteArray::number(n); }) ||
         !MakeCorpusFolder(files, 100'000, fileName) || !MakePictures(pictures, 1000)) {
         std::fprintf(stderr, "cannot make the corpus in %s\n", qPrintable(corpus));
         return 1;

@@ -252,17 +252,8 @@ void TavraFileViewPanel::Event_DropObject(const QMimeData* data, int32_t action,
     }
 }
 
-void TavraFileViewPanel::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DropIsAcceptable(event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    const Qt::DropAction action = DropActionOf(event);
-    const QPoint at = event->position().toPoint();
-    Event_DragOver(at.x(), at.y(), event->mimeData(), int32_t(action));
-    event->setDropAction(action);
-    event->accept();
-}
+// An enter is the first move (QDragEnterEvent is a QDragMoveEvent).
+void TavraFileViewPanel::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void TavraFileViewPanel::dragMoveEvent(QDragMoveEvent* event) {
     if (!DropIsAcceptable(event->mimeData())) {

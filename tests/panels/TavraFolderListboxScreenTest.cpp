@@ -13,31 +13,15 @@
 #include <gtest/gtest.h>
 
 #include "style/ThemeSandbox.h"
+#include "support/ScopedAppBackGround.h"
 #include "support/Sandbox.h"
-#include "tasks/AppBackGround.h"
-#include "tasks/TaskMng.h"
 
 namespace {
 
-class ListScreenBackGround {
-public:
-    ListScreenBackGround() : m_manager(TaskMng::Create(1, 5)), m_previous(SetAppBackGround(m_manager)) {}
-    // The manager lives while its polling is active; let it go idle so its thread ends here.
-    ~ListScreenBackGround() {
-        SetAppBackGround(std::move(m_previous));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_manager->IsActive(); }, 20000));
-    }
-    ListScreenBackGround(const ListScreenBackGround&) = delete;
-    ListScreenBackGround& operator=(const ListScreenBackGround&) = delete;
-
-private:
-    std::shared_ptr<TaskMng> m_manager;
-    std::shared_ptr<TaskMng> m_previous;
-};
 
 TEST(TavraFolderListboxScreen, FourteenPhotosWithTheThirdSelected) {
     StandardTheme theme;
-    const ListScreenBackGround background;
+    const ScopedAppBackGround background;
     Sandbox box;
     box.MakeFolder(QStringLiteral("photos"));
     std::map<QString, QRgb> colours;  // by display name

@@ -10,6 +10,7 @@
 
 #include "style/ThemeSandbox.h"
 #include "support/LogRows.h"
+#include "support/ScopedAppBackGround.h"
 #include "tasks/AppBackGround.h"
 #include "tasks/TaskMng.h"
 
@@ -26,20 +27,12 @@ public:
 class FolderListFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_manager = TaskMng::Create(1, 5);
-        m_previousManager = SetAppBackGround(m_manager);
         box.MakeTheme(QStringLiteral("shipped"), QStringLiteral("L"),
                       {QStringLiteral("app.folderView.preview.list.*fillColor=[&cEEF2F7]"),
                        QStringLiteral("app.folderView.preview.list.*textSize=[11]"),
                        QStringLiteral("app.folderView.preview.list.*textFont=[System]"),
                        QStringLiteral("app.folderView.preview.list.*textColor=[&c101010]")});
         ASSERT_TRUE(box.Load(QStringLiteral("shipped"), QStringLiteral("L")));
-    }
-    // The manager lives while its polling is active; let it go idle so its thread ends here.
-    void TearDown() override {
-        SetAppBackGround(std::move(m_previousManager));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_manager->IsActive(); }, 20000));
-        m_manager.reset();
     }
 
     // A folder of n plain (non-picture) files named "<stem>NN.txt".
@@ -53,8 +46,7 @@ protected:
     ThemeSandbox box;
 
 private:
-    std::shared_ptr<TaskMng> m_manager;
-    std::shared_ptr<TaskMng> m_previousManager;
+    const ScopedAppBackGround background;
 };
 
 TEST_F(FolderListFixture, RowsFollowTheFolderAndEveryRebuildIsLogged) {

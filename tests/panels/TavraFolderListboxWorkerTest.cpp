@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ScopedAppBackGround.h"
+
 #include "panels/FolderListIconTask.h"
 #include "style/ThemeSandbox.h"
 #include "tasks/AppBackGround.h"
@@ -43,18 +45,10 @@ bool WaitWorkerFinished(const std::vector<std::shared_ptr<FolderListIconTask>>& 
 class FolderListWorkerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_manager = TaskMng::Create(1, 5);
-        m_previousManager = SetAppBackGround(m_manager);
         box.MakeTheme(QStringLiteral("shipped"), QStringLiteral("W"),
                       {QStringLiteral("app.folderView.preview.list.*fillColor=[&cFFFFFF]"),
                        QStringLiteral("app.folderView.preview.list.*textSize=[18]")});
         ASSERT_TRUE(box.Load(QStringLiteral("shipped"), QStringLiteral("W")));
-    }
-    // The manager lives while its polling is active; let it go idle so its thread ends here.
-    void TearDown() override {
-        SetAppBackGround(std::move(m_previousManager));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_manager->IsActive(); }, 20000));
-        m_manager.reset();
     }
 
     TavraFolderPtr Photos(const QString& name, const std::vector<QRgb>& colours) const {
@@ -71,8 +65,7 @@ protected:
     const std::vector<QRgb> blue = {0x1E1EC8, 0x2828D2, 0x3232DC};
 
 private:
-    std::shared_ptr<TaskMng> m_manager;
-    std::shared_ptr<TaskMng> m_previousManager;
+    const ScopedAppBackGround background;
 };
 
 TEST_F(FolderListWorkerFixture, PaintPostsWorkAndPicturesArriveOnTheMainThread) {

@@ -4,7 +4,8 @@
 #include "platform/OSLib.h"
 
 TOpenImage::TOpenImage(const FolderItem& file) : m_file(file) {
-    SetTaskName(QStringLiteral("開く : ") + file.Name());
+    SetTaskName(QStringLiteral("画像ファイルの展開"));
+    SetTaskInfo(QStringLiteral("待機中..."));
 }
 
 Variant TOpenImage::RunTask(const Variant& input) {
@@ -13,6 +14,7 @@ Variant TOpenImage::RunTask(const Variant& input) {
         SetErrorCode(ErrFileMissing);
         return Variant();
     }
+    SetTaskInfo(m_file.DisplayName() + QStringLiteral("を展開中..."));
     PicturePtr picture = OSLib::OpenAsPictureByCoreGraphics(m_file);
     if (!picture) {
         ErrMng::LogError(LogSender(), QStringLiteral("画像として読めません : ") + m_file.NativePath());

@@ -1,0 +1,190 @@
+#include "panels/TavraSingleViewPanel.h"
+
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <exception>
+
+#include "controls/KeyText.h"
+#include "foundation/ErrMng.h"
+#include "foundation/KiriCallback.h"
+#include "framework/Graphics.h"
+#include "model/BasicFileInfo.h"
+#include "model/TavraFileView.h"
+#include "viewers/ViewerInterface.h"
+#include "viewers/standins/TOpenImage.h"
+
+namespace {
+const QString kSingleViewLogSender = QStringLiteral("TavraSingleViewPanel");
+}  // namespace
+
+TavraSingleViewPanel::TavraSingleViewPanel(QWidget* parent) : KiriImgViewEdit(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    makeButtons();
+    connect(this, &KiriImgView::Paint, this, [this](Graphics& g) { DrawButton(g); });
+}
+
+TavraSingleViewPanel::~TavraSingleViewPanel() { cancelLoad(); }
+
+// ---- The panel as the window sees it.
+
+void TavraSingleViewPanel::ChangeSize(int32_t) {}
+void TavraSingleViewPanel::ClosePanel() {}
+int32_t TavraSingleViewPanel::Count() { return CrFolder()->Count(); }
+int32_t TavraSingleViewPanel::GetImgSize() { return 0; }
+int32_t TavraSingleViewPanel::GetXCount() { return 1; }
+int32_t TavraSingleViewPanel::GetYCount() { return 1; }
+Coodinates::sRange TavraSingleViewPanel::ViewRange() { return Coodinates::sRange{_FirstNum, 1}; }
+std::shared_ptr<ViewerInterface> TavraSingleViewPanel::ViewerSelfInterface() { return VIF; }
+void TavraSingleViewPanel::SetViewerSelfInterface(const std::shared_ptr<ViewerInterface>& viewer) { VIF = viewer; }
+int32_t TavraSingleViewPanel::FirstNum() { return _FirstNum; }
+void TavraSingleViewPanel::SetFirstNum(int32_t number) { _FirstNum = number; }
+QWidget* TavraSingleViewPanel::ViewObject() { return this; }
+
+TavraFolderPtr TavraSingleViewPanel::CrFolder() { return Folder ? Folder : TavraFolder::New(); }
+
+void TavraSingleViewPanel::SetFolder(const TavraFolderPtr& folder) {
+    Folder = folder;
+    // Forgotten so that the next Redraw reads the item again even when it is the same object.
+    LastF.reset();
+}
+
+// ---- Showing the item.
+
+void TavraSingleViewPanel::Redraw() {
+    const TavraFilePtr item = CrFolder()->GetContentsAtNum(_FirstNum);
+    if (!item) {
+        LastF.reset();
+        SetImage(nullptr);
+        cancelLoad();
+        KiriImgViewEdit::Redraw(nullptr);
+        return;
+    }
+    const bool exists = item->Exists();
+    const bool isNew = item != LastF || (exists && item->GetFolderItem().ModificationSeconds() != LastModif);
+    if (isNew) {
+        LastF = item;
+        SetImage(nullptr);
+        cancelLoad();
+        if (exists) {
+            LastModif = item->GetFolderItem().ModificationSeconds();
+            showPlaceholder(*item);
+            fitToPanel();
+            SelectNone();
+            startLoad(*item);
+        }
+    }
+    // The user's zoom and scroll stay while the same picture stays in a panel of the same size.
+    if (isNew || size() != m_fittedTo) fitToPanel();
+    KiriImgViewEdit::Redraw(nullptr);
+}
+
+void TavraSingleViewPanel::fitToPanel() {
+    SetScalAuto(1);
+    m_fittedTo = size();
+}
+
+void TavraSingleViewPanel::showPlaceholder(TavraFile& item) {
+    const int32_t w = width();
+    const int32_t h = height();
+    const auto pw = int32_t(w * 0.7);
+    const auto ph = int32_t(h * 0.7);
+    try {
+        const std::shared_ptr<TavraFileView> cell = item.FileView();
+        if (cell && pw >= 1 && ph >= 1) {
+            cell->ImgSize = int32_t(std::min(w * 0.5, h * 0.5));
+            PicturePtr holder = Picture::New(pw, ph);
+            if (holder) {
+                cell->PlotImgView(holder->Graphics(), item, 0, 0, pw, ph, false, 72);
+                SetImage(holder);
+            }
+            cell->ReleaseImg();
+        }
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kSingleViewLogSender, QStringLiteral("仮の画像を作れません : ") + QString::fromUtf8(e.what()));
+    }
+    // Too small a panel, or no cell picture: the type icon stands in.
+    if (!Image()) SetImage(item.Icon());
+}
+
+TaskPtr TavraSingleViewPanel::NewLoader(const FolderItem& file) { return std::make_shared<TOpenImage>(file); }
+
+void TavraSingleViewPanel::startLoad(TavraFile& item) {
+    // Without a viewer there is no worker to read on; the placeholder stays.
+    if (!VIF) return;
+    TLoader = NewLoader(item.GetFolderItem());
+    if (!TLoader) return;
+    TLoader->SetOnFinish(std::make_shared<KiriCallback>(this, QStringLiteral("OnImageLoaded")));
+    ++m_loadsStarted;
+    VIF->PostTask(TLoader);
+}
+
+void TavraSingleViewPanel::cancelLoad() {
+    if (!TLoader) return;
+    TLoader->ReqCancel();
+    TLoader.reset();
+    ++m_loadsCancelled;
+}
+
+void TavraSingleViewPanel::OnImageLoaded() {
+    // A late callback of a replaced or cancelled load finds another loader here, or none.
+    const TaskPtr loader = TLoader;
+    if (!loader || !loader->IsFinished() || loader->IsCanceled()) return;
+    const PicturePtr picture = loader->ResultOfTask().ObjectAs<Picture>();
+    if (!picture) return;
+    // Done with: a later callback of a replaced load must not put the same picture in again and
+    // throw away the user's zoom and selection.
+    TLoader.reset();
+    SetImage(picture);
+    fitToPanel();
+    SelectNone();
+    ++m_loadsShown;
+    KiriImgViewEdit::Redraw(nullptr);
+}
+
+// ---- Buttons.
+
+void TavraSingleViewPanel::makeButtons() {
+    m_toolButtons.Position = 0;
+    m_toolButtons.Align = 1;
+    for (const QString& caption : {QStringLiteral("コピー"), QStringLiteral("編集画面で開く"), QStringLiteral("一覧に戻る"),
+                                   QStringLiteral("▲"), QStringLiteral("▼")})
+        m_toolButtons.Buttons.push_back(std::make_shared<KiriImgViewButton>(caption, nullptr, QString(), 12));
+}
+
+void TavraSingleViewPanel::DrawButton(Graphics& g) {
+    SetButtonVisible();
+    m_toolButtons.DrawButtons(this, &g);
+}
+
+void TavraSingleViewPanel::SetButtonVisible() {
+    bool openable = false;
+    if (LastF && LastF->Exists()) openable = BasicFileInfo::FInfo_IsImageFile(LastF->GetFolderItem(), false);
+    const int32_t count = Count();
+    for (const KiriImgViewButtonPtr& button : m_toolButtons.Buttons) {
+        if (!button) continue;
+        const QString caption = button->Caption();
+        if (caption == QStringLiteral("コピー"))
+            button->Visible = SelectionRect.Width > 0 && SelectionRect.Height > 0;
+        else if (caption == QStringLiteral("編集画面で開く"))
+            button->Visible = openable;
+        else if (caption == QStringLiteral("▲"))
+            button->Visible = _FirstNum > 1;
+        else if (caption == QStringLiteral("▼"))
+            button->Visible = _FirstNum < count;
+        else
+            button->Visible = true;
+    }
+}
+
+void TavraSingleViewPanel::keyPressEvent(QKeyEvent* event) {
+    const QString key = FrameworkKeyText(*event);
+    if (!key.isEmpty() && Event_KeyDown(key)) {
+        event->accept();
+        return;
+    }
+    // The picture view keeps its own keys (the space bar's hand, the zoom modifiers).
+    KiriImgViewEdit::keyPressEvent(event);
+}
+
+bool TavraSingleViewPanel::Event_KeyDown(const QString& key) { return PostKeyEvent(key); }

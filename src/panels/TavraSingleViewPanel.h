@@ -1,0 +1,102 @@
+#pragma once
+// The folder window's single-picture panel: one item of the folder, fitted into the panel, first
+// as a placeholder drawn from its thumbnail cell (never reading the file), then as the full
+// picture read by a TOpenImage on the viewer's worker. A row of five overlay buttons ("コピー",
+// "編集画面で開く", "一覧に戻る", "▲", "▼") lies over the picture; the arrow keys step through the
+// folder. To the window it is a panel of one column and one row.
+//
+// Loading: each Redraw that finds another item (or the same item changed on disk, or the same
+// item after SetFolder) cancels the pending load and posts a new one. Only the loader current when
+// a completion arrives may set the picture, so a late load never covers a newer one. A Redraw on
+// the same unchanged item keeps the user's zoom and scroll; it fits again only when the item or
+// the panel's own size changed.
+//
+// Threads: main thread only; the loader runs on the viewer's worker and its result arrives through
+// the task's completion callback on the main thread. Failures: an unreadable file leaves the
+// placeholder on screen; an action that fails is logged and answers the neutral result.
+#include <QSize>
+
+#include <cstdint>
+#include <memory>
+
+#include "model/TavraFile.h"
+#include "model/TavraFolder.h"
+#include "panels/KiriImgViewButtonLine.h"
+#include "panels/KiriImgViewEdit.h"
+#include "panels/TavraPanelBaseIF.h"
+#include "tasks/Task.h"
+
+class TavraSingleViewPanel : public KiriImgViewEdit, public TavraPanelBaseIF {
+    Q_OBJECT
+public:
+    explicit TavraSingleViewPanel(QWidget* parent = nullptr);
+    ~TavraSingleViewPanel() override;
+
+    // ---- TavraPanelBaseIF.
+    void ChangeSize(int32_t size) override;
+    void ClosePanel() override;
+    int32_t Count() override;
+    TavraFolderPtr CrFolder() override;
+    int32_t GetImgSize() override;
+    int32_t GetXCount() override;
+    int32_t GetYCount() override;
+    bool PostKeyEvent(const QString& key) override;
+    void Redraw() override;
+    void SetFolder(const TavraFolderPtr& folder) override;
+    Coodinates::sRange ViewRange() override;
+    std::shared_ptr<ViewerInterface> ViewerSelfInterface() override;
+    void SetViewerSelfInterface(const std::shared_ptr<ViewerInterface>& viewer) override;
+    int32_t FirstNum() override;
+    void SetFirstNum(int32_t number) override;
+    QWidget* ViewObject() override;
+    using KiriImgViewEdit::Redraw;
+
+    // Completion of the background load; takes the current loader, not the caller.
+    Q_INVOKABLE virtual void OnImageLoaded();
+    void DrawButton(Graphics& g);
+    void SetButtonVisible();
+    bool Event_KeyDown(const QString& key);
+
+    const KiriImgViewButtonLine& ToolButtons() const { return m_toolButtons; }
+    TavraFilePtr ShownItem() const { return LastF; }
+    TaskPtr CurrentLoader() const { return TLoader; }
+    // Counted over the panel's life, for the measurements.
+    int64_t LoadsStarted() const { return m_loadsStarted; }
+    int64_t LoadsCancelled() const { return m_loadsCancelled; }
+    int64_t LoadsShown() const { return m_loadsShown; }
+
+protected:
+    // The loader for the file; tests hand in their own kinds.
+    virtual TaskPtr NewLoader(const FolderItem& file);
+    // Asks the user for a number with the label; "" when cancelled.
+    virtual QString AskUserValue(const QString& defaultText, const QString& label);
+
+    bool MouseDown(int32_t x, int32_t y) override;
+    int32_t InputValue(const QString& name, int32_t value) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void makeButtons();
+    // Runs the action of the button with this caption; false for an unknown caption.
+    bool pressButton(const QString& caption);
+    void cancelLoad();
+    void showPlaceholder(TavraFile& item);
+    void startLoad(TavraFile& item);
+    void fitToPanel();
+    void backToList();
+    void stepTo(int32_t target);
+    bool canGoUpToList();
+
+    TavraFilePtr LastF;
+    TavraFolderPtr Folder;
+    int32_t _FirstNum = 0;
+    std::shared_ptr<ViewerInterface> VIF;
+    double LastModif = 0;
+    TaskPtr TLoader;
+    KiriImgViewButtonLine m_toolButtons;
+    // The panel size the picture was last fitted to.
+    QSize m_fittedTo;
+    int64_t m_loadsStarted = 0;
+    int64_t m_loadsCancelled = 0;
+    int64_t m_loadsShown = 0;
+};
