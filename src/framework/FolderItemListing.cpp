@@ -2,8 +2,9 @@
 //
 // A folder of 300,000 entries is listed in about a second, nearly all of it one stat per entry.
 // What the listing adds on top is kept small: compact records over one buffer of names, sort keys
-// made once per entry, the name sort of a large folder made on a helper thread while this one
-// stats (the names are known before the stats), and paths packed into shared blocks.
+// made once per entry (on several threads for a large folder, their sorted runs merged in
+// parallel), the name sort of a large folder made on a helper thread while this one stats (the
+// names are known before the stats), and paths packed into shared blocks.
 #include "framework/FolderItem.h"
 
 #include <QCollator>
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -68,31 +70,162 @@ struct Record {
 constexpr int32_t kNoStat = -1;
 constexpr int32_t kGone = -2;
 
-// Positions 0..n-1 sorted as SortByName sorts: by the collation key of the name `name(i)`, then
-// by the bytes `tie(i)`. Keys are made once per name and the sort compares keys only, each kept
-// beside its position, so that a comparison follows no index into another array.
-template <class NameOf, class TieOf>
-std::vector<uint32_t> nameOrder(size_t n, const NameOf& name, const TieOf& tie) {
-    if (n < 2) return std::vector<uint32_t>(n, 0);
+// A name's key, where it lies, and the name's position: what sorts and merges move about. A key
+// itself is never moved: a QCollatorSortKey has no move constructor, so each move would be an
+// atomic count up and down, which at 100,000 names costs as much as the comparisons.
+struct NameOrderRef {
+    const QCollatorSortKey* key;
+    uint32_t position;
+};
+
+// The keys of the names first..last-1 and their order, made on the calling thread with a collator
+// of its own (a QCollator is not shared between threads).
+struct NameOrderRun {
+    std::vector<QCollatorSortKey> keys;
+    std::vector<NameOrderRef> sorted;
+};
+
+template <class NameOf, class Less>
+void nameOrderRun(NameOrderRun& run, uint32_t first, uint32_t last, const NameOf& name, const Less& less) {
     const QCollator collator = nameCollator();
-    struct Keyed {
-        QCollatorSortKey key;
-        uint32_t position;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(n);
-    for (uint32_t i = 0; i < n; ++i) {
+    // Reserved once: the references point into it.
+    run.keys.reserve(last - first);
+    run.sorted.reserve(last - first);
+    for (uint32_t i = first; i < last; ++i) {
         const std::string_view bytes = name(i);
-        keyed.push_back({collator.sortKey(QFile::decodeName(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())))), i});
+        run.keys.push_back(collator.sortKey(QFile::decodeName(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())))));
+        run.sorted.push_back({&run.keys.back(), i});
     }
-    std::sort(keyed.begin(), keyed.end(), [&tie](const Keyed& a, const Keyed& b) {
-        const int c = a.key.compare(b.key);
+    std::sort(run.sorted.begin(), run.sorted.end(), less);
+}
+
+// Below this many names one thread makes the keys: a thread and a collator of its own cost more
+// than their share of the keys (measured: about 0.5 µs a key, 0.6 ms a thread with its collator).
+constexpr size_t kNameOrderSplitMinimum = 8192;
+// Each thread of a split order takes at least this many names.
+constexpr size_t kNameOrderRunMinimum = 4096;
+constexpr unsigned kNameOrderThreadsMax = 8;
+
+// Runs the jobs 1..n-1 on threads of their own and job 0 on the calling thread, then joins them;
+// a job whose thread cannot be had runs here. Raises the first failure once all have ended.
+void nameOrderRunAll(std::vector<std::function<void()>>& jobs) {
+    std::vector<std::exception_ptr> failures(jobs.size());
+    std::vector<std::thread> threads;
+    threads.reserve(jobs.size());
+    const auto guarded = [&jobs, &failures](size_t j) {
+        try {
+            jobs[j]();
+        } catch (...) {
+            failures[j] = std::current_exception();
+        }
+    };
+    std::vector<size_t> here{0};
+    for (size_t j = 1; j < jobs.size(); ++j) {
+        try {
+            threads.emplace_back(guarded, j);
+        } catch (const std::system_error&) {
+            here.push_back(j);
+        }
+    }
+    for (const size_t j : here) guarded(j);
+    for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& f : failures) {
+        if (f) std::rethrow_exception(f);
+    }
+}
+
+// Part `part` of `parts` of the merge of the sorted a and b into out (sized for both): the part's
+// slice of out and where it starts in a and in b, found by a binary search along the slice's
+// first diagonal, so that the parts together write what one std::merge writes.
+template <class Less>
+void nameOrderMergePart(const std::vector<NameOrderRef>& a, const std::vector<NameOrderRef>& b,
+                        std::vector<NameOrderRef>& out, size_t part, size_t parts, const Less& less) {
+    const size_t total = a.size() + b.size();
+    const auto split = [&](size_t diagonal) {
+        size_t lo = diagonal > b.size() ? diagonal - b.size() : 0;
+        size_t hi = std::min(diagonal, a.size());
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (less(b[diagonal - mid - 1], a[mid])) hi = mid;
+            else lo = mid + 1;
+        }
+        return lo;
+    };
+    const size_t begin = total * part / parts;
+    const size_t end = total * (part + 1) / parts;
+    const size_t ai = split(begin);
+    const size_t aEnd = split(end);
+    std::merge(a.begin() + ptrdiff_t(ai), a.begin() + ptrdiff_t(aEnd), b.begin() + ptrdiff_t(begin - ai),
+               b.begin() + ptrdiff_t(end - aEnd), out.begin() + ptrdiff_t(begin), less);
+}
+
+// Positions 0..n-1 sorted as SortByName sorts: by the collation key of the name `name(i)`, then
+// by the bytes `tie(i)`. Keys are made once per name. A large listing makes its keys and sorts
+// them in runs on several threads, then merges the runs; the comparison is the same total order
+// (names of one listing differ in their ties), so the order is the one a single run gives.
+// `split` false keeps it on the calling thread (a sort that runs beside other work).
+template <class NameOf, class TieOf>
+std::vector<uint32_t> nameOrder(size_t n, const NameOf& name, const TieOf& tie, bool split = true) {
+    if (n < 2) return std::vector<uint32_t>(n, 0);
+    const auto less = [&tie](const NameOrderRef& a, const NameOrderRef& b) {
+        const int c = a.key->compare(*b.key);
         if (c != 0) return c < 0;
         return tie(a.position) < tie(b.position);
-    });
+    };
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const size_t runs = !split || n < kNameOrderSplitMinimum
+                            ? 1
+                            : std::min<size_t>(std::min(hardware, kNameOrderThreadsMax), n / kNameOrderRunMinimum);
     std::vector<uint32_t> order;
     order.reserve(n);
-    for (const Keyed& k : keyed) order.push_back(k.position);
+    if (runs <= 1) {
+        NameOrderRun run;
+        nameOrderRun(run, 0, uint32_t(n), name, less);
+        for (const NameOrderRef& r : run.sorted) order.push_back(r.position);
+        return order;
+    }
+
+    std::vector<NameOrderRun> sortedRuns(runs);
+    std::vector<std::function<void()>> jobs;
+    for (size_t r = 0; r < runs; ++r) {
+        const auto first = uint32_t(n * r / runs);
+        const auto last = uint32_t(n * (r + 1) / runs);
+        jobs.emplace_back([&sortedRuns, &name, &less, r, first, last] {
+            nameOrderRun(sortedRuns[r], first, last, name, less);
+        });
+    }
+    nameOrderRunAll(jobs);
+
+    // The runs merged in pairs, round by round, each merge cut into parts for all the threads to
+    // share: the last merge alone, on one thread, would take longer than all the keys (each
+    // comparison follows two keys' pointers to blocks spread over the threads' heaps).
+    std::vector<std::vector<NameOrderRef>> merged(runs);
+    for (size_t r = 0; r < runs; ++r) merged[r] = std::move(sortedRuns[r].sorted);
+    while (merged.size() > 1) {
+        const size_t pairs = merged.size() / 2;
+        std::vector<std::vector<NameOrderRef>> next((merged.size() + 1) / 2);
+        if (merged.size() % 2 == 1) next.back() = std::move(merged.back());
+        const size_t parts = std::max<size_t>(1, runs / pairs);
+        jobs.clear();
+        for (size_t p = 0; p < pairs; ++p) {
+            next[p].resize(merged[2 * p].size() + merged[2 * p + 1].size());
+            for (size_t part = 0; part < parts; ++part) {
+                jobs.emplace_back([&merged, &next, &less, p, part, parts] {
+                    nameOrderMergePart(merged[2 * p], merged[2 * p + 1], next[p], part, parts, less);
+                });
+            }
+        }
+        nameOrderRunAll(jobs);
+        merged = std::move(next);
+    }
+    for (const NameOrderRef& r : merged.front()) order.push_back(r.position);
+    // Each run's keys are let go of on a thread again: two blocks a key, freed here, would cost
+    // the calling thread nearly as much as making them (blocks of other threads' arenas free slowly).
+    jobs.clear();
+    for (size_t r = 0; r < runs; ++r) {
+        jobs.emplace_back([&sortedRuns, r] { std::vector<QCollatorSortKey>().swap(sortedRuns[r].keys); });
+    }
+    nameOrderRunAll(jobs);
     return order;
 }
 
@@ -307,12 +440,13 @@ void FolderItem::listInto(ListDetail detail, const EntrySink& take, int* error, 
         return std::string_view(names.data() + records[i].offset, records[i].length);
     };
 
-    // The stats, while a helper thread sorts the names of a large folder. The helper reads the
-    // names and the records' offsets and lengths, which stay as they are; this thread writes
-    // only the records' stat indexes.
+    // The stats, while a helper thread sorts the names of a large folder (on that one thread: the
+    // stats take longer than the sort, and more threads would only contend with them). The helper
+    // reads the names and the records' offsets and lengths, which stay as they are; this thread
+    // writes only the records' stat indexes.
     SortAside aside;
     const bool sortAside = statsAfterNames && records.size() >= kSortAsideMinimum &&
-                           aside.Start([&records, nameOf] { return nameOrder(records.size(), nameOf, nameOf); });
+                           aside.Start([&records, nameOf] { return nameOrder(records.size(), nameOf, nameOf, false); });
     if (statsAfterNames) {
         stats.reserve(records.size());
         for (Record& r : records) {

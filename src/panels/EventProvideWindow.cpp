@@ -28,13 +28,14 @@ EventProvideWindow::~EventProvideWindow() = default;
 void EventProvideWindow::Event_Open() {
     m_opened = true;
     const QList<QObject*> controls = findChildren<QObject*>();
+    // Widgets of windows of their own below this one (palettes, dialogs) belong to those windows.
     for (QObject* control : controls) {
         auto* widget = qobject_cast<QWidget*>(control);
-        if (widget && dynamic_cast<DefaultKeyAccepter*>(control)) DefAcc_Key = widget;
+        if (widget && dynamic_cast<DefaultKeyAccepter*>(control) && IsInWindow(widget)) DefAcc_Key = widget;
     }
     for (QObject* control : controls) {
         auto* bar = qobject_cast<QScrollBar*>(control);
-        if (!bar || !dynamic_cast<DefaultWheelAccepter*>(control)) continue;
+        if (!bar || !dynamic_cast<DefaultWheelAccepter*>(control) || !IsInWindow(bar)) continue;
         if (bar->height() < bar->width())
             DefAcc_ScrollX = bar;
         else

@@ -28,8 +28,9 @@ public:
     explicit EventProvideWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
     ~EventProvideWindow() override;
 
-    // Collects the default controls among the descendants (the last of each kind in creation
-    // order wins; a square bar is the vertical one), then runs Open. A kind that is not found
+    // Collects the default controls among the descendants that lie in this window, not in a
+    // window of their own below it (the last of each kind in creation order wins; a square bar is
+    // the vertical one), then runs Open. A kind that is not found
     // keeps what an earlier call found.
     void Event_Open();
     // A press at (x, y), window coordinates: focuses the key accepter, answers the MouseDown hook.

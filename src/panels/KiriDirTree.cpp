@@ -204,8 +204,11 @@ std::vector<QTreeWidgetItem*> KiriDirTree::ExpandedFolderRows() const {
     while (!stack.empty()) {
         QTreeWidgetItem* row = stack.back();
         stack.pop_back();
-        // File rows can never open: the flag spares asking the view about each of them.
-        if (row->flags().testFlag(Qt::ItemNeverHasChildren) || !row->isExpanded()) continue;
+        // Asking the view whether a row is open costs a lookup of the row's index: the item's own
+        // mark (set whenever its row opens) spares it for the rows of closed folders and files.
+        const KiriTreeListItem* item = ItemPointerOfRow(row);
+        if (item ? !item->Expanded : row->flags().testFlag(Qt::ItemNeverHasChildren)) continue;
+        if (!row->isExpanded()) continue;
         if (DirTreeFolderItemOf(row)) rows.push_back(row);
         for (int i = row->childCount() - 1; i >= 0; --i) stack.push_back(row->child(i));
     }

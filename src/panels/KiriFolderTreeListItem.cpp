@@ -53,11 +53,20 @@ QIcon FolderTreeFileIcon(const QString& name) {
     const bool keyed = dot > 0 && dot < name.size() - 1 && name.size() - dot <= kFolderTreeExtensionMax &&
                        name.indexOf(QLatin1Char('.')) == dot;
     if (!keyed) return FolderTreeIconOfKind(FolderTreeFileIconName(name), QAbstractFileIconProvider::File);
-    const QString extension = name.mid(dot + 1);
+    // Neighbours in a folder mostly share their extension: the last answer is checked first,
+    // without making a string of the extension.
+    static QString lastExtension;
+    static QIcon lastIcon;
+    const QStringView view = QStringView(name).mid(dot + 1);
+    if (!lastExtension.isNull() && view == lastExtension) return lastIcon;
+    const QString extension = view.toString();
     const auto found = byExtension.constFind(extension);
-    if (found != byExtension.constEnd()) return *found;
-    QIcon icon = FolderTreeIconOfKind(FolderTreeFileIconName(name), QAbstractFileIconProvider::File);
-    if (byExtension.size() < kFolderTreeExtensionsKept) byExtension.insert(extension, icon);
+    QIcon icon = found != byExtension.constEnd()
+                     ? *found
+                     : FolderTreeIconOfKind(FolderTreeFileIconName(name), QAbstractFileIconProvider::File);
+    if (found == byExtension.constEnd() && byExtension.size() < kFolderTreeExtensionsKept) byExtension.insert(extension, icon);
+    lastExtension = extension;
+    lastIcon = icon;
     return icon;
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QVariant>
 
 #include <exception>
 #include <functional>
@@ -16,12 +17,27 @@
 namespace {
 const QString kTreeListSender = QStringLiteral("KiriTreeList");
 
-// The row type of rows that carry an item; other rows are the plain widget's own.
+// The row type of rows that carry an item; other rows are the plain widget's own. The row shows
+// its item's text and icon as they are, without copies of its own: storing them per row is two
+// variants and a table per row, which at 100,000 rows costs more than the rest of the row. Values
+// set on the row itself (setText, setIcon) still come first.
 class KiriTreeListRow : public QTreeWidgetItem {
 public:
     static constexpr int kType = QTreeWidgetItem::UserType + 1;
     explicit KiriTreeListRow(std::shared_ptr<KiriTreeListItem> item)
         : QTreeWidgetItem(kType), item(std::move(item)) {}
+
+    QVariant data(int column, int role) const override {
+        QVariant own = QTreeWidgetItem::data(column, role);
+        if (own.isValid() || column != 0 || !item) return own;
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole: return item->Text;
+        case Qt::DecorationRole: return item->Icon.isNull() ? QVariant() : QVariant(item->Icon);
+        default: return own;
+        }
+    }
+
     std::shared_ptr<KiriTreeListItem> item;
 };
 
@@ -68,6 +84,11 @@ std::shared_ptr<KiriTreeListItem> KiriTreeList::ItemOfRow(const QTreeWidgetItem*
     return static_cast<const KiriTreeListRow*>(row)->item;
 }
 
+KiriTreeListItem* KiriTreeList::ItemPointerOfRow(const QTreeWidgetItem* row) {
+    if (!row || row->type() != KiriTreeListRow::kType) return nullptr;
+    return static_cast<const KiriTreeListRow*>(row)->item.get();
+}
+
 std::shared_ptr<KiriTreeListItem> KiriTreeList::GetItemForRow(int32_t row) const {
     return ItemOfRow(ItemAtRow(row));
 }
@@ -90,8 +111,6 @@ QTreeWidgetItem* KiriTreeList::RowForItem(const KiriTreeListItem* item) const {
 QTreeWidgetItem* KiriTreeList::MakeRow(std::shared_ptr<KiriTreeListItem> item) const {
     KiriTreeListItem& it = *item;
     auto* row = new KiriTreeListRow(std::move(item));
-    row->setText(0, it.Text);
-    if (!it.Icon.isNull()) row->setIcon(0, it.Icon);
     if (it.HasChild) {
         row->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     } else {

@@ -47,6 +47,8 @@ public:
     std::shared_ptr<KiriTreeListItem> GetItemForRow(int32_t row) const;
     // The item a row carries, or null.
     static std::shared_ptr<KiriTreeListItem> ItemOfRow(const QTreeWidgetItem* row);
+    // The same without taking a share: for walks over many rows.
+    static KiriTreeListItem* ItemPointerOfRow(const QTreeWidgetItem* row);
     // The shown row of an item (below expanded rows only), or null. Walks the shown rows.
     QTreeWidgetItem* RowForItem(const KiriTreeListItem* item) const;
 

@@ -70,9 +70,18 @@ std::vector<QImage> DropPictures(const QMimeData* data) {
     return pictures;
 }
 
+// Whether the drag offers a picture, judged by its formats alone: a drag from another program
+// hands over its bytes only when asked, and every drag move asks this again.
+bool DropOffersPicture(const QMimeData* data) {
+    if (data->hasImage()) return true;
+    const QStringList formats = data->formats();
+    return std::any_of(formats.begin(), formats.end(),
+                       [](const QString& format) { return format.startsWith(QLatin1String("image/")); });
+}
+
 bool DropIsAcceptable(const QMimeData* data) {
     if (!data) return false;
-    return TavraFileViewPanel::IsOwnDrag(data) || !DropLocalFiles(data).empty() || !DropPictures(data).empty();
+    return TavraFileViewPanel::IsOwnDrag(data) || !DropLocalFiles(data).empty() || DropOffersPicture(data);
 }
 
 // Copy when the drag proposes it (Ctrl: window managers take Alt-drags) or Alt is held.
@@ -212,7 +221,10 @@ void TavraFileViewPanel::Event_DropObject(const QMimeData* data, int32_t action,
         if (here.IsNull() || !here.Exists()) return;
 
         const std::vector<FolderItem> dropped = DropLocalFiles(data);
-        if (const std::shared_ptr<ViewerInterface> viewer = ViewerSelfInterface()) {
+        // A drag that carries files offers their pictures only as another form of the same
+        // files: the files are what is dropped.
+        const std::shared_ptr<ViewerInterface> viewer = dropped.empty() ? ViewerSelfInterface() : nullptr;
+        if (viewer) {
             for (const QImage& image : DropPictures(data)) {
                 const PicturePtr picture = Picture::FromQImage(image);
                 if (picture && ViewerOptionalFuncsInterface::ViewerOFI_CreateImgFile(viewer, picture)) break;

@@ -62,7 +62,7 @@ protected:
     }
 };
 
-enum class Kind { KeyWidget, KeyObject, PlainWidget, WheelBar, PlainBar, WheelWidget };
+enum class Kind { KeyWidget, KeyObject, PlainWidget, WheelBar, PlainBar, WheelWidget, OwnWindow };
 
 struct Made {
     Kind kind;
@@ -97,6 +97,10 @@ QObject* MakeControl(const Made& made, QObject* parent) {
     case Kind::WheelWidget:
         widget = new WheelWidget(widgetParent);
         break;
+    case Kind::OwnWindow:
+        // A palette of the window: a window of its own with the window as its parent.
+        widget = new QWidget(widgetParent, Qt::Tool);
+        break;
     }
     widget->setGeometry(QRect(QPoint(0, 0), made.size));
     return widget;
@@ -119,6 +123,10 @@ TEST(EventProvideWindow, OpenTakesTheLastMarkedControlOfEachKind) {
         {"unmarked bars and marked non-bars are ignored",
          {{Kind::PlainBar, tall}, {Kind::WheelWidget, tall}, {Kind::PlainBar, wide}, {Kind::WheelWidget, wide}},
          -1, -1, -1},
+        {"marked controls of a window of its own inside it are not the window's",
+         {{Kind::KeyWidget, any}, {Kind::WheelBar, tall}, {Kind::OwnWindow, any}, {Kind::KeyWidget, any, 2},
+          {Kind::WheelBar, QSize(16, 120), 2}, {Kind::WheelBar, wide, 2}},
+         0, -1, 1},
     };
     for (const CollectCase& c : cases) {
         SCOPED_TRACE(c.name);

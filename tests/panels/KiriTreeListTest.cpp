@@ -123,6 +123,15 @@ TEST_F(KiriTreeListTest, AddedRowsCarryTheirItems) {
         EXPECT_EQ(row->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator, c.expandable);
         EXPECT_EQ(!row->icon(0).isNull(), c.icon);
     }
+    // What the view draws comes through its model: the item's text and icon; a text set on the
+    // row itself comes first and leaves the item as it is.
+    const QModelIndex iconRow = list.model()->index(6, 0);
+    EXPECT_EQ(iconRow.data(Qt::DisplayRole).toString(), QStringLiteral("icon"));
+    EXPECT_FALSE(iconRow.data(Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_FALSE(list.model()->index(3, 0).data(Qt::DecorationRole).isValid());
+    list.ItemAtRow(3)->setText(0, QStringLiteral("renamed"));
+    EXPECT_EQ(list.model()->index(3, 0).data(Qt::DisplayRole).toString(), QStringLiteral("renamed"));
+    EXPECT_EQ(list.GetItemForRow(3)->Text, QStringLiteral("plain"));
     EXPECT_EQ(list.GetItemForRow(0), pictures);
     EXPECT_EQ(list.GetItemForRow(-1), nullptr);
     EXPECT_EQ(list.GetItemForRow(list.ListCount()), nullptr);

@@ -258,6 +258,57 @@ TEST_F(TavraFileViewPanelDropTest, OnlyLocalFilesAndOnePictureOfADropAreTaken) {
     EXPECT_TRUE(Has(QStringLiteral("src/x1.txt")));
 }
 
+// A picture offered by another program is fetched only when it is dropped, not on every move of
+// the drag; a drag that carries files drops the files, not a picture of them.
+TEST_F(TavraFileViewPanelDropTest, PicturesAreFetchedOnlyAtTheDropAndNeverBesideFiles) {
+    QByteArray png;
+    {
+        QImage red(8, 6, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+    }
+    // The bytes of an outside drag, handed over when asked for (a round trip to the source).
+    class OutsidePicture : public QMimeData {
+    public:
+        QByteArray Bytes;
+        mutable int Fetched = 0;
+        QStringList formats() const override { return {QStringLiteral("image/png")}; }
+        bool hasFormat(const QString& format) const override { return format == QStringLiteral("image/png"); }
+
+    protected:
+        QVariant retrieveData(const QString& format, QMetaType) const override {
+            if (format != QStringLiteral("image/png")) return QVariant();
+            ++Fetched;
+            return Bytes;
+        }
+    };
+    {
+        OutsidePicture picture;
+        picture.Bytes = png;
+        EXPECT_TRUE(Enter(picture, Background()));
+        for (int x = 480; x < 495; x += 3) Move(picture, QPoint(x, 395));
+        EXPECT_EQ(picture.Fetched, 0);
+        Drop(picture, Background());
+        EXPECT_GE(picture.Fetched, 1);
+        EXPECT_TRUE(Has(QStringLiteral("dest/NewImg.TIFF")));
+        QFile::remove(box.Path(QStringLiteral("dest/NewImg.TIFF")));
+    }
+    {
+        LogRows log;
+        const auto data = Files({QStringLiteral("src/x1.txt")});
+        data->setData(QStringLiteral("image/png"), png);
+        ASSERT_TRUE(Enter(*data, Background()));
+        Drop(*data, Background());
+        EXPECT_TRUE(Has(QStringLiteral("dest/x1.txt")));
+        EXPECT_FALSE(Has(QStringLiteral("src/x1.txt")));
+        EXPECT_FALSE(Has(QStringLiteral("dest/NewImg.TIFF")));
+        EXPECT_EQ(log.Rows(QStringLiteral("TavraFileViewPanel")),
+                  QStringList{QStringLiteral("destに項目を移動しました。エラーコード：0")});
+    }
+}
+
 TEST_F(TavraFileViewPanelDropTest, TheTargetShowsAsTheOnlySelectionAndLeavingPutsTheEarlierOneBack) {
     Select({QStringLiteral("d.txt"), QStringLiteral("c.txt")});  // c.txt focused
     const int32_t focus = Folder()->GetFocusedNum();
