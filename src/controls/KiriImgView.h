@@ -152,6 +152,9 @@ protected:
     virtual bool UpdateGrid(int32_t x, int32_t y);
     virtual Coodinates::sRect SelSizeArea(bool widthLabel) const;
     virtual Coodinates::sRect ImageSourceRect() const;
+    // Shows the cursor of the kind; assigns it only when it changes. For owners that draw their
+    // own controls over the picture and override UpdateCursor for them.
+    void setCursorKind(CursorKind kind);
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -181,7 +184,6 @@ private:
     void dragMoveStep(int32_t x, int32_t y);
     void dragScrollStep(int32_t x, int32_t y);
     void zoomStep(bool in);
-    void setCursorKind(CursorKind kind);
     // The drawing pass proper; painter is the one under g when the view opened it itself.
     void drawPass(Graphics& g, QPainter* painter);
     void drawPicture(Graphics& g, QPainter* painter);

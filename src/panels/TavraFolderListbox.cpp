@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "framework/Picture.h"
 #include "model/BasicFileInfo.h"
 #include "panels/FolderListIconTask.h"
+#include "platform/Thumbnailer.h"
 #include "style/TavraStyle.h"
 #include "style/TavraStyleGraphics.h"
 #include "tasks/AppBackGround.h"
@@ -68,6 +70,13 @@ void TavraFolderListbox::OpenList() {
     QPalette palette = viewport()->palette();
     palette.setColor(QPalette::Base, FillColor);
     viewport()->setPalette(palette);
+}
+
+void TavraFolderListbox::showEvent(QShowEvent* event) {
+    QListWidget::showEvent(event);
+    if (m_opened) return;
+    m_opened = true;
+    emit Open();
 }
 
 TavraStyleGraphics& TavraFolderListbox::StyleGraphics() {
@@ -146,11 +155,12 @@ void TavraFolderListbox::PaintRowBackground(QPainter& painter, const QRect& cell
 }
 
 void TavraFolderListbox::PaintRowContent(QPainter& painter, const QRect& cell, int32_t row) {
-    if (row < 0 || row >= count() || !m_folder) return;
-    const TavraFilePtr item = m_folder->GetContentsAtNum(row + 1);
+    if (row < 0 || row >= count()) return;
+    const TavraFilePtr item = m_folder ? m_folder->GetContentsAtNum(row + 1) : nullptr;
+    const QString name = item ? item->DisplayName() : QString();
+    SetRowText(row, name);
     if (!item) return;
     const int32_t h = RowHeight();
-    const QString name = item->DisplayName();
     const double time = item->GetLastUpdateTime();
     if (static_cast<size_t>(row) >= m_icons.size()) m_icons.resize(static_cast<size_t>(row) + 1);
     RowIcon& slot = m_icons[static_cast<size_t>(row)];
@@ -166,6 +176,15 @@ void TavraFolderListbox::PaintRowContent(QPainter& painter, const QRect& cell, i
                      painter.fontMetrics().elidedText(name, Qt::ElideMiddle, width));
 }
 
+void TavraFolderListbox::SetRowText(int32_t row, const QString& text) {
+    QListWidgetItem* rowItem = item(row);
+    if (!rowItem || rowItem->text() == text) return;
+    // The row is being painted with this text already: the model's change notice would only
+    // ask for the same paint again.
+    const QSignalBlocker quiet(model());
+    rowItem->setText(text);
+}
+
 void TavraFolderListbox::MakeRowIcon(int32_t row, const TavraFilePtr& item, double time) {
     RowIcon& slot = m_icons[static_cast<size_t>(row)];
     const int32_t s = RowHeight() - 2;
@@ -175,12 +194,7 @@ void TavraFolderListbox::MakeRowIcon(int32_t row, const TavraFilePtr& item, doub
     slot.Icon = QImage();
     if (s < 1) return;
     // The type icon now (file type icons are main-thread only), the picture later.
-    const PicturePtr icon = Picture::New(s, s, 32);
-    if (icon) {
-        icon->Image().fill(FillColor);
-        item->PlotIcon(icon->Graphics(), 0, 0, s);
-        slot.Icon = icon->Image().copy();
-    }
+    slot.Icon = TypeIcon(item, s);
     if (!BasicFileInfo::FInfo_IsImageFile(item->GetFolderItem())) return;
     const std::shared_ptr<TaskMng> manager = AppBackGround();
     if (!manager) return;
@@ -191,6 +205,23 @@ void TavraFolderListbox::MakeRowIcon(int32_t row, const TavraFilePtr& item, doub
     slot.Pending = true;
     m_requests.push_back(task);
     manager->AddTask(task);
+}
+
+QImage TavraFolderListbox::TypeIcon(const TavraFilePtr& item, int32_t s) {
+    const FolderItem file = item->GetFolderItem();
+    // A file gone from disk gets no icon (the item logs that), whatever its type shows.
+    const QString name = file.Exists() ? Thumbnailer::IconName(file) : QString();
+    const QString key = name + QLatin1Char('@') + QString::number(s);
+    if (!name.isEmpty())
+        if (const auto known = m_typeIcons.constFind(key); known != m_typeIcons.constEnd()) return known.value();
+    const PicturePtr icon = Picture::New(s, s, 32);
+    if (!icon) return QImage();
+    icon->Image().fill(FillColor);
+    // Kept only when drawn: a failure belongs to this item, not to its type.
+    const bool drawn = item->PlotIcon(icon->Graphics(), 0, 0, s);
+    QImage image = icon->Image().copy();
+    if (drawn && !name.isEmpty()) m_typeIcons.insert(key, image);
+    return image;
 }
 
 bool TavraFolderListbox::TakeRowIcon(int32_t row, const TavraFilePtr& item, double itemTime, uint64_t generation,

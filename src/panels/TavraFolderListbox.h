@@ -4,17 +4,21 @@
 // bar in the palette's highlight colour. The window drives it through SidePreviewIF and selects
 // the row of the current picture when the list reports FileChanged.
 //
-// Rows carry nothing of their own: row r paints item r + 1 of the folder as it is at paint time.
+// Rows carry nothing of their own: row r paints item r + 1 of the folder as it is at paint time,
+// and its text becomes that item's name as it is painted (for the keyboard search of the list).
 // A change of folder only adjusts the row count; each row's icon stays cached (with the
 // modification time and the item it was made for) until the painted item no longer matches.
-// Painting decodes nothing: a row without its picture paints the item's type icon and asks the
-// background task manager for the picture (FolderListIconTask); the result comes back on the
-// main thread and is dropped when the folder or the row's item has changed since.
+// Painting decodes nothing: a row without its picture paints the item's type icon (made once
+// per file type and size) and asks the background task manager for the picture
+// (FolderListIconTask); the result comes back on the main thread and is dropped when the folder
+// or the row's item has changed since.
 //
 // Style (package "app.folderView.preview.list", read once when the list is made): "fillColor",
-// "textSize", "textFont", "textColor"; rows are textSize + 12 pixels high.
+// "textSize", "textFont", "textColor"; rows are textSize + 12 pixels high. Open is raised once,
+// at the first show, with the style already in place.
 // Threads: main thread only. Failures: nothing is caught; a failure reaches the caller.
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QListWidget>
 
@@ -65,10 +69,14 @@ public:
 signals:
     void FileChanged();
     void FolderChanged();
+    // The list opened (its first show).
+    void Open();
     // A worker's picture became a row's icon.
     void RowIconArrived(int row);
 
 protected:
+    void showEvent(QShowEvent* event) override;
+
     // Rebuilds the rows from the folder.
     void UpdateList();
     // True when a folder is set and its modification time differs from the recorded one.
@@ -95,8 +103,13 @@ private:
     // Makes the row's icon now from the item's type icon and, for a picture, asks for the
     // picture.
     void MakeRowIcon(int32_t row, const TavraFilePtr& item, double time);
+    // Writes the painted name into the row without a change notice (no paint asks for another).
+    void SetRowText(int32_t row, const QString& text);
     // Forgets outstanding requests: their rows will ask again when painted.
     void CancelRequests();
+    // The item's type icon on the fill colour, s pixels square; kept per file type, since the
+    // icon theme reads and scales its image files again on every request.
+    QImage TypeIcon(const TavraFilePtr& item, int32_t s);
 
     TavraFolderPtr m_folder;
     TavraFilePtr m_target;
@@ -106,6 +119,9 @@ private:
     QString m_textFont;
     std::vector<RowIcon> m_icons;
     std::vector<std::shared_ptr<FolderListIconTask>> m_requests;
+    // Type icons by icon name and edge.
+    QHash<QString, QImage> m_typeIcons;
     // Grows with every folder assignment: results made for an earlier folder are dropped.
     uint64_t m_generation = 0;
+    bool m_opened = false;
 };

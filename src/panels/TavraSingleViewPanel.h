@@ -56,6 +56,8 @@ public:
     void DrawButton(Graphics& g);
     void SetButtonVisible();
     bool Event_KeyDown(const QString& key);
+    // The pointing hand over a shown button; elsewhere the picture view's own cursor.
+    void UpdateCursor() override;
 
     const KiriImgViewButtonLine& ToolButtons() const { return m_toolButtons; }
     TavraFilePtr ShownItem() const { return LastF; }

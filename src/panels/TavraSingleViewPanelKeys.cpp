@@ -84,6 +84,16 @@ bool TavraSingleViewPanel::MouseDown(int32_t x, int32_t y) {
     return pressButton(hit->Caption());
 }
 
+void TavraSingleViewPanel::UpdateCursor() {
+    const QPoint at = mapFromGlobal(InputState::Current().PointerPosition());
+    const KiriImgViewButtonPtr hit = m_toolButtons.ButtonAt(at.x(), at.y());
+    if (hit && hit->Visible) {
+        setCursorKind(CursorKind::FingerPointer);
+        return;
+    }
+    KiriImgViewEdit::UpdateCursor();
+}
+
 bool TavraSingleViewPanel::pressButton(const QString& caption) {
     try {
         if (caption == QStringLiteral("コピー")) {

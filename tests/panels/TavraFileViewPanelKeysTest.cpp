@@ -235,7 +235,9 @@ TEST_F(TavraFileViewPanelKeysTest, CtrlUpStaysInAPickupAFolderGoneAndTheRoot) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(viewer->Open(c.folder));
         Follow();
-        if (!c.removeAfterOpening.isEmpty()) ASSERT_TRUE(QDir(c.removeAfterOpening).removeRecursively());
+        if (!c.removeAfterOpening.isEmpty()) {
+            ASSERT_TRUE(QDir(c.removeAfterOpening).removeRecursively());
+        }
         const int32_t pages = Pages();
         Press(Qt::Key_Up, Qt::ControlModifier);
         EXPECT_EQ(Folder().get(), c.folder.get());

@@ -188,4 +188,39 @@ TEST_F(FolderListFixture, OnlyTheSelectedRowGetsTheHighlightBar) {
     EXPECT_NE(one.pixel(28, 23 + 2) & 0xFFFFFFu, highlight);
 }
 
+// Rows get their item's name as they are painted, so that typing a name finds its row; writing it
+// asks for no further paint. The list's Open comes once, at its first show.
+TEST_F(FolderListFixture, PaintedRowsCarryTheNamesAndOpenComesOnceAtTheFirstShow) {
+    const TavraFolderPtr eight = MakeFolder(QStringLiteral("eight"), 8);
+    const TavraFolderPtr five = MakeFolder(QStringLiteral("five"), 5, QStringLiteral("other"));
+    ListPaneProbe list;
+    QSignalSpy opened(&list, &TavraFolderListbox::Open);
+    list.resize(260, 300);
+    list.SetFolder(eight);
+    EXPECT_EQ(opened.count(), 0);
+    EXPECT_TRUE(list.item(0)->text().isEmpty());
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    EXPECT_EQ(opened.count(), 1);
+
+    // A change notice from the model would make the view paint the rows again.
+    QSignalSpy notices(list.model(), &QAbstractItemModel::dataChanged);
+    for (const TavraFolderPtr& folder : {eight, five}) {
+        SCOPED_TRACE(folder->DisplayName().toStdString());
+        list.SetFolder(folder);
+        // The view lays its rows out again from its own queue before it paints them.
+        QCoreApplication::processEvents();
+        (void)list.grab();
+        ASSERT_EQ(list.count(), folder->Count());
+        for (int r = 0; r < list.count(); ++r)
+            EXPECT_EQ(list.item(r)->text(), folder->GetContentsAtNum(r + 1)->DisplayName()) << r;
+    }
+    EXPECT_EQ(notices.count(), 0);
+    list.keyboardSearch(QStringLiteral("other03"));
+    EXPECT_EQ(list.currentRow(), 2);
+    list.hide();
+    list.show();
+    EXPECT_EQ(opened.count(), 1);
+}
+
 }  // namespace

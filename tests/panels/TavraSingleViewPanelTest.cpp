@@ -1,7 +1,6 @@
-// The single-picture panel on a real viewer whose window records its redraws (the test plays the
-// window: after each viewer change it hands the page's first number and folder to the panel and
-// redraws it). Keys and buttons stepping through a folder of pictures, the loads a redraw starts,
-// loads that end out of order, the size prompt, the copy button and the screenshot.
+// The single-picture panel's loads and drawing: keys and buttons stepping through a folder of
+// pictures, the loads a redraw starts, loads that end out of order or after the panel is gone,
+// the size prompt, the copy button, the empty view and the screenshot.
 #include "panels/TavraSingleViewPanel.h"
 
 #include <QClipboard>
@@ -9,7 +8,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QTest>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -18,123 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "viewers/ViewersTestSupport.h"
+#include "SingleViewPanelFixture.h"
+#include "viewers/standins/TavraQuickLookMng.h"
 
 namespace {
-
-QRgb singleColourOf(int n) { return qRgb(20 + n * 9, 200 - n * 7, 90 + (n * 37) % 150); }
-
-// A load whose picture is one colour per step. On the worker it waits while the gate is shut, so
-// that the test decides when it ends; the test also runs replaced ones itself, at once.
-class SingleGatedLoad : public Task {
-public:
-    SingleGatedLoad(int n, std::atomic<bool>& gateOpen) : number(n), m_gate(gateOpen) {}
-    const int number;
-    std::atomic<bool> ranOffMain{false};
-
-protected:
-    Variant RunTask(const Variant&) override {
-        ranOffMain = QThread::currentThread() != qApp->thread();
-        for (int i = 0; ranOffMain && i < 1000 && !m_gate.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        PicturePtr p = Picture::New(90, 60);
-        p->Image().fill(singleColourOf(number));
-        return Variant(p);
-    }
-
-private:
-    std::atomic<bool>& m_gate;
-};
-
-class SingleViewProbe : public TavraSingleViewPanel {
-public:
-    using TavraSingleViewPanel::InputValue;
-    using TavraSingleViewPanel::MouseDown;
-
-    void OnImageLoaded() override {
-        callbacksOnMain.push_back(QThread::currentThread() == qApp->thread());
-        TavraSingleViewPanel::OnImageLoaded();
-    }
-
-    bool gated = false;
-    std::atomic<bool> gateOpen{false};
-    std::vector<std::shared_ptr<SingleGatedLoad>> gatedLoads;
-    std::vector<bool> callbacksOnMain;
-    QString answer;
-    QStringList asked;
-
-protected:
-    TaskPtr NewLoader(const FolderItem& file) override {
-        if (!gated) return TavraSingleViewPanel::NewLoader(file);
-        gatedLoads.push_back(std::make_shared<SingleGatedLoad>(int(gatedLoads.size()) + 1, gateOpen));
-        return gatedLoads.back();
-    }
-    QString AskUserValue(const QString& defaultText, const QString& label) override {
-        asked << defaultText + QLatin1Char('|') + label;
-        return answer;
-    }
-};
-
-class TavraSingleViewPanelTest : public ::testing::Test {
-protected:
-    void Open(int count) {
-        box.MakeFolder(QStringLiteral("pics"));
-        for (int i = 1; i <= count; ++i) {
-            QImage image(160, 100, QImage::Format_RGB32);
-            image.fill(singleColourOf(i));
-            EXPECT_TRUE(image.save(box.Path(QStringLiteral("pics/p%1.png").arg(i, 2, 10, QLatin1Char('0')))));
-        }
-        viewer = ViewerInterface::New();
-        ASSERT_TRUE(viewer->Open(TavraFolderMng::NewTavraFolderForMainView(box.Item(QStringLiteral("pics")))));
-        window = ScopedRecordingWindows::Of(viewer);
-        // One column, one row: the viewer scrolls the page to the item stepped to.
-        window->viewCount = Coodinates::sSize{1, 1};
-        panel.SetViewerSelfInterface(viewer);
-        panel.resize(480, 320);
-    }
-    ~TavraSingleViewPanelTest() override {
-        panel.gateOpen = true;
-        panel.SetViewerSelfInterface(nullptr);
-        if (viewer) viewer->Close();
-    }
-    // What the window does on each page update.
-    void Follow() {
-        panel.SetFirstNum(viewer->Status()->GetStatus()->FirstIndex + 1);
-        if (panel.CrFolder() != viewer->Folder()) panel.SetFolder(viewer->Folder());
-        window->viewRange = panel.ViewRange();
-        panel.Redraw();
-    }
-    void ShowItem(int32_t n, const std::vector<int32_t>& selected) {
-        viewer->Folder()->SelectNone();
-        for (const int32_t s : selected) viewer->Folder()->SetSelect(s, true);
-        viewer->Status()->GetStatus()->FirstIndex = n - 1;
-        Follow();
-    }
-    std::vector<int32_t> Selected() { return viewer->Folder()->SelectionIndex(); }
-    bool WaitShown(int64_t shown) {
-        return QTest::qWaitFor([&] { return panel.LoadsShown() >= shown; }, 5000);
-    }
-    KiriImgViewButtonPtr Button(const QString& caption) {
-        for (const KiriImgViewButtonPtr& b : panel.ToolButtons().Buttons)
-            if (b->Caption() == caption) return b;
-        return nullptr;
-    }
-    // The panel's paint pass, which also places the buttons.
-    QImage Shown() {
-        QImage image(panel.size(), QImage::Format_RGB32);
-        panel.render(&image);
-        return image;
-    }
-    QRgb CentreOfPicture() {
-        const PicturePtr p = panel.Image();
-        return p ? p->Image().pixel(p->Width() / 2, p->Height() / 2) & 0xFFFFFF : 0;
-    }
-
-    ViewerXdgSandbox box;
-    ScopedRecordingWindows windows;
-    ViewerInterfacePtr viewer;
-    RecordingViewerWindow* window = nullptr;
-    SingleViewProbe panel;
-};
 
 TEST_F(TavraSingleViewPanelTest, ArrowKeysAndArrowButtonsStepThroughTheFolder) {
     Open(6);
@@ -307,6 +192,115 @@ TEST_F(TavraSingleViewPanelTest, CopyPutsExactlyTheSelectionOnTheClipboardAndScr
     const QString screens = QStringLiteral(TAVRA_SCREENS_DIR);
     QDir().mkpath(screens);
     EXPECT_TRUE(shot.save(screens + QStringLiteral("/single-panel.png")));
+}
+
+TEST_F(TavraSingleViewPanelTest, APanelDeletedBeforeItsLoadArrivesGetsNothing) {
+    Open(2);
+    std::atomic<bool> gate{false};
+    struct Case {
+        const char* label;
+        bool deleted;
+        bool loadEndsFirst;  // the load has ended and its completion waits in the queue
+        int calls;
+    };
+    const Case cases[] = {
+        {"kept", false, false, 1},
+        {"deleted while loading", true, false, 0},
+        {"deleted with the completion queued", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        gate = false;
+        int calls = 0;
+        auto* other = new SingleViewProbe;
+        other->gated = true;
+        other->gate = &gate;
+        other->loadedCalls = &calls;
+        other->resize(200, 150);
+        other->SetViewerSelfInterface(viewer);
+        other->SetFolder(viewer->Folder());
+        other->SetFirstNum(1);
+        other->Redraw();
+        ASSERT_EQ(other->gatedLoads.size(), 1u) << c.label;
+        const std::shared_ptr<SingleGatedLoad> load = other->gatedLoads[0];
+        // Started on the worker, so that the cancel of the deleted panel cannot drop it unrun.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return load->ranOffMain.load(); }, 5000)) << c.label;
+        if (c.loadEndsFirst) {
+            gate = true;
+            // Waits without turning the event loop, so the completion stays queued.
+            for (int i = 0; i < 500 && !load->IsFinished(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_TRUE(load->IsFinished()) << c.label;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (c.deleted) delete other;
+        gate = true;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return load->IsFinished(); }, 5000)) << c.label;
+        QTest::qWait(30);
+        EXPECT_EQ(calls, c.calls) << c.label;
+        if (!c.deleted) {
+            EXPECT_EQ(other->LoadsShown(), 1) << c.label;
+            delete other;
+        }
+    }
+}
+
+TEST_F(TavraSingleViewPanelTest, ArrowButtonsAndAnEmptyViewOutsideTheFolder) {
+    // Without a folder the panel answers an empty one, made afresh each time and not kept.
+    EXPECT_EQ(panel.Count(), 0);
+    ASSERT_NE(panel.CrFolder(), nullptr);
+    EXPECT_NE(panel.CrFolder(), panel.CrFolder());
+
+    Open(3);
+    panel.SetFolder(viewer->Folder());
+    struct Case {
+        int32_t first;
+        bool up;
+        bool down;
+        bool item;  // an item is shown (and loading); else an empty view with nothing loading
+    };
+    const Case cases[] = {
+        {1, false, true, true}, {0, false, true, false}, {3, true, false, true},
+        {4, true, false, false}, {2, true, true, true}, {-1, false, true, false},
+    };
+    for (const Case& c : cases) {
+        panel.SetFirstNum(c.first);
+        panel.Redraw();
+        Shown();
+        EXPECT_EQ(Button(QStringLiteral("▲"))->Visible, c.up) << c.first;
+        EXPECT_EQ(Button(QStringLiteral("▼"))->Visible, c.down) << c.first;
+        EXPECT_EQ(panel.ShownItem() != nullptr, c.item) << c.first;
+        if (!c.item) {
+            EXPECT_EQ(panel.Image(), nullptr) << c.first;
+            EXPECT_EQ(panel.CurrentLoader(), nullptr) << c.first;
+        }
+    }
+}
+
+TEST_F(TavraSingleViewPanelTest, WithoutAViewerOnlyTheSpaceKeysActAndNothingLoads) {
+    Open(3);
+    panel.SetViewerSelfInterface(nullptr);
+    panel.SetFolder(TavraFolderMng::NewTavraFolderForMainView(box.Item(QStringLiteral("pics"))));
+    panel.SetFirstNum(1);
+    panel.Redraw();
+    // The placeholder stays; no reader is started.
+    EXPECT_NE(panel.Image(), nullptr);
+    EXPECT_EQ(panel.CurrentLoader(), nullptr);
+    EXPECT_EQ(panel.LoadsStarted(), 0);
+
+    // An arrow step still answers true, and changes nothing.
+    EXPECT_TRUE(panel.PostKeyEvent(QString(QChar(29))));
+    EXPECT_EQ(panel.FirstNum(), 1);
+    Shown();
+    const KiriImgViewButtonPtr down = Button(QStringLiteral("▼"));
+    ASSERT_TRUE(down->Visible);
+    EXPECT_FALSE(panel.MouseDown(down->Left + 2, down->Top + 2));
+    // The space keys still hide a preview that shows.
+    for (const QString& space : {QStringLiteral(" "), QStringLiteral("　")}) {
+        TavraQuickLookMng::Show(box.Item(QStringLiteral("pics/p01.png")));
+        ASSERT_TRUE(TavraQuickLookMng::IsShown());
+        EXPECT_FALSE(panel.PostKeyEvent(space));
+        EXPECT_FALSE(TavraQuickLookMng::IsShown());
+    }
 }
 
 }  // namespace
