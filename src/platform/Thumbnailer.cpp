@@ -2,8 +2,10 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHash>
 #include <QIcon>
 #include <QImageReader>
 #include <QMimeDatabase>
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "framework/Exceptions.h"
@@ -338,6 +341,58 @@ Result MakePreview(const FolderItem& file, int width, int height, bool fixedSize
     return result;
 }
 
+namespace {
+
+// A drawn icon by everything that decides its pixels and its edge.
+using IconKey = std::pair<QString, int>;
+using IconCache = QHash<IconKey, QImage>;
+// Icons come in a few dozen types and sizes; past this the cache starts again.
+constexpr qsizetype kIconCacheLimit = 256;
+
+// The theme reads and scales the icon's image files on every request: each type and edge is
+// drawn once. Only the main thread draws icons, so it alone touches the cache.
+IconCache& DrawnIcons() {
+    static IconCache cache;
+    return cache;
+}
+
+// What the platform's file icon provider looks at when the theme has no icon for the type.
+QString IconFileKind(const QFileInfo& info) {
+    QString kind;
+    if (!info.exists()) kind += QLatin1Char('m');
+    if (info.isRoot()) kind += QLatin1Char('r');
+    if (info.isDir()) kind += QLatin1Char('d');
+    if (info.isFile()) kind += QLatin1Char('f');
+    if (info.isSymLink()) kind += QLatin1Char('l');
+    if (info.isDir() && info.absoluteFilePath() == QDir::homePath()) kind += QLatin1Char('h');
+    return kind;
+}
+
+QImage DrawIcon(const QMimeType& type, const QFileInfo& info, bool directory, int size) {
+    QIcon icon;
+    if (type.isValid()) {
+        icon = QIcon::fromTheme(type.iconName());
+        if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
+    }
+    if (icon.isNull()) {
+        const QFileIconProvider provider;
+        icon = provider.icon(info);
+        if (icon.isNull()) icon = provider.icon(directory ? QAbstractFileIconProvider::Folder : QAbstractFileIconProvider::File);
+    }
+    if (icon.isNull()) return QImage();
+    const QImage drawn = icon.pixmap(QSize(size, size)).toImage();
+    if (drawn.isNull()) return QImage();
+    QImage out(size, size, QImage::Format_ARGB32);
+    out.fill(Qt::transparent);
+    const QSize fit = FitSize(drawn.size(), size, size, true);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRect(QPoint((size - fit.width()) / 2, (size - fit.height()) / 2), fit), drawn);
+    return out;
+}
+
+}  // namespace
+
 QImage Preview(const FolderItem& file, int width, int height, bool fixedSize) {
     return MakePreview(file, width, height, fixedSize).image;
 }
@@ -354,27 +409,26 @@ QImage Icon(const FolderItem& file, int size) {
     if (file.IsNull() || size < 1 || !app || QThread::currentThread() != app->thread()) return QImage();
     const QMimeDatabase db;
     const QMimeType type = db.mimeTypeForFile(file.NativePath());
-    QIcon icon;
-    if (type.isValid()) {
-        icon = QIcon::fromTheme(type.iconName());
-        if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
-    }
-    if (icon.isNull()) {
-        const QFileIconProvider provider;
-        icon = provider.icon(QFileInfo(file.NativePath()));
-        if (icon.isNull())
-            icon = provider.icon(file.Directory() ? QAbstractFileIconProvider::Folder : QAbstractFileIconProvider::File);
-    }
-    if (icon.isNull()) return QImage();
-    const QImage drawn = icon.pixmap(QSize(size, size)).toImage();
-    if (drawn.isNull()) return QImage();
-    QImage out(size, size, QImage::Format_ARGB32);
-    out.fill(Qt::transparent);
-    const QSize fit = FitSize(drawn.size(), size, size, true);
-    QPainter p(&out);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRect(QPoint((size - fit.width()) / 2, (size - fit.height()) / 2), fit), drawn);
+    const QFileInfo info(file.NativePath());
+    // Everything the drawing below depends on: the theme, the type's icon names and, for the
+    // platform fallback, what kind of entry the file is.
+    const IconKey key{QIcon::themeName() + QLatin1Char('\n') + (type.isValid() ? type.iconName() : QString()) +
+                          QLatin1Char('\n') + (type.isValid() ? type.genericIconName() : QString()) +
+                          QLatin1Char('\n') + IconFileKind(info),
+                      size};
+    IconCache& cache = DrawnIcons();
+    if (const auto known = cache.constFind(key); known != cache.constEnd()) return known.value();
+    const QImage out = DrawIcon(type, info, file.Directory(), size);
+    if (out.isNull()) return out;
+    if (cache.size() >= kIconCacheLimit) cache.clear();
+    cache.insert(key, out);
     return out;
+}
+
+void ForgetIcons() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return;
+    DrawnIcons().clear();
 }
 
 }  // namespace Thumbnailer

@@ -53,7 +53,12 @@ QImage Oriented(const QImage& image, int orientation);
 QString IconName(const FolderItem& file);
 // The file type's icon, size x size pixels, ARGB32 with transparency: the theme icon of its
 // MIME type, else the generic one, else the platform's file icon. Main thread only (QIcon); a
-// null image on any other thread, for a null item or a size below 1.
+// null image on any other thread, for a null item or a size below 1. Each icon (theme, type's
+// icon names, kind of entry) and size is drawn once and then shared: the same image, up to 256
+// of them, kept on the main thread (no lock).
 QImage Icon(const FolderItem& file, int size);
+// Drops the drawn icons, e.g. after the icon theme's files changed; the next Icon draws again.
+// Main thread only.
+void ForgetIcons();
 
 }  // namespace Thumbnailer

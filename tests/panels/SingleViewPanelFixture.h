@@ -25,21 +25,22 @@ inline QRgb singleColourOf(int n) { return qRgb(20 + n * 9, 200 - n * 7, 90 + (n
 // that the test decides when it ends; the test also runs replaced ones itself, at once.
 class SingleGatedLoad : public Task {
 public:
-    SingleGatedLoad(int n, std::atomic<bool>& gateOpen) : number(n), m_gate(gateOpen) {}
+    SingleGatedLoad(int n, std::shared_ptr<std::atomic<bool>> gateOpen) : number(n), m_gate(std::move(gateOpen)) {}
     const int number;
     std::atomic<bool> ranOffMain{false};
 
 protected:
     Variant RunTask(const Variant&) override {
         ranOffMain = QThread::currentThread() != qApp->thread();
-        for (int i = 0; ranOffMain && i < 1000 && !m_gate.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; ranOffMain && i < 1000 && !m_gate->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         PicturePtr p = Picture::New(90, 60);
         p->Image().fill(singleColourOf(number));
         return Variant(p);
     }
 
 private:
-    std::atomic<bool>& m_gate;
+    // Shared with the test: a load still on the worker when its test ends reads a live gate.
+    std::shared_ptr<std::atomic<bool>> m_gate;
 };
 
 class SingleViewProbe : public TavraSingleViewPanel {
@@ -54,9 +55,8 @@ public:
     }
 
     bool gated = false;
-    std::atomic<bool> gateOpen{false};
-    // The gate the loads wait at; one outside the panel for loads that outlive it.
-    std::atomic<bool>* gate = &gateOpen;
+    // The gate the loads wait at, shared with them so that it outlives the panel and the test.
+    std::shared_ptr<std::atomic<bool>> gate = std::make_shared<std::atomic<bool>>(false);
     // Counted outside the panel, so that a deleted panel's calls would still show.
     int* loadedCalls = nullptr;
     std::vector<std::shared_ptr<SingleGatedLoad>> gatedLoads;
@@ -67,7 +67,7 @@ public:
 protected:
     TaskPtr NewLoader(const FolderItem& file) override {
         if (!gated) return TavraSingleViewPanel::NewLoader(file);
-        gatedLoads.push_back(std::make_shared<SingleGatedLoad>(int(gatedLoads.size()) + 1, *gate));
+        gatedLoads.push_back(std::make_shared<SingleGatedLoad>(int(gatedLoads.size()) + 1, gate));
         return gatedLoads.back();
     }
     QString AskUserValue(const QString& defaultText, const QString& label) override {
@@ -101,7 +101,13 @@ protected:
         panel.resize(480, 320);
     }
     ~TavraSingleViewPanelTest() override {
-        panel.gateOpen = true;
+        *panel.gate = true;
+        // Loads already on the worker end before the panel and the viewer go.
+        for (const std::shared_ptr<SingleGatedLoad>& load : panel.gatedLoads) {
+            if (load->ranOffMain.load()) {
+                EXPECT_TRUE(QTest::qWaitFor([&load] { return load->IsFinished(); }, 5000));
+            }
+        }
         panel.SetViewerSelfInterface(nullptr);
         if (viewer) viewer->Close();
     }

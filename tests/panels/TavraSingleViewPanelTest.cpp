@@ -131,7 +131,7 @@ TEST_F(TavraSingleViewPanelTest, QuickStepsWhoseLoadsEndOutOfOrderShowOnlyTheLas
     QTest::qWait(20);
     EXPECT_EQ(panel.Image(), placeholder);
     // The current one ends on the worker and is shown.
-    panel.gateOpen = true;
+    *panel.gate = true;
     ASSERT_TRUE(WaitShown(1));
     EXPECT_TRUE(panel.gatedLoads[20]->ranOffMain);
     EXPECT_EQ(CentreOfPicture(), singleColourOf(21) & 0xFFFFFF);
@@ -196,7 +196,6 @@ TEST_F(TavraSingleViewPanelTest, CopyPutsExactlyTheSelectionOnTheClipboardAndScr
 
 TEST_F(TavraSingleViewPanelTest, APanelDeletedBeforeItsLoadArrivesGetsNothing) {
     Open(2);
-    std::atomic<bool> gate{false};
     struct Case {
         const char* label;
         bool deleted;
@@ -209,11 +208,11 @@ TEST_F(TavraSingleViewPanelTest, APanelDeletedBeforeItsLoadArrivesGetsNothing) {
         {"deleted with the completion queued", true, true, 0},
     };
     for (const Case& c : cases) {
-        gate = false;
+        const auto gate = std::make_shared<std::atomic<bool>>(false);
         int calls = 0;
         auto* other = new SingleViewProbe;
         other->gated = true;
-        other->gate = &gate;
+        other->gate = gate;
         other->loadedCalls = &calls;
         other->resize(200, 150);
         other->SetViewerSelfInterface(viewer);
@@ -225,7 +224,7 @@ TEST_F(TavraSingleViewPanelTest, APanelDeletedBeforeItsLoadArrivesGetsNothing) {
         // Started on the worker, so that the cancel of the deleted panel cannot drop it unrun.
         ASSERT_TRUE(QTest::qWaitFor([&] { return load->ranOffMain.load(); }, 5000)) << c.label;
         if (c.loadEndsFirst) {
-            gate = true;
+            *gate = true;
             // Waits without turning the event loop, so the completion stays queued.
             for (int i = 0; i < 500 && !load->IsFinished(); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -233,7 +232,7 @@ TEST_F(TavraSingleViewPanelTest, APanelDeletedBeforeItsLoadArrivesGetsNothing) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         if (c.deleted) delete other;
-        gate = true;
+        *gate = true;
         EXPECT_TRUE(QTest::qWaitFor([&] { return load->IsFinished(); }, 5000)) << c.label;
         QTest::qWait(30);
         EXPECT_EQ(calls, c.calls) << c.label;
