@@ -21,6 +21,13 @@ inline double BenchNowMs() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The corpus folder a benchmark was given as its first argument, else (none, or empty to name a
+// later argument alone) `defaultName` in the temporary folder.
+inline QString BenchCorpusRoot(int argc, char** argv, const QString& defaultName) {
+    const QString given = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    return !given.isEmpty() ? given : QDir::tempPath() + QLatin1Char('/') + defaultName;
+}
+
 // Makes path with the entries nameOf(1) .. nameOf(count), each made by make(full path bytes, n);
 // false when one cannot be made. A marker file beside the folder tells a finished one.
 inline bool MakeMarkedFolder(const QString& path, int count, const std::function<QByteArray(int)>& nameOf,

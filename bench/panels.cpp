@@ -301,9 +301,7 @@ void BenchSetFolder(const QString& bigPath, const QString& smallPath) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // An empty first argument keeps the default place (to name a part alone).
-    const QString given = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    const QString corpus = !given.isEmpty() ? given : QDir::tempPath() + QStringLiteral("/tavra-bench-panels-v1");
+    const QString corpus = BenchCorpusRoot(argc, argv, QStringLiteral("tavra-bench-panels-v1"));
     const QString folders = corpus + QStringLiteral("/folders10k");
     const QString files = corpus + QStringLiteral("/files100k");
     const QString pictures = corpus + QStringLiteral("/pictures");

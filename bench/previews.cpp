@@ -348,8 +348,7 @@ void BenchListPreview(const QString& rows) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString given = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    const QString corpus = !given.isEmpty() ? given : QDir::tempPath() + QStringLiteral("/tavra-bench-previews-v1");
+    const QString corpus = BenchCorpusRoot(argc, argv, QStringLiteral("tavra-bench-previews-v1"));
     const QString photos = corpus + QStringLiteral("/photos");
     const QString rows = corpus + QStringLiteral("/rows");
     if (!MakePhotos(photos) || !MakeRows(rows, photos)) {

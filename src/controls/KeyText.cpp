@@ -8,17 +8,17 @@ QString KeyTextOfCode(int code) { return QString(QChar(char16_t(code))); }
 
 QString FrameworkKeyText(const QKeyEvent& event) {
     switch (event.key()) {
-    case Qt::Key_Left: return KeyTextOfCode(28);
-    case Qt::Key_Right: return KeyTextOfCode(29);
-    case Qt::Key_Up: return KeyTextOfCode(30);
-    case Qt::Key_Down: return KeyTextOfCode(31);
+    case Qt::Key_Left: return KeyTextOfCode(FrameworkKeyCode::Left);
+    case Qt::Key_Right: return KeyTextOfCode(FrameworkKeyCode::Right);
+    case Qt::Key_Up: return KeyTextOfCode(FrameworkKeyCode::Up);
+    case Qt::Key_Down: return KeyTextOfCode(FrameworkKeyCode::Down);
     case Qt::Key_Return:
-    case Qt::Key_Enter: return KeyTextOfCode(13);
-    case Qt::Key_Backspace: return KeyTextOfCode(8);
-    case Qt::Key_Delete: return KeyTextOfCode(127);
-    case Qt::Key_Escape: return KeyTextOfCode(27);
+    case Qt::Key_Enter: return KeyTextOfCode(FrameworkKeyCode::Return);
+    case Qt::Key_Backspace: return KeyTextOfCode(FrameworkKeyCode::Backspace);
+    case Qt::Key_Delete: return KeyTextOfCode(FrameworkKeyCode::Delete);
+    case Qt::Key_Escape: return KeyTextOfCode(FrameworkKeyCode::Escape);
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return KeyTextOfCode(9);
+    case Qt::Key_Backtab: return KeyTextOfCode(FrameworkKeyCode::Tab);
     case Qt::Key_Space: return QStringLiteral(" ");
     default: break;
     }

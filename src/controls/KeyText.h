@@ -11,4 +11,17 @@
 
 class QKeyEvent;
 
+// The codes of the keys that type no character, as the handlers compare them (key[0]).
+namespace FrameworkKeyCode {
+constexpr char16_t Backspace = 8;
+constexpr char16_t Tab = 9;
+constexpr char16_t Return = 13;
+constexpr char16_t Escape = 27;
+constexpr char16_t Left = 28;
+constexpr char16_t Right = 29;
+constexpr char16_t Up = 30;
+constexpr char16_t Down = 31;
+constexpr char16_t Delete = 127;
+}  // namespace FrameworkKeyCode
+
 QString FrameworkKeyText(const QKeyEvent& event);

@@ -34,9 +34,23 @@ KiriImgView::~KiriImgView() = default;
 
 void KiriImgView::SetImage(const PicturePtr& picture) {
     _Image = picture;
+    m_prescaled = QImage();
+    m_prescaledOf = 0;
     // Without a picture the scaled copy's buffer (up to twice the view) is not kept.
     if (!picture) m_cache->Clear();
     SelectNone();
+}
+
+void KiriImgView::SetPrescaled(const QImage& scaled) {
+    m_prescaled = _Image ? scaled : QImage();
+    m_prescaledOf = _Image ? _Image->Image().cacheKey() : 0;
+}
+
+QSize KiriImgView::FittedSize(const QSize& picture, const QSize& view, double maximum) {
+    if (picture.isEmpty()) return QSize();
+    const double fit = std::min({maximum, double(view.width()) / picture.width(), double(view.height()) / picture.height()});
+    if (!(fit > 0.0) || !std::isfinite(fit)) return QSize();
+    return QSize(imgViewInt(picture.width() * fit), imgViewInt(picture.height() * fit));
 }
 
 void KiriImgView::SetScale(double scale) {

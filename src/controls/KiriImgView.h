@@ -73,6 +73,14 @@ public:
     const PicturePtr& Image() const { return _Image; }
     // Stores the picture (nullptr removes it), then SelectNone. No repaint.
     void SetImage(const PicturePtr& picture);
+    // A copy of the current picture already scaled (RGB32, made ahead, e.g. on a worker): drawn
+    // instead of scaling while the picture is shown at exactly that size with the same pixels.
+    // SetImage drops it.
+    void SetPrescaled(const QImage& scaled);
+    const QImage& Prescaled() const { return m_prescaled; }
+    // The size SetScalAuto(maximum) gives a picture of that size in a view of that size; empty
+    // when there is no factor.
+    static QSize FittedSize(const QSize& picture, const QSize& view, double maximum);
     double Scale() const { return _Scale; }
     // Rescales the offsets by new / old and clamps them to the new limits. Ignored for the current
     // factor and for 0, below 0 or not a number.
@@ -196,6 +204,9 @@ private:
     int32_t DragMode = 0;
 
     std::unique_ptr<KiriImgViewScaledCache> m_cache;
+    QImage m_prescaled;
+    // The picture's image cache key when the prescaled copy was given.
+    qint64 m_prescaledOf = 0;
     // The painter and context of the running paint event, so the pass can blit the scaled copy.
     QPainter* m_paintPainter = nullptr;
     Graphics* m_paintGraphics = nullptr;

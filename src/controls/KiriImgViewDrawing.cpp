@@ -70,12 +70,19 @@ void KiriImgView::drawPicture(Graphics& g, QPainter* painter) {
     const QRect visible(dst.Left - p.Left, dst.Top - p.Top, dst.Width, dst.Height);
     const QSize view(width(), height());
     const QColor background = BackgroundColor.ToQColor();
+    // The fitted first paint of a large picture would otherwise scale it here, on the main thread.
+    const bool prescaled = !m_prescaled.isNull() && m_prescaled.size() == scaled && !_Image->HasMask() &&
+                           _Image->Image().cacheKey() == m_prescaledOf;
+    if (prescaled && painter) {
+        painter->drawImage(QPoint(dst.Left, dst.Top), m_prescaled, visible);
+        return;
+    }
     if (painter) {
         m_cache->Draw(*painter, *_Image, scaled, visible, QPoint(dst.Left, dst.Top), view, background);
         return;
     }
     // A context the view did not open (a subclass's or a test's picture): through a picture.
-    const QImage part = m_cache->Part(*_Image, scaled, visible, view, background);
+    const QImage part = prescaled ? m_prescaled.copy(visible) : m_cache->Part(*_Image, scaled, visible, view, background);
     if (part.isNull()) return;
     if (PicturePtr shown = Picture::FromQImage(part.convertToFormat(QImage::Format_ARGB32)))
         g.DrawPicture(*shown, dst.Left, dst.Top);

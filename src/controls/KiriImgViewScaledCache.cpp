@@ -13,6 +13,9 @@
 
 namespace {
 
+// Rows per call of a fitted copy: under the 64 at which Reduce spreads a call over threads.
+constexpr int kScaledCacheFittedBand = 32;
+
 // The picture's pixels seen as RGB32 without a copy: its pixels are opaque ARGB32, whose bytes
 // RGB32 shares, and RGB32 blits and scales on Qt's fast paths.
 QImage scaledCacheSourceView(const Picture& picture, QRect part = QRect()) {
@@ -56,6 +59,23 @@ void KiriImgViewScaledCache::Clear() {
     m_area = QRect();
     m_image = QImage();
     m_buffer = QImage();
+}
+
+QImage KiriImgViewScaledCache::Fitted(const Picture& picture, const QSize& scaled) {
+    if (picture.IsNull() || picture.HasMask() || scaled.isEmpty()) return QImage();
+    if (scaled.width() >= picture.Width() || scaled.height() >= picture.Height()) return QImage();
+    QImage fitted(scaled, QImage::Format_RGB32);
+    if (fitted.isNull()) return QImage();
+    const double kx = double(scaled.width()) / picture.Width();
+    const double ky = double(scaled.height()) / picture.Height();
+    // In bands small enough for Reduce to keep on the calling thread: made ahead on a worker, it
+    // should not take the cores the main thread needs.
+    const QImage source = scaledCacheSourceView(picture);
+    for (int top = 0; top < scaled.height(); top += kScaledCacheFittedBand) {
+        const QRect band(0, top, scaled.width(), std::min(kScaledCacheFittedBand, scaled.height() - top));
+        KiriImgViewReduce::Reduce(source, QPoint(0, 0), picture.Image().size(), kx, ky, fitted, QPoint(0, 0), band);
+    }
+    return fitted;
 }
 
 QImage KiriImgViewScaledCache::bufferImage(const QSize& size, const QSize& capacity) {

@@ -36,6 +36,10 @@ public:
                 const QColor& background);
     // Drops the copy and its buffers.
     void Clear();
+    // The whole picture scaled to `scaled` as this cache scales it (RGB32, opaque), for a copy made
+    // ahead on another thread; a null image for a masked picture or when nothing is reduced both
+    // ways (those are cheap or rare enough to scale at paint time). Any thread.
+    static QImage Fitted(const Picture& picture, const QSize& scaled);
 
     // Copies made because the picture, factor, view size or background changed.
     int64_t Remakes() const { return m_remakes; }

@@ -3,6 +3,7 @@
 // space bar toggles the Quick Look preview. Every key that is not empty is consumed.
 #include <algorithm>
 
+#include "controls/KeyText.h"
 #include "framework/InputState.h"
 #include "model/TavraFileView.h"
 #include "model/TavraFolderMng.h"
@@ -12,13 +13,6 @@
 #include "viewers/ViewerOptionalFuncsInterface.h"
 
 namespace {
-
-constexpr char16_t kKeysBackspace = 8;
-constexpr char16_t kKeysReturn = 13;
-constexpr char16_t kKeysLeft = 28;
-constexpr char16_t kKeysRight = 29;
-constexpr char16_t kKeysUp = 30;
-constexpr char16_t kKeysDown = 31;
 
 // The folder above the shown one, in the current tab; nothing for a pickup, a folder gone from
 // the disk or a root.
@@ -41,7 +35,7 @@ bool TavraFileViewPanel::Event_PostKey(const QString& key) {
     const bool command = modifiers.testFlag(Qt::ControlModifier);
     const char16_t code = key.size() == 1 ? key.at(0).unicode() : 0;
 
-    if (code == kKeysReturn) {
+    if (code == FrameworkKeyCode::Return) {
         const TvFList selection = folder->Selection();
         if (selection.Count() == 1) {
             if (viewer) ViewerOptionalFuncsInterface::ViewerOFI_EditName(viewer, selection.GetFileAtIndex(0), QString());
@@ -49,13 +43,13 @@ bool TavraFileViewPanel::Event_PostKey(const QString& key) {
         }
     }
 
-    const bool arrow = code >= kKeysLeft && code <= kKeysDown;
+    const bool arrow = code >= FrameworkKeyCode::Left && code <= FrameworkKeyCode::Down;
     if (arrow && command && !shift) {
         if (!viewer) return true;
         switch (code) {
-        case kKeysLeft: viewer->History_Back(); break;
-        case kKeysRight: viewer->History_Prev(); break;
-        case kKeysUp: KeysOpenEnclosingFolder(viewer, folder); break;
+        case FrameworkKeyCode::Left: viewer->History_Back(); break;
+        case FrameworkKeyCode::Right: viewer->History_Prev(); break;
+        case FrameworkKeyCode::Up: KeysOpenEnclosingFolder(viewer, folder); break;
         default: ViewerOptionalFuncsInterface::ViewerOFI_Open(viewer); break;
         }
         return true;
@@ -69,9 +63,9 @@ bool TavraFileViewPanel::Event_PostKey(const QString& key) {
         const int32_t rowStep = (width() - 2 * FileViewGridGeometry::kMargin) / std::max(1, PrTemplateView->MinWidth());
         int32_t target = 0;
         switch (code) {
-        case kKeysLeft: target = focus > 0 ? std::max(focus - 1, 1) : PrShowingFNum; break;
-        case kKeysRight: target = focus > 0 ? std::min(focus + 1, count) : PrShowingTNum; break;
-        case kKeysUp: target = focus > 0 ? std::max(focus - rowStep, 1) : PrShowingFNum; break;
+        case FrameworkKeyCode::Left: target = focus > 0 ? std::max(focus - 1, 1) : PrShowingFNum; break;
+        case FrameworkKeyCode::Right: target = focus > 0 ? std::min(focus + 1, count) : PrShowingTNum; break;
+        case FrameworkKeyCode::Up: target = focus > 0 ? std::max(focus - rowStep, 1) : PrShowingFNum; break;
         default: target = focus > 0 ? std::min(focus + rowStep, count) : PrShowingTNum; break;
         }
         // No focus and no redraw since the folder changed: nowhere to go.
@@ -79,7 +73,7 @@ bool TavraFileViewPanel::Event_PostKey(const QString& key) {
         return true;
     }
 
-    if (code == kKeysBackspace) {
+    if (code == FrameworkKeyCode::Backspace) {
         if (!viewer) return true;
         if (command)
             ViewerOptionalFuncsInterface::ViewerOFI_TrashAll(viewer);

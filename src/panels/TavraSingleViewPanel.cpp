@@ -93,7 +93,7 @@ void TavraSingleViewPanel::showPlaceholder(TavraFile& item) {
         const std::shared_ptr<TavraFileView> cell = item.FileView();
         if (cell && pw >= 1 && ph >= 1) {
             cell->ImgSize = int32_t(std::min(w * 0.5, h * 0.5));
-            PicturePtr holder = Picture::New(pw, ph);
+            PicturePtr holder = placeholderPicture(pw, ph);
             if (holder) {
                 cell->PlotImgView(holder->Graphics(), item, 0, 0, pw, ph, false, 72);
                 SetImage(holder);
@@ -107,7 +107,25 @@ void TavraSingleViewPanel::showPlaceholder(TavraFile& item) {
     if (!Image()) SetImage(item.Icon());
 }
 
-TaskPtr TavraSingleViewPanel::NewLoader(const FolderItem& file) { return std::make_shared<TOpenImage>(file); }
+PicturePtr TavraSingleViewPanel::placeholderPicture(int32_t width, int32_t height) {
+    // Stepping through a folder makes one placeholder per step; a fresh one costs a page fault per
+    // 4 KiB (about 2 MB here), so the last one is drawn over again while nobody else holds it (the
+    // view let go of it before this). Its drawings change the image's cache key, so the view's
+    // scaled copy never mistakes the new placeholder for the old one.
+    if (m_placeholder && m_placeholder.use_count() == 1 && m_placeholder->Width() == width &&
+        m_placeholder->Height() == height && !m_placeholder->HasMask()) {
+        m_placeholder->Image().fill(0xFFFFFFFFu);
+        return m_placeholder;
+    }
+    m_placeholder = Picture::New(width, height);
+    return m_placeholder;
+}
+
+TaskPtr TavraSingleViewPanel::NewLoader(const FolderItem& file) {
+    // The panel's size now: should it change before the picture arrives, the fitted copy no
+    // longer matches and the view scales the picture itself.
+    return std::make_shared<TOpenImage>(file, size());
+}
 
 void TavraSingleViewPanel::startLoad(TavraFile& item) {
     // Without a viewer there is no worker to read on; the placeholder stays.
@@ -136,6 +154,7 @@ void TavraSingleViewPanel::OnImageLoaded() {
     // throw away the user's zoom and selection.
     TLoader.reset();
     SetImage(picture);
+    if (const auto open = std::dynamic_pointer_cast<TOpenImage>(loader)) SetPrescaled(open->Fitted());
     fitToPanel();
     SelectNone();
     ++m_loadsShown;

@@ -83,6 +83,8 @@ private:
     bool pressButton(const QString& caption);
     void cancelLoad();
     void showPlaceholder(TavraFile& item);
+    // A white picture for the placeholder: the previous one again when it has the size.
+    PicturePtr placeholderPicture(int32_t width, int32_t height);
     void startLoad(TavraFile& item);
     void fitToPanel();
     void backToList();
@@ -96,6 +98,7 @@ private:
     double LastModif = 0;
     TaskPtr TLoader;
     KiriImgViewButtonLine m_toolButtons;
+    PicturePtr m_placeholder;
     // The panel size the picture was last fitted to.
     QSize m_fittedTo;
     int64_t m_loadsStarted = 0;

@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "controls/KeyText.h"
 #include "foundation/ErrMng.h"
 #include "foundation/ModMessage.h"
 #include "framework/InputState.h"
@@ -16,12 +17,6 @@ namespace OFI = ViewerOptionalFuncsInterface;
 
 namespace {
 const QString kSingleKeysLogSender = QStringLiteral("TavraSingleViewPanel");
-constexpr char16_t kSingleKeyReturn = 13;
-constexpr char16_t kSingleKeyBackspace = 8;
-constexpr char16_t kSingleKeyLeft = 28;
-constexpr char16_t kSingleKeyRight = 29;
-constexpr char16_t kSingleKeyUp = 30;
-constexpr char16_t kSingleKeyDown = 31;
 }  // namespace
 
 void TavraSingleViewPanel::backToList() {
@@ -49,22 +44,22 @@ bool TavraSingleViewPanel::PostKeyEvent(const QString& key) {
         const bool command = input.CommandKey();
         const bool shift = input.ShiftKey();
         const char16_t c = key.size() == 1 ? key.at(0).unicode() : 0;
-        if (c == kSingleKeyReturn) OFI::ViewerOFI_Open(VIF);
+        if (c == FrameworkKeyCode::Return) OFI::ViewerOFI_Open(VIF);
         if (command && !shift) {
-            if (c == kSingleKeyLeft) backToList();
-            if (c == kSingleKeyRight && VIF) VIF->History_Prev();
-            if (c == kSingleKeyUp && canGoUpToList()) backToList();
-            if (c == kSingleKeyDown) OFI::ViewerOFI_Open(VIF);
+            if (c == FrameworkKeyCode::Left) backToList();
+            if (c == FrameworkKeyCode::Right && VIF) VIF->History_Prev();
+            if (c == FrameworkKeyCode::Up && canGoUpToList()) backToList();
+            if (c == FrameworkKeyCode::Down) OFI::ViewerOFI_Open(VIF);
         } else {
             int32_t target = 0;
-            if ((c == kSingleKeyLeft || c == kSingleKeyUp) && _FirstNum > 1) target = _FirstNum - 1;
-            if ((c == kSingleKeyRight || c == kSingleKeyDown) && _FirstNum < Count()) target = _FirstNum + 1;
+            if ((c == FrameworkKeyCode::Left || c == FrameworkKeyCode::Up) && _FirstNum > 1) target = _FirstNum - 1;
+            if ((c == FrameworkKeyCode::Right || c == FrameworkKeyCode::Down) && _FirstNum < Count()) target = _FirstNum + 1;
             if (target > 0) {
                 stepTo(target);
                 return true;
             }
         }
-        if (c == kSingleKeyBackspace) {
+        if (c == FrameworkKeyCode::Backspace) {
             if (command)
                 OFI::ViewerOFI_TrashAll(VIF);
             else
