@@ -48,21 +48,26 @@ int32_t SideCount(const PicturePtr& picture, const QRect& area, QRgb colour) {
 class WorkerGate {
 public:
     explicit WorkerGate(TaskMng& manager) {
-        m_task = std::make_shared<FunctionTask>([this](FunctionTask&, const Variant&) {
-            m_entered = true;
-            while (!m_open.load()) std::this_thread::yield();
+        // The flags are shared with the task, which may still be leaving its loop when the gate
+        // (a local of the test) has gone.
+        m_task = std::make_shared<FunctionTask>([entered = m_entered, open = m_open](FunctionTask&, const Variant&) {
+            *entered = true;
+            while (!open->load()) std::this_thread::yield();
             return Variant();
         });
         manager.AddTask(m_task);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return m_entered.load(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return m_entered->load(); }, 20000));
     }
-    ~WorkerGate() { Release(); }
-    void Release() { m_open = true; }
+    ~WorkerGate() {
+        Release();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return m_task->IsFinished(); }, 20000));
+    }
+    void Release() { *m_open = true; }
 
 private:
     std::shared_ptr<FunctionTask> m_task;
-    std::atomic<bool> m_entered{false};
-    std::atomic<bool> m_open{false};
+    const std::shared_ptr<std::atomic<bool>> m_entered = std::make_shared<std::atomic<bool>>(false);
+    const std::shared_ptr<std::atomic<bool>> m_open = std::make_shared<std::atomic<bool>>(false);
 };
 
 TEST(SideFilePreviewGeometry, PlaceholderIconSizeAndPlace) {

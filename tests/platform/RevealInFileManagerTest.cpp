@@ -81,15 +81,18 @@ TEST_F(RevealInFileManagerTest, AFileManagerOnTheBusIsAskedToShowTheItemOrTheFol
     {
         const QDBusConnection peer = QDBusConnection::connectToPeer(server.address(), name);
         ASSERT_TRUE(peer.isConnected());
+        // One call at a time: two calls in flight may reach the service in either order.
         EXPECT_EQ(RevealInFileManager::RevealOn(peer, QStringLiteral("/srv/a b.jpg"), QStringLiteral("/srv")),
                   RevealInFileManager::Route::FileManager);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fileManager.calls.size() == 1; }, 5000));
+        ASSERT_EQ(fileManager.calls.size(), 1u);
+        EXPECT_EQ(fileManager.calls[0].member, QStringLiteral("ShowItems"));
+        EXPECT_EQ(fileManager.calls[0].arguments,
+                  (QList<QVariant>{QStringList{QStringLiteral("file:///srv/a%20b.jpg")}, QString()}));
         EXPECT_EQ(RevealInFileManager::RevealOn(peer, QString(), QStringLiteral("/srv")),
                   RevealInFileManager::Route::FileManager);
         EXPECT_TRUE(QTest::qWaitFor([&] { return fileManager.calls.size() == 2; }, 5000));
         ASSERT_EQ(fileManager.calls.size(), 2u);
-        EXPECT_EQ(fileManager.calls[0].member, QStringLiteral("ShowItems"));
-        EXPECT_EQ(fileManager.calls[0].arguments,
-                  (QList<QVariant>{QStringList{QStringLiteral("file:///srv/a%20b.jpg")}, QString()}));
         EXPECT_EQ(fileManager.calls[1].member, QStringLiteral("ShowFolders"));
         EXPECT_EQ(fileManager.calls[1].arguments.value(0).toStringList(), QStringList{QStringLiteral("file:///srv")});
         QTest::qWait(50);
