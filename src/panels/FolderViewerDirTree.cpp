@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/ErrMng.h"
+#include "framework/DroppedFiles.h"
 #include "framework/Fonts.h"
 #include "framework/ScopedOptionKey.h"
 #include "model/FileAction.h"
@@ -21,17 +22,6 @@ const QString kDirListStylePackage = QStringLiteral("app.folderView.dirList");
 const QString kDirListSender = QStringLiteral("FolderViewerDirTree");
 const QString kDirListDropSender = QStringLiteral("WinTabFolder.MDirList.DropObject");
 
-// The local files of a drop, in its order. A file URL's path is taken by its bytes, so names
-// that are not UTF-8 reach the right file.
-std::vector<FolderItem> DirListDroppedFiles(const QMimeData& data) {
-    std::vector<FolderItem> items;
-    for (const QUrl& url : data.urls()) {
-        if (!url.isLocalFile()) continue;
-        const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-        if (path.startsWith('/')) items.push_back(FolderItem::FromNativeBytes(path));
-    }
-    return items;
-}
 }  // namespace
 
 FolderViewerDirTree::FolderViewerDirTree(QWidget* parent) : KiriDirTree(parent) {
@@ -77,7 +67,7 @@ void FolderViewerDirTree::DropOnRow(const QMimeData* data, int32_t row, int32_t 
     if (!item || !data) return;
     const FolderItem destination = item->GetFolderItem();
     try {
-        const std::vector<FolderItem> items = DirListDroppedFiles(*data);
+        const std::vector<FolderItem> items = DroppedLocalFiles(data);
         if (items.empty() || destination.IsNull() || !destination.Exists() || !destination.Directory()) return;
         // Window managers keep the Alt-drag for moving windows: Ctrl's copy stands for Option.
         const ScopedOptionKey copy(action == Qt::CopyAction);

@@ -82,6 +82,9 @@ public:
     void Event_DragExit(const QMimeData* data, int32_t action);
     // (x, y): where the pointer was at the drop, panel coordinates.
     void Event_DropObject(const QMimeData* data, int32_t action, int32_t x, int32_t y);
+    // The private type and payload every drag out of a grid carries.
+    static const QString& OwnDragType();
+    static const QByteArray& OwnDragPayload();
     // True when the drag carries the private "tVra" payload: it started in one of our grids.
     static bool IsOwnDrag(const QMimeData* data);
 

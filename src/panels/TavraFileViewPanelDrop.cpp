@@ -21,6 +21,7 @@
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
 #include "framework/Clock.h"
+#include "framework/DroppedFiles.h"
 #include "framework/Exceptions.h"
 #include "framework/InputState.h"
 #include "framework/Picture.h"
@@ -38,21 +39,8 @@ namespace {
 
 const QString kDropSpringSender = QStringLiteral("TvFV");
 const QString kDropMoveSender = QStringLiteral("TavraFileViewPanel");
-const QString kDropOwnType = QStringLiteral("application/x-tavra-item");
 constexpr int kDropSpringDelayMs = 1000;
 
-// The local files of the drag's uri-list, in its order; other addresses (http...) are not ours
-// to fetch.
-std::vector<FolderItem> DropLocalFiles(const QMimeData* data) {
-    std::vector<FolderItem> items;
-    if (!data || !data->hasUrls()) return items;
-    for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile()) continue;
-        const QString path = url.toLocalFile();
-        if (!path.isEmpty()) items.push_back(FolderItem::FromNativeBytes(QFile::encodeName(path)));
-    }
-    return items;
-}
 
 // The pictures a drag offers, best first: Qt's own image, then every image/* rendition.
 std::vector<QImage> DropPictures(const QMimeData* data) {
@@ -81,7 +69,7 @@ bool DropOffersPicture(const QMimeData* data) {
 
 bool DropIsAcceptable(const QMimeData* data) {
     if (!data) return false;
-    return TavraFileViewPanel::IsOwnDrag(data) || !DropLocalFiles(data).empty() || DropOffersPicture(data);
+    return TavraFileViewPanel::IsOwnDrag(data) || !DroppedLocalFiles(data).empty() || DropOffersPicture(data);
 }
 
 // Copy when the drag proposes it (Ctrl: window managers take Alt-drags) or Alt is held.
@@ -95,7 +83,17 @@ Qt::DropAction DropActionOf(const QDropEvent* event) {
 
 }  // namespace
 
-bool TavraFileViewPanel::IsOwnDrag(const QMimeData* data) { return data && !data->data(kDropOwnType).isEmpty(); }
+const QString& TavraFileViewPanel::OwnDragType() {
+    static const QString type = QStringLiteral("application/x-tavra-item");
+    return type;
+}
+
+const QByteArray& TavraFileViewPanel::OwnDragPayload() {
+    static const QByteArray payload = QByteArrayLiteral("tVra");
+    return payload;
+}
+
+bool TavraFileViewPanel::IsOwnDrag(const QMimeData* data) { return data && !data->data(OwnDragType()).isEmpty(); }
 
 bool TavraFileViewPanel::Event_DragOver(int32_t x, int32_t y, const QMimeData* data, int32_t action) {
     RememberDragSelection();
@@ -220,7 +218,7 @@ void TavraFileViewPanel::Event_DropObject(const QMimeData* data, int32_t action,
         const FolderItem here = folder->GetFolderItem();
         if (here.IsNull() || !here.Exists()) return;
 
-        const std::vector<FolderItem> dropped = DropLocalFiles(data);
+        const std::vector<FolderItem> dropped = DroppedLocalFiles(data);
         // A drag that carries files offers their pictures only as another form of the same
         // files: the files are what is dropped.
         const std::shared_ptr<ViewerInterface> viewer = dropped.empty() ? ViewerSelfInterface() : nullptr;

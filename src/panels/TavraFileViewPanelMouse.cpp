@@ -26,8 +26,6 @@
 namespace {
 
 const QString kMouseLogSender = QStringLiteral("TvFVP");
-const QString kMouseDragType = QStringLiteral("application/x-tavra-item");
-const QByteArray kMouseDragPayload = QByteArrayLiteral("tVra");
 // The drawn part of a dragged cell: the cell less this margin on every side.
 constexpr int32_t kMouseDragInset = 5;
 
@@ -54,7 +52,7 @@ QMimeData* MouseDragData(const std::vector<MouseDragEntry>& entries) {
     }
     auto* data = new QMimeData;
     data->setUrls(urls);
-    data->setData(kMouseDragType, kMouseDragPayload);
+    data->setData(TavraFileViewPanel::OwnDragType(), TavraFileViewPanel::OwnDragPayload());
     return data;
 }
 

@@ -7,22 +7,12 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "framework/DroppedFiles.h"
 #include "framework/Graphics.h"
 #include "style/ToolBarDB.h"
 #include "style/ToolBarScript.h"
 
 namespace {
-// The local files a drag carries; web and other addresses are no files.
-std::vector<FolderItem> toolBarViewLocalFiles(const QMimeData* mime) {
-    std::vector<FolderItem> files;
-    if (!mime || !mime->hasUrls()) return files;
-    for (const QUrl& url : mime->urls()) {
-        if (!url.isLocalFile()) continue;
-        const FolderItem item(url.toLocalFile());
-        if (!item.IsNull()) files.push_back(item);
-    }
-    return files;
-}
 
 const QLatin1String kToolBarViewScriptExtension(".ppref");
 }  // namespace
@@ -154,7 +144,7 @@ void ToolBarView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ToolBarView::dragEnterEvent(QDragEnterEvent* event) {
-    if (m_db && EnableToAppend && !toolBarViewLocalFiles(event->mimeData()).empty())
+    if (m_db && EnableToAppend && !DroppedLocalFiles(event->mimeData()).empty())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -172,6 +162,6 @@ void ToolBarView::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    DropFiles(toolBarViewLocalFiles(event->mimeData()));
+    DropFiles(DroppedLocalFiles(event->mimeData()));
     event->acceptProposedAction();
 }
