@@ -8,7 +8,9 @@
 // one of 100,000 files without sub-folders (files listed too), against a bare readdir of the same
 // folder without a stat (the tree asks for none) and, for reference, readdir + fstatat. Targets:
 // 10,000 rows shown within 60 ms; the 100,000 files within 2 x the bare readdir. The same rows
-// expanded again from their held items are printed beside. A reveal 6 levels deep (each level
+// expanded again from their held items are printed beside, and where the time goes: the same
+// model in a bare QTreeView (no watch, no tree), the framework's sorted listing alone, that
+// listing held by the item, and the watch an expanded folder takes. A reveal 6 levels deep (each level
 // N sibling folders, the path through the middle one; the tree's one volume is the corpus root)
 // at N = 1,000 and 10,000: the ratio stays near 10 when the reveal is linear (target <= 15).
 //
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTreeView>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -44,7 +47,9 @@
 #include "model/TavraFolder.h"
 #include "panels/KiriDirTree.h"
 #include "panels/KiriFolderTreeListItem.h"
+#include "panels/KiriTreeModel.h"
 #include "panels/TavraFileViewPanel.h"
+#include "platform/FolderWatcher.h"
 
 namespace {
 
@@ -132,6 +137,44 @@ public:
     }
 };
 
+// The same rows through the tree's model (KiriTreeModel) in a bare tree view: the tree without
+// its watch and its own bookkeeping.
+class BenchModelTree : public QTreeView {
+public:
+    BenchModelTree() {
+        setHeaderHidden(true);
+        setUniformRowHeights(true);
+        setModel(&model);
+        resize(300, 600);
+        show();
+    }
+    void Paint() {
+        static QImage canvas(300, 600, QImage::Format_ARGB32_Premultiplied);
+        executeDelayedItemsLayout();
+        render(&canvas);
+    }
+    KiriTreeModel model;
+};
+
+double BenchModelTreeExpand(const FolderItem& folder, bool listFiles, int rounds, int& rows) {
+    std::vector<double> times;
+    for (int r = 0; r <= rounds; ++r) {
+        BenchModelTree tree;
+        auto item = std::make_shared<KiriFolderTreeListItem>(folder);
+        item->ShouldListFile = listFiles;
+        tree.model.AddItem(item);
+        QApplication::processEvents();
+        const double start = BenchNowMs();
+        tree.expand(tree.model.index(0, 0));
+        tree.Paint();
+        const double ms = BenchNowMs() - start;
+        rows = tree.model.rowCount(tree.model.index(0, 0));
+        if (r > 0) times.push_back(ms);  // the first is a warm-up
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 void BenchTreeExpand(const QString& label, const QString& path, bool listFiles, double target, bool againstBare) {
     const FolderItem folder(path);
     const QByteArray bytes = folder.NativePathBytes();
@@ -147,7 +190,13 @@ void BenchTreeExpand(const QString& label, const QString& path, bool listFiles, 
     const double children = BenchMedianMs(rounds, [&] {
         auto item = std::make_shared<KiriFolderTreeListItem>(folder);
         item->ShouldListFile = listFiles;
-        item->ChildItems();
+        item->ChildCount();
+    });
+    // The watch an expanded folder takes: the kernel marks every cached entry of the folder for
+    // the events on its files, so it grows with the folder.
+    const double watch = BenchMedianMs(rounds, [&] {
+        FolderWatcher::Shared().Watch(folder);
+        FolderWatcher::Shared().Unwatch(folder);
     });
     int rows = 0;
     std::vector<double> cold, warm;
@@ -157,16 +206,16 @@ void BenchTreeExpand(const QString& label, const QString& path, bool listFiles, 
         item->ShouldListFile = listFiles;
         tree.AddItem(item);
         QApplication::processEvents();
-        QTreeWidgetItem* row = tree.topLevelItem(0);
+        const QModelIndex row = tree.TopRow(0);
         double start = BenchNowMs();
-        row->setExpanded(true);
+        tree.expand(row);
         tree.Paint();
         const double first = BenchNowMs() - start;
-        rows = row->childCount();
-        row->setExpanded(false);
+        rows = tree.model()->rowCount(row);
+        tree.collapse(row);
         tree.Layout();
         start = BenchNowMs();
-        row->setExpanded(true);
+        tree.expand(row);
         tree.Paint();
         const double again = BenchNowMs() - start;
         if (r == 0) continue;  // warm-up
@@ -186,7 +235,12 @@ void BenchTreeExpand(const QString& label, const QString& path, bool listFiles, 
                     target, verdict(ms <= target), ms / bare);
     }
     std::printf("  expand again (items held)    %8.2f ms\n", warm[warm.size() / 2]);
-    std::printf("  of which: sorted listing     %8.2f ms   listing into child items %8.2f ms\n", entries, children);
+    int modelRows = 0;
+    const double model = BenchModelTreeExpand(folder, listFiles, rounds, modelRows);
+    std::printf("  bare QTreeView, same model   %8.2f ms   %.2f x bare readdir (%d rows)\n", model, model / bare,
+                modelRows);
+    std::printf("  of which: sorted listing     %8.2f ms   listing held by the item %8.2f ms   watch %6.2f ms\n",
+                entries, children, watch);
     std::fflush(stdout);
 }
 

@@ -50,14 +50,14 @@ void BM_TreeListExpand(benchmark::State& state) {
     int32_t shown = 0;
     for (auto _ : state) {
         insertions = 0;
-        list.topLevelItem(0)->setExpanded(true);
+        list.expand(list.TopRow(0));
         list.Layout();
         list.render(&canvas);
         state.PauseTiming();
-        shown = list.topLevelItem(0)->childCount();
+        shown = list.model()->rowCount(list.TopRow(0));
         QElapsedTimer t;
         t.start();
-        list.topLevelItem(0)->setExpanded(false);
+        list.collapse(list.TopRow(0));
         list.Layout();
         collapseMs += double(t.nsecsElapsed()) / 1e6;
         state.ResumeTiming();

@@ -13,7 +13,8 @@
 // steps to the next item as the window does (SetFirstNum, Redraw); the panel posts each load to
 // the viewer's worker and cancels the one it replaces. Target: the longest stall under 16 ms
 // (nothing decoded on the main thread). Printed beside: the loads started, cancelled and shown,
-// the longest step handler alone and the median of the per-step stalls.
+// the longest step handler alone, the median of the per-step stalls, and the time showing the
+// panel took (where its one-time preparation runs, before the steps).
 //
 // List preview (TavraFolderListbox, standard theme, 20 rows high): 1,000 photo rows scrolled a
 // page per 30 ms step through 50 pages, each page painted at once (grab) while the worker's row
@@ -227,8 +228,12 @@ void BenchSingleView(const QString& photos, bool warm) {
     panel.resize(1280, 800);
     panel.SetViewerSelfInterface(viewer);
     panel.SetFolder(viewer->Folder());
+    // Showing the panel prepares what the first step would otherwise do once (its placeholder
+    // picture, the type icons, the cell's frame): timed here, outside the steps.
+    const double showStart = BenchNowMs();
     panel.show();
     QApplication::processEvents();
+    const double showMs = BenchNowMs() - showStart;
 
     PreviewsHeartbeat heartbeat;
     std::vector<double> stalls, handlers;
@@ -280,6 +285,7 @@ void BenchSingleView(const QString& photos, bool warm) {
     std::printf("  longest paint %.2f ms (of the loaded photo %.2f ms), longest picture arrival (OnImageLoaded) "
                 "%.2f ms\n",
                 panel.longestPaint, panel.longestPicturePaint, panel.longestArrival);
+    std::printf("  showing the panel (before the steps) %.2f ms\n", showMs);
     std::printf("  loads started %lld, cancelled %lld, shown %lld\n", static_cast<long long>(panel.LoadsStarted()),
                 static_cast<long long>(panel.LoadsCancelled()), static_cast<long long>(panel.LoadsShown()));
     std::fflush(stdout);

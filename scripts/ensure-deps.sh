@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-image-formats-plugins qt6-svg-dev qt6-pdf-dev
   libgl-dev libmagick++-6.q16-dev libjpeg62-turbo-dev
   libgtest-dev libbenchmark-dev
-  fonts-noto-cjk xvfb xauth
+  fonts-noto-cjk xvfb xauth xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
 )
 

@@ -1,6 +1,7 @@
 #include "app/TavraApplication.h"
 
 #include "app/WinStartup.h"
+#include "folderwindow/WinTabFolderView.h"
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
 #include "framework/Exceptions.h"
@@ -77,6 +78,8 @@ void TavraApplication::InitTavra() {
     TavraThemeMng::InitTavraThemeMng(m_viewTheme.get());
     auto* window = new WinStartup();
     window->show();
+    // Viewers open the tabbed folder window from here on.
+    WinTabFolderView::InstallFactory();
     // The folder windows of the last run, or one on the home folder.
     FolderViewerMng::InitFolderViewerMng();
     LogMng::AddToLog(QStringLiteral("App"), QStringLiteral("初期化処理を完了しました"));

@@ -17,15 +17,9 @@ namespace {
 // How often a resting pointer is checked (the rest itself is measured on the clock).
 constexpr int kSpringListPollMs = 10;
 
-QTreeWidgetItem* SpringListFirstRow(const QTreeWidget& list) {
-    for (int i = 0; i < list.topLevelItemCount(); ++i) {
-        if (!list.topLevelItem(i)->isHidden()) return list.topLevelItem(i);
-    }
-    return nullptr;
-}
 }  // namespace
 
-SpringListBox::SpringListBox(QWidget* parent) : QTreeWidget(parent) {
+SpringListBox::SpringListBox(QWidget* parent) : QTreeView(parent) {
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setAcceptDrops(true);
@@ -35,26 +29,42 @@ SpringListBox::SpringListBox(QWidget* parent) : QTreeWidget(parent) {
     qRegisterMetaType<const QMimeData*>("const QMimeData*");
     m_restTimer.setInterval(kSpringListPollMs);
     connect(&m_restTimer, &QTimer::timeout, this, &SpringListBox::CheckSpring);
-    connect(this, &QTreeWidget::itemSelectionChanged, this, &SpringListBox::OnSelectionChanged);
+}
+
+void SpringListBox::setModel(QAbstractItemModel* model) {
+    QTreeView::setModel(model);
+    if (QItemSelectionModel* selection = selectionModel()) {
+        connect(selection, &QItemSelectionModel::selectionChanged, this, &SpringListBox::OnSelectionChanged);
+    }
 }
 
 SpringListBox::~SpringListBox() = default;
 
 // ---- Rows ----
 
+QModelIndex SpringListBox::FirstRow() const {
+    if (!model()) return QModelIndex();
+    const int count = model()->rowCount(rootIndex());
+    for (int i = 0; i < count; ++i) {
+        if (!isRowHidden(i, rootIndex())) return model()->index(i, 0, rootIndex());
+    }
+    return QModelIndex();
+}
+
 int32_t SpringListBox::ListIndex() const {
-    const QList<QTreeWidgetItem*> selected = selectedItems();
-    return selected.isEmpty() ? -1 : RowOfItem(selected.first());
+    if (!selectionModel()) return -1;
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : RowOfIndex(selected.first());
 }
 
 void SpringListBox::SetListIndex(int32_t row) {
-    QTreeWidgetItem* item = ItemAtRow(row);
+    const QModelIndex index = IndexAtRow(row);
     ++m_selectionBatch;
-    if (item) {
-        setCurrentItem(item);
+    if (index.isValid()) {
+        setCurrentIndex(index);
     } else {
         clearSelection();
-        setCurrentItem(nullptr);
+        setCurrentIndex(QModelIndex());
     }
     --m_selectionBatch;
     if (m_selectionBatch == 0 && std::exchange(m_selectionChangedInBatch, false)) OnSelectionChanged();
@@ -62,24 +72,26 @@ void SpringListBox::SetListIndex(int32_t row) {
 
 int32_t SpringListBox::ListCount() const {
     int32_t count = 0;
-    for (QTreeWidgetItem* item = SpringListFirstRow(*this); item; item = itemBelow(item)) ++count;
+    for (QModelIndex index = FirstRow(); index.isValid(); index = indexBelow(index)) ++count;
     return count;
 }
 
-QTreeWidgetItem* SpringListBox::ItemAtRow(int32_t row) const {
-    if (row < 0) return nullptr;
-    QTreeWidgetItem* item = SpringListFirstRow(*this);
-    for (int32_t i = 0; item && i < row; ++i) item = itemBelow(item);
-    return item;
+QModelIndex SpringListBox::IndexAtRow(int32_t row) const {
+    if (row < 0) return QModelIndex();
+    QModelIndex index = FirstRow();
+    for (int32_t i = 0; index.isValid() && i < row; ++i) index = indexBelow(index);
+    return index;
 }
 
-int32_t SpringListBox::RowOfItem(const QTreeWidgetItem* item) const {
-    if (!item || item->isHidden()) return -1;
-    for (const QTreeWidgetItem* p = item->parent(); p; p = p->parent()) {
-        if (!p->isExpanded() || p->isHidden()) return -1;
+int32_t SpringListBox::RowOfIndex(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != model()) return -1;
+    const QModelIndex first = index.siblingAtColumn(0);
+    if (isRowHidden(first.row(), first.parent())) return -1;
+    for (QModelIndex p = first.parent(); p.isValid(); p = p.parent()) {
+        if (!isExpanded(p) || isRowHidden(p.row(), p.parent())) return -1;
     }
     int32_t row = 0;
-    for (QTreeWidgetItem* above = itemAbove(item); above; above = itemAbove(above)) ++row;
+    for (QModelIndex above = indexAbove(first); above.isValid(); above = indexAbove(above)) ++row;
     return row;
 }
 
@@ -88,7 +100,7 @@ int32_t SpringListBox::RowAtY(int32_t y) const {
     // Any column of the row will do: ask at the first column's left edge.
     const int x = std::max(0, columnViewportPosition(0));
     const QModelIndex index = indexAt(QPoint(x, y));
-    return index.isValid() ? RowOfItem(itemFromIndex(index.siblingAtColumn(0))) : -1;
+    return index.isValid() ? RowOfIndex(index) : -1;
 }
 
 // ---- Selection ----
@@ -112,14 +124,14 @@ void SpringListBox::drawRow(QPainter* painter, const QStyleOptionViewItem& optio
     // The hook is the subclass's event; painting does not change the list itself.
     auto* self = const_cast<SpringListBox*>(this);
     if (!self->Event_CellBackDropPaint(*painter, option, index)) {
-        QTreeWidget::drawRow(painter, option, index);
+        QTreeView::drawRow(painter, option, index);
         return;
     }
     QStyleOptionViewItem plain = option;
     plain.palette.setBrush(QPalette::Highlight, Qt::NoBrush);
     plain.palette.setBrush(QPalette::AlternateBase, Qt::NoBrush);
     plain.features &= ~QStyleOptionViewItem::Alternate;
-    QTreeWidget::drawRow(painter, plain, index);
+    QTreeView::drawRow(painter, plain, index);
 }
 
 // ---- Drag and drop ----
@@ -179,7 +191,7 @@ void SpringListBox::CheckSpring() {
     const int32_t row = m_restRow;
     // Nothing to open under the pointer.
     if (row < 0) return;
-    if (QTreeWidgetItem* item = ItemAtRow(row)) item->setExpanded(true);
+    if (const QModelIndex index = IndexAtRow(row); index.isValid()) expand(index);
     emit Change();
     emit DragSpring(m_dragData.data(), row);
     SetListIndex(row);

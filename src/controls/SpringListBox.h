@@ -5,9 +5,11 @@
 // it is expanded, Change and DragSpring are raised and it stays highlighted, so that a folder
 // tree can open the folder under the pointer and the user can drop deeper.
 //
-// Rows: a row is a visible line in display order (children of expanded items count, from 0);
+// Rows: a row is a visible line in display order (children of expanded rows count, from 0);
 // -1 is no row. The row under a point is found with the view's own indexAt, never with recorded
-// row heights, so rows that were never painted are found as well.
+// row heights, so rows that were never painted are found as well. The list is a view: its rows
+// come from whatever model it is given (a tree list of many thousands of rows makes none of them
+// before they are shown).
 //
 // The rest: measured on the injectable Clock from the last pointer movement. A repeating 10 ms
 // timer (restarted by every movement, stopped by the drop, by the drag leaving and by a spring)
@@ -20,13 +22,13 @@
 // drags at all is the owner's choice (setAcceptDrops), on by default. Main thread only.
 #include <QPointer>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdint>
 
 class QMimeData;
 
-class SpringListBox : public QTreeWidget {
+class SpringListBox : public QTreeView {
     Q_OBJECT
 public:
     explicit SpringListBox(QWidget* parent = nullptr);
@@ -42,9 +44,10 @@ public:
     void SetListIndex(int32_t row);
     // The number of visible rows.
     int32_t ListCount() const;
-    QTreeWidgetItem* ItemAtRow(int32_t row) const;
-    // The row of an item, or -1 when it is not visible (null, or under a collapsed parent).
-    int32_t RowOfItem(const QTreeWidgetItem* item) const;
+    // The index of a visible row (column 0), or an invalid one.
+    QModelIndex IndexAtRow(int32_t row) const;
+    // The row of an index, or -1 when it is not visible (invalid, or under a collapsed parent).
+    int32_t RowOfIndex(const QModelIndex& index) const;
     // The row under a y in viewport coordinates, or -1 (above the top, below the last row).
     int32_t RowAtY(int32_t y) const;
 
@@ -52,6 +55,9 @@ public:
     void CheckSpring();
     bool IsWaitingForSpring() const { return m_restTimer.isActive(); }
     bool IsOnDragOver() const { return m_isOnDragOver; }
+
+    // Follows the selection of each model it is given.
+    void setModel(QAbstractItemModel* model) override;
 
 signals:
     void DragSpring(const QMimeData* item, int32_t row);
@@ -76,6 +82,7 @@ protected:
 
 private:
     void OnSelectionChanged();
+    QModelIndex FirstRow() const;
     void EndDragOver();
 
     bool m_isOnDragOver = false;

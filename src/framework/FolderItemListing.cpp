@@ -1,8 +1,9 @@
 // FolderItem's listings: the name order and the fast listing of a folder's entries.
 //
 // A folder of 300,000 entries is listed in about a second, nearly all of it one stat per entry.
-// What the listing adds on top is kept small: compact records over one buffer of names, sort keys
-// made once per entry (on several threads for a large folder, their sorted runs merged in
+// What the listing adds on top is kept small: compact records over one buffer of names (arrays a
+// thread keeps for its next listing), no collation keys at all for names of plain ASCII, else sort
+// keys made once per entry (on several threads for a large folder, their sorted runs merged in
 // parallel), the name sort of a large folder made on a helper thread while this one stats (the
 // names are known before the stats), and paths packed into shared blocks.
 #include "framework/FolderItem.h"
@@ -28,6 +29,7 @@
 #include <system_error>
 #include <thread>
 
+#include "framework/FolderItemListingAsciiOrder.h"
 #include "framework/FolderItemStat.h"
 
 namespace {
@@ -159,14 +161,20 @@ void nameOrderMergePart(const std::vector<NameOrderRef>& a, const std::vector<Na
                b.begin() + ptrdiff_t(end - aEnd), out.begin() + ptrdiff_t(begin), less);
 }
 
-// Positions 0..n-1 sorted as SortByName sorts: by the collation key of the name `name(i)`, then
+// Positions 0..n-1 sorted as SortByName sorts, into `order`: by the collation key of the name `name(i)`, then
 // by the bytes `tie(i)`. Keys are made once per name. A large listing makes its keys and sorts
 // them in runs on several threads, then merges the runs; the comparison is the same total order
 // (names of one listing differ in their ties), so the order is the one a single run gives.
 // `split` false keeps it on the calling thread (a sort that runs beside other work).
 template <class NameOf, class TieOf>
-std::vector<uint32_t> nameOrder(size_t n, const NameOf& name, const TieOf& tie, bool split = true) {
-    if (n < 2) return std::vector<uint32_t>(n, 0);
+void nameOrderInto(std::vector<uint32_t>& order, size_t n, const NameOf& name, const TieOf& tie, bool split = true) {
+    order.clear();
+    if (n < 2) {
+        order.resize(n, 0);
+        return;
+    }
+    // Names of plain ASCII, the usual folder of camera files, need no collation key at all.
+    if (FolderItemListingAsciiOrder::Order(n, name, tie, nameCollator, order)) return;
     const auto less = [&tie](const NameOrderRef& a, const NameOrderRef& b) {
         const int c = a.key->compare(*b.key);
         if (c != 0) return c < 0;
@@ -176,13 +184,12 @@ std::vector<uint32_t> nameOrder(size_t n, const NameOf& name, const TieOf& tie, 
     const size_t runs = !split || n < kNameOrderSplitMinimum
                             ? 1
                             : std::min<size_t>(std::min(hardware, kNameOrderThreadsMax), n / kNameOrderRunMinimum);
-    std::vector<uint32_t> order;
     order.reserve(n);
     if (runs <= 1) {
         NameOrderRun run;
         nameOrderRun(run, 0, uint32_t(n), name, less);
         for (const NameOrderRef& r : run.sorted) order.push_back(r.position);
-        return order;
+        return;
     }
 
     std::vector<NameOrderRun> sortedRuns(runs);
@@ -226,6 +233,12 @@ std::vector<uint32_t> nameOrder(size_t n, const NameOf& name, const TieOf& tie, 
         jobs.emplace_back([&sortedRuns, r] { std::vector<QCollatorSortKey>().swap(sortedRuns[r].keys); });
     }
     nameOrderRunAll(jobs);
+}
+
+template <class NameOf, class TieOf>
+std::vector<uint32_t> nameOrder(size_t n, const NameOf& name, const TieOf& tie, bool split = true) {
+    std::vector<uint32_t> order;
+    nameOrderInto(order, n, name, tie, split);
     return order;
 }
 
@@ -272,6 +285,55 @@ private:
     std::thread m_thread;
     std::vector<uint32_t> m_order;
     std::exception_ptr m_failure;
+};
+
+// The working arrays of a sorted listing (names, records, order), kept by each thread between its
+// listings. At 100,000 entries they are megabytes, which malloc maps fresh for every listing and
+// gives back after it: touching fresh pages cost more than the rest of the listing (measured on
+// a folder of 100,000 files: 110 ms against 43 ms with the arrays kept). Arrays that grew past
+// kListingScratchKeptBytes are given back all the same. A listing made while the thread's arrays
+// are in use (from inside another listing's sink) has arrays of its own.
+struct ListingScratch {
+    std::vector<Record> records;
+    std::string names;
+    std::vector<uint32_t> order;
+    bool busy = false;
+};
+constexpr size_t kListingScratchKeptBytes = size_t(8) << 20;
+
+class ListingScratchLease {
+public:
+    ListingScratchLease() {
+        thread_local ListingScratch kept;
+        if (!kept.busy) {
+            kept.busy = true;
+            m_scratch = &kept;
+        } else {
+            m_scratch = &m_own;
+        }
+    }
+    ~ListingScratchLease() {
+        if (m_scratch == &m_own) return;
+        ListingScratch& s = *m_scratch;
+        const size_t bytes = s.records.capacity() * sizeof(Record) + s.names.capacity() + s.order.capacity() * sizeof(uint32_t);
+        if (bytes > kListingScratchKeptBytes) {
+            std::vector<Record>().swap(s.records);
+            std::string().swap(s.names);
+            std::vector<uint32_t>().swap(s.order);
+        } else {
+            s.records.clear();
+            s.names.clear();
+            s.order.clear();
+        }
+        s.busy = false;
+    }
+    ListingScratchLease(const ListingScratchLease&) = delete;
+    ListingScratchLease& operator=(const ListingScratchLease&) = delete;
+    ListingScratch& operator*() { return *m_scratch; }
+
+private:
+    ListingScratch* m_scratch = nullptr;
+    ListingScratch m_own;
 };
 
 // Paths of one listing packed into shared blocks: one allocation per block instead of one per
@@ -408,8 +470,9 @@ void FolderItem::listInto(ListDetail detail, const EntrySink& take, int* error, 
     // themselves are made once, in their final order, and handed on at once: at 100,000 entries
     // growing and reordering full records costs more than the listing (fresh memory is slow to
     // touch).
-    std::vector<Record> records;
-    std::string names;
+    ListingScratchLease lease;
+    std::vector<Record>& records = (*lease).records;
+    std::string& names = (*lease).names;
     std::vector<Stat> stats;
     size_t gone = 0;
     // Takes the stat the detail asks for into the record; false when the entry is gone.
@@ -455,7 +518,9 @@ void FolderItem::listInto(ListDetail detail, const EntrySink& take, int* error, 
             ++gone;
         }
     }
-    const std::vector<uint32_t> order = sortAside ? aside.Take() : nameOrder(records.size(), nameOf, nameOf);
+    std::vector<uint32_t>& order = (*lease).order;
+    if (sortAside) order = aside.Take();
+    else nameOrderInto(order, records.size(), nameOf, nameOf);
 
     const size_t count = records.size() - gone;
     for (const uint32_t i : order) {

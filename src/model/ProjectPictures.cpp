@@ -142,27 +142,48 @@ void BinArt(QPainter& p, bool full) {
     p.drawRoundedRect(QRectF(20, 32, 88, 10), 4, 4);
 }
 
-enum class Kind { NotFound, Computer, TrashE, TrashEMask, TrashF, TrashFMask, Count };
-
-const char* NameOf(Kind kind) {
-    switch (kind) {
-    case Kind::NotFound: return "TavraFilePicNotFound";
-    case Kind::Computer: return "TavraFilePicComputer";
-    case Kind::TrashE: return "TavraFilePicTrashE";
-    case Kind::TrashEMask: return "TavraFilePicTrashEMask";
-    case Kind::TrashF: return "TavraFilePicTrashF";
-    case Kind::TrashFMask: return "TavraFilePicTrashFMask";
-    case Kind::Count: break;
+// The six pictures the file model cannot do without, drawn when their files are missing.
+PicturePtr DrawnPicture(ProjectPicture which) {
+    switch (which) {
+    case ProjectPicture::TavraFilePicNotFound: return WithMask(Drawn(NotFoundArt));
+    case ProjectPicture::TavraFilePicComputer: return WithMask(Drawn(ComputerArt));
+    case ProjectPicture::TavraFilePicTrashE: return ColourOf(Drawn([](QPainter& p) { BinArt(p, false); }));
+    case ProjectPicture::TavraFilePicTrashEMask: return MaskOf(Drawn([](QPainter& p) { BinArt(p, false); }));
+    case ProjectPicture::TavraFilePicTrashF: return ColourOf(Drawn([](QPainter& p) { BinArt(p, true); }));
+    case ProjectPicture::TavraFilePicTrashFMask: return MaskOf(Drawn([](QPainter& p) { BinArt(p, true); }));
+    default: return nullptr;
     }
-    return "";
 }
 
-// "<name>.png" in the resources folder (the folder that holds the shipped library); null when
-// there is none or it cannot be decoded.
-PicturePtr FromResources(Kind kind) {
+struct ProjectPicRow {
+    const char* name;
+    const char* file;
+    ProjectPicture mask;
+};
+
+#define TAVRA_PROJECT_PICTURE_ROW(name, file, mask) {#name, file, ProjectPicture::mask},
+const ProjectPicRow kProjectPicRows[] = {TAVRA_PROJECT_PICTURES(TAVRA_PROJECT_PICTURE_ROW)};
+#undef TAVRA_PROJECT_PICTURE_ROW
+constexpr int kProjectPicCount = int(ProjectPicture::Count);
+static_assert(sizeof kProjectPicRows / sizeof kProjectPicRows[0] == size_t(kProjectPicCount));
+
+bool ProjectPicInTable(ProjectPicture which) { return int(which) >= 0 && int(which) < kProjectPicCount; }
+
+std::mutex g_projectPicMutex;
+PicturePtr g_projectPicKept[kProjectPicCount];
+QString g_projectPicFolder;  // set by tests; empty: the resources folder
+
+// The folder that holds the shipped library (resources/ or share/tavra); null when there is none.
+FolderItem ProjectPicFolder() {
+    if (!g_projectPicFolder.isEmpty()) return FolderItem(g_projectPicFolder);
     const FolderItem library = SpFolders::ShippedLibraryFolder();
-    if (library.IsNull()) return nullptr;
-    const FolderItem file = library.Parent().Child(QString::fromLatin1(NameOf(kind)) + QStringLiteral(".png"));
+    return library.IsNull() ? FolderItem() : library.Parent();
+}
+
+PicturePtr ProjectPicFromFile(ProjectPicture which) {
+    const FolderItem folder = ProjectPicFolder();
+    if (folder.IsNull()) return nullptr;
+    const FolderItem file = folder.Child(QString::fromLatin1(kProjectPicRows[int(which)].file));
     if (file.IsNull() || !file.Exists() || file.Directory()) return nullptr;
     QImageReader reader(file.NativePath());
     const QSize size = reader.size();
@@ -170,28 +191,18 @@ PicturePtr FromResources(Kind kind) {
     return Picture::FromQImage(reader.read());
 }
 
-PicturePtr DrawnPicture(Kind kind) {
-    switch (kind) {
-    case Kind::NotFound: return WithMask(Drawn(NotFoundArt));
-    case Kind::Computer: return WithMask(Drawn(ComputerArt));
-    case Kind::TrashE: return ColourOf(Drawn([](QPainter& p) { BinArt(p, false); }));
-    case Kind::TrashEMask: return MaskOf(Drawn([](QPainter& p) { BinArt(p, false); }));
-    case Kind::TrashF: return ColourOf(Drawn([](QPainter& p) { BinArt(p, true); }));
-    case Kind::TrashFMask: return MaskOf(Drawn([](QPainter& p) { BinArt(p, true); }));
-    case Kind::Count: break;
-    }
-    return nullptr;
-}
-
-std::mutex g_mutex;
-PicturePtr g_kept[int(Kind::Count)];
-
-PicturePtr Kept(Kind kind) {
-    std::lock_guard lock(g_mutex);
-    PicturePtr& slot = g_kept[int(kind)];
-    if (!slot) {
-        slot = FromResources(kind);
-        if (!slot) slot = DrawnPicture(kind);
+// With g_projectPicMutex held: loading a masked picture loads its mask picture too.
+PicturePtr ProjectPicKeptLocked(ProjectPicture which) {
+    PicturePtr& slot = g_projectPicKept[int(which)];
+    if (slot) return slot;
+    PicturePtr loaded = ProjectPicFromFile(which);
+    if (!loaded) loaded = DrawnPicture(which);
+    if (!loaded) return nullptr;
+    // Kept before the mask is drawn: the mask is drawn once, and never again on later calls.
+    slot = loaded;
+    const ProjectPicture mask = kProjectPicRows[int(which)].mask;
+    if (ProjectPicInTable(mask)) {
+        if (const PicturePtr maskPicture = ProjectPicKeptLocked(mask)) loaded->ApplyMask(*maskPicture);
     }
     return slot;
 }
@@ -199,10 +210,33 @@ PicturePtr Kept(Kind kind) {
 }  // namespace
 
 namespace ProjectPictures {
-PicturePtr TavraFilePicNotFound() { return Kept(Kind::NotFound); }
-PicturePtr TavraFilePicComputer() { return Kept(Kind::Computer); }
-PicturePtr TavraFilePicTrashE() { return Kept(Kind::TrashE); }
-PicturePtr TavraFilePicTrashEMask() { return Kept(Kind::TrashEMask); }
-PicturePtr TavraFilePicTrashF() { return Kept(Kind::TrashF); }
-PicturePtr TavraFilePicTrashFMask() { return Kept(Kind::TrashFMask); }
+
+PicturePtr Get(ProjectPicture which) {
+    if (!ProjectPicInTable(which)) return nullptr;
+    std::lock_guard lock(g_projectPicMutex);
+    return ProjectPicKeptLocked(which);
+}
+
+QString FileName(ProjectPicture which) {
+    return ProjectPicInTable(which) ? QString::fromLatin1(kProjectPicRows[int(which)].file) : QString();
+}
+
+QString Name(ProjectPicture which) {
+    return ProjectPicInTable(which) ? QString::fromLatin1(kProjectPicRows[int(which)].name) : QString();
+}
+
+ProjectPicture MaskOf(ProjectPicture which) {
+    return ProjectPicInTable(which) ? kProjectPicRows[int(which)].mask : ProjectPicture::None;
+}
+
+void SetResourcesFolderForTesting(const QString& path) {
+    std::lock_guard lock(g_projectPicMutex);
+    g_projectPicFolder = path;
+}
+
+#define TAVRA_PROJECT_PICTURE_DEFINE(name, file, mask) \
+    PicturePtr name() { return Get(ProjectPicture::name); }
+TAVRA_PROJECT_PICTURES(TAVRA_PROJECT_PICTURE_DEFINE)
+#undef TAVRA_PROJECT_PICTURE_DEFINE
+
 }  // namespace ProjectPictures

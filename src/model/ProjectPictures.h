@@ -1,26 +1,42 @@
 #pragma once
-// The program's own pictures for file items and folder kinds: the not-found sheet, the computer
-// and the empty and full trash with their masks (grey pictures, white = transparent, black
-// opaque).
+// The program's 47 project pictures (ProjectPictureTable.h): item and folder pictures, status
+// icons, the lock, tab pieces, tool-bar buttons, about backdrops...
 //
-// Each accessor answers the one kept picture of its name: read on first use from "<name>.png" in
-// the program's resources folder (share/tavra beside the installation prefix, or resources/ in
-// the source tree), or, when that file is missing or unreadable, drawn in code at 128 x 128. The
-// picture is made once and kept for the run; it never answers nullptr except when memory runs out
-// (then the next call tries again).
-// Threads: any thread; the first call makes the picture under a lock. The kept pictures are
-// shared: callers draw them into their own pictures and never draw into them.
+// Each accessor answers the one kept picture of its name, read on first use from its file in the
+// program's resources folder (share/tavra beside the installation prefix, or resources/ in the
+// source tree), and the very same object at every later call. For the eight status icons with a
+// mask picture, the mask is drawn into the picture's mask once, right after the load; the mask
+// picture's own accessor keeps the plain mask picture.
+// A missing or unreadable file answers nullptr, reports nothing, and the next call tries again.
+// The six pictures of the file model (not-found, computer, the two trash pictures and their
+// masks) are drawn in code at 128 x 128 when their files are missing, so items always have one.
+// Threads: any thread (thumbnail tasks ask for the not-found picture); the first load runs under
+// a lock. The kept pictures are shared: callers draw them into their own pictures and never draw
+// into them.
+#include <QString>
+
 #include "framework/Picture.h"
+#include "model/ProjectPictureTable.h"
+
+#define TAVRA_PROJECT_PICTURE_ENUM(name, file, mask) name,
+enum class ProjectPicture { TAVRA_PROJECT_PICTURES(TAVRA_PROJECT_PICTURE_ENUM) Count, None = Count };
+#undef TAVRA_PROJECT_PICTURE_ENUM
 
 namespace ProjectPictures {
-// Stands in for a missing file: a white sheet with a "?".
-PicturePtr TavraFilePicNotFound();
-// The icon of the computer folder: a monitor.
-PicturePtr TavraFilePicComputer();
-// The empty trash and its mask.
-PicturePtr TavraFilePicTrashE();
-PicturePtr TavraFilePicTrashEMask();
-// The full trash and its mask.
-PicturePtr TavraFilePicTrashF();
-PicturePtr TavraFilePicTrashFMask();
+// The kept picture of the row; nullptr for Count/None or when its file cannot be read.
+PicturePtr Get(ProjectPicture which);
+// The row's file name in the resources folder, exactly as written; "" outside the table.
+QString FileName(ProjectPicture which);
+// The accessor's name ("PicLock"); "" outside the table.
+QString Name(ProjectPicture which);
+// The row whose picture is drawn into this one's mask on loading; None for most.
+ProjectPicture MaskOf(ProjectPicture which);
+
+// For tests: where the files are read from. An empty path puts back the resources folder.
+// Pictures already kept stay kept.
+void SetResourcesFolderForTesting(const QString& path);
+
+#define TAVRA_PROJECT_PICTURE_ACCESSOR(name, file, mask) PicturePtr name();
+TAVRA_PROJECT_PICTURES(TAVRA_PROJECT_PICTURE_ACCESSOR)
+#undef TAVRA_PROJECT_PICTURE_ACCESSOR
 }  // namespace ProjectPictures

@@ -71,7 +71,8 @@ public:
     // previews while the main thread draws): the caches are guarded by ItemMutex, which is never
     // held while a picture is made.
     // The file's icon, IconSize pixels square (IconSize is first lowered to a multiple of 8, at
-    // least 12, and stored back); cached per size. A missing file gives a fresh not-found
+    // least 12, and stored back); cached per size. Every file of a type gets the same picture,
+    // shared and read-only (FileTypeIconPictures). A missing file gives a fresh not-found
     // picture, not cached. Icons of the file type are drawn on the main thread only.
     virtual PicturePtr Icon();
     // The cached preview at the cell's ImgSize (256 without a cell), made on first demand (and

@@ -21,6 +21,7 @@
 #include "foundation/ErrMng.h"
 #include "framework/Graphics.h"
 #include "model/BasicFileInfo.h"
+#include "model/FileTypeIconPictures.h"
 #include "model/ProjectPictures.h"
 #include "model/TavraFileView.h"
 #include "platform/OSLib.h"
@@ -43,8 +44,8 @@ bool IsOnMainThread() {
 }
 
 // A new size x size picture showing the not-found picture; nullptr when none can be made.
-PicturePtr NotFoundIcon(int32_t size, PicturePtr picture = nullptr) {
-    if (!picture) picture = Picture::New(size, size, 32);
+PicturePtr NotFoundIcon(int32_t size) {
+    const PicturePtr picture = Picture::New(size, size, 32);
     if (!picture) return nullptr;
     const PicturePtr notFound = ProjectPictures::TavraFilePicNotFound();
     if (notFound)
@@ -65,6 +66,19 @@ PicturePtr GetQLThumbnail(const FolderItem& f, int32_t width, int32_t height, bo
     }
 }
 
+// The thumbnailer's icon of the file's type, size pixels square (its own shared image), or a
+// null image: a null or missing file (logged), a worker (the icon theme is a main-thread service;
+// no error) or no icon at all.
+QImage TypeIconImage(const FolderItem& f, int32_t size) {
+    if (f.IsNull()) return QImage();
+    if (!f.Exists()) {
+        ErrMng::LogError(kFilePicturesSender, QStringLiteral("FSRefの取得に失敗しました : ") + f.AbsolutePath());
+        return QImage();
+    }
+    if (!IsOnMainThread()) return QImage();
+    return Thumbnailer::Icon(f, size);
+}
+
 }  // namespace
 
 PicturePtr TavraFile::Icon() {
@@ -77,9 +91,19 @@ PicturePtr TavraFile::Icon() {
         stamp = LastUpdate;
     }
     if (!Exists()) return NotFoundIcon(size);
-    PicturePtr picture = Picture::New(size, size, 32);
-    if (!picture) return nullptr;
-    if (!PlotIcon(picture->Graphics(), 0, 0, size)) return NotFoundIcon(size, picture);
+    // Every file of a type shows the same picture: it is made once per drawn icon and shared.
+    const QImage drawn = TypeIconImage(GetFolderItem(), size);
+    PicturePtr picture;
+    if (drawn.width() == size && drawn.height() == size) {
+        picture = FileTypeIconPictures::OnWhite(drawn);
+    } else if (!drawn.isNull()) {
+        // An icon of another size is scaled into a square of this item's own.
+        picture = Picture::New(size, size, 32);
+        if (picture)
+            if (const PicturePtr masked = FileTypeIconPictures::Masked(drawn))
+                picture->Graphics().DrawPicture(*masked, 0, 0, size, size, 0, 0, masked->Width(), masked->Height());
+    }
+    if (!picture) return NotFoundIcon(size);
     std::lock_guard lock(ItemMutex);
     if (LastUpdate == stamp) MoreLocked().PicIcon = picture;
     return picture;
@@ -226,17 +250,9 @@ PicturePtr TavraFile::LoadedPreview() {
 
 bool TavraFile::PlotIcon(Graphics& g, int32_t x, int32_t y, int32_t size) {
     if (size < 1) size = IconSize.load();
-    const FolderItem f = GetFolderItem();
-    if (f.IsNull()) return false;
-    if (!f.Exists()) {
-        ErrMng::LogError(kFilePicturesSender, QStringLiteral("FSRefの取得に失敗しました : ") + f.AbsolutePath());
-        return false;
-    }
-    // The icon theme is a main-thread service; a worker gets no icon (and no error).
-    if (!IsOnMainThread()) return false;
-    const QImage icon = Thumbnailer::Icon(f, size);
+    const QImage icon = TypeIconImage(GetFolderItem(), size);
     if (icon.isNull()) return false;
-    const PicturePtr picture = Picture::FromQImage(icon);
+    const PicturePtr picture = FileTypeIconPictures::Masked(icon);
     if (!picture) return false;
     g.DrawPicture(*picture, x, y, size, size, 0, 0, picture->Width(), picture->Height());
     return true;

@@ -11,6 +11,22 @@
 #include "model/ModelPictures.h"
 #include "model/TavraFile.h"
 
+namespace {
+// The icon square of this thread's last cell without a preview, white again, while nobody holds
+// it: the single view asks for a square of the same size at every step, and fresh memory costs a
+// page fault per 4 KiB. The fill gives the pixels a new cache key, so no copy of the last square
+// is taken for this one.
+PicturePtr fileViewItemIconSquare(int32_t side) {
+    thread_local PicturePtr last;
+    if (last && last.use_count() == 1 && last->Width() == side && last->Height() == side && !last->HasMask()) {
+        last->Image().fill(0xFFFFFFFFu);
+        return last;
+    }
+    last = ModelPictures::NewPicture(side, side, 32);
+    return last;
+}
+}  // namespace
+
 FileCellContent TavraFileView::ContentOf(TavraFile& item, const PicturePtr& preview, int32_t side) {
     FileCellContent content;
     content.Selected = item.IsSelected();
@@ -21,7 +37,7 @@ FileCellContent TavraFileView::ContentOf(TavraFile& item, const PicturePtr& prev
         content.Image = preview;
     } else {
         // The icon at half the square, centred on a square of its own.
-        content.Image = ModelPictures::NewPicture(side, side, 32);
+        content.Image = fileViewItemIconSquare(side);
         if (content.Image) {
             item.IconSize = side / 2;
             const PicturePtr icon = item.Icon();

@@ -1,5 +1,6 @@
 #include "panels/KiriDirTree.h"
 
+#include <QPersistentModelIndex>
 #include <QSet>
 
 #include <algorithm>
@@ -9,26 +10,12 @@
 #include "foundation/ErrMng.h"
 #include "framework/Volumes.h"
 #include "panels/KiriFolderTreeListItem.h"
+#include "panels/KiriTreeModel.h"
 #include "platform/FolderWatcher.h"
 #include "platform/MountWatcher.h"
 
 namespace {
 const QString kDirTreeSender = QStringLiteral("KiriDirTree");
-
-std::shared_ptr<KiriFolderTreeListItem> DirTreeFolderItemOf(const QTreeWidgetItem* row) {
-    return std::dynamic_pointer_cast<KiriFolderTreeListItem>(KiriTreeList::ItemOfRow(row));
-}
-
-// The row among `rows` (count, row(i)) whose folder is `folder`, or null.
-template <typename RowAt>
-QTreeWidgetItem* DirTreeRowOfFolder(int count, RowAt rowAt, const FolderItem& folder) {
-    for (int i = 0; i < count; ++i) {
-        QTreeWidgetItem* row = rowAt(i);
-        const auto item = DirTreeFolderItemOf(row);
-        if (item && item->GetFolderItem() == folder) return row;
-    }
-    return nullptr;
-}
 }  // namespace
 
 KiriDirTree::KiriDirTree(QWidget* parent) : KiriTreeList(parent), m_watcher(&FolderWatcher::Shared()) {
@@ -60,8 +47,8 @@ void KiriDirTree::Init(bool listFiles) {
     for (const VolumeInfo& volume : Volumes::List()) {
         if (!volume.visible || volume.root.IsNull()) continue;
         auto item = KiriFolderTreeListItem::ForVolume(volume);
-        AddItem(item);
         item->ShouldListFile = listFiles;
+        AddItem(item);
     }
 }
 
@@ -75,38 +62,56 @@ void KiriDirTree::SetFolderItem(const FolderItem& folder) {
         path.push_back(f);
         if (f == root) break;
     }
-    QTreeWidgetItem* match = nullptr;
+    QModelIndex match;
     if (!path.empty() && path.back() == root) {
         path.pop_back();
-        match = DirTreeRowOfFolder(topLevelItemCount(), [this](int i) { return topLevelItem(i); }, root);
-        // Only the children of the row just expanded can hold the next folder down.
-        while (match && !path.empty()) {
-            if (!match->isExpanded()) match->setExpanded(true);
+        for (int32_t i = 0; i < TopRowCount() && !match.isValid(); ++i) {
+            const auto item = FolderItemOfIndex(TopRow(i));
+            if (item && item->GetFolderItem() == root) match = TopRow(i);
+        }
+        // Only the children of the row just expanded can hold the next folder down; it is found
+        // by its name in the listing, without an object for each row passed over.
+        while (match.isValid() && !path.empty()) {
+            if (!isExpanded(match)) ExpandRow(match);
             const FolderItem target = path.back();
             path.pop_back();
-            QTreeWidgetItem* parentRow = match;
-            match = DirTreeRowOfFolder(parentRow->childCount(), [parentRow](int i) { return parentRow->child(i); },
-                                       target);
+            const auto parentItem = FolderItemOfIndex(match);
+            const int32_t at = parentItem ? parentItem->IndexOfEntry(target) : -1;
+            match = at >= 0 ? TreeModel().index(at, 0, match) : QModelIndex();
         }
     }
-    if (!match) {
+    if (!match.isValid()) {
         SetListIndex(-1);
         return;
     }
-    SetListIndex(RowOfItem(match));
-    scrollToItem(match);
+    SetListIndex(RowOfIndex(match));
+    scrollTo(match);
 }
 
 FolderItem KiriDirTree::GetFolderItem() const {
-    if (ListIndex() < 0) return FolderItem();
-    const auto item = DirTreeFolderItemOf(ItemAtRow(ListIndex()));
+    const auto item = FolderItemOfIndex(SelectedRow());
     return item ? item->GetFolderItem() : FolderItem();
 }
 
 void KiriDirTree::Event_Change() {
     std::shared_ptr<KiriFolderTreeListItem> item;
-    if (ListIndex() >= 0) item = DirTreeFolderItemOf(ItemAtRow(ListIndex()));
+    if (const QModelIndex row = SelectedRow(); row.isValid()) item = FolderItemOfIndex(row);
     emit Change(item);
+}
+
+QModelIndex KiriDirTree::SelectedRow() const {
+    // The selection itself, not its row number: counting rows walks every row above it.
+    if (!selectionModel()) return QModelIndex();
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.isEmpty()) return QModelIndex();
+    for (QModelIndex p = selected.first().parent(); p.isValid(); p = p.parent()) {
+        if (!isExpanded(p)) return QModelIndex();
+    }
+    return selected.first();
+}
+
+std::shared_ptr<KiriFolderTreeListItem> KiriDirTree::FolderItemOfIndex(const QModelIndex& index) const {
+    return std::dynamic_pointer_cast<KiriFolderTreeListItem>(ItemOfIndex(index));
 }
 
 // ---- Following the disk ----
@@ -120,41 +125,36 @@ void KiriDirTree::UpdateVolumeRows() {
         // Rows of volumes gone leave first (their branches with them); only rows of volume items
         // are the tree's to manage.
         bool removed = false;
-        for (int i = topLevelItemCount() - 1; i >= 0; --i) {
-            const auto item = DirTreeFolderItemOf(topLevelItem(i));
+        for (int32_t i = TopRowCount() - 1; i >= 0; --i) {
+            const auto item = FolderItemOfIndex(TopRow(i));
             if (!item) continue;
             const bool mounted = std::any_of(volumes.begin(), volumes.end(), [&item](const VolumeInfo& v) {
                 return v.root == item->GetFolderItem();
             });
             if (mounted) continue;
-            delete takeTopLevelItem(i);
+            RemoveTopRow(i);
             removed = true;
         }
         // The new ones go in before the first remaining row that comes after them in the mount
         // order, so rows that stay are never moved (moving a row would close its branch).
-        int insertAt = 0;
+        int32_t insertAt = 0;
         for (const VolumeInfo& volume : volumes) {
-            while (insertAt < topLevelItemCount() && !DirTreeFolderItemOf(topLevelItem(insertAt))) ++insertAt;
-            QTreeWidgetItem* row = insertAt < topLevelItemCount() ? topLevelItem(insertAt) : nullptr;
-            const auto item = DirTreeFolderItemOf(row);
+            while (insertAt < TopRowCount() && !FolderItemOfIndex(TopRow(insertAt))) ++insertAt;
+            const auto item = insertAt < TopRowCount() ? FolderItemOfIndex(TopRow(insertAt)) : nullptr;
             if (item && item->GetFolderItem() == volume.root) {
                 ++insertAt;
                 continue;
             }
-            const auto later = [&](const QTreeWidgetItem* other) {
-                const auto otherItem = DirTreeFolderItemOf(other);
-                return otherItem && otherItem->GetFolderItem() == volume.root;
-            };
             bool elsewhere = false;
-            for (int i = insertAt; i < topLevelItemCount() && !elsewhere; ++i) elsewhere = later(topLevelItem(i));
+            for (int32_t i = insertAt; i < TopRowCount() && !elsewhere; ++i) {
+                const auto other = FolderItemOfIndex(TopRow(i));
+                elsewhere = other && other->GetFolderItem() == volume.root;
+            }
             // A remaining volume further down (the order of the mounts changed): it keeps its row.
             if (elsewhere) continue;
             auto added = KiriFolderTreeListItem::ForVolume(volume);
-            AddItem(added);
             added->ShouldListFile = m_listFiles;
-            if (QTreeWidgetItem* newRow = takeTopLevelItem(topLevelItemCount() - 1)) {
-                insertTopLevelItem(insertAt, newRow);
-            }
+            InsertItem(insertAt, added);
             ++insertAt;
         }
         if (removed) SyncWatches();
@@ -163,16 +163,22 @@ void KiriDirTree::UpdateVolumeRows() {
     }
 }
 
-void KiriDirTree::Event_ExpandRow(QTreeWidgetItem* row) {
+void KiriDirTree::Event_ListItem(KiriTreeListItem& item) {
     // A folder nobody watched while it was closed (or ever, past the watcher's cap) is read again
     // when its time moved since it was listed.
-    if (const auto item = DirTreeFolderItemOf(row); item && item->ChangedSinceListed()) item->Relist();
-    KiriTreeList::Event_ExpandRow(row);
+    if (auto* folder = dynamic_cast<KiriFolderTreeListItem*>(&item); folder && folder->ChangedSinceListed()) {
+        folder->Relist();
+    }
+    KiriTreeList::Event_ListItem(item);
+}
+
+void KiriDirTree::Event_ExpandRow(const QModelIndex& index) {
+    KiriTreeList::Event_ExpandRow(index);
     SyncWatches();
 }
 
-void KiriDirTree::Event_CollapseRow(QTreeWidgetItem* row) {
-    KiriTreeList::Event_CollapseRow(row);
+void KiriDirTree::Event_CollapseRow(const QModelIndex& index) {
+    KiriTreeList::Event_CollapseRow(index);
     SyncWatches();
 }
 
@@ -181,13 +187,13 @@ void KiriDirTree::OnFolderChanged(const FolderItem& folder, bool namesChanged) {
     try {
         // The rows of that folder are picked first: bringing one in line takes away rows below it.
         // Rows of one folder never lie below each other (each step down makes the path longer).
-        std::vector<QTreeWidgetItem*> rows;
-        for (QTreeWidgetItem* row : ExpandedFolderRows()) {
-            if (DirTreeFolderItemOf(row)->GetFolderItem() == folder) rows.push_back(row);
+        std::vector<QPersistentModelIndex> rows;
+        for (const QModelIndex& row : ExpandedFolderRows()) {
+            if (FolderItemOfIndex(row)->GetFolderItem() == folder) rows.emplace_back(row);
         }
         bool changed = false;
-        for (QTreeWidgetItem* row : rows) {
-            if (!DirTreeFolderItemOf(row)->Relist()) continue;
+        for (const QPersistentModelIndex& row : rows) {
+            if (!row.isValid() || !FolderItemOfIndex(row)->Relist()) continue;
             UpdateChildRows(row);
             changed = true;
         }
@@ -197,29 +203,27 @@ void KiriDirTree::OnFolderChanged(const FolderItem& folder, bool namesChanged) {
     }
 }
 
-std::vector<QTreeWidgetItem*> KiriDirTree::ExpandedFolderRows() const {
-    std::vector<QTreeWidgetItem*> rows;
-    std::vector<QTreeWidgetItem*> stack;
-    for (int i = topLevelItemCount() - 1; i >= 0; --i) stack.push_back(topLevelItem(i));
-    while (!stack.empty()) {
-        QTreeWidgetItem* row = stack.back();
-        stack.pop_back();
-        // Asking the view whether a row is open costs a lookup of the row's index: the item's own
-        // mark (set whenever its row opens) spares it for the rows of closed folders and files.
-        const KiriTreeListItem* item = ItemPointerOfRow(row);
-        if (item ? !item->Expanded : row->flags().testFlag(Qt::ItemNeverHasChildren)) continue;
-        if (!row->isExpanded()) continue;
-        if (DirTreeFolderItemOf(row)) rows.push_back(row);
-        for (int i = row->childCount() - 1; i >= 0; --i) stack.push_back(row->child(i));
+std::vector<QModelIndex> KiriDirTree::ExpandedFolderRows() const {
+    // Only rows that were listed can be open, and the model knows those without a walk over the
+    // rows (a folder of 100,000 files is one of them, not 100,000).
+    const auto shown = [this](const QModelIndex& row) {
+        for (QModelIndex p = row.parent(); p.isValid(); p = p.parent()) {
+            if (!isExpanded(p)) return false;
+        }
+        return true;
+    };
+    std::vector<QModelIndex> rows;
+    for (const QModelIndex& row : TreeModel().ListedRows()) {
+        if (isExpanded(row) && shown(row) && FolderItemOfIndex(row)) rows.push_back(row);
     }
     return rows;
 }
 
 void KiriDirTree::SyncWatches() {
     if (!m_watcher) return;
-    QHash<QByteArray, QTreeWidgetItem*> open;
-    for (QTreeWidgetItem* row : ExpandedFolderRows()) {
-        open.insert(DirTreeFolderItemOf(row)->GetFolderItem().NativePathBytes(), row);
+    QHash<QByteArray, QModelIndex> open;
+    for (const QModelIndex& row : ExpandedFolderRows()) {
+        open.insert(FolderItemOfIndex(row)->GetFolderItem().NativePathBytes(), row);
     }
     for (auto it = m_watched.begin(); it != m_watched.end();) {
         if (open.contains(it.key())) {
@@ -236,7 +240,7 @@ void KiriDirTree::SyncWatches() {
         case FolderWatcher::WatchResult::Watched:
             m_watched.insert(it.key(), true);
             // Taken only now (the cap had refused it before): what changed meanwhile is read.
-            if (auto item = DirTreeFolderItemOf(it.value()); item->ChangedSinceListed()) late.push_back(item);
+            if (auto item = FolderItemOfIndex(it.value()); item->ChangedSinceListed()) late.push_back(item);
             break;
         case FolderWatcher::WatchResult::Failed:
             // Not asked again while it stays open; its time is checked when it opens again.
@@ -250,6 +254,6 @@ void KiriDirTree::SyncWatches() {
     // By item: bringing one row in line may take away rows below it.
     for (const auto& item : late) {
         if (!item->Relist()) continue;
-        if (QTreeWidgetItem* row = RowForItem(item.get())) UpdateChildRows(row);
+        if (const QModelIndex row = IndexForItem(item.get()); row.isValid()) UpdateChildRows(row);
     }
 }

@@ -53,15 +53,19 @@ signals:
 
 protected:
     virtual void Event_Change();
-    void Event_ExpandRow(QTreeWidgetItem* row) override;
-    void Event_CollapseRow(QTreeWidgetItem* row) override;
+    void Event_ExpandRow(const QModelIndex& index) override;
+    void Event_CollapseRow(const QModelIndex& index) override;
+    void Event_ListItem(KiriTreeListItem& item) override;
 
 private:
     void OnFolderChanged(const FolderItem& folder, bool namesChanged);
     // Holds a watch on exactly the folders of the expanded rows shown.
     void SyncWatches();
     // The expanded rows shown that hold folder items, parents first.
-    std::vector<QTreeWidgetItem*> ExpandedFolderRows() const;
+    std::vector<QModelIndex> ExpandedFolderRows() const;
+    std::shared_ptr<KiriFolderTreeListItem> FolderItemOfIndex(const QModelIndex& index) const;
+    // The selected row when it is shown, else an invalid index.
+    QModelIndex SelectedRow() const;
 
     QPointer<FolderWatcher> m_watcher;
     // What Init was given; the volume rows follow the mounts only once it ran.

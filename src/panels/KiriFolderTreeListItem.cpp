@@ -1,10 +1,12 @@
 #include "panels/KiriFolderTreeListItem.h"
 
+#include <QFile>
 #include <QFileIconProvider>
 #include <QHash>
 #include <QMimeDatabase>
 #include <QPixmap>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -53,21 +55,35 @@ QIcon FolderTreeFileIcon(const QString& name) {
     const bool keyed = dot > 0 && dot < name.size() - 1 && name.size() - dot <= kFolderTreeExtensionMax &&
                        name.indexOf(QLatin1Char('.')) == dot;
     if (!keyed) return FolderTreeIconOfKind(FolderTreeFileIconName(name), QAbstractFileIconProvider::File);
-    // Neighbours in a folder mostly share their extension: the last answer is checked first,
-    // without making a string of the extension.
-    static QString lastExtension;
-    static QIcon lastIcon;
+    // A folder mostly holds a few extensions, in any order: the last few answers are checked
+    // first, without making a string of the extension or hashing it (one allocation and one
+    // look-up per name, which a folder of 100,000 files mixing ".jpg" and ".mov" paid each time).
+    struct Recent {
+        QString extension;
+        QIcon icon;
+    };
+    constexpr size_t kFolderTreeRecentExtensions = 8;
+    static Recent recent[kFolderTreeRecentExtensions];
+    static size_t recentNext = 0;
     const QStringView view = QStringView(name).mid(dot + 1);
-    if (!lastExtension.isNull() && view == lastExtension) return lastIcon;
+    for (const Recent& r : recent) {
+        if (!r.extension.isNull() && view == r.extension) return r.icon;
+    }
     const QString extension = view.toString();
     const auto found = byExtension.constFind(extension);
     QIcon icon = found != byExtension.constEnd()
                      ? *found
                      : FolderTreeIconOfKind(FolderTreeFileIconName(name), QAbstractFileIconProvider::File);
     if (found == byExtension.constEnd() && byExtension.size() < kFolderTreeExtensionsKept) byExtension.insert(extension, icon);
-    lastExtension = extension;
-    lastIcon = icon;
+    recent[recentNext] = {extension, icon};
+    recentNext = (recentNext + 1) % kFolderTreeRecentExtensions;
     return icon;
+}
+
+// The name part of a path, in place (no copy of the bytes).
+QByteArray FolderTreeNameBytesOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return QByteArray::fromRawData(path.constData() + slash + 1, path.size() - slash - 1);
 }
 }  // namespace
 
@@ -85,7 +101,9 @@ KiriFolderTreeListItem::KiriFolderTreeListItem(const FolderItem& folder, const F
     HasChild = kind.directory;
     // The name as listed: whether a file hides its extension takes an attribute read per entry,
     // which a folder of 100,000 files would pay on every expansion.
-    Text = folder.Name();
+    Text = folder.IsNull() || folder.NativePathBytes() == "/"
+               ? folder.Name()
+               : QFile::decodeName(FolderTreeNameBytesOf(folder.NativePathBytes()));
     // A file's icon goes by the name just decoded: decoding it again per entry shows at 100,000.
     Icon = kind.directory || kind.alias || folder.IsNull() ? GetIcon(folder, kind) : FolderTreeFileIcon(Text);
 }
@@ -138,7 +156,119 @@ QIcon KiriFolderTreeListItem::GetIcon(const FolderItem& entry, const FolderItem:
 
 const KiriTreeListItem::List& KiriFolderTreeListItem::ChildItems() {
     if (!m_isLoaded) Relist();
+    MakeAllChildren();
     return Items;
+}
+
+void KiriFolderTreeListItem::MakeAllChildren() {
+    if (m_allMade) return;
+    List all;
+    all.reserve(size_t(m_children.Count()));
+    for (int32_t i = 0; i < m_children.Count(); ++i) {
+        const auto made = m_made.constFind(i);
+        all.push_back(made != m_made.constEnd() ? *made : MakeChild(i));
+    }
+    // A child whose object could not be made has no row (the positions hold objects only).
+    all.erase(std::remove(all.begin(), all.end(), nullptr), all.end());
+    Items = std::move(all);
+    m_made.clear();
+    m_allMade = true;
+}
+
+std::shared_ptr<KiriFolderTreeListItem> KiriFolderTreeListItem::MakeChild(int32_t index) {
+    try {
+        const QByteArrayView name = m_children.NameBytes(index);
+        const QByteArray& parent = TargetFolder.NativePathBytes();
+        QByteArray path;
+        path.reserve(parent.size() + 1 + name.size());
+        path.append(parent);
+        if (!parent.endsWith('/')) path.append('/');
+        path.append(name);
+        FolderItem::ListEntry entry;
+        entry.item = FolderItem::FromNativeBytes(path);
+        entry.info.directory = m_children.IsDirectory(index);
+        entry.info.alias = m_children.IsAlias(index);
+        entry.info.regular = !entry.info.directory && !entry.info.alias;
+        return NewChild(entry);
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kFolderTreeItemSender, QString::fromUtf8(e.what()));
+        return nullptr;
+    }
+}
+
+bool KiriFolderTreeListItem::InRange(int32_t index) {
+    return index >= 0 && index < ChildCount();
+}
+
+int32_t KiriFolderTreeListItem::ChildCount() {
+    if (!m_isLoaded) Relist();
+    return m_allMade ? int32_t(Items.size()) : m_children.Count();
+}
+
+QString KiriFolderTreeListItem::ChildText(int32_t index) {
+    if (!InRange(index)) return QString();
+    if (m_allMade) return size_t(index) < Items.size() ? Items[size_t(index)]->Text : QString();
+    if (const auto made = m_made.constFind(index); made != m_made.constEnd()) return (*made)->Text;
+    return QFile::decodeName(m_children.NameBytes(index).toByteArray());
+}
+
+QIcon KiriFolderTreeListItem::ChildIcon(int32_t index) {
+    if (!InRange(index)) return QIcon();
+    if (m_allMade) return size_t(index) < Items.size() ? Items[size_t(index)]->Icon : QIcon();
+    if (const auto made = m_made.constFind(index); made != m_made.constEnd()) return (*made)->Icon;
+    if (m_children.IsDirectory(index)) {
+        return FolderTreeIconOfKind(QStringLiteral("folder"), QAbstractFileIconProvider::Folder);
+    }
+    if (m_children.IsAlias(index)) {
+        return FolderTreeIconOfKind(QStringLiteral("inode-symlink"), QAbstractFileIconProvider::File);
+    }
+    return FolderTreeFileIcon(QFile::decodeName(m_children.NameBytes(index).toByteArray()));
+}
+
+bool KiriFolderTreeListItem::ChildHasChild(int32_t index) {
+    return InRange(index) && m_children.IsDirectory(index);
+}
+
+std::shared_ptr<KiriTreeListItem> KiriFolderTreeListItem::ChildAt(int32_t index) {
+    if (!InRange(index)) return nullptr;
+    if (m_allMade) return size_t(index) < Items.size() ? Items[size_t(index)] : nullptr;
+    if (const auto made = m_made.constFind(index); made != m_made.constEnd()) return *made;
+    auto child = MakeChild(index);
+    if (child) m_made.insert(index, child);
+    return child;
+}
+
+bool KiriFolderTreeListItem::ChildExpanded(int32_t index) {
+    if (!InRange(index)) return false;
+    if (m_allMade) return size_t(index) < Items.size() && Items[size_t(index)]->Expanded;
+    const auto made = m_made.constFind(index);
+    return made != m_made.constEnd() && (*made)->Expanded;
+}
+
+int32_t KiriFolderTreeListItem::IndexOfChild(const KiriTreeListItem* child) {
+    if (!child) return -1;
+    if (m_allMade) return KiriTreeListItem::IndexOfChild(child);
+    for (auto it = m_made.cbegin(); it != m_made.cend(); ++it) {
+        if (it.value().get() == child) return it.key();
+    }
+    return -1;
+}
+
+int32_t KiriFolderTreeListItem::IndexOfEntry(const FolderItem& entry) {
+    if (entry.IsNull() || entry.Parent() != TargetFolder) return -1;
+    const int32_t count = ChildCount();
+    if (m_allMade) {
+        for (int32_t i = 0; i < count; ++i) {
+            const auto* child = static_cast<const KiriFolderTreeListItem*>(Items[size_t(i)].get());
+            if (child->TargetFolder == entry) return i;
+        }
+        return -1;
+    }
+    const QByteArray name = entry.NameBytes();
+    for (int32_t i = 0; i < count; ++i) {
+        if (m_children.NameBytes(i) == QByteArrayView(name)) return i;
+    }
+    return -1;
 }
 
 bool KiriFolderTreeListItem::ChangedSinceListed() const {
@@ -151,33 +281,51 @@ bool KiriFolderTreeListItem::Relist() {
     m_listedTimeNs = TargetFolder.ModificationTimeNs();
     if (!HasChild) return false;
     try {
-        QHash<QByteArray, std::shared_ptr<KiriFolderTreeListItem>> held;
-        for (const auto& child : Items) {
-            auto folderChild = std::dynamic_pointer_cast<KiriFolderTreeListItem>(child);
-            if (folderChild) held.insert(folderChild->TargetFolder.NativePathBytes(), std::move(folderChild));
-        }
-        List fresh;
+        KiriFolderTreeChildren fresh;
         int error = 0;
         TargetFolder.ListEntries(
             FolderItem::ListDetail::Kinds,
             [&](FolderItem::ListEntry& entry, size_t count) {
-                if (count > 0 && fresh.empty()) fresh.reserve(count);
-                const auto kept = held.constFind(entry.item.NativePathBytes());
-                // An entry that is now of another kind (a file where a folder was) is a new row.
-                if (kept != held.constEnd() && (*kept)->HasChild == entry.info.directory) {
-                    fresh.push_back(*kept);
-                    return;
-                }
-                if (auto child = NewChild(entry)) fresh.push_back(std::move(child));
+                if (count > 0 && fresh.Count() == 0) fresh.Reserve(count);
+                const QByteArray& path = entry.item.NativePathBytes();
+                const qsizetype slash = path.lastIndexOf('/');
+                const QByteArrayView name(path.constData() + slash + 1, path.size() - slash - 1);
+                // Hidden: named with a leading dot (the listing's name tells, no stat).
+                if (name.isEmpty() || name.front() == '.') return;
+                if (!entry.info.directory && !ShouldListFile) return;
+                fresh.Append(name, entry.info.directory, entry.info.alias);
             },
             &error);
         if (error != 0) {
             // A folder that cannot be read (gone, no access) shows no children.
             LogMng::AddToLog(kFolderTreeItemSender, QStringLiteral("読み込めません : ") + TargetFolder.NativePath());
         }
-        if (fresh == Items) return false;
-        Items = std::move(fresh);
-        return true;
+        // Objects held (made for some rows, or a chain put in before the first listing) stay with
+        // their entries, by name; an entry that is now of another kind (a file where a folder was)
+        // gets a new one.
+        QHash<QByteArray, std::shared_ptr<KiriFolderTreeListItem>> held;
+        const auto hold = [&held](const std::shared_ptr<KiriTreeListItem>& child) {
+            auto folderChild = std::dynamic_pointer_cast<KiriFolderTreeListItem>(child);
+            if (folderChild) held.insert(folderChild->TargetFolder.NameBytes(), std::move(folderChild));
+        };
+        for (const auto& child : Items) hold(child);
+        for (const auto& child : std::as_const(m_made)) hold(child);
+        const bool wasListedBefore = m_children.Count() > 0 || !held.isEmpty();
+        if (m_children.SameEntries(fresh) && (Items.empty() || m_allMade)) return false;
+        QHash<int32_t, std::shared_ptr<KiriFolderTreeListItem>> made;
+        if (!held.isEmpty()) {
+            for (int32_t i = 0; i < fresh.Count(); ++i) {
+                const auto kept = held.constFind(fresh.NameBytes(i).toByteArray());
+                if (kept != held.constEnd() && (*kept)->HasChild == fresh.IsDirectory(i)) made.insert(i, *kept);
+            }
+        }
+        m_children = std::move(fresh);
+        m_made = std::move(made);
+        const bool wasAllMade = m_allMade;
+        m_allMade = false;
+        Items.clear();
+        if (wasAllMade) MakeAllChildren();
+        return wasListedBefore || m_children.Count() > 0;
     } catch (const std::exception& e) {
         ErrMng::LogError(kFolderTreeItemSender, QString::fromUtf8(e.what()));
         return false;
@@ -186,18 +334,15 @@ bool KiriFolderTreeListItem::Relist() {
 
 std::shared_ptr<KiriFolderTreeListItem> KiriFolderTreeListItem::NewChild(const FolderItem::ListEntry& entry) {
     if (entry.item.IsNull()) return nullptr;
-    // Hidden: named with a leading dot (the listing's name tells, no stat).
-    if (entry.item.NameBytes().startsWith('.')) return nullptr;
-    if (!entry.info.directory && !ShouldListFile) return nullptr;
     auto child = std::make_shared<KiriFolderTreeListItem>(entry.item, entry.info);
     child->ShouldListFile = ShouldListFile;
     return child;
 }
 
 std::shared_ptr<KiriFolderTreeListItem> KiriFolderTreeListItem::ChildForFolderItemName(const QString& name) const {
-    for (const auto& child : Items) {
-        auto folderChild = std::dynamic_pointer_cast<KiriFolderTreeListItem>(child);
-        if (folderChild && ::Equals(folderChild->TargetFolder.Name(), name)) return folderChild;
+    auto* self = const_cast<KiriFolderTreeListItem*>(this);
+    for (int32_t i = 0; i < m_children.Count(); ++i) {
+        if (::Equals(self->ChildText(i), name)) return std::dynamic_pointer_cast<KiriFolderTreeListItem>(self->ChildAt(i));
     }
     return nullptr;
 }

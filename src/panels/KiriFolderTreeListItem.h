@@ -7,15 +7,20 @@
 // the disk without losing the expansion below those entries.
 //
 // Entries are made from what the listing already knows (directory, alias, regular): a child costs
-// no stat of its own, and its 16-pixel icon is one shared per kind of entry.
+// no stat of its own, and its 16-pixel icon is one shared per kind of entry. The listing is held
+// packed (KiriFolderTreeChildren); a child's object is made when it is first asked for (ChildAt)
+// and then kept, and ChildItems makes them all.
 // Main thread only (icons are QIcons).
 #include <QIcon>
 
 #include <cstdint>
 #include <memory>
 
+#include <QHash>
+
 #include "framework/FolderItem.h"
 #include "framework/Volumes.h"
+#include "panels/KiriFolderTreeChildren.h"
 #include "panels/KiriTreeListItem.h"
 
 class KiriFolderTreeListItem : public KiriTreeListItem {
@@ -35,10 +40,21 @@ public:
 
     // The children, listed on the first call and held.
     const List& ChildItems() override;
+    int32_t ChildCount() override;
+    QString ChildText(int32_t index) override;
+    QIcon ChildIcon(int32_t index) override;
+    bool ChildHasChild(int32_t index) override;
+    std::shared_ptr<KiriTreeListItem> ChildAt(int32_t index) override;
+    bool ChildExpanded(int32_t index) override;
+    int32_t IndexOfChild(const KiriTreeListItem* child) override;
     // Reads the folder again: children whose entries remain stay the same objects, gone ones are
     // dropped, new ones put in at their places. True when the children changed. Also what the
     // first listing does.
     bool Relist();
+
+    // The position among the children of the entry that is `entry` (found by its name, no object
+    // made), or -1.
+    int32_t IndexOfEntry(const FolderItem& entry);
 
     // TargetFolder.
     FolderItem GetFolderItem() const { return TargetFolder; }
@@ -52,8 +68,8 @@ public:
     bool ShouldListFile = true;
 
 protected:
-    // The child for one listed entry, or null when it is not shown (hidden, or a file while only
-    // folders are listed).
+    // The object of one shown entry (not hidden, and a folder unless files are listed), made the
+    // first time the entry is asked for.
     virtual std::shared_ptr<KiriFolderTreeListItem> NewChild(const FolderItem::ListEntry& entry);
     // The first child whose folder has that name (compared as the framework compares texts).
     std::shared_ptr<KiriFolderTreeListItem> ChildForFolderItemName(const QString& name) const;
@@ -62,6 +78,16 @@ protected:
 
 private:
     static QIcon GetIcon(const FolderItem& entry, const FolderItem::Stat& kind);
+    bool InRange(int32_t index);
+    // Every child's object in Items, made where none was.
+    void MakeAllChildren();
+    std::shared_ptr<KiriFolderTreeListItem> MakeChild(int32_t index);
+
+    // The shown entries as last listed; objects made for some of them, by position, until
+    // ChildItems makes them all (then Items holds every one and m_allMade is set).
+    KiriFolderTreeChildren m_children;
+    QHash<int32_t, std::shared_ptr<KiriFolderTreeListItem>> m_made;
+    bool m_allMade = false;
 
     bool m_isLoaded = false;
     int64_t m_listedTimeNs = 0;

@@ -1,147 +1,54 @@
 #include "panels/KiriTreeList.h"
 
-#include <QHash>
+#include <QItemSelectionModel>
+#include <QPersistentModelIndex>
 #include <QScopedValueRollback>
-#include <QSet>
 #include <QShowEvent>
 #include <QSignalBlocker>
-#include <QVariant>
 
 #include <exception>
-#include <functional>
 #include <utility>
 
 #include "foundation/ErrMng.h"
 #include "panels/KiriTreeListItem.h"
+#include "panels/KiriTreeModel.h"
 
 namespace {
 const QString kTreeListSender = QStringLiteral("KiriTreeList");
-
-// The row type of rows that carry an item; other rows are the plain widget's own. The row shows
-// its item's text and icon as they are, without copies of its own: storing them per row is two
-// variants and a table per row, which at 100,000 rows costs more than the rest of the row. Values
-// set on the row itself (setText, setIcon) still come first.
-class KiriTreeListRow : public QTreeWidgetItem {
-public:
-    static constexpr int kType = QTreeWidgetItem::UserType + 1;
-    explicit KiriTreeListRow(std::shared_ptr<KiriTreeListItem> item)
-        : QTreeWidgetItem(kType), item(std::move(item)) {}
-
-    QVariant data(int column, int role) const override {
-        QVariant own = QTreeWidgetItem::data(column, role);
-        if (own.isValid() || column != 0 || !item) return own;
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole: return item->Text;
-        case Qt::DecorationRole: return item->Icon.isNull() ? QVariant() : QVariant(item->Icon);
-        default: return own;
-        }
-    }
-
-    std::shared_ptr<KiriTreeListItem> item;
-};
-
-// Keeps a batch on the list's stack for as long as rows are being collected into it.
-class TreeListBatchScope {
-public:
-    template <typename Stack, typename Batch>
-    TreeListBatchScope(Stack& stack, Batch* batch) : m_pop([&stack] { stack.pop_back(); }) {
-        stack.push_back(batch);
-    }
-    ~TreeListBatchScope() { m_pop(); }
-
-private:
-    std::function<void()> m_pop;
-};
-
-// The row and its expanded descendants, parents first.
-void TreeListExpandedRowsUnder(QTreeWidgetItem* row, std::vector<QTreeWidgetItem*>& out) {
-    for (int i = 0; i < row->childCount(); ++i) {
-        QTreeWidgetItem* child = row->child(i);
-        if (!child->isExpanded()) continue;
-        out.push_back(child);
-        TreeListExpandedRowsUnder(child, out);
-    }
-}
 }  // namespace
 
-KiriTreeList::KiriTreeList(QWidget* parent) : SpringListBox(parent) {
-    setColumnCount(1);
+KiriTreeList::KiriTreeList(QWidget* parent) : SpringListBox(parent), m_model(new KiriTreeModel(this)) {
     // Every row is one line of text beside a 16-pixel icon: the view need not measure each row,
     // which keeps expansions of many thousands of rows fast.
     setUniformRowHeights(true);
     setRootIsDecorated(true);
-    connect(this, &QTreeWidget::itemExpanded, this, &KiriTreeList::OnItemExpanded);
-    connect(this, &QTreeWidget::itemCollapsed, this, &KiriTreeList::OnItemCollapsed);
+    m_model->BeforeListing = [this](KiriTreeListItem& item) {
+        m_model->ListExpandedBranches = SaveExpanded;
+        Event_ListItem(item);
+    };
+    setModel(m_model);
+    connect(this, &QTreeView::expanded, this, &KiriTreeList::OnExpanded);
+    connect(this, &QTreeView::collapsed, this, &KiriTreeList::OnCollapsed);
 }
 
 KiriTreeList::~KiriTreeList() = default;
 
 // ---- Rows and items ----
 
-std::shared_ptr<KiriTreeListItem> KiriTreeList::ItemOfRow(const QTreeWidgetItem* row) {
-    if (!row || row->type() != KiriTreeListRow::kType) return nullptr;
-    return static_cast<const KiriTreeListRow*>(row)->item;
+void KiriTreeList::AddItem(std::shared_ptr<KiriTreeListItem> item) { InsertItem(-1, std::move(item)); }
+
+void KiriTreeList::InsertItem(int32_t topRow, std::shared_ptr<KiriTreeListItem> item) {
+    m_model->ListExpandedBranches = SaveExpanded;
+    if (topRow < 0 || topRow > m_model->TopRowCount()) topRow = m_model->TopRowCount();
+    m_model->InsertItem(topRow, std::move(item));
+    const QModelIndex row = TopRow(topRow);
+    if (!SaveExpanded || !m_model->IsListed(row)) return;
+    QScopedValueRollback<bool> built(m_expandingBuilt, true);
+    expand(row);
+    ExpandRemembered(row);
 }
 
-KiriTreeListItem* KiriTreeList::ItemPointerOfRow(const QTreeWidgetItem* row) {
-    if (!row || row->type() != KiriTreeListRow::kType) return nullptr;
-    return static_cast<const KiriTreeListRow*>(row)->item.get();
-}
-
-std::shared_ptr<KiriTreeListItem> KiriTreeList::GetItemForRow(int32_t row) const {
-    return ItemOfRow(ItemAtRow(row));
-}
-
-QTreeWidgetItem* KiriTreeList::RowForItem(const KiriTreeListItem* item) const {
-    if (!item) return nullptr;
-    std::vector<QTreeWidgetItem*> stack;
-    for (int i = topLevelItemCount() - 1; i >= 0; --i) stack.push_back(topLevelItem(i));
-    while (!stack.empty()) {
-        QTreeWidgetItem* row = stack.back();
-        stack.pop_back();
-        if (row->isHidden()) continue;
-        if (ItemOfRow(row).get() == item) return row;
-        if (!row->isExpanded()) continue;
-        for (int i = row->childCount() - 1; i >= 0; --i) stack.push_back(row->child(i));
-    }
-    return nullptr;
-}
-
-QTreeWidgetItem* KiriTreeList::MakeRow(std::shared_ptr<KiriTreeListItem> item) const {
-    KiriTreeListItem& it = *item;
-    auto* row = new KiriTreeListRow(std::move(item));
-    if (it.HasChild) {
-        row->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    } else {
-        // The view skips asking plain rows for children when it lays them out.
-        row->setFlags(row->flags() | Qt::ItemNeverHasChildren);
-    }
-    return row;
-}
-
-void KiriTreeList::AddItem(std::shared_ptr<KiriTreeListItem> item) {
-    if (!item) item = std::make_shared<KiriTreeListItem>(QStringLiteral("NewItem"));
-    const bool expandNow = SaveExpanded && item->Expanded && item->HasChild;
-    QTreeWidgetItem* row = MakeRow(item);
-    if (m_batches.empty()) {
-        addTopLevelItem(row);
-        if (expandNow) row->setExpanded(true);
-        return;
-    }
-    Batch& batch = *m_batches.back();
-    batch.rows.append(row);
-    if (!expandNow) return;
-    // The row is not in the view yet: its children go under it before it is inserted, and the
-    // view is told to show it expanded afterwards.
-    Batch inner;
-    inner.parent = row;
-    CollectChildRows(inner, *item);
-    if (!inner.rows.isEmpty()) row->addChildren(inner.rows);
-    batch.expandAfterInsert.push_back(row);
-    batch.expandAfterInsert.insert(batch.expandAfterInsert.end(), inner.expandAfterInsert.begin(),
-                                   inner.expandAfterInsert.end());
-}
+void KiriTreeList::RemoveTopRow(int32_t topRow) { m_model->RemoveTopRow(topRow); }
 
 void KiriTreeList::AddRow(const QString& text) { AddItem(std::make_shared<KiriTreeListItem>(text)); }
 
@@ -151,183 +58,107 @@ void KiriTreeList::AddFolder(const QString& text) {
     AddItem(std::move(item));
 }
 
-void KiriTreeList::CollectChildRows(Batch& batch, KiriTreeListItem& item) {
-    item.Expanded = true;
-    TreeListBatchScope scope(m_batches, &batch);
-    for (const std::shared_ptr<KiriTreeListItem>& child : item.ChildItems()) AddItem(child);
+int32_t KiriTreeList::TopRowCount() const { return m_model->TopRowCount(); }
+
+QModelIndex KiriTreeList::TopRow(int32_t topRow) const { return m_model->index(topRow, 0); }
+
+std::shared_ptr<KiriTreeListItem> KiriTreeList::GetItemForRow(int32_t row) const {
+    return m_model->ItemOf(IndexAtRow(row));
 }
 
-void KiriTreeList::ExpandInserted(const std::vector<QTreeWidgetItem*>& rows) {
-    QScopedValueRollback<bool> built(m_expandingBuilt, true);
-    for (QTreeWidgetItem* row : rows) row->setExpanded(true);
+std::shared_ptr<KiriTreeListItem> KiriTreeList::ItemOfIndex(const QModelIndex& index) const {
+    return m_model->ItemOf(index);
+}
+
+KiriTreeListItem* KiriTreeList::MadeItemOfIndex(const QModelIndex& index) const { return m_model->MadeItemOf(index); }
+
+QModelIndex KiriTreeList::IndexForItem(const KiriTreeListItem* item) const {
+    const QModelIndex index = m_model->IndexOf(item);
+    return RowOfIndex(index) >= 0 ? index : QModelIndex();
 }
 
 // ---- Expansion and collapse ----
 
-void KiriTreeList::OnItemExpanded(QTreeWidgetItem* row) {
+void KiriTreeList::ExpandRow(const QModelIndex& index) {
+    if (!index.isValid() || index.model() != m_model) return;
+    if (m_model->canFetchMore(index)) m_model->fetchMore(index);
+    expand(index);
+}
+
+void KiriTreeList::ExpandRemembered(const QModelIndex& index) {
+    if (!SaveExpanded) return;
+    const int rows = m_model->rowCount(index);
+    for (int i = 0; i < rows; ++i) {
+        const QModelIndex child = m_model->index(i, 0, index);
+        const KiriTreeListItem* item = m_model->MadeItemOf(child);
+        if (!item || !item->Expanded || !m_model->IsListed(child)) continue;
+        expand(child);
+        ExpandRemembered(child);
+    }
+}
+
+void KiriTreeList::OnExpanded(const QModelIndex& index) {
+    // A view that has not laid itself out yet expands without listing: the rows come now.
+    if (m_model->canFetchMore(index)) m_model->fetchMore(index);
+    if (KiriTreeListItem* item = m_model->MadeItemOf(index)) item->Expanded = true;
     if (m_expandingBuilt) return;
-    // The expansion comes from the view's own handling of a click, a key or a drag.
     try {
-        Event_ExpandRow(row);
+        Event_ExpandRow(index);
     } catch (const std::exception& e) {
         ErrMng::LogError(kTreeListSender, QString::fromUtf8(e.what()));
     }
 }
 
-void KiriTreeList::OnItemCollapsed(QTreeWidgetItem* row) {
+void KiriTreeList::OnCollapsed(const QModelIndex& index) {
     try {
-        Event_CollapseRow(row);
+        Event_CollapseRow(index);
     } catch (const std::exception& e) {
         ErrMng::LogError(kTreeListSender, QString::fromUtf8(e.what()));
     }
 }
 
-void KiriTreeList::Event_ExpandRow(QTreeWidgetItem* row) {
-    const std::shared_ptr<KiriTreeListItem> item = ItemOfRow(row);
-    if (!item) return;
-    // Rows left under it from elsewhere would be shown twice.
-    if (row->childCount() > 0) qDeleteAll(row->takeChildren());
-    Batch batch;
-    batch.parent = row;
-    CollectChildRows(batch, *item);
-    if (!batch.rows.isEmpty()) row->addChildren(batch.rows);
-    ExpandInserted(batch.expandAfterInsert);
+void KiriTreeList::Event_ExpandRow(const QModelIndex& index) {
+    QScopedValueRollback<bool> built(m_expandingBuilt, true);
+    ExpandRemembered(index);
 }
 
-void KiriTreeList::Event_CollapseRow(QTreeWidgetItem* row) {
-    const std::shared_ptr<KiriTreeListItem> item = ItemOfRow(row);
-    if (!item) return;
-    item->Expanded = false;
+void KiriTreeList::Event_CollapseRow(const QModelIndex& index) {
+    if (KiriTreeListItem* item = m_model->MadeItemOf(index)) item->Expanded = false;
     // The rows go; their items stay with their parent item, their own flags as they were.
-    if (row->childCount() > 0) qDeleteAll(row->takeChildren());
+    m_model->ForgetChildRows(index);
 }
+
+void KiriTreeList::Event_ListItem(KiriTreeListItem&) {}
 
 // ---- Following the items ----
 
 std::vector<std::shared_ptr<KiriTreeListItem>> KiriTreeList::SelectedItems() const {
     std::vector<std::shared_ptr<KiriTreeListItem>> items;
-    for (const QTreeWidgetItem* row : selectedItems()) items.push_back(ItemOfRow(row));
+    if (!selectionModel()) return items;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) items.push_back(m_model->ItemOf(index));
     return items;
 }
 
-void KiriTreeList::UpdateChildRows(QTreeWidgetItem* row) {
-    const std::shared_ptr<KiriTreeListItem> item = ItemOfRow(row);
-    if (!item || !row->isExpanded()) return;
-    const KiriTreeListItem::List& children = item->ChildItems();
-    // Rows shifting or going make the view report selection changes on the way; what counts is
+void KiriTreeList::UpdateChildRows(const QModelIndex& index) {
+    if (!index.isValid() || !isExpanded(index) || !m_model->IsListed(index)) return;
+    // The rows opened below it, to open again should the view forget them while rows move.
+    std::vector<QPersistentModelIndex> open;
+    for (const QModelIndex& listed : m_model->ListedRows()) {
+        if (isExpanded(listed)) open.emplace_back(listed);
+    }
+    // Rows shifting or going make the selection report changes on the way; what counts is
     // whether the selected items differ at the end.
     const auto selectedBefore = SelectedItems();
     {
-        const QSignalBlocker quiet(this);
-        if (!UpdateChildRowsInPlace(row, children)) RebuildChildRows(row, children);
+        const QSignalBlocker quiet(selectionModel());
+        m_model->UpdateChildRows(index);
+        QScopedValueRollback<bool> built(m_expandingBuilt, true);
+        for (const QPersistentModelIndex& row : open) {
+            if (row.isValid() && !isExpanded(row)) expand(row);
+        }
     }
+    viewport()->update();
     if (!IsOnDragOver() && SelectedItems() != selectedBefore) emit Change();
-}
-
-bool KiriTreeList::UpdateChildRowsInPlace(QTreeWidgetItem* row, const KiriTreeListItem::List& children) {
-    QHash<const KiriTreeListItem*, QTreeWidgetItem*> rowOf;
-    for (int i = 0; i < row->childCount(); ++i) {
-        if (const auto it = ItemOfRow(row->child(i))) rowOf.insert(it.get(), row->child(i));
-    }
-    QSet<const KiriTreeListItem*> wanted;
-    std::vector<QTreeWidgetItem*> keptInNewOrder;
-    for (const auto& child : children) {
-        if (!child) continue;
-        wanted.insert(child.get());
-        if (QTreeWidgetItem* kept = rowOf.value(child.get())) keptInNewOrder.push_back(kept);
-    }
-    std::vector<QTreeWidgetItem*> keptInRowOrder;
-    int gone = 0;
-    for (int i = 0; i < row->childCount(); ++i) {
-        const auto it = ItemOfRow(row->child(i));
-        if (!it) continue;
-        if (wanted.contains(it.get())) keptInRowOrder.push_back(row->child(i));
-        else ++gone;
-    }
-    // Each row taken out is one removal: many of them, or a new order, go the rebuilding way.
-    constexpr int kFewRowsGone = 64;
-    if (keptInRowOrder != keptInNewOrder || gone > kFewRowsGone) return false;
-
-    for (int i = row->childCount() - 1; i >= 0 && gone > 0; --i) {
-        const auto it = ItemOfRow(row->child(i));
-        if (it && !wanted.contains(it.get())) {
-            delete row->takeChild(i);
-            --gone;
-        }
-    }
-    int pos = 0;
-    Batch run;
-    run.parent = row;
-    const auto insertRun = [&] {
-        if (run.rows.isEmpty()) return;
-        row->insertChildren(pos, run.rows);
-        pos += int(run.rows.size());
-        run.rows.clear();
-        ExpandInserted(std::exchange(run.expandAfterInsert, {}));
-    };
-    for (const auto& child : children) {
-        if (!child) continue;
-        QTreeWidgetItem* kept = rowOf.value(child.get());
-        if (!kept) {
-            TreeListBatchScope scope(m_batches, &run);
-            AddItem(child);
-            continue;
-        }
-        insertRun();
-        // Rows without items (put in by hand) keep their places between ours.
-        while (pos < row->childCount() && row->child(pos) != kept) ++pos;
-        ++pos;
-    }
-    insertRun();
-    return true;
-}
-
-void KiriTreeList::RebuildChildRows(QTreeWidgetItem* row, const KiriTreeListItem::List& children) {
-    const auto underRow = [row](const QTreeWidgetItem* r) {
-        for (const QTreeWidgetItem* p = r->parent(); p; p = p->parent()) {
-            if (p == row) return true;
-        }
-        return false;
-    };
-    // The view forgets the expansion and selection of rows taken out: note them to put back.
-    std::vector<QTreeWidgetItem*> expanded;
-    TreeListExpandedRowsUnder(row, expanded);
-    QTreeWidgetItem* current = currentItem();
-    const bool currentWasSelected = current && underRow(current) && current->isSelected();
-
-    QHash<const KiriTreeListItem*, QTreeWidgetItem*> rowOf;
-    const QList<QTreeWidgetItem*> taken = row->takeChildren();
-    for (QTreeWidgetItem* r : taken) {
-        if (const auto it = ItemOfRow(r)) rowOf.insert(it.get(), r);
-    }
-    QSet<QTreeWidgetItem*> kept;
-    Batch batch;
-    batch.parent = row;
-    {
-        TreeListBatchScope scope(m_batches, &batch);
-        for (const auto& child : children) {
-            if (!child) continue;
-            QTreeWidgetItem* keptRow = rowOf.value(child.get());
-            if (keptRow && !kept.contains(keptRow)) {
-                batch.rows.append(keptRow);
-                kept.insert(keptRow);
-            } else {
-                AddItem(child);
-            }
-        }
-    }
-    row->addChildren(batch.rows);
-    std::vector<QTreeWidgetItem*> reopen;
-    for (QTreeWidgetItem* r : expanded) {
-        if (underRow(r)) reopen.push_back(r);
-    }
-    ExpandInserted(reopen);
-    ExpandInserted(batch.expandAfterInsert);
-    const bool currentStays = currentWasSelected && underRow(current);
-    for (QTreeWidgetItem* r : taken) {
-        if (!kept.contains(r)) delete r;
-    }
-    if (currentStays) setCurrentItem(current);
 }
 
 // ---- Opening ----

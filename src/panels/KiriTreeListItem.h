@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,21 @@ public:
     // it when the item's row is expanded; a subclass may fill Items on the first call.
     virtual const List& ChildItems();
 
+    // The children one at a time, for a view that shows only some rows of a large branch: what a
+    // row needs is asked by its position, and a subclass that holds its children in a packed form
+    // makes a child object only for ChildAt. ChildCount lists the children as ChildItems does (here
+    // it asks ChildItems once); the others answer from that listing, by the positions of
+    // ChildItems. Out of range: 0, an empty text, a null icon, false, null, -1.
+    virtual int32_t ChildCount();
+    virtual QString ChildText(int32_t index);
+    virtual QIcon ChildIcon(int32_t index);
+    virtual bool ChildHasChild(int32_t index);
+    virtual std::shared_ptr<KiriTreeListItem> ChildAt(int32_t index);
+    // Whether the child's object exists and is marked Expanded (no object is made to answer).
+    virtual bool ChildExpanded(int32_t index);
+    // The position of a child object made before, or -1.
+    virtual int32_t IndexOfChild(const KiriTreeListItem* child);
+
     QString Text;
     // The row is an expandable folder row (with a disclosure arrow even before it has children).
     bool HasChild = false;
@@ -36,4 +52,7 @@ public:
 
 protected:
     List Items;
+
+private:
+    const KiriTreeListItem* ChildPointer(int32_t index) const;
 };

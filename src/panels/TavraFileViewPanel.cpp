@@ -39,6 +39,7 @@ TavraFileViewPanel::TavraFileViewPanel(QWidget* parent)
 TavraFileViewPanel::~TavraFileViewPanel() = default;
 
 void TavraFileViewPanel::ChangeSize(int32_t size) {
+    Drawn.Valid = false;
     ImgSize = size;
     PrTemplateView->ImgSize = size;
 }
@@ -109,6 +110,7 @@ std::vector<int32_t> TavraFileViewPanel::GetFileNumInRect(int32_t x, int32_t y, 
 }
 
 void TavraFileViewPanel::Event_FolderReleased() {
+    Drawn.Valid = false;
     MouseSpringWaiter.stop();
     // The sizing of the folder being left is of no use any more.
     PendingSizing.reset();
@@ -124,6 +126,7 @@ void TavraFileViewPanel::Event_FolderReleased() {
 }
 
 void TavraFileViewPanel::Event_FolderChanged() {
+    Drawn.Valid = false;
     PrTemplateView->ImgSize = ImgSize;
     PendingSizing.reset();
     if (const TavraFolderPtr& folder = HeldFolder()) {
@@ -157,98 +160,6 @@ void TavraFileViewPanel::ContinueFolderWalks(int32_t budget) {
         if (walk.Next > walk.Last) PendingReleases.erase(PendingReleases.begin());
     }
     if (PendingSizing || !PendingReleases.empty()) FolderWalkTimer.start();
-}
-
-const QImage& TavraFileViewPanel::PremultipliedCell(const TavraFileView* view, const std::shared_ptr<Picture>& picture) {
-    auto drawn = CellImagesDrawn.find(view);
-    if (drawn != CellImagesDrawn.end() && drawn->Source.lock() == picture) return drawn->Image;
-    CellImage cell;
-    const auto kept = CellImages.constFind(view);
-    // A weak reference cannot match a newer picture at a reused address: the old one is gone.
-    if (kept != CellImages.constEnd() && kept->Source.lock() == picture) {
-        cell = *kept;
-    } else {
-        cell.Source = picture;
-        cell.Image = picture->ToQImageWithAlpha().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        ++CellConversions;
-    }
-    return CellImagesDrawn.insert(view, std::move(cell))->Image;
-}
-
-void TavraFileViewPanel::drawCells(QPainter& painter) {
-    const TavraFolderPtr folder = CrFolder();
-    const int32_t count = folder->Count();
-    const FileViewGridGeometry grid = CurrentGeometry();
-    PrShowingFNum = grid.First;
-    PrShowingTNum = grid.Last;
-    const int32_t lastDrawn = std::min(grid.Last, count);
-    for (int32_t n = grid.First; n <= lastDrawn; ++n) {
-        const TavraFilePtr item = folder->GetContentsAtNum(n);
-        const std::shared_ptr<TavraFileView> view = item ? item->FileView() : nullptr;
-        if (!view) continue;
-        const QRect cell = grid.CellRect(n);
-        view->ShouldUseMask = true;
-        view->Left = cell.x();
-        view->Top = cell.y();
-        view->Width = cell.width();
-        view->Height = cell.height();
-        if (view->ImgSize != ImgSize) {
-            view->ImgSize = ImgSize;
-            view->Update();
-        }
-        const PicturePtr picture = view->GetImgView(*item, cell.width(), cell.height());
-        if (picture && !picture->IsNull()) painter.drawImage(cell.topLeft(), PremultipliedCell(view.get(), picture));
-    }
-}
-
-void TavraFileViewPanel::drawRubberBand(QPainter& painter) {
-    if (!MouseClickInfo || StatesDragType != 2 || !MouseDragPoint) return;
-    const int32_t pressX = MouseClickInfo->X();
-    const int32_t pressY = MouseClickInfo->Y();
-    const QPoint point = *MouseDragPoint;
-    const int32_t left = std::min(pressX, point.x());
-    const int32_t top = std::min(pressY, point.y());
-    const int32_t bandWidth = std::abs(point.x() - pressX);
-    const int32_t bandHeight = std::abs(point.y() - pressY);
-    // Black at a quarter strength: the framework's black pixel under a 0xC0 mask.
-    painter.fillRect(QRect(left, top, bandWidth, bandHeight), QColor(0, 0, 0, 255 - 0xC0));
-    Graphics g(painter, width(), height());
-    g.SetForeColor(Color(255, 255, 255));
-    g.DrawRect(left, top, bandWidth, bandHeight);
-}
-
-void TavraFileViewPanel::Event_RequestRedraw() {
-    TavraStyleGraphics& sg = StyleGraphics();
-    LogMng::AddToLog(kFileViewPanelSender, QStringLiteral("@UpdateRedraw:Redraw:start"));
-    const QSize size(std::max(0, width()), std::max(0, height()));
-    // Same size: draw into the backdrop in place, so that a redraw allocates nothing.
-    QImage fresh;
-    const bool reuse = !BackdropImage.isNull() && BackdropImage.size() == size;
-    if (!reuse && !size.isEmpty()) fresh = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    QImage& target = reuse ? BackdropImage : fresh;
-    try {
-        if (!target.isNull()) {
-            QPainter painter(&target);
-            {
-                Graphics g(painter, target.width(), target.height());
-                sg.FillRect(g, 0, 0, target.width(), target.height());
-            }
-            CellImagesDrawn.clear();
-            if (Count() > 0) {
-                drawCells(painter);
-                drawRubberBand(painter);
-            }
-            // Pictures of cells no longer drawn go; those drawn stay for the next redraw.
-            CellImages.swap(CellImagesDrawn);
-            CellImagesDrawn.clear();
-        }
-        if (!reuse) BackdropImage = std::move(fresh);
-        update();
-        LogMng::AddToLog(kFileViewPanelSender, QStringLiteral("@UpdateRedraw:Redraw:fin"));
-    } catch (const std::exception& e) {
-        ErrMng::LogError(kFileViewPanelSender, QStringLiteral("Err@UpdateRedraw:") + QString::fromUtf8(e.what()));
-        update();
-    }
 }
 
 void TavraFileViewPanel::paintEvent(QPaintEvent* event) {

@@ -7,7 +7,12 @@
 // Drawing cost: the backdrop is a Format_ARGB32_Premultiplied QImage reused while the panel keeps
 // its size; each cell's picture is kept in premultiplied form with its mask applied, converted
 // once per rebuild of the cell picture (the cell view hands out the same picture object until it
-// rebuilds), and only for the cells of the last redraw.
+// rebuilds), and only for the cells of the last redraw. A redraw at the same size, image size and
+// layout draws only the cells whose picture differs from what the backdrop shows there, so a
+// redraw that changes nothing writes no pixel; a scroll by whole rows (less than a page) moves the
+// backdrop's rows and draws the rows that came into view, when the background repeats from row
+// to row (a plain fill does; a pattern that does not is drawn again in full). The result equals a
+// full redraw pixel for pixel.
 //
 // Ownership: a child widget of the folder window. Threads: main thread only.
 // Failures: an exception during a redraw is logged ("TvFVP", "Err@UpdateRedraw:...") and a new
@@ -21,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "model/ClickInfo.h"
@@ -60,6 +66,10 @@ public:
     const QImage& Backdrop() const { return BackdropImage; }
     // How many cell pictures were converted to their premultiplied form (the cost the cache saves).
     int32_t CellConversionCount() const { return CellConversions; }
+    // Cells the last redraw drew (a full one: every cell in view; one that changed nothing: 0).
+    int32_t CellsDrawnCount() const { return CellsDrawn; }
+    // Whether the last redraw drew everything (false: only what changed, or nothing).
+    bool LastRedrawWasFull() const { return LastFull; }
 
     // --- Mouse and selection (TavraFileViewPanelMouse.cpp) ---
     // Panel coordinates. Selection, double click (opens the selection), arming the rename
@@ -68,6 +78,11 @@ public:
     // Drags the selected items out, or draws the rubber band.
     void Event_MouseDrag(int32_t x, int32_t y);
     void Event_MouseUp(int32_t x, int32_t y);
+    // A contextual press (the right button, the menu key): the press selection (an item already
+    // selected keeps its group, a press beside the items clears it), but it is no end of a double
+    // click: it forgets the press before, records none for the press after, arms no rename and
+    // opens nothing. Raises ContextualMouseDown; answers the item under the point, 0 for none.
+    int32_t Event_ContextualMouseDown(int32_t x, int32_t y);
     // Leaves the selection alone and answers false, so that the window's handler selects all.
     bool _EditSelectAll_Action();
     // Runs a drag of items out of a grid; answers the action the drop took. The standard one
@@ -109,6 +124,8 @@ signals:
     void Open();
     // At the end of every mouse press, after the selection was updated; item 0 for none.
     void MouseDown(int x, int y, int itemNum);
+    // At the end of every contextual press, after the selection was updated; item 0 for none.
+    void ContextualMouseDown(int x, int y, int itemNum);
 
 protected:
     // Number of the shown item whose cell contains the point, edges included (a shared edge
@@ -133,6 +150,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -169,6 +187,44 @@ private:
     const QImage& PremultipliedCell(const TavraFileView* view, const std::shared_ptr<Picture>& picture);
     void drawCells(QPainter& painter);
     void drawRubberBand(QPainter& painter);
+    bool HasRubberBand() const;
+
+    // --- Drawing only what changed (TavraFileViewPanelDraw.cpp) ---
+    // What the last redraw left in one cell of the backdrop.
+    struct DrawnSlot {
+        const TavraFileView* View = nullptr;
+        std::shared_ptr<Picture> Shown;  // null: the background alone
+        bool Known = false;              // false: rows moved in, content unknown
+    };
+    // The layout of the last redraw; Valid only when the backdrop holds it without a rubber band.
+    struct DrawnLayout {
+        bool Valid = false;
+        QSize Size;
+        int32_t ImgSize = 0;
+        int32_t First = 0;
+        int32_t Columns = 0;
+        int32_t Rows = 0;
+        int32_t CellWidth = 0;
+        int32_t CellHeight = 0;
+    };
+    // The background of a full redraw into the kept background image, copied into the target.
+    void DrawBackground(QImage& target);
+    // Whether the kept background's lines in the rows of the grid repeat from one row to the next.
+    bool BackgroundRepeats(const FileViewGridGeometry& grid);
+    bool CanRedrawInPlace(const FileViewGridGeometry& grid);
+    // Moves the backdrop's rows by the rows scrolled and draws the cells that differ; answers the
+    // area changed (empty when nothing changed).
+    QRect RedrawInPlace(QPainter& painter, const FileViewGridGeometry& grid);
+    // The cell view and picture of an item for this layout (its rectangle set for the hit tests).
+    std::shared_ptr<Picture> CellPicture(int32_t itemNum, const FileViewGridGeometry& grid,
+                                         std::shared_ptr<TavraFileView>& view);
+    DrawnLayout Drawn;
+    std::vector<DrawnSlot> DrawnSlots;
+    QImage BackgroundImage;
+    // The background repeat check of the kept background: for (top, pitch, rows).
+    std::optional<std::tuple<int32_t, int32_t, int32_t, bool>> BackgroundCheck;
+    int32_t CellsDrawn = 0;
+    bool LastFull = false;
 
     // --- Walks over every item of a folder (TavraFileViewPanel.cpp) ---
     // Giving the cell views their size and letting an old folder's pictures go cost about 0.3 us

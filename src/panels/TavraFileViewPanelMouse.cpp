@@ -1,5 +1,6 @@
 // The grid's mouse: selection by click and rubber band, double click, the rename launcher and
 // dragging the selected items out.
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -120,6 +121,30 @@ bool TavraFileViewPanel::Event_MouseDown(int32_t x, int32_t y) {
     StatesDragType = selectable ? 1 : 2;
     emit MouseDown(x, y, n);
     return true;
+}
+
+int32_t TavraFileViewPanel::Event_ContextualMouseDown(int32_t x, int32_t y) {
+    setFocus(Qt::MouseFocusReason);
+    int32_t n = 0;
+    try {
+        const TavraFolderPtr& folder = HeldFolder();
+        n = GetFileNumAtPoint(x, y);
+        const TavraFilePtr item = folder && n > 0 ? folder->GetContentsAtNum(n) : nullptr;
+        const std::shared_ptr<TavraFileView> view = item ? item->FileView() : nullptr;
+        const bool selectable = view && view->IsPointSelectable(x - view->Left, y - view->Top);
+        // An already selected item keeps the group, so that the menu acts on all of it.
+        const std::shared_ptr<ViewerInterface> viewer = ViewerSelfInterface();
+        if (viewer && viewer->SelectAtNum(selectable ? n : -1, false, true)) viewer->Redraw(true);
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kMouseLogSender, QStringLiteral("Err@ContextualMouseDown:") + QString::fromUtf8(e.what()));
+    }
+    // A left click just before or after the menu must not pair with this press into an open.
+    MouseClickInfo.reset();
+    NameEditorLaunchWatcher.reset();
+    MouseDragPoint.reset();
+    StatesDragType = 0;
+    emit ContextualMouseDown(x, y, n);
+    return n;
 }
 
 void TavraFileViewPanel::Event_MouseDrag(int32_t x, int32_t y) {
@@ -246,3 +271,10 @@ void TavraFileViewPanel::mouseReleaseEvent(QMouseEvent* event) {
 // Qt turns the second press of a double click into this event alone; whether it opens anything
 // is the press record's decision, with the program's own distance and time.
 void TavraFileViewPanel::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+// Qt raises this for the right press and the menu key alike.
+void TavraFileViewPanel::contextMenuEvent(QContextMenuEvent* event) {
+    const QPoint at = event->pos();
+    Event_ContextualMouseDown(at.x(), at.y());
+    event->accept();
+}

@@ -85,26 +85,55 @@ void TavraSingleViewPanel::fitToPanel() {
 }
 
 void TavraSingleViewPanel::showPlaceholder(TavraFile& item) {
-    const int32_t w = width();
-    const int32_t h = height();
-    const auto pw = int32_t(w * 0.7);
-    const auto ph = int32_t(h * 0.7);
-    try {
-        const std::shared_ptr<TavraFileView> cell = item.FileView();
-        if (cell && pw >= 1 && ph >= 1) {
-            cell->ImgSize = int32_t(std::min(w * 0.5, h * 0.5));
-            PicturePtr holder = placeholderPicture(pw, ph);
-            if (holder) {
-                cell->PlotImgView(holder->Graphics(), item, 0, 0, pw, ph, false, 72);
-                SetImage(holder);
-            }
-            cell->ReleaseImg();
-        }
-    } catch (const std::exception& e) {
-        ErrMng::LogError(kSingleViewLogSender, QStringLiteral("仮の画像を作れません : ") + QString::fromUtf8(e.what()));
+    const auto pw = int32_t(width() * 0.7);
+    const auto ph = int32_t(height() * 0.7);
+    if (pw >= 1 && ph >= 1) {
+        if (const PicturePtr holder = placeholderPicture(pw, ph); holder && plotPlaceholder(item, *holder))
+            SetImage(holder);
     }
     // Too small a panel, or no cell picture: the type icon stands in.
     if (!Image()) SetImage(item.Icon());
+}
+
+bool TavraSingleViewPanel::plotPlaceholder(TavraFile& item, Picture& holder) {
+    try {
+        const std::shared_ptr<TavraFileView> cell = item.FileView();
+        if (!cell) return false;
+        cell->ImgSize = int32_t(std::min(width() * 0.5, height() * 0.5));
+        cell->PlotImgView(holder.Graphics(), item, 0, 0, holder.Width(), holder.Height(), false, 72);
+        cell->ReleaseImg();
+        return true;
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kSingleViewLogSender, QStringLiteral("仮の画像を作れません : ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void TavraSingleViewPanel::showEvent(QShowEvent* event) {
+    KiriImgViewEdit::showEvent(event);
+    prepareForSteps();
+}
+
+void TavraSingleViewPanel::resizeEvent(QResizeEvent* event) {
+    KiriImgViewEdit::resizeEvent(event);
+    if (isVisible()) prepareForSteps();
+}
+
+void TavraSingleViewPanel::prepareForSteps() {
+    if (size() == m_preparedFor) return;
+    const auto pw = int32_t(width() * 0.7);
+    const auto ph = int32_t(height() * 0.7);
+    if (pw < 1 || ph < 1) return;
+    m_preparedFor = size();
+    // Touched now rather than at the first step: its first fill faults in every page.
+    const PicturePtr holder = placeholderPicture(pw, ph);
+    if (!holder) return;
+    // A copy of the first entry, so that the grid's cell of it is left alone; what it draws is
+    // covered by the first step's fill.
+    const TavraFilePtr first = CrFolder()->GetContentsAtNum(1);
+    if (!first || !first->Exists()) return;
+    const TavraFilePtr scratch = TavraFile::New(first->GetFolderItem());
+    plotPlaceholder(*scratch, *holder);
 }
 
 PicturePtr TavraSingleViewPanel::placeholderPicture(int32_t width, int32_t height) {

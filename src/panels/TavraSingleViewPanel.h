@@ -11,6 +11,10 @@
 // the same unchanged item keeps the user's zoom and scroll; it fits again only when the item or
 // the panel's own size changed.
 //
+// Stepping costs no one-time work: when the panel is shown or resized while shown, it makes its
+// placeholder picture at the new size and draws one placeholder of the folder's first entry (on a
+// cell of its own) into it, which loads the icon theme, the cell's frame and font at that size.
+//
 // Threads: main thread only; the loader runs on the viewer's worker and its result arrives through
 // the task's completion callback on the main thread. Failures: an unreadable file leaves the
 // placeholder on screen; an action that fails is logged and answers the neutral result.
@@ -62,6 +66,9 @@ public:
     const KiriImgViewButtonLine& ToolButtons() const { return m_toolButtons; }
     TavraFilePtr ShownItem() const { return LastF; }
     TaskPtr CurrentLoader() const { return TLoader; }
+    // The picture the next placeholder is drawn into while nobody else holds it; null until the
+    // panel is shown or has stepped.
+    PicturePtr PlaceholderPicture() const { return m_placeholder; }
     // Counted over the panel's life, for the measurements.
     int64_t LoadsStarted() const { return m_loadsStarted; }
     int64_t LoadsCancelled() const { return m_loadsCancelled; }
@@ -76,6 +83,8 @@ protected:
     bool MouseDown(int32_t x, int32_t y) override;
     int32_t InputValue(const QString& name, int32_t value) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void makeButtons();
@@ -83,6 +92,10 @@ private:
     bool pressButton(const QString& caption);
     void cancelLoad();
     void showPlaceholder(TavraFile& item);
+    // Draws the item's cell into the picture at the placeholder's layout; false when it cannot.
+    bool plotPlaceholder(TavraFile& item, Picture& holder);
+    // The one-time work of the first step done ahead, for the panel's present size (see above).
+    void prepareForSteps();
     // A white picture for the placeholder: the previous one again when it has the size.
     PicturePtr placeholderPicture(int32_t width, int32_t height);
     void startLoad(TavraFile& item);
@@ -101,6 +114,8 @@ private:
     PicturePtr m_placeholder;
     // The panel size the picture was last fitted to.
     QSize m_fittedTo;
+    // The panel size prepareForSteps last prepared for.
+    QSize m_preparedFor;
     int64_t m_loadsStarted = 0;
     int64_t m_loadsCancelled = 0;
     int64_t m_loadsShown = 0;

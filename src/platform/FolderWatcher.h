@@ -40,7 +40,9 @@ public:
     // The default cap: well under the kernel's default of 8192 watches per user, shared with the
     // user's other programs.
     static constexpr int32_t kDefaultMaxFolders = 1024;
-    static constexpr int32_t kDefaultCoalesceMillSec = 200;
+    // Short enough that a file added to a shown folder is listed and drawn within 100 ms; a burst
+    // of changes still gives one report per folder and interval.
+    static constexpr int32_t kDefaultCoalesceMillSec = 50;
 
     explicit FolderWatcher(QObject* parent = nullptr);
     ~FolderWatcher() override;

@@ -19,6 +19,8 @@ namespace TemplateDraw {
 // Cell sizes change with the zoom slider: keep the last few, and none of the very large ones.
 constexpr size_t kCachedSizes = 8;
 constexpr int32_t kLargestCachedSize = 1024;
+// Layers kept per thread: the sizes a thread frames in turn (grid cells, the single view's).
+constexpr size_t kKeptLayers = 3;
 // A fill of a long, thin picture would scale it far beyond the square; past this many times the
 // square's area only the part inside the square is sampled.
 constexpr int64_t kMaxScaledAreaFactor = 4;
@@ -61,6 +63,28 @@ bool composeSquare(QImage& target, int32_t x, int32_t y, const QImage& frame, co
         }
     }
     return true;
+}
+
+// This thread's white size x size layer. Cells are framed at a few sizes, one per step of a view:
+// a fresh square each time faults in its pages again (about 10 us per 4 KiB), so the last few
+// sizes are kept and whitened for the next caller once nobody holds them. Layers never leave
+// the template's drawing operations, so a kept one is free again when they return.
+PicturePtr reusedLayer(int32_t size) {
+    thread_local std::vector<PicturePtr> kept;
+    for (const PicturePtr& layer : kept) {
+        if (layer->Width() == size && layer.use_count() == 1 && !layer->HasMask()) {
+            // The fill also gives the pixels a new cache key.
+            layer->Image().fill(0xFFFFFFFFu);
+            return layer;
+        }
+    }
+    PicturePtr made = Picture::New(size, size, 32);
+    if (!made || made->IsNull()) return nullptr;
+    if (size <= kLargestCachedSize) {
+        if (kept.size() >= kKeptLayers) kept.erase(kept.begin());
+        kept.push_back(made);
+    }
+    return made;
 }
 
 // Copies the rows of a square Grayscale8 image into an image of the same format at (x, y), cut to it.
@@ -176,7 +200,7 @@ std::shared_ptr<const ImageTemplate::Scaled> ImageTemplate::scaledFor(int32_t si
 
 PicturePtr ImageTemplate::makeLayer(const Picture& source, int32_t size) const {
     using namespace TemplateDraw;
-    PicturePtr layer = MPicMng::NewMPicture(size, size, 32);
+    PicturePtr layer = reusedLayer(size);
     if (!layer) return nullptr;
     if (ClopMethod < 0 || source.IsNull()) return layer;
 

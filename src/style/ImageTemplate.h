@@ -9,7 +9,8 @@
 // Ownership: shared (style caches and file cells hold it). Threads: the template is never changed
 // after its constructor; the three drawing operations may run on several threads at once. The
 // frame pictures scaled to a square size are made once per size and kept (a few sizes, under a
-// mutex that is never held while scaling). Failures: the constructor raises nothing (IsInited
+// mutex that is never held while scaling); each thread keeps its last few layers (the picture
+// placed in the square) and reuses them. Failures: the constructor raises nothing (IsInited
 // stays false); the drawing operations do nothing (CreateImg: nullptr) for a null picture or
 // target or a size below 1, and raise NilObjectException on a template whose pictures are
 // missing (callers use only templates that are IsInited).

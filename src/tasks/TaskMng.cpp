@@ -91,6 +91,18 @@ void TaskMng::Post(const std::vector<TaskPtr>& tasks) {
         Tasks->AddTasks(tasks);
     // A running first thread takes the task at its next look (its last look waits for this lock).
     ThreadPool.front()->Run();
+    if (!StartWorkersAtOnce.load()) return;
+    // One thread per waiting task, counting the running threads that hold no task yet (just
+    // started, or at their last look, which waits for this lock) as already on their way.
+    int32_t wanted = Tasks->Length();
+    for (const auto& thread : ThreadPool) {
+        if (thread->IsRunning() && !thread->GetCrTask()) --wanted;
+    }
+    for (const auto& thread : ThreadPool) {
+        if (wanted <= 0) break;
+        if (thread->IsRunning()) continue;
+        if (thread->Run()) --wanted;
+    }
 }
 
 void TaskMng::Init() {

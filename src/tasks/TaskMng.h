@@ -59,6 +59,10 @@ public:
 
     // Whether the progress window may be shown; owners set it after Create (main thread).
     bool ShouldShowTaskViewer = false;
+    // When true, a post starts at once as many idle threads as the posted tasks can keep busy,
+    // instead of one per polling tick (thumbnail loading, where the first screen's worth of
+    // cells should all decode in parallel). Owners set it after Create.
+    std::atomic<bool> StartWorkersAtOnce{false};
     // Shown in the log texts; the engine never sets it.
     std::atomic<int32_t> ThreadID{0};
 

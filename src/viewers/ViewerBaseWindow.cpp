@@ -1,26 +1,48 @@
 #include "viewers/ViewerBaseWindow.h"
 
 #include <QCloseEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QTimer>
 
-#include "viewers/StandInViewerWindow.h"
+#include "viewers/FolderViewerMng.h"
+#include "viewers/ViewerContentsUpdater.h"
 #include "viewers/ViewerInterface.h"
+#include "viewers/ViewerOFIMenu.h"
+
+namespace {
+// How long after the last resize step the resize counts as ended.
+constexpr int kBaseWindowResizeEndMs = 150;
+}  // namespace
 
 ViewerBaseWindow::ViewerBaseWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
+    m_resizeEnd = new QTimer(this);
+    m_resizeEnd->setSingleShot(true);
+    m_resizeEnd->setInterval(kBaseWindowResizeEndMs);
+    connect(m_resizeEnd, &QTimer::timeout, this, [this] { RecordSize(true); });
 }
 
 ViewerBaseWindow::~ViewerBaseWindow() = default;
 
+void ViewerBaseWindow::Build() {
+    if (m_built) return;
+    m_built = true;
+    Layout();
+    CreateControls();
+    AddMenuHandlers();
+}
+
+void ViewerBaseWindow::Layout() {}
+void ViewerBaseWindow::CreateControls() {}
+void ViewerBaseWindow::AddMenuHandlers() {}
+
 void ViewerBaseWindow::Init(const std::shared_ptr<ViewerInterface>& viewer) {
     m_viewer = viewer;
-    if (!m_contentsUpdater) {
-        m_contentsUpdater = new QTimer(this);
-        m_contentsUpdater->setSingleShot(true);
-        connect(m_contentsUpdater, &QTimer::timeout, this, [this] {
-            if (!m_closed) Event_UpdateContents();
-        });
-    }
+    // A second binding replaces the updater: the old one would keep the old viewer alive.
+    delete m_updater.data();
+    m_updater = new ViewerContentsUpdater(viewer, this);
+    m_updater->ShouldSkipNonImg = FolderViewerMng::ShouldSkipViewNonImgThumb;
     if (viewer) Event_ViewerOpen(*viewer);
 }
 
@@ -39,11 +61,21 @@ Coodinates::sRange ViewerBaseWindow::RequestViewRange() {
 void ViewerBaseWindow::ViewerStatusChanged(const ViewerWindowStatusPtr& status) {
     if (status) Event_ViewerStatusChanged(*status);
     if (!isVisible()) show();
-    if (m_contentsUpdater) m_contentsUpdater->start(1);
+    if (m_updater) m_updater->SetPeriod(1);
 }
 
 void ViewerBaseWindow::ViewerRedrawRequired(const ViewerWindowStatusPtr& status) {
     if (status) Event_ViewerRedrawRequired(*status);
+}
+
+ViewerContentsUpdater* ViewerBaseWindow::Updater() const { return m_updater.data(); }
+
+void ViewerBaseWindow::ForeceUpdateContents() {
+    if (m_updater) m_updater->ForceUpdateNext = true;
+}
+
+void ViewerBaseWindow::EnableMenuItems() {
+    if (m_viewer) ViewerOptionalFuncsInterface::ViewerOFI_SetMenu(m_viewer);
 }
 
 void ViewerBaseWindow::Event_ViewerOpen(ViewerInterface&) {}
@@ -51,17 +83,57 @@ bool ViewerBaseWindow::Event_RequestViewCount(Coodinates::sSize&) { return false
 bool ViewerBaseWindow::Event_RequestViewRange(Coodinates::sRange&) { return false; }
 void ViewerBaseWindow::Event_ViewerStatusChanged(const ViewerWindowStatus&) {}
 void ViewerBaseWindow::Event_ViewerRedrawRequired(const ViewerWindowStatus&) {}
-void ViewerBaseWindow::Event_UpdateContents() {}
+KiriImgEditor* ViewerBaseWindow::Event_RequestViewEditor() { return nullptr; }
 
 void ViewerBaseWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     if (!event->isAccepted() || m_closed) return;
     m_closed = true;
-    if (m_contentsUpdater) m_contentsUpdater->stop();
-    // Dropped before the viewer's Close, which finds the window closed and leaves it alone.
+    m_resizeEnd->stop();
+    // Marked closed before the viewer's Close, which then finds the window closed and asks no
+    // second close of it.
     std::shared_ptr<ViewerInterface> viewer = std::move(m_viewer);
     if (viewer) viewer->Close();
+    if (ViewerContentsUpdater* updater = m_updater.data()) {
+        updater->SetPeriod(0);
+        m_updater = nullptr;
+        updater->deleteLater();
+    }
 }
+
+// ---- Frame.
+
+// Left and top as the window's client area lies (geometry, not the frame), so that restoring it
+// with setGeometry puts the window back where it was.
+void ViewerBaseWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (!m_viewer || m_closed) return;
+    const ViewerWindowStatusPtr state = m_viewer->Status();
+    state->ContainerLeft = geometry().x();
+    state->ContainerTop = geometry().y();
+}
+
+void ViewerBaseWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!m_viewer || m_closed) return;
+    const ViewerWindowStatusPtr state = m_viewer->Status();
+    // The window taking the size its state holds (the refresh, or showing) is no user's resize.
+    if (state->ContainerWidth == width() && state->ContainerHeight == height())
+        return;
+    RecordSize(false);
+}
+
+void ViewerBaseWindow::RecordSize(bool resizeEnded) {
+    if (!m_viewer || m_closed) return;
+    const std::shared_ptr<ViewerInterface> viewer = m_viewer;
+    const ViewerWindowStatusPtr state = viewer->Status();
+    state->ContainerWidth = width();
+    state->ContainerHeight = height();
+    if (!resizeEnded) m_resizeEnd->start();
+    viewer->Redraw(resizeEnded);
+}
+
+// ---- Factory.
 
 namespace ViewerWindowFactory {
 namespace {
@@ -73,8 +145,9 @@ Factory& viewerWindowFactorySlot() {
 
 ViewerBaseWindow* MakeWindow() {
     const Factory& factory = viewerWindowFactorySlot();
-    if (factory) return factory();
-    return new StandInViewerWindow();
+    ViewerBaseWindow* window = factory ? factory() : new ViewerBaseWindow();
+    if (window) window->Build();
+    return window;
 }
 
 Factory Install(Factory factory) {

@@ -10,7 +10,6 @@
 #include <QTest>
 
 #include "TabBarFixture.h"
-#include "TabTearoffOwner.h"
 #include "controls/KiriTabDragging.h"
 #include "framework/InputState.h"
 #include "platform/WindowOrder.h"
@@ -162,7 +161,8 @@ TEST_F(KiriTabBarMouse, WheelAndKeysChangeNothing) {
 }
 
 // A whole drag between two windows: press, drag, ticks of the drag window, release over the
-// other window's second tab; the owner moves the tab there.
+// other window's second tab; the bar reports the tear-off into that bar at index 1 and moves
+// nothing itself (the folder window's own tests cover the move).
 void tabDragBetweenWindows(FakeInputState& input) {
     WindowOrder::Install();
     TabBarWindow<> a(573, 23), b(573, 23);
@@ -173,9 +173,8 @@ void tabDragBetweenWindows(FakeInputState& input) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(a.Window.get()));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(b.Window.get()));
     WindowOrder::BringToFront(a.Window.get());
-    TabTearoffOwner owner;
-    owner.Own(a.bar());
-    a.bar().GetTabArr()[1]->Title = QStringLiteral("moving");
+    QSignalSpy torn(&a.bar(), TearoffSignal());
+    KiriTabItem* moving = a.bar().GetTabArr()[1];
 
     const QPoint aOrigin = a.bar().mapToGlobal(QPoint(0, 0));
     input.SetMouseButtons(Qt::LeftButton);
@@ -196,10 +195,13 @@ void tabDragBetweenWindows(FakeInputState& input) {
     drag->TimerCheckCursor_Action();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
-    ASSERT_EQ(b.bar().TabCount(), 3);
-    EXPECT_EQ(b.bar().GetTabArr()[1]->Title, QStringLiteral("moving"));
-    EXPECT_EQ(b.bar().CrIndex(), 1);
-    EXPECT_EQ(a.bar().TabCount(), 2);
+    ASSERT_EQ(torn.count(), 1);
+    EXPECT_EQ(torn.at(0).at(0).value<KiriTabItem*>(), moving);
+    EXPECT_EQ(torn.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(torn.at(0).at(2).value<KiriTabBar*>(), &b.bar());
+    EXPECT_EQ(torn.at(0).at(3).toInt(), 1);
+    EXPECT_EQ(a.bar().TabCount(), 3);
+    EXPECT_EQ(b.bar().TabCount(), 2);
 }
 
 TEST(KiriTabDragWindows, DragsATabIntoAnotherWindow) {

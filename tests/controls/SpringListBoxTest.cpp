@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 
 #include <gtest/gtest.h>
 
@@ -35,17 +36,21 @@ class SpringListBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         list.resize(240, 200);
-        auto* docs = new QTreeWidgetItem(&list, QStringList{QStringLiteral("書類")});
-        new QTreeWidgetItem(docs, QStringList{QStringLiteral("2023")});
-        new QTreeWidgetItem(docs, QStringList{QStringLiteral("2024")});
-        new QTreeWidgetItem(&list, QStringList{QStringLiteral("写真")});
-        auto* music = new QTreeWidgetItem(&list, QStringList{QStringLiteral("音楽")});
-        new QTreeWidgetItem(music, QStringList{QStringLiteral("ライブ")});
+        auto* docs = new QStandardItem(QStringLiteral("書類"));
+        docs->appendRow(new QStandardItem(QStringLiteral("2023")));
+        docs->appendRow(new QStandardItem(QStringLiteral("2024")));
+        rows.appendRow(docs);
+        rows.appendRow(new QStandardItem(QStringLiteral("写真")));
+        auto* music = new QStandardItem(QStringLiteral("音楽"));
+        music->appendRow(new QStandardItem(QStringLiteral("ライブ")));
+        rows.appendRow(music);
+        list.setModel(&rows);
         list.show();
         data.setText(QStringLiteral("/home/user/a.jpg"));
     }
 
-    QPoint RowCentre(int32_t row) const { return list.visualItemRect(list.ItemAtRow(row)).center(); }
+    QPoint RowCentre(int32_t row) const { return list.visualRect(list.IndexAtRow(row)).center(); }
+    QModelIndex Top(int row) const { return rows.index(row, 0); }
     // The viewport receives a real drag's events.
     bool Enter(const QPoint& at) {
         QDragEnterEvent e(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -71,6 +76,7 @@ protected:
     }
 
     ScopedFakeClock clock;
+    QStandardItemModel rows;
     SpringListUnderTest list;
     QMimeData data;
 };
@@ -81,10 +87,10 @@ TEST_F(SpringListBoxTest, RowsUnderPointsFollowTheTreesVisibleLines) {
     EXPECT_EQ(list.RowAtY(-1), -1);
     EXPECT_EQ(list.RowAtY(RowCentre(2).y() + 60), -1);
     for (int32_t row = 0; row < 3; ++row) EXPECT_EQ(list.RowAtY(RowCentre(row).y()), row);
-    EXPECT_EQ(list.RowOfItem(list.topLevelItem(0)->child(0)), -1);
+    EXPECT_EQ(list.RowOfIndex(rows.index(0, 0, Top(0))), -1);
 
     // Expanding a row shifts the rows below it; the new rows are found before they are painted.
-    list.topLevelItem(0)->setExpanded(true);
+    list.expand(Top(0));
     struct Case {
         int32_t row;
         const char* text;
@@ -93,13 +99,13 @@ TEST_F(SpringListBoxTest, RowsUnderPointsFollowTheTreesVisibleLines) {
     EXPECT_EQ(list.ListCount(), 5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        ASSERT_NE(list.ItemAtRow(c.row), nullptr);
-        EXPECT_EQ(list.ItemAtRow(c.row)->text(0), QString::fromUtf8(c.text));
-        EXPECT_EQ(list.RowOfItem(list.ItemAtRow(c.row)), c.row);
+        ASSERT_TRUE(list.IndexAtRow(c.row).isValid());
+        EXPECT_EQ(list.IndexAtRow(c.row).data().toString(), QString::fromUtf8(c.text));
+        EXPECT_EQ(list.RowOfIndex(list.IndexAtRow(c.row)), c.row);
         EXPECT_EQ(list.RowAtY(RowCentre(c.row).y()), c.row);
     }
-    EXPECT_EQ(list.ItemAtRow(5), nullptr);
-    EXPECT_EQ(list.ItemAtRow(-1), nullptr);
+    EXPECT_FALSE(list.IndexAtRow(5).isValid());
+    EXPECT_FALSE(list.IndexAtRow(-1).isValid());
 
     // With a heading, points are still taken in the rows' own (viewport) coordinates.
     list.setHeaderHidden(false);
@@ -127,7 +133,7 @@ TEST_F(SpringListBoxTest, RestLongerThanTheDelaySpringsOnce) {
         // One Change per spring, none for the highlight that followed the pointer.
         EXPECT_EQ(changes.size(), c.springs);
         EXPECT_EQ(list.ListIndex(), 0);
-        EXPECT_EQ(list.topLevelItem(0)->isExpanded(), c.springs == 1);
+        EXPECT_EQ(list.isExpanded(Top(0)), c.springs == 1);
         if (c.springs) {
             EXPECT_EQ(springs[0][0].value<const QMimeData*>(), &data);
             EXPECT_EQ(springs[0][1].toInt(), 0);
@@ -176,7 +182,7 @@ TEST_F(SpringListBoxTest, MovementRestartsAndReleaseCancelsTheRest) {
         EXPECT_FALSE(list.IsOnDragOver());
         Rest(5000);
         EXPECT_EQ(springs.size(), 0);
-        EXPECT_FALSE(list.topLevelItem(2)->isExpanded());
+        EXPECT_FALSE(list.isExpanded(Top(2)));
     }
 }
 
@@ -248,7 +254,7 @@ TEST_F(SpringListBoxTest, ScreenGrabMidDrag) {
     Enter(RowCentre(0));
     Move(RowCentre(2));
     Rest(1200);
-    ASSERT_TRUE(list.topLevelItem(2)->isExpanded());
+    ASSERT_TRUE(list.isExpanded(Top(2)));
     Move(RowCentre(3));
     EXPECT_EQ(list.ListIndex(), 3);
     const QImage shot = list.grab().toImage();

@@ -187,3 +187,56 @@ TEST_F(FileCellOfItem, RendersFixtureFolder) {
 }
 
 }  // namespace
+
+// An item whose type icon cannot be had (as on a worker, or when the icon machinery fails).
+class IconlessFile : public TavraFile {
+public:
+    using TavraFile::TavraFile;
+    PicturePtr Icon() override { return nullptr; }
+};
+
+// Cells without a preview draw their icon on a square that may be the one the previous cell of
+// the same size used; whatever was drawn there before must never show in the next cell.
+TEST_F(FileCellOfItem, AnIconSquareShowsOnlyItsOwnIconWhateverWasDrawnBefore) {
+    enum class Kind { Iconless, Plain };
+    auto draw = [](const FolderItem& f, Kind kind, bool plot, int32_t size) {
+        const std::shared_ptr<TavraFile> item =
+            kind == Kind::Iconless ? std::make_shared<IconlessFile>(f) : std::make_shared<TavraFile>(f);
+        TavraFileView cell;
+        cell.ImgSize = size;
+        if (!plot) {
+            const PicturePtr p = cell.GetImgView(*item, 120, 130);
+            return p ? p->Image().copy() : QImage();
+        }
+        PicturePtr page = Picture::New(120, 130);
+        cell.PlotImgView(page->Graphics(), *item, 0, 0, 120, 130, false, 72);
+        return page->Image().copy();
+    };
+    // A cell drawn on a square of its own: one of another size was asked for just before.
+    auto fresh = [&draw](const FolderItem& f, Kind kind, bool plot) {
+        (void)draw(f, kind, plot, 90);
+        return draw(f, kind, plot, 96);
+    };
+
+    struct Case {
+        const char* what;
+        FolderItem before;
+        FolderItem item;
+        Kind kind;
+        bool plot;
+    };
+    const Case cases[] = {
+        {"folder plotted after notes", notes, folder, Kind::Plain, true},
+        {"notes plotted after the folder", folder, notes, Kind::Plain, true},
+        {"notes built after the folder", folder, notes, Kind::Plain, false},
+        {"no icon plotted after the notes' icon", notes, notes, Kind::Iconless, true},
+        {"no icon built after the folder's icon", folder, photo, Kind::Iconless, false},
+    };
+    for (const Case& c : cases) {
+        const QImage expected = fresh(c.item, c.kind, c.plot);
+        ASSERT_FALSE(expected.isNull()) << c.what;
+        // What was drawn before differs from this cell, or a stale square could not show.
+        ASSERT_NE(draw(c.before, Kind::Plain, c.plot, 96), expected) << c.what;
+        EXPECT_EQ(draw(c.item, c.kind, c.plot, 96), expected) << c.what;
+    }
+}

@@ -31,7 +31,7 @@ protected:
         tree.resize(260, 400);
         tree.Init(false);
         tree.show();
-        tree.ItemAtRow(0)->setExpanded(true);
+        tree.expand(tree.IndexAtRow(0));
     }
 
     int32_t RowOf(const QString& relative) const {
@@ -47,7 +47,7 @@ protected:
         ASSERT_GE(row, 0);
         QMimeData data;
         data.setUrls(urls);
-        const QPoint at = tree.visualItemRect(tree.ItemAtRow(row)).center();
+        const QPoint at = tree.visualRect(tree.IndexAtRow(row)).center();
         QDragEnterEvent enter(at, action, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(tree.viewport(), &enter);
         ASSERT_TRUE(enter.isAccepted());
@@ -86,7 +86,7 @@ TEST_F(FolderViewerDirTreeDropTest, LocalFilesMoveOrCopyIntoTheRowsFolder) {
         const QString to = QString::fromLatin1(c.folder);
         box.Remove(to + QStringLiteral("/a.jpg"));
         box.Remove(to + QStringLiteral("/写真 1.png"));
-        if (to.endsWith(QStringLiteral("inner"))) tree.ItemAtRow(RowOf(QStringLiteral("boot/dest")))->setExpanded(true);
+        if (to.endsWith(QStringLiteral("inner"))) tree.expand(tree.IndexAtRow(RowOf(QStringLiteral("boot/dest"))));
         MessageRecorder messages;
         ScopedFakeInputState keys;
         if (c.alt) keys.SetModifiers(Qt::AltModifier);

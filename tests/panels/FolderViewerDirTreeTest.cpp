@@ -47,8 +47,8 @@ TEST(FolderViewerDirTree, PaintsUnselectedRowsInTheDirListStyle) {
     EXPECT_TRUE(shot.save(QStringLiteral(TAVRA_SCREENS_DIR "/folder-tree.png")));
 
     // Right end of the first row (unselected) and of the selected row.
-    const QRect first = tree.visualItemRect(tree.ItemAtRow(0));
-    const QRect selected = tree.visualItemRect(tree.ItemAtRow(tree.ListIndex()));
+    const QRect first = tree.visualRect(tree.IndexAtRow(0));
+    const QRect selected = tree.visualRect(tree.IndexAtRow(tree.ListIndex()));
     const QPoint origin = tree.viewport()->mapTo(&tree, QPoint(0, 0));
     const int x = origin.x() + tree.viewport()->width() - 3;
     EXPECT_EQ(QColor(shot.pixel(x, origin.y() + first.center().y())), tree.GetFillColor());

@@ -6,6 +6,7 @@
 #include "panels/KiriDirTree.h"
 
 #include <QDir>
+#include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -42,16 +43,17 @@ protected:
         tree.resize(260, 400);
     }
 
-    QTreeWidgetItem* RowOf(const QString& relative) const {
+    QModelIndex RowOf(const QString& relative) const {
         for (int32_t i = 0; i < tree.ListCount(); ++i) {
             const auto item = std::dynamic_pointer_cast<KiriFolderTreeListItem>(tree.GetItemForRow(i));
-            if (item && item->GetFolderItem() == box.Item(relative)) return tree.ItemAtRow(i);
+            if (item && item->GetFolderItem() == box.Item(relative)) return tree.IndexAtRow(i);
         }
-        return nullptr;
+        return QModelIndex();
     }
-    static std::vector<QString> ChildTexts(const QTreeWidgetItem* row) {
+    std::vector<QString> ChildTexts(const QModelIndex& row) const {
         std::vector<QString> texts;
-        for (int i = 0; row && i < row->childCount(); ++i) texts.push_back(row->child(i)->text(0));
+        const int count = row.isValid() ? tree.model()->rowCount(row) : 0;
+        for (int i = 0; i < count; ++i) texts.push_back(tree.model()->index(i, 0, row).data().toString());
         return texts;
     }
     static std::vector<QString> Texts(std::initializer_list<const char*> texts) {
@@ -68,21 +70,24 @@ protected:
 TEST_F(KiriDirTreeTest, TopRowsAreTheVisibleVolumesAndChildrenAreListedInOneInsertion) {
     tree.Init(false);
     ASSERT_EQ(tree.ListCount(), 2);
-    EXPECT_EQ(tree.ItemAtRow(0)->text(0), QStringLiteral("Boot"));
-    EXPECT_EQ(tree.ItemAtRow(1)->text(0), QStringLiteral("CARD"));
+    EXPECT_EQ(tree.IndexAtRow(0).data().toString(), QStringLiteral("Boot"));
+    EXPECT_EQ(tree.IndexAtRow(1).data().toString(), QStringLiteral("CARD"));
 
     QSignalSpy inserted(tree.model(), &QAbstractItemModel::rowsInserted);
-    tree.ItemAtRow(0)->setExpanded(true);
+    tree.expand(tree.IndexAtRow(0));
     // Folders only, no dot-names, by name without regard to case and numbers in order.
-    EXPECT_EQ(ChildTexts(tree.ItemAtRow(0)), Texts({"Alpha", "beta", "dir2", "dir10", "home"}));
+    EXPECT_EQ(ChildTexts(tree.IndexAtRow(0)), Texts({"Alpha", "beta", "dir2", "dir10", "home"}));
     EXPECT_EQ(inserted.count(), 1);
-    for (int i = 0; i < tree.ItemAtRow(0)->childCount(); ++i) EXPECT_FALSE(tree.ItemAtRow(0)->child(i)->icon(0).isNull());
+    const QModelIndex boot = tree.IndexAtRow(0);
+    for (int i = 0; i < tree.model()->rowCount(boot); ++i) {
+        EXPECT_FALSE(tree.model()->index(i, 0, boot).data(Qt::DecorationRole).value<QIcon>().isNull());
+    }
 }
 
 TEST_F(KiriDirTreeTest, ListingFilesTooKeepsTheFilesAmongTheFolders) {
     tree.Init(true);
-    tree.ItemAtRow(0)->setExpanded(true);
-    EXPECT_EQ(ChildTexts(tree.ItemAtRow(0)), Texts({"Alpha", "beta", "dir2", "dir10", "home", "photo.jpg"}));
+    tree.expand(tree.IndexAtRow(0));
+    EXPECT_EQ(ChildTexts(tree.IndexAtRow(0)), Texts({"Alpha", "beta", "dir2", "dir10", "home", "photo.jpg"}));
     const auto file = tree.GetItemForRow(6);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->Text, QStringLiteral("photo.jpg"));
@@ -128,10 +133,10 @@ TEST_F(KiriDirTreeTest, RevealSelectsTheRowWithOneChange) {
         }
     }
     // Rows expanded on the way stay expanded.
-    ASSERT_TRUE(RowOf(QStringLiteral("boot/home/user")));
-    EXPECT_TRUE(RowOf(QStringLiteral("boot/home/user"))->isExpanded());
-    EXPECT_TRUE(RowOf(QStringLiteral("card/DCIM"))->isExpanded());
-    EXPECT_FALSE(RowOf(QStringLiteral("boot/home/user/.local")));
+    ASSERT_TRUE(RowOf(QStringLiteral("boot/home/user")).isValid());
+    EXPECT_TRUE(tree.isExpanded(RowOf(QStringLiteral("boot/home/user"))));
+    EXPECT_TRUE(tree.isExpanded(RowOf(QStringLiteral("card/DCIM"))));
+    EXPECT_FALSE(RowOf(QStringLiteral("boot/home/user/.local")).isValid());
     tree.SetFolderItem(FolderItem());
     EXPECT_EQ(tree.GetFolderItem(), box.Item(QStringLiteral("boot")));
 }
@@ -168,10 +173,10 @@ private:
 
 TEST_F(KiriDirTreeWatchTest, AFolderMadeOrRemovedOnDiskComesAndGoesInItsExpandedRow) {
     tree.SetFolderItem(box.Item(QStringLiteral("boot/home/user/Pictures")));
-    QTreeWidgetItem* user = RowOf(QStringLiteral("boot/home/user"));
-    ASSERT_TRUE(user);
+    const QPersistentModelIndex user = RowOf(QStringLiteral("boot/home/user"));
+    ASSERT_TRUE(user.isValid());
     ASSERT_TRUE(watcher.IsWatched(box.Item(QStringLiteral("boot/home/user"))));
-    RowOf(QStringLiteral("boot/home/user/Pictures"))->setExpanded(true);
+    tree.expand(RowOf(QStringLiteral("boot/home/user/Pictures")));
     const auto pictures = tree.GetItemForRow(tree.ListIndex());
     ASSERT_EQ(ChildTexts(user), Texts({"Pictures"}));
 
@@ -182,10 +187,10 @@ TEST_F(KiriDirTreeWatchTest, AFolderMadeOrRemovedOnDiskComesAndGoesInItsExpanded
     QTRY_COMPARE(ChildTexts(user), Texts({"Music", "Pictures", "Videos"}));
     EXPECT_GE(changed.count(), 1);
     // The row that stayed is the same object, still open and selected.
-    QTreeWidgetItem* picturesRow = RowOf(QStringLiteral("boot/home/user/Pictures"));
-    ASSERT_TRUE(picturesRow);
-    EXPECT_EQ(KiriTreeList::ItemOfRow(picturesRow), pictures);
-    EXPECT_TRUE(picturesRow->isExpanded());
+    const QPersistentModelIndex picturesRow = RowOf(QStringLiteral("boot/home/user/Pictures"));
+    ASSERT_TRUE(picturesRow.isValid());
+    EXPECT_EQ(tree.ItemOfIndex(picturesRow), pictures);
+    EXPECT_TRUE(tree.isExpanded(picturesRow));
     EXPECT_EQ(tree.GetFolderItem(), box.Item(QStringLiteral("boot/home/user/Pictures")));
 
     ASSERT_TRUE(QDir(box.Path(QStringLiteral("boot/home/user/Music"))).removeRecursively());
@@ -198,7 +203,7 @@ TEST_F(KiriDirTreeWatchTest, AFolderMadeOrRemovedOnDiskComesAndGoesInItsExpanded
     EXPECT_EQ(watcher.ReferenceCount(box.Item(QStringLiteral("boot/home/user/Pictures"))), 0);
 
     // Collapsing gives the watches back, of the rows below as well.
-    RowOf(QStringLiteral("boot/home"))->setExpanded(false);
+    tree.collapse(RowOf(QStringLiteral("boot/home")));
     EXPECT_EQ(watcher.ReferenceCount(box.Item(QStringLiteral("boot/home/user"))), 0);
     EXPECT_EQ(watcher.ReferenceCount(box.Item(QStringLiteral("boot/home"))), 0);
     EXPECT_TRUE(watcher.IsWatched(box.Item(QStringLiteral("boot"))));
@@ -207,9 +212,9 @@ TEST_F(KiriDirTreeWatchTest, AFolderMadeOrRemovedOnDiskComesAndGoesInItsExpanded
 TEST_F(KiriDirTreeWatchTest, PastTheCapAFolderIsListedAfreshWhenItsTimeMoved) {
     watcher.SetMaxFolders(watcher.WatchedCount() + 2);
     tree.SetFolderItem(box.Item(QStringLiteral("boot/home/user")));
-    QTreeWidgetItem* user = RowOf(QStringLiteral("boot/home/user"));
-    ASSERT_TRUE(user);
-    user->setExpanded(true);
+    const QPersistentModelIndex user = RowOf(QStringLiteral("boot/home/user"));
+    ASSERT_TRUE(user.isValid());
+    tree.expand(user);
     EXPECT_EQ(tree.WatchedFolderCount(), 2);
     ASSERT_FALSE(watcher.IsWatched(box.Item(QStringLiteral("boot/home/user"))));
     EXPECT_EQ(ChildTexts(user), Texts({"Pictures"}));
@@ -218,8 +223,8 @@ TEST_F(KiriDirTreeWatchTest, PastTheCapAFolderIsListedAfreshWhenItsTimeMoved) {
     // The clock of the file system may not have moved on within a few microseconds: the time the
     // check reads is set apart from the listed one.
     box.SetModifiedNs(QStringLiteral("boot/home/user"), 1'600'000'000'000'000'000);
-    user->setExpanded(false);
-    user->setExpanded(true);
+    tree.collapse(user);
+    tree.expand(user);
     EXPECT_EQ(ChildTexts(user), Texts({"Music", "Pictures"}));
 
     // Watches come free: the open folder takes one at the next change of the tree, and what
@@ -227,7 +232,7 @@ TEST_F(KiriDirTreeWatchTest, PastTheCapAFolderIsListedAfreshWhenItsTimeMoved) {
     box.MakeFolder(QStringLiteral("boot/home/user/Videos"));
     box.SetModifiedNs(QStringLiteral("boot/home/user"), 1'600'000'001'000'000'000);
     watcher.SetMaxFolders(watcher.MaxFolders() + 2);
-    tree.topLevelItem(1)->setExpanded(true);
+    tree.expand(tree.TopRow(1));
     EXPECT_TRUE(watcher.IsWatched(box.Item(QStringLiteral("boot/home/user"))));
     EXPECT_EQ(ChildTexts(user), Texts({"Music", "Pictures", "Videos"}));
 }
@@ -258,7 +263,7 @@ protected:
     }
     std::vector<QString> TopTexts() const {
         std::vector<QString> texts;
-        for (int i = 0; i < tree.topLevelItemCount(); ++i) texts.push_back(tree.topLevelItem(i)->text(0));
+        for (int i = 0; i < tree.TopRowCount(); ++i) texts.push_back(tree.TopRow(i).data().toString());
         return texts;
     }
     VolumeInfo Volume(const char* folder, const char* name) {
@@ -273,10 +278,10 @@ TEST_F(KiriDirTreeMountTest, VolumeRowsComeAndGoWithTheMountsAndTheOthersStayOpe
     const std::vector<VolumeInfo> first = volumes->EditVolumes();  // Boot, CARD, hidden run
     tree.Init(false);
     tree.SetFolderItem(box.Item(QStringLiteral("card/DCIM/100CANON")));
-    tree.topLevelItem(0)->setExpanded(true);
+    tree.expand(tree.TopRow(0));
     const auto boot = tree.GetItemForRow(0);
-    const auto card = KiriTreeList::ItemOfRow(RowOf(QStringLiteral("card")));
-    ASSERT_TRUE(RowOf(QStringLiteral("card/DCIM")));
+    const auto card = tree.ItemOfIndex(RowOf(QStringLiteral("card")));
+    ASSERT_TRUE(RowOf(QStringLiteral("card/DCIM")).isValid());
     ASSERT_EQ(tree.GetFolderItem(), box.Item(QStringLiteral("card/DCIM/100CANON")));
     std::vector<std::shared_ptr<KiriFolderTreeListItem>> changes;
     QObject::connect(&tree, &KiriDirTree::Change,
@@ -290,39 +295,39 @@ TEST_F(KiriDirTreeMountTest, VolumeRowsComeAndGoWithTheMountsAndTheOthersStayOpe
     second.back().visible = false;
     Mount(second);
     EXPECT_EQ(TopTexts(), Texts({"Boot", "DISK", "CARD"}));
-    EXPECT_EQ(KiriTreeList::ItemOfRow(tree.topLevelItem(0)), boot);
-    EXPECT_TRUE(tree.topLevelItem(0)->isExpanded());
-    EXPECT_EQ(KiriTreeList::ItemOfRow(tree.topLevelItem(2)), card);
-    EXPECT_TRUE(RowOf(QStringLiteral("card/DCIM"))->isExpanded());
+    EXPECT_EQ(tree.ItemOfIndex(tree.TopRow(0)), boot);
+    EXPECT_TRUE(tree.isExpanded(tree.TopRow(0)));
+    EXPECT_EQ(tree.ItemOfIndex(tree.TopRow(2)), card);
+    EXPECT_TRUE(tree.isExpanded(RowOf(QStringLiteral("card/DCIM"))));
     EXPECT_EQ(tree.GetFolderItem(), box.Item(QStringLiteral("card/DCIM/100CANON")));
     EXPECT_TRUE(changes.empty());
     // Folders only below the new one, as Init asked.
-    tree.topLevelItem(1)->setExpanded(true);
-    EXPECT_EQ(ChildTexts(tree.topLevelItem(1)), Texts({"Backup"}));
+    tree.expand(tree.TopRow(1));
+    EXPECT_EQ(ChildTexts(tree.TopRow(1)), Texts({"Backup"}));
 
     // The card unmounted: its row leaves with the rows and watches below it and the selection.
     const int32_t dcimWatches = FolderWatcher::Shared().ReferenceCount(box.Item(QStringLiteral("card/DCIM")));
     ASSERT_GE(dcimWatches, 1);
     Mount({first[0], Volume("disk", "DISK")});
     EXPECT_EQ(TopTexts(), Texts({"Boot", "DISK"}));
-    EXPECT_FALSE(RowOf(QStringLiteral("card/DCIM")));
+    EXPECT_FALSE(RowOf(QStringLiteral("card/DCIM")).isValid());
     EXPECT_EQ(FolderWatcher::Shared().ReferenceCount(box.Item(QStringLiteral("card/DCIM"))), dcimWatches - 1);
     EXPECT_EQ(tree.ListIndex(), -1);
     ASSERT_EQ(int(changes.size()), 1);
     EXPECT_FALSE(changes.back());
-    EXPECT_TRUE(tree.topLevelItem(0)->isExpanded());
-    EXPECT_TRUE(tree.topLevelItem(1)->isExpanded());
+    EXPECT_TRUE(tree.isExpanded(tree.TopRow(0)));
+    EXPECT_TRUE(tree.isExpanded(tree.TopRow(1)));
 
     // Nothing changed: nothing moves.
-    const auto disk = KiriTreeList::ItemOfRow(tree.topLevelItem(1));
+    const auto disk = tree.ItemOfIndex(tree.TopRow(1));
     Mount({first[0], Volume("disk", "DISK")});
-    EXPECT_EQ(KiriTreeList::ItemOfRow(tree.topLevelItem(1)), disk);
-    EXPECT_EQ(tree.topLevelItemCount(), 2);
+    EXPECT_EQ(tree.ItemOfIndex(tree.TopRow(1)), disk);
+    EXPECT_EQ(tree.TopRowCount(), 2);
 }
 
 TEST_F(KiriDirTreeMountTest, ATreeNotYetFilledIgnoresTheMounts) {
     Mount({volumes->EditVolumes()[0]});
-    EXPECT_EQ(tree.topLevelItemCount(), 0);
+    EXPECT_EQ(tree.TopRowCount(), 0);
 }
 
 }  // namespace

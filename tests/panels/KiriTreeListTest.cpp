@@ -15,6 +15,7 @@
 
 #include "framework/Clock.h"
 #include "panels/KiriTreeListItem.h"
+#include "panels/KiriTreeModel.h"
 
 namespace {
 
@@ -43,12 +44,12 @@ public:
     std::vector<QString> collapsedRows;
 
 protected:
-    void Event_ExpandRow(QTreeWidgetItem* row) override {
-        expandedRows.push_back(row->text(0));
+    void Event_ExpandRow(const QModelIndex& row) override {
+        expandedRows.push_back(row.data().toString());
         KiriTreeList::Event_ExpandRow(row);
     }
-    void Event_CollapseRow(QTreeWidgetItem* row) override {
-        collapsedRows.push_back(row->text(0));
+    void Event_CollapseRow(const QModelIndex& row) override {
+        collapsedRows.push_back(row.data().toString());
         KiriTreeList::Event_CollapseRow(row);
     }
 };
@@ -71,7 +72,7 @@ protected:
 
     std::vector<QString> RowTexts() const {
         std::vector<QString> texts;
-        for (int32_t row = 0; row < list.ListCount(); ++row) texts.push_back(list.ItemAtRow(row)->text(0));
+        for (int32_t row = 0; row < list.ListCount(); ++row) texts.push_back(list.IndexAtRow(row).data().toString());
         return texts;
     }
     static std::vector<QString> Texts(const std::vector<const char*>& texts) {
@@ -79,6 +80,10 @@ protected:
         for (const char* t : texts) out.push_back(QString::fromUtf8(t));
         return out;
     }
+
+    void Expand(int32_t row) { list.expand(list.IndexAtRow(row)); }
+    void Collapse(int32_t row) { list.collapse(list.IndexAtRow(row)); }
+    bool IsExpanded(int32_t row) const { return list.isExpanded(list.IndexAtRow(row)); }
 
     TreeListUnderTest list;
     std::shared_ptr<TreeListTestItem> pictures, y2023, january, music;
@@ -88,8 +93,9 @@ TEST_F(KiriTreeListTest, AddedRowsCarryTheirItems) {
     list.AddItem(nullptr);
     list.AddRow(QStringLiteral("plain"));
     list.AddFolder(QStringLiteral("folder"));
-    // A row put in through the widget itself carries no item.
-    new QTreeWidgetItem(&list, QStringList{QStringLiteral("foreign")});
+    // A row whose place in its parent holds no object carries no item.
+    auto holder = std::make_shared<TreeListTestItem>(QStringLiteral("holder"), true);
+    holder->Children().push_back(nullptr);
     auto withIcon = std::make_shared<KiriTreeListItem>(QStringLiteral("icon"));
     QImage red(16, 16, QImage::Format_ARGB32_Premultiplied);
     red.fill(Qt::red);
@@ -105,33 +111,35 @@ TEST_F(KiriTreeListTest, AddedRowsCarryTheirItems) {
     };
     const Case cases[] = {{0, "Pictures", true, true, false}, {1, "Music", true, true, false},
                           {2, "NewItem", true, false, false}, {3, "plain", true, false, false},
-                          {4, "folder", true, true, false},   {5, "foreign", false, false, false},
-                          {6, "icon", true, false, true}};
-    ASSERT_EQ(list.ListCount(), 7);
+                          {4, "folder", true, true, false},   {5, "icon", true, false, true},
+                          {6, "holder", true, true, false},   {7, "", false, false, false}};
+    list.AddItem(holder);
+    Expand(6);
+    ASSERT_EQ(list.ListCount(), 8);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        QTreeWidgetItem* row = list.ItemAtRow(c.row);
-        ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->text(0), QString::fromUtf8(c.text));
+        const QModelIndex row = list.IndexAtRow(c.row);
+        ASSERT_TRUE(row.isValid());
+        EXPECT_EQ(row.data().toString(), QString::fromUtf8(c.text));
         const auto item = list.GetItemForRow(c.row);
         EXPECT_EQ(item != nullptr, c.hasItem);
         if (item) {
             EXPECT_EQ(item->Text, QString::fromUtf8(c.text));
             EXPECT_EQ(item->HasChild, c.expandable);
-            EXPECT_EQ(list.RowForItem(item.get()), row);
+            EXPECT_EQ(list.IndexForItem(item.get()), row);
         }
-        EXPECT_EQ(row->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator, c.expandable);
-        EXPECT_EQ(!row->icon(0).isNull(), c.icon);
+        // The disclosure arrow: rows of expandable items may have children, others never.
+        EXPECT_EQ(list.model()->hasChildren(row), c.expandable);
+        EXPECT_EQ(!row.flags().testFlag(Qt::ItemNeverHasChildren), c.expandable);
+        EXPECT_EQ(!row.data(Qt::DecorationRole).value<QIcon>().isNull(), c.icon);
     }
-    // What the view draws comes through its model: the item's text and icon; a text set on the
-    // row itself comes first and leaves the item as it is.
-    const QModelIndex iconRow = list.model()->index(6, 0);
+    // What the view draws comes through its model: the item's text and icon, as they are now.
+    const QModelIndex iconRow = list.model()->index(5, 0);
     EXPECT_EQ(iconRow.data(Qt::DisplayRole).toString(), QStringLiteral("icon"));
     EXPECT_FALSE(iconRow.data(Qt::DecorationRole).value<QIcon>().isNull());
     EXPECT_FALSE(list.model()->index(3, 0).data(Qt::DecorationRole).isValid());
-    list.ItemAtRow(3)->setText(0, QStringLiteral("renamed"));
+    list.GetItemForRow(3)->Text = QStringLiteral("renamed");
     EXPECT_EQ(list.model()->index(3, 0).data(Qt::DisplayRole).toString(), QStringLiteral("renamed"));
-    EXPECT_EQ(list.GetItemForRow(3)->Text, QStringLiteral("plain"));
     EXPECT_EQ(list.GetItemForRow(0), pictures);
     EXPECT_EQ(list.GetItemForRow(-1), nullptr);
     EXPECT_EQ(list.GetItemForRow(list.ListCount()), nullptr);
@@ -139,8 +147,8 @@ TEST_F(KiriTreeListTest, AddedRowsCarryTheirItems) {
 
 TEST_F(KiriTreeListTest, ExpandAddsTheChildrenInOneInsertionAndCollapseKeepsTheItems) {
     QSignalSpy inserted(list.model(), &QAbstractItemModel::rowsInserted);
-    QTreeWidgetItem* row = list.ItemAtRow(0);
-    row->setExpanded(true);
+    const QModelIndex row = list.IndexAtRow(0);
+    list.expand(row);
     EXPECT_EQ(RowTexts(), Texts({"Pictures", "2023", "2024", "notes.txt", "Music"}));
     ASSERT_EQ(inserted.size(), 1);
     EXPECT_EQ(inserted[0][1].toInt(), 0);
@@ -153,31 +161,31 @@ TEST_F(KiriTreeListTest, ExpandAddsTheChildrenInOneInsertionAndCollapseKeepsTheI
 
     // The children's rows go with the collapse; the items and their own flags stay.
     y2023->Expanded = true;
-    row->setExpanded(false);
+    list.collapse(row);
     EXPECT_FALSE(pictures->Expanded);
     EXPECT_TRUE(y2023->Expanded);
-    EXPECT_EQ(row->childCount(), 0);
+    EXPECT_EQ(list.model()->rowCount(row), 0);
     EXPECT_EQ(RowTexts(), Texts({"Pictures", "Music"}));
     EXPECT_EQ(list.collapsedRows, Texts({"Pictures"}));
 
     // Expanded again: the same objects in the same order, asked again; without SaveExpanded the
     // child marked Expanded comes back collapsed.
     inserted.clear();
-    row->setExpanded(true);
+    list.expand(row);
     ASSERT_EQ(list.ListCount(), 5);
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(list.GetItemForRow(i + 1), first[size_t(i)]);
     EXPECT_EQ(inserted.size(), 1);
     EXPECT_EQ(pictures->asked, 2);
-    EXPECT_FALSE(list.ItemAtRow(1)->isExpanded());
+    EXPECT_FALSE(IsExpanded(1));
     EXPECT_EQ(y2023->asked, 0);
 
     // A folder without children: expanding adds nothing and marks it; collapsing unmarks it.
     list.AddFolder(QStringLiteral("empty"));
     const auto empty = list.GetItemForRow(5);
-    list.ItemAtRow(5)->setExpanded(true);
+    Expand(5);
     EXPECT_TRUE(empty->Expanded);
     EXPECT_EQ(list.ListCount(), 6);
-    list.ItemAtRow(5)->setExpanded(false);
+    Collapse(5);
     EXPECT_FALSE(empty->Expanded);
     EXPECT_EQ(list.expandedRows, Texts({"Pictures", "Pictures", "empty"}));
 }
@@ -188,23 +196,23 @@ TEST_F(KiriTreeListTest, SaveExpandedRebuildsRememberedBranchesDepthFirst) {
     january->Expanded = true;
     january->Add(QStringLiteral("01.jpg"));
     QSignalSpy inserted(list.model(), &QAbstractItemModel::rowsInserted);
-    list.ItemAtRow(0)->setExpanded(true);
+    Expand(0);
     EXPECT_EQ(RowTexts(), Texts({"Pictures", "2023", "January", "01.jpg", "2024", "notes.txt", "Music"}));
     // The whole branch went in with the one insertion under "Pictures".
     EXPECT_EQ(inserted.size(), 1);
-    EXPECT_TRUE(list.ItemAtRow(1)->isExpanded());
-    EXPECT_TRUE(list.ItemAtRow(2)->isExpanded());
+    EXPECT_TRUE(IsExpanded(1));
+    EXPECT_TRUE(IsExpanded(2));
     EXPECT_EQ(y2023->asked, 1);
     EXPECT_EQ(january->asked, 1);
     // Only the user's expansion went through the handler; the branch was rebuilt, not expanded.
     EXPECT_EQ(list.expandedRows, Texts({"Pictures"}));
 
     // Collapsing a child and the parent, then expanding the parent: the child stays collapsed.
-    list.ItemAtRow(1)->setExpanded(false);
+    Collapse(1);
     EXPECT_FALSE(y2023->Expanded);
     EXPECT_TRUE(january->Expanded);
-    list.ItemAtRow(0)->setExpanded(false);
-    list.ItemAtRow(0)->setExpanded(true);
+    Collapse(0);
+    Expand(0);
     EXPECT_EQ(RowTexts(), Texts({"Pictures", "2023", "2024", "notes.txt", "Music"}));
 
     // A top-level row added for an expanded item comes expanded.
@@ -216,11 +224,12 @@ TEST_F(KiriTreeListTest, SaveExpandedRebuildsRememberedBranchesDepthFirst) {
 }
 
 TEST_F(KiriTreeListTest, UpdateChildRowsKeepsRemainingRowsAndTheirBranches) {
-    QTreeWidgetItem* row = list.ItemAtRow(0);
-    row->setExpanded(true);
-    list.ItemAtRow(1)->setExpanded(true);  // "2023" shows "January"
-    list.SetListIndex(2);                  // "January"
-    QTreeWidgetItem* keptRow = list.ItemAtRow(1);
+    const QPersistentModelIndex row = list.IndexAtRow(0);
+    list.expand(row);
+    Expand(1);              // "2023" shows "January"
+    list.SetListIndex(2);   // "January"
+    // The row of "2023" stays that row (an index held on to follows it wherever it moves).
+    const QPersistentModelIndex keptRow = list.IndexAtRow(1);
     QSignalSpy changes(&list, &SpringListBox::Change);
 
     struct Case {
@@ -257,8 +266,9 @@ TEST_F(KiriTreeListTest, UpdateChildRowsKeepsRemainingRowsAndTheirBranches) {
             }
         }
         if (c.selectionKept) {
-            EXPECT_EQ(list.RowForItem(y2023.get()), keptRow);
-            EXPECT_EQ(list.ListIndex(), list.RowOfItem(list.RowForItem(january.get())));
+            EXPECT_EQ(list.IndexForItem(y2023.get()), QModelIndex(keptRow));
+            EXPECT_TRUE(list.isExpanded(keptRow));
+            EXPECT_EQ(list.ListIndex(), list.RowOfIndex(list.IndexForItem(january.get())));
             EXPECT_EQ(changes.size(), 0);
         } else {
             EXPECT_EQ(list.ListIndex(), -1);
@@ -266,9 +276,9 @@ TEST_F(KiriTreeListTest, UpdateChildRowsKeepsRemainingRowsAndTheirBranches) {
         }
     }
     // A collapsed row is left alone.
-    row->setExpanded(false);
+    list.collapse(row);
     list.UpdateChildRows(row);
-    EXPECT_EQ(row->childCount(), 0);
+    EXPECT_EQ(list.model()->rowCount(row), 0);
 }
 
 TEST_F(KiriTreeListTest, RestingDragSpringsARowOpenThroughItsItem) {
@@ -276,7 +286,7 @@ TEST_F(KiriTreeListTest, RestingDragSpringsARowOpenThroughItsItem) {
     QSignalSpy springs(&list, &SpringListBox::DragSpring);
     QMimeData data;
     data.setText(QStringLiteral("/home/user/a.jpg"));
-    const QPoint at = list.visualItemRect(list.ItemAtRow(1)).center();
+    const QPoint at = list.visualRect(list.IndexAtRow(1)).center();
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(list.viewport(), &enter);
     QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);

@@ -45,7 +45,7 @@ protected:
     ScopedFakeClock clock;
     ScopedFakeInputState input;
     ViewerXdgSandbox box;
-    ScopedRecordingWindows windows;
+    ScopedRecordingWindows windows{ScopedRecordingWindows::Updaters::Quiet};
     ViewerInterfacePtr viewer;
     TavraFilePtr file;
     std::vector<Request> requests;

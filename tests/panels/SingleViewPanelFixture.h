@@ -152,7 +152,7 @@ protected:
     }
 
     ViewerXdgSandbox box;
-    ScopedRecordingWindows windows;
+    ScopedRecordingWindows windows{ScopedRecordingWindows::Updaters::Quiet};
     ViewerInterfacePtr viewer;
     RecordingViewerWindow* window = nullptr;
     SingleViewProbe panel;

@@ -128,7 +128,7 @@ protected:
     }
 
     ViewerXdgSandbox box;
-    ScopedRecordingWindows windows;
+    ScopedRecordingWindows windows{ScopedRecordingWindows::Updaters::Quiet};
     // The keys held come from here, not from the last synthesised event.
     ScopedFakeInputState keys;
     ViewerInterfacePtr viewer;

@@ -74,7 +74,7 @@ protected:
     }
 
     ViewerXdgSandbox box;
-    ScopedRecordingWindows windows;
+    ScopedRecordingWindows windows{ScopedRecordingWindows::Updaters::Quiet};
     FolderItem pics;
     ViewerInterfacePtr viewer;
     RecordingViewerWindow* window = nullptr;

@@ -7,6 +7,7 @@
 #include "panels/TavraFileViewPanel.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QFileInfo>
 #include <QMimeData>
@@ -145,7 +146,7 @@ protected:
     ScopedFakeClock clock;
     ScopedFakeInputState input;
     ViewerXdgSandbox box;
-    ScopedRecordingWindows windows;
+    ScopedRecordingWindows windows{ScopedRecordingWindows::Updaters::Quiet};
     ViewerInterfacePtr viewer;
     TavraFolderPtr folder;
     MouseTestGrid grid;
@@ -524,3 +525,59 @@ TEST_F(TavraFileViewPanelMouseTest, ADraggedSelectionDroppedOnAFolderCellOfAnoth
 }
 
 }  // namespace
+
+TEST_F(TavraFileViewPanelMouseTest, AContextualPressSelectsButIsNoEndOfADoubleClick) {
+    const int32_t d1 = NumOf(QStringLiteral("d1"));
+    const int32_t f3 = NumOf(QStringLiteral("f03.txt"));
+    const int32_t f4 = NumOf(QStringLiteral("f04.txt"));
+    const int32_t f5 = NumOf(QStringLiteral("f05.txt"));
+    QSignalSpy downs(&grid, &TavraFileViewPanel::MouseDown);
+    QSignalSpy contextual(&grid, &TavraFileViewPanel::ContextualMouseDown);
+    const auto contextPress = [this](const QPoint& at) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid.mapToGlobal(at));
+        QApplication::sendEvent(&grid, &event);
+        return event.isAccepted();
+    };
+
+    // Left, contextual, left on one folder within 0.2 s: the folder opens at neither left press.
+    const QPoint at = PointsOf(d1).image;
+    QTest::mouseClick(&grid, Qt::LeftButton, Qt::NoModifier, at);
+    clock.AdvanceMs(100);
+    EXPECT_TRUE(contextPress(at));
+    EXPECT_FALSE(grid.PressRecorded());
+    clock.AdvanceMs(100);
+    QTest::mouseClick(&grid, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(viewer->Folder(), folder);
+    EXPECT_EQ(Selected(), std::vector<int32_t>{d1});
+    ASSERT_EQ(contextual.count(), 1);
+    EXPECT_EQ(contextual.at(0), QVariantList({at.x(), at.y(), d1}));
+    EXPECT_EQ(downs.count(), 2) << "the contextual press is not a left press";
+
+    // On a name it arms no rename, and it drops one a left press armed.
+    Click(PointsOf(f3).name);
+    ASSERT_NE(grid.Launcher(), nullptr);
+    contextPress(PointsOf(f3).name);
+    EXPECT_EQ(grid.Launcher(), nullptr);
+
+    struct ContextCase {
+        const char* what;
+        std::vector<int32_t> before;
+        QPoint at;
+        std::vector<int32_t> after;
+    };
+    const std::vector<ContextCase> cases = {
+        {"a selected item keeps the group", {f3, f4}, PointsOf(f4).image, {f3, f4}},
+        {"an unselected item is selected alone", {f3, f4}, PointsOf(f5).image, {f5}},
+        {"beside the items clears", {f3, f4}, PointsOf(f5).blank, {}},
+    };
+    for (const ContextCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder->SelectNone();
+        for (const int32_t n : c.before) folder->SetSelect(n, true);
+        clock.AdvanceMs(1000);
+        EXPECT_TRUE(contextPress(c.at));
+        EXPECT_EQ(Selected(), c.after);
+        EXPECT_EQ(viewer->Folder(), folder);
+        EXPECT_EQ(grid.PressState(), 0) << "no drag or band follows";
+    }
+}

@@ -14,6 +14,7 @@
 
 #include "SingleViewPanelFixture.h"
 #include "controls/KiriImgViewScaledCache.h"
+#include "model/TavraFileView.h"
 #include "viewers/standins/TOpenImage.h"
 
 namespace {
@@ -190,6 +191,46 @@ TEST_F(TavraSingleViewStepCostTest, TheCopyIsNotDrawnOnceThePixelsOrTheSizeNoLon
     const QImage own = cache.Part(*panel.Image(), QSize(450, 300), QRect(0, 0, 450, 300), QSize(450, 300), Qt::gray);
     // Below the button row.
     EXPECT_LE(stepCostLargestDifference(resized.copy(0, 80, 450, 220), own.copy(0, 80, 450, 220)), 1);
+}
+
+TEST_F(TavraSingleViewStepCostTest, AShownPanelPreparesItsPlaceholderBeforeTheFirstStep) {
+    Open(3);
+    panel.gated = true;
+    panel.SetFolder(viewer->Folder());
+    const TavraFilePtr firstEntry = viewer->Folder()->GetContentsAtNum(1);
+    ASSERT_NE(firstEntry, nullptr);
+    const int32_t gridCellSize = firstEntry->FileView()->ImgSize;
+    EXPECT_EQ(panel.PlaceholderPicture(), nullptr) << "nothing is prepared for a panel never shown";
+
+    panel.show();
+    ASSERT_NE(panel.PlaceholderPicture(), nullptr);
+    EXPECT_EQ(panel.PlaceholderPicture()->Width(), 336);
+    EXPECT_EQ(panel.PlaceholderPicture()->Height(), 224);
+    const Picture* prepared = panel.PlaceholderPicture().get();
+    EXPECT_EQ(panel.Image(), nullptr) << "preparing shows nothing";
+    EXPECT_EQ(firstEntry->FileView()->ImgSize, gridCellSize) << "the grid's cell of the entry is left alone";
+
+    // The first step draws into the prepared picture, exactly as an unshown panel draws its own,
+    // and that placeholder stays on screen until the picture arrives.
+    ShowItem(2, {2});
+    EXPECT_EQ(panel.Image().get(), prepared);
+    EXPECT_EQ(panel.Image()->Image(), FreshPlaceholder(2));
+    EXPECT_EQ(panel.LoadsShown(), 0);
+    *panel.gate = true;
+    ASSERT_TRUE(WaitShown(1));
+    EXPECT_NE(panel.Image().get(), prepared);
+    EXPECT_EQ(CentreOfPicture(), singleColourOf(1) & 0xFFFFFF);
+
+    // Resized while shown: a picture of the new size is prepared, and the shown picture stays.
+    const PicturePtr loaded = panel.Image();
+    panel.resize(300, 200);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return panel.PlaceholderPicture()->Width() == 210; }, 2000));
+    EXPECT_EQ(panel.PlaceholderPicture()->Height(), 140);
+    EXPECT_EQ(panel.Image(), loaded);
+    const Picture* resized = panel.PlaceholderPicture().get();
+    ShowItem(3, {3});
+    EXPECT_EQ(panel.Image().get(), resized);
+    EXPECT_EQ(panel.Image()->Image(), FreshPlaceholder(3));
 }
 
 }  // namespace

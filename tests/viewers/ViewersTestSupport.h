@@ -24,21 +24,22 @@
 #include "support/ScopedEnv.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ViewerBaseWindow.h"
+#include "viewers/ViewerContentsUpdater.h"
 #include "viewers/ViewerInterface.h"
 
-// A folder window without panels that keeps count of the viewer's calls and answers the panel
-// geometry a test sets.
+// A folder window without panels that keeps count of the viewer's calls, takes the size its
+// state holds (as the folder window's refresh does) and answers the panel geometry a test sets.
 class RecordingViewerWindow : public ViewerBaseWindow {
 public:
-    RecordingViewerWindow() { s_made.fetch_add(1); }
+    explicit RecordingViewerWindow(bool quiet = false) : quietUpdater(quiet) { s_made.fetch_add(1); }
 
+    const bool quietUpdater;
     Coodinates::sSize viewCount;
     Coodinates::sRange viewRange;
     bool answers = true;
     int opened = 0;
     int statusChanges = 0;
     int redraws = 0;
-    int updates = 0;
     bool offMainThread = false;
     int lastTab = -1;
     // Called on each status change, after the counting (tests that outlive the window).
@@ -47,7 +48,12 @@ public:
     static std::atomic<int> s_made;
 
 protected:
-    void Event_ViewerOpen(ViewerInterface&) override { ++opened; }
+    void Event_ViewerOpen(ViewerInterface&) override {
+        ++opened;
+        // A panel test counts the redraws its own input causes: the thumbnail updater's firings
+        // (a first rebuild 50 ms after binding) would add some whenever the test turns the loop.
+        if (quietUpdater) delete Updater();
+    }
     bool Event_RequestViewCount(Coodinates::sSize& size) override {
         size = viewCount;
         return answers;
@@ -60,18 +66,20 @@ protected:
         ++statusChanges;
         lastTab = status.StatusTable()->CrIndex();
         if (QThread::currentThread() != thread()) offMainThread = true;
+        resize(status.ContainerWidth, status.ContainerHeight);
         if (onStatus) onStatus();
     }
     void Event_ViewerRedrawRequired(const ViewerWindowStatus&) override { ++redraws; }
-    void Event_UpdateContents() override { ++updates; }
 };
 inline std::atomic<int> RecordingViewerWindow::s_made{0};
 
 // Makes recording windows while it lives.
 class ScopedRecordingWindows {
 public:
-    ScopedRecordingWindows() {
-        m_previous = ViewerWindowFactory::Install([] { return new RecordingViewerWindow(); });
+    enum class Updaters { Run, Quiet };
+    explicit ScopedRecordingWindows(Updaters updaters = Updaters::Run) {
+        const bool quiet = updaters == Updaters::Quiet;
+        m_previous = ViewerWindowFactory::Install([quiet] { return new RecordingViewerWindow(quiet); });
     }
     ~ScopedRecordingWindows() { ViewerWindowFactory::Install(std::move(m_previous)); }
     static RecordingViewerWindow* Of(const ViewerInterfacePtr& viewer) {

@@ -1,0 +1,414 @@
+// The folder window's speed (WinTabFolderView through the installed factory, a viewer per case,
+// offscreen), on folders made once in $TMPDIR/tavra-bench-folderwindow-v1 (a marker file beside
+// each tells a finished one): photo folders of hard links to the thumbnail benchmark's 200 photos
+// (progressive ones included), and folders of 1,000, 10,000 and 100,000 empty files.
+// Usage: bench_folderwindow [corpus folder] [open|grid [count]|refresh|wheel|scroll|browse] (an
+// empty first argument keeps the default place). Run it pinned (taskset -c 2-7), note the machine's
+// load. Prints the figures against each target and exits with 2 when one is missed.
+//
+// open:    5,000 photos, 1920 x 1080, icon size 100: from the listing to the last visible cell
+//          painted with its preview, split into listing, first grid, thumbnails. Target < 1 s.
+// grid:    Open to the first grid paint for 1,000 / 10,000 / 100,000 files against
+//          readdir + fstatat: within 4 x the listing + 50 ms; a file added to the shown folder
+//          listed and painted within 100 ms.
+// refresh: an unchanged refresh at 100,000 items: median < 2 ms.
+// wheel:   100 one-row wheel steps at icon size 24, 3840 x 2160, on the 5,000 photos: per-step
+//          times, thumbnail tasks posted and cancelled; then steps over cells already made:
+//          the longest under 16 ms.
+// scroll:  scrolling by a row and by a page at 1,000 / 10,000 / 100,000 items: items touched per
+//          frame (cells converted + thumbnail tasks; target: visible cells plus the next page) and
+//          frame time flat (100,000 within 2 x the 1,000's, + 1 ms).
+// browse:  20 folders of 500 photos, each scrolled through by pages at 256 px, then back and
+//          forth in the history: resident memory sampled, the peak under 500 MB.
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "BareListing.h"
+#include "CorpusFolder.h"
+#include "folderwindow/WinTabFolderView.h"
+#include "model/TavraFile.h"
+#include "model/TavraFileView.h"
+#include "model/TavraFolderMng.h"
+#include "panels/TavraFileViewPanel.h"
+#include "tasks/TaskMng.h"
+#include "thumbnail_corpus.h"
+#include "viewers/ViewerContentsUpdater.h"
+#include "viewers/ViewerInterface.h"
+#include "viewers/ViewerStatus.h"
+#include "viewers/ViewerStatusTable.h"
+
+namespace {
+
+bool gFwAllMet = true;
+
+const char* fwVerdict(bool met) {
+    gFwAllMet = gFwAllMet && met;
+    return met ? "met" : "MISSED";
+}
+
+double FwMedian(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double FwMax(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+double ResidentMB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+QByteArray FwPhotoName(int n) { return QByteArray("photo ") + QByteArray::number(n).rightJustified(5, '0') + ".jpg"; }
+QByteArray FwItemName(int n) { return QByteArray("item ") + QByteArray::number(n).rightJustified(6, '0') + ".dat"; }
+
+// count names, each a hard link to one of the thumbnail corpus's photos (no copies on disk).
+bool MakePhotoLinks(const QString& path, int count, const QString& photos, int offset) {
+    return MakeMarkedFolder(path, count, FwPhotoName, [&](const QByteArray& file, int n) {
+        const QString source = ThumbnailCorpus::FileName(photos, (n + offset) % ThumbnailCorpus::kFiles);
+        return ::link(QFile::encodeName(source).constData(), file.constData()) == 0;
+    });
+}
+
+// Runs the loop until done() or the time is up; answers whether done() held.
+bool RunUntil(const std::function<bool()>& done, int limitMs) {
+    const double end = BenchNowMs() + limitMs;
+    while (!done()) {
+        if (BenchNowMs() > end) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (!done()) ::usleep(200);
+    }
+    return true;
+}
+
+// Notes every paint of the grid, and the first at which a test on its cells held.
+class FwPaintWatch : public QObject {
+public:
+    int paints = 0;
+    double lastPaint = 0;
+    double firstPaint = 0;
+    std::function<bool()> test;
+    double testHeldAt = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const double now = BenchNowMs();
+            if (paints++ == 0) firstPaint = now;
+            lastPaint = now;
+            if (test && testHeldAt == 0 && test()) testHeldAt = now;
+        }
+        return false;
+    }
+};
+
+// A folder window on the factory's window, sized, with the page's icon size.
+struct FwWindow {
+    ViewerInterfacePtr viewer;
+    WinTabFolderView* window = nullptr;
+    FwPaintWatch watch;
+
+    FwWindow(int width, int height, int iconSize) {
+        ViewerStatus::SetDefaultIconSize(iconSize);
+        viewer = ViewerInterface::New();
+        window = qobject_cast<WinTabFolderView*>(viewer->ViewerWindow());
+        const ViewerWindowStatusPtr status = viewer->Status();
+        status->ContainerWidth = width;
+        status->ContainerHeight = height;
+        Page()->IconSize = iconSize;
+        window->MPanelM()->installEventFilter(&watch);
+    }
+    ~FwWindow() {
+        if (window) window->MPanelM()->removeEventFilter(&watch);
+        viewer->Close();
+        QApplication::processEvents();
+    }
+    ViewerStatusPtr Page() const { return viewer->Status()->StatusTable()->CrStatus(); }
+    TavraFileViewPanel* Grid() const { return window->MPanelM(); }
+    ViewerContentsUpdater* Updater() const { return window->Updater(); }
+    // Every visible cell painted from a picture made after its preview arrived.
+    bool VisibleCellsDone() const {
+        const TavraFolderPtr folder = viewer->Folder();
+        const KiriRange range = viewer->GetRange();
+        const int32_t last = std::min(range.EndPos, folder->Count());
+        if (last < range.StartPos) return false;
+        for (int32_t i = std::max(1, range.StartPos); i <= last; ++i) {
+            const TavraFilePtr file = folder->GetContentsAtNum(i);
+            if (!file || !file->IsPreviewLoaded() || file->FileView()->HasChanged.load()) return false;
+        }
+        return true;
+    }
+    int32_t Visible() {
+        const Coodinates::sSize size = viewer->GetViewCount();
+        return size.Width * size.Height;
+    }
+    bool LoaderIdle() const {
+        const std::shared_ptr<TaskMng> loader = Updater() ? Updater()->LoaderTM() : nullptr;
+        return !loader || !loader->IsRunning();
+    }
+    // Lets the updater look at once (as its timer would), then the events run.
+    void Settle() {
+        if (Updater()) Updater()->Fire();
+        QApplication::processEvents();
+    }
+};
+
+void BenchOpen(const QString& photos) {
+    std::printf("Open: 5,000 photos, 1920 x 1080, icon size 100\n");
+    std::vector<double> totals;
+    for (int round = 0; round < 3; ++round) {
+        FwWindow w(1920, 1080, 100);
+        w.watch.test = [&w] { return w.VisibleCellsDone(); };
+        const double start = BenchNowMs();
+        const TavraFolderPtr folder = TavraFolderMng::NewTavraFolderForMainView(FolderItem(photos));
+        const int32_t count = folder->Count();
+        const double listed = BenchNowMs();
+        w.viewer->Open(folder);
+        const bool first = RunUntil([&w] { return w.watch.paints > 0; }, 5000);
+        const bool done = RunUntil([&w] { return w.watch.testHeldAt > 0; }, 20000);
+        const double total = w.watch.testHeldAt - start;
+        std::printf("  round %d: %d items, %d cells visible: listing %.1f ms, first grid %.1f ms, thumbnails %.1f ms; "
+                    "total %.1f ms%s\n",
+                    round + 1, count, w.Visible(), listed - start, w.watch.firstPaint - listed,
+                    w.watch.testHeldAt - w.watch.firstPaint, total, first && done ? "" : " (not finished)");
+        totals.push_back(done ? total : 1e9);
+    }
+    const double median = FwMedian(totals);
+    std::printf("  median Open to last visible cell with preview %8.1f ms   (target < 1000 ms) %s\n", median,
+                fwVerdict(median < 1000));
+}
+
+void BenchGrid(const QString& root, int onlyCount) {
+    std::printf("Open to first grid, against readdir + fstatat\n");
+    for (const int count : {1000, 10000, 100000}) {
+        if (onlyCount > 0 && count != onlyCount) continue;
+        const QString path = root + QStringLiteral("/items%1").arg(count);
+        const double bare = BenchMedianMs(5, [&] { (void)BareListing(QFile::encodeName(path)); });
+        std::vector<double> times, opens;
+        for (int round = 0; round < 5; ++round) {
+            FwWindow w(1920, 1080, 100);
+            const double start = BenchNowMs();
+            w.viewer->Open(TavraFolderMng::NewTavraFolderForMainView(FolderItem(path)));
+            opens.push_back(BenchNowMs() - start);
+            RunUntil([&w] { return w.watch.paints > 0; }, 10000);
+            times.push_back(w.watch.firstPaint - start);
+        }
+        const double median = FwMedian(times);
+        const double limit = 4 * bare + 50;
+        std::printf("  %6d files: first grid %8.1f ms (median of 5, the Open call %.1f ms; the first %.1f ms), "
+                    "readdir + fstatat %6.1f ms (limit %.1f ms) %s\n",
+                    count, median, FwMedian(opens), times[0], bare, limit, fwVerdict(median < limit));
+    }
+    // A file added while the folder is shown.
+    const QString path = root + QStringLiteral("/added");
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    for (int n = 1; n <= 1000; ++n) QFile(path + QLatin1Char('/') + QString::fromLatin1(FwItemName(n))).open(QIODevice::WriteOnly);
+    FwWindow w(1920, 1080, 100);
+    w.viewer->Open(TavraFolderMng::NewTavraFolderForMainView(FolderItem(path)));
+    RunUntil([&w] { return w.watch.paints > 0; }, 10000);
+    RunUntil([] { return false; }, 700);  // the folder's time settles beyond the file system's granularity
+    std::vector<double> times;
+    for (int n = 1; n <= 5; ++n) {
+        const int32_t before = w.viewer->Folder()->Count();
+        const int paints = w.watch.paints;
+        const double start = BenchNowMs();
+        QFile(path + QStringLiteral("/added %1.dat").arg(n)).open(QIODevice::WriteOnly);
+        const bool shown = RunUntil(
+            [&] { return w.viewer->Folder()->Count() > before && w.watch.paints > paints; }, 3000);
+        times.push_back(shown ? w.watch.lastPaint - start : 1e9);
+        RunUntil([] { return false; }, 300);
+    }
+    const double worst = FwMax(times);
+    std::printf("  a file added to the shown folder: median %.1f ms, longest %.1f ms   (target < 100 ms) %s\n",
+                FwMedian(times), worst, fwVerdict(worst < 100));
+    QDir(path).removeRecursively();
+}
+
+void BenchRefresh(const QString& root) {
+    FwWindow w(1920, 1080, 100);
+    w.viewer->Open(TavraFolderMng::NewTavraFolderForMainView(FolderItem(root + QStringLiteral("/items100000"))));
+    RunUntil([&w] { return w.watch.paints > 0; }, 10000);
+    RunUntil([&w] { return w.LoaderIdle(); }, 5000);
+    w.Settle();
+    const ViewerWindowStatusPtr status = w.viewer->Status();
+    const double median = BenchMedianMs(51, [&] { w.window->ViewerStatusChanged(status); });
+    std::printf("Unchanged refresh at 100,000 items: median %.3f ms   (target < 2 ms) %s\n", median,
+                fwVerdict(median < 2));
+}
+
+void BenchWheel(const QString& photos) {
+    FwWindow w(3840, 2160, 24);
+    w.viewer->Open(TavraFolderMng::NewTavraFolderForMainView(FolderItem(photos)));
+    RunUntil([&w] { return w.watch.paints > 0; }, 10000);
+    w.Settle();
+    const int32_t visible = w.Visible();
+    const QPoint at = w.Grid()->mapTo(w.window, w.Grid()->rect().center());
+    std::vector<double> steps;
+    long posted = 0, cancelled = 0;
+    // A step: the wheel, the updater's look (its timer's next firing), the paint.
+    auto step = [&](int delta) {
+        const std::shared_ptr<TaskMng> loader = w.Updater()->LoaderTM();
+        const long pending = loader ? loader->WaitingCount() + loader->RunningThreadCount() : 0;
+        const double start = BenchNowMs();
+        w.window->Event_MouseWheel(at.x(), at.y(), 0, delta);
+        w.Updater()->Fire();
+        QApplication::processEvents();
+        steps.push_back(BenchNowMs() - start);
+        if (w.Updater()->IsRunning()) {
+            posted += long(w.Updater()->LastBatch().size());
+            cancelled += pending;
+        }
+    };
+    for (int i = 0; i < 100; ++i) {
+        step(1);
+        RunUntil([] { return false; }, 8);  // the wheel's pace, events running
+    }
+    std::printf("Wheel: 100 one-row steps, icon size 24, 3840 x 2160 (%d cells visible), FirstIndex now %d\n",
+                visible, w.Page()->FirstIndex);
+    std::printf("  per step: median %.2f ms, longest %.2f ms; thumbnail tasks posted %ld, cancelled (queued or "
+                "running at the next step) %ld\n",
+                FwMedian(steps), FwMax(steps), posted, cancelled);
+    std::printf("  per-step ms:");
+    for (size_t i = 0; i < steps.size(); ++i) std::printf("%s%.1f", i % 20 == 0 ? "\n   " : " ", steps[i]);
+    std::printf("\n");
+    // Cells already made: the previews of the last page arrive, then steps back and forth over them.
+    RunUntil([&w] { return w.LoaderIdle(); }, 20000);
+    w.Settle();
+    steps.clear();
+    for (int i = 0; i < 50; ++i) {
+        step(i % 2 == 0 ? -1 : 1);
+        RunUntil([&w] { return w.LoaderIdle(); }, 2000);
+    }
+    const double worst = FwMax(steps);
+    std::printf("  steps over cached cells: median %.2f ms, longest %.2f ms   (target < 16 ms) %s\n", FwMedian(steps),
+                worst, fwVerdict(worst < 16));
+}
+
+void BenchScroll(const QString& root) {
+    std::printf("Scrolling at 1920 x 1080, icon size 100: per frame (median of up to 40, each a redraw, the "
+                "updater's look and the paint)\n");
+    double rowFrame1000 = 0, pageFrame1000 = 0;
+    for (const int count : {1000, 10000, 100000}) {
+        FwWindow w(1920, 1080, 100);
+        w.viewer->Open(TavraFolderMng::NewTavraFolderForMainView(FolderItem(root + QStringLiteral("/items%1").arg(count))));
+        RunUntil([&w] { return w.watch.paints > 0; }, 10000);
+        w.Settle();
+        const Coodinates::sSize grid = w.viewer->GetViewCount();
+        const int32_t visible = grid.Width * grid.Height;
+        for (const bool byPage : {false, true}) {
+            w.Page()->FirstIndex = 0;
+            w.viewer->Redraw();
+            RunUntil([&w] { return w.LoaderIdle(); }, 5000);
+            w.Settle();
+            std::vector<double> frames, touched;
+            // Steps that stay inside the folder: at 1,000 items a page step reaches the end early.
+            const int32_t advance = byPage ? visible - grid.Width : grid.Width;
+            const int steps = std::min(40, std::max(1, int((count - visible) / advance)));
+            for (int i = 0; i < steps; ++i) {
+                const int32_t conversions = w.Grid()->CellConversionCount();
+                const double start = BenchNowMs();
+                w.Page()->FirstIndex += advance;
+                w.viewer->Redraw();
+                w.Updater()->Fire();
+                QApplication::processEvents();
+                frames.push_back(BenchNowMs() - start);
+                touched.push_back(double(w.Grid()->CellConversionCount() - conversions) +
+                                  double(w.Updater()->IsRunning() ? w.Updater()->LastBatch().size() : 0));
+                RunUntil([&w] { return w.LoaderIdle(); }, 2000);
+            }
+            const double frame = FwMedian(frames);
+            const double items = FwMax(touched);
+            const int32_t target = 2 * visible;
+            double& base = byPage ? pageFrame1000 : rowFrame1000;
+            if (count == 1000) base = frame;
+            const bool flat = frame <= 2 * base + 1;
+            std::printf("  %6d items, by a %s: frame %.2f ms (%s), items touched per frame at most %.0f (target "
+                        "<= %d) %s\n",
+                        count, byPage ? "page" : "row ", frame, count == 1000 ? "base" : fwVerdict(flat), items,
+                        target, fwVerdict(items <= target));
+        }
+    }
+}
+
+void BenchBrowse(const QString& root) {
+    FwWindow w(1920, 1080, 256);
+    double peak = ResidentMB();
+    std::printf("Browse: 20 folders of 500 photos at 256 px; resident memory at start %.0f MB\n", peak);
+    const double start = BenchNowMs();
+    auto scrollThrough = [&] {
+        const Coodinates::sSize grid = w.viewer->GetViewCount();
+        const int32_t count = w.viewer->Folder()->Count();
+        for (int32_t first = 0; first < count; first += std::max(1, grid.Width * (grid.Height - 1))) {
+            w.Page()->FirstIndex = first;
+            w.viewer->Redraw();
+            w.Settle();
+            RunUntil([&w] { return w.LoaderIdle(); }, 3000);
+            peak = std::max(peak, ResidentMB());
+        }
+    };
+    for (int f = 1; f <= 20; ++f) {
+        w.viewer->Open(TavraFolderMng::NewTavraFolderForMainView(FolderItem(root + QStringLiteral("/browse%1").arg(f))));
+        scrollThrough();
+        if (f % 5 == 0) std::printf("  after %d folders: %.0f MB (peak %.0f MB)\n", f, ResidentMB(), peak);
+        std::fflush(stdout);
+    }
+    for (int i = 0; i < 10; ++i) {
+        w.viewer->History_Back();
+        scrollThrough();
+    }
+    for (int i = 0; i < 10; ++i) {
+        w.viewer->History_Prev();
+        scrollThrough();
+    }
+    std::printf("  after 10 back and 10 forward: %.0f MB; peak %.0f MB   (target < 500 MB) %s  [%.0f s]\n",
+                ResidentMB(), peak, fwVerdict(peak < 500), (BenchNowMs() - start) / 1000);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    WinTabFolderView::InstallFactory();
+    const QString root = BenchCorpusRoot(argc, argv, QStringLiteral("tavra-bench-folderwindow-v1"));
+    const QString photos = QDir::tempPath() + QStringLiteral("/tavra-bench-thumbnails-v1");
+    QDir().mkpath(root);
+    bool made = ThumbnailCorpus::Ensure(photos) && MakePhotoLinks(root + QStringLiteral("/photos5000"), 5000, photos, 0);
+    for (const int count : {1000, 10000, 100000})
+        made = made && MakeCorpusFolder(root + QStringLiteral("/items%1").arg(count), count, FwItemName);
+    for (int f = 1; f <= 20; ++f)
+        made = made && MakePhotoLinks(root + QStringLiteral("/browse%1").arg(f), 500, photos, f * 37);
+    if (!made) {
+        std::fprintf(stderr, "cannot make the corpus in %s\n", qPrintable(root));
+        return 1;
+    }
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    auto wants = [&only](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
+    if (wants("open")) BenchOpen(root + QStringLiteral("/photos5000"));
+    if (wants("grid")) BenchGrid(root, argc > 3 ? std::atoi(argv[3]) : 0);
+    if (wants("refresh")) BenchRefresh(root);
+    if (wants("wheel")) BenchWheel(root + QStringLiteral("/photos5000"));
+    if (wants("scroll")) BenchScroll(root);
+    if (wants("browse")) BenchBrowse(root);
+    std::fflush(stdout);
+    return gFwAllMet ? 0 : 2;
+}

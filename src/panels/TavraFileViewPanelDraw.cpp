@@ -1,0 +1,250 @@
+// The grid's redraw: in full, or in place (only the cells that differ, rows moved on a scroll).
+#include "panels/TavraFileViewPanel.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "foundation/ErrMng.h"
+#include "foundation/LogMng.h"
+#include "framework/Graphics.h"
+#include "framework/Picture.h"
+#include "model/TavraFile.h"
+#include "model/TavraFileView.h"
+#include "style/TavraStyleGraphics.h"
+
+namespace {
+const QString kFileViewDrawSender = QStringLiteral("TvFVP");
+
+// Both images Format_ARGB32_Premultiplied; the rectangle lies inside both.
+void FileViewDrawCopyRect(QImage& target, const QImage& source, const QRect& rect) {
+    const size_t bytes = size_t(rect.width()) * 4;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        std::memcpy(target.scanLine(y) + size_t(rect.x()) * 4, source.constScanLine(y) + size_t(rect.x()) * 4, bytes);
+}
+
+// The band of the grid's rows inside the image: from the first row's top to the last row's
+// bottom, whole lines.
+QRect FileViewDrawRowBand(const FileViewGridGeometry& grid, const QSize& size) {
+    const int32_t top = grid.CellRect(grid.First).y();
+    return QRect(0, top, size.width(), grid.Rows * grid.CellHeight).intersected(QRect(QPoint(0, 0), size));
+}
+}  // namespace
+
+const QImage& TavraFileViewPanel::PremultipliedCell(const TavraFileView* view, const std::shared_ptr<Picture>& picture) {
+    auto drawn = CellImagesDrawn.find(view);
+    if (drawn != CellImagesDrawn.end() && drawn->Source.lock() == picture) return drawn->Image;
+    CellImage cell;
+    const auto kept = CellImages.constFind(view);
+    // A weak reference cannot match a newer picture at a reused address: the old one is gone.
+    if (kept != CellImages.constEnd() && kept->Source.lock() == picture) {
+        cell = *kept;
+    } else {
+        cell.Source = picture;
+        cell.Image = picture->ToQImageWithAlpha().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ++CellConversions;
+    }
+    return CellImagesDrawn.insert(view, std::move(cell))->Image;
+}
+
+std::shared_ptr<Picture> TavraFileViewPanel::CellPicture(int32_t itemNum, const FileViewGridGeometry& grid,
+                                                         std::shared_ptr<TavraFileView>& view) {
+    const TavraFilePtr item = CrFolder()->GetContentsAtNum(itemNum);
+    view = item ? item->FileView() : nullptr;
+    if (!view) return nullptr;
+    const QRect cell = grid.CellRect(itemNum);
+    view->ShouldUseMask = true;
+    view->Left = cell.x();
+    view->Top = cell.y();
+    view->Width = cell.width();
+    view->Height = cell.height();
+    if (view->ImgSize != ImgSize) {
+        view->ImgSize = ImgSize;
+        view->Update();
+    }
+    PicturePtr picture = view->GetImgView(*item, cell.width(), cell.height());
+    if (picture && picture->IsNull()) picture.reset();
+    return picture;
+}
+
+void TavraFileViewPanel::drawCells(QPainter& painter) {
+    const int32_t count = CrFolder()->Count();
+    const FileViewGridGeometry grid = CurrentGeometry();
+    PrShowingFNum = grid.First;
+    PrShowingTNum = grid.Last;
+    DrawnSlots.assign(size_t(grid.Columns) * size_t(grid.Rows), DrawnSlot{});
+    const int32_t lastDrawn = std::min(grid.Last, count);
+    for (int32_t n = grid.First; n <= grid.Last; ++n) {
+        DrawnSlot& slot = DrawnSlots[size_t(n - grid.First)];
+        slot.Known = true;
+        if (n > lastDrawn) continue;
+        std::shared_ptr<TavraFileView> view;
+        const PicturePtr picture = CellPicture(n, grid, view);
+        slot.View = view.get();
+        if (!picture) continue;
+        slot.Shown = picture;
+        painter.drawImage(grid.CellRect(n).topLeft(), PremultipliedCell(view.get(), picture));
+        ++CellsDrawn;
+    }
+    Drawn = DrawnLayout{true,        BackdropImage.size(), ImgSize,         grid.First,
+                        grid.Columns, grid.Rows,           grid.CellWidth, grid.CellHeight};
+}
+
+bool TavraFileViewPanel::HasRubberBand() const { return MouseClickInfo && StatesDragType == 2 && MouseDragPoint; }
+
+void TavraFileViewPanel::drawRubberBand(QPainter& painter) {
+    if (!HasRubberBand()) return;
+    const int32_t pressX = MouseClickInfo->X();
+    const int32_t pressY = MouseClickInfo->Y();
+    const QPoint point = *MouseDragPoint;
+    const int32_t left = std::min(pressX, point.x());
+    const int32_t top = std::min(pressY, point.y());
+    const int32_t bandWidth = std::abs(point.x() - pressX);
+    const int32_t bandHeight = std::abs(point.y() - pressY);
+    // Black at a quarter strength: the framework's black pixel under a 0xC0 mask.
+    painter.fillRect(QRect(left, top, bandWidth, bandHeight), QColor(0, 0, 0, 255 - 0xC0));
+    Graphics g(painter, width(), height());
+    g.SetForeColor(Color(255, 255, 255));
+    g.DrawRect(left, top, bandWidth, bandHeight);
+}
+
+void TavraFileViewPanel::DrawBackground(QImage& target) {
+    // Filled again at every full redraw: the style may have changed since the last one.
+    if (BackgroundImage.size() != target.size())
+        BackgroundImage = QImage(target.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&BackgroundImage);
+        Graphics g(painter, BackgroundImage.width(), BackgroundImage.height());
+        StyleGraphics().FillRect(g, 0, 0, BackgroundImage.width(), BackgroundImage.height());
+    }
+    BackgroundCheck.reset();
+    std::memcpy(target.bits(), BackgroundImage.constBits(), size_t(target.sizeInBytes()));
+}
+
+bool TavraFileViewPanel::BackgroundRepeats(const FileViewGridGeometry& grid) {
+    const QRect band = FileViewDrawRowBand(grid, BackgroundImage.size());
+    const int32_t pitch = grid.CellHeight;
+    if (BackgroundCheck && std::get<0>(*BackgroundCheck) == band.y() && std::get<1>(*BackgroundCheck) == pitch &&
+        std::get<2>(*BackgroundCheck) == grid.Rows)
+        return std::get<3>(*BackgroundCheck);
+    bool repeats = pitch > 0;
+    const size_t bytes = size_t(BackgroundImage.width()) * 4;
+    for (int y = band.top(); repeats && y + pitch <= band.bottom(); ++y)
+        repeats = std::memcmp(BackgroundImage.constScanLine(y), BackgroundImage.constScanLine(y + pitch), bytes) == 0;
+    BackgroundCheck = std::make_tuple(band.y(), pitch, grid.Rows, repeats);
+    return repeats;
+}
+
+bool TavraFileViewPanel::CanRedrawInPlace(const FileViewGridGeometry& grid) {
+    if (!Drawn.Valid || Drawn.Size != BackdropImage.size() || BackgroundImage.size() != BackdropImage.size() ||
+        Drawn.ImgSize != ImgSize || Drawn.Columns != grid.Columns || Drawn.Rows != grid.Rows ||
+        Drawn.CellWidth != grid.CellWidth || Drawn.CellHeight != grid.CellHeight ||
+        DrawnSlots.size() != size_t(grid.Columns) * size_t(grid.Rows))
+        return false;
+    const int32_t moved = grid.First - Drawn.First;
+    if (moved == 0) return true;
+    if (moved % grid.Columns != 0 || std::abs(moved / grid.Columns) >= grid.Rows) return false;
+    // Rows cut off at the bottom were never drawn whole, so they cannot move up.
+    if (grid.CellRect(grid.First).y() + grid.Rows * grid.CellHeight > BackdropImage.height()) return false;
+    return BackgroundRepeats(grid);
+}
+
+QRect TavraFileViewPanel::RedrawInPlace(QPainter& painter, const FileViewGridGeometry& grid) {
+    QRect changed;
+    const int32_t movedRows = (grid.First - Drawn.First) / grid.Columns;
+    if (movedRows != 0) {
+        // The rows still in view move by whole cells; those that came in are unknown.
+        const QRect band = FileViewDrawRowBand(grid, BackdropImage.size());
+        const int32_t shift = movedRows * grid.CellHeight;
+        const size_t bytes = size_t(BackdropImage.bytesPerLine());
+        uchar* const bits = BackdropImage.bits();
+        const int32_t lines = band.height() - std::abs(shift);
+        if (shift > 0) {
+            std::memmove(bits + size_t(band.top()) * bytes, bits + size_t(band.top() + shift) * bytes,
+                         size_t(std::max(0, lines)) * bytes);
+        } else {
+            std::memmove(bits + size_t(band.top() - shift) * bytes, bits + size_t(band.top()) * bytes,
+                         size_t(std::max(0, lines)) * bytes);
+        }
+        const std::ptrdiff_t slotShift = std::ptrdiff_t(movedRows) * grid.Columns;
+        std::vector<DrawnSlot> moved(DrawnSlots.size());
+        for (std::ptrdiff_t s = 0; s < std::ptrdiff_t(moved.size()); ++s) {
+            const std::ptrdiff_t from = s + slotShift;
+            if (from >= 0 && from < std::ptrdiff_t(DrawnSlots.size())) moved[size_t(s)] = std::move(DrawnSlots[size_t(from)]);
+        }
+        DrawnSlots.swap(moved);
+        changed = band;
+    }
+    const int32_t count = CrFolder()->Count();
+    PrShowingFNum = grid.First;
+    PrShowingTNum = grid.Last;
+    const QRect image(QPoint(0, 0), BackdropImage.size());
+    for (int32_t n = grid.First; n <= grid.Last; ++n) {
+        DrawnSlot& slot = DrawnSlots[size_t(n - grid.First)];
+        std::shared_ptr<TavraFileView> view;
+        const PicturePtr picture = n <= count ? CellPicture(n, grid, view) : nullptr;
+        if (slot.Known && slot.View == view.get() && slot.Shown == picture) {
+            // Kept in the conversion cache like a drawn cell.
+            if (picture) PremultipliedCell(view.get(), picture);
+            continue;
+        }
+        const QRect cell = grid.CellRect(n).intersected(image);
+        if (!cell.isEmpty()) FileViewDrawCopyRect(BackdropImage, BackgroundImage, cell);
+        if (picture) painter.drawImage(grid.CellRect(n).topLeft(), PremultipliedCell(view.get(), picture));
+        slot = DrawnSlot{view.get(), picture, true};
+        changed = changed.united(cell);
+        ++CellsDrawn;
+    }
+    Drawn.First = grid.First;
+    return changed;
+}
+
+void TavraFileViewPanel::Event_RequestRedraw() {
+    LogMng::AddToLog(kFileViewDrawSender, QStringLiteral("@UpdateRedraw:Redraw:start"));
+    const QSize size(std::max(0, width()), std::max(0, height()));
+    // Same size: draw into the backdrop in place, so that a redraw allocates nothing.
+    QImage fresh;
+    const bool reuse = !BackdropImage.isNull() && BackdropImage.size() == size;
+    if (!reuse && !size.isEmpty()) fresh = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    QImage& target = reuse ? BackdropImage : fresh;
+    CellsDrawn = 0;
+    LastFull = false;
+    try {
+        QRect changed(QPoint(0, 0), size);
+        if (!target.isNull()) {
+            const bool band = Count() > 0 && HasRubberBand();
+            const FileViewGridGeometry grid = CurrentGeometry();
+            QPainter painter(&target);
+            CellImagesDrawn.clear();
+            if (reuse && Count() > 0 && !band && CanRedrawInPlace(grid)) {
+                changed = RedrawInPlace(painter, grid);
+            } else {
+                LastFull = true;
+                Drawn.Valid = false;
+                DrawBackground(target);
+                if (Count() > 0) {
+                    drawCells(painter);
+                    drawRubberBand(painter);
+                    // What the band covers is no cell's picture: the next redraw draws in full.
+                    if (band) Drawn.Valid = false;
+                }
+            }
+            // Pictures of cells no longer drawn go; those drawn stay for the next redraw.
+            CellImages.swap(CellImagesDrawn);
+            CellImagesDrawn.clear();
+        }
+        if (!reuse) {
+            BackdropImage = std::move(fresh);
+            Drawn.Size = BackdropImage.size();
+        }
+        if (!changed.isEmpty()) update(changed);
+        LogMng::AddToLog(kFileViewDrawSender, QStringLiteral("@UpdateRedraw:Redraw:fin"));
+    } catch (const std::exception& e) {
+        Drawn.Valid = false;
+        ErrMng::LogError(kFileViewDrawSender, QStringLiteral("Err@UpdateRedraw:") + QString::fromUtf8(e.what()));
+        update();
+    }
+}

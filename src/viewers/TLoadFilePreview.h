@@ -1,0 +1,42 @@
+#pragma once
+// The thumbnail task of a folder window: on a thumbnail worker it has the item make its preview
+// at the cell's size, marks the item's cell as changed and, when it carries the viewer (the task
+// of the last item in view), asks the viewer to redraw. Made by ViewerContentsUpdater::Update.
+//
+// Threads: made on the main thread, run on a worker of the updater's task manager. The item's
+// preview and cell mark are safe from a worker; ViewerInterface::Redraw hands itself over to the
+// main thread. The viewer reference is dropped on the main thread, so that a worker never
+// destroys a viewer.
+// Failures: an exception of the work is logged ("TLoadPreview") and the task ends normally.
+#include "model/TavraFile.h"
+#include "tasks/Task.h"
+
+#include <memory>
+
+class ViewerInterface;
+
+class TLoadFilePreview : public Task {
+public:
+    // viewer: the viewer to redraw once the preview is made; null for all but one task of a batch.
+    TLoadFilePreview(TavraFilePtr file, std::shared_ptr<ViewerInterface> viewer);
+    ~TLoadFilePreview() override;
+
+    QString ClassName() const override { return QStringLiteral("TLoadFilePreview"); }
+
+    // For owners and tests.
+    TavraFilePtr File() const;
+    bool CarriesViewer() const;
+    QString State() const { return TaskInfo(); }
+
+protected:
+    Variant RunTask(const Variant& input) override;
+
+private:
+    void DropReferences();
+
+    mutable std::mutex m_paramMutex;  // guards the two references (readers on other threads)
+    TavraFilePtr ParamTvF;
+    std::shared_ptr<ViewerInterface> ParamVIF;
+    // The PDF setting as it stood when the batch was made: settings belong to the main thread.
+    bool m_loadPDF = true;
+};

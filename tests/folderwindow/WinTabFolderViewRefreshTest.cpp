@@ -1,0 +1,292 @@
+// The folder window's refresh: the grid and single view against the folder and the state, the
+// scroll bar's range, the tabs following the stacks, and a second refresh that finds nothing to do.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QScrollBar>
+
+#include <vector>
+
+#include "controls/FolderViewerTabBar.h"
+#include "controls/FolderViewerTabItem.h"
+#include "panels/SideFilePreview.h"
+#include "panels/TavraFileViewPanel.h"
+#include "panels/TavraFolderListbox.h"
+#include "panels/TavraSingleViewPanel.h"
+#include "support/LogRows.h"
+#include "viewers/standins/FileInfoViewerMng.h"
+#include "WinTabFolderViewFixture.h"
+
+namespace {
+// The smallest side of a grid at that icon size that holds `wanted` cells along it.
+int GridSideFor(int iconSize, bool horizontal, int wanted) {
+    TavraFileViewPanel probe;
+    probe.ChangeSize(iconSize);
+    for (int side = 1; side < 4000; ++side) {
+        probe.resize(horizontal ? side : 4000, horizontal ? 4000 : side);
+        if ((horizontal ? probe.GetXCount() : probe.GetYCount()) >= wanted) return side;
+    }
+    return -1;
+}
+
+// Counts the geometry and visibility changes of every widget of a window.
+class MoveCounter : public QObject {
+public:
+    explicit MoveCounter(QWidget* window) {
+        window->installEventFilter(this);
+        for (QWidget* widget : window->findChildren<QWidget*>()) widget->installEventFilter(this);
+    }
+    int changes = 0;
+    QStringList what;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            ++changes;
+            what << watched->objectName() + QLatin1Char(':') + QString::number(int(event->type()));
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+struct GridCase {
+    int count;
+    int firstIndex;
+    int firstNum;
+    int value;
+    int maximum;
+    bool enabled;
+};
+}  // namespace
+
+class WinTabFolderViewRefresh : public WinTabFolderViewFixture {
+protected:
+    // Sizes the window state so that the grid shows columns x rows cells at icon size 100 (or
+    // more, while the window would fall below its minimum size).
+    void SizeGrid(int columns, int rows) {
+        HideBars();
+        for (int icon = 100; icon <= 400; icon += 10) {
+            const int width = GridSideFor(icon, true, columns);
+            const int height = GridSideFor(icon, false, rows);
+            const Coodinates::sRect panel = status->GetPanelRect();
+            const int containerWidth = width + (status->ContainerWidth - panel.Width);
+            const int containerHeight = height + (status->ContainerHeight - panel.Height);
+            if (containerWidth < 480 || containerHeight < 300) continue;
+            status->ContainerWidth = containerWidth;
+            status->ContainerHeight = containerHeight;
+            Page()->IconSize = icon;
+            return;
+        }
+        FAIL() << "no icon size gives that grid";
+    }
+};
+
+TEST_F(WinTabFolderViewRefresh, GridFirstItemAndScrollBarFollowTheState) {
+    const std::vector<GridCase> cases = {
+        {10, 5, 5, 1, 1, true},
+        {8, 5, 5, 1, 1, true},
+        {3, 0, 1, 0, 0, false},
+    };
+    for (const GridCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " items, first index " << c.firstIndex);
+        SizeGrid(4, 2);
+        Page()->Folder = MakePictureFolder(QStringLiteral("grid%1").arg(c.count), c.count);
+        Page()->FirstIndex = c.firstIndex;
+        Refresh();
+        TavraFileViewPanel* grid = window->MPanelM();
+        ASSERT_EQ(grid->GetXCount(), 4);
+        ASSERT_EQ(grid->GetYCount(), 2);
+        EXPECT_FALSE(grid->isHidden());
+        EXPECT_TRUE(window->MPanelS()->isHidden());
+        EXPECT_EQ(grid->CrFolder(), Page()->Folder);
+        EXPECT_EQ(grid->FirstNum(), c.firstNum);
+        QScrollBar* bar = window->MScrollY();
+        EXPECT_EQ(bar->value(), c.value);
+        EXPECT_EQ(bar->maximum(), c.maximum);
+        EXPECT_EQ(bar->pageStep(), 1);
+        EXPECT_EQ(bar->isEnabled(), c.enabled);
+    }
+}
+
+TEST_F(WinTabFolderViewRefresh, SingleViewSelectsItsPictureButKeepsTheFocusedFileCurrent) {
+    HideBars();
+    status->ContainerWidth = 573;
+    status->ContainerHeight = 470;
+    const TavraFolderPtr folder = MakePictureFolder(QStringLiteral("seven"), 7);
+    folder->SetSelect(2, true);
+    const TavraFilePtr focusedBefore = folder->GetContentsAtNum(2);
+    Page()->Folder = folder;
+    Page()->FirstIndex = 3;
+    Page()->SingleView = true;
+    Refresh();
+
+    TavraSingleViewPanel* single = window->MPanelS();
+    EXPECT_FALSE(single->isHidden());
+    EXPECT_TRUE(window->MPanelM()->isHidden());
+    EXPECT_EQ(single->FirstNum(), 4);
+    EXPECT_EQ(window->MScrollY()->value(), 3);
+    EXPECT_EQ(window->MScrollY()->maximum(), 6);
+    EXPECT_TRUE(window->MScrollY()->isEnabled());
+    EXPECT_EQ(folder->SelectionIndex(), std::vector<int32_t>({4}));
+    EXPECT_EQ(folder->GetFocusedNum(), 4);
+    // The side preview follows the file that was current before the single view chose its own.
+    EXPECT_FALSE(window->MPreviewS()->isHidden());
+    EXPECT_EQ(window->MPreviewS()->GetTarget(), focusedBefore);
+    EXPECT_FALSE(window->MIconSize()->isEnabled());
+    EXPECT_TRUE(window->BBViewModeS()->isChecked());
+    EXPECT_FALSE(window->BBViewModeM()->isChecked());
+}
+
+TEST_F(WinTabFolderViewRefresh, SingleViewOfAnEmptyFolderLeavesNothingToScroll) {
+    HideBars();
+    Page()->Folder = MakePictureFolder(QStringLiteral("empty"), 0);
+    Page()->SingleView = true;
+    Refresh();
+    EXPECT_EQ(window->MScrollY()->maximum(), 0);
+    EXPECT_EQ(window->MScrollY()->minimum(), 0);
+    EXPECT_FALSE(window->MScrollY()->isEnabled());
+}
+
+TEST_F(WinTabFolderViewRefresh, TabsFollowTheStacksInPlace) {
+    const TavraFolderPtr first = MakePictureFolder(QStringLiteral("a"), 1);
+    const TavraFolderPtr second = MakePictureFolder(QStringLiteral("b"), 1);
+    const TavraFolderPtr third = MakePictureFolder(QStringLiteral("c"), 1);
+    Page()->Folder = first;
+    Refresh();
+    FolderViewerTabBar* bar = window->MTabbar();
+    ASSERT_EQ(bar->TabCount(), 1);
+    KiriTabItem* firstTab = bar->GetTabArr().front();
+
+    const ViewerStatusTablePtr table = status->StatusTable();
+    table->InsertNewStack(false, -1);
+    table->InsertNewStack(false, -1);
+    table->GetAt(1)->CrStatus()->Folder = second;
+    table->GetAt(2)->CrStatus()->Folder = third;
+    table->ChangeStack(2);
+    int refreshes = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(window, &WinTabFolderView::Refreshed, [&refreshes] { ++refreshes; });
+    Refresh();
+    // Selecting the appended tab reports a tab change, whose redraw runs inside this refresh and
+    // finds the bar in line.
+    EXPECT_EQ(refreshes, 2) << "one nested refresh";
+    refreshes = 0;
+    Refresh();
+    EXPECT_EQ(refreshes, 1) << "nothing to change, nothing nested";
+    QObject::disconnect(counting);
+
+    const std::vector<KiriTabItem*> tabs = bar->GetTabArr();
+    ASSERT_EQ(tabs.size(), 3u);
+    EXPECT_EQ(tabs[0], firstTab) << "the existing tab stays, the missing ones are appended";
+    const std::vector<TavraFolderPtr> folders = {first, second, third};
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        auto* tab = dynamic_cast<FolderViewerTabItem*>(tabs[i]);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->TargetTvF, folders[i]) << "tab " << i;
+    }
+    EXPECT_EQ(bar->CrIndex(), 2);
+    EXPECT_EQ(window->windowTitle(), table->CrStack()->Name(-1));
+    EXPECT_FALSE(window->windowTitle().isEmpty());
+    ASSERT_NE(bar->CrTab(), nullptr);
+    EXPECT_EQ(bar->CrTab()->Thumbnail, table->CrStatus()->GetThumbnail());
+}
+
+TEST_F(WinTabFolderViewRefresh, AnUnchangedRefreshMovesNothing) {
+    status->ContainerWidth = 700;
+    status->ContainerHeight = 500;
+    Page()->Folder = MakePictureFolder(QStringLiteral("same"), 12);
+    Page()->FirstIndex = 4;
+    Refresh();
+    QCoreApplication::processEvents();
+    Refresh();
+    QCoreApplication::processEvents();
+
+    const QString title = window->windowTitle();
+    const QRect frame = window->geometry();
+    const int firstNum = window->MPanelM()->FirstNum();
+    MoveCounter counter(window);
+    int barSignals = 0;
+    QObject::connect(window->MScrollY(), &QScrollBar::valueChanged, [&barSignals] { ++barSignals; });
+    QObject::connect(window->MScrollY(), &QScrollBar::rangeChanged, [&barSignals] { ++barSignals; });
+    Refresh();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(counter.changes, 0) << counter.what.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(barSignals, 0);
+    EXPECT_EQ(window->windowTitle(), title);
+    EXPECT_EQ(window->geometry(), frame);
+    EXPECT_EQ(window->MPanelM()->FirstNum(), firstNum);
+}
+
+TEST_F(WinTabFolderViewRefresh, APageWithoutFolderIsLoggedAndChangesNothing) {
+    Page()->Folder = MakePictureFolder(QStringLiteral("shown"), 2);
+    Refresh();
+    const QString title = window->windowTitle();
+    LogRows log;
+    Page()->Folder = nullptr;
+    Refresh();
+    EXPECT_EQ(log.Rows(QStringLiteral("WinTabFolderView")), QStringList({QString()}));
+    EXPECT_EQ(window->windowTitle(), title);
+    EXPECT_NE(window->MPanelM()->CrFolder(), nullptr);
+}
+
+TEST_F(WinTabFolderViewRefresh, TheFileInformationFollowsTheCurrentFileOrElseTheFolder) {
+    FileInfoViewerMng::FInfoViewer_SetTarget(nullptr);
+    const TavraFolderPtr folder = MakePictureFolder(QStringLiteral("info"), 4);
+    Page()->Folder = folder;
+    const QString changed = QStringLiteral("ターゲットファイルを変更します");
+    struct InfoCase {
+        const char* what;
+        std::vector<int32_t> select;  // selected in this order; the last one is focused
+        int32_t target;               // item number, 0 for the folder
+        bool logged;
+    };
+    const std::vector<InfoCase> cases = {
+        {"nothing current: the folder", {}, 0, true},
+        {"the same again: untouched", {}, 0, false},
+        {"a focused file", {3}, 3, true},
+        {"unchanged refresh", {3}, 3, false},
+        {"another file", {3, 2}, 2, true},
+        {"selection gone: the folder again", {}, 0, true},
+    };
+    for (const InfoCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder->SelectNone();
+        for (const int32_t n : c.select) folder->SetSelect(n, true);
+        LogRows log;
+        Refresh();
+        const TavraFilePtr expected =
+            c.target == 0 ? std::static_pointer_cast<TavraFile>(folder) : folder->GetContentsAtNum(c.target);
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(FileInfoViewerMng::FInfoViewer_GetTarget(), expected);
+        EXPECT_EQ(log.Rows(QStringLiteral("FInfoV")), c.logged ? QStringList({changed}) : QStringList());
+    }
+    FileInfoViewerMng::FInfoViewer_SetTarget(nullptr);
+}
+
+TEST_F(WinTabFolderViewRefresh, TheFirstRefreshDrawsTheSidePreviewAtTheSideBarsWidth) {
+    // The first refresh runs before the window is shown, as when a viewer opens.
+    ASSERT_FALSE(window->isVisible());
+    const TavraFolderPtr folder = MakePictureFolder(QStringLiteral("side"), 3);
+    folder->SetSelect(2, true);
+    Page()->Folder = folder;
+    status->SidebarVisible = true;
+    status->SidebarWidth = 200;
+    status->PreviewboxSize = 150;
+    Refresh();
+    QWidget* side = window->MSidebar();
+    SideFilePreview* preview = window->MPreviewM();
+    ASSERT_EQ(side->width(), 200);
+    EXPECT_EQ(preview->width(), 200);
+    EXPECT_EQ(preview->GetTarget(), folder->GetContentsAtNum(2));
+    ASSERT_NE(preview->Backdrop(), nullptr);
+    EXPECT_EQ(preview->Backdrop()->Width(), preview->width()) << "the picture was drawn for the old width";
+    EXPECT_EQ(preview->Backdrop()->Height(), preview->height());
+    EXPECT_EQ(window->MDirList()->width(), side->width() + 1);
+}

@@ -1,0 +1,166 @@
+// The grid redraws in place: a redraw that changes nothing draws no cell, a scroll by whole rows
+// draws only the rows that came into view and the cells that changed, and every such backdrop
+// equals, pixel for pixel, a full redraw of the same state by a second grid.
+#include "panels/TavraFileViewPanel.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "framework/Picture.h"
+#include "model/TavraFile.h"
+#include "model/TavraFileView.h"
+#include "support/ImageCompare.h"
+#include "support/Sandbox.h"
+
+namespace {
+
+class RedrawTestGrid : public TavraFileViewPanel {
+public:
+    void StartBand(int32_t pressX, int32_t pressY, int32_t x, int32_t y) {
+        MouseClickInfo.emplace(pressX, pressY);
+        StatesDragType = 2;
+        MouseDragPoint = QPoint(x, y);
+    }
+    void EndBand() { StatesDragType = 0; }
+};
+
+class TavraFileViewPanelRedrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Text files (type icons, each with its own name) and pictures with previews, mixed, so
+        // that a cell drawn at the wrong place shows.
+        for (int i = 1; i <= kItems; ++i) {
+            const QString name = QStringLiteral("pics/f%1").arg(i, 2, 10, QLatin1Char('0'));
+            if (i % 3 == 0) {
+                box.MakeFolder(QStringLiteral("pics"));
+                QImage image(40 + i, 30, QImage::Format_RGB32);
+                image.fill(QColor(i * 4, 255 - i * 4, (i * 37) % 256));
+                ASSERT_TRUE(image.save(box.Path(name + QStringLiteral(".png")), "PNG"));
+            } else {
+                box.MakeFile(name + QStringLiteral(".txt"), "text");
+            }
+        }
+        folder = TavraFolder::New(box.Item(QStringLiteral("pics")));
+        for (RedrawTestGrid* g : {&grid, &reference}) {
+            g->resize(500, 400);
+            g->SetFolder(folder);
+        }
+        ASSERT_EQ(grid.Count(), kItems);
+        for (int32_t n = 1; n <= kItems; ++n) {
+            const TavraFilePtr item = folder->GetContentsAtNum(n);
+            item->FileView()->ImgSize = grid.GetImgSize();
+            if (item->GetFolderItem().NativePath().endsWith(QStringLiteral(".png"))) item->Preview(true);
+        }
+        columns = grid.GetXCount();
+        rows = grid.GetYCount();
+        ASSERT_GE(rows, 3);
+    }
+
+    // The reference grid draws the same state in full; the two backdrops must be equal.
+    void ExpectEqualToAFullRedraw() {
+        reference.SetFirstNum(grid.FirstNum());
+        reference.ChangeSize(grid.GetImgSize());  // forgets what it drew: a full redraw
+        reference.Redraw();
+        ASSERT_TRUE(reference.LastRedrawWasFull());
+        EXPECT_EQ(FirstPixelDifference(reference.Backdrop(), grid.Backdrop()), "");
+        EXPECT_EQ(grid.ViewRange().Start, reference.ViewRange().Start);
+        EXPECT_EQ(grid.ViewRange().Length, reference.ViewRange().Length);
+    }
+
+    static constexpr int32_t kItems = 60;
+    Sandbox box;
+    TavraFolderPtr folder;
+    RedrawTestGrid grid;
+    RedrawTestGrid reference;
+    int32_t columns = 0;
+    int32_t rows = 0;
+};
+
+TEST_F(TavraFileViewPanelRedrawTest, ScrollsByRowsDrawOnlyTheRowsThatCameIntoView) {
+    grid.SetFirstNum(1);
+    grid.Redraw();
+    ASSERT_TRUE(grid.LastRedrawWasFull());
+    struct Step {
+        const char* name;
+        std::function<int32_t(int32_t)> first;  // the new first number from the one shown
+        std::function<void()> change;           // done before the redraw; may be empty
+        bool full;
+        std::function<int32_t()> cellsDrawn;
+    };
+    const int32_t c = columns;
+    const int32_t r = rows;
+    const auto item = [this](int32_t n) { return folder->GetContentsAtNum(n); };
+    const std::vector<Step> steps = {
+        {"down a row", [c](int32_t f) { return f + c; }, nullptr, false, [c] { return c; }},
+        {"down two rows", [c](int32_t f) { return f + 2 * c; }, nullptr, false, [c] { return 2 * c; }},
+        {"up a row", [c](int32_t f) { return f - c; }, nullptr, false, [c] { return c; }},
+        {"nothing moved, nothing changed", [](int32_t f) { return f; }, nullptr, false, [] { return 0; }},
+        {"up a row while a kept cell was rebuilt", [c](int32_t f) { return f - c; },
+         [&item, this, c] { item(grid.FirstNum() + c)->FileView()->Update(); }, false, [c] { return c + 1; }},
+        {"down a row while a kept cell was selected", [c](int32_t f) { return f + c; },
+         [&item, this, c] { item(grid.FirstNum() + 2 * c + 1)->SetSelect(true); }, false, [c] { return c + 1; }},
+        {"a page down", [c, r](int32_t f) { return f + c * r; }, nullptr, true, [c, r] { return c * r; }},
+        {"up a row into the kept rows", [c](int32_t f) { return f - c; }, nullptr, false, [c] { return c; }},
+        {"not by whole rows", [](int32_t f) { return f + 1; }, nullptr, true, [c, r] { return c * r; }},
+        {"back by one", [](int32_t f) { return f - 1; }, nullptr, true, [c, r] { return c * r; }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.change) step.change();
+        grid.SetFirstNum(step.first(grid.FirstNum()));
+        grid.Redraw();
+        EXPECT_EQ(grid.LastRedrawWasFull(), step.full);
+        EXPECT_EQ(grid.CellsDrawnCount(), step.cellsDrawn());
+        ExpectEqualToAFullRedraw();
+    }
+}
+
+TEST_F(TavraFileViewPanelRedrawTest, RowsPastTheLastItemAreClearedWhenScrolledIn) {
+    // The last rows of the folder: cells past Count show the background.
+    const int32_t lastRowFirst = ((kItems - 1) / columns) * columns + 1;
+    const int32_t startFirst = lastRowFirst - (rows - 1) * columns;
+    ASSERT_GT(startFirst, columns);
+    for (const int32_t first : {startFirst, startFirst + columns, startFirst, startFirst - columns, startFirst}) {
+        SCOPED_TRACE(first);
+        grid.SetFirstNum(first);
+        grid.Redraw();
+        ExpectEqualToAFullRedraw();
+    }
+    EXPECT_FALSE(grid.LastRedrawWasFull());
+}
+
+TEST_F(TavraFileViewPanelRedrawTest, BandsSizesAndFoldersDrawInFull) {
+    grid.Redraw();
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool bandShown;
+    };
+    const std::vector<Case> cases = {
+        {"rubber band drawn", [this] { grid.StartBand(100, 50, 40, 120); }, true},
+        {"rubber band gone", [this] { grid.EndBand(); }, false},
+        {"image size changed", [this] { grid.ChangeSize(100); }, false},
+        {"panel resized", [this] { grid.resize(520, 380); }, false},
+        {"other folder", [this] { grid.SetFolder(TavraFolder::New(box.Item(QStringLiteral("pics")))); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        grid.Redraw();
+        EXPECT_TRUE(grid.LastRedrawWasFull());
+        EXPECT_GT(grid.CellsDrawnCount(), 0);
+        // The next redraw of the same state writes nothing; one with a band on show draws it all
+        // again (the band moves with the pointer).
+        const QImage before = grid.Backdrop().copy();
+        grid.Redraw();
+        EXPECT_EQ(grid.LastRedrawWasFull(), c.bandShown);
+        EXPECT_EQ(grid.CellsDrawnCount() > 0, c.bandShown);
+        EXPECT_EQ(FirstPixelDifference(before, grid.Backdrop()), "");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// How many workers a post starts: one per polling tick by default, or as many as the batch can
+// keep busy when the owner asks for it (thumbnail loading); and the scheduling priority of the
+// workers of a low-priority manager.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "framework/Clock.h"
+#include "tasks/TaskMng.h"
+#include "tasks/TaskMngTestSupport.h"
+
+using namespace tasktest;
+
+namespace {
+
+class TaskMngWorkersTest : public ::testing::Test {
+protected:
+    void TearDown() override { RunDeferredDeletes(); }
+
+    // Opens the gate, waits for the threads and lets the manager go idle.
+    void Finish(const std::shared_ptr<TaskMng>& mng, Gate& gate) {
+        gate.Open();
+        ASSERT_TRUE(mng->WaitUntilThreadsEnded(kWaitMs));
+        mng->Update();
+        EXPECT_FALSE(mng->IsActive());
+    }
+
+    ScopedNoTicks noTicks;
+    ScopedFakeClock clock;
+};
+
+TEST_F(TaskMngWorkersTest, APostStartsTheWorkersItsBatchNeedsAtOnce) {
+    struct Case {
+        bool atOnce;
+        int firstBatch;
+        int secondBatch;
+        int runningAfterFirst;
+        int runningAfterSecond;
+    };
+    // Four threads: a batch of two starts two; a later batch of five fills the pool; without the
+    // option each post starts only the first thread.
+    for (const Case c : {Case{true, 2, 5, 2, 4}, Case{true, 1, 1, 1, 2}, Case{true, 6, 1, 4, 4},
+                         Case{false, 6, 5, 1, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.atOnce << " " << c.firstBatch << "+" << c.secondBatch);
+        auto mng = TaskMng::Create(4, 3);
+        mng->StartWorkersAtOnce = c.atOnce;
+        auto gate = std::make_shared<Gate>();
+        const auto batch = [&](int n) {
+            std::vector<TaskPtr> tasks;
+            for (int i = 0; i < n; ++i) tasks.push_back(MakeGatedTask(QStringLiteral("W%1").arg(i), gate));
+            return tasks;
+        };
+        mng->AddTasks(batch(c.firstBatch));
+        EXPECT_EQ(mng->RunningThreadCount(), c.runningAfterFirst);
+        mng->AddTasks(batch(c.secondBatch));
+        EXPECT_EQ(mng->RunningThreadCount(), c.runningAfterSecond);
+        Finish(mng, *gate);
+    }
+}
+
+TEST_F(TaskMngWorkersTest, LowPriorityWorkersRunBelowTheMainThread) {
+    const int mainNice = ::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
+    for (const int priority : {3, 5}) {
+        SCOPED_TRACE(priority);
+        auto mng = TaskMng::Create(2, priority);
+        mng->StartWorkersAtOnce = true;
+        auto seen = std::make_shared<std::atomic<int>>(-100);
+        auto counter = std::make_shared<Counter>();
+        std::vector<TaskPtr> tasks;
+        for (int i = 0; i < 2; ++i)
+            tasks.push_back(MakeTask(QStringLiteral("P%1").arg(i), [seen, counter](FunctionTask&, const Variant&) {
+                seen->store(::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid))));
+                counter->Add();
+                return Variant();
+            }));
+        mng->AddTasks(tasks);
+        ASSERT_TRUE(counter->WaitFor(2));
+        // Low priority is nice 5 (or the nicer value the process already runs at).
+        EXPECT_EQ(seen->load(), priority < 5 ? std::max(5, mainNice) : mainNice);
+        Gate open;
+        Finish(mng, open);
+    }
+}
+
+}  // namespace
