@@ -9,8 +9,8 @@
 // open:    5,000 photos, 1920 x 1080, icon size 100: from the listing to the last visible cell
 //          painted with its preview, split into listing, first grid, thumbnails. Target < 1 s.
 // grid:    Open to the first grid paint for 1,000 / 10,000 / 100,000 files against
-//          readdir + fstatat: within 4 x the listing + 50 ms; a file added to the shown folder
-//          listed and painted within 100 ms.
+//          readdir + fstatat: within 4 x the listing + 50 ms; a file added to a shown folder of
+//          100 files (all in view) listed and painted within 100 ms.
 // refresh: an unchanged refresh at 100,000 items: median < 2 ms.
 // wheel:   100 one-row wheel steps at icon size 24, 3840 x 2160, on the 5,000 photos: per-step
 //          times, thumbnail tasks posted and cancelled; then steps over cells already made:
@@ -217,11 +217,12 @@ void BenchGrid(const QString& root, int onlyCount) {
                     "readdir + fstatat %6.1f ms (limit %.1f ms) %s\n",
                     count, median, FwMedian(opens), times[0], bare, limit, fwVerdict(median < limit));
     }
-    // A file added while the folder is shown.
+    // A file added while the folder is shown. The folder fits in the window, so that the new file
+    // is in view wherever the sort puts it (the grid paints only what changed on screen).
     const QString path = root + QStringLiteral("/added");
     QDir(path).removeRecursively();
     QDir().mkpath(path);
-    for (int n = 1; n <= 1000; ++n) QFile(path + QLatin1Char('/') + QString::fromLatin1(FwItemName(n))).open(QIODevice::WriteOnly);
+    for (int n = 1; n <= 100; ++n) QFile(path + QLatin1Char('/') + QString::fromLatin1(FwItemName(n))).open(QIODevice::WriteOnly);
     FwWindow w(1920, 1080, 100);
     w.viewer->Open(TavraFolderMng::NewTavraFolderForMainView(FolderItem(path)));
     RunUntil([&w] { return w.watch.paints > 0; }, 10000);
@@ -262,7 +263,7 @@ void BenchWheel(const QString& photos) {
     w.Settle();
     const int32_t visible = w.Visible();
     const QPoint at = w.Grid()->mapTo(w.window, w.Grid()->rect().center());
-    std::vector<double> steps;
+    std::vector<double> steps, wheelParts, updaterParts, eventParts;
     long posted = 0, cancelled = 0;
     // A step: the wheel, the updater's look (its timer's next firing), the paint.
     auto step = [&](int delta) {
@@ -270,9 +271,14 @@ void BenchWheel(const QString& photos) {
         const long pending = loader ? loader->WaitingCount() + loader->RunningThreadCount() : 0;
         const double start = BenchNowMs();
         w.window->Event_MouseWheel(at.x(), at.y(), 0, delta);
+        const double wheeled = BenchNowMs();
         w.Updater()->Fire();
+        const double looked = BenchNowMs();
         QApplication::processEvents();
         steps.push_back(BenchNowMs() - start);
+        wheelParts.push_back(wheeled - start);
+        updaterParts.push_back(looked - wheeled);
+        eventParts.push_back(BenchNowMs() - looked);
         if (w.Updater()->IsRunning()) {
             posted += long(w.Updater()->LastBatch().size());
             cancelled += pending;
@@ -294,13 +300,18 @@ void BenchWheel(const QString& photos) {
     RunUntil([&w] { return w.LoaderIdle(); }, 20000);
     w.Settle();
     steps.clear();
+    wheelParts.clear();
+    updaterParts.clear();
+    eventParts.clear();
     for (int i = 0; i < 50; ++i) {
         step(i % 2 == 0 ? -1 : 1);
         RunUntil([&w] { return w.LoaderIdle(); }, 2000);
     }
     const double worst = FwMax(steps);
-    std::printf("  steps over cached cells: median %.2f ms, longest %.2f ms   (target < 16 ms) %s\n", FwMedian(steps),
-                worst, fwVerdict(worst < 16));
+    std::printf("  steps over cached cells: median %.2f ms (wheel and redraw %.2f, updater %.2f, events and paint "
+                "%.2f), longest %.2f ms   (target < 16 ms) %s\n",
+                FwMedian(steps), FwMedian(wheelParts), FwMedian(updaterParts), FwMedian(eventParts), worst,
+                fwVerdict(worst < 16));
 }
 
 void BenchScroll(const QString& root) {

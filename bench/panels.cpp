@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "BareListing.h"
@@ -187,17 +188,24 @@ void BenchTreeExpand(const QString& label, const QString& path, bool listFiles, 
     const double entries = BenchMedianMs(rounds, [&] {
         folder.ListEntries(FolderItem::ListDetail::Kinds, [](FolderItem::ListEntry&, size_t) {});
     });
+    // The same listing as the tree asks for it: names and kinds, no item per entry.
+    const double names = BenchMedianMs(rounds, [&] { folder.ListNames([](std::string_view, bool, bool, size_t) {}); });
     const double children = BenchMedianMs(rounds, [&] {
         auto item = std::make_shared<KiriFolderTreeListItem>(folder);
         item->ShouldListFile = listFiles;
         item->ChildCount();
     });
-    // The watch an expanded folder takes: the kernel marks every cached entry of the folder for
-    // the events on its files, so it grows with the folder.
-    const double watch = BenchMedianMs(rounds, [&] {
-        FolderWatcher::Shared().Watch(folder);
-        FolderWatcher::Shared().Unwatch(folder);
-    });
+    // The watch an expanded folder takes (names only), and one that also asks for the events on
+    // the folder's files: for that one the kernel marks every cached entry, so it grows with the
+    // folder.
+    const auto watchMs = [&](FolderWatcher::WatchEvents events) {
+        return BenchMedianMs(rounds, [&] {
+            FolderWatcher::Shared().Watch(folder, events);
+            FolderWatcher::Shared().Unwatch(folder, events);
+        });
+    };
+    const double watch = watchMs(FolderWatcher::WatchEvents::Names);
+    const double watchAll = watchMs(FolderWatcher::WatchEvents::All);
     int rows = 0;
     std::vector<double> cold, warm;
     for (int r = 0; r <= rounds; ++r) {
@@ -239,8 +247,9 @@ void BenchTreeExpand(const QString& label, const QString& path, bool listFiles, 
     const double model = BenchModelTreeExpand(folder, listFiles, rounds, modelRows);
     std::printf("  bare QTreeView, same model   %8.2f ms   %.2f x bare readdir (%d rows)\n", model, model / bare,
                 modelRows);
-    std::printf("  of which: sorted listing     %8.2f ms   listing held by the item %8.2f ms   watch %6.2f ms\n",
-                entries, children, watch);
+    std::printf("  of which: sorted listing     %8.2f ms   names only %8.2f ms   listing held by the item %8.2f ms\n",
+                entries, names, children);
+    std::printf("            watch (names)      %8.2f ms   watch with contents %8.2f ms\n", watch, watchAll);
     std::fflush(stdout);
 }
 

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class FolderItem {
@@ -212,6 +213,11 @@ public:
     // entries, as a folder's first listing does, or none.
     using EntrySink = std::function<void(ListEntry& entry, size_t count)>;
     void ListEntries(ListDetail detail, const EntrySink& take, int* error = nullptr, bool sorted = true) const;
+    // The sorted listing with ListDetail::Kinds for callers that keep only names and kinds (the
+    // folder tree): each entry's name bytes (valid during the call), whether it is a folder and
+    // whether a link, and how many entries come in all; no item, path or Stat is made per entry.
+    using NameSink = std::function<void(std::string_view name, bool directory, bool alias, size_t count)>;
+    void ListNames(const NameSink& take, int* error = nullptr) const;
 
 private:
     struct CleanTag {};

@@ -423,14 +423,19 @@ void FolderItem::ListEntries(ListDetail detail, const EntrySink& take, int* erro
     listInto(detail, take, error, sorted, true);
 }
 
-void FolderItem::listInto(ListDetail detail, const EntrySink& take, int* error, bool sorted, bool packed) const {
-    if (error) *error = 0;
-    if (IsNull()) {
-        if (error) *error = EINVAL;
-        return;
-    }
+namespace {
+
+// One pass of a listing over the open folder: each entry that is not "." or ".." handed to
+// hand(name, length, info, hasStat, count) (see listInto for what info and hasStat hold), sorted
+// or in the folder's own order. What callers make of an entry (an item with its path, or only
+// its name) is theirs: the pass makes nothing per entry beyond its record.
+template <class Hand>
+void FolderItemListPass(const QByteArray& folderPath, FolderItem::ListDetail detail, int* error, bool sorted,
+                        const Hand& hand) {
+    using ListDetail = FolderItem::ListDetail;
+    using Stat = FolderItem::Stat;
     // The folder itself is not followed when it is a link, as Directory() does not follow it.
-    const int dirFd = ::open(m_path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int dirFd = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirFd < 0) {
         if (error) *error = errno;
         return;
@@ -441,27 +446,18 @@ void FolderItem::listInto(ListDetail detail, const EntrySink& take, int* error, 
         ::close(dirFd);
         return;
     }
-    const QByteArray base = m_path == "/" ? QByteArray("/") : m_path + '/';
-    PathBlocks blocks;
-    const auto pathOf = [&](const char* name, size_t length) {
-        if (packed) return blocks.Make(base, name, length);
-        QByteArray path(base.size() + qsizetype(length), Qt::Uninitialized);
-        std::memcpy(path.data(), base.constData(), size_t(base.size()));
-        std::memcpy(path.data() + base.size(), name, length);
-        return path;
-    };
-    ListEntry entry;
 
     if (!sorted) {
         // Each entry is handed as it is read: nothing is kept of it.
+        Stat info;
         while (const dirent* d = ::readdir(dir.get())) {
             const char* name = d->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-            entry.info = Stat{};
-            entry.hasStat = detail == ListDetail::Stats || (detail == ListDetail::Kinds && !kindOf(d->d_type, entry.info));
-            if (entry.hasStat && !FolderItemStat::At(dirFd, name, entry.info)) continue;
-            entry.item.m_path = pathOf(name, std::strlen(name));
-            take(entry, 0);
+            info = Stat{};
+            const bool hasStat =
+                detail == ListDetail::Stats || (detail == ListDetail::Kinds && !kindOf(d->d_type, info));
+            if (hasStat && !FolderItemStat::At(dirFd, name, info)) continue;
+            hand(name, std::strlen(name), info, hasStat, size_t(0));
         }
         return;
     }
@@ -523,13 +519,54 @@ void FolderItem::listInto(ListDetail detail, const EntrySink& take, int* error, 
     else nameOrderInto(order, records.size(), nameOf, nameOf);
 
     const size_t count = records.size() - gone;
+    Stat info;
     for (const uint32_t i : order) {
         const Record& r = records[i];
         if (r.stat == kGone) continue;
-        entry.item.m_path = pathOf(names.data() + r.offset, r.length);
-        entry.hasStat = r.stat >= 0;
-        entry.info = entry.hasStat ? stats[size_t(r.stat)] : Stat{};
-        if (!entry.hasStat && detail == ListDetail::Kinds) kindOf(r.type, entry.info);
-        take(entry, count);
+        const bool hasStat = r.stat >= 0;
+        info = hasStat ? stats[size_t(r.stat)] : Stat{};
+        if (!hasStat && detail == ListDetail::Kinds) kindOf(r.type, info);
+        hand(names.data() + r.offset, size_t(r.length), info, hasStat, count);
     }
+}
+
+}  // namespace
+
+void FolderItem::listInto(ListDetail detail, const EntrySink& take, int* error, bool sorted, bool packed) const {
+    if (error) *error = 0;
+    if (IsNull()) {
+        if (error) *error = EINVAL;
+        return;
+    }
+    const QByteArray base = m_path == "/" ? QByteArray("/") : m_path + '/';
+    PathBlocks blocks;
+    ListEntry entry;
+    FolderItemListPass(m_path, detail, error, sorted,
+                       [&](const char* name, size_t length, const Stat& info, bool hasStat, size_t count) {
+                           if (packed) {
+                               entry.item.m_path = blocks.Make(base, name, length);
+                           } else {
+                               QByteArray path(base.size() + qsizetype(length), Qt::Uninitialized);
+                               std::memcpy(path.data(), base.constData(), size_t(base.size()));
+                               std::memcpy(path.data() + base.size(), name, length);
+                               entry.item.m_path = std::move(path);
+                           }
+                           entry.info = info;
+                           entry.hasStat = hasStat;
+                           take(entry, count);
+                       });
+}
+
+void FolderItem::ListNames(const NameSink& take, int* error) const {
+    if (error) *error = 0;
+    if (IsNull()) {
+        if (error) *error = EINVAL;
+        return;
+    }
+    // Kinds without a path per entry: at 100,000 entries the paths alone are megabytes of fresh
+    // memory that a caller keeping only names would throw away at once.
+    FolderItemListPass(m_path, ListDetail::Kinds, error, true,
+                       [&take](const char* name, size_t length, const Stat& info, bool, size_t count) {
+                           take(std::string_view(name, length), info.directory, info.alias, count);
+                       });
 }

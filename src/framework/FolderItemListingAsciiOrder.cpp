@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -106,20 +109,54 @@ const AsciiOrderWeights& AsciiOrderWeightsOf(const std::function<QCollator()>& m
 }
 
 // A name's key in place: its first 16 bytes inline (big-endian, so that integers compare as the
-// bytes do), the rest in the shared buffer. Most keys end within the inline bytes.
+// bytes do), the rest in the buffer of the run that made it. Most keys end within the inline bytes.
 struct AsciiOrderRef {
     uint64_t head[2];
     uint32_t rest;
+    uint32_t run;
     uint32_t length;
     uint32_t position;
 };
 constexpr size_t kAsciiOrderInline = 16;
 constexpr size_t kAsciiOrderKeptBytes = size_t(8) << 20;
+// Below this many names one thread makes the keys and sorts them: a thread costs more than its
+// share. A split order gives each thread at least kAsciiOrderRunMinimum names.
+constexpr size_t kAsciiOrderSplitMinimum = 16384;
+constexpr size_t kAsciiOrderRunMinimum = 8192;
+constexpr unsigned kAsciiOrderThreadsMax = 8;
 
 uint64_t AsciiOrderBigEndian(const char* bytes, size_t size) {
     uint64_t v = 0;
     for (size_t i = 0; i < 8; ++i) v = (v << 8) | (i < size ? static_cast<unsigned char>(bytes[i]) : 0u);
     return v;
+}
+
+// Runs the jobs 1..n-1 on threads of their own and job 0 on the calling thread, then joins them;
+// a job whose thread cannot be had runs here. Raises the first failure once all have ended.
+void AsciiOrderRunAll(std::vector<std::function<void()>>& jobs) {
+    std::vector<std::exception_ptr> failures(jobs.size());
+    std::vector<std::thread> threads;
+    threads.reserve(jobs.size());
+    const auto guarded = [&jobs, &failures](size_t j) {
+        try {
+            jobs[j]();
+        } catch (...) {
+            failures[j] = std::current_exception();
+        }
+    };
+    std::vector<size_t> here{0};
+    for (size_t j = 1; j < jobs.size(); ++j) {
+        try {
+            threads.emplace_back(guarded, j);
+        } catch (const std::system_error&) {
+            here.push_back(j);
+        }
+    }
+    for (const size_t j : here) guarded(j);
+    for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& f : failures) {
+        if (f) std::rethrow_exception(f);
+    }
 }
 
 }  // namespace
@@ -135,41 +172,86 @@ bool Order(size_t n, const std::function<std::string_view(uint32_t)>& name,
     if (!w.usable) return false;
     // Kept by the thread between orders, as the listing keeps its arrays: fresh pages for the
     // megabytes of a large folder's keys cost more than making them.
-    thread_local std::vector<AsciiOrderRef> refs;
-    thread_local std::string rests;
+    thread_local std::vector<AsciiOrderRef> keptRefs;
+    thread_local std::vector<AsciiOrderRef> keptMerged;
     struct Release {
         ~Release() {
-            if (refs.capacity() * sizeof(AsciiOrderRef) + rests.capacity() <= kAsciiOrderKeptBytes) return;
-            std::vector<AsciiOrderRef>().swap(refs);
-            std::string().swap(rests);
+            if ((keptRefs.capacity() + keptMerged.capacity()) * sizeof(AsciiOrderRef) <= kAsciiOrderKeptBytes) return;
+            std::vector<AsciiOrderRef>().swap(keptRefs);
+            std::vector<AsciiOrderRef>().swap(keptMerged);
         }
     } release;
+    // This thread's arrays by name: inside the jobs a thread_local name would be the worker's own.
+    std::vector<AsciiOrderRef>& refs = keptRefs;
+    std::vector<AsciiOrderRef>& merged = keptMerged;
     refs.resize(n);
-    rests.clear();
-    std::string key;
-    for (uint32_t i = 0; i < n; ++i) {
-        if (!AsciiOrderKey(w, name(i), key)) return false;
-        AsciiOrderRef& r = refs[i];
-        r.head[0] = AsciiOrderBigEndian(key.data(), key.size());
-        r.head[1] = key.size() > 8 ? AsciiOrderBigEndian(key.data() + 8, key.size() - 8) : 0;
-        r.length = uint32_t(key.size());
-        r.rest = uint32_t(rests.size());
-        r.position = i;
-        if (key.size() > kAsciiOrderInline) rests.append(key, kAsciiOrderInline);
-    }
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const size_t runs =
+        n < kAsciiOrderSplitMinimum ? 1 : std::min<size_t>(std::min(hardware, kAsciiOrderThreadsMax), n / kAsciiOrderRunMinimum);
+    std::vector<std::string> rests(runs);
     const auto less = [&rests, &tie](const AsciiOrderRef& a, const AsciiOrderRef& b) {
         if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
         if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
         if (a.length > kAsciiOrderInline && b.length > kAsciiOrderInline) {
             const size_t ra = a.length - kAsciiOrderInline;
             const size_t rb = b.length - kAsciiOrderInline;
-            const int c = std::memcmp(rests.data() + a.rest, rests.data() + b.rest, std::min(ra, rb));
+            const int c = std::memcmp(rests[a.run].data() + a.rest, rests[b.run].data() + b.rest, std::min(ra, rb));
             if (c != 0) return c < 0;
         }
         if (a.length != b.length) return a.length < b.length;
         return tie(a.position) < tie(b.position);
     };
-    std::sort(refs.begin(), refs.end(), less);
+    // Each run makes the keys of its slice and sorts the slice; a large folder's runs go on
+    // threads of their own and are merged after (the same total order as one sort gives: names
+    // of one listing differ in their ties).
+    std::vector<size_t> bounds(runs + 1);
+    for (size_t r = 0; r <= runs; ++r) bounds[r] = n * r / runs;
+    std::vector<char> quick(runs, 1);
+    std::vector<std::function<void()>> jobs;
+    for (size_t r = 0; r < runs; ++r) {
+        jobs.emplace_back([&, r] {
+            std::string key;
+            std::string& rest = rests[r];
+            for (auto i = uint32_t(bounds[r]); i < bounds[r + 1]; ++i) {
+                if (!AsciiOrderKey(w, name(i), key)) {
+                    quick[r] = 0;
+                    return;
+                }
+                AsciiOrderRef& ref = refs[i];
+                ref.head[0] = AsciiOrderBigEndian(key.data(), key.size());
+                ref.head[1] = key.size() > 8 ? AsciiOrderBigEndian(key.data() + 8, key.size() - 8) : 0;
+                ref.length = uint32_t(key.size());
+                ref.rest = uint32_t(rest.size());
+                ref.run = uint32_t(r);
+                ref.position = i;
+                if (key.size() > kAsciiOrderInline) rest.append(key, kAsciiOrderInline);
+            }
+            std::sort(refs.begin() + ptrdiff_t(bounds[r]), refs.begin() + ptrdiff_t(bounds[r + 1]), less);
+        });
+    }
+    AsciiOrderRunAll(jobs);
+    if (std::find(quick.begin(), quick.end(), 0) != quick.end()) return false;
+    // The runs merged in pairs, round by round, the pairs of a round on threads of their own.
+    if (runs > 1) merged.resize(n);
+    while (bounds.size() > 2) {
+        std::vector<size_t> next;
+        jobs.clear();
+        for (size_t r = 0; r + 1 < bounds.size(); r += 2) {
+            next.push_back(bounds[r]);
+            const size_t begin = bounds[r];
+            const size_t middle = bounds[r + 1];
+            const size_t end = r + 2 < bounds.size() ? bounds[r + 2] : middle;
+            jobs.emplace_back([&, begin, middle, end] {
+                std::merge(refs.begin() + ptrdiff_t(begin), refs.begin() + ptrdiff_t(middle),
+                           refs.begin() + ptrdiff_t(middle), refs.begin() + ptrdiff_t(end),
+                           merged.begin() + ptrdiff_t(begin), less);
+            });
+        }
+        next.push_back(n);
+        AsciiOrderRunAll(jobs);
+        refs.swap(merged);
+        bounds = std::move(next);
+    }
     order.clear();
     order.reserve(n);
     for (const AsciiOrderRef& r : refs) order.push_back(r.position);

@@ -37,7 +37,7 @@ KiriDirTree::KiriDirTree(QWidget* parent) : KiriTreeList(parent), m_watcher(&Fol
 KiriDirTree::~KiriDirTree() {
     if (!m_watcher) return;
     for (auto it = m_watched.cbegin(); it != m_watched.cend(); ++it) {
-        if (it.value()) m_watcher->Unwatch(FolderItem::FromNativeBytes(it.key()));
+        if (it.value()) m_watcher->Unwatch(FolderItem::FromNativeBytes(it.key()), FolderWatcher::WatchEvents::Names);
     }
 }
 
@@ -230,13 +230,13 @@ void KiriDirTree::SyncWatches() {
             ++it;
             continue;
         }
-        if (it.value()) m_watcher->Unwatch(FolderItem::FromNativeBytes(it.key()));
+        if (it.value()) m_watcher->Unwatch(FolderItem::FromNativeBytes(it.key()), FolderWatcher::WatchEvents::Names);
         it = m_watched.erase(it);
     }
     std::vector<std::shared_ptr<KiriFolderTreeListItem>> late;
     for (auto it = open.cbegin(); it != open.cend(); ++it) {
         if (m_watched.contains(it.key())) continue;
-        switch (m_watcher->Watch(FolderItem::FromNativeBytes(it.key()))) {
+        switch (m_watcher->Watch(FolderItem::FromNativeBytes(it.key()), FolderWatcher::WatchEvents::Names)) {
         case FolderWatcher::WatchResult::Watched:
             m_watched.insert(it.key(), true);
             // Taken only now (the cap had refused it before): what changed meanwhile is read.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <string_view>
 #include <utility>
 
 #include "foundation/ErrMng.h"
@@ -283,17 +284,14 @@ bool KiriFolderTreeListItem::Relist() {
     try {
         KiriFolderTreeChildren fresh;
         int error = 0;
-        TargetFolder.ListEntries(
-            FolderItem::ListDetail::Kinds,
-            [&](FolderItem::ListEntry& entry, size_t count) {
+        // Names and kinds only: the rows make their items (and paths) when they need them.
+        TargetFolder.ListNames(
+            [&](std::string_view name, bool directory, bool alias, size_t count) {
                 if (count > 0 && fresh.Count() == 0) fresh.Reserve(count);
-                const QByteArray& path = entry.item.NativePathBytes();
-                const qsizetype slash = path.lastIndexOf('/');
-                const QByteArrayView name(path.constData() + slash + 1, path.size() - slash - 1);
                 // Hidden: named with a leading dot (the listing's name tells, no stat).
-                if (name.isEmpty() || name.front() == '.') return;
-                if (!entry.info.directory && !ShouldListFile) return;
-                fresh.Append(name, entry.info.directory, entry.info.alias);
+                if (name.empty() || name.front() == '.') return;
+                if (!directory && !ShouldListFile) return;
+                fresh.Append(QByteArrayView(name.data(), qsizetype(name.size())), directory, alias);
             },
             &error);
         if (error != 0) {

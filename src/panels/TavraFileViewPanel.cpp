@@ -18,7 +18,6 @@
 #include "style/TavraStyleGraphics.h"
 
 namespace {
-const QString kFileViewPanelSender = QStringLiteral("TvFVP");
 // Items walked at once when the folder changes, about 2.5 ms: a folder of this size changes at
 // once, a larger one goes on a slice per turn of the event loop.
 constexpr int32_t kFileViewPanelWalkSlice = 8192;

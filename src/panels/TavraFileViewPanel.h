@@ -215,6 +215,9 @@ private:
     // Moves the backdrop's rows by the rows scrolled and draws the cells that differ; answers the
     // area changed (empty when nothing changed).
     QRect RedrawInPlace(QPainter& painter, const FileViewGridGeometry& grid);
+    // The cell's converted picture from the kept ones (CellImages), converted when it is new; the
+    // in-place redraw keeps that cache up to date cell by cell.
+    const QImage& ConvertedCell(const TavraFileView* view, const std::shared_ptr<Picture>& picture);
     // The cell view and picture of an item for this layout (its rectangle set for the hit tests).
     std::shared_ptr<Picture> CellPicture(int32_t itemNum, const FileViewGridGeometry& grid,
                                          std::shared_ptr<TavraFileView>& view);

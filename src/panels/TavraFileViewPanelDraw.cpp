@@ -50,6 +50,16 @@ const QImage& TavraFileViewPanel::PremultipliedCell(const TavraFileView* view, c
     return CellImagesDrawn.insert(view, std::move(cell))->Image;
 }
 
+const QImage& TavraFileViewPanel::ConvertedCell(const TavraFileView* view, const std::shared_ptr<Picture>& picture) {
+    auto kept = CellImages.find(view);
+    if (kept != CellImages.end() && kept->Source.lock() == picture) return kept->Image;
+    CellImage cell;
+    cell.Source = picture;
+    cell.Image = picture->ToQImageWithAlpha().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ++CellConversions;
+    return CellImages.insert(view, std::move(cell))->Image;
+}
+
 std::shared_ptr<Picture> TavraFileViewPanel::CellPicture(int32_t itemNum, const FileViewGridGeometry& grid,
                                                          std::shared_ptr<TavraFileView>& view) {
     const TavraFilePtr item = CrFolder()->GetContentsAtNum(itemNum);
@@ -170,10 +180,16 @@ QRect TavraFileViewPanel::RedrawInPlace(QPainter& painter, const FileViewGridGeo
                          size_t(std::max(0, lines)) * bytes);
         }
         const std::ptrdiff_t slotShift = std::ptrdiff_t(movedRows) * grid.Columns;
+        const std::ptrdiff_t slotCount = std::ptrdiff_t(DrawnSlots.size());
+        // The rows that went out of view let their converted pictures go.
+        for (std::ptrdiff_t s = 0; s < slotCount; ++s) {
+            const std::ptrdiff_t to = s - slotShift;
+            if (to < 0 || to >= slotCount) CellImages.remove(DrawnSlots[size_t(s)].View);
+        }
         std::vector<DrawnSlot> moved(DrawnSlots.size());
-        for (std::ptrdiff_t s = 0; s < std::ptrdiff_t(moved.size()); ++s) {
+        for (std::ptrdiff_t s = 0; s < slotCount; ++s) {
             const std::ptrdiff_t from = s + slotShift;
-            if (from >= 0 && from < std::ptrdiff_t(DrawnSlots.size())) moved[size_t(s)] = std::move(DrawnSlots[size_t(from)]);
+            if (from >= 0 && from < slotCount) moved[size_t(s)] = std::move(DrawnSlots[size_t(from)]);
         }
         DrawnSlots.swap(moved);
         changed = band;
@@ -186,14 +202,12 @@ QRect TavraFileViewPanel::RedrawInPlace(QPainter& painter, const FileViewGridGeo
         DrawnSlot& slot = DrawnSlots[size_t(n - grid.First)];
         std::shared_ptr<TavraFileView> view;
         const PicturePtr picture = n <= count ? CellPicture(n, grid, view) : nullptr;
-        if (slot.Known && slot.View == view.get() && slot.Shown == picture) {
-            // Kept in the conversion cache like a drawn cell.
-            if (picture) PremultipliedCell(view.get(), picture);
-            continue;
-        }
+        // Its converted picture stays in the cache as it is.
+        if (slot.Known && slot.View == view.get() && slot.Shown == picture) continue;
+        if (slot.View != view.get()) CellImages.remove(slot.View);
         const QRect cell = grid.CellRect(n).intersected(image);
         if (!cell.isEmpty()) FileViewDrawCopyRect(BackdropImage, BackgroundImage, cell);
-        if (picture) painter.drawImage(grid.CellRect(n).topLeft(), PremultipliedCell(view.get(), picture));
+        if (picture) painter.drawImage(grid.CellRect(n).topLeft(), ConvertedCell(view.get(), picture));
         slot = DrawnSlot{view.get(), picture, true};
         changed = changed.united(cell);
         ++CellsDrawn;
@@ -218,10 +232,10 @@ void TavraFileViewPanel::Event_RequestRedraw() {
             const bool band = Count() > 0 && HasRubberBand();
             const FileViewGridGeometry grid = CurrentGeometry();
             QPainter painter(&target);
-            CellImagesDrawn.clear();
             if (reuse && Count() > 0 && !band && CanRedrawInPlace(grid)) {
                 changed = RedrawInPlace(painter, grid);
             } else {
+                CellImagesDrawn.clear();
                 LastFull = true;
                 Drawn.Valid = false;
                 DrawBackground(target);
@@ -231,10 +245,10 @@ void TavraFileViewPanel::Event_RequestRedraw() {
                     // What the band covers is no cell's picture: the next redraw draws in full.
                     if (band) Drawn.Valid = false;
                 }
+                // Pictures of cells no longer drawn go; those drawn stay for the next redraw.
+                CellImages.swap(CellImagesDrawn);
+                CellImagesDrawn.clear();
             }
-            // Pictures of cells no longer drawn go; those drawn stay for the next redraw.
-            CellImages.swap(CellImagesDrawn);
-            CellImagesDrawn.clear();
         }
         if (!reuse) {
             BackdropImage = std::move(fresh);

@@ -15,12 +15,13 @@
 namespace {
 const QString kFolderWatcherSender = QStringLiteral("FolderWatcher");
 
-// Names made, removed or renamed, entries rewritten or given new attributes, the folder itself
-// gone. IN_MODIFY is left out: a file being written would report every few kilobytes, and its
-// IN_CLOSE_WRITE follows. Links are not followed; non-folders are refused.
-constexpr uint32_t kFolderWatcherMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE |
-                                        IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW |
-                                        IN_EXCL_UNLINK;
+// Names made, removed or renamed, the folder itself gone. Links are not followed; non-folders are
+// refused.
+constexpr uint32_t kFolderWatcherNamesMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                             IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+// Entries rewritten or given new attributes. IN_MODIFY is left out: a file being written would
+// report every few kilobytes, and its IN_CLOSE_WRITE follows.
+constexpr uint32_t kFolderWatcherContentMask = IN_CLOSE_WRITE | IN_ATTRIB;
 constexpr uint32_t kFolderWatcherNameEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
 }  // namespace
@@ -63,17 +64,47 @@ bool FolderWatcher::OpenInstance() {
     return true;
 }
 
-FolderWatcher::WatchResult FolderWatcher::Watch(const FolderItem& folder) {
+uint32_t FolderWatcher::WantedMask(int wd) const {
+    uint32_t mask = kFolderWatcherNamesMask;
+    const auto paths = m_paths.constFind(wd);
+    if (paths == m_paths.cend()) return mask;
+    for (const QByteArray& path : *paths) {
+        const auto entry = m_entries.constFind(path);
+        if (entry != m_entries.cend() && entry->allReferences > 0) mask |= kFolderWatcherContentMask;
+    }
+    return mask;
+}
+
+void FolderWatcher::ApplyWantedMask(int wd, const QByteArray& path) {
+    // Without IN_MASK_ADD the mask replaces the one in place.
+    const int got = ::inotify_add_watch(m_fd, path.constData(), WantedMask(wd));
+    if (got < 0 || got == wd) return;
+    // The path names another folder by now (its own events are on their way): leave that one
+    // as its references want it, and drop a watch made here by accident.
+    if (m_paths.contains(got)) {
+        ::inotify_add_watch(m_fd, path.constData(), WantedMask(got));
+    } else {
+        ::inotify_rm_watch(m_fd, got);
+    }
+}
+
+FolderWatcher::WatchResult FolderWatcher::Watch(const FolderItem& folder, WatchEvents events) {
     if (folder.IsNull()) return WatchResult::Failed;
     const QByteArray& path = folder.NativePathBytes();
+    const bool all = events == WatchEvents::All;
     auto found = m_entries.find(path);
-    if (found != m_entries.end() && found->wd >= 0) {
+    const bool live = found != m_entries.end() && found->wd >= 0;
+    // The first reference that wants contents widens a watch in place (IN_MASK_ADD keeps the
+    // events others asked for, and the descriptor stays the same).
+    if (live && (!all || (WantedMask(found->wd) & kFolderWatcherContentMask) != 0)) {
         ++found->references;
+        found->allReferences += all ? 1 : 0;
         return WatchResult::Watched;
     }
-    if (WatchedCount() >= m_maxFolders) return WatchResult::CapReached;
+    if (!live && WatchedCount() >= m_maxFolders) return WatchResult::CapReached;
     if (!OpenInstance()) return WatchResult::Failed;
-    const int wd = ::inotify_add_watch(m_fd, path.constData(), kFolderWatcherMask);
+    const uint32_t mask = kFolderWatcherNamesMask | (all ? kFolderWatcherContentMask : 0);
+    const int wd = ::inotify_add_watch(m_fd, path.constData(), mask | IN_MASK_ADD);
     if (wd < 0) {
         LogOnce(QStringLiteral("cannot watch %1 (%2); folders not watched are checked by their times")
                     .arg(folder.NativePath(), QString::fromLocal8Bit(std::strerror(errno))));
@@ -84,15 +115,23 @@ FolderWatcher::WatchResult FolderWatcher::Watch(const FolderItem& folder) {
     Entry& entry = m_entries[path];
     entry.wd = wd;
     ++entry.references;
+    entry.allReferences += all ? 1 : 0;
     return WatchResult::Watched;
 }
 
-void FolderWatcher::Unwatch(const FolderItem& folder) {
+void FolderWatcher::Unwatch(const FolderItem& folder, WatchEvents events) {
     const QByteArray& path = folder.NativePathBytes();
     auto found = m_entries.find(path);
     if (found == m_entries.end()) return;
-    if (--found->references > 0) return;
+    if (events == WatchEvents::All && found->allReferences > 0) --found->allReferences;
     const int wd = found->wd;
+    if (--found->references > 0) {
+        // The last reference that wanted contents went: the kernel stops marking the entries.
+        if (wd >= 0 && events == WatchEvents::All && (WantedMask(wd) & kFolderWatcherContentMask) == 0) {
+            ApplyWantedMask(wd, path);
+        }
+        return;
+    }
     m_entries.erase(found);
     if (wd < 0) return;
     auto paths = m_paths.find(wd);
@@ -101,6 +140,9 @@ void FolderWatcher::Unwatch(const FolderItem& folder) {
     if (paths->empty()) {
         m_paths.erase(paths);
         ::inotify_rm_watch(m_fd, wd);
+    } else if (events == WatchEvents::All && (WantedMask(wd) & kFolderWatcherContentMask) == 0) {
+        // Another path of the same folder (a bind mount) stays, wanting names only.
+        ApplyWantedMask(wd, paths->front());
     }
 }
 

@@ -36,6 +36,14 @@ public:
         CapReached,  // MaxFolders folders are watched already
         Failed,      // the kernel refused (logged once per watcher); not a folder, gone, no access
     };
+    // What a reference wants to hear of. The kernel watch asks for what any reference on the folder
+    // wants, so a Names reference may still be told of content changes (namesChanged false).
+    enum class WatchEvents {
+        All,    // names, plus entries rewritten or given new attributes
+        // Entries made, removed or renamed, and the folder itself gone. Cheaper for the kernel: a
+        // watch for content or attribute changes marks every cached entry of the folder.
+        Names,
+    };
 
     // The default cap: well under the kernel's default of 8192 watches per user, shared with the
     // user's other programs.
@@ -50,9 +58,9 @@ public:
     // The program's watcher, made on the first call and owned by the application object.
     static FolderWatcher& Shared();
 
-    WatchResult Watch(const FolderItem& folder);
-    // Gives back one reference; unknown folders are ignored.
-    void Unwatch(const FolderItem& folder);
+    WatchResult Watch(const FolderItem& folder, WatchEvents events = WatchEvents::All);
+    // Gives back one reference taken with the same events; unknown folders are ignored.
+    void Unwatch(const FolderItem& folder, WatchEvents events = WatchEvents::All);
 
     // A kernel watch is in place for the folder (it has references and has not lapsed).
     bool IsWatched(const FolderItem& folder) const;
@@ -74,10 +82,15 @@ signals:
 private:
     struct Entry {
         int32_t references = 0;
+        int32_t allReferences = 0;  // of references, those that want WatchEvents::All
         int wd = -1;  // -1: lapsed (removed or moved away), no kernel watch
     };
 
     bool OpenInstance();
+    // The events the references on a watch descriptor's paths want together.
+    uint32_t WantedMask(int wd) const;
+    // Sets the watch on `path` (descriptor wd) to the events its references still want.
+    void ApplyWantedMask(int wd, const QByteArray& path);
     void ReadEvents();
     void Note(const QByteArray& path, bool namesChanged);
     void Lapse(const QByteArray& path);

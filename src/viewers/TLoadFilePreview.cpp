@@ -1,5 +1,6 @@
 #include "viewers/TLoadFilePreview.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "foundation/MainThread.h"
 #include "framework/Exceptions.h"
 #include "model/FileTypeMng.h"
+#include "framework/Picture.h"
 #include "model/TavraFileView.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ViewerInterface.h"
@@ -70,7 +72,15 @@ Variant TLoadFilePreview::RunTask(const Variant&) {
         // marking it would have every cell in view built again at each step of a scroll.
         const PicturePtr before = file->LoadedPreview();
         PicturePtr picture;
-        if (!isPDF || m_loadPDF) picture = file->Preview(true);
+        if (!isPDF || m_loadPDF) {
+            // A preview that fits its cell is the answer as it stands: asking the item would look
+            // at the file again for every cell in view at each step of a scroll.
+            const int32_t side = file->FileView()->ImgSize.load();
+            if (before && side > 0 && std::max(before->Width(), before->Height()) == side)
+                picture = before;
+            else
+                picture = file->Preview(true);
+        }
         if (picture) {
             // Only a preview stored in the item counts as new. A file the thumbnailer cannot read
             // answers its type icon, which its cell shows already: marking it would rebuild that

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,6 +119,62 @@ TEST_F(ListEntriesTest, WhatIsNoReadableFolderListsNothingAndSaysWhy) {
     EXPECT_TRUE(Root().Child(QStringLiteral("Folder3")).Child(QStringLiteral("inner")).ListEntries(
         FolderItem::ListDetail::Stats, &error).empty());
     EXPECT_EQ(error, 0) << "an empty folder is no failure";
+}
+
+// The names listing is the Kinds listing without its items: the same names' bytes (not UTF-8 as
+// well), kinds and order, the count told with each, and the same refusals.
+TEST_F(ListEntriesTest, NamesListTheKindsListingWithoutItems) {
+    const QByteArray latin1 = QFile::encodeName(m_dir.path()) + "/caf\xe9.jpg";
+    const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    struct Named {
+        QByteArray name;
+        bool directory, alias;
+        bool operator==(const Named&) const = default;
+    };
+    std::vector<Named> expected;
+    for (const auto& e : Root().ListEntries(FolderItem::ListDetail::Kinds)) {
+        expected.push_back({e.item.NameBytes(), e.info.directory, e.info.alias});
+    }
+    ASSERT_EQ(expected.size(), 13u);
+    ASSERT_TRUE(std::any_of(expected.begin(), expected.end(), [](const Named& n) { return n.directory; }));
+    ASSERT_TRUE(std::any_of(expected.begin(), expected.end(), [](const Named& n) { return n.alias; }));
+
+    std::vector<Named> got;
+    std::vector<size_t> counts;
+    int error = -1;
+    Root().ListNames(
+        [&](std::string_view name, bool directory, bool alias, size_t count) {
+            got.push_back({QByteArray(name.data(), qsizetype(name.size())), directory, alias});
+            counts.push_back(count);
+        },
+        &error);
+    EXPECT_EQ(error, 0);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(expected[i].name.toStdString());
+        EXPECT_EQ(got[i].name, expected[i].name);
+        EXPECT_EQ(got[i].directory, expected[i].directory);
+        EXPECT_EQ(got[i].alias, expected[i].alias);
+        EXPECT_EQ(counts[i], expected.size());
+    }
+
+    const struct {
+        FolderItem item;
+        int error;
+    } refused[] = {
+        {FolderItem(), EINVAL},
+        {Root().Child(QStringLiteral("missing")), ENOENT},
+        {Root().Child(QStringLiteral("b.txt")), ENOTDIR},
+        {Root().Child(QStringLiteral("link9")), ENOTDIR},
+    };
+    for (const auto& c : refused) {
+        size_t handed = 0;
+        c.item.ListNames([&](std::string_view, bool, bool, size_t) { ++handed; }, &error);
+        EXPECT_EQ(handed, 0u) << c.item.NativePath().toStdString();
+        EXPECT_EQ(error, c.error) << c.item.NativePath().toStdString();
+    }
 }
 
 // Root reads every folder, so the check runs as nobody in a child process; the sandbox is opened

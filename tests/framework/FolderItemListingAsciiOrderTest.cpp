@@ -83,9 +83,11 @@ std::vector<std::string> AsciiOrderAnyPrintableNames(int count, unsigned seed) {
 TEST(FolderItemListingAsciiOrder, MatchesTheCollatorOnEveryMixOfAsciiNames) {
     // This collation library gives the rules the quick order relies on: it is in use here.
     ASSERT_TRUE(FolderItemListingAsciiOrder::Usable(AsciiOrderTestCollator));
-    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+    // Seeds 5 and 6 make folders large enough to be ordered in runs on several threads and merged.
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        const int count = seed > 4 ? 50000 : seed % 2 == 0 ? 8000 : 6000;
         const std::vector<std::string> names =
-            seed % 2 == 0 ? AsciiOrderAnyPrintableNames(8000, seed) : AsciiOrderRandomNames(6000, seed);
+            seed % 2 == 0 ? AsciiOrderAnyPrintableNames(count, seed) : AsciiOrderRandomNames(count, seed);
         std::vector<std::string> sorted;
         ASSERT_TRUE(AsciiOrderOf(names, sorted));
         const std::vector<std::string> expected = AsciiOrderReference(names);
@@ -112,6 +114,10 @@ TEST(FolderItemListingAsciiOrder, LeavesOtherNamesToTheCollator) {
     for (const Case& c : cases) {
         std::vector<std::string> sorted;
         EXPECT_EQ(AsciiOrderOf({"b", c.odd, "a"}, sorted), c.quick) << c.odd;
+        // The same among so many names that they are ordered in runs: the odd one in the last run.
+        std::vector<std::string> many = AsciiOrderRandomNames(40000, 7);
+        many.push_back(c.odd);
+        EXPECT_EQ(AsciiOrderOf(many, sorted), c.quick) << c.odd << " among many";
     }
 }
 

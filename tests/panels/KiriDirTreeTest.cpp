@@ -6,11 +6,14 @@
 #include "panels/KiriDirTree.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "panels/KiriFolderTreeListItem.h"
 #include "platform/FolderWatcher.h"
@@ -157,13 +160,14 @@ protected:
     void SetUp() override {
         KiriDirTreeTest::SetUp();
         watcher.SetCoalesceMillSec(20);
-        tree.Init(false);
+        tree.Init(ListsFiles());
         tree.show();
     }
     void TearDown() override {
         watcher.SetCoalesceMillSec(m_coalesce);
         watcher.SetMaxFolders(m_cap);
     }
+    virtual bool ListsFiles() const { return false; }
     FolderWatcher& watcher = FolderWatcher::Shared();
 
 private:
@@ -235,6 +239,64 @@ TEST_F(KiriDirTreeWatchTest, PastTheCapAFolderIsListedAfreshWhenItsTimeMoved) {
     tree.expand(tree.TopRow(1));
     EXPECT_TRUE(watcher.IsWatched(box.Item(QStringLiteral("boot/home/user"))));
     EXPECT_EQ(ChildTexts(user), Texts({"Music", "Pictures", "Videos"}));
+}
+
+class KiriDirTreeFileWatchTest : public KiriDirTreeWatchTest {
+protected:
+    bool ListsFiles() const override { return true; }
+};
+
+// The tree's watch is for names only: files made, renamed and removed come and go in their rows,
+// while a file rewritten or given new attributes does not wake the watcher for that folder (a
+// control folder watched for everything shows that the step's events were read).
+TEST_F(KiriDirTreeFileWatchTest, FilesComeAndGoButRewritesDoNotWakeTheWatch) {
+    box.MakeFile(QStringLiteral("boot/home/user/a.jpg"), "x");
+    box.MakeFile(QStringLiteral("card/control.jpg"), "x");
+    tree.SetFolderItem(box.Item(QStringLiteral("boot/home/user")));
+    const QPersistentModelIndex user = RowOf(QStringLiteral("boot/home/user"));
+    ASSERT_TRUE(user.isValid());
+    tree.expand(user);
+    ASSERT_TRUE(watcher.IsWatched(box.Item(QStringLiteral("boot/home/user"))));
+    ASSERT_EQ(ChildTexts(user), Texts({"a.jpg", "Pictures"}));
+
+    struct Case {
+        const char* change;
+        std::function<void()> act;
+        std::vector<QString> rows;
+    };
+    const Case cases[] = {
+        {"a file made", [&] { box.MakeFile(QStringLiteral("boot/home/user/b.jpg"), "x"); },
+         Texts({"a.jpg", "b.jpg", "Pictures"})},
+        {"a file renamed",
+         [&] {
+             ASSERT_TRUE(QFile::rename(box.Path(QStringLiteral("boot/home/user/a.jpg")),
+                                       box.Path(QStringLiteral("boot/home/user/c.jpg"))));
+         },
+         Texts({"b.jpg", "c.jpg", "Pictures"})},
+        {"a file removed", [&] { ASSERT_TRUE(QFile::remove(box.Path(QStringLiteral("boot/home/user/b.jpg")))); },
+         Texts({"c.jpg", "Pictures"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.act();
+        QTRY_COMPARE(ChildTexts(user), c.rows);
+    }
+
+    const FolderItem control = box.Item(QStringLiteral("card"));
+    ASSERT_EQ(watcher.Watch(control), FolderWatcher::WatchResult::Watched);
+    QSignalSpy changed(&watcher, &FolderWatcher::FolderChanged);
+    for (const char* relative : {"boot/home/user/c.jpg", "card/control.jpg"}) {
+        QFile f(box.Path(QString::fromLatin1(relative)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("rewritten");
+    }
+    QFile::setPermissions(box.Path(QStringLiteral("boot/home/user/c.jpg")), QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(changed.wait(3000));
+    watcher.Unwatch(control);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.front()[0].value<FolderItem>(), control);
+    EXPECT_FALSE(changed.front()[1].toBool());
+    EXPECT_EQ(ChildTexts(user), Texts({"c.jpg", "Pictures"}));
 }
 
 // Other volumes put in, as a mount or an unmount would change the list; the special folders

@@ -165,6 +165,75 @@ TEST_F(FolderWatcherTest, ARemovedFolderLapsesAndCanBeWatchedAgain) {
     EXPECT_FALSE(watcher.IsWatched(gone));
 }
 
+// A reference that wants names only is not told of files rewritten or given new attributes, unless
+// another reference on the folder wants them; a control folder watched for everything shows that
+// the watcher read the kernel's events of the step (both are queued before the watcher reads).
+TEST_F(FolderWatcherTest, NamesOnlyReferencesHearNoContentChanges) {
+    using E = FolderWatcher::WatchEvents;
+    const FolderItem names = MakeFolder(QStringLiteral("names"));
+    const FolderItem control = MakeFolder(QStringLiteral("control"));
+    MakeFile(QStringLiteral("names/old.jpg"), "x");
+    MakeFile(QStringLiteral("control/old.jpg"), "x");
+    ASSERT_EQ(watcher.Watch(names, E::Names), FolderWatcher::WatchResult::Watched);
+    ASSERT_EQ(watcher.Watch(control, E::All), FolderWatcher::WatchResult::Watched);
+    const auto rewrite = [this](const char* relative) {
+        QFile f(Path(QString::fromLatin1(relative)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("new");
+    };
+
+    struct Case {
+        const char* change;
+        std::function<void()> act;
+        std::vector<std::pair<QString, bool>> reports;
+    };
+    const Case cases[] = {
+        {"a file rewritten and its permissions changed",
+         [&] {
+             rewrite("names/old.jpg");
+             QFile::setPermissions(Path(QStringLiteral("names/old.jpg")), QFile::ReadOwner);
+             rewrite("control/old.jpg");
+         },
+         {{control.NativePath(), false}}},
+        {"a file made", [&] { MakeFile(QStringLiteral("names/made.jpg"), "x"); }, {{names.NativePath(), true}}},
+        {"a file renamed",
+         [&] { QFile::rename(Path(QStringLiteral("names/made.jpg")), Path(QStringLiteral("names/renamed.jpg"))); },
+         {{names.NativePath(), true}}},
+        {"a file removed",
+         [&] { QFile::remove(Path(QStringLiteral("names/renamed.jpg"))); },
+         {{names.NativePath(), true}}},
+        {"a reference for everything joins: the same watch hears contents",
+         [&] {
+             ASSERT_EQ(watcher.Watch(names, E::All), FolderWatcher::WatchResult::Watched);
+             rewrite("names/made-later.jpg");
+         },
+         {{names.NativePath(), true}}},
+        {"while it stays, a rewrite alone is heard", [&] { rewrite("names/made-later.jpg"); },
+         {{names.NativePath(), false}}},
+        {"it leaves: contents are not heard again",
+         [&] {
+             watcher.Unwatch(names, E::All);
+             rewrite("names/made-later.jpg");
+             rewrite("control/old.jpg");
+         },
+         {{control.NativePath(), false}}},
+        {"the names reference still hears names", [&] { MakeFolder(QStringLiteral("names/sub")); },
+         {{names.NativePath(), true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        watcher.SetCoalesceMillSec(100);
+        QSignalSpy spy(&watcher, &FolderWatcher::FolderChanged);
+        c.act();
+        ASSERT_TRUE(spy.wait(3000));
+        EXPECT_EQ(Reports(spy), c.reports);
+    }
+    EXPECT_EQ(watcher.ReferenceCount(names), 1);
+    EXPECT_EQ(watcher.WatchedCount(), 2);
+    watcher.Unwatch(names, E::Names);
+    EXPECT_FALSE(watcher.IsWatched(names));
+}
+
 TEST(FolderWatcherSharedTest, OneWatcherForTheProgram) {
     EXPECT_EQ(&FolderWatcher::Shared(), &FolderWatcher::Shared());
     EXPECT_EQ(FolderWatcher::Shared().MaxFolders(), FolderWatcher::kDefaultMaxFolders);

@@ -3,6 +3,8 @@
 #include "framework/Fonts.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -10,5 +12,18 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     InstallFrameworkFonts();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#if defined(__SANITIZE_THREAD__)
+    // A task manager its owner dropped lives on until its poll timer (500 ms apart at most) sees
+    // its threads idle. The thread sanitizer reports threads still unjoined at exit, so windows
+    // left open close as at quit and the last tests' managers get one more poll to go.
+    QApplication::closeAllWindows();
+    const QDeadlineTimer settle(700);
+    while (!settle.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(5);
+    }
+#endif
+    return result;
 }

@@ -1,11 +1,14 @@
 // The thumbnail task marks an item's cell only when it gave the item another preview: a task on
-// an item whose preview was made before and still fits leaves the cell picture as it is.
+// an item whose preview was made before and still fits leaves the cell picture as it is (without
+// asking the item again), and a type icon is no preview.
 #include <QColor>
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
 #include <thread>
 
+#include "framework/Picture.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
 #include "support/Sandbox.h"
@@ -80,6 +83,52 @@ TEST(TLoadFilePreviewMarkTest, AnIconIsNoNewPreview) {
             EXPECT_FALSE(c.file->IsPreviewLoaded()) << pass;
             EXPECT_EQ(c.file->FileView()->HasChanged.load(), c.marked) << pass;
         }
+    }
+}
+
+// An item that counts how often it was asked for its preview.
+class CountingPreviewFile : public TavraFile {
+public:
+    using TavraFile::TavraFile;
+    PicturePtr Preview(bool refit) override {
+        ++asked;
+        return TavraFile::Preview(refit);
+    }
+    using TavraFile::Preview;
+    int asked = 0;
+};
+
+// A preview that fits its cell answers the task as it stands, without asking the item (which
+// would look at the file again); one that does not fit, or none, is asked for.
+TEST(TLoadFilePreviewMarkTest, AFittingPreviewIsNotAskedForAgain) {
+    Sandbox box;
+    QImage image(90, 60, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 90));
+    ASSERT_TRUE(image.save(box.Path(QStringLiteral("p.png")), "PNG"));
+    const auto file = std::make_shared<CountingPreviewFile>(box.Item(QStringLiteral("p.png")));
+    struct Step {
+        const char* name;
+        int32_t cellSize;
+        int asked;  // in all, after the step
+        bool marked;
+    };
+    const Step steps[] = {
+        {"none yet", 48, 1, true},
+        {"fits", 48, 1, false},
+        {"fits again", 48, 1, false},
+        {"the cell shrank", 32, 2, true},
+        {"fits at the new size", 32, 2, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        file->FileView()->ImgSize = step.cellSize;
+        file->FileView()->HasChanged.store(false);
+        MarkTestRunOnWorker(std::make_shared<TLoadFilePreview>(file, nullptr));
+        EXPECT_EQ(file->asked, step.asked);
+        EXPECT_EQ(file->FileView()->HasChanged.load(), step.marked);
+        const PicturePtr preview = file->LoadedPreview();
+        ASSERT_TRUE(preview);
+        EXPECT_EQ(std::max(preview->Width(), preview->Height()), step.cellSize);
     }
 }
 

@@ -54,12 +54,17 @@ std::vector<int> BlurredInterval(int length, int begin, int end, int radius, int
 }
 
 bool SavePng(const QImage& image, const QString& path, QString* error) {
+    return SaveImage(image, path, "png", -1, error);
+}
+
+bool SaveImage(const QImage& image, const QString& path, const char* format, int quality, QString* error) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error) *error = path + QStringLiteral(": ") + file.errorString();
         return false;
     }
-    QImageWriter writer(&file, "png");
+    QImageWriter writer(&file, format);
+    writer.setQuality(quality);
     if (!writer.write(image)) {
         if (error) *error = path + QStringLiteral(": ") + writer.errorString();
         file.cancelWriting();

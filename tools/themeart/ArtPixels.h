@@ -27,5 +27,7 @@ std::vector<int> BlurredInterval(int length, int begin, int end, int radius, int
 // Writes the picture as PNG at the path, through a temporary file renamed over the old one.
 // Answers false with a message in *error (when given) when the file cannot be written.
 bool SavePng(const QImage& image, const QString& path, QString* error);
+// The same for any format Qt writes ("jpg"...), at the writer's quality (-1: its default).
+bool SaveImage(const QImage& image, const QString& path, const char* format, int quality, QString* error);
 
 }  // namespace ThemeArt

@@ -1,12 +1,11 @@
 #include "themeart/ProjectPictureArt.h"
 
+#include "model/ItemPictureArt.h"
 #include "themeart/ArtPixels.h"
 
 #include <QDir>
-#include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 
 #include <functional>
 #include <vector>
@@ -16,6 +15,8 @@ namespace ThemeArt {
 namespace {
 
 using Draw = std::function<void(QPainter&)>;
+
+constexpr int kProjectJpegQuality = 92;
 
 // How the file holds its picture.
 enum class Form {
@@ -123,68 +124,7 @@ Draw StatusDraw(Sign sign, int side) {
     return [sign, side](QPainter& p) { StatusArt(p, sign, side); };
 }
 
-// ---- The file model's item pictures (128 x 128) ---------------------------------------------
-
-void NotFoundArt(QPainter& p) {
-    QPainterPath sheet;
-    sheet.moveTo(24, 8);
-    sheet.lineTo(84, 8);
-    sheet.lineTo(104, 28);
-    sheet.lineTo(104, 120);
-    sheet.lineTo(24, 120);
-    sheet.closeSubpath();
-    p.setPen(QPen(QColor(120, 120, 120), 2));
-    p.setBrush(QColor(250, 250, 250));
-    p.drawPath(sheet);
-    p.setBrush(QColor(215, 215, 215));
-    p.drawPolygon(QPolygonF({QPointF(84, 8), QPointF(84, 28), QPointF(104, 28)}));
-    QPainterPath hook;
-    hook.arcMoveTo(QRectF(46, 36, 36, 32), 160);
-    hook.arcTo(QRectF(46, 36, 36, 32), 160, -250);
-    hook.quadTo(QPointF(64, 74), QPointF(64, 88));
-    p.setBrush(Qt::NoBrush);
-    p.setPen(Stroke(QColor(190, 40, 40), 9));
-    p.drawPath(hook);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(190, 40, 40));
-    p.drawEllipse(QPointF(64, 103), 6, 6);
-}
-
-void ComputerArt(QPainter& p) {
-    p.setPen(QPen(QColor(70, 70, 78), 2));
-    p.setBrush(QColor(196, 198, 204));
-    p.drawRoundedRect(QRectF(10, 14, 108, 78), 6, 6);
-    p.setBrush(QColor(40, 90, 160));
-    p.drawRect(QRectF(18, 22, 92, 60));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(120, 170, 230));
-    p.drawRect(QRectF(22, 26, 40, 20));
-    p.setPen(QPen(QColor(70, 70, 78), 2));
-    p.setBrush(QColor(170, 172, 178));
-    p.drawRect(QRectF(56, 92, 16, 16));
-    p.drawRoundedRect(QRectF(32, 106, 64, 10), 4, 4);
-}
-
-void BinArt(QPainter& p, bool full) {
-    const QColor line(70, 75, 85);
-    if (full) {
-        p.setPen(QPen(QColor(140, 140, 140), 1.5));
-        p.setBrush(QColor(252, 252, 245));
-        p.drawEllipse(QRectF(30, 12, 34, 28));
-        p.setBrush(QColor(235, 240, 250));
-        p.drawEllipse(QRectF(54, 6, 40, 32));
-        p.setBrush(QColor(250, 236, 210));
-        p.drawEllipse(QRectF(44, 20, 30, 22));
-    }
-    p.setPen(QPen(line, 2));
-    p.setBrush(QColor(200, 206, 214));
-    p.drawPolygon(QPolygonF({QPointF(26, 38), QPointF(102, 38), QPointF(94, 122), QPointF(34, 122)}));
-    p.setPen(QPen(QColor(150, 156, 166), 3));
-    for (int x : {46, 64, 82}) p.drawLine(QPointF(x, 48), QPointF(x + (x - 64) * 0.1, 112));
-    p.setPen(QPen(line, 2));
-    p.setBrush(QColor(220, 225, 232));
-    p.drawRoundedRect(QRectF(20, 32, 88, 10), 4, 4);
-}
+// ---- 128 x 128 pictures; the file model's item pictures come from its ItemPictureArt -------
 
 void SearchArt(QPainter& p) {
     // A magnifying glass over a folder's tab.
@@ -321,15 +261,15 @@ const std::vector<ProjectArt>& ProjectArtRows() {
         {"PicSlidePewview2.png", 100, 100, Form::Opaque, [](QPainter& p) { SlideSampleArt(p, true); }},
         {"PicSlidePewview1.png", 100, 100, Form::Opaque, [](QPainter& p) { SlideSampleArt(p, false); }},
         {"PicSearch.png", 128, 128, Form::Alpha, SearchArt},
-        {"TavraFilePicNotFound.png", 128, 128, Form::Alpha, NotFoundArt},
-        {"TavraFilePicTrashE.png", 128, 128, Form::OnWhite, [](QPainter& p) { BinArt(p, false); }},
-        {"TavraFilePicTrashEMask.png", 128, 128, Form::Mask, [](QPainter& p) { BinArt(p, false); }},
-        {"TavraFilePicTrashF.png", 128, 128, Form::OnWhite, [](QPainter& p) { BinArt(p, true); }},
-        {"TavraFilePicTrashFMask.png", 128, 128, Form::Mask, [](QPainter& p) { BinArt(p, true); }},
+        {"TavraFilePicNotFound.png", 128, 128, Form::Alpha, ItemPictureArt::NotFound},
+        {"TavraFilePicTrashE.png", 128, 128, Form::OnWhite, [](QPainter& p) { ItemPictureArt::Bin(p, false); }},
+        {"TavraFilePicTrashEMask.png", 128, 128, Form::Mask, [](QPainter& p) { ItemPictureArt::Bin(p, false); }},
+        {"TavraFilePicTrashF.png", 128, 128, Form::OnWhite, [](QPainter& p) { ItemPictureArt::Bin(p, true); }},
+        {"TavraFilePicTrashFMask.png", 128, 128, Form::Mask, [](QPainter& p) { ItemPictureArt::Bin(p, true); }},
         {" PicLock.png", 16, 16, Form::Alpha, [](QPainter& p) { LockArt(p, true); }},
         {" PicUnLock.png", 16, 16, Form::Alpha, [](QPainter& p) { LockArt(p, false); }},
         {"tavra4about.jpg", 256, 256, Form::Opaque, [](QPainter& p) { AboutArt(p, 256, 256); }},
-        {"TavraFilePicComputer.png", 128, 128, Form::Alpha, ComputerArt},
+        {"TavraFilePicComputer.png", 128, 128, Form::Alpha, ItemPictureArt::Computer},
         {"ok_mask.png", 32, 32, Form::Mask, StatusDraw(Sign::Ok, 32)},
         {"ok.png", 32, 32, Form::OnWhite, StatusDraw(Sign::Ok, 32)},
         {"stop.png", 32, 32, Form::OnWhite, StatusDraw(Sign::Stop, 32)},
@@ -365,26 +305,6 @@ const std::vector<ProjectArt>& ProjectArtRows() {
     return rows;
 }
 
-bool SaveJpeg(const QImage& image, const QString& path, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = path + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    QImageWriter writer(&file, "jpg");
-    writer.setQuality(92);
-    if (!writer.write(image)) {
-        if (error) *error = path + QStringLiteral(": ") + writer.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.flush() || file.error() != QFileDevice::NoError || !file.commit()) {
-        if (error) *error = path + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 QStringList ProjectPictureFileNames() {
@@ -407,7 +327,8 @@ bool DrawProjectPictures(const QString& folder, QString* error) {
     for (const QString& name : ProjectPictureFileNames()) {
         const QString path = QDir(folder).filePath(name);
         const QImage image = DrawProjectPicture(name);
-        const bool ok = name.endsWith(QLatin1String(".jpg")) ? SaveJpeg(image, path, error) : SavePng(image, path, error);
+        const bool ok = name.endsWith(QLatin1String(".jpg")) ? SaveImage(image, path, "jpg", kProjectJpegQuality, error)
+                                                              : SavePng(image, path, error);
         if (!ok) return false;
     }
     return true;
