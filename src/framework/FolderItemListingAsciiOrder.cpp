@@ -1,13 +1,15 @@
 #include "framework/FolderItemListingAsciiOrder.h"
 
 #include <QString>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <string>
-#include <system_error>
 #include <thread>
 
 namespace {
@@ -131,12 +133,16 @@ uint64_t AsciiOrderBigEndian(const char* bytes, size_t size) {
     return v;
 }
 
-// Runs the jobs 1..n-1 on threads of their own and job 0 on the calling thread, then joins them;
-// a job whose thread cannot be had runs here. Raises the first failure once all have ended.
+// Runs the jobs 1..n-1 on the program's thread pool and job 0 on the calling thread, then waits
+// for them; a job the pool has no free thread for at once runs here (so a listing made on a pool
+// thread never waits for a thread that waits for it). Pool threads, not threads of their own:
+// starting a thread costs about 0.3 ms on these machines, as much as a run's share of the sort.
+// Raises the first failure once all have ended.
 void AsciiOrderRunAll(std::vector<std::function<void()>>& jobs) {
     std::vector<std::exception_ptr> failures(jobs.size());
-    std::vector<std::thread> threads;
-    threads.reserve(jobs.size());
+    std::mutex mutex;
+    std::condition_variable done;
+    size_t pending = 0;
     const auto guarded = [&jobs, &failures](size_t j) {
         try {
             jobs[j]();
@@ -146,14 +152,25 @@ void AsciiOrderRunAll(std::vector<std::function<void()>>& jobs) {
     };
     std::vector<size_t> here{0};
     for (size_t j = 1; j < jobs.size(); ++j) {
-        try {
-            threads.emplace_back(guarded, j);
-        } catch (const std::system_error&) {
-            here.push_back(j);
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            ++pending;
         }
+        const bool started = QThreadPool::globalInstance()->tryStart([&, j] {
+            guarded(j);
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (--pending == 0) done.notify_all();
+        });
+        if (started) continue;
+        const std::lock_guard<std::mutex> lock(mutex);
+        --pending;
+        here.push_back(j);
     }
     for (const size_t j : here) guarded(j);
-    for (std::thread& t : threads) t.join();
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait(lock, [&pending] { return pending == 0; });
+    }
     for (const std::exception_ptr& f : failures) {
         if (f) std::rethrow_exception(f);
     }
@@ -231,21 +248,46 @@ bool Order(size_t n, const std::function<std::string_view(uint32_t)>& name,
     }
     AsciiOrderRunAll(jobs);
     if (std::find(quick.begin(), quick.end(), 0) != quick.end()) return false;
-    // The runs merged in pairs, round by round, the pairs of a round on threads of their own.
+    // The runs merged in pairs, round by round, each merge cut into parts for all the threads to
+    // share (the last merge alone, on one thread, would take as long as the sorts): a part's slice
+    // of the output and where it starts in each run are found by a binary search along the
+    // slice's first diagonal, so that the parts together write what one std::merge writes.
     if (runs > 1) merged.resize(n);
     while (bounds.size() > 2) {
         std::vector<size_t> next;
         jobs.clear();
+        const size_t pairs = (bounds.size() - 1) / 2 + (bounds.size() - 1) % 2;
+        const size_t parts = std::max<size_t>(1, runs / pairs);
         for (size_t r = 0; r + 1 < bounds.size(); r += 2) {
             next.push_back(bounds[r]);
             const size_t begin = bounds[r];
             const size_t middle = bounds[r + 1];
             const size_t end = r + 2 < bounds.size() ? bounds[r + 2] : middle;
-            jobs.emplace_back([&, begin, middle, end] {
-                std::merge(refs.begin() + ptrdiff_t(begin), refs.begin() + ptrdiff_t(middle),
-                           refs.begin() + ptrdiff_t(middle), refs.begin() + ptrdiff_t(end),
-                           merged.begin() + ptrdiff_t(begin), less);
-            });
+            for (size_t part = 0; part < parts; ++part) {
+                jobs.emplace_back([&, begin, middle, end, part, parts] {
+                    const AsciiOrderRef* a = refs.data() + begin;
+                    const AsciiOrderRef* b = refs.data() + middle;
+                    const size_t aSize = middle - begin;
+                    const size_t bSize = end - middle;
+                    // How many of a's come before the diagonal'th output.
+                    const auto split = [&](size_t diagonal) {
+                        size_t lo = diagonal > bSize ? diagonal - bSize : 0;
+                        size_t hi = std::min(diagonal, aSize);
+                        while (lo < hi) {
+                            const size_t mid = lo + (hi - lo) / 2;
+                            if (less(b[diagonal - mid - 1], a[mid])) hi = mid;
+                            else lo = mid + 1;
+                        }
+                        return lo;
+                    };
+                    const size_t total = aSize + bSize;
+                    const size_t from = total * part / parts;
+                    const size_t to = total * (part + 1) / parts;
+                    const size_t ai = split(from);
+                    const size_t aEnd = split(to);
+                    std::merge(a + ai, a + aEnd, b + (from - ai), b + (to - aEnd), merged.data() + begin + from, less);
+                });
+            }
         }
         next.push_back(n);
         AsciiOrderRunAll(jobs);

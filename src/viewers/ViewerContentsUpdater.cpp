@@ -9,7 +9,9 @@
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
 #include "framework/Exceptions.h"
+#include "framework/Picture.h"
 #include "model/BasicFileInfo.h"
+#include "model/TavraFileView.h"
 #include "platform/FolderWatcher.h"
 #include "tasks/TaskMng.h"
 #include "viewers/FolderViewerMng.h"
@@ -32,6 +34,14 @@ int32_t CurrentIconSize(ViewerInterface& viewer) {
     if (!status || !status->StatusTable()) return 0;
     const ViewerStatusPtr page = status->StatusTable()->CrStatus();
     return page ? page->IconSize : 0;
+}
+
+// The rule of TLoadFilePreview: a stored preview whose long side is the cell's picture side.
+bool PreviewFitsCell(TavraFile& file) {
+    const PicturePtr stored = file.LoadedPreview();
+    if (!stored) return false;
+    const int32_t side = file.FileView()->ImgSize.load();
+    return side > 0 && std::max(stored->Width(), stored->Height()) == side;
 }
 }  // namespace
 
@@ -158,6 +168,10 @@ void ViewerContentsUpdater::Update() {
         const TavraFilePtr file = folder->GetContentsAtNum(i);
         if (!file) continue;
         if (skipNonImages && !BasicFileInfo::FInfo_IsImageFile(file->GetFolderItem())) continue;
+        // A stored preview that fits its cell leaves its task nothing to do; posting one per cell
+        // in view at every step of a scroll only costs posts and cancels. The firing loop's
+        // redraws stand in for a skipped EndPos task.
+        if (PreviewFitsCell(*file)) continue;
         // Only the item numbered exactly EndPos carries the viewer; the firing loop's redraws
         // cover a batch whose last item is missing or skipped.
         const bool carries = i == range.EndPos;

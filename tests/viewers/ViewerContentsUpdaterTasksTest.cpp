@@ -145,4 +145,51 @@ TEST_F(ViewerContentsUpdaterTasksTest, WorkersRunWhileTheMainThreadRefreshesAndS
     EXPECT_FALSE(window->offMainThread);
 }
 
+// A cell whose stored preview already fits gets no task; when that cell is the EndPos one, no task
+// carries the viewer and the updater's own firing redraws the window and ends the update.
+TEST_F(ViewerContentsUpdaterTasksTest, CellsWithAFittingPreviewGetNoTask) {
+    for (int i = 1; i <= 4; ++i) MakePicture(QStringLiteral("fit/p%1.png").arg(i), 30 + 4 * i);
+    OpenOn(TavraFolderMng::NewTavraFolderForMainView(box.Item(QStringLiteral("fit"))), 1, 4);
+    Settle();
+    const TavraFolderPtr folder = viewer->Folder();
+    auto fitTo = [&](int number, int extra) {
+        const TavraFilePtr item = folder->GetContentsAtNum(number);
+        ASSERT_TRUE(item);
+        const PicturePtr stored = item->LoadedPreview();
+        ASSERT_TRUE(stored) << number;
+        item->FileView()->ImgSize.store(std::max(stored->Width(), stored->Height()) + extra);
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> fitting;     // cells whose side is the preview's long side
+        std::vector<int> otherSided;  // cells whose side differs from it
+        std::string batch;
+    };
+    const std::vector<Case> cases = {
+        {"none fits", {}, {1, 2, 3, 4}, "1 2 3 4V "},
+        {"middle cells fit", {2, 3}, {1, 4}, "1 4V "},
+        {"the EndPos cell fits", {4}, {1, 2, 3}, "1 2 3 "},
+        {"all fit", {1, 2, 3, 4}, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int n : c.fitting) fitTo(n, 0);
+        for (const int n : c.otherSided) fitTo(n, 7);
+        const int redrawsBefore = window->redraws;
+        updater->ForceUpdateNext = true;
+        updater->Fire();
+        std::string text;
+        for (const auto& e : updater->LastBatch()) text += std::to_string(e.number) + (e.carriesViewer ? "V " : " ");
+        EXPECT_EQ(text, c.batch);
+        EXPECT_EQ(VcuRows(), QStringList({QStringLiteral("StartUpdate"),
+                                          QStringLiteral("AddTasks : %1").arg(updater->LastBatch().size())}));
+        WaitForLoader();
+        updater->Fire();
+        EXPECT_FALSE(updater->IsRunning());
+        EXPECT_EQ(EndRows(), QStringList{QStringLiteral("EndUpdate")});
+        EXPECT_GE(window->redraws, redrawsBefore + 2);  // the rebuild's and the ending firing's
+        log.Clear();
+    }
+}
+
 }  // namespace
