@@ -21,6 +21,7 @@ set(TAVRA_FUZZ_SOURCES
   src/framework/Exceptions.cpp
   src/framework/FolderItem.cpp
   src/framework/FolderItemListing.cpp
+  src/framework/FolderItemListingAsciiOrder.cpp
   src/framework/Fonts.cpp
   src/framework/Format.cpp
   src/framework/Graphics.cpp

@@ -13,7 +13,17 @@ using FileCellGeometry::CellArea;
 namespace {
 const QString kPanelPackage = QStringLiteral("app.folderView.panel");
 const QString kPickupPackage = QStringLiteral("app.folderView.panel.pickup");
+std::atomic<uint64_t> g_fileViewChangeEpoch{0};
 }  // namespace
+
+uint64_t TavraFileView::ChangeEpoch() { return g_fileViewChangeEpoch.load(); }
+
+void TavraFileView::ChangeMark::store(bool changed) {
+    // The flag first: a drawer that read the epoch after this bump finds the flag set when it asks
+    // for the picture; one that read it before sees a newer epoch at its next pass.
+    Flag.store(changed);
+    if (changed) g_fileViewChangeEpoch.fetch_add(1);
+}
 
 TavraFileView::TavraFileView() = default;
 

@@ -83,8 +83,25 @@ public:
 
     // Side of the square image area in points; set by the owner.
     std::atomic<int32_t> ImgSize{0};
+    // Grows by one each time any cell is marked changed: a drawer that knows the value from its
+    // last pass knows that no cached picture it drew has been marked since.
+    static uint64_t ChangeEpoch();
+    // A changed mark that also moves ChangeEpoch when set; reads and writes as an atomic bool.
+    class ChangeMark {
+    public:
+        void store(bool changed);
+        bool load() const { return Flag.load(); }
+        ChangeMark& operator=(bool changed) {
+            store(changed);
+            return *this;
+        }
+        operator bool() const { return Flag.load(); }
+
+    private:
+        std::atomic<bool> Flag{false};
+    };
     // The cached picture must be built again at the next request.
-    std::atomic<bool> HasChanged{false};
+    ChangeMark HasChanged;
     // Set by the thumbnail grid and the pickup folder; the cached picture has its mask anyway.
     bool ShouldUseMask = false;
     // Draw in the pickup style (its own package, the name in italics).

@@ -68,6 +68,8 @@ public:
     int32_t CellConversionCount() const { return CellConversions; }
     // Cells the last redraw drew (a full one: every cell in view; one that changed nothing: 0).
     int32_t CellsDrawnCount() const { return CellsDrawn; }
+    // Cells whose view and picture the last redraw asked for (0 when it found nothing moved).
+    int32_t CellsLookedUpCount() const { return CellsLookedUp; }
     // Whether the last redraw drew everything (false: only what changed, or nothing).
     bool LastRedrawWasFull() const { return LastFull; }
 
@@ -193,6 +195,7 @@ private:
     // What the last redraw left in one cell of the backdrop.
     struct DrawnSlot {
         const TavraFileView* View = nullptr;
+        const TavraFile* Item = nullptr;
         std::shared_ptr<Picture> Shown;  // null: the background alone
         bool Known = false;              // false: rows moved in, content unknown
     };
@@ -220,13 +223,20 @@ private:
     const QImage& ConvertedCell(const TavraFileView* view, const std::shared_ptr<Picture>& picture);
     // The cell view and picture of an item for this layout (its rectangle set for the hit tests).
     std::shared_ptr<Picture> CellPicture(int32_t itemNum, const FileViewGridGeometry& grid,
-                                         std::shared_ptr<TavraFileView>& view);
+                                         std::shared_ptr<TavraFileView>& view, const TavraFile*& shownItem);
+    // Whether the backdrop still shows what the folder has: the same item in every cell, no cell
+    // marked changed since the pass that drew them (ChangeEpoch read before it), none left
+    // without a picture it could be asked for again. Costs a look-up of each shown item.
+    bool DrawnStillCurrent(const FileViewGridGeometry& grid, uint64_t epoch);
     DrawnLayout Drawn;
     std::vector<DrawnSlot> DrawnSlots;
+    // TavraFileView::ChangeEpoch as read before the last pass that left the backdrop whole.
+    std::optional<uint64_t> DrawnEpoch;
     QImage BackgroundImage;
     // The background repeat check of the kept background: for (top, pitch, rows).
     std::optional<std::tuple<int32_t, int32_t, int32_t, bool>> BackgroundCheck;
     int32_t CellsDrawn = 0;
+    int32_t CellsLookedUp = 0;
     bool LastFull = false;
 
     // --- Walks over every item of a folder (TavraFileViewPanel.cpp) ---

@@ -61,8 +61,11 @@ const QImage& TavraFileViewPanel::ConvertedCell(const TavraFileView* view, const
 }
 
 std::shared_ptr<Picture> TavraFileViewPanel::CellPicture(int32_t itemNum, const FileViewGridGeometry& grid,
-                                                         std::shared_ptr<TavraFileView>& view) {
+                                                         std::shared_ptr<TavraFileView>& view,
+                                                         const TavraFile*& shownItem) {
+    ++CellsLookedUp;
     const TavraFilePtr item = CrFolder()->GetContentsAtNum(itemNum);
+    shownItem = item.get();
     view = item ? item->FileView() : nullptr;
     if (!view) return nullptr;
     const QRect cell = grid.CellRect(itemNum);
@@ -92,7 +95,7 @@ void TavraFileViewPanel::drawCells(QPainter& painter) {
         slot.Known = true;
         if (n > lastDrawn) continue;
         std::shared_ptr<TavraFileView> view;
-        const PicturePtr picture = CellPicture(n, grid, view);
+        const PicturePtr picture = CellPicture(n, grid, view, slot.Item);
         slot.View = view.get();
         if (!picture) continue;
         slot.Shown = picture;
@@ -162,6 +165,30 @@ bool TavraFileViewPanel::CanRedrawInPlace(const FileViewGridGeometry& grid) {
     return BackgroundRepeats(grid);
 }
 
+bool TavraFileViewPanel::DrawnStillCurrent(const FileViewGridGeometry& grid, uint64_t epoch) {
+    if (!DrawnEpoch || *DrawnEpoch != epoch || grid.First != Drawn.First) return false;
+    const TavraFolderPtr folder = CrFolder();
+    const int32_t count = folder->Count();
+    for (int32_t n = grid.First; n <= grid.Last; ++n) {
+        const DrawnSlot& slot = DrawnSlots[size_t(n - grid.First)];
+        if (!slot.Known || (slot.View && !slot.Shown)) return false;
+        const TavraFilePtr item = n <= count ? folder->GetContentsAtNum(n) : nullptr;
+        if (item.get() != slot.Item) return false;
+        if (!item) continue;
+        // Grids of other windows on the same folder share the cell views and leave their own
+        // rectangles in them; the hit tests read the last one written.
+        const std::shared_ptr<TavraFileView> view = item->FileView();
+        if (view.get() != slot.View || view->ImgSize != ImgSize) return false;
+        const QRect cell = grid.CellRect(n);
+        view->ShouldUseMask = true;
+        view->Left = cell.x();
+        view->Top = cell.y();
+        view->Width = cell.width();
+        view->Height = cell.height();
+    }
+    return true;
+}
+
 QRect TavraFileViewPanel::RedrawInPlace(QPainter& painter, const FileViewGridGeometry& grid) {
     QRect changed;
     const int32_t movedRows = (grid.First - Drawn.First) / grid.Columns;
@@ -201,14 +228,16 @@ QRect TavraFileViewPanel::RedrawInPlace(QPainter& painter, const FileViewGridGeo
     for (int32_t n = grid.First; n <= grid.Last; ++n) {
         DrawnSlot& slot = DrawnSlots[size_t(n - grid.First)];
         std::shared_ptr<TavraFileView> view;
-        const PicturePtr picture = n <= count ? CellPicture(n, grid, view) : nullptr;
+        const TavraFile* item = nullptr;
+        const PicturePtr picture = n <= count ? CellPicture(n, grid, view, item) : nullptr;
+        slot.Item = item;
         // Its converted picture stays in the cache as it is.
         if (slot.Known && slot.View == view.get() && slot.Shown == picture) continue;
         if (slot.View != view.get()) CellImages.remove(slot.View);
         const QRect cell = grid.CellRect(n).intersected(image);
         if (!cell.isEmpty()) FileViewDrawCopyRect(BackdropImage, BackgroundImage, cell);
         if (picture) painter.drawImage(grid.CellRect(n).topLeft(), ConvertedCell(view.get(), picture));
-        slot = DrawnSlot{view.get(), picture, true};
+        slot = DrawnSlot{view.get(), item, picture, true};
         changed = changed.united(cell);
         ++CellsDrawn;
     }
@@ -225,7 +254,11 @@ void TavraFileViewPanel::Event_RequestRedraw() {
     if (!reuse && !size.isEmpty()) fresh = QImage(size, QImage::Format_ARGB32_Premultiplied);
     QImage& target = reuse ? BackdropImage : fresh;
     CellsDrawn = 0;
+    CellsLookedUp = 0;
     LastFull = false;
+    // Read before any picture is asked for: a cell marked during this pass moves it past.
+    const uint64_t epoch = TavraFileView::ChangeEpoch();
+    const std::optional<uint64_t> drawnEpoch = std::exchange(DrawnEpoch, std::nullopt);
     try {
         QRect changed(QPoint(0, 0), size);
         if (!target.isNull()) {
@@ -233,7 +266,9 @@ void TavraFileViewPanel::Event_RequestRedraw() {
             const FileViewGridGeometry grid = CurrentGeometry();
             QPainter painter(&target);
             if (reuse && Count() > 0 && !band && CanRedrawInPlace(grid)) {
-                changed = RedrawInPlace(painter, grid);
+                DrawnEpoch = drawnEpoch;
+                changed = DrawnStillCurrent(grid, epoch) ? QRect() : RedrawInPlace(painter, grid);
+                DrawnEpoch = epoch;
             } else {
                 CellImagesDrawn.clear();
                 LastFull = true;
@@ -244,6 +279,7 @@ void TavraFileViewPanel::Event_RequestRedraw() {
                     drawRubberBand(painter);
                     // What the band covers is no cell's picture: the next redraw draws in full.
                     if (band) Drawn.Valid = false;
+                    if (!band) DrawnEpoch = epoch;
                 }
                 // Pictures of cells no longer drawn go; those drawn stay for the next redraw.
                 CellImages.swap(CellImagesDrawn);

@@ -166,7 +166,9 @@ TEST_F(TavraTwoRunsXvfbTest, TheSecondRunOpensTheWindowAtTheFrameTheFirstLeft) {
     EXPECT_EQ(second.frame, frame) << secondLog;
     EXPECT_TRUE(second.title.startsWith(QStringLiteral("home"))) << second.title.toStdString();
     EXPECT_TRUE(second.quitByItself) << secondLog;
-    if (canShoot) EXPECT_FALSE(QImage(shot).isNull()) << "no screen picture at " << shot.toStdString();
+    if (canShoot) {
+        EXPECT_FALSE(QImage(shot).isNull()) << "no screen picture at " << shot.toStdString();
+    }
 }
 
 }  // namespace
