@@ -4,4 +4,6 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/ensure-deps.sh"
 "$root/scripts/configure.sh" --target tavra
+# The desktop entry, MIME types and icons of this build for the current user (quiet, never fails).
+"$root/scripts/install-desktop.sh" "$root/build/tavra" || true
 exec "$root/build/tavra" "$@"

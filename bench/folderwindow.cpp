@@ -14,7 +14,9 @@
 // refresh: an unchanged refresh at 100,000 items: median < 2 ms.
 // wheel:   100 one-row wheel steps at icon size 24, 3840 x 2160, on the 5,000 photos: per-step
 //          times, thumbnail tasks posted and cancelled; then steps over cells already made:
-//          the longest under 16 ms.
+//          the longest under 16 ms. Beside it, per cached step: the window's refreshes (in the
+//          wheel, the updater's look, the events after, while waiting) and the paints by widget
+//          class with their area, counts that do not depend on the machine's load.
 // scroll:  scrolling by a row and by a page at 1,000 / 10,000 / 100,000 items: items touched per
 //          frame (cells converted + thumbnail tasks; target: visible cells plus the next page) and
 //          frame time flat (100,000 within 2 x the 1,000's, + 1 ms).
@@ -24,6 +26,8 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QMap>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -115,6 +119,24 @@ protected:
             if (paints++ == 0) firstPaint = now;
             lastPaint = now;
             if (test && testHeldAt == 0 && test()) testHeldAt = now;
+        }
+        return false;
+    }
+};
+
+// Counts paint events by the class of the widget painted.
+class FwPaintCounter : public QObject {
+public:
+    QMap<QByteArray, int> paints;
+    QMap<QByteArray, double> pixels;  // area painted, in megapixels
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const QByteArray name(target->metaObject()->className());
+            ++paints[name];
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                pixels[name] += double(r.width()) * r.height() / 1e6;
         }
         return false;
     }
@@ -265,16 +287,28 @@ void BenchWheel(const QString& photos) {
     const QPoint at = w.Grid()->mapTo(w.window, w.Grid()->rect().center());
     std::vector<double> steps, wheelParts, updaterParts, eventParts;
     long posted = 0, cancelled = 0;
+    // Structural counts of the steps over cached cells: refreshes of the window and paints by
+    // widget class (they do not depend on the machine's load).
+    FwPaintCounter counter;
+    int refreshes = 0;
+    int refreshParts[3] = {0, 0, 0};  // in the wheel, in the updater's look, in the events after
+    QObject::connect(w.window, &WinTabFolderView::Refreshed, &counter, [&refreshes] { ++refreshes; });
     // A step: the wheel, the updater's look (its timer's next firing), the paint.
     auto step = [&](int delta) {
         const std::shared_ptr<TaskMng> loader = w.Updater()->LoaderTM();
         const long pending = loader ? loader->WaitingCount() + loader->RunningThreadCount() : 0;
         const double start = BenchNowMs();
+        const int r0 = refreshes;
         w.window->Event_MouseWheel(at.x(), at.y(), 0, delta);
+        const int r1 = refreshes;
         const double wheeled = BenchNowMs();
         w.Updater()->Fire();
+        const int r2 = refreshes;
         const double looked = BenchNowMs();
         QApplication::processEvents();
+        refreshParts[0] += r1 - r0;
+        refreshParts[1] += r2 - r1;
+        refreshParts[2] += refreshes - r2;
         steps.push_back(BenchNowMs() - start);
         wheelParts.push_back(wheeled - start);
         updaterParts.push_back(looked - wheeled);
@@ -303,11 +337,23 @@ void BenchWheel(const QString& photos) {
     wheelParts.clear();
     updaterParts.clear();
     eventParts.clear();
+    refreshes = 0;
+    std::fill(std::begin(refreshParts), std::end(refreshParts), 0);
+    qApp->installEventFilter(&counter);
     for (int i = 0; i < 50; ++i) {
         step(i % 2 == 0 ? -1 : 1);
         RunUntil([&w] { return w.LoaderIdle(); }, 2000);
     }
+    qApp->removeEventFilter(&counter);
     const double worst = FwMax(steps);
+    std::printf("  steps over cached cells, per step: %.2f refreshes (wheel %.2f, updater %.2f, events %.2f, "
+                "while waiting %.2f); paints:",
+                refreshes / 50.0, refreshParts[0] / 50.0, refreshParts[1] / 50.0, refreshParts[2] / 50.0,
+                (refreshes - refreshParts[0] - refreshParts[1] - refreshParts[2]) / 50.0);
+    for (auto it = counter.paints.constBegin(); it != counter.paints.constEnd(); ++it)
+        std::printf(" %s %.2f (%.2f Mpx)", it.key().constData(), it.value() / 50.0,
+                    counter.pixels.value(it.key()) / 50.0);
+    std::printf("\n");
     std::printf("  steps over cached cells: median %.2f ms (wheel and redraw %.2f, updater %.2f, events and paint "
                 "%.2f), longest %.2f ms   (target < 16 ms) %s\n",
                 FwMedian(steps), FwMedian(wheelParts), FwMedian(updaterParts), FwMedian(eventParts), worst,

@@ -22,7 +22,8 @@
 #include "ViewerCorpus.h"
 #include "model/TavraFolderMng.h"
 #include "viewers/FolderViewerMng.h"
-#include "viewers/MenuItemRegistry.h"
+#include "viewers/Menu.h"
+#include "viewers/MenuEnabling.h"
 #include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerMenuScan.h"
@@ -57,7 +58,7 @@ class MenuBenchWindow : public ViewerBaseWindow {};
 
 double medianMs(int rounds, const ViewerInterfacePtr& viewer) {
     return BenchMedianMs(rounds, [&] {
-        MenuItemRegistry::BeginEnablingPass();
+        MenuEnabling::ResetItems(*Menu::Install());
         ViewerOptionalFuncsInterface::ViewerOFI_SetMenu(viewer);
     });
 }
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
         // The first pass after the listing reads the type attribute of every item it looks at;
         // the items remember the answers for the passes that follow.
         const double first = BenchMedianMs(1, [&] {
-            MenuItemRegistry::BeginEnablingPass();
+            MenuEnabling::ResetItems(*Menu::Install());
             ViewerOptionalFuncsInterface::ViewerOFI_SetMenu(viewer);
         });
         const double all = medianMs(9, viewer);

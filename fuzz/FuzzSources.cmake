@@ -25,6 +25,7 @@ set(TAVRA_FUZZ_SOURCES
   src/framework/Fonts.cpp
   src/framework/Format.cpp
   src/framework/Graphics.cpp
+  src/framework/ParallelJobs.cpp
   src/framework/Picture.cpp
   src/framework/Variant.cpp
   src/framework/Volumes.cpp

@@ -1,9 +1,79 @@
-#include "app/TavraApplication.h"
-
 #include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+#include "app/App.h"
+#include "app/AppQApplication.h"
+#include "platform/CommandLineDocuments.h"
+#include "platform/SessionQuit.h"
+#include "platform/SingleInstance.h"
+#include "platform/WindowOrder.h"
+
+namespace {
+
+std::vector<FolderItem> LaunchItems(const QList<QByteArray>& paths) {
+    std::vector<FolderItem> items;
+    for (const QByteArray& path : paths) {
+        FolderItem item = FolderItem::FromNativeBytes(path);
+        if (!item.IsNull()) items.push_back(std::move(item));
+    }
+    return items;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    TavraApplication app(argc, argv);
-    QTimer::singleShot(0, &app, [&app] { app.InitTavra(); });
-    return app.exec();
+    AppQApplication qtApp(argc, argv);
+    // Qt has taken its own options (-platform, -style...) out of argv by now.
+    const CommandLineDocuments line = CommandLineDocuments::FromProcess(argc, argv);
+
+    // One running program per user: a later launch hands its documents over and ends here.
+    SingleInstance instance;
+    switch (instance.Claim(line.Documents())) {
+    case SingleInstance::ClaimResult::HandedOver:
+        if (line.StartupOptions())
+            std::fputs("tavra: 起動オプションはタヴラの起動時にのみ開けます。起動中のタヴラを終了してから開いてください。\n", stderr);
+        return 0;
+    case SingleInstance::ClaimResult::NoAnswer:
+        std::fputs("tavra: 起動中のタヴラが応答しません。\n", stderr);
+        return 1;
+    case SingleInstance::ClaimResult::Primary:
+    case SingleInstance::ClaimResult::Standalone:
+        break;
+    }
+
+    // The application object with its menu handlers and every real seam, before the event loop.
+    const auto app = App::Create();
+    app->SetArguments(QCoreApplication::arguments());
+    app->SetLaunchDocuments(LaunchItems(line.Documents()));
+
+    // Documents and activation from later launches, once start-up has finished.
+    QObject::connect(&instance, &SingleInstance::DocumentsArrived, &qtApp, [&app](const QList<QByteArray>& paths) {
+        for (const FolderItem& item : LaunchItems(paths)) app->Event_OpenDocument(item);
+    });
+    QObject::connect(&instance, &SingleInstance::ActivationAsked, &qtApp, [&app] {
+        if (QWidget* front = WindowOrder::Window(0)) {
+            if (front->isMinimized()) front->showNormal();
+            front->raise();
+            front->activateWindow();
+        }
+        app->Event_Activate();
+    });
+    // A quit under way stops taking documents: a launch from now on starts anew.
+    QObject::connect(&qtApp, &QCoreApplication::aboutToQuit, &instance, [&instance] { instance.StopListening(); });
+    // SIGTERM at the end of the session quits the normal way (App answers the commit request).
+    SessionQuit::Install(nullptr, [&app](bool) {
+        app->RequestQuit();
+        return true;
+    });
+
+    QTimer::singleShot(0, &qtApp, [&app, &instance] {
+        app->Event_Open();
+        instance.StartDelivering();
+    });
+    const int status = QApplication::exec();
+    SessionQuit::Uninstall();
+    app->FinaliseModules();
+    return status;
 }

@@ -10,6 +10,7 @@
 #include "foundation/LogMng.h"
 #include "foundation/ModMessage.h"
 #include "model/FileAction.h"
+#include "platform/KeyMapProbe.h"
 #include "settings/SpFolders.h"
 #include "tasks/MPicMng.h"
 #include "tasks/WinCPicViewer.h"
@@ -112,8 +113,9 @@ bool OpeningOptionRequested(const QStringList& args) {
         if (args[i] == QStringLiteral("--")) break;
         if (args[i] == QStringLiteral("--startup-options")) return true;
     }
+    // The display server's key map: the space bar held before the program had a window counts.
     const OpeningOptionSeams::SpaceProbe& probe = OpeningSpaceProbe();
-    return probe && probe();
+    return probe ? probe() : KeyMapProbe::SpaceBarDown();
 }
 
 OpeningOutcome RunOpeningOption() {

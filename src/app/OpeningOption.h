@@ -36,9 +36,10 @@ OpeningOutcome RunOpeningOption();
 OpeningOutcome CarryOutOpeningOption(int32_t result);
 
 namespace OpeningOptionSeams {
-// Whether the space key is down at launch. The program links no X11 library, so the default
-// answers false and only "--startup-options" opens the dialog; a platform build may put in a
-// key-map reader. Returns the previous probe; an empty one puts the default back.
+// Whether the space key is down at launch. The default reads the X server's key map
+// (KeyMapProbe::SpaceBarDown) and answers false under Wayland or offscreen, where only
+// "--startup-options" opens the dialog. Returns the previous probe; an empty one puts the
+// default back.
 using SpaceProbe = std::function<bool()>;
 SpaceProbe SetSpaceProbe(SpaceProbe probe);
 // The move to the trash (FileAction::MoveFilesToTrash by default: 0 when every item went).

@@ -1,9 +1,30 @@
 #include "app/ProjectResources.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include "controls/ProjectCursors.h"
 #include "platform/DesktopLaunch.h"
 #include "platform/RevealInFileManager.h"
+#include "settings/SpFolders.h"
 
 namespace {
+
+// The sizes the artwork generator writes for the icon theme.
+constexpr int kAppIconSizes[] = {16, 32, 48, 64, 128, 256};
+
+// The hicolor folder of the program's own icons: beside the shipped library's resources folder
+// (the source tree), or in the installation's share/icons.
+QString AppIconFolder() {
+    const FolderItem library = SpFolders::ShippedLibraryFolder();
+    if (library.IsNull()) return QString();
+    const QDir resources(library.Parent().NativePath());
+    for (const QString& candidate : {resources.filePath(QStringLiteral("icons/hicolor")),
+                                     resources.filePath(QStringLiteral("../icons/hicolor"))}) {
+        if (QFileInfo(candidate).isDir()) return QDir::cleanPath(candidate);
+    }
+    return QString();
+}
 
 QString ProjectResourceText(const std::vector<Variant>& values, size_t index) {
     return index < values.size() ? values[index].StringValue() : QString();
@@ -13,9 +34,22 @@ QString ProjectResourceText(const std::vector<Variant>& values, size_t index) {
 
 namespace ProjectResources {
 
-QCursor HandCURS() { return QCursor(Qt::OpenHandCursor); }
-QCursor GravCURS() { return QCursor(Qt::ClosedHandCursor); }
-QCursor CrossCURS() { return QCursor(Qt::CrossCursor); }
+QIcon ApplicationIcon() {
+    QIcon icon;
+    const QString folder = AppIconFolder();
+    if (!folder.isEmpty()) {
+        for (int size : kAppIconSizes) {
+            const QString file = QStringLiteral("%1/%2x%2/apps/tavra.png").arg(folder).arg(size);
+            if (QFileInfo(file).isFile()) icon.addFile(file, QSize(size, size));
+        }
+    }
+    if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("tavra"));
+    return icon;
+}
+
+QCursor HandCURS() { return ProjectCursors::HandCURS(); }
+QCursor GravCURS() { return ProjectCursors::GravCURS(); }
+QCursor CrossCURS() { return ProjectCursors::CrossCURS(); }
 
 void ScrOpenTheFileUsingTheApp(const std::vector<Variant>& values) {
     DesktopLaunch::OpenFile(ProjectResourceText(values, 1), ProjectResourceText(values, 0));

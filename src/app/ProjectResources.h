@@ -1,19 +1,25 @@
 #pragma once
 // The program's cursors and its two script resources, by their names.
-// Cursors: Qt's own shapes stand for the cursor resources 168 (hand over draggable areas), 169
-// (the grabbing hand while dragging) and 170 (the picture view's cross-hair; the controls module
-// keeps the cross-hair it sets as its own CrossCURS).
+// Cursors: the cursor resources 168 (hand over draggable areas), 169 (the grabbing hand while
+// dragging) and 170 (the picture view's cross-hair), Qt's own shapes (controls/ProjectCursors.h).
 // Scripts: the values are read from index 0 in order, each as its text form. Opening a file with
 // an application goes to the desktop launcher (an argument list, never a shell); revealing goes
 // to the file manager's D-Bus interface. A missing value counts as an empty text.
+// Application icon: the program's own mark from the hicolor PNGs beside the resources
+// (resources/icons/hicolor in the source tree, share/icons/hicolor when installed); the icon
+// theme's "tavra" when those files are missing.
 // Main thread only.
 #include <QCursor>
+#include <QIcon>
 
 #include <vector>
 
 #include "framework/Variant.h"
 
 namespace ProjectResources {
+// The program's icon for QApplication::setWindowIcon; a null icon when no file is found.
+QIcon ApplicationIcon();
+
 QCursor HandCURS();
 QCursor GravCURS();
 QCursor CrossCURS();

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "controls/ProjectCursors.h"
+
 namespace {
 
 // A 32 x 32 magnifier: a white-rimmed black lens at the top left with its handle towards the
@@ -34,12 +36,10 @@ QCursor imgViewCursorsMagnifier(bool larger) {
 
 }  // namespace
 
-QCursor KiriImgViewCursors::CrossCURS() { return QCursor(Qt::CrossCursor); }
-
 QCursor KiriImgViewCursors::CursorOf(KiriImgView::CursorKind kind) {
     using K = KiriImgView::CursorKind;
     switch (kind) {
-    case K::CrossHair: return CrossCURS();
+    case K::CrossHair: return ProjectCursors::CrossCURS();
     case K::HandOpen: return QCursor(Qt::OpenHandCursor);
     case K::HandClosed: return QCursor(Qt::ClosedHandCursor);
     case K::MagnifySmaller: {

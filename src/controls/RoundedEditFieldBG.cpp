@@ -5,9 +5,16 @@
 #include <QPaintEvent>
 #include <QResizeEvent>
 
-#include "controls/RoundedEditFieldPictures.h"
+#include "model/ProjectPictures.h"
 
 namespace {
+using ProjectPictures::RoundedEditField_PicLeft;
+using ProjectPictures::RoundedEditField_PicLeftMask;
+using ProjectPictures::RoundedEditField_PicMid;
+using ProjectPictures::RoundedEditField_PicMidMask;
+using ProjectPictures::RoundedEditField_PicRight;
+using ProjectPictures::RoundedEditField_PicRightMask;
+
 constexpr int kFieldBGHeight = 24;
 constexpr int kFieldBGTextLeft = 24;
 constexpr int kFieldBGTextTop = 4;

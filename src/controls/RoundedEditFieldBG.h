@@ -1,6 +1,6 @@
 #pragma once
 // The rounded background of the folder window's search field: a canvas that builds its picture
-// from the left, middle and right pieces (RoundedEditFieldPictures.h), 24 pixels high at the
+// from the left, middle and right project pictures (RoundedEditField_PicLeft...), 24 pixels high at the
 // canvas's width when it opens, and carries the text field drawn on it.
 //
 // The picture is built once, when the canvas opens (first shown, or Event_Open called by the

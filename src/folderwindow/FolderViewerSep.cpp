@@ -6,7 +6,7 @@
 #include <exception>
 #include <utility>
 
-#include "folderwindow/FolderWindowCursors.h"
+#include "controls/ProjectCursors.h"
 #include "foundation/ErrMng.h"
 #include "style/TavraStyle.h"
 
@@ -37,7 +37,7 @@ void FolderViewerSep::Event_Open() {
     } catch (const std::exception& e) {
         ErrMng::LogError(kSepSender, QStringLiteral("Err@Event_Open:") + QString::fromUtf8(e.what()));
     }
-    setCursor(FolderWindowCursors::HandCURS());
+    setCursor(ProjectCursors::HandCURS());
     emit Open();
     Redraw();
 }
@@ -74,13 +74,13 @@ void FolderViewerSep::BuildPicture() {
 }
 
 bool FolderViewerSep::Event_MouseDown(int32_t x, int32_t y) {
-    setCursor(FolderWindowCursors::GravCURS());
+    setCursor(ProjectCursors::GravCURS());
     const bool follow = DragableCanvas::Event_MouseDown(x, y);
     m_refusedPress = !follow;
     return follow;
 }
 
-void FolderViewerSep::Event_MouseUp(int32_t, int32_t) { setCursor(FolderWindowCursors::HandCURS()); }
+void FolderViewerSep::Event_MouseUp(int32_t, int32_t) { setCursor(ProjectCursors::HandCURS()); }
 
 void FolderViewerSep::showEvent(QShowEvent* event) {
     DragableCanvas::showEvent(event);
@@ -97,5 +97,5 @@ void FolderViewerSep::paintEvent(QPaintEvent*) {
 void FolderViewerSep::mouseReleaseEvent(QMouseEvent* event) {
     DragableCanvas::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && std::exchange(m_refusedPress, false))
-        setCursor(FolderWindowCursors::HandCURS());
+        setCursor(ProjectCursors::HandCURS());
 }

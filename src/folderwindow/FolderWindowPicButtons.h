@@ -1,8 +1,9 @@
 #pragma once
-// The tool bar buttons' pictures of the folder window, drawn in code (18 x 18, dark grey on
-// transparent): back and forward arrows, and the grid and single-picture view marks, each of
-// the two in a plain form and a filled form for the pressed button. Made on first use and kept.
-// Main thread only.
+// The folder window's tool-bar button pictures as icons: the project pictures PicButtonBack,
+// PicButtonPrev, and the grid and single-picture view marks, plain (button up) and "2" (button
+// down), 18 x 18 with transparency. Each icon is made from its picture on first use and kept, so
+// every call hands out the same icon; while the picture cannot be read the icon is empty and the
+// next call tries again. Main thread only (icons hold pixmaps).
 #include <QIcon>
 
 namespace FolderWindowPicButtons {

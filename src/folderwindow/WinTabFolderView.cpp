@@ -24,6 +24,7 @@
 #include "style/FolderViewerItemContext.h"
 #include "style/FolderViewerToolBar.h"
 #include "viewers/FolderViewerSpotlightInput.h"
+#include "viewers/Menu.h"
 
 WinTabFolderView::WinTabFolderView(QWidget* parent) : ViewerBaseWindow(parent) {}
 
@@ -119,6 +120,7 @@ void WinTabFolderView::_CreateControls0() {
         frame->setContentsMargins(0, 0, 0, 0);
         frame->setSpacing(0);
         frame->addWidget(m_surface);
+        AttachMenuBar(this);
     }
     QWidget* window = m_surface;
     window->resize(size());

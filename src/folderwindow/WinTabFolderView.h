@@ -13,9 +13,12 @@
 #include <QHash>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "foundation/Coodinates.h"
@@ -225,6 +228,17 @@ private:
     // scaled again at every refresh.
     qint64 m_thumbnailKey = 0;
     std::weak_ptr<ViewerStatus> m_thumbnailPage;
+    // What the tab bar showed of the state at the refresh that last drew it (size, current tab,
+    // each tab's folder and text): a refresh that finds it unchanged does not draw the bar again.
+    struct TabBarLook {
+        QSize size;
+        int32_t current = -1;
+        std::vector<const void*> items;
+        std::vector<const void*> folders;
+        QStringList texts;
+        bool operator==(const TabBarLook&) const = default;
+    };
+    std::optional<TabBarLook> m_tabBarLook;
 
     // Input (scrolling, keys, wheel)
     // The viewer's current page; null before the window is bound.

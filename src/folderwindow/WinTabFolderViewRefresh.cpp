@@ -175,9 +175,11 @@ void WinTabFolderView::RestoreFrame(const ViewerWindowStatus& status) {
     QRect target = now;
     // Where the window system places windows itself, only the size is ours to give.
     const bool placeable = !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+    // The frame is the designed area; the menu bar sits above it inside the window.
+    const int inset = MenuBarInset();
     if (placeable && frame.Left >= 0) target.moveLeft(frame.Left);
-    if (placeable && frame.Top >= 0) target.moveTop(frame.Top);
-    target.setSize(QSize(frame.Width, frame.Height));
+    if (placeable && frame.Top >= 0) target.moveTop(frame.Top - inset);
+    target.setSize(QSize(frame.Width, frame.Height + inset));
     if (placeable && (frame.Left >= 0 || frame.Top >= 0) && target.topLeft() != now.topLeft()) {
         // A frame saved on a screen that is gone opens on the primary one.
         bool onScreen = false;
@@ -219,9 +221,12 @@ void WinTabFolderView::MUpdateToolbar(const ViewerStatusStack& stack, const View
     QToolButton* modeS = BBViewModeS();
     modeM->setChecked(!page.SingleView);
     modeS->setChecked(page.SingleView);
-    modeM->setIcon(modeM->isChecked() ? FolderWindowPicButtons::PicButtonMulti2() : FolderWindowPicButtons::PicButtonMulti());
-    modeS->setIcon(modeS->isChecked() ? FolderWindowPicButtons::PicButtonSingle2()
-                                      : FolderWindowPicButtons::PicButtonSingle());
+    // Setting an icon repaints the button (and the bar under it) even when it is the same one.
+    const auto setIcon = [](QToolButton* button, const QIcon& icon) {
+        if (button->icon().cacheKey() != icon.cacheKey()) button->setIcon(icon);
+    };
+    setIcon(modeM, modeM->isChecked() ? FolderWindowPicButtons::PicButtonMulti2() : FolderWindowPicButtons::PicButtonMulti());
+    setIcon(modeS, modeS->isChecked() ? FolderWindowPicButtons::PicButtonSingle2() : FolderWindowPicButtons::PicButtonSingle());
 }
 
 void WinTabFolderView::MUpdateTab(const ViewerWindowStatus& status) {
@@ -243,6 +248,21 @@ void WinTabFolderView::MUpdateTab(const ViewerWindowStatus& status) {
         if (tab->TargetTvF != stackPage->Folder) tab->TargetTvF = stackPage->Folder;
     }
     if (bar->CrIndex() != table->CrIndex()) bar->ChangeTab(table->CrIndex());
+    // Drawing the bar lays out and shapes every title: done again only when what it shows of the
+    // state changed (a wheel step refreshes several times and changes none of it). The bar's own
+    // events (tab changes, drags, hovering, its tweens) draw it themselves.
+    TabBarLook look;
+    look.size = bar->size();
+    look.current = bar->CrIndex();
+    for (KiriTabItem* item : bar->GetTabArr()) {
+        const auto* tab = dynamic_cast<FolderViewerTabItem*>(item);
+        const TavraFilePtr target = tab ? tab->TargetTvF : nullptr;
+        look.items.push_back(item);
+        look.folders.push_back(target.get());
+        look.texts.push_back(target ? target->DisplayName() : item ? item->Title : QString());
+    }
+    if (m_tabBarLook == look) return;
+    m_tabBarLook = std::move(look);
     bar->Paint();
 }
 

@@ -9,7 +9,7 @@
 
 #include "controls/RoundedEditFieldBG.h"
 #include "folderwindow/FolderViewerSep.h"
-#include "folderwindow/FolderWindowCursors.h"
+#include "controls/ProjectCursors.h"
 #include "folderwindow/FolderWindowPicButtons.h"
 #include "folderwindow/WinTabFolderView.h"
 #include "model/TavraFolderMng.h"
@@ -187,8 +187,8 @@ void WinTabFolderView::MSidebarSepV_MouseDrag(FolderViewerSep* sep, int32_t, int
     const std::shared_ptr<ViewerInterface> viewer = Viewer();
     if (!viewer) return;
     // The preview box spans from the separator's lower edge to the window's bottom.
-    const int32_t top = sep->mapTo(this, QPoint(0, 0)).y();
-    const int32_t size = height() - (top + sep->height());
+    const int32_t top = sep->mapTo(Surface(), QPoint(0, 0)).y();
+    const int32_t size = Surface()->height() - (top + sep->height());
     const ViewerWindowStatusPtr status = viewer->Status();
     if (status->PreviewboxSize == size) return;
     status->PreviewboxSize = size;
@@ -197,7 +197,7 @@ void WinTabFolderView::MSidebarSepV_MouseDrag(FolderViewerSep* sep, int32_t, int
 
 void WinTabFolderView::MSideSep_Open(FolderViewerSep* sep) {
     sep->IsLockY = true;
-    sep->setCursor(FolderWindowCursors::HandCURS());
+    sep->setCursor(ProjectCursors::HandCURS());
     sep->DragMinX = 0;
     sep->DragMaxX = kSideSepMaxX;
 }
@@ -207,7 +207,7 @@ bool WinTabFolderView::MSideSep_MouseDown(FolderViewerSep*, int32_t, int32_t) { 
 void WinTabFolderView::MSideSep_MouseDrag(FolderViewerSep* sep, int32_t, int32_t) {
     const std::shared_ptr<ViewerInterface> viewer = Viewer();
     if (!viewer) return;
-    const int32_t x = sep->mapTo(this, QPoint(0, 0)).x();
+    const int32_t x = sep->mapTo(Surface(), QPoint(0, 0)).x();
     const ViewerWindowStatusPtr status = viewer->Status();
     // Dragging the separator out from the left edge brings a hidden side bar back.
     if (status->SidebarVisible && status->SidebarWidth == x) return;
@@ -219,7 +219,7 @@ void WinTabFolderView::MSideSep_MouseDrag(FolderViewerSep* sep, int32_t, int32_t
 void WinTabFolderView::MSideSep_MouseUp(FolderViewerSep* sep, int32_t, int32_t) {
     const std::shared_ptr<ViewerInterface> viewer = Viewer();
     if (!viewer) return;
-    if (sep->mapTo(this, QPoint(0, 0)).x() >= kSideCollapseWidth) return;
+    if (sep->mapTo(Surface(), QPoint(0, 0)).x() >= kSideCollapseWidth) return;
     const ViewerWindowStatusPtr status = viewer->Status();
     status->SidebarVisible = false;
     status->SidebarWidth = 0;

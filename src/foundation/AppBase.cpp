@@ -1,7 +1,6 @@
 #include "foundation/AppBase.h"
 
 #include "foundation/FadingWindow.h"
-#include "foundation/LogMng.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -31,14 +30,6 @@ void AppBase::Quit(int32_t exitCode) {
         return;
     }
     std::exit(exitCode);
-}
-
-void AppBase::RefreshAll() {
-    LogMng::AddToLog(QStringLiteral("TavraApp"), QStringLiteral("アプリケーションを強制的に再描画します"));
-}
-
-void AppBase::OpenDocument(const FolderItem& item) {
-    LogMng::AddToLog(QStringLiteral("TavraApp"), QStringLiteral("OpenDocument:") + item.AbsolutePath());
 }
 
 AppBase* App() { return g_app.load(std::memory_order_acquire); }

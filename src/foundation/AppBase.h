@@ -1,6 +1,8 @@
 #pragma once
-// What the foundation needs of the application object. The application shell registers its own
-// object at start-up; until then a plain stand-in answers. Tests install a fake to see quits.
+// What the modules below the application shell need of the application object (they cannot
+// reach the shell's App class). The shell registers its App at start-up; until then, and in the
+// lower modules' tests, a plain object answers the version, sleeps and quits and does nothing
+// for the rest. Tests install a fake to see quits.
 #include <cstdint>
 
 #include "framework/FolderItem.h"
@@ -13,15 +15,13 @@ public:
     virtual void SleepCurrentThread(int32_t milliseconds);
     // Ends the event loop with the exit code (exits the process when no loop runs).
     virtual void Quit(int32_t exitCode);
-    // Rebuilds every open folder window so that its controls read the current styles again.
-    // Until folder windows exist it only logs "アプリケーションを強制的に再描画します" (sender
-    // "TavraApp").
-    virtual void RefreshAll();
-    // Opens the item as the application opens documents (a folder or pickup in a new folder
-    // window, a picture in a picture window, anything else with another application). Until the
-    // shell hands items to the viewers it only logs "OpenDocument:" and the path (sender
-    // "TavraApp").
-    virtual void OpenDocument(const FolderItem& item);
+    // Rebuilds every open folder window so that its controls read the current styles again
+    // (the application object does it; without one nothing happens).
+    virtual void RefreshAll() {}
+    // Opens the item as the application opens documents: a folder or pickup in a new folder
+    // window, a picture in a picture window, anything else with another application (the
+    // application object does it; without one nothing happens).
+    virtual void OpenDocument(const FolderItem& item) { (void)item; }
 };
 
 // The application object in force (never null).

@@ -8,6 +8,8 @@
 // names are known before the stats), and paths packed into shared blocks.
 #include "framework/FolderItem.h"
 
+#include "framework/ParallelJobs.h"
+
 #include <QCollator>
 #include <QFile>
 #include <QLocale>
@@ -108,34 +110,6 @@ constexpr size_t kNameOrderSplitMinimum = 8192;
 constexpr size_t kNameOrderRunMinimum = 4096;
 constexpr unsigned kNameOrderThreadsMax = 8;
 
-// Runs the jobs 1..n-1 on threads of their own and job 0 on the calling thread, then joins them;
-// a job whose thread cannot be had runs here. Raises the first failure once all have ended.
-void nameOrderRunAll(std::vector<std::function<void()>>& jobs) {
-    std::vector<std::exception_ptr> failures(jobs.size());
-    std::vector<std::thread> threads;
-    threads.reserve(jobs.size());
-    const auto guarded = [&jobs, &failures](size_t j) {
-        try {
-            jobs[j]();
-        } catch (...) {
-            failures[j] = std::current_exception();
-        }
-    };
-    std::vector<size_t> here{0};
-    for (size_t j = 1; j < jobs.size(); ++j) {
-        try {
-            threads.emplace_back(guarded, j);
-        } catch (const std::system_error&) {
-            here.push_back(j);
-        }
-    }
-    for (const size_t j : here) guarded(j);
-    for (std::thread& t : threads) t.join();
-    for (const std::exception_ptr& f : failures) {
-        if (f) std::rethrow_exception(f);
-    }
-}
-
 // Part `part` of `parts` of the merge of the sorted a and b into out (sized for both): the part's
 // slice of out and where it starts in a and in b, found by a binary search along the slice's
 // first diagonal, so that the parts together write what one std::merge writes.
@@ -201,7 +175,7 @@ void nameOrderInto(std::vector<uint32_t>& order, size_t n, const NameOf& name, c
             nameOrderRun(sortedRuns[r], first, last, name, less);
         });
     }
-    nameOrderRunAll(jobs);
+    ParallelJobs::RunAll(jobs);
 
     // The runs merged in pairs, round by round, each merge cut into parts for all the threads to
     // share: the last merge alone, on one thread, would take longer than all the keys (each
@@ -222,7 +196,7 @@ void nameOrderInto(std::vector<uint32_t>& order, size_t n, const NameOf& name, c
                 });
             }
         }
-        nameOrderRunAll(jobs);
+        ParallelJobs::RunAll(jobs);
         merged = std::move(next);
     }
     for (const NameOrderRef& r : merged.front()) order.push_back(r.position);
@@ -232,7 +206,7 @@ void nameOrderInto(std::vector<uint32_t>& order, size_t n, const NameOf& name, c
     for (size_t r = 0; r < runs; ++r) {
         jobs.emplace_back([&sortedRuns, r] { std::vector<QCollatorSortKey>().swap(sortedRuns[r].keys); });
     }
-    nameOrderRunAll(jobs);
+    ParallelJobs::RunAll(jobs);
 }
 
 template <class NameOf, class TieOf>

@@ -1,14 +1,13 @@
 #include "framework/FolderItemListingAsciiOrder.h"
 
+#include "framework/ParallelJobs.h"
+
 #include <QString>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <cstring>
 #include <exception>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -133,49 +132,6 @@ uint64_t AsciiOrderBigEndian(const char* bytes, size_t size) {
     return v;
 }
 
-// Runs the jobs 1..n-1 on the program's thread pool and job 0 on the calling thread, then waits
-// for them; a job the pool has no free thread for at once runs here (so a listing made on a pool
-// thread never waits for a thread that waits for it). Pool threads, not threads of their own:
-// starting a thread costs about 0.3 ms on these machines, as much as a run's share of the sort.
-// Raises the first failure once all have ended.
-void AsciiOrderRunAll(std::vector<std::function<void()>>& jobs) {
-    std::vector<std::exception_ptr> failures(jobs.size());
-    std::mutex mutex;
-    std::condition_variable done;
-    size_t pending = 0;
-    const auto guarded = [&jobs, &failures](size_t j) {
-        try {
-            jobs[j]();
-        } catch (...) {
-            failures[j] = std::current_exception();
-        }
-    };
-    std::vector<size_t> here{0};
-    for (size_t j = 1; j < jobs.size(); ++j) {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            ++pending;
-        }
-        const bool started = QThreadPool::globalInstance()->tryStart([&, j] {
-            guarded(j);
-            const std::lock_guard<std::mutex> lock(mutex);
-            if (--pending == 0) done.notify_all();
-        });
-        if (started) continue;
-        const std::lock_guard<std::mutex> lock(mutex);
-        --pending;
-        here.push_back(j);
-    }
-    for (const size_t j : here) guarded(j);
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        done.wait(lock, [&pending] { return pending == 0; });
-    }
-    for (const std::exception_ptr& f : failures) {
-        if (f) std::rethrow_exception(f);
-    }
-}
-
 }  // namespace
 
 namespace FolderItemListingAsciiOrder {
@@ -219,7 +175,7 @@ bool Order(size_t n, const std::function<std::string_view(uint32_t)>& name,
         return tie(a.position) < tie(b.position);
     };
     // Each run makes the keys of its slice and sorts the slice; a large folder's runs go on
-    // threads of their own and are merged after (the same total order as one sort gives: names
+    // pool threads and are merged after (the same total order as one sort gives: names
     // of one listing differ in their ties).
     std::vector<size_t> bounds(runs + 1);
     for (size_t r = 0; r <= runs; ++r) bounds[r] = n * r / runs;
@@ -246,7 +202,7 @@ bool Order(size_t n, const std::function<std::string_view(uint32_t)>& name,
             std::sort(refs.begin() + ptrdiff_t(bounds[r]), refs.begin() + ptrdiff_t(bounds[r + 1]), less);
         });
     }
-    AsciiOrderRunAll(jobs);
+    ParallelJobs::RunAll(jobs);
     if (std::find(quick.begin(), quick.end(), 0) != quick.end()) return false;
     // The runs merged in pairs, round by round, each merge cut into parts for all the threads to
     // share (the last merge alone, on one thread, would take as long as the sorts): a part's slice
@@ -290,7 +246,7 @@ bool Order(size_t n, const std::function<std::string_view(uint32_t)>& name,
             }
         }
         next.push_back(n);
-        AsciiOrderRunAll(jobs);
+        ParallelJobs::RunAll(jobs);
         refs.swap(merged);
         bounds = std::move(next);
     }

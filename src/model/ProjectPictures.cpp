@@ -2,81 +2,12 @@
 
 #include <QImage>
 #include <QImageReader>
-#include <QPainter>
 
-#include <functional>
 #include <mutex>
 
-#include "model/ItemPictureArt.h"
 #include "settings/SpFolders.h"
 
 namespace {
-
-// The shapes of one drawn picture over a transparent background.
-using Artwork = std::function<void(QPainter& p)>;
-
-QImage Canvas() {
-    QImage art(ItemPictureArt::kSide, ItemPictureArt::kSide, QImage::Format_ARGB32);
-    if (!art.isNull()) art.fill(Qt::transparent);
-    return art;
-}
-
-QImage Drawn(const Artwork& draw) {
-    QImage art = Canvas();
-    if (art.isNull()) return art;
-    QPainter p(&art);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    return art;
-}
-
-// The artwork on white (what the picture shows where its mask is transparent).
-PicturePtr ColourOf(const QImage& art) {
-    PicturePtr picture = Picture::New(art.width(), art.height());
-    if (!picture) return nullptr;
-    QPainter p(&picture->Image());
-    p.drawImage(0, 0, art);
-    return picture;
-}
-
-// The artwork's opacity as a grey picture: white transparent, black opaque.
-PicturePtr MaskOf(const QImage& art) {
-    PicturePtr picture = Picture::New(art.width(), art.height());
-    if (!picture) return nullptr;
-    QImage& out = picture->Image();
-    for (int y = 0; y < art.height(); ++y) {
-        const QRgb* in = reinterpret_cast<const QRgb*>(art.constScanLine(y));
-        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < art.width(); ++x) {
-            const int level = 255 - qAlpha(in[x]);
-            row[x] = qRgb(level, level, level);
-        }
-    }
-    return picture;
-}
-
-PicturePtr WithMask(const QImage& art) {
-    PicturePtr picture = ColourOf(art);
-    PicturePtr mask = MaskOf(art);
-    if (!picture || !mask) return nullptr;
-    picture->ApplyMask(*mask);
-    return picture;
-}
-
-// The six pictures the file model cannot do without, drawn when their files are missing.
-PicturePtr DrawnPicture(ProjectPicture which) {
-    const Artwork emptyBin = [](QPainter& p) { ItemPictureArt::Bin(p, false); };
-    const Artwork fullBin = [](QPainter& p) { ItemPictureArt::Bin(p, true); };
-    switch (which) {
-    case ProjectPicture::TavraFilePicNotFound: return WithMask(Drawn(ItemPictureArt::NotFound));
-    case ProjectPicture::TavraFilePicComputer: return WithMask(Drawn(ItemPictureArt::Computer));
-    case ProjectPicture::TavraFilePicTrashE: return ColourOf(Drawn(emptyBin));
-    case ProjectPicture::TavraFilePicTrashEMask: return MaskOf(Drawn(emptyBin));
-    case ProjectPicture::TavraFilePicTrashF: return ColourOf(Drawn(fullBin));
-    case ProjectPicture::TavraFilePicTrashFMask: return MaskOf(Drawn(fullBin));
-    default: return nullptr;
-    }
-}
 
 struct ProjectPicRow {
     const char* name;
@@ -118,8 +49,7 @@ PicturePtr ProjectPicFromFile(ProjectPicture which) {
 PicturePtr ProjectPicKeptLocked(ProjectPicture which) {
     PicturePtr& slot = g_projectPicKept[int(which)];
     if (slot) return slot;
-    PicturePtr loaded = ProjectPicFromFile(which);
-    if (!loaded) loaded = DrawnPicture(which);
+    const PicturePtr loaded = ProjectPicFromFile(which);
     if (!loaded) return nullptr;
     // Kept before the mask is drawn: the mask is drawn once, and never again on later calls.
     slot = loaded;

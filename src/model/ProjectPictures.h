@@ -8,8 +8,7 @@
 // mask picture, the mask is drawn into the picture's mask once, right after the load; the mask
 // picture's own accessor keeps the plain mask picture.
 // A missing or unreadable file answers nullptr, reports nothing, and the next call tries again.
-// The six pictures of the file model (not-found, computer, the two trash pictures and their
-// masks) are drawn in code at 128 x 128 when their files are missing, so items always have one.
+// The files are drawn by the artwork generator (tools/themeart, --project-pictures).
 // Threads: any thread (thumbnail tasks ask for the not-found picture); the first load runs under
 // a lock. The kept pictures are shared: callers draw them into their own pictures and never draw
 // into them.

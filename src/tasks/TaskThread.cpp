@@ -32,12 +32,19 @@ TaskThread::~TaskThread() {
 
 bool TaskThread::Run() {
     if (m_running.load()) return false;
-    // The previous body has returned (it cleared the flag last, under the pool lock).
-    if (m_thread.joinable()) m_thread.join();
+    // The previous body has returned (it cleared the flag last, under the pool lock), but its
+    // thread may not have exited yet: preempted right there, it would hold the poster (most often
+    // the main thread) in a join for as long as the scheduler keeps it off a core. The new thread
+    // joins it before its body instead, so every thread is still joined, one by the next.
+    auto previous = std::make_shared<std::thread>(std::move(m_thread));
     m_running.store(true);
     try {
-        m_thread = std::thread([this] { Event_Run(); });
+        m_thread = std::thread([this, previous] {
+            if (previous->joinable()) previous->join();
+            Event_Run();
+        });
     } catch (const std::system_error& e) {
+        if (previous->joinable()) previous->join();
         m_running.store(false);
         ErrMng::LogError(kTaskThreadSender, QStringLiteral("スレッドを開始できません : ") + QString::fromLocal8Bit(e.what()));
         return false;

@@ -1,7 +1,8 @@
 #pragma once
 // One worker thread of a task manager: a real thread that takes tasks from the manager's queue
 // and runs them, one after another, handing each task's result to the next task as its input.
-// It ends when the queue is empty; Run starts it again.
+// It ends when the queue is empty; Run starts it again, on a new system thread that first joins
+// the one before (so Run never waits for an ended body's thread to exit).
 //
 // Ownership: held by its manager; holds the queue and the pool lock it shares with the manager
 // and the other workers, never the manager. The destructor waits for a running body to end

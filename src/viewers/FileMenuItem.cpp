@@ -6,23 +6,38 @@
 #include "viewers/TavraViewersMng.h"
 #include "viewers/ViewerInterface.h"
 
-FileMenuItem::FileMenuItem(const FolderItem& item, QObject* parent) : QAction(parent) {
-    if (!BasicFileInfo::CheckBasicalFileErr(item)) {
-        m_item = item;
+FileMenuItem::FileMenuItem() = default;
+
+FileMenuItem::FileMenuItem(const FolderItem& item, QObject* parent) : MenuItem(parent) {
+    const bool usable = !BasicFileInfo::CheckBasicalFileErr(item);
+    if (usable) {
+        SetTag(item);
         setText(item.DisplayName());
     }
-    setVisible(!m_item.IsNull());
-    setEnabled(!m_item.IsNull());
-    connect(this, &QAction::triggered, this, [this] { Choose(); });
+    setVisible(usable);
+    setEnabled(usable);
+}
+
+FolderItem FileMenuItem::Item() const {
+    const FolderItem* item = std::any_cast<FolderItem>(&Tag());
+    return item ? *item : FolderItem();
 }
 
 bool FileMenuItem::Choose() {
-    if (m_item.IsNull()) return false;
-    if (FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(m_item)) {
+    const FolderItem item = Item();
+    if (item.IsNull()) return false;
+    if (FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item)) {
         if (const FolderViewerMng::ViewerPtr viewer = FolderViewerMng::GetFrontViewer()) {
-            if (viewer->Open(TavraFolderMng::NewTavraFolderForMainView(m_item))) return true;
+            if (viewer->Open(TavraFolderMng::NewTavraFolderForMainView(item))) return true;
         }
     }
-    TavraViewersMng::OpenFolderItem(m_item);
+    TavraViewersMng::OpenFolderItem(item);
+    return true;
+}
+
+void FileMenuItem::Event_EnableMenu() { setEnabled(!Item().IsNull()); }
+
+bool FileMenuItem::Event_Action() {
+    Choose();
     return true;
 }

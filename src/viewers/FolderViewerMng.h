@@ -79,9 +79,10 @@ std::shared_ptr<::ToolBarDB> ToolBarDB();
 
 // ---- Life cycle.
 // Reads the settings, wipes an outdated tool-bar folder, loads the default states and restores
-// the saved viewers (or opens one on the home folder). Installs itself as the style's tool bar
-// keeper. What fails here reaches the caller.
-void InitFolderViewerMng();
+// the saved viewers (or, with openHomeWhenNoneSaved, opens one on the home folder: a launch with
+// documents shows those instead). Installs itself as the style's tool bar keeper. What fails
+// here reaches the caller.
+void InitFolderViewerMng(bool openHomeWhenNoneSaved = true);
 // Writes the settings, the open viewers (while ShouldSaveViewerStates) and the default states,
 // and the tool bar's order. A failure ends the saving with the unexpected-error dialog.
 void SaveFolderViewerMng();

@@ -151,7 +151,7 @@ std::shared_ptr<::ToolBarDB> ToolBarDB() {
     return store;
 }
 
-void InitFolderViewerMng() {
+void InitFolderViewerMng(bool openHomeWhenNoneSaved) {
     ToolBarStore::SetKeeper([] { return ToolBarDB(); });
     // The front viewer is read from the activation order.
     WindowOrder::Install();
@@ -168,7 +168,7 @@ void InitFolderViewerMng() {
 
     const DictionaryPtr saved = AppPref::AppPref_GetDict(ViewerMng_PrefDirKey() + QStringLiteral("SavedViewers"));
     if (!saved || saved->Count() == 0) {
-        OpenNewFolderViewer(ViewerMng_HomeFolder());
+        if (openHomeWhenNoneSaved) OpenNewFolderViewer(ViewerMng_HomeFolder());
         return;
     }
     viewerMngRestore(saved);

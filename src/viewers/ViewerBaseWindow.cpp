@@ -1,5 +1,7 @@
 #include "viewers/ViewerBaseWindow.h"
 
+#include <QLayout>
+
 #include <QCloseEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
@@ -110,7 +112,7 @@ void ViewerBaseWindow::moveEvent(QMoveEvent* event) {
     if (!m_viewer || m_closed) return;
     const ViewerWindowStatusPtr state = m_viewer->Status();
     state->ContainerLeft = geometry().x();
-    state->ContainerTop = geometry().y();
+    state->ContainerTop = geometry().y() + MenuBarInset();
 }
 
 void ViewerBaseWindow::resizeEvent(QResizeEvent* event) {
@@ -118,7 +120,7 @@ void ViewerBaseWindow::resizeEvent(QResizeEvent* event) {
     if (!m_viewer || m_closed) return;
     const ViewerWindowStatusPtr state = m_viewer->Status();
     // The window taking the size its state holds (the refresh, or showing) is no user's resize.
-    if (state->ContainerWidth == width() && state->ContainerHeight == height())
+    if (state->ContainerWidth == width() && state->ContainerHeight == height() - MenuBarInset())
         return;
     RecordSize(false);
 }
@@ -128,9 +130,17 @@ void ViewerBaseWindow::RecordSize(bool resizeEnded) {
     const std::shared_ptr<ViewerInterface> viewer = m_viewer;
     const ViewerWindowStatusPtr state = viewer->Status();
     state->ContainerWidth = width();
-    state->ContainerHeight = height();
+    state->ContainerHeight = height() - MenuBarInset();
     if (!resizeEnded) m_resizeEnd->start();
     viewer->Redraw(resizeEnded);
+}
+
+int ViewerBaseWindow::MenuBarInset() const {
+    const QLayout* frame = layout();
+    const QWidget* bar = frame ? frame->menuBar() : nullptr;
+    if (!bar || bar->isHidden()) return 0;
+    const int forWidth = bar->heightForWidth(width());
+    return forWidth > 0 ? forWidth : bar->sizeHint().height();
 }
 
 // ---- Factory.

@@ -60,7 +60,10 @@ public:
     // changed; its period stays.
     void ForeceUpdateContents();
     // Brings the menu bar's items into line with the viewer (nothing without one).
-    void EnableMenuItems();
+    void EnableMenuItems() override;
+    // The height of the window's menu bar (a QMenuBar on its layout) above the designed area; 0
+    // without one. The state's frame (ContainerTop, ContainerHeight) is the area below the bar.
+    int MenuBarInset() const;
 
     std::shared_ptr<ViewerInterface> Viewer() const { return m_viewer; }
     ViewerContentsUpdater* Updater() const;

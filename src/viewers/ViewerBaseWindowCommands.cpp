@@ -5,7 +5,8 @@
 
 #include <array>
 
-#include "viewers/MenuItemRegistry.h"
+#include "framework/MenuItem.h"
+#include "viewers/MenuAccessors.h"
 #include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
@@ -81,10 +82,8 @@ bool ViewerBaseWindow::_FileNewFolder_Action() {
 
 // The information window follows the item's check mark, which this command turns over.
 bool ViewerBaseWindow::_FileInfo_Action() {
-    QAction* item = MenuItemRegistry::Item(QStringLiteral("FileInfo"));
-    if (!item) return false;
-    item->setCheckable(true);
-    item->setChecked(!item->isChecked());
+    MenuItem* item = FileInfo();
+    item->SetChecked(!item->isChecked());
     if (item->isChecked())
         OFI::ViewerOFI_Info_Open();
     else

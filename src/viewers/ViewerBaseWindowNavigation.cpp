@@ -13,7 +13,8 @@
 #include "model/TavraPickUpFolder.h"
 #include "settings/SpFolders.h"
 #include "viewers/FolderViewerMng.h"
-#include "viewers/MenuItemRegistry.h"
+#include "framework/MenuItem.h"
+#include "viewers/MenuAccessors.h"
 #include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
@@ -32,8 +33,7 @@ constexpr int kNavSortLabel = 10;
 constexpr int kNavSortRandom = 1000;
 
 bool NavChecked(const char* name) {
-    const QAction* item = MenuItemRegistry::Item(QString::fromLatin1(name));
-    return item && item->isChecked();
+    return MenuAccessors::Find(QString::fromLatin1(name))->isChecked();
 }
 }  // namespace
 
@@ -109,13 +109,13 @@ bool ViewerBaseWindow::SortBy(int key) {
 }
 
 bool ViewerBaseWindow::SortDirection(bool descending) {
-    QAction* chosen = MenuItemRegistry::Item(QString::fromLatin1(descending ? "ViewSortBig" : "ViewSortSmall"));
-    QAction* other = MenuItemRegistry::Item(QString::fromLatin1(descending ? "ViewSortSmall" : "ViewSortBig"));
+    MenuItem* chosen = descending ? ViewSortBig() : ViewSortSmall();
+    MenuItem* other = descending ? ViewSortSmall() : ViewSortBig();
     const std::shared_ptr<ViewerInterface> viewer = Viewer();
-    if (!viewer || !chosen) return false;
+    if (!viewer) return false;
     if (chosen->isChecked()) return true;
-    chosen->setChecked(true);
-    if (other) other->setChecked(false);
+    chosen->SetChecked(true);
+    other->SetChecked(false);
     OFI::ViewerOFI_Sort_Reflect(viewer);
     ForeceUpdateContents();
     return true;

@@ -6,7 +6,8 @@
 
 #include <mutex>
 
-#include "viewers/MenuItemRegistry.h"
+#include "framework/MenuItem.h"
+#include "viewers/MenuAccessors.h"
 #include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
@@ -68,14 +69,14 @@ bool ViewerBaseWindow::_MPicTurnR_Action() { return PicturesPost(Viewer(), std::
 bool ViewerBaseWindow::_MPicTurnL_Action() { return PicturesPost(Viewer(), std::make_shared<TPicEditTurn>(false), false); }
 
 bool ViewerBaseWindow::_MPicFilterItem_Action(int index) {
-    const QAction* member = MenuItemRegistry::ItemAt(QStringLiteral("MPicFilterItem"), index);
+    const QAction* member = MenuAccessors::Lookup(QStringLiteral("MPicFilterItem"), index);
     if (!Viewer() || !member) return false;
     return PicturesPost(Viewer(), PicturesStandIn("TPicEditFilter", member->text(), member->text()), false);
 }
 
 // Repeats the step the last batch stored, without a dialog; nothing when none was stored.
 bool ViewerBaseWindow::_MPicLastAction_Action() {
-    const std::shared_ptr<PicEditTask> step = std::dynamic_pointer_cast<PicEditTask>(MenuItemRegistry::LastActionTag());
+    const std::shared_ptr<PicEditTask> step = std::dynamic_pointer_cast<PicEditTask>(MenuAccessors::LastActionStep());
     if (!Viewer() || !step) return false;
     return PicturesPost(Viewer(), step, false);
 }
@@ -99,8 +100,7 @@ bool ViewerBaseWindow::_MPicFilterEdit_Action() {
 }
 
 bool ViewerBaseWindow::_MPicPluginItem_Action(int index) {
-    const QMenu* plugins = MenuItemRegistry::Menu(QStringLiteral("MPicPlugin"));
-    const QAction* member = plugins ? plugins->actions().value(index, nullptr) : nullptr;
+    const QAction* member = MenuAccessors::Lookup(QStringLiteral("MPicPluginItem"), index);
     if (!Viewer() || !member) return false;
     return PicturesPost(Viewer(), PicturesStandIn("TPicEditExecuteImgPlugin", member->text(), member->text()), true);
 }

@@ -22,7 +22,8 @@
 #include "settings/SpFolders.h"
 #include "viewers/FileMenuItem.h"
 #include "viewers/FolderViewerMng.h"
-#include "viewers/MenuItemRegistry.h"
+#include "framework/MenuItem.h"
+#include "viewers/MenuAccessors.h"
 #include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/WindowMenuItem.h"
@@ -128,7 +129,7 @@ void MenusClear(QMenu* menu) {
 namespace TavraViewersMng {
 
 void CreateWindowMenu() {
-    QMenu* menu = MenuItemRegistry::Menu(QStringLiteral("WindowMenu"));
+    QMenu* menu = WindowMenu()->SubMenu();
     if (!menu) return;
     for (QList<QAction*> items = menu->actions(); items.size() > 2; items = menu->actions())
         MenusDiscard(menu, items.at(2));
@@ -161,7 +162,7 @@ void CreateWindowMenu() {
 }
 
 void CreateFavoriteMenu() {
-    QMenu* menu = MenuItemRegistry::Menu(QStringLiteral("ViewFavorite"));
+    QMenu* menu = ViewFavorite()->SubMenu();
     const std::shared_ptr<TavraPickUpFolder> favorite = SpFolders::Favorite();
     if (!menu || !favorite) return;
     const std::optional<FolderItem::Stat> info = favorite->TrueFolderItem().Info();
@@ -183,7 +184,7 @@ void CreateFavoriteMenu() {
 }
 
 void CreateDirMenu(const FolderItem& item) {
-    QMenu* menu = MenuItemRegistry::Menu(QStringLiteral("ViewPlace"));
+    QMenu* menu = ViewPlace()->SubMenu();
     if (!menu) return;
     MenusState& state = MenusModuleState();
     if (!state.lastDir.IsNull() && !item.IsNull() && state.lastDir.NativePathBytes() == item.NativePathBytes())
@@ -215,7 +216,7 @@ void CreateDirMenu(const FolderItem& item) {
 }
 
 void CreateRecentMenu() {
-    QMenu* menu = MenuItemRegistry::Menu(QStringLiteral("ViewRecentFolder"));
+    QMenu* menu = ViewRecentFolder()->SubMenu();
     if (!menu) return;
     MenusState& state = MenusModuleState();
     if (state.maxRecentMenuCount == 0) state.maxRecentMenuCount = 15;
@@ -237,13 +238,13 @@ void RefreshAllViewers() {
 }
 
 void InstallMenuRebuilds() {
-    if (QMenu* menu = MenuItemRegistry::Menu(QStringLiteral("WindowMenu")))
+    if (QMenu* menu = WindowMenu()->SubMenu())
         QObject::connect(menu, &QMenu::aboutToShow, menu, [] { CreateWindowMenu(); });
-    if (QMenu* menu = MenuItemRegistry::Menu(QStringLiteral("ViewFavorite")))
+    if (QMenu* menu = ViewFavorite()->SubMenu())
         QObject::connect(menu, &QMenu::aboutToShow, menu, [] { CreateFavoriteMenu(); });
-    if (QMenu* menu = MenuItemRegistry::Menu(QStringLiteral("ViewRecentFolder")))
+    if (QMenu* menu = ViewRecentFolder()->SubMenu())
         QObject::connect(menu, &QMenu::aboutToShow, menu, [] { CreateRecentMenu(); });
-    if (QMenu* menu = MenuItemRegistry::Menu(QStringLiteral("ViewPlace"))) {
+    if (QMenu* menu = ViewPlace()->SubMenu()) {
         QObject::connect(menu, &QMenu::aboutToShow, menu, [] {
             const FolderViewerMng::ViewerPtr viewer = FolderViewerMng::GetFrontViewer();
             const TavraFolderPtr folder = viewer ? viewer->Folder() : nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// The dynamic lists of the menu bar, rebuilt in place inside the menus of MenuItemRegistry: the
+// The dynamic lists of the menu bar, rebuilt in place inside the menus of the menu bar (Menu): the
 // open windows in the Window menu, the Favourites submenu, the path submenu (where the current
 // folder lies, with its sibling folders) and the Recent Folders submenu. The Window, Favourites
 // and Recent menus are rebuilt each time they are about to show (and by the application's

@@ -10,7 +10,7 @@
 #include "model/FileTypeMng.h"
 #include "model/TvFList.h"
 #include "platform/OSLib.h"
-#include "viewers/MenuItemRegistry.h"
+#include "viewers/MenuAccessors.h"
 #include "viewers/PicBatchFileGroup.h"
 #include "viewers/PicBatchGroup.h"
 #include "viewers/PicBatchReport.h"
@@ -128,7 +128,7 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
         batch->AddStep(fileGroup);
     }
     exporters.clear();
-    MenuItemRegistry::SetLastActionTag(step->Copy());
+    MenuAccessors::SetLastActionStep(step->Copy());
     if (skipped > 0)
         ModMessage::Msg_ShowMessage(QStringLiteral("保存できない形式のファイルがあります"),
                                     QString::number(skipped) +

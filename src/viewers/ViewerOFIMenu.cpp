@@ -12,7 +12,8 @@
 #include "model/FileTypeMng.h"
 #include "model/TavraPickUpFolder.h"
 #include "viewers/OpenApp.h"
-#include "viewers/MenuItemRegistry.h"
+#include "framework/MenuItem.h"
+#include "viewers/MenuAccessors.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerMenuScan.h"
 #include "viewers/ViewerMenus.h"
@@ -31,27 +32,27 @@ void SetMenuDefaultOpenWith(QAction* item, const std::vector<FolderItem>& files,
     if (item) OpenApp::SetAppOpenMenuItem(item->menu(), files, clear);
 }
 
-void SetMenuEnabled(const char* name, bool enabled) {
-    if (QAction* item = MenuItemRegistry::Item(QString::fromLatin1(name))) item->setEnabled(enabled);
-}
+void SetMenuEnabled(const char* name, bool enabled) { MenuAccessors::Find(QString::fromLatin1(name))->setEnabled(enabled); }
 
 void SetMenuEnable(std::initializer_list<const char*> names) {
     for (const char* name : names) SetMenuEnabled(name, true);
 }
 
 void SetMenuEnableArray(const char* arrayName, int from, int to) {
-    for (int i = from; i <= to; ++i)
-        if (QAction* item = MenuItemRegistry::ItemAt(QString::fromLatin1(arrayName), i)) item->setEnabled(true);
+    for (int i = from; i <= to; ++i) MenuAccessors::Find(QString::fromLatin1(arrayName), i)->setEnabled(true);
 }
 
-void SetMenuText(const char* name, const QString& text) {
-    if (QAction* item = MenuItemRegistry::Item(QString::fromLatin1(name))) item->setText(text);
+void SetMenuText(const char* name, const QString& text) { MenuAccessors::Find(QString::fromLatin1(name))->setText(text); }
+
+// Every member of the item array, the template included.
+void SetMenuEnableMembers(const char* arrayName) {
+    for (MenuItem* member : MenuAccessors::Members(QString::fromLatin1(arrayName))) member->setEnabled(true);
 }
 
 void SetMenuSortDirection() {
-    QAction* small = MenuItemRegistry::Item(QStringLiteral("ViewSortSmall"));
-    QAction* big = MenuItemRegistry::Item(QStringLiteral("ViewSortBig"));
-    if (!small || !big || small->isChecked() != big->isChecked()) return;
+    MenuItem* small = ViewSortSmall();
+    MenuItem* big = ViewSortBig();
+    if (small->isChecked() != big->isChecked()) return;
     small->setCheckable(true);
     big->setCheckable(true);
     small->setChecked(true);
@@ -59,12 +60,10 @@ void SetMenuSortDirection() {
 }
 
 void SetMenuPictureMenus() {
-    SetMenuEnabled("MPicLastAction", MenuItemRegistry::LastActionTag() != nullptr);
+    SetMenuEnabled("MPicLastAction", MenuAccessors::LastActionStep() != nullptr);
     SetMenuEnable({"MPicColorHSV", "MPicFilterEdit"});
-    if (QMenu* filter = MenuItemRegistry::Menu(QStringLiteral("MPicFilter")))
-        SetMenuEnableArray("MPicFilterItem", 0, int(filter->actions().size()) - 3);
-    if (QMenu* plugins = MenuItemRegistry::Menu(QStringLiteral("MPicPlugin")))
-        for (QAction* item : plugins->actions()) item->setEnabled(true);
+    SetMenuEnableMembers("MPicFilterItem");
+    SetMenuEnableMembers("MPicPluginItem");
     SetMenuEnable({"MPicRefH", "MPicRefV", "MPicResize", "MPicRotateWithAngle", "MPicTurnL", "MPicTurnR",
                    "MPicCICrystallize", "MPicCIBloom", "MPicCIColorControls", "MPicCIEdges", "MPicCIEdgeWork",
                    "MPicCIExposureAdjust", "MPicCIGammaAdjust", "MPicCIGaussianBlur", "MPicCIGloom",
@@ -162,7 +161,8 @@ void SetMenuPass(ViewerInterface& viewer) {
     if (scan.EditablePicture) SetMenuPictureMenus();
     SetMenuEnabled("SlideStart", hasItems);
     SetMenuEnabled("OptionRenamer", hasSelection);
-    if (QAction* openWith = MenuItemRegistry::Item(QStringLiteral("MOptionOpenWith"))) {
+    {
+        MenuItem* openWith = MOptionOpenWith();
         const ViewerOptionalFuncsInterface::OpenWithMenuFiller& filler = SetMenuOpenWithFiller();
         const std::vector<FolderItem> files = hasSelection ? SetMenuOpenWithFiles(selection) : std::vector<FolderItem>();
         if (filler)

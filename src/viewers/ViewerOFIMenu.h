@@ -1,5 +1,5 @@
 #pragma once
-// The menu pass of one folder viewer: brings the menu bar's named items (MenuItemRegistry) into
+// The menu pass of one folder viewer: brings the menu bar's named items (MenuAccessors) into
 // line with the viewer's selection and folder, retitles the two bar toggles, puts the sort
 // direction's check mark on "昇順" when neither or both carry it, refills the open-with submenu
 // and rebuilds the path menu for an existing folder.

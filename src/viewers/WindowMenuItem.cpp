@@ -1,10 +1,9 @@
 #include "viewers/WindowMenuItem.h"
 
-WindowMenuItem::WindowMenuItem(QWidget* window, QObject* parent) : QAction(parent), m_window(window) {
+WindowMenuItem::WindowMenuItem(QWidget* window, QObject* parent) : MenuItem(parent), m_window(window) {
     if (window) setText(window->windowTitle());
     setVisible(window != nullptr);
     setEnabled(window != nullptr);
-    connect(this, &QAction::triggered, this, [this] { Choose(); });
 }
 
 bool WindowMenuItem::Choose() {
@@ -14,4 +13,11 @@ bool WindowMenuItem::Choose() {
     window->raise();
     window->activateWindow();
     return true;
+}
+
+void WindowMenuItem::Event_EnableMenu() { setEnabled(isVisible()); }
+
+bool WindowMenuItem::Event_Action() {
+    Choose();
+    return false;
 }

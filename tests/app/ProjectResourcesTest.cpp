@@ -1,3 +1,7 @@
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -13,6 +17,21 @@ TEST(ProjectResourcesTest, CursorsAreQtShapes) {
     EXPECT_EQ(ProjectResources::HandCURS().shape(), Qt::OpenHandCursor);
     EXPECT_EQ(ProjectResources::GravCURS().shape(), Qt::ClosedHandCursor);
     EXPECT_EQ(ProjectResources::CrossCURS().shape(), Qt::CrossCursor);
+}
+
+// The program's own icon, at every size the artwork generator draws, from the files beside the
+// resources; a size in between is scaled from the nearest.
+TEST(ProjectResourcesTest, ApplicationIconHasEveryDrawnSize) {
+    const QIcon icon = ProjectResources::ApplicationIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QList<QSize> sizes = icon.availableSizes();
+    for (int side : {16, 32, 48, 64, 128, 256}) EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
+    const QImage drawn = icon.pixmap(QSize(256, 256)).toImage();
+    const QImage file(QStringLiteral(TAVRA_SOURCE_DIR "/resources/icons/hicolor/256x256/apps/tavra.png"));
+    ASSERT_FALSE(file.isNull());
+    // Through a pixmap as the icon's own picture went, so the premultiplied rounding is the same.
+    EXPECT_EQ(drawn, QPixmap::fromImage(file).toImage());
+    EXPECT_FALSE(icon.pixmap(QSize(24, 24)).isNull());
 }
 
 TEST(ProjectResourcesTest, ScriptsReachTheRevealAndTheLauncher) {

@@ -24,7 +24,7 @@
 namespace {
 
 // One run: waits for the folder window, optionally moves and resizes it, prints its frame and
-// title, optionally takes the screen, then quits through the start window's Quit shortcut
+// title, optionally takes the screen, then quits through the folder window's Quit shortcut
 // (Ctrl+Q) and prints how the program ended. Waits are bounded polls, never fixed measurements.
 const char* const kTwoRunsScript = R"SH(
 "$TAVRA_EXE" >"$TAVRA_LOG" 2>&1 &
@@ -56,8 +56,7 @@ fi
 frame GEOM
 echo "TITLE $(xprop -id "$win" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//')"
 if [ -n "${SHOT:-}" ]; then sleep 1; import -window root "$SHOT"; fi
-start=$(xwininfo -root -tree | grep -F -- '"タヴラ": ("tavra"' | awk '{print $1}' | head -n 1)
-xdotool windowfocus "$start"
+xdotool windowfocus "$win"
 sleep 0.3
 xdotool key ctrl+q
 i=0

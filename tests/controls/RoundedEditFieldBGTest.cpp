@@ -1,8 +1,8 @@
-// The search field's rounded background: the six pieces (committed files equal to what the code
-// draws, kept once loaded), the background built from them at the canvas's width when it opens
-// and kept through resizes, and the placed field that follows every resize.
+// The search field's rounded background: the six pieces (project pictures, kept once loaded),
+// the background built from them at the canvas's width when it opens and kept through resizes,
+// and the placed field that follows every resize.
 #include "controls/RoundedEditFieldBG.h"
-#include "controls/RoundedEditFieldPictures.h"
+#include "model/ProjectPictures.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "support/ImageCompare.h"
-#include "support/Sandbox.h"
 
 namespace {
+
+using namespace ProjectPictures;
 
 const QString kRoundedCommitted = QStringLiteral(TAVRA_SOURCE_DIR "/resources");
 
@@ -38,59 +39,21 @@ const std::vector<RoundedPieceCase>& RoundedPieces() {
     return pieces;
 }
 
-TEST(RoundedEditFieldPicturesTest, CommittedFilesAreTheDrawnPiecesAndAreLoadedOnce) {
-    ASSERT_EQ(RoundedEditFieldPictures::FileNames().size(), int(RoundedPieces().size()));
+// The six pieces are the project pictures of those files, read once and handed out as the
+// same objects; the pieces and their masks share their sizes.
+TEST(RoundedEditFieldPicturesTest, PiecesAreTheProjectPicturesLoadedOnce) {
     for (const RoundedPieceCase& c : RoundedPieces()) {
         SCOPED_TRACE(c.file);
-        const QString name = QLatin1String(c.file);
-        const QImage drawn = RoundedEditFieldPictures::DrawnPiece(name);
-        ASSERT_EQ(drawn.size(), QSize(c.width, 24));
-        EXPECT_EQ(drawn.format(), name.endsWith(QStringLiteral("Mask.png")) ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-        const QImage committed(kRoundedCommitted + QLatin1Char('/') + name);
-        ASSERT_FALSE(committed.isNull()) << "write them with RoundedEditFieldPictures::WriteDrawnPieces";
-        EXPECT_EQ(FirstPixelDifference(drawn, committed), "");
+        const QImage committed(kRoundedCommitted + QLatin1Char('/') + QLatin1String(c.file));
+        ASSERT_FALSE(committed.isNull());
         const PicturePtr first = c.accessor();
         ASSERT_TRUE(first);
         EXPECT_EQ(c.accessor().get(), first.get());
+        EXPECT_EQ(first->Width(), c.width);
+        EXPECT_EQ(first->Height(), 24);
         EXPECT_FALSE(first->HasMask());
-        EXPECT_EQ(FirstPixelDifference(drawn, first->Image()), "");
+        EXPECT_EQ(FirstPixelDifference(committed, first->Image()), "");
     }
-    EXPECT_TRUE(RoundedEditFieldPictures::DrawnPiece(QStringLiteral("PicOther.png")).isNull());
-}
-
-TEST(RoundedEditFieldPicturesTest, PiecesFormOneCapsule) {
-    const QImage leftMask = RoundedEditFieldPictures::DrawnPiece(QStringLiteral("PicLeftMask.png"));
-    const QImage midMask = RoundedEditFieldPictures::DrawnPiece(QStringLiteral("PicMidMask.png"));
-    const QImage rightMask = RoundedEditFieldPictures::DrawnPiece(QStringLiteral("PicRightMask.png"));
-    const QImage mid = RoundedEditFieldPictures::DrawnPiece(QStringLiteral("PicMid.png"));
-    // Round ends: the outer corners transparent, the middle of each end opaque.
-    EXPECT_EQ(qGray(leftMask.pixel(0, 0)), 255);
-    EXPECT_EQ(qGray(leftMask.pixel(0, 23)), 255);
-    EXPECT_EQ(qGray(leftMask.pixel(0, 12)), 0);
-    EXPECT_EQ(qGray(rightMask.pixel(15, 0)), 255);
-    EXPECT_EQ(qGray(rightMask.pixel(15, 11)), 0);
-    // The straight parts are opaque from top to bottom, with the border on the first and last
-    // rows and white between, so the stretched middle meets both ends.
-    for (int y = 0; y < 24; ++y) {
-        EXPECT_EQ(qGray(midMask.pixel(0, y)), 0) << y;
-        EXPECT_EQ(qGray(leftMask.pixel(23, y)), 0) << y;
-        EXPECT_EQ(qGray(rightMask.pixel(0, y)), 0) << y;
-        const QRgb expected = (y == 0 || y == 23) ? qRgb(0x9A, 0x9A, 0x9A) : qRgb(255, 255, 255);
-        EXPECT_EQ(mid.pixel(0, y), expected) << y;
-    }
-}
-
-TEST(RoundedEditFieldPicturesTest, WritesTheDrawnPiecesIntoAFolder) {
-    Sandbox box;
-    box.MakeFolder(QStringLiteral("out"));
-    QString error;
-    ASSERT_TRUE(RoundedEditFieldPictures::WriteDrawnPieces(box.Path(QStringLiteral("out")), &error)) << error.toStdString();
-    for (const QString& name : RoundedEditFieldPictures::FileNames())
-        EXPECT_EQ(FirstPixelDifference(RoundedEditFieldPictures::DrawnPiece(name), QImage(box.Path(QStringLiteral("out/") + name))), "")
-            << name.toStdString();
-    EXPECT_FALSE(RoundedEditFieldPictures::WriteDrawnPieces(QStringLiteral("relative/out"), &error));
-    EXPECT_FALSE(RoundedEditFieldPictures::WriteDrawnPieces(box.Path(QStringLiteral("missing")), &error));
-    EXPECT_FALSE(error.isEmpty());
 }
 
 // A tool-bar-like window holding a background canvas; the canvas opens when the window shows.

@@ -141,7 +141,7 @@ TEST_F(FolderViewerSepTest, OpenIsRaisedAfterTheStyleAndBeforeTheFirstDrawing) {
         ++opens;
         faceAtOpen = Rgb(sep->FaceColor());
         drawnAtOpen = sep->LastPicture() != nullptr;
-        EXPECT_EQ(sep->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_EQ(sep->cursor().shape(), Qt::OpenHandCursor);
     });
     window.show();
     EXPECT_EQ(opens, 1);
@@ -197,7 +197,7 @@ TEST_F(FolderViewerSepTest, ADragPastTwoPixelsMovesTheBarWithTheGrabCursor) {
     QObject::connect(sep, &FolderViewerSep::MouseUp, sep, [&](int32_t, int32_t) { cursorAtUp = sep->cursor().shape(); });
     QSignalSpy drags(sep, &FolderViewerSep::MouseDrag);
     window.show();
-    EXPECT_EQ(sep->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(sep->cursor().shape(), Qt::OpenHandCursor);
 
     QTest::mousePress(sep, Qt::LeftButton, {}, QPoint(6, 100));
     ASSERT_EQ(presses.size(), 1u);
@@ -215,8 +215,8 @@ TEST_F(FolderViewerSepTest, ADragPastTwoPixelsMovesTheBarWithTheGrabCursor) {
     EXPECT_EQ(sep->pos(), QPoint(144, 0));
     EXPECT_EQ(drags.size(), 2);
     QTest::mouseRelease(sep, Qt::LeftButton, {}, QPoint(6, 40));
-    EXPECT_EQ(cursorAtUp, Qt::PointingHandCursor);
-    EXPECT_EQ(sep->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(cursorAtUp, Qt::OpenHandCursor);
+    EXPECT_EQ(sep->cursor().shape(), Qt::OpenHandCursor);
 }
 
 TEST_F(FolderViewerSepTest, WithoutAPressHandlerTheBarStays) {
@@ -233,7 +233,7 @@ TEST_F(FolderViewerSepTest, WithoutAPressHandlerTheBarStays) {
     EXPECT_EQ(drags.size(), 0);
     EXPECT_EQ(ups.size(), 0);
     // The refused press still ends with the hand.
-    EXPECT_EQ(sep->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(sep->cursor().shape(), Qt::OpenHandCursor);
 }
 
 }  // namespace

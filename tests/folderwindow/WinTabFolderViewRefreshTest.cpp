@@ -2,8 +2,10 @@
 // scroll bar's range, the tabs following the stacks, and a second refresh that finds nothing to do.
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMap>
 #include <QScrollBar>
 
+#include <functional>
 #include <vector>
 
 #include "controls/FolderViewerTabBar.h"
@@ -51,6 +53,23 @@ protected:
         default:
             break;
         }
+        return false;
+    }
+};
+
+// Counts the paint events of every widget of a window, by class.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* window) {
+        window->installEventFilter(this);
+        for (QWidget* widget : window->findChildren<QWidget*>()) widget->installEventFilter(this);
+    }
+    QMap<QString, int> paints;
+    int Of(const char* className) const { return paints.value(QString::fromLatin1(className)); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints[QString::fromLatin1(watched->metaObject()->className())];
         return false;
     }
 };
@@ -289,4 +308,42 @@ TEST_F(WinTabFolderViewRefresh, TheFirstRefreshDrawsTheSidePreviewAtTheSideBarsW
     EXPECT_EQ(preview->Backdrop()->Width(), preview->width()) << "the picture was drawn for the old width";
     EXPECT_EQ(preview->Backdrop()->Height(), preview->height());
     EXPECT_EQ(window->MDirList()->width(), side->width() + 1);
+}
+
+TEST_F(WinTabFolderViewRefresh, RefreshesRedrawTheBarsOnlyForWhatTheyShow) {
+    status->ContainerWidth = 700;
+    status->ContainerHeight = 500;
+    const TavraFolderPtr other = MakePictureFolder(QStringLiteral("other"), 3);
+    Page()->Folder = MakePictureFolder(QStringLiteral("rows"), 60);
+    Refresh();
+    QCoreApplication::processEvents();
+    const int columns = window->MPanelM()->GetXCount();
+    ASSERT_GE(columns, 1);
+    // The first layout slides the tab in place, painting the bar at each tween step: ended here.
+    window->MTabbar()->SettleTabs();
+    QCoreApplication::processEvents();
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool tabBar;  // whether the tab bar is drawn again
+        bool grid;    // whether the grid must be (thumbnails arriving meanwhile may draw it anyway)
+    };
+    const std::vector<Step> steps = {
+        {"nothing changed", [] {}, false, false},
+        {"a row down, as the wheel does", [&] { Page()->FirstIndex += columns; }, false, true},
+        {"the same state once more", [] {}, false, false},
+        {"another folder in the tab", [&] { Page()->Folder = other; }, true, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        PaintCounter counter(window);
+        Refresh();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(counter.Of("WinTabFolderTabBar") > 0, step.tabBar);
+        if (step.grid) {
+            EXPECT_GT(counter.Of("WinTabFolderGridPanel"), 0);
+        }
+        EXPECT_EQ(counter.Of("QToolButton"), 0) << "the tool bar's buttons keep their icons";
+    }
 }

@@ -108,7 +108,8 @@ TEST_F(WinTabFolderViewSavedStateTest, ThreeTabsAndTheFrameComeBackEqual) {
     window->setGeometry(QRect(60, 70, 700, 520));
     QCoreApplication::processEvents();
     ASSERT_EQ(status->ContainerWidth, 700) << "the resize reaches the state";
-    ASSERT_EQ(status->ContainerHeight, 520);
+    // The state's frame is the designed area, below the window's menu bar.
+    ASSERT_EQ(status->ContainerHeight, 520 - static_cast<ViewerBaseWindow*>(window)->MenuBarInset());
     const SavedWindow before = SavedStateOf(viewer);
     ASSERT_EQ(before.tabs.size(), 3u);
 

@@ -35,7 +35,7 @@ TEST_F(WinTabFolderViewScreen, SingleViewWithBarsHidden) {
     QCoreApplication::processEvents();
 
     const QImage shot = window->grab().toImage();
-    ASSERT_EQ(shot.size(), QSize(573, 470));
+    ASSERT_EQ(shot.size(), QSize(573, 470 + window->MenuBarInset()));  // the menu bar sits above the design
     const QString screens = QStringLiteral(TAVRA_SCREENS_DIR);
     QDir().mkpath(screens);
     EXPECT_TRUE(shot.save(screens + QStringLiteral("/folder-window-single.png")));
@@ -44,7 +44,7 @@ TEST_F(WinTabFolderViewScreen, SingleViewWithBarsHidden) {
     const QRect panel = single->geometry();
     EXPECT_EQ(panel.left(), status->GetPanelRect().Left);
     EXPECT_EQ(panel.width(), status->GetPanelRect().Width);
-    const QColor middle = shot.pixelColor(panel.center());
+    const QColor middle = shot.pixelColor(single->mapTo(window, single->rect().center()));
     EXPECT_LT(std::abs(middle.red() - 30) + std::abs(middle.green() - 120) + std::abs(middle.blue() - 220), 30)
         << middle.name().toStdString();
     EXPECT_FALSE(window->MScrollY()->isHidden());

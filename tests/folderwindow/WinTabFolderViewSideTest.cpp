@@ -52,7 +52,7 @@ protected:
         ASSERT_TRUE(viewer->Open(folder));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         SideSettle();
-        ASSERT_EQ(window->height(), 470);
+        ASSERT_EQ(window->Surface()->height(), 470);  // the designed area, below the menu bar
     }
     void TearDown() override {
         ViewerSandbox::CloseAll();
@@ -63,14 +63,15 @@ protected:
     ViewerStatusStackPtr Tab() const { return status->StatusTable()->CrStack(); }
     ViewerStatusPtr Page() const { return status->GetStatus(); }
     // Drags the separator so that its top-left corner lands on the window point.
+    // Points are in the designed area (the surface below the menu bar).
     void DragSepTo(FolderViewerSep* sep, const QPoint& windowPoint, bool release = true) {
         const QPoint grab(sep->width() / 2, sep->height() / 2);
         QTest::mousePress(sep, Qt::LeftButton, {}, grab);
-        QTest::mouseMove(sep, sep->mapFrom(window, windowPoint) + grab);
-        if (release) QTest::mouseRelease(sep, Qt::LeftButton, {}, sep->mapFrom(window, windowPoint) + grab);
+        QTest::mouseMove(sep, sep->mapFrom(window->Surface(), windowPoint) + grab);
+        if (release) QTest::mouseRelease(sep, Qt::LeftButton, {}, sep->mapFrom(window->Surface(), windowPoint) + grab);
         SideSettle();
     }
-    int SepLeft(FolderViewerSep* sep) const { return sep->mapTo(window, QPoint(0, 0)).x(); }
+    int SepLeft(FolderViewerSep* sep) const { return sep->mapTo(window->Surface(), QPoint(0, 0)).x(); }
 
     ViewerXdgSandbox box;
     ViewerWindowFactory::Factory previous;
@@ -258,12 +259,12 @@ TEST_F(WinTabFolderViewSideTest, TheSliderSetsThePageIconSizeAndTheLabelFollowsT
 
 TEST_F(WinTabFolderViewSideTest, TheSideSeparatorSetsTheWidthAndCollapsesBelowSeventy) {
     FolderViewerSep* sep = window->MSideSep();
-    const int y = sep->mapTo(window, QPoint(0, 0)).y();
+    const int y = sep->mapTo(window->Surface(), QPoint(0, 0)).y();
     DragSepTo(sep, QPoint(180, y));
     EXPECT_TRUE(status->SidebarVisible);
     EXPECT_EQ(status->SidebarWidth, 180);
     EXPECT_EQ(window->MSidebar()->width(), 180);
-    EXPECT_EQ(sep->mapTo(window, QPoint(0, 0)).y(), y);  // it moves sideways only
+    EXPECT_EQ(sep->mapTo(window->Surface(), QPoint(0, 0)).y(), y);  // it moves sideways only
 
     struct ReleaseCase {
         int left;
@@ -300,15 +301,15 @@ TEST_F(WinTabFolderViewSideTest, TheSideSeparatorSetsTheWidthAndCollapsesBelowSe
 TEST_F(WinTabFolderViewSideTest, TheSideBarSeparatorSizesThePreviewBoxWithinItsLimits) {
     FolderViewerSep* sep = window->MSidebarSepV();
     ASSERT_EQ(sep->height(), 12);
-    const int x = sep->mapTo(window, QPoint(0, 0)).x();
+    const int x = sep->mapTo(window->Surface(), QPoint(0, 0)).x();
     DragSepTo(sep, QPoint(x + 30, 283));
     EXPECT_EQ(status->PreviewboxSize, 175);
-    EXPECT_EQ(sep->mapTo(window, QPoint(0, 0)), QPoint(x, 283));  // it moves up and down only
+    EXPECT_EQ(sep->mapTo(window->Surface(), QPoint(0, 0)), QPoint(x, 283));  // it moves up and down only
     EXPECT_EQ(window->MPreviewM()->height(), 175);
 
     // The tree keeps 100 pixels above, and the box 100 less the separator below.
     QWidget* sidebar = window->MSidebar();
-    const int sidebarTop = sidebar->mapTo(window, QPoint(0, 0)).y();
+    const int sidebarTop = sidebar->mapTo(window->Surface(), QPoint(0, 0)).y();
     DragSepTo(sep, QPoint(x, 0));
     EXPECT_EQ(sep->y(), 100);
     EXPECT_EQ(status->PreviewboxSize, 470 - (sidebarTop + 100 + 12));

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
@@ -48,40 +46,6 @@ TEST(ProjectPictureTableTest, ExactNamesAndLateFiles) {
     EXPECT_EQ(ProjectPictures::PicLock(), lock);
     EXPECT_EQ(ProjectPictures::FileName(ProjectPicture::PicLock), QStringLiteral(" PicLock.png"));
     EXPECT_EQ(ProjectPictures::FileName(ProjectPicture::PicUnLock), QStringLiteral(" PicUnLock.png"));
-}
-
-// With no files at all, the file model's six pictures are drawn in code, and they show what the
-// committed files show: coverage everywhere, colour where the picture is opaque (edge pixels are
-// kept on white in the drawn pictures, so their colour differs by design). Runs before any test
-// that keeps these rows from the resources folder.
-TEST(ProjectPictureTableTest, DrawnItemPicturesMatchTheirFiles) {
-    ProjectPicFolderGuard guard;
-    Sandbox box;
-    ProjectPictures::SetResourcesFolderForTesting(box.Path(QString()));
-    for (ProjectPicture which : {ProjectPicture::TavraFilePicNotFound, ProjectPicture::TavraFilePicComputer,
-                                 ProjectPicture::TavraFilePicTrashE, ProjectPicture::TavraFilePicTrashEMask,
-                                 ProjectPicture::TavraFilePicTrashF, ProjectPicture::TavraFilePicTrashFMask}) {
-        const std::string name = ProjectPictures::FileName(which).toStdString();
-        const PicturePtr drawn = ProjectPictures::Get(which);
-        ASSERT_NE(drawn, nullptr) << name;
-        const QImage got = drawn->ToQImageWithAlpha().convertToFormat(QImage::Format_ARGB32);
-        QImage committed;
-        ASSERT_TRUE(committed.loadFromData(SourceResource(ProjectPictures::FileName(which)))) << name;
-        committed.convertTo(QImage::Format_ARGB32);
-        ASSERT_EQ(got.size(), committed.size()) << name;
-        int largest = 0;
-        for (int y = 0; y < got.height(); ++y) {
-            for (int x = 0; x < got.width(); ++x) {
-                const QRgb a = got.pixel(x, y);
-                const QRgb b = committed.pixel(x, y);
-                largest = std::max(largest, std::abs(qAlpha(a) - qAlpha(b)));
-                if (qAlpha(b) < 255) continue;
-                largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                    std::abs(qBlue(a) - qBlue(b))});
-            }
-        }
-        EXPECT_LE(largest, 2) << name;
-    }
 }
 
 TEST(ProjectPictureTableTest, EveryRowLoadsOnceAsTheSameObject) {

@@ -27,6 +27,28 @@ protected:
         return out;
     }
 
+    // One step of a table: what changes on disk and the folders reported for it.
+    struct Case {
+        const char* change;
+        std::function<void()> act;
+        std::vector<std::pair<QString, bool>> reports;
+    };
+
+    // Runs the steps in order; each step's events are gathered (100 ms) into one delivery.
+    // `after` adds checks of its own after each step.
+    template <size_t N>
+    void RunCases(const Case (&cases)[N], const std::function<void()>& after = {}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.change);
+            watcher.SetCoalesceMillSec(100);
+            QSignalSpy spy(&watcher, &FolderWatcher::FolderChanged);
+            c.act();
+            ASSERT_TRUE(spy.wait(3000));
+            EXPECT_EQ(Reports(spy), c.reports);
+            if (after) after();
+        }
+    }
+
     FolderWatcher watcher;
 };
 
@@ -84,11 +106,6 @@ TEST_F(FolderWatcherTest, ChangesArriveOncePerFolderOnTheMainThread) {
     QThread* deliveredOn = nullptr;
     QObject::connect(&watcher, &FolderWatcher::FolderChanged, &watcher, [&] { deliveredOn = QThread::currentThread(); });
 
-    struct Case {
-        const char* change;
-        std::function<void()> act;
-        std::vector<std::pair<QString, bool>> reports;
-    };
     const Case cases[] = {
         // A burst in one folder is one report.
         {"files made in a",
@@ -113,16 +130,7 @@ TEST_F(FolderWatcherTest, ChangesArriveOncePerFolderOnTheMainThread) {
          [&] { QFile::rename(Path(QStringLiteral("a/1.jpg")), Path(QStringLiteral("a/one.jpg"))); },
          {{a.NativePath(), true}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.change);
-        // Coalescing: the whole step's events are gathered before the batch is delivered.
-        watcher.SetCoalesceMillSec(100);
-        QSignalSpy spy(&watcher, &FolderWatcher::FolderChanged);
-        c.act();
-        ASSERT_TRUE(spy.wait(3000));
-        EXPECT_EQ(Reports(spy), c.reports);
-        EXPECT_EQ(deliveredOn, QThread::currentThread());
-    }
+    RunCases(cases, [&] { EXPECT_EQ(deliveredOn, QThread::currentThread()); });
 
     // Given back before its batch is due: not reported.
     watcher.SetCoalesceMillSec(300);
@@ -182,11 +190,6 @@ TEST_F(FolderWatcherTest, NamesOnlyReferencesHearNoContentChanges) {
         f.write("new");
     };
 
-    struct Case {
-        const char* change;
-        std::function<void()> act;
-        std::vector<std::pair<QString, bool>> reports;
-    };
     const Case cases[] = {
         {"a file rewritten and its permissions changed",
          [&] {
@@ -220,14 +223,7 @@ TEST_F(FolderWatcherTest, NamesOnlyReferencesHearNoContentChanges) {
         {"the names reference still hears names", [&] { MakeFolder(QStringLiteral("names/sub")); },
          {{names.NativePath(), true}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.change);
-        watcher.SetCoalesceMillSec(100);
-        QSignalSpy spy(&watcher, &FolderWatcher::FolderChanged);
-        c.act();
-        ASSERT_TRUE(spy.wait(3000));
-        EXPECT_EQ(Reports(spy), c.reports);
-    }
+    RunCases(cases);
     EXPECT_EQ(watcher.ReferenceCount(names), 1);
     EXPECT_EQ(watcher.WatchedCount(), 2);
     watcher.Unwatch(names, E::Names);

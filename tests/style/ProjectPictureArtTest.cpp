@@ -1,11 +1,17 @@
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
+#include <QSvgRenderer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "model/ProjectPictures.h"
+#include "support/Sandbox.h"
+#include "themeart/AppIconArt.h"
 #include "themeart/ProjectPictureArt.h"
 
 namespace {
@@ -32,7 +38,10 @@ int LargestDifference(const QImage& a, const QImage& b) {
 // differently; the JPEG's own loss is allowed for.
 TEST(ProjectPictureArtTest, CommittedFilesAreTheGeneratorsOutput) {
     const QStringList names = ThemeArt::ProjectPictureFileNames();
-    EXPECT_EQ(names.size(), 41) << "the 47 pictures less the search field's six pieces";
+    // Every picture of the program's table, in its order, under its exact file name.
+    QStringList table;
+    for (int i = 0; i < int(ProjectPicture::Count); ++i) table << ProjectPictures::FileName(ProjectPicture(i));
+    EXPECT_EQ(names, table);
     EXPECT_TRUE(names.contains(QStringLiteral(" PicLock.png")));
     EXPECT_FALSE(names.contains(QStringLiteral("PicLock.png")));
     for (const QString& name : names) {
@@ -48,12 +57,99 @@ TEST(ProjectPictureArtTest, CommittedFilesAreTheGeneratorsOutput) {
         EXPECT_GE(difference, 0) << name.toStdString() << ": size";
         EXPECT_LE(difference, jpeg ? 48 : 2) << name.toStdString();
         // Masks are grey, opaque pictures are opaque, and icons have transparent corners.
-        if (name.endsWith(QLatin1String("Mask.png")) || name.endsWith(QLatin1String("_mask.png")))
+        if (name.endsWith(QLatin1String("Mask.png")) || name.endsWith(QLatin1String("_mask.png"))) {
             EXPECT_TRUE(committed.isGrayscale()) << name.toStdString();
+        }
     }
     EXPECT_TRUE(ThemeArt::DrawProjectPicture(QStringLiteral("PicLock.png")).isNull());
     EXPECT_EQ(qAlpha(ThemeArt::DrawProjectPicture(QStringLiteral("PicButtonBack.png")).pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(ThemeArt::DrawProjectPicture(QStringLiteral("tavra420about.png")).pixel(0, 0)), 255);
+}
+
+// The search field's pieces join into one capsule: round ends, and straight parts opaque from top
+// to bottom with the border on the first and last rows, so the stretched middle meets both ends.
+TEST(ProjectPictureArtTest, SearchFieldPiecesFormOneCapsule) {
+    const QImage leftMask = ThemeArt::DrawProjectPicture(QStringLiteral("PicLeftMask.png"));
+    const QImage midMask = ThemeArt::DrawProjectPicture(QStringLiteral("PicMidMask.png"));
+    const QImage rightMask = ThemeArt::DrawProjectPicture(QStringLiteral("PicRightMask.png"));
+    const QImage mid = ThemeArt::DrawProjectPicture(QStringLiteral("PicMid.png"));
+    ASSERT_EQ(leftMask.size(), QSize(24, 24));
+    ASSERT_EQ(midMask.size(), QSize(4, 24));
+    ASSERT_EQ(rightMask.size(), QSize(16, 24));
+    EXPECT_EQ(leftMask.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(mid.format(), QImage::Format_RGB32);
+    EXPECT_EQ(qGray(leftMask.pixel(0, 0)), 255);
+    EXPECT_EQ(qGray(leftMask.pixel(0, 23)), 255);
+    EXPECT_EQ(qGray(leftMask.pixel(0, 12)), 0);
+    EXPECT_EQ(qGray(rightMask.pixel(15, 0)), 255);
+    EXPECT_EQ(qGray(rightMask.pixel(15, 11)), 0);
+    for (int y = 0; y < 24; ++y) {
+        EXPECT_EQ(qGray(midMask.pixel(0, y)), 0) << y;
+        EXPECT_EQ(qGray(leftMask.pixel(23, y)), 0) << y;
+        EXPECT_EQ(qGray(rightMask.pixel(0, y)), 0) << y;
+        const QRgb expected = (y == 0 || y == 23) ? qRgb(0x9A, 0x9A, 0x9A) : qRgb(255, 255, 255);
+        EXPECT_EQ(mid.pixel(0, y), expected) << y;
+    }
+}
+
+QByteArray IconFile(const QString& root, const QString& relative) {
+    QFile f(root + QLatin1Char('/') + relative);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The committed application icons are the generator's output, at every hicolor size and as SVG;
+// the generator writes the same files into a fresh folder, and refuses a relative one.
+TEST(ProjectPictureArtTest, CommittedAppIconsAreTheGeneratorsOutput) {
+    const QString committed = QStringLiteral(TAVRA_SOURCE_DIR "/resources/icons");
+    Sandbox box;
+    QString error;
+    ASSERT_TRUE(ThemeArt::DrawAppIcons(box.Path(QString()), &error)) << error.toStdString();
+    EXPECT_FALSE(ThemeArt::DrawAppIcons(QStringLiteral("relative/icons"), &error));
+    const QStringList files = ThemeArt::AppIconFiles();
+    const QList<int> sizes = ThemeArt::AppIconSizes();
+    ASSERT_EQ(files.size(), sizes.size() + 1);
+    for (int i = 0; i < sizes.size(); ++i) {
+        SCOPED_TRACE(files[i].toStdString());
+        EXPECT_EQ(files[i], QStringLiteral("hicolor/%1x%1/apps/tavra.png").arg(sizes[i]));
+        const QImage drawn = ThemeArt::DrawAppIcon(sizes[i]);
+        ASSERT_EQ(drawn.size(), QSize(sizes[i], sizes[i]));
+        EXPECT_EQ(qAlpha(drawn.pixel(0, 0)), 0) << "rounded corner";
+        EXPECT_EQ(qAlpha(drawn.pixel(sizes[i] / 2, sizes[i] / 2)), 255);
+        for (const QString& root : {committed, box.Path(QString())}) {
+            QImage read;
+            ASSERT_TRUE(read.loadFromData(IconFile(root, files[i]), "png")) << root.toStdString();
+            EXPECT_LE(LargestDifference(drawn, read), 2) << root.toStdString();
+        }
+    }
+    const QByteArray svg = ThemeArt::AppIconSvg();
+    EXPECT_EQ(files.last(), QStringLiteral("hicolor/scalable/apps/tavra.svg"));
+    EXPECT_EQ(IconFile(committed, files.last()), svg);
+    EXPECT_EQ(IconFile(box.Path(QString()), files.last()), svg);
+
+    // The SVG shows the painted mark: rendered at 256 it differs from the 256 PNG only along
+    // antialiased edges.
+    QSvgRenderer renderer(svg);
+    ASSERT_TRUE(renderer.isValid());
+    QImage rendered(256, 256, QImage::Format_ARGB32);
+    rendered.fill(Qt::transparent);
+    {
+        QPainter p(&rendered);
+        renderer.render(&p);
+    }
+    const QImage painted = ThemeArt::DrawAppIcon(256);
+    long long total = 0;
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const QRgb a = rendered.pixel(x, y);
+            const QRgb b = painted.pixel(x, y);
+            total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) +
+                     std::abs(qAlpha(a) - qAlpha(b));
+        }
+    }
+    EXPECT_LT(total / (256.0 * 256.0 * 4.0), 1.0);
+    for (const QPoint& at : {QPoint(128, 30), QPoint(164, 100), QPoint(70, 160), QPoint(100, 80), QPoint(128, 185)})
+        EXPECT_LE(LargestDifference(rendered.copy(QRect(at, QSize(1, 1))), painted.copy(QRect(at, QSize(1, 1)))), 2)
+            << at.x() << "," << at.y();
 }
 
 }  // namespace

@@ -9,14 +9,33 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <thread>
 
 #include "framework/Clock.h"
+#include "framework/Object.h"
 #include "tasks/TaskMng.h"
 #include "tasks/TaskMngTestSupport.h"
 
 using namespace tasktest;
 
 namespace {
+
+// A result whose release waits at a gate. A worker lets its last result go after its body has
+// ended (the last look found the queue empty): its thread has not exited while this waits.
+class GatedRelease : public Object {
+public:
+    GatedRelease(std::shared_ptr<Gate> gate, std::shared_ptr<Gate> releasing)
+        : m_gate(std::move(gate)), m_releasing(std::move(releasing)) {}
+    ~GatedRelease() override {
+        m_releasing->Open();
+        m_gate->Wait();
+    }
+
+private:
+    std::shared_ptr<Gate> m_gate;
+    std::shared_ptr<Gate> m_releasing;
+};
 
 class TaskMngWorkersTest : public ::testing::Test {
 protected:
@@ -85,6 +104,37 @@ TEST_F(TaskMngWorkersTest, LowPriorityWorkersRunBelowTheMainThread) {
         Gate open;
         Finish(mng, open);
     }
+}
+
+TEST_F(TaskMngWorkersTest, APostDoesNotWaitForTheThreadOfAnEndedWorker) {
+    auto mng = TaskMng::Create(1, 5);
+    auto gate = std::make_shared<Gate>();
+    auto releasing = std::make_shared<Gate>();
+    mng->AddTask(MakeTask(QStringLiteral("first"), [gate, releasing](FunctionTask&, const Variant&) {
+        return Variant(std::make_shared<GatedRelease>(gate, releasing));
+    }));
+    ASSERT_TRUE(releasing->Wait());
+    ASSERT_TRUE(mng->WaitUntilThreadsEnded(kWaitMs));
+    ASSERT_EQ(mng->RunningThreadCount(), 0);
+
+    // Should the post wait for that thread, the breaker opens the gate after the longest wait and
+    // notes that it had to.
+    auto posted = std::make_shared<Gate>();
+    auto forced = std::make_shared<std::atomic<bool>>(false);
+    std::thread breaker([gate, posted, forced] {
+        if (!posted->Wait()) forced->store(true);
+        gate->Open();
+    });
+    auto counter = std::make_shared<Counter>();
+    mng->AddTask(MakeTask(QStringLiteral("second"), [counter](FunctionTask&, const Variant&) {
+        counter->Add();
+        return Variant();
+    }));
+    EXPECT_FALSE(forced->load()) << "the post waited for the ended worker's thread to exit";
+    posted->Open();
+    breaker.join();
+    EXPECT_TRUE(counter->WaitFor(1)) << "the new thread runs once the old one has exited";
+    Finish(mng, *gate);
 }
 
 }  // namespace

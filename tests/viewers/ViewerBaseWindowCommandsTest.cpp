@@ -11,7 +11,9 @@
 
 #include "settings/AppPref.h"
 #include "framework/Volumes.h"
-#include "viewers/MenuItemRegistry.h"
+#include "framework/MenuItem.h"
+#include "viewers/Menu.h"
+#include "viewers/MenuAccessors.h"
 #include "viewers/PicBatchGroup.h"
 #include "viewers/ViewerContentsUpdater.h"
 #include "ViewerOFIBatchSupport.h"
@@ -29,7 +31,7 @@ QStringList CommandsNamesOf(const TavraFolderPtr& folder) {
 class ViewerBaseWindowCommandsTest : public ::testing::Test {
 protected:
     ViewerBaseWindowCommandsTest() {
-        MenuItemRegistry::ResetForTesting();
+        Menu::ResetForTesting();
         box.MakeFolder(QStringLiteral("s"));
         for (const char* name : {"b.txt", "a.txt", "d.txt", "c.txt"})
             box.MakeFile(QStringLiteral("s/") + QLatin1String(name), "x");
@@ -38,9 +40,9 @@ protected:
         folder = TavraFolderMng::NewTavraFolderForMainView(box.Item(QStringLiteral("s")));
         EXPECT_TRUE(viewer->Open(folder));
     }
-    ~ViewerBaseWindowCommandsTest() override { MenuItemRegistry::ResetForTesting(); }
+    ~ViewerBaseWindowCommandsTest() override { Menu::ResetForTesting(); }
 
-    static bool Checked(const char* name) { return MenuItemRegistry::Item(QString::fromLatin1(name))->isChecked(); }
+    static bool Checked(const char* name) { return MenuAccessors::Find(QString::fromLatin1(name))->isChecked(); }
 
     ViewerXdgSandbox box;
     ScopedRecordingWindows windows;
@@ -56,7 +58,7 @@ TEST_F(ViewerBaseWindowCommandsTest, DirectionCommandsReverseOnlyWhenTheMarkMove
     EXPECT_TRUE(window->Updater()->ForceUpdateNext) << "sorting rebuilds the thumbnails";
 
     // "昇順" starts unchecked here; choosing it checks it and reverses what is shown.
-    MenuItemRegistry::Item(QStringLiteral("ViewSortSmall"))->setChecked(true);
+    ViewSortSmall()->SetChecked(true);
     window->Updater()->ForceUpdateNext = false;
     EXPECT_TRUE(window->_ViewSortSmall_Action());
     EXPECT_EQ(CommandsNamesOf(folder), ascending) << "already checked: nothing";
@@ -136,7 +138,7 @@ TEST_F(ViewerBaseWindowCommandsTest, BarTogglesSelectionAndFileInfoChangeStateAn
         EXPECT_EQ(window->redraws, redraws + c.redrawsAdded);
     }
 
-    QAction* info = MenuItemRegistry::Item(QStringLiteral("FileInfo"));
+    QAction* info = FileInfo();
     for (const bool shown : {true, false}) {
         EXPECT_TRUE(window->_FileInfo_Action());
         EXPECT_EQ(info->isChecked(), shown);
@@ -207,7 +209,7 @@ TEST_F(ViewerBaseWindowCommandsTest, WithoutAViewerOnlyGoFolderLetsTheApplicatio
                             &ViewerBaseWindow::_EditSelectAll_Action, &ViewerBaseWindow::_FileClose_Action,
                             &ViewerBaseWindow::_MPicRefH_Action, &ViewerBaseWindow::_MPicCIBloom_Action})
         EXPECT_FALSE((unbound.*handler)());
-    EXPECT_FALSE(MenuItemRegistry::Item(QStringLiteral("ViewSortBig"))->isChecked());
+    EXPECT_FALSE(ViewSortBig()->isChecked());
 }
 
 TEST_F(ViewerBaseWindowCommandsTest, MovingCommandsOpenTheirFolderAsANewPage) {

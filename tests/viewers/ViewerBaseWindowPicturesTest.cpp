@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "panels/KiriImgEditor.h"
-#include "viewers/MenuItemRegistry.h"
+#include "framework/MenuItem.h"
+#include "viewers/Menu.h"
+#include "viewers/MenuAccessors.h"
+#include "viewers/MPicMenuItems.h"
 #include "viewers/PicBatchFileGroup.h"
 #include "viewers/PicBatchGroup.h"
 #include "viewers/standins/PicEditStandInStep.h"
@@ -49,8 +52,8 @@ struct AskedSettings {
 class ViewerBaseWindowPicturesTest : public ::testing::Test {
 protected:
     ViewerBaseWindowPicturesTest() {
-        MenuItemRegistry::ResetForTesting();
-        MenuItemRegistry::SetLastActionTag(nullptr);
+        Menu::ResetForTesting();
+        MenuAccessors::SetLastActionStep(nullptr);
         m_previousFactory = ViewerWindowFactory::Install([] { return new EditorViewerWindow(); });
         m_previousHook = PicEditTask::SetSettingsHook([this](PicEditTask& step, const PicturePtr&) {
             auto* filter = dynamic_cast<TPicEditCoreImageFilter*>(&step);
@@ -65,13 +68,13 @@ protected:
     ~ViewerBaseWindowPicturesTest() override {
         PicEditTask::SetSettingsHook(std::move(m_previousHook));
         ViewerWindowFactory::Install(std::move(m_previousFactory));
-        MenuItemRegistry::SetLastActionTag(nullptr);
-        MenuItemRegistry::ResetForTesting();
+        MenuAccessors::SetLastActionStep(nullptr);
+        Menu::ResetForTesting();
     }
 
     int Warnings() const { return messages.CountHolding(QStringLiteral("この操作は取り消しできません")); }
     std::shared_ptr<PicEditTask> Tag() const {
-        return std::dynamic_pointer_cast<PicEditTask>(MenuItemRegistry::LastActionTag());
+        return std::dynamic_pointer_cast<PicEditTask>(MenuAccessors::LastActionStep());
     }
 
     ViewerSandbox box;
@@ -134,8 +137,8 @@ TEST_F(ViewerBaseWindowPicturesTest, FixedStepsWarnOnlyAndReflectOrTurnTheWayThe
 }
 
 TEST_F(ViewerBaseWindowPicturesTest, SettingStepsAskFirstThenWarn) {
-    MenuItemRegistry::AddPluginItem(QStringLiteral("セピア"));
-    MenuItemRegistry::AddFilterItem(QStringLiteral("輪郭強調"));
+    (new class MPicPluginItem())->setText(QStringLiteral("セピア"));
+    (new class MPicFilterItem())->setText(QStringLiteral("輪郭強調"));
     struct Case {
         const char* what;
         std::function<bool(ViewerBaseWindow&)> run;
@@ -148,9 +151,9 @@ TEST_F(ViewerBaseWindowPicturesTest, SettingStepsAskFirstThenWarn) {
         {"resize", [](ViewerBaseWindow& w) { return w._MPicResize_Action(); }, "TPicEditResizer", "", true},
         {"colour", [](ViewerBaseWindow& w) { return w._MPicColorHSV_Action(); }, "TPicEditChangeColor", "", true},
         {"custom filter", [](ViewerBaseWindow& w) { return w._MPicFilterEdit_Action(); }, "TPicEditFilter", "", true},
-        {"plug-in", [](ViewerBaseWindow& w) { return w._MPicPluginItem_Action(0); }, "TPicEditExecuteImgPlugin",
+        {"plug-in", [](ViewerBaseWindow& w) { return w._MPicPluginItem_Action(1); }, "TPicEditExecuteImgPlugin",
          "セピア", true},
-        {"filter item", [](ViewerBaseWindow& w) { return w._MPicFilterItem_Action(0); }, "TPicEditFilter", "輪郭強調",
+        {"filter item", [](ViewerBaseWindow& w) { return w._MPicFilterItem_Action(1); }, "TPicEditFilter", "輪郭強調",
          false},
     };
     for (const Case& c : cases) {
@@ -167,14 +170,14 @@ TEST_F(ViewerBaseWindowPicturesTest, SettingStepsAskFirstThenWarn) {
         }
         EXPECT_EQ(Warnings(), 1);
         EXPECT_EQ(posts.tasks.size(), 1u);
-        const auto tag = std::dynamic_pointer_cast<PicEditStandInStep>(MenuItemRegistry::LastActionTag());
+        const auto tag = std::dynamic_pointer_cast<PicEditStandInStep>(MenuAccessors::LastActionStep());
         ASSERT_TRUE(tag);
         EXPECT_EQ(tag->ClassName(), c.className);
         EXPECT_EQ(tag->Parameter(), c.parameter);
     }
     KeptPosts none;
-    EXPECT_FALSE(window->_MPicPluginItem_Action(1));
-    EXPECT_FALSE(window->_MPicFilterItem_Action(1));
+    EXPECT_FALSE(window->_MPicPluginItem_Action(2));
+    EXPECT_FALSE(window->_MPicFilterItem_Action(2));
     EXPECT_TRUE(none.tasks.empty());
 }
 

@@ -6,7 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "viewers/MenuItemRegistry.h"
+#include "framework/MenuItem.h"
+#include "viewers/Menu.h"
+#include "viewers/MenuAccessors.h"
+#include "viewers/MenuEnabling.h"
 #include "viewers/ViewerContentsUpdater.h"
 #include "ViewersTestSupport.h"
 
@@ -213,22 +216,22 @@ TEST_F(ViewerBaseWindowTest, ClosingEitherSideClosesBothOnceAndLetsGo) {
 }
 
 TEST_F(ViewerBaseWindowTest, EnablingMenusNeedsAViewer) {
-    MenuItemRegistry::ResetForTesting();
+    Menu::ResetForTesting();
     const ViewerInterfacePtr viewer = ViewerInterface::New();
     ASSERT_TRUE(viewer->Open(box.FolderOf(QStringLiteral("e"), 2)));
-    QAction* info = MenuItemRegistry::Item(QStringLiteral("FileInfo"));
+    QAction* info = FileInfo();
     ASSERT_TRUE(info);
 
-    MenuItemRegistry::BeginEnablingPass();
+    MenuEnabling::ResetItems(*Menu::Install());
     ViewerBaseWindow unbound;
     unbound.EnableMenuItems();
     EXPECT_FALSE(info->isEnabled()) << "without a viewer nothing is enabled";
 
     viewer->ViewerWindow()->EnableMenuItems();
     EXPECT_TRUE(info->isEnabled());
-    EXPECT_TRUE(MenuItemRegistry::Item(QStringLiteral("FileClose"))->isEnabled());
-    EXPECT_FALSE(MenuItemRegistry::Item(QStringLiteral("FileOpen"))->isEnabled()) << "nothing selected";
-    MenuItemRegistry::ResetForTesting();
+    EXPECT_TRUE(FileClose()->isEnabled());
+    EXPECT_FALSE(FileOpen()->isEnabled()) << "nothing selected";
+    Menu::ResetForTesting();
 }
 
 TEST(ViewerWindowFactoryTest, TheDefaultMakesABareBuiltWindow) {

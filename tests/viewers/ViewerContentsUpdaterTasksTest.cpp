@@ -98,7 +98,9 @@ TEST_F(ViewerContentsUpdaterTasksTest, TheCarryingTaskRedrawsTheViewerOnTheMainT
         // The window's own events (showing, its resize timer) redraw too, so only the carrying
         // task's redraw can be asserted here; that no other task carries the viewer is shown by
         // the updater's batches.
-        if (carries) EXPECT_GT(window->statusChanges, before);
+        if (carries) {
+            EXPECT_GT(window->statusChanges, before);
+        }
         EXPECT_FALSE(window->offMainThread);
     }
 }

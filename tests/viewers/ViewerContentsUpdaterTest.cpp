@@ -187,7 +187,9 @@ TEST_F(ViewerContentsUpdaterTest, AClosedViewerStopsTheUpdaterForGood) {
     EXPECT_TRUE(VcuRows().isEmpty());
     EXPECT_TRUE(EndRows().isEmpty());
     // The loader's workers were told to stop; they end without the updater.
-    if (const std::shared_ptr<TaskMng> held = loader.lock()) EXPECT_TRUE(held->WaitUntilThreadsEnded(kUpdaterWaitMs));
+    if (const std::shared_ptr<TaskMng> held = loader.lock()) {
+        EXPECT_TRUE(held->WaitUntilThreadsEnded(kUpdaterWaitMs));
+    }
 }
 
 }  // namespace

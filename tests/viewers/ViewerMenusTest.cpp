@@ -10,7 +10,10 @@
 #include "model/TavraPickUpFolder.h"
 #include "support/LogRows.h"
 #include "viewers/FileMenuItem.h"
-#include "viewers/MenuItemRegistry.h"
+#include "framework/MenuItem.h"
+#include "viewers/Menu.h"
+#include "viewers/MenuAccessors.h"
+#include "viewers/MenuEnabling.h"
 #include "viewers/ViewerMenus.h"
 #include "viewers/WindowMenuItem.h"
 #include "viewers/standins/HistorySearch.h"
@@ -26,14 +29,14 @@ QStringList MenusCaptions(const QMenu* menu) {
     return out;
 }
 
-QMenu* MenusNamed(const char* name) { return MenuItemRegistry::Menu(QString::fromLatin1(name)); }
+QMenu* MenusNamed(const char* name) { return MenuAccessors::Find(QString::fromLatin1(name))->SubMenu(); }
 
 class ViewerMenusTest : public ::testing::Test {
 protected:
     ViewerMenusTest() { ResetAll(); }
     ~ViewerMenusTest() override { ResetAll(); }
     static void ResetAll() {
-        MenuItemRegistry::ResetForTesting();
+        Menu::ResetForTesting();
         TavraViewersMng::ResetMenusForTesting();
         PVTDB::RemoveAllPanels();
         HistorySearch::SetEntries({});
@@ -49,19 +52,16 @@ protected:
     ViewerXdgSandbox box;
 };
 
-TEST_F(ViewerMenusTest, RegistryFindsItemsWithoutRegardToCaseAndStartsWithTheFixedItems) {
-    ASSERT_TRUE(MenuItemRegistry::Item(QStringLiteral("fileopen")));
-    EXPECT_EQ(MenuItemRegistry::Item(QStringLiteral("FILEOPEN")), MenuItemRegistry::Item(QStringLiteral("FileOpen")));
-    EXPECT_EQ(MenuItemRegistry::Item(QStringLiteral("FileOpen"))->text(), QStringLiteral("開く"));
-    EXPECT_EQ(MenuItemRegistry::Item(QStringLiteral("NoSuchItem")), nullptr);
-    EXPECT_EQ(MenuItemRegistry::ItemAt(QStringLiteral("fileexchangeto"), 2)->text(), QStringLiteral("PNGに変換..."));
-    EXPECT_EQ(MenuItemRegistry::ItemAt(QStringLiteral("FileExchangeTo"), 3), nullptr);
-    EXPECT_EQ(MenuItemRegistry::ArrayCount(QStringLiteral("FileLabelItem")), 8);
+TEST_F(ViewerMenusTest, TheBarStartsWithTheFixedItemsOfTheDynamicMenus) {
     EXPECT_EQ(MenusCaptions(MenusNamed("WindowMenu")),
               QStringList({QStringLiteral("全てを前面に移動"), QStringLiteral("全画面表示"), QStringLiteral("-")}));
     EXPECT_EQ(MenusCaptions(MenusNamed("ViewFavorite")), QStringList({QStringLiteral("-"), QStringLiteral("お気に入りを開く")}));
     ASSERT_EQ(MenusNamed("ViewPlace")->actions().size(), 1);
-    EXPECT_FALSE(MenusNamed("ViewPlace")->actions().at(0)->isVisible());
+    auto* place = qobject_cast<FileMenuItem*>(MenusNamed("ViewPlace")->actions().at(0));
+    ASSERT_TRUE(place);  // the template "(Place)", holding no item: off after a pass
+    EXPECT_TRUE(place->Item().IsNull());
+    MenuEnabling::ResetItems(*Menu::Install());
+    EXPECT_FALSE(place->isEnabled());
     EXPECT_TRUE(MenusNamed("ViewRecentFolder")->actions().isEmpty());
 }
 

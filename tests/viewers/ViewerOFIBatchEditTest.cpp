@@ -1,7 +1,9 @@
 // The batch edit of the selected pictures: the warning, the task tree, the options asked once per
 // type, the last-edit tag, the files left out for want of a writer, and the edit run for real.
 #include "settings/ArchiveService.h"
-#include "viewers/MenuItemRegistry.h"
+#include "framework/MenuItem.h"
+#include "viewers/Menu.h"
+#include "viewers/MenuAccessors.h"
 #include "viewers/PicBatchFileGroup.h"
 #include "viewers/PicBatchGroup.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
@@ -35,7 +37,7 @@ protected:
         ArchiveService::RegisterClass(
             QStringLiteral("AskingFlip"),
             {{0, [](const std::vector<Variant>&) -> std::shared_ptr<Object> { return std::make_shared<AskingFlip>(); }}});
-        MenuItemRegistry::SetLastActionTag(sentinel);
+        MenuAccessors::SetLastActionStep(sentinel);
         m_previousHook = GraphicsExporter::SetSettingsHook([this](const GraphicsExporter& exporter) {
             optionsAsked << exporter.MacType();
             return exporter.MacType() != cancelOptionsOf;
@@ -43,7 +45,7 @@ protected:
     }
     ~ViewerOFIBatchEditTest() override {
         GraphicsExporter::SetSettingsHook(std::move(m_previousHook));
-        MenuItemRegistry::SetLastActionTag(nullptr);
+        MenuAccessors::SetLastActionStep(nullptr);
     }
 
     // "pics" with two JPEGs and a folder, all selected.
@@ -105,7 +107,7 @@ TEST_F(ViewerOFIBatchEditTest, TwoJpegsAndAFolderGiveOneBatchOfTwoThreeStepGroup
         EXPECT_EQ(save->Destination(), file->File());
     }
     EXPECT_EQ(names, QStringList({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
-    auto tag = std::dynamic_pointer_cast<PicEditFlip>(MenuItemRegistry::LastActionTag());
+    auto tag = std::dynamic_pointer_cast<PicEditFlip>(MenuAccessors::LastActionStep());
     ASSERT_TRUE(tag);
     EXPECT_NE(tag, step);
 }
@@ -162,7 +164,7 @@ TEST_F(ViewerOFIBatchEditTest, CancelledWarningOrOptionsPostNothingAndKeepTheTag
         EXPECT_FALSE(ViewerOFI_PostPicEditTask(viewer, std::make_shared<PicEditFlip>(), false));
         EXPECT_EQ(optionsAsked, c.expectedOptions);
         EXPECT_TRUE(posts.tasks.empty());
-        EXPECT_EQ(MenuItemRegistry::LastActionTag(), sentinel);
+        EXPECT_EQ(MenuAccessors::LastActionStep(), sentinel);
         ViewerSandbox::CloseAll();
     }
 }
@@ -216,7 +218,7 @@ TEST_F(ViewerOFIBatchEditTest, NoPictureInTheSelectionPostsAnEmptyBatchWithoutDi
     EXPECT_TRUE(optionsAsked.isEmpty());
     ASSERT_EQ(posts.tasks.size(), 1u);
     EXPECT_EQ(std::dynamic_pointer_cast<PicBatchGroup>(posts.tasks.front())->MemberCount(), 0);
-    EXPECT_NE(MenuItemRegistry::LastActionTag(), sentinel);
+    EXPECT_NE(MenuAccessors::LastActionStep(), sentinel);
 
     // Refusals: no viewer, no step, a step the archive cannot copy, nothing selected.
     const ViewerInterfacePtr unselected = ViewerSelecting(box, QStringLiteral("pics"), {});

@@ -9,7 +9,11 @@
 #include "model/TavraPickUpFolder.h"
 #include "support/LogRows.h"
 #include "tasks/FunctionTask.h"
-#include "viewers/MenuItemRegistry.h"
+#include "framework/MenuItem.h"
+#include "viewers/Menu.h"
+#include "viewers/MenuAccessors.h"
+#include "viewers/MPicMenuItems.h"
+#include "viewers/MenuEnabling.h"
 #include "viewers/ViewerMenus.h"
 #include "viewers/ViewerOFIMenu.h"
 #include "viewers/ViewerWindowStatus.h"
@@ -19,13 +23,13 @@ namespace {
 
 namespace MenuOFI = ViewerOptionalFuncsInterface;
 
-bool MenuOn(const char* name) { return MenuItemRegistry::Item(QString::fromLatin1(name))->isEnabled(); }
-bool MenuOnAt(const char* array, int index) { return MenuItemRegistry::ItemAt(QString::fromLatin1(array), index)->isEnabled(); }
+bool MenuOn(const char* name) { return MenuAccessors::Find(QString::fromLatin1(name))->isEnabled(); }
+bool MenuOnAt(const char* array, int index) { return MenuAccessors::Find(QString::fromLatin1(array), index)->isEnabled(); }
 
 class ViewerOFIMenuTest : public ::testing::Test {
 protected:
     ViewerOFIMenuTest() {
-        MenuItemRegistry::ResetForTesting();
+        Menu::ResetForTesting();
         TavraViewersMng::ResetMenusForTesting();
         m_previous = MenuOFI::SetOpenWithMenuFiller([this](QAction* item, const std::vector<FolderItem>& files, bool clear) {
             ++fills;
@@ -37,7 +41,7 @@ protected:
     }
     ~ViewerOFIMenuTest() override {
         MenuOFI::SetOpenWithMenuFiller(std::move(m_previous));
-        MenuItemRegistry::ResetForTesting();
+        Menu::ResetForTesting();
         TavraViewersMng::ResetMenusForTesting();
     }
     // A viewer on the folder, with the first `selected` items selected; then one menu pass.
@@ -49,7 +53,7 @@ protected:
         return viewer;
     }
     static void Pass(const ViewerInterfacePtr& viewer) {
-        MenuItemRegistry::BeginEnablingPass();
+        MenuEnabling::ResetItems(*Menu::Install());
         MenuOFI::ViewerOFI_SetMenu(viewer);
     }
     TavraFolderPtr FolderWith(const QString& name, const QStringList& files) {
@@ -73,7 +77,7 @@ TEST_F(ViewerOFIMenuTest, DeletedFolderKeepsListCommandsAndBuildsNoPathMenu) {
     const ViewerInterfacePtr viewer = ViewerOn(FolderWith(QStringLiteral("gone"), {"a.jpg", "b.jpg"}), 0);
     ASSERT_TRUE(QDir(box.Path(QStringLiteral("gone"))).removeRecursively());
     TavraViewersMng::ResetMenusForTesting();
-    MenuItemRegistry::ResetForTesting();
+    Menu::ResetForTesting();
     Pass(viewer);
     EXPECT_FALSE(MenuOn("FileNewFolder"));
     EXPECT_FALSE(MenuOn("FileTrash"));
@@ -86,9 +90,10 @@ TEST_F(ViewerOFIMenuTest, DeletedFolderKeepsListCommandsAndBuildsNoPathMenu) {
     EXPECT_FALSE(MenuOnAt("FileExchangeTo", 0));
     EXPECT_FALSE(MenuOn("FilePrintPic"));
     EXPECT_FALSE(MenuOn("FileRoot"));
-    const QList<QAction*> place = MenuItemRegistry::Menu(QStringLiteral("ViewPlace"))->actions();
-    ASSERT_EQ(place.size(), 1);  // still the menu bar's placeholder
-    EXPECT_FALSE(place.at(0)->isVisible());
+    const QList<QAction*> place = ViewPlace()->SubMenu()->actions();
+    ASSERT_EQ(place.size(), 1);  // still the menu bar's placeholder "(Place)", holding no item
+    EXPECT_EQ(place.at(0), MenuAccessors::Find(QStringLiteral("MPlaceDir"), 0));
+    EXPECT_FALSE(place.at(0)->isEnabled());
 }
 
 TEST_F(ViewerOFIMenuTest, EmptyFolderDisablesListCommandsAndBuildsThePathMenu) {
@@ -102,7 +107,7 @@ TEST_F(ViewerOFIMenuTest, EmptyFolderDisablesListCommandsAndBuildsThePathMenu) {
     EXPECT_FALSE(MenuOn("FileOpen"));
     EXPECT_FALSE(MenuOn("MOptionOpenWith"));
     EXPECT_TRUE(MenuOn("FileClose") && MenuOn("FileInfo") && MenuOn("FilePrintWin") && MenuOn("ViewGoHome") && MenuOn("WindowSetDef"));
-    EXPECT_EQ(MenuItemRegistry::Menu(QStringLiteral("ViewPlace"))->actions().value(0)->text(), QStringLiteral("パス"));
+    EXPECT_EQ(ViewPlace()->SubMenu()->actions().value(0)->text(), QStringLiteral("パス"));
 }
 
 TEST_F(ViewerOFIMenuTest, PickupEnablesPlaceSortAndFollowsTheSelectionForOriginal) {
@@ -150,16 +155,18 @@ class ViewerOFIMenuPictureTest : public ViewerOFIMenuTest, public ::testing::Wit
 
 TEST_P(ViewerOFIMenuPictureTest, PictureMenusFollowTheSelection) {
     const MenuPictureCase& c = GetParam();
-    MenuItemRegistry::AddFilterItem(QStringLiteral("my filter"));
-    MenuItemRegistry::AddPluginItem(QStringLiteral("plug-in"));
+    // Bound members show; the templates (index 0) hold nothing and stay hidden, and so off.
+    (new class MPicFilterItem())->SetFolderItem(box.Item(QStringLiteral("my filter")));
+    (new class MPicPluginItem())->SetPluginFile(box.Item(QStringLiteral("plug-in")));
     const ViewerInterfacePtr viewer = ViewerOn(FolderWith(QString::fromLatin1(c.name), c.files), int(c.files.size()));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(MenuOnAt("FileExchangeTo", i), c.anyPicture) << i;
     EXPECT_EQ(MenuOn("FilePrintPic"), c.anyPicture);
-    for (const char* item : {"MPicColorHSV", "MPicFilterEdit", "MPicRefH", "MPicTurnR", "MPicCIZoomBlur",
-                             "MPicCustomCIHSVAdjust"})
+    for (const char* item : {"MPicColorHSV", "MPicRefH", "MPicTurnR", "MPicCIZoomBlur", "MPicCustomCIHSVAdjust"})
         EXPECT_EQ(MenuOn(item), c.editing) << item;
-    EXPECT_EQ(MenuOnAt("MPicFilterItem", 0), c.editing);
-    EXPECT_EQ(MenuItemRegistry::Menu(QStringLiteral("MPicPlugin"))->actions().at(0)->isEnabled(), c.editing);
+    EXPECT_TRUE(MenuOn("MPicFilterEdit")) << "on by itself";
+    EXPECT_EQ(MenuOnAt("MPicFilterItem", 1), c.editing);
+    EXPECT_TRUE(MenuOnAt("MPicPluginItem", 1)) << "plug-in members are on by themselves";
+    EXPECT_FALSE(MenuOnAt("MPicFilterItem", 0) || MenuOnAt("MPicPluginItem", 0));
     EXPECT_FALSE(MenuOn("MPicLastAction"));  // no last edit
     EXPECT_TRUE(MenuOn("FileOpen") && MenuOn("EditCopy") && MenuOn("OptionRenamer") && MenuOn("MOptionOpenWith"));
     for (int i = 0; i < 8; ++i) EXPECT_TRUE(MenuOnAt("FileLabelItem", i));
@@ -174,9 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ViewerOFIMenuTest, LastEditEnablesRepeating) {
-    MenuItemRegistry::SetLastActionTag(std::make_shared<FunctionTask>());
+    MenuAccessors::SetLastActionStep(std::make_shared<FunctionTask>());
     ViewerOn(FolderWith(QStringLiteral("pics"), {"a.jpg"}), 1);
-    MenuItemRegistry::SetLastActionTag(nullptr);
+    MenuAccessors::SetLastActionStep(nullptr);
     EXPECT_TRUE(MenuOn("MPicLastAction"));
 }
 
@@ -186,12 +193,12 @@ struct MenuSortMarkCase {
 
 TEST_F(ViewerOFIMenuTest, SortDirectionMarks) {
     const ViewerInterfacePtr viewer = ViewerOn(FolderWith(QStringLiteral("s"), {"a.txt"}), 0);
-    QAction* small = MenuItemRegistry::Item(QStringLiteral("ViewSortSmall"));
-    QAction* big = MenuItemRegistry::Item(QStringLiteral("ViewSortBig"));
+    MenuItem* small = ViewSortSmall();
+    MenuItem* big = ViewSortBig();
     for (const MenuSortMarkCase& c : {MenuSortMarkCase{false, false, true, false}, MenuSortMarkCase{true, true, true, false},
                                   MenuSortMarkCase{false, true, false, true}, MenuSortMarkCase{true, false, true, false}}) {
-        small->setChecked(c.small);
-        big->setChecked(c.big);
+        small->SetChecked(c.small);
+        big->SetChecked(c.big);
         Pass(viewer);
         EXPECT_EQ(small->isChecked(), c.wantSmall) << c.small << c.big;
         EXPECT_EQ(big->isChecked(), c.wantBig) << c.small << c.big;
@@ -201,12 +208,12 @@ TEST_F(ViewerOFIMenuTest, SortDirectionMarks) {
 
 TEST_F(ViewerOFIMenuTest, BarCaptionsHistoryPasteAndOpenWith) {
     const ViewerInterfacePtr viewer = ViewerOn(FolderWith(QStringLiteral("one"), {"a.jpg", "b.jpg", "c.jpg"}), 2);
-    EXPECT_EQ(MenuItemRegistry::Item(QStringLiteral("ViewSidebar"))->text(), QStringLiteral("サイドバーを隠す"));
+    EXPECT_EQ(ViewSidebar()->text(), QStringLiteral("サイドバーを隠す"));
     EXPECT_FALSE(MenuOn("ViewBack"));
     EXPECT_FALSE(MenuOn("EditPaste"));
     EXPECT_EQ(fills, 1);
     EXPECT_TRUE(lastClear);
-    EXPECT_EQ(lastItem, MenuItemRegistry::Item(QStringLiteral("MOptionOpenWith")));
+    EXPECT_EQ(lastItem, MOptionOpenWith());
     ASSERT_EQ(lastFiles.size(), 2u);
     EXPECT_EQ(lastFiles[1], box.Item(QStringLiteral("one/b.jpg")));
 
@@ -217,8 +224,8 @@ TEST_F(ViewerOFIMenuTest, BarCaptionsHistoryPasteAndOpenWith) {
     picture.fill(Qt::red);
     QApplication::clipboard()->setImage(picture);
     Pass(viewer);
-    EXPECT_EQ(MenuItemRegistry::Item(QStringLiteral("ViewSidebar"))->text(), QStringLiteral("サイドバーを表示"));
-    EXPECT_EQ(MenuItemRegistry::Item(QStringLiteral("ViewToolbar"))->text(), QStringLiteral("ツールバーを表示"));
+    EXPECT_EQ(ViewSidebar()->text(), QStringLiteral("サイドバーを表示"));
+    EXPECT_EQ(ViewToolbar()->text(), QStringLiteral("ツールバーを表示"));
     EXPECT_TRUE(MenuOn("ViewSidebar"));
     EXPECT_TRUE(MenuOn("ViewBack"));
     EXPECT_FALSE(MenuOn("ViewPrev"));

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "model/BasicFileInfo.h"
+#include "model/BasicFileInfoFinder.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
 #include "ViewersTestSupport.h"
 

@@ -1,7 +1,8 @@
 #include "themeart/ProjectPictureArt.h"
 
-#include "model/ItemPictureArt.h"
+#include "themeart/ItemPictureArt.h"
 #include "themeart/ArtPixels.h"
+#include "themeart/RoundedFieldArt.h"
 
 #include <QDir>
 #include <QPainter>
@@ -24,6 +25,7 @@ enum class Form {
     OnWhite, // opaque: the artwork over white (its mask is another file)
     Mask,    // grey: the artwork's coverage, white transparent, black opaque
     Opaque,  // opaque artwork that fills its whole area
+    Pixels,  // made pixel by pixel elsewhere (the search field's pieces), not painted here
 };
 
 struct ProjectArt {
@@ -45,6 +47,7 @@ QImage Canvas(int width, int height, const Draw& draw) {
 }
 
 QImage Shaped(const ProjectArt& row) {
+    if (row.form == Form::Pixels) return RoundedFieldPiece(QLatin1String(row.file));
     const QImage art = Canvas(row.width, row.height, row.draw);
     switch (row.form) {
     case Form::Alpha: return art;
@@ -56,6 +59,7 @@ QImage Shaped(const ProjectArt& row) {
         p.drawImage(0, 0, art);
         return out;
     }
+    case Form::Pixels: return art;
     case Form::Mask: {
         QImage out(art.size(), QImage::Format_Grayscale8);
         for (int y = 0; y < art.height(); ++y) {
@@ -286,6 +290,12 @@ const std::vector<ProjectArt>& ProjectArtRows() {
         {"RenamerUI_ImgInfo16.png", 16, 16, Form::OnWhite, StatusDraw(Sign::Info, 16)},
         {"RenamerUI_ImgInfo16Mask.png", 16, 16, Form::Mask, StatusDraw(Sign::Info, 16)},
         {"RenamerUI_ImgInfoMask.png", 32, 32, Form::Mask, StatusDraw(Sign::Info, 32)},
+        {"PicRightMask.png", 16, 24, Form::Pixels, nullptr},
+        {"PicLeft.png", 24, 24, Form::Pixels, nullptr},
+        {"PicLeftMask.png", 24, 24, Form::Pixels, nullptr},
+        {"PicMid.png", 4, 24, Form::Pixels, nullptr},
+        {"PicMidMask.png", 4, 24, Form::Pixels, nullptr},
+        {"PicRight.png", 16, 24, Form::Pixels, nullptr},
         {"PicLBRowImg.png", 4, 18, Form::Opaque, RowArt},
         {"PVTPicShadow.png", 4, 36, Form::Opaque, ShadowArt},
         {"PVTPicTabMask.png", 150, 36, Form::Mask, [](QPainter& p) { TabArt(p, Qt::black, Qt::black); }},

@@ -1,8 +1,7 @@
 #pragma once
 // The program's project pictures (status icons, lock, tab pieces, tool-bar buttons, about
-// backdrops, the file model's item pictures...) drawn by code, written under their exact file
-// names into the resources folder. The search field's six pieces ("PicLeft.png"...) are drawn by
-// the controls module itself and are not listed here.
+// backdrops, the file model's item pictures, the search field's pieces...): all 47 drawn by code
+// and written under their exact file names into the resources folder.
 //
 // Pictures with a "...Mask" partner are drawn opaque on white, their masks as grey pictures
 // (white transparent, black opaque); the others keep their transparency in the PNG's alpha.

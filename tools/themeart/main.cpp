@@ -1,11 +1,13 @@
 // Draws the pictures of the standard theme into the folder given as the only argument
 // (normally resources/TavraLibrary/Theme/default; scripts/make-default-theme.sh runs it).
 // With "--project-pictures <folder>" it draws the program's project pictures instead (normally
-// into resources/).
+// into resources/), and the application icon into the folder's "icons" (hicolor sizes and SVG).
 #include <QCoreApplication>
+#include <QDir>
 #include <QString>
 #include <QTextStream>
 
+#include "themeart/AppIconArt.h"
 #include "themeart/DefaultThemeArt.h"
 #include "themeart/ProjectPictureArt.h"
 
@@ -21,7 +23,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     QString error;
-    const bool drawn = project ? ThemeArt::DrawProjectPictures(args[2], &error) : ThemeArt::DrawDefaultThemeArt(args[1], &error);
+    bool drawn = false;
+    if (project) {
+        const QString icons = QDir(args[2]).filePath(QStringLiteral("icons"));
+        drawn = ThemeArt::DrawProjectPictures(args[2], &error) && QDir().mkpath(icons) && ThemeArt::DrawAppIcons(icons, &error);
+        if (!drawn && error.isEmpty()) error = icons + QStringLiteral(": cannot make the folder");
+    } else {
+        drawn = ThemeArt::DrawDefaultThemeArt(args[1], &error);
+    }
     if (!drawn) {
         err << "tavra_make_default_theme: " << error << '\n';
         return 1;

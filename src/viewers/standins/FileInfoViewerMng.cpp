@@ -17,6 +17,10 @@ void FInfoViewer_SetVisible(bool visible) {
                              visible ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
+bool FInfoViewer_GetVisible() {
+    return AppPref::AppPref_GetPref(QStringLiteral("FInfoViewer:Visible")) == QStringLiteral("True");
+}
+
 TavraFilePtr FInfoViewer_GetTarget() { return FInfoViewerTarget(); }
 
 void FInfoViewer_SetTarget(const TavraFilePtr& target) {

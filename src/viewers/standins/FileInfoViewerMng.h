@@ -9,6 +9,8 @@
 
 namespace FileInfoViewerMng {
 void FInfoViewer_SetVisible(bool visible);
+// Whether the window is meant to be visible (the stored choice; false when unset).
+bool FInfoViewer_GetVisible();
 // The file the information window describes; null at start.
 TavraFilePtr FInfoViewer_GetTarget();
 // Keeps the target (null allowed) and logs the change under "FInfoV".

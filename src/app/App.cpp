@@ -1,0 +1,333 @@
+#include "app/App.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "app/AppSeams.h"
+#include "app/OpeningOption.h"
+#include "app/QuitDrain.h"
+#include "app/standins/AppWindowOpeners.h"
+#include "foundation/ErrMng.h"
+#include "foundation/LogMng.h"
+#include "framework/Exceptions.h"
+#include "framework/InputState.h"
+#include "model/TavraFolder.h"
+#include "model/TvFList.h"
+#include "platform/WindowOrder.h"
+#include "style/MITheme.h"
+#include "viewers/Menu.h"
+#include "viewers/MenuAccessors.h"
+#include "viewers/MenuEnabling.h"
+#include "tasks/AppBackGround.h"
+#include "tasks/TaskMng.h"
+#include "viewers/FolderViewerMng.h"
+#include "viewers/TavraViewersMng.h"
+#include "viewers/ViewerBaseWindow.h"
+#include "viewers/ViewerInterface.h"
+#include "viewers/ViewerMenus.h"
+
+namespace {
+class App* g_instance = nullptr;
+
+const QString kStartSender = QStringLiteral("TavraApp");
+const QString kQuitSender = QStringLiteral("App");
+
+// Sits on the Qt application: the Quit event goes on only when the quit request was accepted.
+class AppEventHook : public QObject {
+public:
+    explicit AppEventHook(class App* app) : m_app(app) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && !m_app->QuitRequested()) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    class App* m_app;
+};
+}  // namespace
+
+auto App::Create(QtEvents events) -> std::unique_ptr<App> {
+    std::unique_ptr<App> app(new App());
+    AppSeams::InstallAll();
+    // The menu bar, then the 28 application-level handlers and the application's enabling pass.
+    Menu::Install();
+    app->AddMenuHandlers();
+    App* raw = app.get();
+    MenuEnabling::SetApplicationEnablingHandler([raw] { raw->Event_EnableMenuItems(); });
+    if (events == QtEvents::Follow) app->AttachToQtApplication();
+    return app;
+}
+
+auto App::Instance() -> App* { return g_instance; }
+
+App::App() : m_rows(), m_quitResumer([] { QCoreApplication::quit(); }) {
+    g_instance = this;
+    SetApp(this);
+    m_rows = DefaultModuleTable();
+    m_started.assign(m_rows.size(), false);
+}
+
+App::~App() {
+    RemoveMenuHandlers();
+    if (g_instance == this) MenuEnabling::SetApplicationEnablingHandler(nullptr);
+    delete m_drain;
+    delete m_eventHook;
+    if (g_instance == this) g_instance = nullptr;
+    SetApp(nullptr);
+}
+
+void App::AttachToQtApplication() {
+    auto* qtApp = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!qtApp) return;
+    m_eventHook = new AppEventHook(this);
+    qtApp->installEventFilter(m_eventHook);
+    QObject::connect(qtApp, &QGuiApplication::applicationStateChanged, m_eventHook, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            Event_Activate();
+        else if (IsActive)
+            Event_Deactivate();
+    });
+    QObject::connect(qtApp, &QCoreApplication::aboutToQuit, m_eventHook, [this] { Event_Close(); });
+    // Logging out: the same quit request; a refusal (a picture window kept open) asks the
+    // session to stop the logout where it lets us.
+    QObject::connect(qtApp, &QGuiApplication::commitDataRequest, m_eventHook, [this](QSessionManager& manager) {
+        if (!QuitRequested() && manager.allowsInteraction()) manager.cancel();
+    });
+}
+
+// ---- Events.
+
+void App::Event_Open() { InitTavra(); }
+
+void App::Event_Activate() {
+    IsActive = true;
+    if (PrIsInited && FolderViewerMng::ViewerMng_CountViewer() == 0)
+        FolderViewerMng::OpenNewFolderViewer(FolderViewerMng::ViewerMng_HomeFolder());
+}
+
+void App::Event_Deactivate() { IsActive = false; }
+
+void App::Event_OpenDocument(const FolderItem& item) { TavraViewersMng::OpenFolderItem(item); }
+
+bool App::Event_CancelClose() {
+    if (!PrIsInited) return false;
+    if (!m_resumingQuit) {
+        LogMng::AddToLog(kQuitSender, QStringLiteral("アプリケーションの終了が要求されました"));
+        if (AppWindowOpeners::Current().CancelClosePictureWindows()) {
+            LogMng::AddToLog(kQuitSender, QStringLiteral("アプリケーションの終了はユーザーによってキャンセルされました"));
+            return true;
+        }
+        // Work still pending (a picture being saved) ends before anything is written or closed.
+        const std::shared_ptr<TaskMng> background = BackGround();
+        if (background && background->IsRunning()) {
+            LogMng::AddToLog(kQuitSender, QStringLiteral("実行中の処理の完了を待って終了します"));
+            m_drain = new QuitDrain(background, [this](bool canceled) { PendingWorkEnded(canceled); });
+            return true;
+        }
+    }
+    m_resumingQuit = false;
+    LogMng::AddToLog(kQuitSender, QStringLiteral("アプリケーションの終了要求を受理しました"));
+    SaveTavra();
+    return false;
+}
+
+void App::PendingWorkEnded(bool canceled) {
+    if (m_drain) m_drain->deleteLater();
+    m_drain = nullptr;
+    if (canceled) {
+        LogMng::AddToLog(kQuitSender, QStringLiteral("アプリケーションの終了はユーザーによってキャンセルされました"));
+        return;
+    }
+    m_resumingQuit = true;
+    m_quitResumer();
+}
+
+void App::Event_Close() { QuitTavra(); }
+
+bool App::Event_UnhandledException(const RuntimeException& exception) { return ErrMng::Error(exception); }
+
+// ---- Quitting.
+
+void App::RequestQuit() { QCoreApplication::quit(); }
+
+bool App::QuitRequested() {
+    if (m_quitAccepted) return true;
+    if (m_drain) return false;
+    if (Event_CancelClose()) return false;
+    m_quitAccepted = true;
+    return true;
+}
+
+bool App::QuitFromSession() {
+    if (!QuitRequested()) return false;
+    QCoreApplication::quit();
+    return true;
+}
+
+void App::SetQuitResumer(std::function<void()> resumer) {
+    m_quitResumer = resumer ? std::move(resumer) : std::function<void()>([] { QCoreApplication::quit(); });
+}
+
+// ---- Module life cycle.
+
+void App::SetModuleTable(std::vector<AppModuleRow> rows) {
+    m_rows = std::move(rows);
+    m_started.assign(m_rows.size(), false);
+}
+
+bool App::IsStarted(const QString& moduleName) const {
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].Name == moduleName) return m_started[i];
+    return false;
+}
+
+void App::SetLaunchDocuments(std::vector<FolderItem> documents) { m_launchDocuments = std::move(documents); }
+
+void App::SetArguments(const QStringList& arguments) { m_arguments = arguments; }
+
+void App::InitTavra() {
+    // The start-up options come before anything starts; quitting there saves nothing.
+    if (OpeningOptionRequested(m_arguments) && RunOpeningOption() == OpeningOutcome::Quit) {
+        Quit(0);
+        return;
+    }
+    // Option (Alt) held at launch: the debug log covers every row that follows.
+    if (InputState::Current().OptionKey()) LogMng::SetLogMng_ShouldShowLog(true);
+    try {
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            const AppModuleRow& row = m_rows[i];
+            for (const QString& line : row.StartLog) LogMng::AddToLog(kStartSender, line);
+            if (row.Start) row.Start();
+            m_started[i] = true;
+        }
+    } catch (...) {
+        // The modules started so far go on; the exception takes the unhandled-exception road.
+        PrIsInited = true;
+        throw;
+    }
+    LogMng::AddToLog(kStartSender, QStringLiteral("初期化処理を完了しました"));
+    if (m_firstRunShown) AppWindowOpeners::Current().FirstRunAppInited();
+    PrIsInited = true;
+    OpenLaunchDocuments();
+}
+
+void App::OpenLaunchDocuments() {
+    const std::vector<FolderItem> documents = std::move(m_launchDocuments);
+    m_launchDocuments.clear();
+    if (documents.empty()) return;
+    bool anyExists = false;
+    for (const FolderItem& item : documents) {
+        if (item.IsNull() || !item.Exists()) continue;
+        anyExists = true;
+        Event_OpenDocument(item);
+    }
+    // Nothing to show after all: the home window start-up left out.
+    if (!anyExists && FolderViewerMng::ViewerMng_CountViewer() == 0)
+        FolderViewerMng::OpenNewFolderViewer(FolderViewerMng::ViewerMng_HomeFolder());
+}
+
+void App::SaveTavra() {
+    LogMng::AddToLog(kQuitSender, QStringLiteral("各モジュールに設定保存を要求します"));
+    std::vector<size_t> order;
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].SaveRank >= 0 && m_started[i]) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](size_t a, size_t b) { return m_rows[a].SaveRank < m_rows[b].SaveRank; });
+    for (const size_t i : order) {
+        const AppModuleRow& row = m_rows[i];
+        if (!row.SaveLog.isEmpty()) LogMng::AddToLog(kQuitSender, row.SaveLog);
+        if (!row.Save) continue;
+        // One module's failure must not cost the others their settings: the rest, and the
+        // preference file last, are still written.
+        try {
+            row.Save();
+        } catch (...) {
+            const RuntimeException exception = ToRuntimeException(std::current_exception());
+            ErrMng::LogError(kQuitSender, QStringLiteral("ERROR@SaveTavra:") + row.Name + QStringLiteral(":") +
+                                              exception.Message());
+        }
+    }
+}
+
+void App::QuitTavra() {
+    if (!PrIsInited || PrIsQuitting) return;
+    LogMng::AddToLog(kStartSender, QStringLiteral("終了手続きを開始します"));
+    PrIsQuitting = true;
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_started[i] && m_rows[i].Quit) m_rows[i].Quit();
+    LogMng::AddToLog(kStartSender, QStringLiteral("終了手続きを完了しました"));
+    LogMng::AddToLog(kStartSender, QStringLiteral("関連情報の破棄完了を待って終了します"));
+}
+
+void App::FinaliseModules() {
+    for (size_t i = m_rows.size(); i-- > 0;) {
+        if (!m_started[i] || !m_rows[i].Finalise) continue;
+        try {
+            m_rows[i].Finalise();
+        } catch (...) {
+            ErrMng::LogError(kStartSender, QStringLiteral("ERROR@Finalise:") + m_rows[i].Name);
+        }
+        m_started[i] = false;
+    }
+    // The shared manager ends its workers here, before the Qt application goes.
+    SetAppBackGround(nullptr);
+}
+
+// ---- Services.
+
+std::shared_ptr<TaskMng> App::BackGround() { return AppBackGround(); }
+
+QWidget* App::GetActiveDocumentWindow() const {
+    for (QWidget* window : WindowOrder::Windows()) {
+        if (!window) continue;
+        const Qt::WindowType type = window->windowType();
+        if (type == Qt::Tool) continue;  // floating windows are passed over
+        if (type == Qt::Window && !window->isModal()) return window;
+        return nullptr;  // a dialog, a sheet or another kind ends the walk
+    }
+    return nullptr;
+}
+
+std::optional<FList> App::GetActiveFiles() const {
+    try {
+        FList list;
+        QWidget* window = GetActiveDocumentWindow();
+        if (!window) return list;
+        if (dynamic_cast<ViewerBaseWindow*>(window)) {
+            const FolderViewerMng::ViewerPtr viewer = FolderViewerMng::GetFrontViewer();
+            if (!viewer) return list;
+            const TvFList selection = viewer->Selection();
+            if (selection.Count() > 0) {
+                for (int32_t i = 0; i < selection.Count(); ++i)
+                    if (const TavraFilePtr file = selection.GetFileAtIndex(i)) list.AddFile(file->GetFolderItem());
+            } else if (const TavraFolderPtr folder = viewer->Folder()) {
+                list.AddFile(folder->GetFolderItem());
+            }
+            list.Update();
+        }
+        // Picture windows answer their selected tab's file once they exist; other windows none.
+        return list;
+    } catch (...) {
+        ErrMng::LogError(kQuitSender, QStringLiteral("ERROR@GetActiveFiles"));
+        return std::nullopt;
+    }
+}
+
+int32_t App::VersionNum() const { return AppBase::VersionNum(); }
+
+void App::RefreshAll() {
+    LogMng::AddToLog(kStartSender, QStringLiteral("アプリケーションを強制的に再描画します"));
+    TavraViewersMng::RefreshAllViewers();
+}
+
+MITheme* App::ThemeMenu() { return ViewTheme(); }

@@ -1,0 +1,402 @@
+#include "platform/SingleInstance.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMetaObject>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/PlatformLog.h"
+#include "platform/SingleInstanceMessage.h"
+
+namespace {
+
+const QString kSender = QStringLiteral("SingleInstance");
+// Connections served at once; more are refused until one ends.
+constexpr int kMaxConnections = 16;
+// Messages kept before start-up has finished.
+constexpr int kMaxPending = 64;
+constexpr qint64 kReadChunk = 64 * 1024;
+
+void logError(const QString& message) { PlatformLog::LogError(kSender, message); }
+
+QString errnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+// A folder only this user can enter: a real folder (not a link), ours, no access for others.
+bool privateFolder(const QByteArray& path, QString* why) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) {
+        if (why) *why = QStringLiteral("%1: %2").arg(QFile::decodeName(path), errnoText(errno));
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+        if (why) *why = QStringLiteral("%1: not a private folder of this user").arg(QFile::decodeName(path));
+        return false;
+    }
+    return true;
+}
+
+// Makes the folder and its missing parents (mode 0700), and closes an existing last folder of
+// ours to others.
+bool makePrivateFolder(const QByteArray& path, QString* why) {
+    QByteArray sofar;
+    for (const QByteArray& part : path.split('/')) {
+        if (part.isEmpty()) continue;
+        sofar += '/' + part;
+        if (::mkdir(sofar.constData(), 0700) != 0 && errno != EEXIST) {
+            if (why) *why = QStringLiteral("%1: %2").arg(QFile::decodeName(sofar), errnoText(errno));
+            return false;
+        }
+    }
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 077) != 0)
+        ::chmod(path.constData(), 0700);
+    return privateFolder(path, why);
+}
+
+QByteArray absoluteEnv(const char* name) {
+    const QByteArray value = qgetenv(name);
+    return value.startsWith('/') ? value : QByteArray();
+}
+
+// Letters, digits, '-' and '.', at most 32 of them.
+QByteArray hostPart() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return QByteArrayLiteral("host");
+    QByteArray out;
+    for (const char* c = name; *c && out.size() < 32; ++c)
+        if ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '-' ||
+            *c == '.')
+            out += *c;
+    return out.isEmpty() ? QByteArrayLiteral("host") : out;
+}
+
+// Our flock on the lock file, released when it goes.
+class ClaimLock {
+public:
+    ClaimLock(const QString& path, int waitMs) {
+        const QByteArray bytes = QFile::encodeName(path);
+        m_fd = ::open(bytes.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_fd < 0) {
+            logError(QStringLiteral("ロックファイルを開けません: %1 (%2)").arg(path, errnoText(errno)));
+            return;
+        }
+        // Another launch holds it only while it connects or starts listening.
+        const QDeadlineTimer deadline(waitMs);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+                logError(QStringLiteral("ロックを取得できません: %1 (%2)").arg(path, errnoText(errno)));
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+            const timespec pause {0, 10 * 1000 * 1000};
+            ::nanosleep(&pause, nullptr);
+        }
+        m_locked = true;
+    }
+    ~ClaimLock() { Release(); }
+    ClaimLock(const ClaimLock&) = delete;
+    ClaimLock& operator=(const ClaimLock&) = delete;
+
+    bool Locked() const { return m_locked; }
+    void Release() {
+        if (m_fd < 0) return;
+        if (m_locked) ::flock(m_fd, LOCK_UN);
+        ::close(m_fd);
+        m_fd = -1;
+        m_locked = false;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_locked = false;
+};
+
+}  // namespace
+
+// One accepted connection: reads one message within the idle time, answers, and goes.
+class SingleInstance::Connection : public QObject {
+public:
+    Connection(SingleInstance* owner, QLocalSocket* socket) : QObject(owner), m_owner(owner), m_socket(socket) {
+        ++m_owner->m_connections;
+        m_socket->setParent(this);
+        m_socket->setReadBufferSize(kReadChunk);
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { drop(QStringLiteral("応答がないため切断しました")); });
+        QObject::connect(m_socket, &QLocalSocket::readyRead, this, [this] { read(); });
+        QObject::connect(m_socket, &QLocalSocket::disconnected, this, [this] {
+            if (!m_done) drop(QStringLiteral("途中で切断されたメッセージを破棄しました"));
+        });
+        m_timer.start(m_owner->m_idleMs);
+        read();
+    }
+    ~Connection() override { --m_owner->m_connections; }
+
+private:
+    void read() {
+        while (!m_done && m_socket->bytesAvailable() > 0) {
+            m_buffer += m_socket->read(kReadChunk);
+            if (m_total < 0 && m_buffer.size() >= SingleInstanceMessage::HeaderBytes) {
+                const std::optional<int> body = SingleInstanceMessage::BodyLength(m_buffer);
+                if (!body) return drop(QStringLiteral("形式の正しくないメッセージを破棄しました"));
+                m_total = SingleInstanceMessage::HeaderBytes + *body;
+            }
+            if (m_total >= 0 && m_buffer.size() > m_total)
+                return drop(QStringLiteral("長さの合わないメッセージを破棄しました"));
+            if (m_total >= 0 && m_buffer.size() == m_total) {
+                const std::optional<QList<QByteArray>> paths = SingleInstanceMessage::Decode(m_buffer);
+                if (!paths) return drop(QStringLiteral("形式の正しくないメッセージを破棄しました"));
+                finish(*paths);
+            }
+        }
+    }
+
+    void finish(const QList<QByteArray>& paths) {
+        m_done = true;
+        m_timer.stop();
+        m_buffer.clear();
+        const char answer = SingleInstanceMessage::Accepted;
+        m_socket->write(&answer, 1);
+        // Sends the answer, then ends; the connection goes once the peer has gone.
+        QObject::connect(m_socket, &QLocalSocket::disconnected, this, &QObject::deleteLater);
+        m_socket->disconnectFromServer();
+        if (m_socket->state() == QLocalSocket::UnconnectedState) deleteLater();
+        m_owner->accepted(paths);
+    }
+
+    void drop(const QString& why) {
+        if (m_done) return;
+        m_done = true;
+        m_timer.stop();
+        m_buffer.clear();
+        logError(why);
+        m_socket->abort();
+        deleteLater();
+    }
+
+    SingleInstance* m_owner;
+    QLocalSocket* m_socket;
+    QTimer m_timer;
+    QByteArray m_buffer;
+    qsizetype m_total = -1;
+    bool m_done = false;
+};
+
+std::optional<SingleInstance::Location> SingleInstance::DefaultLocation(QString* why) {
+    const QByteArray uid = QByteArray::number(qulonglong(::geteuid()));
+    QByteArray folder = absoluteEnv("XDG_RUNTIME_DIR");
+    QByteArray base = "tavra4-" + uid;
+    QString runtimeWhy;
+    if (folder.isEmpty() || !privateFolder(folder, &runtimeWhy)) {
+        QByteArray cache = absoluteEnv("XDG_CACHE_HOME");
+        if (cache.isEmpty()) {
+            const QByteArray home = absoluteEnv("HOME");
+            if (home.isEmpty()) {
+                if (why) *why = QStringLiteral("no runtime, cache or home folder");
+                return std::nullopt;
+            }
+            cache = home + "/.cache";
+        }
+        folder = cache + "/tavra/run";
+        if (!makePrivateFolder(folder, why)) return std::nullopt;
+        base += '-' + hostPart();
+    }
+    while (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
+    const QByteArray socket = folder + '/' + base + ".socket";
+    // The socket is bound in a temporary folder beside it, then renamed into place.
+    if (qsizetype(sizeof(sockaddr_un::sun_path)) <= std::max(socket.size(), folder.size() + 16)) {
+        if (why) *why = QStringLiteral("socket path too long: %1").arg(QFile::decodeName(socket));
+        return std::nullopt;
+    }
+    Location location {QFile::decodeName(folder), QFile::decodeName(socket),
+                       QFile::decodeName(folder + '/' + base + ".lock")};
+    if (QFile::encodeName(location.socketPath) != socket) {
+        if (why) *why = QStringLiteral("the folder's name cannot be used for a socket");
+        return std::nullopt;
+    }
+    return location;
+}
+
+SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
+
+SingleInstance::~SingleInstance() { StopListening(); }
+
+void SingleInstance::StopListening() {
+    // Connections first: they count themselves down on the owner.
+    for (Connection* c : findChildren<Connection*>(Qt::FindDirectChildrenOnly)) delete c;
+    if (m_server) m_server->close();
+}
+
+SingleInstance::ClaimResult SingleInstance::Claim(const QList<QByteArray>& documents) {
+    QString why;
+    const std::optional<Location> location = DefaultLocation(&why);
+    if (!location) {
+        logError(QStringLiteral("単一起動の準備ができません: ") + why);
+        return ClaimResult::Standalone;
+    }
+    m_location = *location;
+    ClaimLock lock(m_location.lockPath, m_lockMs);
+    if (!lock.Locked()) return ClaimResult::Standalone;
+
+    QLocalSocket socket;
+    socket.connectToServer(m_location.socketPath);
+    if (socket.waitForConnected(m_connectMs)) {
+        lock.Release();
+        if (!peerIsThisUser(socket.socketDescriptor())) {
+            logError(QStringLiteral("起動中のタヴラを確認できません: ") + m_location.socketPath);
+            return ClaimResult::NoAnswer;
+        }
+        return handOver(socket, documents);
+    }
+    const QLocalSocket::LocalSocketError error = socket.error();
+    if (error != QLocalSocket::ServerNotFoundError && error != QLocalSocket::ConnectionRefusedError) {
+        logError(QStringLiteral("起動中のタヴラに接続できません: %1").arg(socket.errorString()));
+        return ClaimResult::Standalone;
+    }
+    return listenReplacingStale() ? ClaimResult::Primary : ClaimResult::Standalone;
+}
+
+bool SingleInstance::listenReplacingStale() {
+    // Under the lock, a socket file nobody answers on was left by a program that has ended.
+    const QByteArray path = QFile::encodeName(m_location.socketPath);
+    if (::unlink(path.constData()) == 0)
+        logError(QStringLiteral("残っていたソケットを置き換えます: ") + m_location.socketPath);
+    else if (errno != ENOENT)
+        logError(QStringLiteral("残っていたソケットを削除できません: %1 (%2)").arg(m_location.socketPath, errnoText(errno)));
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    m_server->setMaxPendingConnections(kMaxConnections);
+    if (!m_server->listen(m_location.socketPath)) {
+        logError(QStringLiteral("ソケットを開けません: %1 (%2)").arg(m_location.socketPath, m_server->errorString()));
+        m_server.reset();
+        return false;
+    }
+    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    return true;
+}
+
+SingleInstance::ClaimResult SingleInstance::handOver(QLocalSocket& socket, const QList<QByteArray>& documents) {
+    int dropped = 0;
+    QList<QList<QByteArray>> groups = SingleInstanceMessage::Split(documents, &dropped);
+    if (dropped > 0) logError(QStringLiteral("送れない書類を %1 件除きました").arg(dropped));
+    // No documents (or none that can be sent): the running program comes to the front.
+    if (groups.isEmpty()) groups.append(QList<QByteArray>());
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        if (i > 0) {
+            socket.connectToServer(m_location.socketPath);
+            if (!socket.waitForConnected(m_connectMs) || !peerIsThisUser(socket.socketDescriptor())) {
+                logError(QStringLiteral("起動中のタヴラに接続できません: %1").arg(socket.errorString()));
+                return ClaimResult::NoAnswer;
+            }
+        }
+        if (!sendOne(socket, groups[i])) {
+            logError(QStringLiteral("起動中のタヴラが応答しません: %1").arg(m_location.socketPath));
+            return ClaimResult::NoAnswer;
+        }
+    }
+    return ClaimResult::HandedOver;
+}
+
+bool SingleInstance::sendOne(QLocalSocket& socket, const QList<QByteArray>& paths) {
+    const std::optional<QByteArray> message = SingleInstanceMessage::Encode(paths);
+    if (!message) return false;
+    socket.write(*message);
+    const QDeadlineTimer deadline(m_answerMs);
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) return false;
+    while (socket.bytesAvailable() < 1)
+        if (!socket.waitForReadyRead(int(deadline.remainingTime()))) return false;
+    char answer = 0;
+    const bool accepted = socket.read(&answer, 1) == 1 && answer == SingleInstanceMessage::Accepted;
+    socket.abort();
+    return accepted;
+}
+
+bool SingleInstance::IsListening() const { return m_server && m_server->isListening(); }
+
+void SingleInstance::acceptConnections() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (m_connections >= kMaxConnections) {
+            logError(QStringLiteral("接続が多すぎるため切断しました"));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        if (!peerIsThisUser(socket->socketDescriptor())) {
+            logError(QStringLiteral("他のユーザーからの接続を拒否しました"));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        new Connection(this, socket);
+    }
+}
+
+void SingleInstance::accepted(const QList<QByteArray>& paths) {
+    if (m_delivering) {
+        // From the event loop: a receiver may open windows or ask questions.
+        QMetaObject::invokeMethod(this, [this, paths] { deliver(paths); }, Qt::QueuedConnection);
+        return;
+    }
+    if (m_pending.size() >= kMaxPending) {
+        logError(QStringLiteral("起動処理中に届いたメッセージが多すぎるため破棄しました"));
+        return;
+    }
+    m_pending.append(paths);
+}
+
+void SingleInstance::StartDelivering() {
+    if (m_delivering) return;
+    m_delivering = true;
+    const QList<QList<QByteArray>> pending = std::move(m_pending);
+    m_pending.clear();
+    for (const QList<QByteArray>& paths : pending)
+        QMetaObject::invokeMethod(this, [this, paths] { deliver(paths); }, Qt::QueuedConnection);
+}
+
+void SingleInstance::deliver(const QList<QByteArray>& paths) {
+    if (paths.isEmpty())
+        emit ActivationAsked();
+    else
+        emit DocumentsArrived(paths);
+}
+
+std::optional<uid_t> SingleInstance::ReadPeerUid(qintptr socketDescriptor) {
+    if (socketDescriptor < 0) return std::nullopt;
+    ucred credentials {};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+        size != sizeof credentials)
+        return std::nullopt;
+    return credentials.uid;
+}
+
+bool SingleInstance::PeerUidMatches(std::optional<uid_t> peer, uid_t self) { return peer && *peer == self; }
+
+bool SingleInstance::peerIsThisUser(qintptr socketDescriptor) const {
+    const std::optional<uid_t> peer = m_peerUidReader ? m_peerUidReader(socketDescriptor) : ReadPeerUid(socketDescriptor);
+    return PeerUidMatches(peer, ::geteuid());
+}
+
+void SingleInstance::SetPeerUidReader(PeerUidReader reader) { m_peerUidReader = std::move(reader); }
+
+void SingleInstance::SetTimeouts(int connectMs, int answerMs, int idleMs, int lockMs) {
+    m_connectMs = connectMs;
+    m_lockMs = lockMs;
+    m_answerMs = answerMs;
+    m_idleMs = idleMs;
+}

@@ -1,0 +1,111 @@
+#include "viewers/MenuAccessors.h"
+
+#include "framework/Exceptions.h"
+#include "framework/MenuItem.h"
+#include "style/MITheme.h"
+#include "tasks/Task.h"
+#include "viewers/Menu.h"
+#include "viewers/MenuClasses.h"
+#include "viewers/standins/PictureFilterMenu.h"
+#include "viewers/standins/PicturePluginMenu.h"
+
+namespace {
+
+MenuBar& AccessorsBar() {
+    if (MenuBar* bar = ApplicationMenuBar()) return *bar;
+    return *Menu::Install();
+}
+
+// The class-verifying cast: an item of another class raises like a missing one.
+template <class T>
+T* AccessorsAs(MenuItem* item, const QString& name) {
+    T* typed = qobject_cast<T*>(item);
+    if (!typed) throw IllegalCastException(QStringLiteral("menu item of another class: ") + name);
+    return typed;
+}
+
+}  // namespace
+
+namespace MenuAccessors {
+
+MenuItem* Find(const QString& name) {
+    MenuItem* item = AccessorsBar().Lookup(name);
+    if (!item) throw NilObjectException(QStringLiteral("no menu item ") + name);
+    return item;
+}
+
+MenuItem* Find(const QString& name, int32_t index) {
+    MenuItem* item = AccessorsBar().Lookup(name, index);
+    if (!item) throw NilObjectException(QStringLiteral("no menu item ") + name + QLatin1Char('(') + QString::number(index) + QLatin1Char(')'));
+    return item;
+}
+
+MenuItem* Lookup(const QString& name) { return AccessorsBar().Lookup(name); }
+
+MenuItem* Lookup(const QString& name, int32_t index) { return AccessorsBar().Lookup(name, index); }
+
+std::shared_ptr<Task> LastActionStep() {
+    const auto* step = std::any_cast<std::shared_ptr<Task>>(&MPicLastAction()->Tag());
+    return step ? *step : nullptr;
+}
+
+void SetLastActionStep(std::shared_ptr<Task> step) {
+    if (step)
+        MPicLastAction()->SetTag(std::move(step));
+    else
+        MPicLastAction()->SetTag(std::any());
+}
+
+std::vector<MenuItem*> Members(const QString& name) {
+    std::vector<MenuItem*> members;
+    for (MenuItem* item : AccessorsBar().AllItems())
+        if (item->Index() >= 0 && item->Name().compare(name, Qt::CaseInsensitive) == 0) members.push_back(item);
+    return members;
+}
+
+const std::vector<Entry>& PlainAccessors() {
+#define TAVRA_MENU_ENTRY(name) {#name, &::name},
+    static const std::vector<Entry> entries = {TAVRA_MENU_PLAIN_ACCESSORS(TAVRA_MENU_ENTRY)};
+#undef TAVRA_MENU_ENTRY
+    return entries;
+}
+
+}  // namespace MenuAccessors
+
+#define TAVRA_MENU_DEFINE_ACCESSOR(name) \
+    MenuItem* name() { return MenuAccessors::Find(QStringLiteral(#name)); }
+TAVRA_MENU_PLAIN_ACCESSORS(TAVRA_MENU_DEFINE_ACCESSOR)
+#undef TAVRA_MENU_DEFINE_ACCESSOR
+
+MIAutoHidden* FileCloseAll() {
+    return AccessorsAs<MIAutoHidden>(MenuAccessors::Find(QStringLiteral("FileCloseAll")), QStringLiteral("FileCloseAll"));
+}
+
+MITheme* ViewTheme() {
+    auto* item = AccessorsAs<MIThemeItem>(MenuAccessors::Find(QStringLiteral("ViewTheme")), QStringLiteral("ViewTheme"));
+    MITheme* theme = item->Theme();
+    if (!theme) throw NilObjectException(QStringLiteral("no theme menu"));
+    return theme;
+}
+
+PrefsMenuItem* MAppPref() {
+    return AccessorsAs<PrefsMenuItem>(MenuAccessors::Find(QStringLiteral("MAppPref")), QStringLiteral("MAppPref"));
+}
+
+QuitMenuItem* FileQuit() {
+    return AccessorsAs<QuitMenuItem>(MenuAccessors::Find(QStringLiteral("FileQuit")), QStringLiteral("FileQuit"));
+}
+
+MenuItem* FileExchangeTo(int32_t index) { return MenuAccessors::Find(QStringLiteral("FileExchangeTo"), index); }
+
+MenuItem* FileLabelItem(int32_t index) { return MenuAccessors::Find(QStringLiteral("FileLabelItem"), index); }
+
+PictureFilterMenu* MPicFilterItem(int32_t index) {
+    return AccessorsAs<PictureFilterMenu>(MenuAccessors::Find(QStringLiteral("MPicFilterItem"), index),
+                                          QStringLiteral("MPicFilterItem"));
+}
+
+PicturePluginMenu* MPicPluginItem(int32_t index) {
+    return AccessorsAs<PicturePluginMenu>(MenuAccessors::Find(QStringLiteral("MPicPluginItem"), index),
+                                          QStringLiteral("MPicPluginItem"));
+}

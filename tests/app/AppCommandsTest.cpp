@@ -1,0 +1,320 @@
+// The application object's services and menu commands under temporary HOME and XDG folders:
+// the seams installed before the event loop, activation, the front document window's files,
+// the version number, and the commands that open places, pickups and the library.
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <memory>
+
+#include "AppTestSupport.h"
+#include "app/AppSeams.h"
+#include "app/AppSettings.h"
+#include "folderwindow/WinTabFolderView.h"
+#include "model/CellStyleGraphics.h"
+#include "model/ModelPictures.h"
+#include "model/TavraPickUpFolder.h"
+#include "model/TavraPickupMng.h"
+#include "platform/PlatformLog.h"
+#include "platform/WindowOrder.h"
+#include "settings/SpFolders.h"
+#include "support/ForkedCheck.h"
+#include "support/MessageRecorder.h"
+#include "viewers/MenuDispatch.h"
+#include "viewers/MenuHandlerTable.h"
+#include "viewers/ViewerOFIFiles.h"
+#include "viewers/ViewersTestSupport.h"
+
+#include <sys/mount.h>
+
+namespace {
+
+// Every seam back on its stand-in, then the installation: none is left on its stand-in.
+TEST(AppSeamsTest, NoSeamIsLeftOnItsStandIn) {
+    ViewerXdgSandbox box;
+    const auto logger = PlatformLog::SetErrorLogger(nullptr);
+    const auto pictures = ModelPictures::SetPictureFactory(nullptr);
+    const auto drawers = CellStyleGraphics::SetDrawerFactory(nullptr);
+    const auto opener = TavraPickupMng::SetFolderOpener(nullptr);
+    const auto windows = ViewerWindowFactory::Install(nullptr);
+    SpFolders::SetFolderFactory({});
+    SpFolders::ReleaseKeptFolders();
+    ASSERT_FALSE(SpFolders::Favorite());
+
+    AppSeams::InstallAll();
+    EXPECT_TRUE(PlatformLog::SetErrorLogger(logger));
+    EXPECT_TRUE(ModelPictures::SetPictureFactory(pictures));
+    EXPECT_TRUE(CellStyleGraphics::SetDrawerFactory(drawers));
+    EXPECT_TRUE(TavraPickupMng::SetFolderOpener(opener));
+    std::unique_ptr<ViewerBaseWindow> window(ViewerWindowFactory::MakeWindow());
+    EXPECT_TRUE(dynamic_cast<WinTabFolderView*>(window.get()));
+    window.reset();
+    ViewerWindowFactory::Install(windows);
+    EXPECT_TRUE(SpFolders::Favorite());
+    EXPECT_TRUE(WindowOrder::IsInstalled());
+    Menu::ResetForTesting();
+}
+
+TEST(AppServicesTest, VersionNumAndTheRegisteredObject) {
+    const QString was = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("4.2.0"));
+    {
+        ScopedApp app;
+        EXPECT_EQ(app->VersionNum(), 420);
+        EXPECT_EQ(App(), static_cast<AppBase*>(app.app.get()));
+        EXPECT_EQ(App::Instance(), app.app.get());
+        EXPECT_EQ(app->BackGround(), app->BackGround());
+        EXPECT_FALSE(app->GetActiveImg());
+        // All 28 commands are the application's, by name.
+        for (const char* name : {"FileNew", "ViewGoHome", "WindowShowAll", "OptionOpenTavraLib", "ViewGoTrash"})
+            EXPECT_TRUE(MenuDispatch::ApplicationHandlers().Has(QString::fromLatin1(name))) << name;
+    }
+    EXPECT_EQ(App::Instance(), nullptr);
+    EXPECT_FALSE(MenuDispatch::ApplicationHandlers().Has(QStringLiteral("ViewGoHome")));
+    QCoreApplication::setApplicationVersion(was);
+}
+
+TEST(AppSettingsTest, OnlyTheMakersWebServerIsOpened) {
+    ViewerXdgSandbox box;
+    struct Case {
+        const char* stored;
+        const char* home;
+    };
+    const Case cases[] = {
+        {"", "https://tavra.korvane.example/"},
+        {"http://mirror.example:8080/path?q=1", "http://mirror.example:8080/"},
+        {"file:///etc/passwd", "https://tavra.korvane.example/"},
+        {"javascript:alert(1)", "https://tavra.korvane.example/"},
+    };
+    for (const Case& c : cases) {
+        AppPref::AppPref_SetPref(AppSettings::MakerServerKey(), QString::fromLatin1(c.stored));
+        EXPECT_EQ(AppSettings::MakerHomePage().toString(), QString::fromLatin1(c.home)) << c.stored;
+    }
+    AppPref::AppPref_SetPref(AppSettings::MakerServerKey(), QString());
+    EXPECT_TRUE(AppSettings::IsMakerUrl(QUrl(QStringLiteral("https://TAVRA.korvane.example/news"))));
+    EXPECT_FALSE(AppSettings::IsMakerUrl(QUrl(QStringLiteral("https://evil.example/"))));
+    EXPECT_FALSE(AppSettings::IsMakerUrl(QUrl(QStringLiteral("ftp://tavra.korvane.example/"))));
+
+    ScopedApp app;
+    QList<QUrl> opened;
+    AppWindowOpeners::Current().OpenUrl = [&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    EXPECT_TRUE(app->_HelpShowWeb_Action());
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://tavra.korvane.example/"))}));
+}
+
+class AppViewersTest : public ::testing::Test {
+protected:
+    void SetUp() override { WindowOrder::ResetForTesting(); }
+    void TearDown() override {
+        ViewerSandbox::CloseAll();
+        WindowOrder::ResetForTesting();
+        ViewerOFIFiles::SetRenameEditor(nullptr);
+    }
+    // Start-up finished with nothing to start.
+    void Started() {
+        app->SetModuleTable({});
+        app->InitTavra();
+    }
+
+    ViewerXdgSandbox box;
+    ScopedApp app;
+    ScopedRecordingWindows windows;
+};
+
+TEST_F(AppViewersTest, ActivationOpensAHomeWindowOnlyOnceStartedAndWithoutFolderWindows) {
+    app->Event_Activate();
+    EXPECT_TRUE(app->States_IsApplicationActive());
+    EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 0) << "during start-up nothing opens";
+    app->Event_Deactivate();
+    EXPECT_FALSE(app->States_IsApplicationActive());
+
+    Started();
+    app->Event_Activate();
+    ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+    EXPECT_EQ(FolderViewerMng::ViewerMng_GetViewerAtIndex(0)->Folder()->GetFolderItem().NativePathBytes(),
+              box.Home().NativePathBytes());
+    app->Event_Activate();
+    EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1) << "a folder window is open: nothing more";
+}
+
+TEST_F(AppViewersTest, LaunchDocumentsTakeThePlaceOfTheHomeWindow) {
+    box.MakeFolder(QStringLiteral("docs"));
+    app->SetLaunchDocuments({box.Item(QStringLiteral("docs"))});
+    std::vector<AppModuleRow> rows;
+    AppModuleRow viewers = app->ModuleTable()[13];
+    ASSERT_EQ(viewers.Name, QStringLiteral("FolderViewerMng"));
+    rows.push_back(viewers);
+    app->SetModuleTable(rows);
+    app->InitTavra();
+    ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+    EXPECT_EQ(FolderViewerMng::ViewerMng_GetViewerAtIndex(0)->Folder()->DisplayName(), QStringLiteral("docs"));
+}
+
+TEST_F(AppViewersTest, ActiveFilesFollowTheFrontDocumentWindow) {
+    Started();
+    const FolderViewerMng::ViewerPtr viewer = FolderViewerMng::OpenNewFolderViewer(box.Home());
+    ASSERT_TRUE(viewer);
+    WindowOrder::BringToFront(viewer->ViewerWindow());
+    const FList folderOnly = app->GetActiveFiles().value();
+    ASSERT_EQ(folderOnly.Count(), 1) << "nothing selected: the folder itself";
+    EXPECT_EQ(folderOnly.GetFileAtIndex(0).NativePathBytes(), box.Home().NativePathBytes());
+
+    QWidget floating(nullptr, Qt::Tool);
+    WindowOrder::BringToFront(&floating);
+    EXPECT_EQ(app->GetActiveDocumentWindow(), viewer->ViewerWindow()) << "a floating window is passed over";
+    EXPECT_EQ(app->GetActiveFiles()->Count(), 1);
+
+    QWidget dialog(nullptr, Qt::Dialog);
+    WindowOrder::BringToFront(&dialog);
+    EXPECT_EQ(app->GetActiveDocumentWindow(), nullptr);
+    EXPECT_EQ(app->GetActiveFiles()->Count(), 0) << "a dialog in front: no files";
+    WindowOrder::Remove(&dialog);
+
+    QWidget plain;
+    WindowOrder::BringToFront(&plain);
+    EXPECT_EQ(app->GetActiveFiles()->Count(), 0) << "a document window that is no folder window";
+    WindowOrder::Remove(&plain);
+    WindowOrder::Remove(&floating);
+}
+
+TEST_F(AppViewersTest, NewPickupTakesTheNextFreeNameAndAsksForItsName) {
+    const FolderItem pickups = SpFolders::Pickups();
+    ASSERT_FALSE(pickups.IsNull());
+    TavraPickUpFolder::ForFile(pickups.Child(QStringLiteral("新規ピックアップ.pickup")));
+    QString header;
+    QString edited;
+    ViewerOFIFiles::SetRenameEditor([&](QWidget*, const TavraFilePtr& file, const QString& text) {
+        header = text;
+        edited = file->GetFolderItem().Name();
+    });
+    const int before = FolderViewerMng::ViewerMng_CountViewer();
+    EXPECT_FALSE(app->_FileNewPick_Action());
+    ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), before + 1);
+    const FolderViewerMng::ViewerPtr viewer = FolderViewerMng::ViewerMng_GetViewerAtIndex(before);
+    EXPECT_EQ(viewer->Folder()->GetFolderItem().Name(), QStringLiteral("新規ピックアップ_2.pickup"));
+    EXPECT_EQ(edited, QStringLiteral("新規ピックアップ_2.pickup"));
+    EXPECT_EQ(header, QStringLiteral("新規ピックアップの名前："));
+}
+
+TEST_F(AppViewersTest, FavouritesComeToTheFrontInsteadOfASecondWindow) {
+    const std::shared_ptr<TavraPickUpFolder> favorite = SpFolders::Favorite();
+    ASSERT_TRUE(favorite);
+    EXPECT_TRUE(app->_ViewFavoriteFolder_Action());
+    ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+    const FolderViewerMng::ViewerPtr shower = FolderViewerMng::ViewerMng_GetViewerAtIndex(0);
+    const FolderViewerMng::ViewerPtr home = FolderViewerMng::OpenNewFolderViewer(box.Home());
+    WindowOrder::BringToFront(shower->ViewerWindow());
+    WindowOrder::BringToFront(home->ViewerWindow());
+
+    EXPECT_TRUE(app->_ViewFavoriteFolder_Action());
+    EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 2);
+    EXPECT_EQ(WindowOrder::Window(0), shower->ViewerWindow());
+}
+
+// The places the commands open: each a new folder window on its folder.
+TEST_F(AppViewersTest, PlaceCommandsOpenNewWindowsAndAnswerAsTheyShould) {
+    struct Case {
+        const char* name;
+        bool (App::*command)();
+        bool answer;
+        QString expected;  // the native path of the new window's folder; empty: none opens
+    };
+    box.MakeFolder(QStringLiteral("data/tavra/TavraLibrary/GraphicsPlugin"));
+    const Case cases[] = {
+        {"ViewGoHome", &App::_ViewGoHome_Action, true, box.Path(QStringLiteral("home"))},
+        {"ViewPickupFolder", &App::_ViewPickupFolder_Action, true, SpFolders::Pickups().NativePath()},
+        {"ViewCustomiseToolBar", &App::_ViewCustomiseToolBar_Action, true, SpFolders::ToolBarScripts().NativePath()},
+        {"MPicPluginFolder", &App::_MPicPluginFolder_Action, true,
+         box.Path(QStringLiteral("data/tavra/TavraLibrary/GraphicsPlugin"))},
+        {"FileNew", &App::_FileNew_Action, false, box.Path(QStringLiteral("home"))},
+        {"ViewGoFolder", &App::_ViewGoFolder_Action, true, QString()},  // the Go window chose nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = FolderViewerMng::ViewerMng_CountViewer();
+        EXPECT_EQ((app.app.get()->*c.command)(), c.answer);
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), before);
+            continue;
+        }
+        ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), before + 1);
+        EXPECT_EQ(FolderViewerMng::ViewerMng_GetViewerAtIndex(before)->Folder()->GetFolderItem().NativePath(), c.expected);
+    }
+}
+
+TEST_F(AppViewersTest, WindowsNotBuiltYetAreReachedThroughTheirOpeners) {
+    int shown = 0;
+    AppWindowOpeners& openers = AppWindowOpeners::Current();
+    for (std::function<void()>* opener :
+         {&openers.ShowAppPref, &openers.ShowClipboard, &openers.ShowAbout, &openers.ShowScriptWindow,
+          &openers.ShowDebugSandBox, &openers.ShowMemChecker, &openers.OpenPrinterSetup, &openers.OpenSlidePrefEditor,
+          &openers.CheckVersionNow, &openers.OpenCommentWindow, &openers.CreateNewPlugin, &openers.OpenPlugInToEdit})
+        *opener = [&shown] { ++shown; };
+    struct Case {
+        const char* name;
+        bool answer;
+    };
+    const Case cases[] = {{"MAppPref", false},         {"EditClipBoard", false},     {"AppleAbout", false},
+                          {"OptionTavraScript", false}, {"OptionOpenSandbox", true}, {"ShowMemWin", false},
+                          {"FilePaper", false},         {"SlidePrefe", false},       {"AppleVerCheck", true},
+                          {"HelpSendComment", true},    {"MPicPluginCreate", false}, {"MPicPluginEdit", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MenuDispatch::ApplicationHandlers().Run(QString::fromLatin1(c.name)), c.answer) << c.name;
+    EXPECT_EQ(shown, int(std::size(cases)));
+}
+
+TEST_F(AppViewersTest, OpeningTheLibraryAsksFirst) {
+    MessageRecorder boxes;
+    boxes.answer = QStringLiteral("キャンセル");
+    EXPECT_TRUE(app->_OptionOpenTavraLib_Action());
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].message, QStringLiteral("タヴラライブラリフォルダを開きますか？"));
+    EXPECT_EQ(boxes.Requests()[0].buttons, (QStringList{"開く", "キャンセル"}));
+    EXPECT_EQ(boxes.Requests()[0].icon, 2);
+    EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 0);
+
+    boxes.answer = QStringLiteral("開く");
+    EXPECT_TRUE(app->_OptionOpenTavraLib_Action());
+    EXPECT_EQ(boxes.Requests().size(), 2u) << "a writable library: no permission message";
+    ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+    EXPECT_EQ(FolderViewerMng::ViewerMng_GetViewerAtIndex(0)->Folder()->GetFolderItem().NativePath(),
+              SpFolders::AppDataFolder().NativePath());
+}
+
+// A library the user may not write to (a read-only mount, as an installed library would be):
+// the permission message, then the folder window all the same. Checked in a child process with
+// mounts of its own.
+TEST_F(AppViewersTest, AReadOnlyLibraryIsToldAndStillOpened) {
+    const FolderItem library = SpFolders::AppDataFolder();
+    ASSERT_FALSE(library.IsNull());
+    const QByteArray path = library.NativePathBytes();
+    MessageRecorder boxes;
+    class App* raw = app.app.get();
+    const ForkedReport report = RunForked(
+        [path] {
+            const std::string reason = PrivateMounts();
+            if (!reason.empty()) return reason;
+            if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+                ::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                return std::string("cannot mount the library read-only");
+            return std::string();
+        },
+        [&](ChildChecks& checks) {
+            checks.Expect(!SpFolders::AppDataFolder().IsWriteable(), "the library is read-only");
+            checks.Expect(raw->_OptionOpenTavraLib_Action(), "the command answers true");
+            checks.ExpectEq(int(boxes.Requests().size()), 2, "boxes");
+            if (boxes.Requests().size() == 2)
+                checks.Expect(boxes.Requests()[1].message ==
+                                  QStringLiteral("ライブラリを編集する権限がありません") + QChar(13) +
+                                      QStringLiteral("タヴラのインストールされているフォルダが書き込み禁止か、更新のためのアクセス権が"
+                                                     "ありません。ライブラリは表示できますが変更はできません。"),
+                              "the permission message");
+            checks.ExpectEq(FolderViewerMng::ViewerMng_CountViewer(), 1, "folder windows");
+        });
+    if (report.skipped) GTEST_SKIP() << report.text;
+    EXPECT_EQ(report.text, "");
+}
+
+}  // namespace
