@@ -188,17 +188,11 @@ bool App::_FilePaper_Action() {
 }
 
 bool App::_ViewFavoriteFolder_Action() {
-    const std::shared_ptr<TavraPickUpFolder> favorite = SpFolders::Favorite();
-    if (!favorite) {
-        ErrMng::Error(QStringLiteral("お気に入りの作成に失敗しました。"));
-        return true;
-    }
-    if (const FolderViewerMng::ViewerPtr shower = FolderViewerMng::ViewerMng_GetViewerFromFolder(favorite->GetFolderItem())) {
-        shower->Show();
-        BringForward(shower->ViewerWindow());
-        return true;
-    }
-    ViewerInterface::New()->Open(favorite);
+    FolderViewerMng::ViewerPtr shown;
+    if (const std::shared_ptr<TavraPickUpFolder> favorite = FolderViewerMng::FavoriteToOpen(&shown))
+        ViewerInterface::New()->Open(favorite);
+    else if (shown)
+        BringForward(shown->ViewerWindow());
     return true;
 }
 

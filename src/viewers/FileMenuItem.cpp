@@ -28,7 +28,11 @@ bool FileMenuItem::Choose() {
     if (item.IsNull()) return false;
     if (FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item)) {
         if (const FolderViewerMng::ViewerPtr viewer = FolderViewerMng::GetFrontViewer()) {
+            // With Option (or the new-window setting) the viewer opens the folder in a window of
+            // its own and answers false: that window is the one, no second goes after it.
+            const int32_t before = FolderViewerMng::ViewerMng_CountViewer();
             if (viewer->Open(TavraFolderMng::NewTavraFolderForMainView(item))) return true;
+            if (FolderViewerMng::ViewerMng_CountViewer() > before) return true;
         }
     }
     TavraViewersMng::OpenFolderItem(item);

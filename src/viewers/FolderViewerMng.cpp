@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
 #include "framework/Volumes.h"
 #include "model/BasicFileInfo.h"
 #include "model/TavraFolderMng.h"
+#include "model/TavraPickUpFolder.h"
 #include "platform/WindowOrder.h"
 #include "settings/SpFolders.h"
 #include "viewers/FolderViewerMngState.h"
@@ -66,6 +68,20 @@ ViewerPtr ViewerMng_GetViewerFromFolder(const FolderItem& item) {
         if (folder->GetFolderItem().NativePathBytes() == item.NativePathBytes()) return viewer;
     }
     return nullptr;
+}
+
+std::shared_ptr<TavraPickUpFolder> FavoriteToOpen(ViewerPtr* shown) {
+    const std::shared_ptr<TavraPickUpFolder> favorite = SpFolders::Favorite();
+    if (!favorite) {
+        ErrMng::Error(QStringLiteral("お気に入りの作成に失敗しました。"));
+        return nullptr;
+    }
+    if (const ViewerPtr shower = ViewerMng_GetViewerFromFolder(favorite->GetFolderItem())) {
+        shower->Show();
+        if (shown) *shown = shower;
+        return nullptr;
+    }
+    return favorite;
 }
 
 ViewerPtr ViewerMng_GetViewerFromWindow(const QWidget* window) {

@@ -17,6 +17,7 @@
 #include "framework/FolderItem.h"
 
 class QWidget;
+class TavraPickUpFolder;
 class ToolBarDB;
 class ViewerInterface;
 
@@ -44,6 +45,10 @@ void ViewerMng_ViewerRegisterSelf(const ViewerPtr& viewer);
 void ViewerMng_UnRegisterViewerSelf(const ViewerInterface* viewer);
 // The first viewer whose current folder exists at exactly the item's path; null when none.
 ViewerPtr ViewerMng_GetViewerFromFolder(const FolderItem& item);
+// The favourites pickup as "お気に入りを開く" shows it: a viewer already showing it is shown
+// (`shown` gets it) and null comes back; a pickup that cannot be made is reported ("お気に入りの
+// 作成に失敗しました。") and null comes back; else the pickup, for the caller to open.
+std::shared_ptr<TavraPickUpFolder> FavoriteToOpen(ViewerPtr* shown = nullptr);
 // The first viewer whose window is this very window.
 ViewerPtr ViewerMng_GetViewerFromWindow(const QWidget* window);
 // The viewer of the frontmost folder window in the activation order (WindowOrder); null when

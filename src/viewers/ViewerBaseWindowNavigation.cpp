@@ -85,15 +85,8 @@ bool ViewerBaseWindow::_ViewGoFolder_Action() {
 
 // A window already showing the favourites comes to the front instead of a second one showing it.
 bool ViewerBaseWindow::_ViewFavoriteFolder_Action() {
-    const std::shared_ptr<TavraPickUpFolder> favorite = SpFolders::Favorite();
-    if (!favorite) {
-        ErrMng::Error(QStringLiteral("お気に入りの作成に失敗しました。"));
-        return true;
-    }
-    if (const FolderViewerMng::ViewerPtr shower = FolderViewerMng::ViewerMng_GetViewerFromFolder(favorite->GetFolderItem())) {
-        shower->Show();
-        return true;
-    }
+    const std::shared_ptr<TavraPickUpFolder> favorite = FolderViewerMng::FavoriteToOpen();
+    if (!favorite) return true;
     if (const std::shared_ptr<ViewerInterface> viewer = Viewer()) viewer->Open(favorite);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -352,6 +353,10 @@ TEST(AppQtQuitEventTest, TheQuitEventGoesOnOnlyOnceAccepted) {
     app.reset();
     AppWindowOpeners::Reset();
     Menu::ResetForTesting();
+    // The quit that went on marked this thread's event loops to end at once (a dialog's exec in a
+    // later test would return without showing); one turn of the application's own loop clears it.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 }  // namespace

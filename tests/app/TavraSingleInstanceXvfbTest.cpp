@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/ProgramRunEnvironment.h"
 #include "support/Sandbox.h"
 
 namespace {
@@ -69,15 +70,8 @@ TEST(TavraSingleInstanceXvfbTest, SecondLaunchHandsItsFolderToTheRunningProgram)
     box.MakeFolder(QStringLiteral("run"));
     ASSERT_EQ(::chmod(box.PathBytes(QStringLiteral("run")).constData(), 0700), 0);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), box.Path(QStringLiteral("home")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), box.Path(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), box.Path(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), box.Path(QStringLiteral("cache")));
+    QProcessEnvironment env = ProgramRunEnvironment(box);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), box.Path(QStringLiteral("run")));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("DISPLAY"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("TAVRA_EXE"), exe);
     env.insert(QStringLiteral("TAVRA_LOG"), box.Path(QStringLiteral("run1.log")));
     env.insert(QStringLiteral("TAVRA_LOG2"), box.Path(QStringLiteral("run2.log")));

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ProgramRunEnvironment.h"
 #include "support/Sandbox.h"
 
 namespace {
@@ -102,14 +103,7 @@ protected:
     }
 
     RunOutput Run(const QString& moveTo, const QString& shot) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), box.Path(QStringLiteral("home")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), box.Path(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), box.Path(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), box.Path(QStringLiteral("cache")));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.remove(QStringLiteral("DISPLAY"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcessEnvironment env = ProgramRunEnvironment(box);
         env.insert(QStringLiteral("TAVRA_EXE"), m_exe);
         env.insert(QStringLiteral("TAVRA_LOG"), box.Path(QStringLiteral("run.log")));
         if (!moveTo.isEmpty()) env.insert(QStringLiteral("MOVE_TO"), moveTo);

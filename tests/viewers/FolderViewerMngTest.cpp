@@ -2,12 +2,14 @@
 // the tool-bar folder wipe, the front viewer.
 #include <QWidget>
 
+#include "framework/InputState.h"
 #include "platform/WindowOrder.h"
 #include "settings/DictionaryServices.h"
 #include "style/ToolBarDB.h"
 #include "style/ToolBarItemView.h"
 #include "style/ToolBarStore.h"
 #include "support/SyslogLines.h"
+#include "viewers/FileMenuItem.h"
 #include "ViewersTestSupport.h"
 
 namespace {
@@ -203,6 +205,27 @@ TEST_F(FolderViewerMngTest, OpeningRulesAndHomeFolder) {
     EXPECT_EQ(FolderViewerMng::ViewerMng_HomeFolder().NativePathBytes(), set.NativePathBytes());
     ASSERT_TRUE(QDir(set.NativePath()).removeRecursively());
     EXPECT_EQ(FolderViewerMng::ViewerMng_HomeFolder().NativePathBytes(), box.Home().NativePathBytes());
+}
+
+TEST_F(FolderViewerMngTest, AFolderChosenFromAMenuWithOptionOpensOneWindow) {
+    WindowOrder::Install();
+    WindowOrder::ResetForTesting();
+    const ViewerInterfacePtr front = FolderViewerMng::OpenNewFolderViewer(box.MakeFolder(QStringLiteral("front")));
+    ASSERT_TRUE(front);
+    WindowOrder::BringToFront(front->ViewerWindow());
+    const FolderItem chosen = box.MakeFolder(QStringLiteral("chosen"));
+    for (const bool option : {false, true}) {
+        SCOPED_TRACE(option ? "Option held" : "no Option");
+        const int32_t before = FolderViewerMng::ViewerMng_CountViewer();
+        ScopedFakeInputState keys;
+        keys.SetModifiers(option ? Qt::AltModifier : Qt::NoModifier);
+        FileMenuItem item(chosen);
+        EXPECT_TRUE(item.Event_Action());
+        // Without Option the front window shows it; with Option one new window does.
+        EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), before + (option ? 1 : 0));
+        EXPECT_TRUE(FolderViewerMng::ViewerMng_GetViewerFromFolder(chosen));
+    }
+    WindowOrder::ResetForTesting();
 }
 
 }  // namespace
