@@ -42,8 +42,10 @@ function(tavra_module name)
   endif()
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  # A module whose folder has no sources yet makes no library; its users link nothing for it.
+  # Static libraries may link each other both ways (the linker line repeats them).
   foreach(d IN LISTS M_DEPENDS)
-    target_link_libraries(${target} PUBLIC tavra_${d})
+    target_link_libraries(${target} PUBLIC $<TARGET_NAME_IF_EXISTS:tavra_${d}>)
   endforeach()
   foreach(q IN LISTS TAVRA_QT_COMMON M_QT)
     target_link_libraries(${target} PUBLIC Qt6::${q})
