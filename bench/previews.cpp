@@ -1,8 +1,10 @@
 // Main-thread stalls of the folder window's picture panes, with the event loop running, on photos
 // made once in $TMPDIR/tavra-bench-previews-v1 (a marker file beside each folder tells a finished
 // one): 200 JPEGs of 3000 x 2000 (every sixth progressive) and 1,000 rows that are hard links to
-// them. Usage: bench_previews [corpus folder] [single|list] [warm] (an empty first argument keeps
-// the default place; "warm" uses the type icons once before the single view, as its grid has). Run it pinned (taskset -c 2-7). Prints the figures against each target, and
+// them. Usage: bench_previews [corpus folder] [single|list] [warm|previews] (an empty first argument
+// keeps the default place; "warm" uses the type icons once before the single view, as its grid has;
+// "previews" loads every photo's preview at 256 pixels first, as a grid of that size leaves them,
+// so that each placeholder scales a preview instead of showing the type icon). Run it pinned (taskset -c 2-7). Prints the figures against each target, and
 // exits with 2 when one is missed.
 //
 // A stall is measured by a heartbeat: a precise 1 ms timer on the main thread records the longest
@@ -42,6 +44,8 @@
 #include "CorpusFolder.h"
 #include "ViewerCorpus.h"
 #include "framework/FolderItem.h"
+#include "model/TavraFile.h"
+#include "model/TavraFileView.h"
 #include "model/TavraFolder.h"
 #include "panels/TavraFolderListbox.h"
 #include "panels/TavraSingleViewPanel.h"
@@ -175,6 +179,7 @@ public:
     double longestArrival = 0;
     double longestPaint = 0;
     double longestPicturePaint = 0;
+    std::vector<double> paints;
     void OnImageLoaded() override {
         const double start = BenchNowMs();
         TavraSingleViewPanel::OnImageLoaded();
@@ -187,6 +192,7 @@ protected:
         TavraSingleViewPanel::paintEvent(event);
         const double ms = BenchNowMs() - start;
         longestPaint = std::max(longestPaint, ms);
+        paints.push_back(ms);
         // The loaded photo (not a placeholder) on screen.
         if (Image() && Image()->Width() == 3000) longestPicturePaint = std::max(longestPicturePaint, ms);
     }
@@ -211,7 +217,7 @@ bool RunUntil(const std::function<bool()>& done, int limitMs) {
     return done();
 }
 
-void BenchSingleView(const QString& photos, bool warm) {
+void BenchSingleView(const QString& photos, bool warm, bool previews) {
     const ViewerInterfacePtr viewer = OpenCorpusViewer(photos, kPreviewPhotos);
     if (!viewer) {
         gPreviewsAllMet = false;
@@ -223,6 +229,18 @@ void BenchSingleView(const QString& photos, bool warm) {
         const double start = BenchNowMs();
         (void)Thumbnailer::Icon(viewer->Folder()->GetContentsAtNum(1)->GetFolderItem(), 200);
         std::printf("Warm-up: the first type icon %.2f ms\n", BenchNowMs() - start);
+    }
+    if (previews) {
+        const double start = BenchNowMs();
+        int loaded = 0;
+        for (int32_t n = 1; n <= viewer->Folder()->Count(); ++n) {
+            const TavraFilePtr item = viewer->Folder()->GetContentsAtNum(n);
+            item->FileView()->ImgSize = 256;
+            item->Preview(true);
+            loaded += item->IsPreviewLoaded() ? 1 : 0;
+        }
+        std::printf("Previews: %d of %d loaded at 256 px in %.0f ms (before the steps)\n", loaded,
+                    viewer->Folder()->Count(), BenchNowMs() - start);
     }
     PreviewsTimedPanel panel;
     panel.resize(1280, 800);
@@ -282,9 +300,10 @@ void BenchSingleView(const QString& photos, bool warm) {
     std::printf("  steps 2 on: %lld of %zu stalls at 16 ms or more; 99th percentile %.2f ms, second longest %.2f ms\n",
                 static_cast<long long>(std::count_if(later.begin(), later.end(), [](double ms) { return ms >= 16; })),
                 later.size(), later[later.size() * 99 / 100], later[later.size() - 2]);
-    std::printf("  longest paint %.2f ms (of the loaded photo %.2f ms), longest picture arrival (OnImageLoaded) "
-                "%.2f ms\n",
-                panel.longestPaint, panel.longestPicturePaint, panel.longestArrival);
+    std::printf("  longest paint %.2f ms (median %.2f ms over %zu; of the loaded photo %.2f ms), longest picture "
+                "arrival (OnImageLoaded) %.2f ms\n",
+                panel.longestPaint, Median(panel.paints), panel.paints.size(), panel.longestPicturePaint,
+                panel.longestArrival);
     std::printf("  showing the panel (before the steps) %.2f ms\n", showMs);
     std::printf("  loads started %lld, cancelled %lld, shown %lld\n", static_cast<long long>(panel.LoadsStarted()),
                 static_cast<long long>(panel.LoadsCancelled()), static_cast<long long>(panel.LoadsShown()));
@@ -362,7 +381,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    if (only.isEmpty() || only == QLatin1String("single")) BenchSingleView(photos, argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("warm"));
+    if (only.isEmpty() || only == QLatin1String("single")) BenchSingleView(photos, argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("warm"),
+                        argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("previews"));
     if (only.isEmpty() || only == QLatin1String("list")) BenchListPreview(rows);
     return gPreviewsAllMet ? 0 : 2;
 }

@@ -39,6 +39,7 @@ set(TAVRA_FUZZ_SOURCES
   src/platform/CGImage.cpp
   src/platform/CGImageRef.cpp
   src/platform/OSLib.cpp
+  src/platform/SingleInstanceMessage.cpp
   src/platform/SystemLog.cpp
   src/platform/exif/ExifTags.cpp
   src/platform/exif/ImageProperties.cpp

@@ -6,6 +6,8 @@
 #include "app/standins/AppWindowOpeners.h"
 #include "model/TavraFolderMng.h"
 #include "model/TavraPickupMng.h"
+#include "picturewindow/PVTDB.h"
+#include "picturewindow/PVTPref.h"
 #include "settings/AppPref.h"
 #include "settings/SpFolders.h"
 #include "style/TavraThemeMng.h"
@@ -114,9 +116,18 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     viewers.Quit = [] { FolderViewerMng::TerminateFolderViewerMng(); };
     rows.push_back(std::move(viewers));
 
+    // Read once the folder windows are back.
     AppModuleRow pvtPref = Row("PVTPref");
+    pvtPref.Start = [] { PVTPref::InitPVTPref(); };
+    pvtPref.Save = [] { PVTPref::SavePVTPref(); };
     pvtPref.SaveRank = SavePVTPref;
     rows.push_back(std::move(pvtPref));
+
+    // The open-picture registry: empty from here on; its pictures are let go after the loop.
+    AppModuleRow pvtdb = Row("PVTDB");
+    pvtdb.Start = [] { PVTDB::InitPVTDB(); };
+    pvtdb.Finalise = [] { PVTDB::ReleasePVTDB(); };
+    rows.push_back(std::move(pvtdb));
 
     AppModuleRow labels = Row("LabelMenu", {QStringLiteral("初期化：タヴラアプリケーション")});
     labels.Start = [this] { InitLabelMenu(); };

@@ -6,6 +6,7 @@
 #include "model/ModelRegistry.h"
 #include "model/TavraPickupMng.h"
 #include "panels/FNameEditor.h"
+#include "picedit/PicEditClasses.h"
 #include "platform/PlatformLog.h"
 #include "platform/WindowOrder.h"
 #include "style/TavraStyleGraphics.h"
@@ -19,6 +20,7 @@ void InstallAll() {
     PlatformLog::SetErrorLogger([](const QString& sender, const QString& message) { ErrMng::LogError(sender, message); });
     ModelRegistry::RegisterArchiveClasses();
     TaskClasses::RegisterArchiveClasses();
+    PicEditClasses::RegisterArchiveClasses();
     ModelRegistry::InstallFolderFactory();
     ModelPictures::SetPictureFactory([](int32_t width, int32_t height, int32_t depth) -> PicturePtr {
         return MPicMng::NewMPicture(width, height, depth);

@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 
 #include "controls/ProjectCursors.h"
 #include "platform/DesktopLaunch.h"
@@ -39,8 +42,12 @@ QIcon ApplicationIcon() {
     const QString folder = AppIconFolder();
     if (!folder.isEmpty()) {
         for (int size : kAppIconSizes) {
-            const QString file = QStringLiteral("%1/%2x%2/apps/tavra.png").arg(folder).arg(size);
-            if (QFileInfo(file).isFile()) icon.addFile(file, QSize(size, size));
+            // Read as PNG without asking the image plug-ins: probing the format loads every one of
+            // them, which QIcon::addFile would do at start-up before the first window shows.
+            QImageReader reader(QStringLiteral("%1/%2x%2/apps/tavra.png").arg(folder).arg(size), "png");
+            reader.setAutoDetectImageFormat(false);
+            const QImage image = reader.read();
+            if (image.size() == QSize(size, size)) icon.addPixmap(QPixmap::fromImage(image));
         }
     }
     if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("tavra"));

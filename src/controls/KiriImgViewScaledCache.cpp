@@ -44,6 +44,18 @@ QImage scaledCacheComposed(const Picture& picture, const QRect& part, const QCol
     return out;
 }
 
+// The whole picture reduced into target (both factors below 1), in bands small enough for Reduce
+// to keep on the calling thread.
+void scaledCacheReduceInBands(const Picture& picture, QImage& target) {
+    const double kx = double(target.width()) / picture.Width();
+    const double ky = double(target.height()) / picture.Height();
+    const QImage source = scaledCacheSourceView(picture);
+    for (int top = 0; top < target.height(); top += kScaledCacheFittedBand) {
+        const QRect band(0, top, target.width(), std::min(kScaledCacheFittedBand, target.height() - top));
+        KiriImgViewReduce::Reduce(source, QPoint(0, 0), picture.Image().size(), kx, ky, target, QPoint(0, 0), band);
+    }
+}
+
 }  // namespace
 
 QSize KiriImgViewScaledCache::MaxSize(const QSize& view) {
@@ -66,16 +78,32 @@ QImage KiriImgViewScaledCache::Fitted(const Picture& picture, const QSize& scale
     if (scaled.width() >= picture.Width() || scaled.height() >= picture.Height()) return QImage();
     QImage fitted(scaled, QImage::Format_RGB32);
     if (fitted.isNull()) return QImage();
-    const double kx = double(scaled.width()) / picture.Width();
-    const double ky = double(scaled.height()) / picture.Height();
     // In bands small enough for Reduce to keep on the calling thread: made ahead on a worker, it
     // should not take the cores the main thread needs.
-    const QImage source = scaledCacheSourceView(picture);
-    for (int top = 0; top < scaled.height(); top += kScaledCacheFittedBand) {
-        const QRect band(0, top, scaled.width(), std::min(kScaledCacheFittedBand, scaled.height() - top));
-        KiriImgViewReduce::Reduce(source, QPoint(0, 0), picture.Image().size(), kx, ky, fitted, QPoint(0, 0), band);
-    }
+    scaledCacheReduceInBands(picture, fitted);
     return fitted;
+}
+
+bool KiriImgViewScaledCache::ScaleOnThisThread(const Picture& picture, QImage& target) {
+    if (picture.IsNull() || picture.HasMask() || target.isNull() || target.depth() != 32) return false;
+    // Written as RGB32 whatever the target's 32-bit format: every pixel comes out opaque.
+    QImage out(target.bits(), target.width(), target.height(), target.bytesPerLine(), QImage::Format_RGB32);
+    if (target.width() < picture.Width() && target.height() < picture.Height()) {
+        scaledCacheReduceInBands(picture, out);
+        return true;
+    }
+    const QImage source = scaledCacheSourceView(picture);
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, out.size() != source.size());
+    const QRectF whole(QPointF(0, 0), QSizeF(out.size()));
+    // A bilinear sample depends only on its own position, so the bands join without a seam; a
+    // band of this many rows is fewer spans than the painter shares out over threads.
+    for (int top = 0; top < out.height(); top += kScaledCacheFittedBand) {
+        p.setClipRect(QRect(0, top, out.width(), std::min(kScaledCacheFittedBand, out.height() - top)));
+        p.drawImage(whole, source);
+    }
+    return true;
 }
 
 QImage KiriImgViewScaledCache::bufferImage(const QSize& size, const QSize& capacity) {

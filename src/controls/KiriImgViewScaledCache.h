@@ -40,6 +40,13 @@ public:
     // ahead on another thread; a null image for a masked picture or when nothing is reduced both
     // ways (those are cheap or rare enough to scale at paint time). Any thread.
     static QImage Fitted(const Picture& picture, const QSize& scaled);
+    // The whole picture scaled into target (opaque RGB32 pixels, target's size) on the calling
+    // thread alone, whichever way it goes: reductions both ways average as Fitted does, anything
+    // else is bilinear. Qt's own smooth scaling hands large pictures to its global thread pool and
+    // waits for it; this never does (every draw or reduction call stays under the row counts at
+    // which Qt or Reduce spread the work). False, target untouched, for a null or masked picture
+    // or a target that is not 32-bit. Any thread.
+    static bool ScaleOnThisThread(const Picture& picture, QImage& target);
 
     // Copies made because the picture, factor, view size or background changed.
     int64_t Remakes() const { return m_remakes; }

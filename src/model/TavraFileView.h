@@ -80,6 +80,9 @@ public:
     // mask or cache. Errors reach the caller.
     void PlotContent(Graphics& g, const FileCellContent& content, int32_t x, int32_t y, int32_t width,
                      int32_t height);
+    // What the cell shows of the item; image is the fallback icon square of `side` pixels when
+    // no preview is given (which sets the item's IconSize).
+    FileCellContent ContentOf(TavraFile& item, const PicturePtr& preview, int32_t side);
 
     // Side of the square image area in points; set by the owner.
     std::atomic<int32_t> ImgSize{0};
@@ -133,9 +136,6 @@ private:
     void drawContent(Graphics& g, Graphics* m, const PicturePtr& cellPicture, const FileCellContent& content,
                      int32_t x, int32_t y);
 
-    // What the cell shows of the item; image is the fallback icon square of `side` pixels when
-    // no preview is given.
-    FileCellContent ContentOf(TavraFile& item, const PicturePtr& preview, int32_t side);
     // The cached picture when it is still valid for the selection and size; else null.
     PicturePtr CachedFor(bool selected, int32_t width, int32_t height);
 

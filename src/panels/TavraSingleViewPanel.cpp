@@ -1,21 +1,42 @@
 #include "panels/TavraSingleViewPanel.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 
 #include <algorithm>
 #include <exception>
 
 #include "controls/KeyText.h"
+#include "controls/KiriImgViewScaledCache.h"
 #include "foundation/ErrMng.h"
 #include "foundation/KiriCallback.h"
 #include "framework/Graphics.h"
 #include "model/BasicFileInfo.h"
+#include "model/CellStyle.h"
+#include "model/CellStyleGraphics.h"
+#include "model/FileCellGeometry.h"
 #include "model/TavraFileView.h"
+#include "style/ImageTemplate.h"
 #include "viewers/ViewerInterface.h"
-#include "viewers/standins/TOpenImage.h"
+#include "picedit/TOpenImage.h"
 
 namespace {
 const QString kSingleViewLogSender = QStringLiteral("TavraSingleViewPanel");
+// Scaled previews kept: the item stepped from and a few before it (about 0.6 MB each at 1280 x 800).
+constexpr size_t kKeptFittedPreviews = 4;
+// Rows of the placeholder drawn at a time: below the 96 at which Qt shares a draw out.
+constexpr int32_t kPlaceholderBandRows = 64;
+
+void copyDrawingState(const Graphics& from, Graphics& to) {
+    to.SetForeColor(from.ForeColor());
+    to.SetPenWidth(from.PenWidth());
+    to.SetPenHeight(from.PenHeight());
+    to.SetTextFont(from.TextFont());
+    to.SetTextSize(from.TextSize());
+    to.SetBold(from.Bold());
+    to.SetItalic(from.Italic());
+    to.SetUnderline(from.Underline());
+}
 }  // namespace
 
 TavraSingleViewPanel::TavraSingleViewPanel(QWidget* parent) : KiriImgViewEdit(parent) {
@@ -99,14 +120,140 @@ bool TavraSingleViewPanel::plotPlaceholder(TavraFile& item, Picture& holder) {
     try {
         const std::shared_ptr<TavraFileView> cell = item.FileView();
         if (!cell) return false;
-        cell->ImgSize = int32_t(std::min(width() * 0.5, height() * 0.5));
-        cell->PlotImgView(holder.Graphics(), item, 0, 0, holder.Width(), holder.Height(), false, 72);
+        const auto side = int32_t(std::min(width() * 0.5, height() * 0.5));
+        cell->ImgSize = side;
+        const std::shared_ptr<CellImageTemplate> frame = cellFrame(*cell);
+        // What PlotImgView draws, with the preview at the size it is drawn at where that can be
+        // made here.
+        PicturePtr image;
+        const FolderItem f = item.GetFolderItem();
+        const bool isFile = !f.IsNull() && !f.Directory();
+        if (isFile && item.IsPreviewLoaded()) image = item.LoadedPreview();
+        if (image && !image->IsNull() && !image->HasMask()) {
+            if (const PicturePtr fitted = fittedPreview(image, drawnSize(frame.get(), image->Image().size())))
+                image = fitted;
+        }
+        // Without a preview, the icon square the cell would make, made here the same way.
+        if (!image) image = iconSquare(item, side);
+        FileCellContent content;
+        if (isFile || !image) {
+            content = cell->ContentOf(item, image, side);
+        } else {
+            // A folder: the cell shows its icon square, name and selection.
+            content.Selected = item.IsSelected();
+            content.Name = item.DisplayName();
+            content.Image = image;
+        }
+        const bool unscaled = content.Image && !content.Image->IsNull() && !content.Image->HasMask() &&
+                              drawnSize(nullptr, content.Image->Image().size()) == content.Image->Image().size();
+        if (!frame && unscaled)
+            plotInBands(*cell, content, holder);
+        else
+            cell->PlotContent(holder.Graphics(), content, 0, 0, holder.Width(), holder.Height());
         cell->ReleaseImg();
         return true;
     } catch (const std::exception& e) {
         ErrMng::LogError(kSingleViewLogSender, QStringLiteral("仮の画像を作れません : ") + QString::fromUtf8(e.what()));
         return false;
     }
+}
+
+void TavraSingleViewPanel::plotInBands(TavraFileView& cell, const FileCellContent& content, Picture& holder) {
+    // Qt shares a draw of more than about 95 rows out over its global thread pool and waits for
+    // it there; the cell drawn once per band of rows, clipped to it, keeps every draw on this
+    // thread and lights the same pixels as one drawing. The drawing object is one over a painter
+    // of the placeholder's own, so that the cell draws at its usual place (the cell's rounding
+    // is not made for coordinates above the picture).
+    const int32_t w = holder.Width();
+    const int32_t h = holder.Height();
+    Graphics& out = holder.Graphics();
+    // A masked placeholder takes the drawing into its mask too: drawn in one go.
+    if (holder.HasMask() || holder.IsNull()) {
+        cell.PlotContent(out, content, 0, 0, w, h);
+        return;
+    }
+    QPainter painter(&holder.Image());
+    Graphics g(painter, w, h);
+    for (int32_t top = 0; top < h; top += kPlaceholderBandRows) {
+        painter.setClipRect(QRect(0, top, w, std::min(kPlaceholderBandRows, h - top)));
+        // Every band starts from the state the placeholder's drawing object has.
+        copyDrawingState(out, g);
+        cell.PlotContent(g, content, 0, 0, w, h);
+    }
+    // Left as one drawing would leave it.
+    copyDrawingState(g, out);
+}
+
+PicturePtr TavraSingleViewPanel::iconSquare(TavraFile& item, int32_t side) {
+    if (side < 1) return nullptr;
+    // The last square again while nobody else holds it: fresh memory costs a page fault per 4 KiB.
+    if (m_iconSquare && m_iconSquare.use_count() == 1 && m_iconSquare->Width() == side &&
+        m_iconSquare->Height() == side && !m_iconSquare->HasMask())
+        m_iconSquare->Image().fill(0xFFFFFFFFu);
+    else
+        m_iconSquare = Picture::New(side, side);
+    if (!m_iconSquare || m_iconSquare->IsNull()) return nullptr;
+    // The icon at half the square, centred by its own size, as Graphics::DrawPicture draws it but
+    // a band of rows at a time (see plotInBands).
+    item.IconSize = side / 2;
+    const PicturePtr icon = item.Icon();
+    if (icon && !icon->IsNull()) {
+        const QImage colour = icon->HasMask() ? icon->ToQImageWithAlpha() : icon->Image();
+        const QPoint at((side - icon->Width()) / 2, (side - icon->Height()) / 2);
+        QPainter p(&m_iconSquare->Image());
+        for (int32_t top = 0; top < colour.height(); top += kPlaceholderBandRows) {
+            const QRect rows(0, top, colour.width(), std::min(kPlaceholderBandRows, colour.height() - top));
+            p.drawImage(at + rows.topLeft(), colour, rows);
+        }
+    }
+    return m_iconSquare;
+}
+
+PicturePtr TavraSingleViewPanel::fittedPreview(const PicturePtr& preview, const QSize& size) {
+    if (!preview || preview->IsNull() || preview->HasMask()) return nullptr;
+    if (size.isEmpty() || size == preview->Image().size()) return nullptr;
+    const qint64 pixels = preview->Image().cacheKey();
+    for (auto kept = m_fittedPreviews.begin(); kept != m_fittedPreviews.end(); ++kept) {
+        if (kept->source.lock() != preview || kept->pixels != pixels || kept->size != size) continue;
+        FittedPreview entry = std::move(*kept);
+        m_fittedPreviews.erase(kept);
+        m_fittedPreviews.push_back(std::move(entry));
+        return m_fittedPreviews.back().fitted;
+    }
+    const PicturePtr fitted = Picture::New(size.width(), size.height());
+    if (!fitted || fitted->IsNull() || !KiriImgViewScaledCache::ScaleOnThisThread(*preview, fitted->Image()))
+        return nullptr;
+    ++m_previewsScaled;
+    if (m_fittedPreviews.size() >= kKeptFittedPreviews) m_fittedPreviews.erase(m_fittedPreviews.begin());
+    m_fittedPreviews.push_back(FittedPreview{preview, pixels, size, fitted});
+    return fitted;
+}
+
+std::shared_ptr<CellImageTemplate> TavraSingleViewPanel::cellFrame(TavraFileView& cell) {
+    std::unique_ptr<CellStyleGraphics>& drawer = cell.ShouldDrawAsPickup ? m_pickupCellDrawer : m_cellDrawer;
+    if (!drawer)
+        drawer = CellStyleGraphics::ForPackage(cell.ShouldDrawAsPickup ? QStringLiteral("app.folderView.panel.pickup")
+                                                                       : QStringLiteral("app.folderView.panel"));
+    const std::shared_ptr<CellStyle> style = drawer ? drawer->CellStyleOf() : nullptr;
+    return style ? style->PropCellTemplate(QStringLiteral("iconTemplate")) : nullptr;
+}
+
+QSize TavraSingleViewPanel::drawnSize(const CellImageTemplate* frame, const QSize& picture) const {
+    const auto side = int32_t(std::min(width() * 0.5, height() * 0.5));
+    if (side < 1 || picture.isEmpty()) return QSize();
+    if (!frame) {
+        // The plain cell fits the picture into its square; a fitted size fits to itself.
+        const FileCellGeometry::CellArea fit = FileCellGeometry::FitImage(side, 0, 0, picture.width(), picture.height());
+        return QSize(fit.Width, fit.Height);
+    }
+    const auto* framed = dynamic_cast<const ImageTemplate*>(frame);
+    if (!framed || framed->ClopMethod < 0) return QSize();
+    const QRect at = ImageTemplate::PictureRect(picture.width(), picture.height(), side, framed->ClopMethod);
+    // The template would scale a copy of this size again where its rounding does not come back
+    // to the same size: that one is left to it.
+    if (at.isEmpty() || ImageTemplate::PictureRect(at.width(), at.height(), side, framed->ClopMethod).size() != at.size())
+        return QSize();
+    return at.size();
 }
 
 void TavraSingleViewPanel::showEvent(QShowEvent* event) {

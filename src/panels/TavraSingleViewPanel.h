@@ -14,6 +14,12 @@
 // Stepping costs no one-time work: when the panel is shown or resized while shown, it makes its
 // placeholder picture at the new size and draws one placeholder of the folder's first entry (on a
 // cell of its own) into it, which loads the icon theme, the cell's frame and font at that size.
+// No placeholder waits for Qt's global thread pool, which Qt's smooth scaling and its larger
+// draws are shared out over (the main thread would wait there while the pool is busy): the panel
+// scales the cell's preview itself, on the main thread alone, to the size the cell draws it at,
+// keeping the last few copies so that stepping back and forth scales nothing again; a plain
+// cell is then drawn a band of rows at a time. A framed cell (a theme's template) is drawn in one
+// go, and its template may share its own scaling out.
 //
 // Threads: main thread only; the loader runs on the viewer's worker and its result arrives through
 // the task's completion callback on the main thread. Failures: an unreadable file leaves the
@@ -22,6 +28,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "model/TavraFile.h"
 #include "model/TavraFolder.h"
@@ -29,6 +36,11 @@
 #include "panels/KiriImgViewEdit.h"
 #include "panels/TavraPanelBaseIF.h"
 #include "tasks/Task.h"
+
+class CellImageTemplate;
+class CellStyleGraphics;
+class TavraFileView;
+struct FileCellContent;
 
 class TavraSingleViewPanel : public KiriImgViewEdit, public TavraPanelBaseIF {
     Q_OBJECT
@@ -73,6 +85,8 @@ public:
     int64_t LoadsStarted() const { return m_loadsStarted; }
     int64_t LoadsCancelled() const { return m_loadsCancelled; }
     int64_t LoadsShown() const { return m_loadsShown; }
+    // Previews scaled for placeholders (a kept copy drawn again is not counted).
+    int64_t PreviewsScaled() const { return m_previewsScaled; }
 
 protected:
     // The loader for the file; tests hand in their own kinds.
@@ -94,6 +108,19 @@ private:
     void showPlaceholder(TavraFile& item);
     // Draws the item's cell into the picture at the placeholder's layout; false when it cannot.
     bool plotPlaceholder(TavraFile& item, Picture& holder);
+    // Draws the content into the placeholder a band of rows at a time (see the source).
+    void plotInBands(TavraFileView& cell, const FileCellContent& content, Picture& holder);
+    // The item's icon centred on a white square of that side, as the cell makes it without a
+    // preview (which sets the item's IconSize); null when it cannot be made.
+    PicturePtr iconSquare(TavraFile& item, int32_t side);
+    // The preview scaled to size, from the kept copies or made now; null where it is drawn
+    // unscaled anyway (or size is empty, or the preview is masked).
+    PicturePtr fittedPreview(const PicturePtr& preview, const QSize& size);
+    // The frame template of the cell's kind; null for a plain cell.
+    std::shared_ptr<CellImageTemplate> cellFrame(TavraFileView& cell);
+    // The size the placeholder's cell draws a picture of that size at, with that frame (null: a
+    // plain cell); empty where a copy of that size would be scaled again by the frame.
+    QSize drawnSize(const CellImageTemplate* frame, const QSize& picture) const;
     // The one-time work of the first step done ahead, for the panel's present size (see above).
     void prepareForSteps();
     // A white picture for the placeholder: the previous one again when it has the size.
@@ -119,4 +146,19 @@ private:
     int64_t m_loadsStarted = 0;
     int64_t m_loadsCancelled = 0;
     int64_t m_loadsShown = 0;
+    // The last scaled previews, newest last; an entry holds its source weakly and is valid while
+    // that picture lives with the same pixels.
+    struct FittedPreview {
+        std::weak_ptr<Picture> source;
+        qint64 pixels = 0;
+        QSize size;
+        PicturePtr fitted;
+    };
+    std::vector<FittedPreview> m_fittedPreviews;
+    int64_t m_previewsScaled = 0;
+    // The cell styles' drawers (plain and pickup), made on first use, to find a frame template.
+    std::unique_ptr<CellStyleGraphics> m_cellDrawer;
+    std::unique_ptr<CellStyleGraphics> m_pickupCellDrawer;
+    // The last icon square, made again over its old pixels while nobody else holds it.
+    PicturePtr m_iconSquare;
 };

@@ -1,5 +1,7 @@
 #include "tasks/PictureMemoryMng.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -21,7 +23,22 @@ int64_t GetTotalAllocatedMemoryByte() {
 
 int64_t GetTotalPictureCount() { return MPicMng::TotalPictureCount() + CPicMng::GetCountNativeOnMemory(); }
 
+int64_t DefaultBudgetByte(int64_t physicalBytes) {
+    constexpr int64_t kLeast = 512LL * 1024 * 1024;
+    constexpr int64_t kMost = 2048LL * 1024 * 1024;
+    if (physicalBytes <= 0) return kLeast;
+    return std::clamp(physicalBytes / 8, kLeast, kMost);
+}
+
+int64_t PhysicalMemoryByte() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) return 0;
+    return int64_t(pages) * int64_t(pageSize);
+}
+
 void InitPictureMemoryMng() {
+    CPicMng::SetMaxMemSizeByte(DefaultBudgetByte(PhysicalMemoryByte()));
     const DictionaryPtr dict = AppPref::AppPref_GetDict(kKey);
     if (!dict || !dict->HasKey(kKey) || !dict->HasKey(QStringLiteral("CompVer"))) return;
     if (dict->Value(QStringLiteral("CompVer")).Int32Value() > 100) return;

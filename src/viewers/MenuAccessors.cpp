@@ -1,5 +1,9 @@
 #include "viewers/MenuAccessors.h"
 
+#include <QHash>
+#include <QMenu>
+#include <QPointer>
+
 #include "framework/Exceptions.h"
 #include "framework/MenuItem.h"
 #include "style/MITheme.h"
@@ -24,13 +28,50 @@ T* AccessorsAs(MenuItem* item, const QString& name) {
     return typed;
 }
 
+// The accessors ask for the same fixed items many times in every enabling pass; a walk of the
+// bar for each would grow with the dynamic lists (favourites, windows, recent folders) in front of
+// them. The item found for a name is kept and answered again while it is alive, still has the
+// name and still hangs in the same bar (each menu up to a title of the bar holds it); anything
+// else walks the bar again.
+struct AccessorsFound {
+    QPointer<MenuBar> bar;
+    QHash<QString, QPointer<MenuItem>> items;
+};
+
+AccessorsFound& AccessorsCache() {
+    static AccessorsFound found;
+    return found;
+}
+
+bool AccessorsStillInBar(MenuItem* item, MenuBar& bar) {
+    MenuItem* child = item;
+    for (MenuItem* parent = item->ParentItem(); parent; child = parent, parent = parent->ParentItem()) {
+        const QMenu* menu = parent->SubMenu();
+        if (!menu || !menu->actions().contains(child)) return false;
+    }
+    return bar.Children().contains(child);
+}
+
 }  // namespace
 
 namespace MenuAccessors {
 
 MenuItem* Find(const QString& name) {
-    MenuItem* item = AccessorsBar().Lookup(name);
-    if (!item) throw NilObjectException(QStringLiteral("no menu item ") + name);
+    MenuBar& bar = AccessorsBar();
+    AccessorsFound& cache = AccessorsCache();
+    if (cache.bar != &bar) {
+        cache.items.clear();
+        cache.bar = &bar;
+    }
+    if (MenuItem* kept = cache.items.value(name).data()) {
+        if (kept->Name().compare(name, Qt::CaseInsensitive) == 0 && AccessorsStillInBar(kept, bar)) return kept;
+    }
+    MenuItem* item = bar.Lookup(name);
+    if (!item) {
+        cache.items.remove(name);
+        throw NilObjectException(QStringLiteral("no menu item ") + name);
+    }
+    cache.items.insert(name, item);
     return item;
 }
 

@@ -154,7 +154,8 @@ PicturePluginMenu* MPicPluginItem(int32_t index);
 namespace MenuAccessors {
 
 // The item of that name (case ignored) in the application's bar, installing the bar when none
-// is; raises NilObjectException when the bar does not hold it.
+// is; raises NilObjectException when the bar does not hold it. The item found is answered again,
+// without a walk of the bar, while it is alive, keeps its name and still hangs in that bar.
 MenuItem* Find(const QString& name);
 MenuItem* Find(const QString& name, int32_t index);
 // The same without raising: null when the bar does not hold the item.

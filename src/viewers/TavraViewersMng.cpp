@@ -8,7 +8,7 @@
 #include "tasks/TaskMng.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/OpenApp.h"
-#include "viewers/standins/PVT_TOpenImgOnDef.h"
+#include "picturewindow/PVT_TOpenImgOnDef.h"
 
 namespace {
 

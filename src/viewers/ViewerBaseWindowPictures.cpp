@@ -11,11 +11,11 @@
 #include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
-#include "viewers/standins/PicEditStandInStep.h"
-#include "viewers/standins/TPicEditCoreImageFilter.h"
-#include "viewers/standins/TPicEditReflect.h"
-#include "viewers/standins/TPicEditTurn.h"
-#include "viewers/standins/ZuCIFilter.h"
+#include "picedit/standins/PicEditStandInStep.h"
+#include "picedit/standins/TPicEditCoreImageFilter.h"
+#include "picedit/standins/TPicEditReflect.h"
+#include "picedit/standins/TPicEditTurn.h"
+#include "picedit/standins/ZuCIFilter.h"
 
 namespace {
 

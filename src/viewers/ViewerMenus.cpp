@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPointer>
+#include <QWidget>
 
 #include <optional>
 #include <utility>
@@ -28,7 +30,8 @@
 #include "viewers/ViewerInterface.h"
 #include "viewers/WindowMenuItem.h"
 #include "viewers/standins/HistorySearch.h"
-#include "viewers/standins/PVTDB.h"
+#include "picturewindow/PVTDB.h"
+#include "picturewindow/PVTItem.h"
 
 namespace {
 
@@ -42,10 +45,22 @@ struct MenusFavoriteStamp {
     }
 };
 
+// What a list menu was last built from and the entries it got: every enabling pass asks for the
+// Window and Recent Folders lists, and while neither the sources nor the menu changed the entries
+// stay as they are.
+struct MenusBuilt {
+    QList<QPointer<QWidget>> windows;
+    QList<QByteArray> texts;  // window titles, then item paths
+    QList<QPointer<QAction>> entries;
+    bool valid = false;
+};
+
 struct MenusState {
     FolderItem lastDir;
     std::optional<MenusFavoriteStamp> lastFavorite;
     int maxRecentMenuCount = 0;
+    MenusBuilt windowMenu;
+    MenusBuilt recentMenu;
 };
 
 MenusState& MenusModuleState() {
@@ -124,6 +139,26 @@ void MenusClear(QMenu* menu) {
     for (QAction* item : items) MenusDiscard(menu, item);
 }
 
+// Whether the menu holds, from `first` on, exactly the entries of the last build, and that build
+// was made from the same sources.
+bool MenusUnchanged(const QMenu* menu, qsizetype first, const MenusBuilt& built, const MenusBuilt& now) {
+    if (!built.valid || built.windows != now.windows || built.texts != now.texts) return false;
+    const QList<QAction*> actions = menu->actions();
+    if (actions.size() != first + built.entries.size()) return false;
+    for (qsizetype i = 0; i < built.entries.size(); ++i)
+        if (!built.entries[i] || actions[first + i] != built.entries[i].data()) return false;
+    return true;
+}
+
+// Notes the menu's entries from `first` on as the build of `sources`.
+void MenusNoteBuilt(const QMenu* menu, qsizetype first, MenusBuilt sources, MenusBuilt& built) {
+    built = std::move(sources);
+    built.entries.clear();
+    const QList<QAction*> actions = menu->actions();
+    for (qsizetype i = first; i < actions.size(); ++i) built.entries.append(actions[i]);
+    built.valid = true;
+}
+
 }  // namespace
 
 namespace TavraViewersMng {
@@ -131,34 +166,49 @@ namespace TavraViewersMng {
 void CreateWindowMenu() {
     QMenu* menu = WindowMenu()->SubMenu();
     if (!menu) return;
+    // The sources first: the folder windows with their titles, then the pictures whose files exist.
+    MenusBuilt now;
+    const int32_t viewers = FolderViewerMng::ViewerMng_CountViewer();
+    for (int32_t i = 0; i < viewers; ++i) {
+        const FolderViewerMng::ViewerPtr viewer = FolderViewerMng::ViewerMng_GetViewerAtIndex(i);
+        QWidget* window = viewer ? viewer->ViewerWindow() : nullptr;
+        now.windows.append(window);
+        now.texts.append(window ? window->windowTitle().toUtf8() : QByteArray());
+    }
+    std::vector<FolderItem> pictures;
+    bool anyPanel = false;
+    const int32_t panels = PVTDB::PVTDB_CountPanel();
+    for (int32_t p = 0; p < panels; ++p) {
+        anyPanel = true;
+        const PVTStrip* panel = PVTDB::PVTDB_GetPanelAtIndex(p);
+        const int32_t count = PVTDB::PVTDB_CountItemOnPanel(panel);
+        for (int32_t i = 0; i < count; ++i) {
+            const PVTItemPtr picture = PVTDB::PVTDB_GetItemOnPanelAtIndex(panel, i);
+            const FolderItem file = picture ? picture->FolderItem() : FolderItem();
+            if (BasicFileInfo::CheckBasicalFileErr(file)) continue;
+            pictures.push_back(file);
+        }
+    }
+    now.texts.append(anyPanel ? QByteArray("pictures") : QByteArray());
+    for (const FolderItem& file : pictures) now.texts.append(file.NativePathBytes());
+    MenusBuilt& built = MenusModuleState().windowMenu;
+    if (MenusUnchanged(menu, 2, built, now)) return;
+
     for (QList<QAction*> items = menu->actions(); items.size() > 2; items = menu->actions())
         MenusDiscard(menu, items.at(2));
-
-    const int32_t viewers = FolderViewerMng::ViewerMng_CountViewer();
     if (viewers > 0) {
         MenusHeader(menu, QStringLiteral("フォルダ"))->setEnabled(false);
-        for (int32_t i = 0; i < viewers; ++i) {
-            const FolderViewerMng::ViewerPtr viewer = FolderViewerMng::ViewerMng_GetViewerAtIndex(i);
-            QWidget* window = viewer ? viewer->ViewerWindow() : nullptr;
+        for (QWidget* window : now.windows) {
             auto* entry = new WindowMenuItem(window, menu);
             entry->setText(kMenusIndent4 + (window ? window->windowTitle() : QString()));
             menu->addAction(entry);
         }
     }
-    const int32_t panels = PVTDB::PVTDB_CountPanel();
-    if (panels > 0) {
+    if (anyPanel) {
         MenusHeader(menu, QStringLiteral("画像"))->setEnabled(false);
-        for (int32_t p = 0; p < panels; ++p) {
-            const PVTPanelPtr panel = PVTDB::PVTDB_GetPanelAtIndex(p);
-            const int32_t count = PVTDB::PVTDB_CountItemOnPanel(panel);
-            for (int32_t i = 0; i < count; ++i) {
-                const PVTItemPtr picture = PVTDB::PVTDB_GetItemOnPanelAtIndex(panel, i);
-                const FolderItem file = picture ? picture->GetFolderItem() : FolderItem();
-                if (BasicFileInfo::CheckBasicalFileErr(file)) continue;
-                MenusAppendFile(menu, file, kMenusIndent4 + file.DisplayName());
-            }
-        }
+        for (const FolderItem& file : pictures) MenusAppendFile(menu, file, kMenusIndent4 + file.DisplayName());
     }
+    MenusNoteBuilt(menu, 2, std::move(now), built);
 }
 
 void CreateFavoriteMenu() {
@@ -221,15 +271,21 @@ void CreateRecentMenu() {
     MenusState& state = MenusModuleState();
     if (state.maxRecentMenuCount == 0) state.maxRecentMenuCount = 15;
     const int32_t n = std::min<int32_t>(state.maxRecentMenuCount, HistorySearch::Count());
-    MenusClear(menu);
     const QByteArray appFolder = FolderItem(QCoreApplication::applicationDirPath()).NativePathBytes();
+    std::vector<FolderItem> entries;
+    MenusBuilt now;
     for (int32_t i = 0; i < n; ++i) {
         const FolderItem entry(HistorySearch::GetPathAtIndex(i));
         if (!entry.Exists()) continue;
         const FolderItem parent = entry.Parent();
         if (parent.IsNull() || parent.NativePathBytes() == appFolder) continue;
-        menu->addAction(new FileMenuItem(entry, menu));
+        entries.push_back(entry);
+        now.texts.append(entry.NativePathBytes());
     }
+    if (MenusUnchanged(menu, 0, state.recentMenu, now)) return;
+    MenusClear(menu);
+    for (const FolderItem& entry : entries) menu->addAction(new FileMenuItem(entry, menu));
+    MenusNoteBuilt(menu, 0, std::move(now), state.recentMenu);
 }
 
 void RefreshAllViewers() {

@@ -17,10 +17,10 @@
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerOFIPost.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
-#include "viewers/standins/GraphicsExporter.h"
-#include "viewers/standins/PicEditTask.h"
-#include "viewers/standins/TOpenImage.h"
-#include "viewers/standins/TSavePicture.h"
+#include "picedit/standins/GraphicsExporter.h"
+#include "picedit/PicEditTask.h"
+#include "picedit/TOpenImage.h"
+#include "picedit/standins/TSavePicture.h"
 
 namespace {
 

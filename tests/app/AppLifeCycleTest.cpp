@@ -34,7 +34,7 @@ TEST(AppModuleTableTest, StartAndSaveOrdersOfEveryModule) {
     EXPECT_EQ(Names(rows), (QStringList{"CPicMng", "AppPref", "WinAboutFirst", "PictureMemoryMng", "TavraFolderMng",
                                         "TavraPickupMng", "TavraThemeMng", "FileInfoMng", "FileInfoViewerMng",
                                         "TavraQuickLookMng", "PicEditMng", "RenamerMng", "HistorySearch",
-                                        "FolderViewerMng", "PVTPref", "LabelMenu", "VerCheckMng"}));
+                                        "FolderViewerMng", "PVTPref", "PVTDB", "LabelMenu", "VerCheckMng"}));
     std::vector<AppModuleRow> saving;
     for (const AppModuleRow& row : rows)
         if (row.SaveRank >= 0) saving.push_back(row);
@@ -57,8 +57,8 @@ TEST(AppModuleTableTest, StartAndSaveOrdersOfEveryModule) {
         {"FileInfoViewerMng", false, false, false, false}, {"TavraQuickLookMng", false, false, true, false},
         {"PicEditMng", false, false, false, false},      {"RenamerMng", false, false, false, false},
         {"HistorySearch", false, false, false, false},   {"FolderViewerMng", true, true, true, false},
-        {"PVTPref", false, false, false, false},         {"LabelMenu", true, false, false, false},
-        {"VerCheckMng", true, true, false, false},
+        {"PVTPref", true, true, false, false},           {"PVTDB", true, false, false, true},
+        {"LabelMenu", true, false, false, false},        {"VerCheckMng", true, true, false, false},
     };
     ASSERT_EQ(rows.size(), std::size(expected));
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -83,7 +83,7 @@ TEST(AppLifeCycleTest, StartSaveAndQuitRunInOrderWithTheirLogRows) {
                            "TavraApp|初期化：タヴラサブシステム", "test|start:TavraThemeMng", "test|start:FileInfoMng",
                            "test|start:FileInfoViewerMng", "test|start:TavraQuickLookMng", "test|start:PicEditMng",
                            "test|start:RenamerMng", "test|start:HistorySearch", "TavraApp|初期化：タヴラビューア",
-                           "test|start:FolderViewerMng", "test|start:PVTPref", "TavraApp|初期化：タヴラアプリケーション",
+                           "test|start:FolderViewerMng", "test|start:PVTPref", "test|start:PVTDB", "TavraApp|初期化：タヴラアプリケーション",
                            "test|start:LabelMenu", "test|start:VerCheckMng", "TavraApp|初期化処理を完了しました"}));
 
     log.Clear();
@@ -104,7 +104,7 @@ TEST(AppLifeCycleTest, StartSaveAndQuitRunInOrderWithTheirLogRows) {
     EXPECT_EQ(log.Rows(kSenders),
               (QStringList{"TavraApp|終了手続きを開始します", "test|quit:TavraQuickLookMng", "test|quit:FolderViewerMng",
                            "TavraApp|終了手続きを完了しました", "TavraApp|関連情報の破棄完了を待って終了します",
-                           "test|final:TavraFolderMng", "test|final:AppPref", "test|final:CPicMng"}));
+                           "test|final:PVTDB", "test|final:TavraFolderMng", "test|final:AppPref", "test|final:CPicMng"}));
     EXPECT_TRUE(app->PrIsQuittingState());
 }
 

@@ -13,20 +13,11 @@
 #include "framework/Picture.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
+#include "FileViewPanelReferenceGrid.h"
 #include "support/ImageCompare.h"
 #include "support/Sandbox.h"
 
 namespace {
-
-class RedrawTestGrid : public TavraFileViewPanel {
-public:
-    void StartBand(int32_t pressX, int32_t pressY, int32_t x, int32_t y) {
-        MouseClickInfo.emplace(pressX, pressY);
-        StatesDragType = 2;
-        MouseDragPoint = QPoint(x, y);
-    }
-    void EndBand() { StatesDragType = 0; }
-};
 
 class TavraFileViewPanelRedrawTest : public ::testing::Test {
 protected:
@@ -45,7 +36,7 @@ protected:
             }
         }
         folder = TavraFolder::New(box.Item(QStringLiteral("pics")));
-        for (RedrawTestGrid* g : {&grid, &reference}) {
+        for (BandedFileViewPanel* g : {&grid, &reference}) {
             g->resize(500, 400);
             g->SetFolder(folder);
         }
@@ -60,22 +51,13 @@ protected:
         ASSERT_GE(rows, 3);
     }
 
-    // The reference grid draws the same state in full; the two backdrops must be equal.
-    void ExpectEqualToAFullRedraw() {
-        reference.SetFirstNum(grid.FirstNum());
-        reference.ChangeSize(grid.GetImgSize());  // forgets what it drew: a full redraw
-        reference.Redraw();
-        ASSERT_TRUE(reference.LastRedrawWasFull());
-        EXPECT_EQ(FirstPixelDifference(reference.Backdrop(), grid.Backdrop()), "");
-        EXPECT_EQ(grid.ViewRange().Start, reference.ViewRange().Start);
-        EXPECT_EQ(grid.ViewRange().Length, reference.ViewRange().Length);
-    }
+    void ExpectEqualToAFullRedraw() { ::ExpectEqualToAFullRedraw(reference, grid); }
 
     static constexpr int32_t kItems = 60;
     Sandbox box;
     TavraFolderPtr folder;
-    RedrawTestGrid grid;
-    RedrawTestGrid reference;
+    BandedFileViewPanel grid;
+    BandedFileViewPanel reference;
     int32_t columns = 0;
     int32_t rows = 0;
 };

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileViewPanelReferenceGrid.h"
 #include "model/CellStyleGraphics.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
@@ -17,15 +18,6 @@
 #include "support/Sandbox.h"
 
 namespace {
-
-class ScreenGrid : public TavraFileViewPanel {
-public:
-    void StartBand(int32_t pressX, int32_t pressY, int32_t x, int32_t y) {
-        MouseClickInfo.emplace(pressX, pressY);
-        StatesDragType = 2;
-        MouseDragPoint = QPoint(x, y);
-    }
-};
 
 class ThemedCells {
 public:
@@ -63,7 +55,7 @@ TEST(TavraFileViewPanelScreen, FortyPicturesWithASelectionAndARubberBand) {
                      picture.save(box.Path(QStringLiteral("pics/photo%1.png").arg(i, 2, 10, QLatin1Char('0'))))));
     }
     const TavraFolderPtr folder = TavraFolder::New(box.Item(QStringLiteral("pics")));
-    ScreenGrid grid;
+    BandedFileViewPanel grid;
     // Six rows of seven: every one of the 40 pictures is on the page.
     TavraFileView measure;
     measure.ImgSize = 80;

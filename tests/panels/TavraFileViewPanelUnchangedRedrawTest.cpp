@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/TavraFile.h"
+#include "FileViewPanelReferenceGrid.h"
 #include "model/TavraFileView.h"
 #include "support/ImageCompare.h"
 #include "support/Sandbox.h"
@@ -37,13 +38,7 @@ protected:
 
     TavraFilePtr Item(int32_t n) { return folder->GetContentsAtNum(n); }
 
-    void ExpectEqualToAFullRedraw() {
-        reference.SetFirstNum(grid.FirstNum());
-        reference.ChangeSize(grid.GetImgSize());  // forgets what it drew: a full redraw
-        reference.Redraw();
-        ASSERT_TRUE(reference.LastRedrawWasFull());
-        EXPECT_EQ(FirstPixelDifference(reference.Backdrop(), grid.Backdrop()), "");
-    }
+    void ExpectEqualToAFullRedraw() { ::ExpectEqualToAFullRedraw(reference, grid); }
 
     static constexpr int32_t kUnchangedItems = 70;
     Sandbox box;

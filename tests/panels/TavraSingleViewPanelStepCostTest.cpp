@@ -15,23 +15,11 @@
 #include "SingleViewPanelFixture.h"
 #include "controls/KiriImgViewScaledCache.h"
 #include "model/TavraFileView.h"
-#include "viewers/standins/TOpenImage.h"
+#include "picedit/TOpenImage.h"
+#include "support/ImageCompare.h"
 
 namespace {
 
-// The largest difference of one channel between two RGB images of the same size; 256 when the
-// sizes differ.
-int stepCostLargestDifference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return 256;
-    int most = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    return most;
-}
 
 // A picture with detail in both directions, so that a shifted or wrongly averaged pixel shows.
 QImage stepCostPhoto(int w, int h) {
@@ -129,7 +117,7 @@ TEST_F(TavraSingleViewStepCostTest, TheReaderMakesTheFittedCopyTheMainThreadWoul
         // The main thread's own fit of the same picture.
         KiriImgViewScaledCache cache;
         const QImage own = cache.Part(*picture, c.fitted, QRect(QPoint(0, 0), c.fitted), c.view, Qt::gray);
-        EXPECT_LE(stepCostLargestDifference(open.Fitted(), own), 1) << c.view.width();
+        EXPECT_LE(LargestChannelDifference(open.Fitted(), own), 1) << c.view.width();
     }
 }
 
@@ -152,7 +140,7 @@ TEST_F(TavraSingleViewStepCostTest, TheFittedPaintUsesTheWorkersCopyAndZoomUsesT
     panel.SetPrescaled(QImage());
     const QImage scaledHere = Shown();
     EXPECT_EQ(panel.ScaledCache().Remakes(), remakes + 1);
-    EXPECT_LE(stepCostLargestDifference(fromCopy, scaledHere), 1);
+    EXPECT_LE(LargestChannelDifference(fromCopy, scaledHere), 1);
 
     // Zoom and selection work on the full picture.
     panel.SetScale(1.0);
@@ -190,7 +178,7 @@ TEST_F(TavraSingleViewStepCostTest, TheCopyIsNotDrawnOnceThePixelsOrTheSizeNoLon
     KiriImgViewScaledCache cache;
     const QImage own = cache.Part(*panel.Image(), QSize(450, 300), QRect(0, 0, 450, 300), QSize(450, 300), Qt::gray);
     // Below the button row.
-    EXPECT_LE(stepCostLargestDifference(resized.copy(0, 80, 450, 220), own.copy(0, 80, 450, 220)), 1);
+    EXPECT_LE(LargestChannelDifference(resized.copy(0, 80, 450, 220), own.copy(0, 80, 450, 220)), 1);
 }
 
 TEST_F(TavraSingleViewStepCostTest, AShownPanelPreparesItsPlaceholderBeforeTheFirstStep) {

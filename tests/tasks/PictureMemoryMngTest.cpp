@@ -27,6 +27,10 @@ protected:
     }
 };
 
+// The expected budget when nothing usable is stored: this machine's default.
+constexpr int64_t kMachineDefault = -1;
+int64_t MachineDefault() { return PictureMemoryMng::DefaultBudgetByte(PictureMemoryMng::PhysicalMemoryByte()); }
+
 struct StoredCase {
     const char* name;
     std::function<void(Dictionary&)> fill;  // nullptr: nothing stored
@@ -43,7 +47,7 @@ TEST_P(PictureMemoryReadTest, ReadsOnlyItsOwnKnownVersions) {
         AppPref::AppPref_SetDict(kKey, dict);
     }
     PictureMemoryMng::InitPictureMemoryMng();
-    EXPECT_EQ(CPicMng::GetMaxMemSizeByte(), c.budget);
+    EXPECT_EQ(CPicMng::GetMaxMemSizeByte(), c.budget == kMachineDefault ? MachineDefault() : c.budget);
 }
 
 void Valid(Dictionary& d, const Variant& compVer, const Variant& memMax) {
@@ -56,32 +60,32 @@ void Valid(Dictionary& d, const Variant& compVer, const Variant& memMax) {
 INSTANTIATE_TEST_SUITE_P(
     Settings, PictureMemoryReadTest,
     ::testing::Values(
-        StoredCase{"Nothing", nullptr, CPicMng::kDefaultMaxMemSize},
+        StoredCase{"Nothing", nullptr, kMachineDefault},
         StoredCase{"SmallIsRaised", [](Dictionary& d) { Valid(d, int32_t(100), int32_t(4'000'000)); }, 8'388'608},
         StoredCase{"Taken", [](Dictionary& d) { Valid(d, int32_t(100), int32_t(209'715'200)); }, 209'715'200},
         StoredCase{"OlderVersion", [](Dictionary& d) { Valid(d, int32_t(99), int32_t(209'715'200)); }, 209'715'200},
         StoredCase{"NewerVersion", [](Dictionary& d) { Valid(d, int32_t(101), int32_t(209'715'200)); },
-                   CPicMng::kDefaultMaxMemSize},
+                   kMachineDefault},
         StoredCase{"NoCompVer",
                    [](Dictionary& d) {
                        Valid(d, int32_t(100), int32_t(209'715'200));
                        d.Remove(QStringLiteral("CompVer"));
                    },
-                   CPicMng::kDefaultMaxMemSize},
+                   kMachineDefault},
         StoredCase{"NoMarker",
                    [](Dictionary& d) {
                        Valid(d, int32_t(100), int32_t(209'715'200));
                        d.Remove(kKey);
                    },
-                   CPicMng::kDefaultMaxMemSize},
+                   kMachineDefault},
         StoredCase{"MemMaxMissing",
                    [](Dictionary& d) {
                        Valid(d, int32_t(100), int32_t(1));
                        d.Remove(QStringLiteral("MemMax"));
                    },
-                   CPicMng::kDefaultMaxMemSize},
+                   kMachineDefault},
         StoredCase{"MemMaxText", [](Dictionary& d) { Valid(d, int32_t(100), QStringLiteral("lots")); },
-                   CPicMng::kDefaultMaxMemSize}),
+                   kMachineDefault}),
     [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PictureMemorySettingTest, SavesFourKeysInOrderWithinTheInt32Range) {
@@ -106,6 +110,20 @@ TEST_F(PictureMemorySettingTest, SavesFourKeysInOrderWithinTheInt32Range) {
         EXPECT_EQ(dict->ValueAt(3).VarType(), 2) << "archived as an Int32";
         EXPECT_EQ(dict->ValueAt(3).Int32Value(), c.stored);
     }
+}
+
+TEST(PictureMemoryDefault, AnEighthOfPhysicalMemoryWithinHalfAGibibyteAndTwo) {
+    constexpr int64_t MiB = 1024LL * 1024;
+    struct Case {
+        int64_t physical;
+        int64_t budget;
+    };
+    for (const Case c : {Case{0, 512 * MiB}, Case{-5, 512 * MiB}, Case{1024 * MiB, 512 * MiB},
+                         Case{4096 * MiB, 512 * MiB}, Case{4096 * MiB + 8, 512 * MiB + 1}, Case{8192 * MiB, 1024 * MiB},
+                         Case{12000 * MiB, 1500 * MiB}, Case{16384 * MiB, 2048 * MiB}, Case{65536 * MiB, 2048 * MiB}}) {
+        EXPECT_EQ(PictureMemoryMng::DefaultBudgetByte(c.physical), c.budget) << c.physical;
+    }
+    EXPECT_GT(PictureMemoryMng::PhysicalMemoryByte(), 0);
 }
 
 TEST(PictureMemoryTotals, ManagedPlusNativeRegistered) {

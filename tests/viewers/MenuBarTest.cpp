@@ -191,7 +191,7 @@ TEST_F(MenuBarTest, AccessorsAnswerTheItemOfTheirNameAsItsClassOnEveryCall) {
     EXPECT_THROW(FileExchangeTo(3), NilObjectException);
     EXPECT_THROW(MPicFilterItem(1), NilObjectException);
 
-    // Nothing is cached: a new bar answers with its own items.
+    // A new bar answers with its own items.
     MenuItem* before = FileNew();
     Menu::ResetForTesting();
     bar = Menu::Install();
@@ -203,6 +203,31 @@ TEST_F(MenuBarTest, AccessorsAnswerTheItemOfTheirNameAsItsClassOnEveryCall) {
     SetApplicationMenuBar(&other);
     EXPECT_THROW(FileNew(), NilObjectException);
     SetApplicationMenuBar(bar);
+}
+
+TEST_F(MenuBarTest, AnAccessorFindsItsItemAgainOnceItLeftTheBarOrItsName) {
+    MenuItem* kept = OptionTavraScript();
+    ASSERT_TRUE(kept->ParentItem());
+    MenuItem* parent = kept->ParentItem();
+    QMenu* menu = parent->SubMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(OptionTavraScript(), kept);
+
+    menu->removeAction(kept);
+    EXPECT_THROW(OptionTavraScript(), NilObjectException) << "taken out of its menu";
+    menu->addAction(kept);
+    EXPECT_EQ(OptionTavraScript(), kept) << "put back";
+
+    kept->SetName(QStringLiteral("SomethingElse"));
+    EXPECT_THROW(OptionTavraScript(), NilObjectException) << "renamed";
+    kept->SetName(QStringLiteral("optiontavrascript"));
+    EXPECT_EQ(OptionTavraScript(), kept) << "names compare without regard to case";
+
+    delete kept;
+    auto* replacement = new MenuItem();
+    replacement->SetName(QStringLiteral("OptionTavraScript"));
+    parent->Append(replacement);
+    EXPECT_EQ(OptionTavraScript(), replacement) << "deleted, and another item of the name appended";
 }
 
 TEST_F(MenuBarTest, ClonesJoinTheirTemplatesMenuAndAreFoundByIndex) {

@@ -9,7 +9,7 @@
 #include "tasks/TaskMng.h"
 #include "viewers/OpenApp.h"
 #include "viewers/TavraViewersMng.h"
-#include "viewers/standins/PVT_TOpenImgOnDef.h"
+#include "OpenImgJournal.h"
 #include "ViewersTestSupport.h"
 
 namespace {
@@ -37,10 +37,10 @@ class TavraViewersMngTest : public ::testing::Test {
 protected:
     TavraViewersMngTest() {
         m_previousManager = SetAppBackGround(TaskMng::Create(1, 5));
-        PVT_TOpenImgOnDef::ClearJournal();
+        journal.Clear();
         TavraViewersMng::SetOpenWithPrompt([this](const FList& files, QWidget* parent) {
             EXPECT_EQ(parent, nullptr);
-            calls.push_back({files.GetFiles(), FolderViewerMng::ViewerMng_CountViewer(), PVT_TOpenImgOnDef::Journal().size(),
+            calls.push_back({files.GetFiles(), FolderViewerMng::ViewerMng_CountViewer(), journal.Tasks().size(),
                              CountSettingsViewers()});
             return promptAnswer;
         });
@@ -50,9 +50,10 @@ protected:
         CloseSettingsViewers();
         ViewerSandbox::CloseAll();
         SetAppBackGround(m_previousManager);
-        PVT_TOpenImgOnDef::ClearJournal();
+        journal.Clear();
     }
 
+    OpenImgJournal journal;
     ViewerXdgSandbox box;
     std::vector<PromptCall> calls;
     bool promptAnswer = true;
@@ -76,9 +77,9 @@ TEST_F(TavraViewersMngTest, OneItemAnswersTheCodeOfItsKind) {
     EXPECT_EQ(FolderViewerMng::ViewerMng_GetViewerAtIndex(0)->Folder()->GetFolderItem(), folder);
 
     EXPECT_EQ(TavraViewersMng::OpenFolderItem(picture), 0);
-    const auto journal = PVT_TOpenImgOnDef::Journal();
-    ASSERT_EQ(journal.size(), 1u);
-    EXPECT_EQ(journal[0], std::vector<FolderItem>{picture});
+    const auto tasks = journal.Tasks();
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0], std::vector<FolderItem>{picture});
 
     EXPECT_EQ(TavraViewersMng::OpenFolderItem(settings), 0);
     EXPECT_EQ(CountSettingsViewers(), 1);
@@ -92,7 +93,7 @@ TEST_F(TavraViewersMngTest, OneItemAnswersTheCodeOfItsKind) {
 
     // Nothing else was opened along the way.
     EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
-    EXPECT_EQ(PVT_TOpenImgOnDef::Journal().size(), 1u);
+    EXPECT_EQ(journal.Tasks().size(), 1u);
     EXPECT_EQ(CountSettingsViewers(), 1);
 }
 
@@ -133,9 +134,9 @@ TEST_F(TavraViewersMngTest, SeveralItemsOpenSettingsThenFoldersThenOnePictureTas
     ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 2);
     EXPECT_EQ(FolderViewerMng::ViewerMng_GetViewerAtIndex(0)->Folder()->GetFolderItem(), a);
     EXPECT_EQ(FolderViewerMng::ViewerMng_GetViewerAtIndex(1)->Folder()->GetFolderItem(), b);
-    const auto journal = PVT_TOpenImgOnDef::Journal();
-    ASSERT_EQ(journal.size(), 1u);
-    EXPECT_EQ(journal[0], (std::vector<FolderItem>{p, q}));
+    const auto tasks = journal.Tasks();
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0], (std::vector<FolderItem>{p, q}));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].files, std::vector<FolderItem>{t});
     EXPECT_EQ(calls[0].viewers, 2);
@@ -148,7 +149,7 @@ TEST_F(TavraViewersMngTest, SeveralItemsAnswerTwoForNoneAndOneForAPromptThatSays
     EXPECT_EQ(TavraViewersMng::OpenFolderItems({}), 2);
     EXPECT_EQ(TavraViewersMng::OpenFolderItems({box.Item(QStringLiteral("gone")), FolderItem()}), 0);
     EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 0);
-    EXPECT_TRUE(PVT_TOpenImgOnDef::Journal().empty());
+    EXPECT_TRUE(journal.Tasks().empty());
     EXPECT_TRUE(calls.empty());
 
     promptAnswer = false;

@@ -13,8 +13,8 @@
 #include "viewers/MPicMenuItems.h"
 #include "viewers/PicBatchFileGroup.h"
 #include "viewers/PicBatchGroup.h"
-#include "viewers/standins/PicEditStandInStep.h"
-#include "viewers/standins/TPicEditCoreImageFilter.h"
+#include "picedit/standins/PicEditStandInStep.h"
+#include "picedit/standins/TPicEditCoreImageFilter.h"
 #include "ViewerOFIBatchSupport.h"
 
 using namespace ofitest;

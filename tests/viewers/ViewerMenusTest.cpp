@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include <functional>
+
 #include "framework/Volumes.h"
 #include "model/TavraPickUpFolder.h"
 #include "support/LogRows.h"
@@ -17,7 +19,8 @@
 #include "viewers/ViewerMenus.h"
 #include "viewers/WindowMenuItem.h"
 #include "viewers/standins/HistorySearch.h"
-#include "viewers/standins/PVTDB.h"
+#include "picturewindow/FakePVTStrip.h"
+#include "picturewindow/PVTDB.h"
 #include "ViewersTestSupport.h"
 
 namespace {
@@ -38,7 +41,7 @@ protected:
     static void ResetAll() {
         Menu::ResetForTesting();
         TavraViewersMng::ResetMenusForTesting();
-        PVTDB::RemoveAllPanels();
+        PVTDB::ReleasePVTDB();
         HistorySearch::SetEntries({});
     }
     static void Grab(QMenu* menu, const char* file) {
@@ -77,8 +80,14 @@ TEST_F(ViewerMenusTest, WindowMenuListsFolderWindowsThenExistingPictures) {
     b->ViewerWindow()->setWindowTitle(QStringLiteral("B"));
     const FolderItem p1 = box.MakeFile(QStringLiteral("pics/p1.jpg"), "x");
     const FolderItem p2 = box.MakeFile(QStringLiteral("pics/p2.jpg"), "x");
-    PVTDB::AddPanel({p1, box.Item(QStringLiteral("pics/gone.jpg")), p2});
-    PVTDB::AddPanel({box.Item(QStringLiteral("pics/gone2.jpg"))});
+    // Two picture windows; the pictures were opened before some of their files went.
+    FakePVTWindows pictureWindows;
+    const auto addWindow = [&pictureWindows](const std::vector<FolderItem>& files) {
+        PVTStrip* strip = pictureWindows.Make()->Strip();
+        for (const FolderItem& file : files) strip->AddItem(PVTDB::NewPVTItem(file, Picture::New(2, 2)));
+    };
+    addWindow({p1, box.Item(QStringLiteral("pics/gone.jpg")), p2});
+    addWindow({box.Item(QStringLiteral("pics/gone2.jpg"))});
     TavraViewersMng::CreateWindowMenu();
     TavraViewersMng::CreateWindowMenu();  // a second pass leaves no trace of the first
     const QStringList expected{QStringLiteral("全てを前面に移動"), QStringLiteral("全画面表示"), QStringLiteral("フォルダ"),
@@ -265,6 +274,69 @@ TEST_F(ViewerMenusTest, RecentMenuShowsAtMostFifteenExistingEntries) {
     HistorySearch::SetEntries({});
     TavraViewersMng::CreateRecentMenu();
     EXPECT_TRUE(MenusNamed("ViewRecentFolder")->actions().isEmpty());
+}
+
+// Every enabling pass asks for the Window and Recent Folders lists: while their sources and the
+// menus stay as built, the entries stay; every change of a source, or of the menu, rebuilds.
+TEST_F(ViewerMenusTest, ListsKeepTheirEntriesUntilASourceOrTheMenuChanges) {
+    QMenu* windows = MenusNamed("WindowMenu");
+    QMenu* recent = MenusNamed("ViewRecentFolder");
+    ScopedRecordingWindows made;
+    const ViewerInterfacePtr a = ViewerInterface::New();
+    a->ViewerWindow()->setWindowTitle(QStringLiteral("A"));
+    ViewerInterfacePtr b;
+    const QString r1 = box.MakeFolder(QStringLiteral("r1")).NativePath();
+    const QString r2 = box.MakeFolder(QStringLiteral("r2")).NativePath();
+    const QString r3 = box.MakeFolder(QStringLiteral("r3")).NativePath();
+    HistorySearch::SetEntries({r1, r2});
+    const auto build = [] {
+        TavraViewersMng::CreateWindowMenu();
+        TavraViewersMng::CreateRecentMenu();
+    };
+    build();
+    const QList<QAction*> windowEntries = windows->actions();
+    const QList<QAction*> recentEntries = recent->actions();
+    build();
+    EXPECT_EQ(windows->actions(), windowEntries) << "nothing changed";
+    EXPECT_EQ(recent->actions(), recentEntries) << "nothing changed";
+
+    const QStringList fixed{QStringLiteral("全てを前面に移動"), QStringLiteral("全画面表示"), QStringLiteral("フォルダ")};
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+        QStringList windowEntries;  // after the fixed items and the header
+        QStringList recentEntries;
+    };
+    const Change changes[] = {
+        {"a window's title", [&] { a->ViewerWindow()->setWindowTitle(QStringLiteral("A2")); },
+         {QStringLiteral("    A2")}, {QStringLiteral("r1"), QStringLiteral("r2")}},
+        {"a window opened",
+         [&] {
+             b = ViewerInterface::New();
+             b->ViewerWindow()->setWindowTitle(QStringLiteral("B"));
+         },
+         {QStringLiteral("    A2"), QStringLiteral("    B")}, {QStringLiteral("r1"), QStringLiteral("r2")}},
+        {"a window closed", [&] { b->Close(); }, {QStringLiteral("    A2")}, {QStringLiteral("r1"), QStringLiteral("r2")}},
+        {"a recent folder gone", [&] { QDir(r2).removeRecursively(); }, {QStringLiteral("    A2")}, {QStringLiteral("r1")}},
+        {"the history", [&] { HistorySearch::SetEntries({r1, r3}); }, {QStringLiteral("    A2")},
+         {QStringLiteral("r1"), QStringLiteral("r3")}},
+        {"entries taken out of the menus",
+         [&] {
+             windows->removeAction(windows->actions().constLast());
+             recent->removeAction(recent->actions().constFirst());
+         },
+         {QStringLiteral("    A2")}, {QStringLiteral("r1"), QStringLiteral("r3")}},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.make();
+        build();
+        EXPECT_EQ(MenusCaptions(windows), fixed + change.windowEntries);
+        EXPECT_EQ(MenusCaptions(recent), change.recentEntries);
+    }
+    auto* entry = qobject_cast<WindowMenuItem*>(windows->actions().constLast());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->Window(), a->ViewerWindow());
 }
 
 TEST_F(ViewerMenusTest, MenusRebuildWhenAboutToShowAndRefreshLogs) {

@@ -9,9 +9,9 @@
 #include "viewers/PicBatchFileGroup.h"
 #include "viewers/PicBatchGroup.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
-#include "viewers/standins/GraphicsExporter.h"
-#include "viewers/standins/TOpenImage.h"
-#include "viewers/standins/TSavePicture.h"
+#include "picedit/standins/GraphicsExporter.h"
+#include "picedit/TOpenImage.h"
+#include "picedit/standins/TSavePicture.h"
 #include "ViewerOFIBatchSupport.h"
 
 using namespace ofitest;

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 
 #include "foundation/LogMng.h"
+#include "picturewindow/PVTDB.h"
 
 namespace {
 std::function<void()> NotBuilt(const char* name) {
@@ -29,7 +30,7 @@ AppWindowOpeners Defaults() {
     d.FirstRunAppInited = [] {};
     d.InitVerCheck = [] {};
     d.SaveVerCheck = [] {};
-    d.CancelClosePictureWindows = [] { return false; };
+    d.CancelClosePictureWindows = [] { return PVTDB::CancelClosePVTDB(); };
     d.OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     return d;
 }

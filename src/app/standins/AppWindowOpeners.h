@@ -32,7 +32,7 @@ struct AppWindowOpeners {
     std::function<void()> InitVerCheck;
     std::function<void()> SaveVerCheck;
     // The picture windows' answer to a quit: asks every one to close, front to back; true as
-    // soon as one stays open. No picture window exists yet: false.
+    // soon as one stays open (PVTDB::CancelClosePVTDB).
     std::function<bool()> CancelClosePictureWindows;
     // Opens an address in the desktop's web browser; true when it was handed over.
     std::function<bool(const QUrl& url)> OpenUrl;

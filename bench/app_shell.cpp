@@ -1,0 +1,558 @@
+// The application shell's speed, offscreen, in folders made once in
+// $TMPDIR/tavra-bench-app-shell-v1 (a marker file beside each tells a finished one): a home folder
+// and 20 folders of 30 small JPEG files, and 200 folders for the favourites.
+// Usage: bench_app_shell [corpus folder] [launch|handover|menu] (an empty first argument keeps the
+// default place). Run it pinned (taskset -c 2-7), note the machine's load. Prints the figures
+// against each target and exits with 2 when one is missed.
+//
+// launch:   this program started anew as a child process that does what the program's main does
+//           (the Qt application, the command line, the single-instance claim, App::Create, the
+//           start table at the loop's first turn), until the first paint event of the front
+//           folder window: with empty settings (a fresh settings folder each run) and with ten
+//           saved windows (settings saved once by a run that opened them). The first run of each
+//           series is cold and left out; the median of the others. Target <= 500 ms from the
+//           process's start; the split (to main, the Qt application, App::Create, the start
+//           table and its steps over 2 ms, to the paint) and the process's CPU time at the paint
+//           (less sensitive to the machine's load than the wall time) are printed beside it.
+// handover: a picture handed to this process, started as the program starts, by a second launch:
+//           the single-instance claim of a launch on a thread of its own (the socket's round trip),
+//           and the built `tavra` program run as that second launch (its whole start). Measured to
+//           the call of TavraViewersMng::OpenFolderItem (App::Event_OpenDocument), and to its
+//           return (the picture task posted; the picture window is not part of this). Target
+//           <= 250 ms.
+// menu:     one enabling pass of the menu bar (MenuEnabling::RunFor the front folder window) with
+//           20 folder windows open and 200 favourites: the first pass (it builds the lists) and the
+//           median of later ones, wall and CPU time, with the Window, Favourites and Recent Folders
+//           rebuilds and one accessor timed alone. Target <= 2 ms.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTimer>
+#include <QWidget>
+
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "CorpusFolder.h"
+#include "app/App.h"
+#include "app/AppQApplication.h"
+#include "folderwindow/WinTabFolderView.h"
+#include "framework/MenuItem.h"
+#include "model/TavraPickUpFolder.h"
+#include "platform/CommandLineDocuments.h"
+#include "platform/SingleInstance.h"
+#include "platform/WindowOrder.h"
+#include "settings/SpFolders.h"
+#include "viewers/FolderViewerMng.h"
+#include "viewers/MenuAccessors.h"
+#include "viewers/MenuEnabling.h"
+#include "viewers/ViewerMenus.h"
+
+namespace {
+
+constexpr int kFolders = 20;
+constexpr int kFavourites = 200;
+constexpr int kPictures = 30;
+constexpr int kLaunchRuns = 7;
+
+bool gAllMet = true;
+
+const char* Verdict(bool met) {
+    gAllMet = gAllMet && met;
+    return met ? "met" : "MISSED";
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// CPU time in ms: of this thread, or of the whole process (every thread).
+double CpuMs(clockid_t clock) {
+    timespec t{};
+    ::clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double Max(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+// ---- The corpus.
+
+QString FolderPath(const QString& root, int n) { return root + QStringLiteral("/folders/folder%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+QByteArray PictureName(int n) { return QByteArray("photo ") + QByteArray::number(n).rightJustified(3, '0') + ".jpg"; }
+
+// One small JPEG, hard-linked under every picture name of a folder.
+bool MakePictureFolder(const QString& path, const QString& picture) {
+    return MakeMarkedFolder(path, kPictures, PictureName, [&picture](const QByteArray& file, int) {
+        return ::link(QFile::encodeName(picture).constData(), file.constData()) == 0;
+    });
+}
+
+bool MakeCorpus(const QString& root) {
+    if (!QDir().mkpath(root + QStringLiteral("/folders"))) return false;
+    const QString picture = root + QStringLiteral("/picture.jpg");
+    if (!QFile::exists(picture)) {
+        QImage image(640, 480, QImage::Format_RGB32);
+        image.fill(QColor(90, 140, 200));
+        QPainter painter(&image);
+        painter.setBrush(QColor(230, 180, 60));
+        painter.drawEllipse(QPoint(320, 240), 150, 150);
+        painter.end();
+        if (!image.save(picture, "JPEG", 85)) return false;
+    }
+    bool made = MakePictureFolder(root + QStringLiteral("/home"), picture) &&
+                QDir().mkpath(root + QStringLiteral("/home/Desktop"));
+    for (int n = 1; n <= kFolders; ++n) made = made && MakePictureFolder(FolderPath(root, n), picture);
+    return made && MakeMarkedFolder(root + QStringLiteral("/favourites"), kFavourites,
+                                    [](int n) { return QByteArray("place ") + QByteArray::number(n).rightJustified(3, '0'); },
+                                    [](const QByteArray& dir, int) { return ::mkdir(dir.constData(), 0755) == 0; });
+}
+
+// A private folder of this user for the single-instance socket.
+bool MakeRuntimeFolder(const QString& path) {
+    QDir().mkpath(path);
+    return ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
+}
+
+// The environment of one child run: home, settings, cache and runtime folders of the bench.
+QProcessEnvironment RunEnvironment(const QString& root, const QString& run) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), run + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), run + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), run + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+void ApplyEnvironment(const QProcessEnvironment& env) {
+    for (const QString& name : env.keys()) qputenv(name.toLocal8Bit().constData(), env.value(name).toLocal8Bit());
+}
+
+// ---- Paints of folder windows.
+
+// The first paint event of every folder window (the window itself or any widget in it).
+class FirstPaints : public QObject {
+public:
+    std::map<const QWidget*, double> at;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() == QEvent::Paint && target->isWidgetType()) {
+            const QWidget* top = static_cast<QWidget*>(target)->window();
+            if (qobject_cast<const WinTabFolderView*>(top) && !at.count(top)) at[top] = BenchNowMs();
+        }
+        return false;
+    }
+};
+
+bool RunUntil(const std::function<bool()>& done, int limitMs) {
+    const double end = BenchNowMs() + limitMs;
+    while (!done()) {
+        if (BenchNowMs() > end) return false;
+        QApplication::processEvents(QEventLoop::AllEvents);
+        if (!done()) ::usleep(100);
+    }
+    return true;
+}
+
+QWidget* FrontFolderWindow() {
+    for (int i = 0; i < WindowOrder::WindowCount(); ++i)
+        if (QWidget* w = WindowOrder::Window(i); qobject_cast<WinTabFolderView*>(w)) return w;
+    return nullptr;
+}
+
+// ---- The child: what the program's main does, timed.
+
+// The child's mode ("launch", or "save": ten windows saved) and the corpus come in the environment,
+// so that its command line is the program's own: no documents.
+int Child(int argc, char** argv) {
+    const QByteArray mode = qgetenv("TAVRA_BENCH_CHILD");
+    const double atMain = BenchNowMs();
+    AppQApplication qtApp(argc, argv);
+    const double qtMade = BenchNowMs();
+    const CommandLineDocuments line = CommandLineDocuments::FromProcess(argc, argv);
+    SingleInstance instance;
+    if (instance.Claim(line.Documents()) != SingleInstance::ClaimResult::Primary) {
+        std::fprintf(stderr, "the child is not the first launch\n");
+        return 1;
+    }
+    const double claimed = BenchNowMs();
+    FirstPaints paints;
+    qtApp.installEventFilter(&paints);
+    const auto app = App::Create();
+    app->SetArguments(QCoreApplication::arguments());
+    // Each start step timed, to tell where the start table's time goes.
+    auto rowTimes = std::make_shared<std::vector<std::pair<QString, double>>>();
+    std::vector<AppModuleRow> rows = app->ModuleTable();
+    for (AppModuleRow& row : rows) {
+        if (!row.Start) continue;
+        row.Start = [start = row.Start, name = row.Name, rowTimes] {
+            const double begin = BenchNowMs();
+            start();
+            rowTimes->emplace_back(name, BenchNowMs() - begin);
+        };
+    }
+    app->SetModuleTable(std::move(rows));
+    const double created = BenchNowMs();
+    double opened = 0;
+    double openEnd = 0;
+    QTimer::singleShot(0, &qtApp, [&] {
+        opened = BenchNowMs();
+        app->Event_Open();
+        instance.StartDelivering();
+        openEnd = BenchNowMs();
+    });
+    QWidget* front = nullptr;
+    const bool painted = RunUntil(
+        [&] {
+            if (openEnd == 0) return false;
+            if (!front) front = FrontFolderWindow();
+            return front && paints.at.count(front) > 0;
+        },
+        20000);
+    if (!painted) {
+        std::fprintf(stderr, "no folder window painted\n");
+        return 1;
+    }
+    const double frontPainted = paints.at[front];
+    const double cpuAtPaint = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    const int windows = FolderViewerMng::ViewerMng_CountViewer();
+    RunUntil([&] { return int(paints.at.size()) >= windows; }, 10000);
+    double allPainted = 0;
+    for (const auto& [window, time] : paints.at) allPainted = std::max(allPainted, time);
+
+    if (mode == "save") {
+        // Ten saved windows: the home window and nine more.
+        const QString root = QString::fromLocal8Bit(qgetenv("TAVRA_BENCH_ROOT"));
+        for (int n = 1; n <= 9; ++n) FolderViewerMng::OpenNewFolderViewer(FolderItem(FolderPath(root, n)));
+        RunUntil([] { return false; }, 300);
+        app->SaveTavra();
+        std::printf("SAVED %d\n", FolderViewerMng::ViewerMng_CountViewer());
+    } else {
+        for (const auto& [name, ms] : *rowTimes) std::printf("ROW %s %.3f\n", qPrintable(name), ms);
+        std::printf("LAUNCH %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %d %.3f\n", atMain, qtMade, claimed, created, opened,
+                    openEnd, frontPainted, allPainted, windows, cpuAtPaint);
+    }
+    std::fflush(stdout);
+    instance.StopListening();
+    // The bench ends here: no quit sequence, nothing saved.
+    std::_Exit(0);
+}
+
+// ---- The parent.
+
+struct LaunchFigures {
+    double total, toMain, qtApp, claim, create, toOpen, startTable, toPaint, allPainted;
+    int windows;
+    double cpu;  // the child's CPU time (every thread) at the paint
+    std::vector<std::pair<QString, double>> rows;  // the start steps, in order
+};
+
+std::optional<LaunchFigures> RunChild(const QString& root, const QString& run, const char* mode) {
+    QProcess child;
+    QProcessEnvironment env = RunEnvironment(root, run);
+    env.insert(QStringLiteral("TAVRA_BENCH_CHILD"), QString::fromLatin1(mode));
+    env.insert(QStringLiteral("TAVRA_BENCH_ROOT"), root);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const double spawned = BenchNowMs();
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+        child.kill();
+        child.waitForFinished();
+        return std::nullopt;
+    }
+    QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    std::vector<std::pair<QString, double>> rows;
+    while (lines.size() > 1 && lines.front().startsWith("ROW ")) {
+        const QList<QByteArray> row = lines.takeFirst().split(' ');
+        if (row.size() == 3) rows.emplace_back(QString::fromUtf8(row[1]), row[2].toDouble());
+    }
+    const QList<QByteArray> fields = lines.isEmpty() ? QList<QByteArray>() : lines.back().split(' ');
+    if (QByteArray(mode) == "save") {
+        if (fields.size() != 2 || fields[0] != "SAVED") return std::nullopt;
+        std::printf("  settings saved with %s windows\n", fields[1].constData());
+        return LaunchFigures{};
+    }
+    if (fields.size() != 11 || fields[0] != "LAUNCH") return std::nullopt;
+    std::vector<double> t;
+    for (int i = 1; i <= 8; ++i) t.push_back(fields[i].toDouble());
+    return LaunchFigures{t[6] - spawned, t[0] - spawned, t[1] - t[0], t[2] - t[1], t[3] - t[2],
+                         t[4] - t[3],    t[5] - t[4],     t[6] - t[5], t[7] - spawned, fields[9].toInt(), fields[10].toDouble(), rows};
+}
+
+bool CopyFolder(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    const QDir source(from);
+    for (const QFileInfo& entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir() && !entry.isSymLink()) {
+            if (!CopyFolder(entry.filePath(), target)) return false;
+        } else if (!QFile::copy(entry.filePath(), target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void BenchLaunch(const QString& root) {
+    std::printf("Launch to the first paint of the front folder window (a new process per run, offscreen; median of "
+                "runs 2 to %d)\n",
+                kLaunchRuns);
+    const QString tenSettings = root + QStringLiteral("/ten-settings");
+    QDir(tenSettings).removeRecursively();
+    {
+        const QString run = root + QStringLiteral("/run-save");
+        QDir(run).removeRecursively();
+        MakeRuntimeFolder(run + QStringLiteral("/runtime"));
+        if (!RunChild(root, run, "save") || !CopyFolder(run + QStringLiteral("/config"), tenSettings)) {
+            std::printf("  cannot save ten windows\n");
+            gAllMet = false;
+            return;
+        }
+    }
+    for (const bool ten : {false, true}) {
+        const QString run = root + (ten ? QStringLiteral("/run-ten") : QStringLiteral("/run-empty"));
+        QDir(run).removeRecursively();  // a fresh cache for the series; runs 2 and later find it warm
+        MakeRuntimeFolder(run + QStringLiteral("/runtime"));
+        std::vector<LaunchFigures> runs;
+        for (int r = 0; r < kLaunchRuns; ++r) {
+            QDir(run + QStringLiteral("/config")).removeRecursively();
+            if (ten) CopyFolder(tenSettings, run + QStringLiteral("/config"));
+            const std::optional<LaunchFigures> f = RunChild(root, run, "launch");
+            if (!f) {
+                std::printf("  %s: run %d failed\n", ten ? "ten windows" : "empty settings", r + 1);
+                gAllMet = false;
+                return;
+            }
+            runs.push_back(*f);
+        }
+        auto median = [&runs](double LaunchFigures::*field) {
+            std::vector<double> v;
+            for (size_t i = 1; i < runs.size(); ++i) v.push_back(runs[i].*field);
+            return Median(v);
+        };
+        const double total = median(&LaunchFigures::total);
+        std::printf("  %-15s %d windows: first run %.1f ms; warm median %.1f ms   (target <= 500 ms) %s\n",
+                    ten ? "ten windows:" : "empty settings:", runs.back().windows, runs.front().total, total,
+                    Verdict(total <= 500));
+        std::printf("    to main %.1f, Qt application %.1f, claim %.1f, App::Create %.1f, to the loop %.1f, start "
+                    "table %.1f, to the paint %.1f; every window painted at %.1f ms\n",
+                    median(&LaunchFigures::toMain), median(&LaunchFigures::qtApp), median(&LaunchFigures::claim),
+                    median(&LaunchFigures::create), median(&LaunchFigures::toOpen), median(&LaunchFigures::startTable),
+                    median(&LaunchFigures::toPaint), median(&LaunchFigures::allPainted));
+        std::printf("    CPU time of the process at the paint (every thread, from its start in main): %.1f ms\n",
+                    median(&LaunchFigures::cpu));
+        std::printf("    start steps over 2 ms (median):");
+        for (size_t i = 0; i < runs.back().rows.size(); ++i) {
+            std::vector<double> v;
+            for (size_t r = 1; r < runs.size(); ++r)
+                if (i < runs[r].rows.size()) v.push_back(runs[r].rows[i].second);
+            if (Median(v) > 2) std::printf(" %s %.1f", qPrintable(runs.back().rows[i].first), Median(v));
+        }
+        std::printf("\n");
+    }
+}
+
+// The running program of the parent, started as main starts it, with the arrivals timed.
+struct RunningProgram {
+    SingleInstance instance;
+    std::unique_ptr<class App> app;
+    std::atomic<int> arrived{0};
+    double reachedAt = 0;   // the last call of the opener
+    double returnedAt = 0;  // and its return
+
+    bool Start() {
+        if (instance.Claim({}) != SingleInstance::ClaimResult::Primary) return false;
+        app = App::Create();
+        app->SetArguments(QCoreApplication::arguments());
+        QObject::connect(&instance, &SingleInstance::DocumentsArrived, qApp, [this](const QList<QByteArray>& paths) {
+            for (const QByteArray& path : paths) {
+                const FolderItem item = FolderItem::FromNativeBytes(path);
+                if (item.IsNull()) continue;
+                reachedAt = BenchNowMs();
+                app->Event_OpenDocument(item);
+                returnedAt = BenchNowMs();
+            }
+            arrived.fetch_add(1);
+        });
+        app->Event_Open();
+        instance.StartDelivering();
+        return RunUntil([] { return FrontFolderWindow() != nullptr; }, 10000);
+    }
+};
+
+void BenchHandover(RunningProgram& program, const QString& root) {
+    const QByteArray picture = QFile::encodeName(FolderPath(root, 1)) + '/' + PictureName(1);
+    std::printf("A picture handed to the running program, to TavraViewersMng::OpenFolderItem (the picture window "
+                "itself is not measured)\n");
+    // A launch's claim on a thread of its own, as a second process would make it.
+    std::vector<double> reached, returned, acknowledged;
+    for (int round = 0; round < 21; ++round) {
+        const int before = program.arrived.load();
+        auto result = std::make_shared<std::atomic<double>>(0.0);
+        const double start = BenchNowMs();
+        std::thread launch([picture, result] {
+            SingleInstance second;
+            const bool handed = second.Claim({picture}) == SingleInstance::ClaimResult::HandedOver;
+            result->store(handed ? BenchNowMs() : -1.0);
+        });
+        const bool ok = RunUntil([&] { return program.arrived.load() > before && result->load() != 0.0; }, 5000);
+        launch.join();
+        if (!ok || result->load() < 0) {
+            std::printf("  the claim did not hand the picture over\n");
+            gAllMet = false;
+            return;
+        }
+        reached.push_back(program.reachedAt - start);
+        returned.push_back(program.returnedAt - start);
+        acknowledged.push_back(result->load() - start);
+    }
+    std::printf("  the claim of a launch (socket round trip): to the opener %.2f ms, opener returned %.2f ms, "
+                "acknowledged %.2f ms (median of 21; longest to the opener %.2f ms)\n",
+                Median(reached), Median(returned), Median(acknowledged), Max(reached));
+
+    // The built program as the second launch.
+    const QString exe = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../tavra"));
+    if (!QFile::exists(exe)) {
+        std::printf("  the program is not built (%s): the second launch is not measured\n", qPrintable(exe));
+        return;
+    }
+    reached.clear();
+    returned.clear();
+    std::vector<double> ended;
+    for (int round = 0; round < 8; ++round) {
+        const int before = program.arrived.load();
+        QProcess second;
+        second.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        const double start = BenchNowMs();
+        second.start(exe, {QFile::decodeName(picture)});
+        double exited = 0;
+        const bool ok = RunUntil(
+            [&] {
+                if (exited == 0 && second.state() == QProcess::NotRunning) exited = BenchNowMs();
+                return program.arrived.load() > before && exited != 0;
+            },
+            10000);
+        if (!ok || second.exitCode() != 0) {
+            second.kill();
+            second.waitForFinished();
+            std::printf("  the second launch did not hand the picture over\n");
+            gAllMet = false;
+            return;
+        }
+        if (round == 0) continue;  // cold
+        reached.push_back(program.reachedAt - start);
+        returned.push_back(program.returnedAt - start);
+        ended.push_back(exited - start);
+    }
+    const double median = Median(reached);
+    std::printf("  `tavra <picture>` as the second launch: to the opener %.1f ms, opener returned %.1f ms, the launch "
+                "ended %.1f ms (median of runs 2 to 8)   (target <= 250 ms) %s\n",
+                median, Median(returned), Median(ended), Verdict(median <= 250));
+}
+
+void BenchMenu(const QString& root) {
+    for (int n = 1; FolderViewerMng::ViewerMng_CountViewer() < kFolders && n <= kFolders; ++n)
+        FolderViewerMng::OpenNewFolderViewer(FolderItem(FolderPath(root, n)));
+    RunUntil([] { return false; }, 300);
+    const std::shared_ptr<TavraPickUpFolder> favourites = SpFolders::Favorite();
+    if (!favourites) {
+        std::printf("Enabling pass: no favourites pickup\n");
+        gAllMet = false;
+        return;
+    }
+    std::vector<FolderItem> places;
+    for (int n = 1; n <= kFavourites; ++n)
+        places.push_back(FolderItem(root + QStringLiteral("/favourites/place %1").arg(n, 3, 10, QLatin1Char('0'))));
+    if (favourites->Count() < kFavourites) favourites->MoveFInto(places);  // saves the pickup
+    QWidget* front = FrontFolderWindow();
+    const double firstStart = BenchNowMs();
+    MenuEnabling::RunFor(front);
+    const double first = BenchNowMs() - firstStart;
+    const int favouriteEntries = ViewFavorite()->SubMenu() ? int(ViewFavorite()->SubMenu()->actions().size()) : 0;
+    const double median = BenchMedianMs(51, [front] { MenuEnabling::RunFor(front); });
+    std::vector<double> passes, cpu;
+    for (int i = 0; i < 51; ++i) {
+        const double start = BenchNowMs();
+        const double cpuStart = CpuMs(CLOCK_THREAD_CPUTIME_ID);
+        MenuEnabling::RunFor(front);
+        cpu.push_back(CpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuStart);
+        passes.push_back(BenchNowMs() - start);
+    }
+    // Where a pass goes: the three lists the application's share rebuilds, an accessor's lookup of
+    // an item late in the bar, and the rest.
+    const double windowMenu = BenchMedianMs(21, [] { TavraViewersMng::CreateWindowMenu(); });
+    const double favouriteMenu = BenchMedianMs(21, [] { TavraViewersMng::CreateFavoriteMenu(); });
+    const double recentMenu = BenchMedianMs(21, [] { TavraViewersMng::CreateRecentMenu(); });
+    const double accessor = BenchMedianMs(21, [] {
+        for (int i = 0; i < 100; ++i) (void)OptionTavraScript();
+    }) / 100;
+    QApplication::processEvents();  // the entries taken out go
+    std::printf("Enabling pass, %d folder windows, %d favourites (the favourites menu holds %d entries): first pass "
+                "%.2f ms, median %.3f ms, longest of 51 %.3f ms   (target <= 2 ms) %s\n",
+                FolderViewerMng::ViewerMng_CountViewer(), favourites->Count(), favouriteEntries, first, median,
+                Max(passes), Verdict(median <= 2));
+    std::printf("  CPU time of the main thread per pass: median %.3f ms\n", Median(cpu));
+    std::printf("  of which: the Window menu %.3f ms, Favourites %.3f ms, Recent Folders %.3f ms; one accessor "
+                "(OptionTavraScript) %.4f ms\n",
+                windowMenu, favouriteMenu, recentMenu, accessor);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsEmpty("TAVRA_BENCH_CHILD")) return Child(argc, argv);
+
+    const QString root = BenchCorpusRoot(argc, argv, QStringLiteral("tavra-bench-app-shell-v1"));
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    auto wants = [&only](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
+    // The parent is itself the running program of the handover and menu figures.
+    const QString run = root + QStringLiteral("/run-parent");
+    QDir(run).removeRecursively();
+    MakeRuntimeFolder(run + QStringLiteral("/runtime"));
+    ApplyEnvironment(RunEnvironment(root, run));
+    AppQApplication qtApp(argc, argv);
+    if (!MakeCorpus(root)) {
+        std::fprintf(stderr, "cannot make the corpus in %s\n", qPrintable(root));
+        return 1;
+    }
+    if (wants("launch")) BenchLaunch(root);
+    if (wants("handover") || wants("menu")) {
+        RunningProgram program;
+        if (!program.Start()) {
+            std::fprintf(stderr, "the running program did not start\n");
+            return 1;
+        }
+        if (wants("handover")) BenchHandover(program, root);
+        if (wants("menu")) BenchMenu(root);
+        program.instance.StopListening();
+    }
+    std::fflush(stdout);
+    // No quit sequence: nothing of the bench's settings is kept.
+    std::_Exit(gAllMet ? 0 : 2);
+}

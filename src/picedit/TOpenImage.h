@@ -1,0 +1,47 @@
+#pragma once
+// The picture-reading task: reads the file as a picture, upright (the orientation recorded in
+// the file applied), as its result. It is the first step of the chains that edit or convert the
+// files of a folder window, and the loader of the single-picture panel.
+//
+// Without a file (or with a file that names nothing) it opens the FolderItem its input value
+// holds, when it holds one. Codes: no file, or a missing one: ErrFileMissing (102); a file that
+// gives no picture: ErrCannotOpen (100), logged. Archived as "Class:TOpenImage" and "ParamF" (the
+// absolute path); a task without a file archives nothing.
+//
+// Given a view size, it also makes the picture's copy fitted to that view (as a picture view
+// scales it when fitting, never enlarged), so the first paint of a large picture scales nothing on
+// the main thread. The view size is not archived.
+//
+// Threads: made on any thread; runs on the worker that runs it; File and Fitted are read once
+// the task has finished.
+#include <QImage>
+#include <QSize>
+
+#include "framework/FolderItem.h"
+#include "tasks/Task.h"
+
+class TOpenImage : public Task {
+public:
+    // The archive's construction: no file (the input value names it).
+    TOpenImage();
+    explicit TOpenImage(const FolderItem& file, const QSize& fitTo = QSize());
+
+    QString ClassName() const override { return QStringLiteral("TOpenImage"); }
+    // Makes "TOpenImage" known to the archive (Task::Copy). Any thread; idempotent.
+    static void RegisterArchiveClass();
+
+    FolderItem File() const { return m_file; }
+    // The fitted copy (RGB32); null without a view size, or when the picture needs no reduction.
+    const QImage& Fitted() const { return m_fitted; }
+
+protected:
+    Variant RunTask(const Variant& input) override;
+    DictionaryPtr ArchiveTask() override;
+    void InitTaskWithArchive(const DictionaryPtr& dict) override;
+    bool HandlesInitTaskWithArchive() const override { return true; }
+
+private:
+    FolderItem m_file;
+    QSize m_fitTo;
+    QImage m_fitted;
+};

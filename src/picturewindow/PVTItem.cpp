@@ -1,0 +1,494 @@
+#include "picturewindow/PVTItem.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <utility>
+
+#include "controls/ImgViewerStatus.h"
+#include "foundation/ErrMng.h"
+#include "foundation/LogMng.h"
+#include "foundation/MainThread.h"
+#include "foundation/ModMessage.h"
+#include "framework/Color.h"
+#include "framework/Graphics.h"
+#include "model/FileTypeMng.h"
+#include "model/ProjectPictures.h"
+#include "picedit/NOTAttachParam.h"
+#include "picedit/PicEditTask.h"
+#include "picedit/TCopyPicture.h"
+#include "picedit/standins/GraphicsExporter.h"
+#include "picedit/standins/TSavePicture.h"
+#include "picturewindow/PVTPref.h"
+#include "picturewindow/PVTStrip.h"
+#include "picturewindow/TGetImgFromPVTItem.h"
+#include "picturewindow/TPVTPicEditTaskGroup.h"
+#include "picturewindow/TSetImgToPVTItem.h"
+#include "platform/OSLib.h"
+#include "tasks/FunctionTask.h"
+#include "tasks/MPicMng.h"
+#include "tasks/TaskGroup.h"
+#include "tasks/TaskMng.h"
+
+namespace {
+const QString kItemSender = QStringLiteral("PVTItem");
+constexpr int32_t kReloadedUndoCount = 5;
+
+std::mutex g_hookMutex;
+PVTItem::IconWindowHook g_iconWindowHook;  // guarded by g_hookMutex
+
+// The main thread of a running application: the one thread that must never wait for a decode.
+bool OnUiThread() { return QCoreApplication::instance() != nullptr && MainThread::IsMainThread(); }
+
+// The save group: tells its owner how it ended, on the main thread.
+class PVTSaveGroup : public TaskGroup {
+public:
+    using Ended = std::function<void(int32_t code)>;
+    explicit PVTSaveGroup(Ended ended) : m_ended(std::move(ended)) {}
+
+protected:
+    void Finish() override {
+        TaskGroup::Finish();
+        const int32_t code = ErrorCode();
+        MainThread::Post([ended = std::move(m_ended), code] {
+            if (ended) ended(code);
+        });
+    }
+
+private:
+    Ended m_ended;  // moved out once, by Finish on the running thread
+};
+}  // namespace
+
+PVTItem::IconWindowHook PVTItem::SetIconWindowHook(IconWindowHook hook) {
+    std::lock_guard lock(g_hookMutex);
+    return std::exchange(g_iconWindowHook, std::move(hook));
+}
+
+PVTItem::PVTItem(const ::FolderItem& file, const PicturePtr& picture)
+    : ViewerStatus(std::make_shared<ImgViewerStatus>()) {
+    if (file.IsNull() && !picture) return;
+    OrgF = file;
+    if (!file.IsNull()) m_macType = FileTypeMng::GetImgFileMacType(file);
+    const int32_t undoCount = PVTPref::MaxUndoCount.load();
+    PicturePtr first = picture;
+    if (!first && !file.IsNull()) first = OpenPicture(file);
+    if (!first) return;
+    Img = std::make_shared<StackablePicture>(first, undoCount);
+    UpdateIconImg();
+    Left = -150;
+    m_isInitted = true;
+}
+
+PVTItem::~PVTItem() {
+    LogMng::AddToLog(kItemSender, QStringLiteral("Close"));
+    std::shared_ptr<TaskMng> manager;
+    {
+        std::lock_guard lock(m_mutex);
+        manager = std::move(TM);
+    }
+    if (!manager) return;
+    manager->CancelAllTask();
+    // The last task of the queue may be what let the item go: a manager must not end on its
+    // own worker, so the main thread lets it go.
+    if (!MainThread::IsMainThread()) MainThread::Post([manager = std::move(manager)]() mutable { manager.reset(); });
+}
+
+bool PVTItem::LockToPanel(PVTStrip* strip) {
+    std::lock_guard lock(m_mutex);
+    if (CrPanel) return true;
+    CrPanel = strip;
+    return false;
+}
+
+void PVTItem::ReleaseFromPanel(PVTStrip* strip) {
+    std::lock_guard lock(m_mutex);
+    if (strip == CrPanel) CrPanel = nullptr;
+}
+
+PVTStrip* PVTItem::Panel() const {
+    std::lock_guard lock(m_mutex);
+    return CrPanel;
+}
+
+StackablePicturePtr PVTItem::PictureStack() const {
+    std::lock_guard lock(m_mutex);
+    return Img;
+}
+
+::FolderItem PVTItem::FolderItem() const {
+    std::lock_guard lock(m_mutex);
+    return OrgF;
+}
+
+void PVTItem::ReleaseImg() {
+    StackablePicturePtr dropped;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!Img) return;
+        if (!IsEditted()) {
+            dropped = std::move(Img);
+            Img.reset();
+            return;
+        }
+        dropped = Img;  // kept; released below without the item's lock
+    }
+    dropped->Release();
+}
+
+PicturePtr PVTItem::Picture() {
+    if (StackablePicturePtr stack = PictureStack()) return stack->Picture();
+    if (OnUiThread()) {
+        startLoadOnQueue();
+        return nullptr;
+    }
+    return loadFromFile();
+}
+
+PicturePtr PVTItem::loadFromFile() {
+    ::FolderItem file;
+    {
+        std::unique_lock lock(m_mutex);
+        m_loadDone.wait(lock, [this] { return !m_loading; });
+        if (Img) {
+            StackablePicturePtr stack = Img;
+            lock.unlock();
+            return stack->Picture();
+        }
+        if (OrgF.IsNull() || !OrgF.Exists()) return nullptr;
+        file = OrgF;
+        m_loading = true;
+    }
+    PicturePtr picture;
+    try {
+        picture = OpenPicture(file);
+    } catch (const std::exception&) {
+        picture.reset();
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        // A stack made meanwhile (nothing else makes one while a load runs) is kept.
+        if (picture && !Img) Img = std::make_shared<StackablePicture>(picture, kReloadedUndoCount);
+        m_loading = false;
+        m_loadQueued = false;
+    }
+    m_loadDone.notify_all();
+    return picture;
+}
+
+void PVTItem::startLoadOnQueue() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_loadQueued || Img) return;
+        if (OrgF.IsNull() || !OrgF.Exists()) return;
+        m_loadQueued = true;
+    }
+    std::weak_ptr<PVTItem> weak = weak_from_this();
+    if (weak.expired()) {
+        // An item nobody shares cannot be handed to a queue; read it here after all.
+        std::lock_guard lock(m_mutex);
+        m_loadQueued = false;
+        return;
+    }
+    auto load = std::make_shared<FunctionTask>(
+        [weak](FunctionTask&, const Variant&) -> Variant {
+            const PVTItemPtr self = weak.lock();
+            if (!self) return Variant();
+            const bool loaded = self->loadFromFile() != nullptr;
+            if (loaded)
+                MainThread::Post([weak] {
+                    const PVTItemPtr item = weak.lock();
+                    if (!item) return;
+                    item->UpdateTabImg();
+                    if (PVTStrip* strip = item->Panel())
+                        if (strip->GetItemAtIndex(strip->SelectionIndex()) == item) strip->RedrawContents();
+                });
+            return Variant();
+        },
+        QStringLiteral("画像の取得"));
+    load->SetVisible(false);
+    Post(load);
+}
+
+PicturePtr PVTItem::OpenPicture(const ::FolderItem& file) {
+    // Both readers of the original decode through QImageReader here, with the orientation
+    // applied and the pixel budget checked before decoding.
+    return OSLib::OpenAsPictureByCoreGraphics(file);
+}
+
+QString PVTItem::Name() const {
+    const ::FolderItem file = FolderItem();
+    if (file.IsNull()) return QStringLiteral("名称未設定");
+    QString name = file.DisplayName();
+    if (IsEditted()) name += QLatin1Char('*');
+    return name;
+}
+
+void PVTItem::SetIsEditted(bool edited) {
+    if (!edited) return;
+    m_editGeneration.fetch_add(1);
+    m_isEditted.store(true);
+}
+
+void PVTItem::MarkEditedByChain() { m_isEditted.store(true); }
+
+QString PVTItem::ItemInfo() const {
+    std::lock_guard lock(m_mutex);
+    return _ItemInfo;
+}
+
+void PVTItem::SetItemInfo(const QString& info) {
+    std::lock_guard lock(m_mutex);
+    if (info == _ItemInfo) return;
+    _ItemInfo = info;
+    ImgTabStock.reset();
+}
+
+PicturePtr PVTItem::GetIcon() const {
+    std::lock_guard lock(m_mutex);
+    return IconImg;
+}
+
+int32_t PVTItem::GetAriaAtPoint(int32_t x, int32_t y) {
+    if (x > 2 && x <= 18 && y > 2 && y <= 18) return 1;
+    if (x > 20 && x <= 52 && y > 2 && y <= 34) return 2;
+    return 0;
+}
+
+void PVTItem::ShowIconWindow(int32_t x, int32_t y) {
+    IconWindowHook hook;
+    {
+        std::lock_guard lock(g_hookMutex);
+        hook = g_iconWindowHook;
+    }
+    if (hook) hook(shared_from_this(), x, y);
+}
+
+std::shared_ptr<TaskMng> PVTItem::Manager() {
+    std::lock_guard lock(m_mutex);
+    if (!TM) {
+        // One worker: the item's chains run one after another in posting order, so two edits or
+        // an edit and a save of one picture never overlap.
+        TM = TaskMng::Create(1, 5);
+        TM->ShouldShowTaskViewer = true;
+    }
+    return TM;
+}
+
+void PVTItem::Post(const std::shared_ptr<Task>& task) {
+    if (task) Manager()->AddTask(task);
+}
+
+void PVTItem::PostPicEditTask(const std::shared_ptr<PicEditTask>& step) {
+    if (!step) return;
+    const PVTItemPtr self = shared_from_this();
+    auto group = std::make_shared<TPVTPicEditTaskGroup>(self);
+    group->SetTaskName(Name() + QStringLiteral(" を編集"));
+
+    auto take = std::make_shared<TGetImgFromPVTItem>(self);
+    take->SetVisible(false);
+    group->AddTaskToGroup(take);
+    if (dynamic_cast<const NOTAttachParam*>(step.get()) == nullptr) {
+        auto copy = std::make_shared<TCopyPicture>();
+        copy->SetVisible(false);
+        group->AddTaskToGroup(copy);
+    }
+    group->AddTaskToGroup(step);
+    auto put = std::make_shared<TSetImgToPVTItem>(self);
+    put->SetVisible(false);
+    group->AddTaskToGroup(put);
+
+    Post(group);
+    SetIsEditted(true);
+}
+
+bool PVTItem::SavePicture(const GraphicsExporterPtr& exporter) {
+    const ::FolderItem file = FolderItem();
+    QString explanation;
+    if (file.IsNull() || !file.Exists()) {
+        explanation = QStringLiteral("このファイルは見つからないため上書きする事ができません。\r"
+                                     "「別名で保存」を使って他の場所に保存して下さい。");
+    } else if (file.Locked() || !file.IsWriteable()) {
+        explanation = QStringLiteral("このファイルはロックされているか書き込みに必要な権限がないため上書きする事ができません。\r"
+                                     "「別名で保存」を使って他の場所に保存して下さい。");
+    }
+    if (!explanation.isEmpty()) {
+        ModMessage::Msg_ShowMessage(QStringLiteral("上書き保存ができません"), explanation, QStringLiteral("OK"),
+                                    QString(), 3);
+        return false;
+    }
+    // Without an exporter the file's own type chooses one.
+    GraphicsExporterPtr chosen = exporter;
+    if (!chosen) {
+        QString type = FileTypeMng::GetImgFileMacType(file);
+        if (type.isEmpty()) type = m_macType;
+        chosen = GraphicsExporter::GetQTGraphicsExporter(type);
+    }
+    postSave(file, chosen, false);
+    return true;
+}
+
+void PVTItem::SavePictureAs(const ::FolderItem& file) {
+    QString type = FileTypeMng::GetImgFileMacType(file);
+    if (type.isEmpty()) type = m_macType;
+    const GraphicsExporterPtr exporter = GraphicsExporter::GetQTGraphicsExporter(type);
+    if (!exporter) {
+        ModMessage::Msg_ShowMessage(QStringLiteral("画像を保存できません"),
+                                    type + QStringLiteral("形式の画像ファイルを生成する事ができません。\r"
+                                                          "「書き出し」を利用して他の形式で保存してみて下さい。"),
+                                    QStringLiteral("OK"), QString(), 3);
+        return;
+    }
+    postSave(file, exporter, true);
+}
+
+void PVTItem::postSave(const ::FolderItem& destination, const GraphicsExporterPtr& exporter, bool takeFile) {
+    const PVTItemPtr self = shared_from_this();
+    const uint64_t generation = EditGeneration();
+    std::weak_ptr<PVTItem> weak = self;
+    auto save = std::make_shared<TSavePicture>(nullptr, destination, exporter);
+    // The saver may give the file the extension of its type: the item takes what was written.
+    auto group = std::make_shared<PVTSaveGroup>([weak, save, destination, takeFile, generation](int32_t code) {
+        const ::FolderItem written = save->SavedFile();
+        if (const PVTItemPtr item = weak.lock())
+            item->saveEnded(code, written.IsNull() ? destination : written, takeFile, generation);
+    });
+    group->AddTaskToGroup(std::make_shared<TGetImgFromPVTItem>(self));
+    group->AddTaskToGroup(save);
+    Post(group);
+}
+
+void PVTItem::saveEnded(int32_t code, const ::FolderItem& destination, bool takeFile, uint64_t generation) {
+    if (code == 0) {
+        if (takeFile) {
+            std::lock_guard lock(m_mutex);
+            OrgF = destination;
+        }
+        // An edit made after the save was posted is not in the file: the mark stays for it.
+        if (EditGeneration() == generation) m_isEditted.store(false);
+        UpdateTabImg();
+        return;
+    }
+    ErrMng::LogError(kItemSender, QStringLiteral("保存できませんでした:File=") + destination.NativePath() +
+                                  QStringLiteral(",ErrCode=") + QString::number(code));
+    if (code == Task::ErrCanceledByUser || code == Task::ErrCanceledByRequest) return;
+    ModMessage::Msg_ShowMessage(QStringLiteral("画像を保存できません"),
+                                QStringLiteral("「") + destination.DisplayName() +
+                                    QStringLiteral("」を保存できませんでした。") + CodeText(code),
+                                QStringLiteral("OK"), QString(), 3);
+}
+
+QString PVTItem::CodeText(int32_t code) {
+    switch (code) {
+    case Task::ErrNoDrawablePicture: return QStringLiteral("保存する画像がありません。");
+    case Task::ErrDestinationLocked: return QStringLiteral("保存先がロックされています。");
+    case Task::ErrFileMissing: return QStringLiteral("保存先が見つかりません。");
+    case Task::ErrDestinationNotWritable: return QStringLiteral("保存先に書き込めません。");
+    default: return QStringLiteral("（エラーコード：") + QString::number(code) + QStringLiteral("）");
+    }
+}
+
+// ---- The tab: its picture, icon and rebuild.
+
+namespace {
+constexpr int kIconSide = 32;
+
+// A small copy of a large picture for the icon: a fast pass down to a few times the size, then
+// a smooth one, so a 24-megapixel picture does not cost a full smooth scaling.
+QImage IconSource(const QImage& image, int w, int h) {
+    if (image.width() > 4 * w && image.height() > 4 * h)
+        return image.scaled(4 * w, 4 * h, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+            .scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+}  // namespace
+
+void PVTItem::UpdateIconImg() {
+    const PicturePtr picture = Picture();
+    PicturePtr icon = MPicMng::NewMPicture(kIconSide, kIconSide, 32);
+    if (!icon) return;
+    if (picture && picture->Width() > 0 && picture->Height() > 0) {
+        const double w = picture->Width();
+        const double h = picture->Height();
+        const double s = double(kIconSide) / std::max(w, h);
+        const int dw = std::max(1, int(s * w));
+        const int dh = std::max(1, int(s * h));
+        const int x = int((kIconSide - s * w) / 2);
+        const int y = int((kIconSide - s * h) / 2);
+        QPainter painter(&icon->Image());
+        painter.drawImage(x, y, IconSource(picture->ToQImageWithAlpha(), dw, dh));
+    } else if (!picture) {
+        // No picture to be had (the file is gone, or it is being read again): the tab shows an
+        // empty frame now and the real icon after the next rebuild.
+        icon.reset();
+        return;
+    }
+    ::Graphics& g = icon->Graphics();
+    g.SetForeColor(RGB(128, 128, 128));
+    g.DrawRect(0, 0, kIconSide, kIconSide);
+    std::lock_guard lock(m_mutex);
+    IconImg = std::move(icon);
+}
+
+PicturePtr PVTItem::Draw(bool selected) {
+    const int t = PVTPref::TabSize.load() == 0 ? kTabHeightLarge : kTabHeightSmall;
+    {
+        std::lock_guard lock(m_mutex);
+        if (ImgTabStock && IsSelected == selected && ImgTabStock->Height() == t) return ImgTabStock;
+    }
+    PicturePtr tab = MPicMng::NewMPicture(kTabWidth, t, 32);
+    if (!tab) tab = ::Picture::New(kTabWidth, t);
+    if (!tab) return nullptr;
+    ::Graphics& g = tab->Graphics();
+    if (const PicturePtr back = selected ? ProjectPictures::PVTPicTabSelected() : ProjectPictures::PVTPicTabNormal())
+        g.DrawPicture(*back, 0, 0);
+
+    if (!GetIcon()) UpdateIconImg();
+    if (const PicturePtr icon = GetIcon()) g.DrawPicture(*icon, 21, 2, t - 4, t - 4, 0, 0, kIconSide, kIconSide);
+
+    g.SetForeColor(RGB(40, 40, 40));
+    g.SetTextSize(10);
+    g.SetBold(false);
+    const QString name = Name();
+    const QString text = 2 * g.TextHeight() + 4 < t ? name + QLatin1Char('\r') + GetInfoString() : name;
+    g.DrawString(text, t + 20, g.TextAscent() + 3);
+    g.SetTextSize(12);
+    g.SetBold(true);
+    g.DrawString(QStringLiteral("×"), 6, g.TextAscent() + 2);
+
+    // The mask last: it gives the tab its shape, whatever was drawn over the corners.
+    if (const PicturePtr mask = ProjectPictures::PVTPicTabMask()) tab->ApplyMask(*mask);
+
+    std::lock_guard lock(m_mutex);
+    IsSelected = selected;
+    ImgTabStock = tab;
+    return tab;
+}
+
+void PVTItem::UpdateTabImg() {
+    if (!MainThread::IsMainThread()) {
+        std::weak_ptr<PVTItem> weak = weak_from_this();
+        MainThread::Post([weak] {
+            if (const PVTItemPtr item = weak.lock()) item->UpdateTabImg();
+        });
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        ImgTabStock.reset();
+        IconImg.reset();
+    }
+    try {
+        if (PVTStrip* strip = Panel()) {
+            strip->Redraw();
+            if (PVTWindow* window = strip->StripWindow())
+                window->SetWindowTitle(Name() + QLatin1Char('@') + ItemInfo());
+        }
+    } catch (const std::exception&) {
+        ErrMng::LogError(QStringLiteral("PVTItem"), QStringLiteral("Redraw"));
+    }
+}

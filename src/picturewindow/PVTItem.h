@@ -1,0 +1,175 @@
+#pragma once
+// One picture opened in the picture windows: one tab of a window's tab strip. It holds the
+// picture's file, its undo history (StackablePicture), the view state the window gives back to
+// its picture view, the drawn tab and icon, the edited flag and a short information text, and a
+// task queue of its own in which its edit and save chains run one after another.
+//
+// Ownership: made with std::make_shared (PostPicEditTask and the saves hand the item to their
+// tasks, which hold it until they have run). The registry (PVTDB) holds every open item; a strip
+// is only referred to (PVTStrip.h: a strip releases its items before it goes).
+// Threads: the main thread makes items (or the opening task's worker), draws and hit-tests tabs,
+// posts edits and saves and calls ReleaseImg. Workers of the item's queue call Picture,
+// PictureStack, IsEditted / MarkEditedByChain and read the file; those parts are guarded.
+// Picture never decodes the file on the main thread: there it starts a load on the item's queue
+// and answers nullptr; the item redraws its strip when the picture is there. A worker's call waits
+// for such a load instead of decoding a second time.
+// Failure: nothing raises out of the item; failed saves are reported to the user and logged.
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "framework/FolderItem.h"
+#include "framework/Picture.h"
+#include "picturewindow/StackablePicture.h"
+
+class GraphicsExporter;
+using GraphicsExporterPtr = std::shared_ptr<GraphicsExporter>;
+class ImgViewerStatus;
+class PicEditTask;
+class PVTStrip;
+class Task;
+class TaskMng;
+
+class PVTItem;
+using PVTItemPtr = std::shared_ptr<PVTItem>;
+
+class PVTItem : public std::enable_shared_from_this<PVTItem> {
+public:
+    // Tab width and the two tab heights (PVTPref::TabSize 0 and 1).
+    static constexpr int32_t kTabWidth = 150;
+    static constexpr int32_t kTabHeightLarge = 36;
+    static constexpr int32_t kTabHeightSmall = 20;
+
+    // Builds the item from the picture, else from the file (read here, on the calling thread).
+    // Without either, or when the file gives no picture, the item stays uninitialised
+    // (IsItemInitted false, no stack, no icon).
+    PVTItem(const FolderItem& file, const PicturePtr& picture);
+    // Logs "Close" (sender "PVTItem") and cancels the work still queued on the item's queue.
+    ~PVTItem();
+    PVTItem(const PVTItem&) = delete;
+    PVTItem& operator=(const PVTItem&) = delete;
+
+    // ---- Strip binding (main thread).
+    // Answers true (and changes nothing) when the item already sits in a strip; otherwise binds it
+    // and answers false.
+    bool LockToPanel(PVTStrip* strip);
+    // Unbinds the item when the strip is its strip.
+    void ReleaseFromPanel(PVTStrip* strip);
+    PVTStrip* Panel() const;
+
+    // ---- The picture.
+    // The tab is left: an edited item writes its current state to the disk cache and keeps its
+    // history; an unedited one drops its stack (the file is read again when asked).
+    void ReleaseImg();
+    // The current picture (see the header comment for the main thread). After a dropped stack the
+    // file is read again into a new stack of 6 states; nullptr when the file is gone.
+    PicturePtr Picture();
+    // The undo stack; null before construction succeeded and after ReleaseImg dropped it.
+    StackablePicturePtr PictureStack() const;
+    bool IsItemInitted() const { return m_isInitted; }
+    // The picture's file (the new one after a successful SavePictureAs); null when made from a
+    // picture alone.
+    ::FolderItem FolderItem() const;
+    // The Mac type of the file as the format table gave it at construction.
+    QString ImgFileType() const { return m_macType; }
+
+    // ---- The tab (main thread).
+    // The tab picture, kTabWidth wide and 36 or 20 high by PVTPref::TabSize: background and mask
+    // from the project pictures, the icon, the name (and the information line when two lines
+    // fit), the close box. Cached until the selection state, the height or the texts change.
+    PicturePtr Draw(bool selected);
+    // Drops the cached tab and icon, redraws the strip and sets its window's title to
+    // Name "@" ItemInfo. Failures are logged (sender "PVTItem", "Redraw").
+    void UpdateTabImg();
+    // The cached 32 x 32 icon; null until made.
+    PicturePtr GetIcon() const;
+    // The file's display name, with "*" while edited; "名称未設定" without a file.
+    QString Name() const;
+    // Hit test in tab coordinates: 1 close box, 2 icon, 0 elsewhere.
+    static int32_t GetAriaAtPoint(int32_t x, int32_t y);
+    // Hands the item and the point in the tab to the tab drag window (through the installed
+    // seam; nothing without one).
+    void ShowIconWindow(int32_t x, int32_t y);
+
+    // ---- Edited flag and information text (any thread).
+    bool IsEditted() const { return m_isEditted.load(); }
+    // True marks the item edited (undo, redo and crop of the window); false does nothing: only the
+    // item's own saves clear the flag.
+    void SetIsEditted(bool edited);
+    // The edit chain's put-back step: marks the item edited for an edit that PostPicEditTask
+    // already counted.
+    void MarkEditedByChain();
+    QString ItemInfo() const;
+    // A different text drops the cached tab picture.
+    void SetItemInfo(const QString& info);
+
+    // ---- Edits and saves (main thread).
+    // Posts the edit as a chain (take, copy unless the step is NOTAttachParam, the step, put back)
+    // named Name + " を編集" on the item's queue and marks the item edited. Nothing for null or
+    // for an item without a stack.
+    void PostPicEditTask(const std::shared_ptr<PicEditTask>& step);
+    // Posts the overwrite save (exporter null: chosen by the file's type). False, with a message
+    // and nothing posted, when there is no file or it is missing, locked or not writable. The
+    // edited mark clears when the save ends without error and nothing was edited meanwhile; a
+    // failed save keeps it and tells the user.
+    bool SavePicture(const GraphicsExporterPtr& exporter);
+    // Posts the save as another file; the item takes that file once the save has succeeded. A
+    // type without exporter: message, nothing posted.
+    void SavePictureAs(const ::FolderItem& file);
+
+    // The tab's left edge in its strip (strip and animator, main thread); -150 when made.
+    int32_t Left = -150;
+    // The view state of the picture, shared with the picture view while the tab is shown.
+    std::shared_ptr<ImgViewerStatus> ViewerStatus;
+
+    // ---- For owners and tests.
+    // The item's queue (one worker, priority 5, progress window on); made on first need.
+    std::shared_ptr<TaskMng> Manager();
+    // Posts a task on the item's queue.
+    void Post(const std::shared_ptr<Task>& task);
+    // Counts every new edit (posts, and undo, redo and crop); a save clears the mark only when
+    // this did not move while it was posted and ran.
+    uint64_t EditGeneration() const { return m_editGeneration.load(); }
+    // The seam of the tab drag window.
+    using IconWindowHook = std::function<void(const PVTItemPtr& item, int32_t x, int32_t y)>;
+    static IconWindowHook SetIconWindowHook(IconWindowHook hook);
+
+protected:
+    QString GetInfoString() const { return ItemInfo(); }
+    void UpdateIconImg();
+    // Reads the file as a picture (by PVTPref::ShouldUseDefaultOpenAsPicture); nullptr when it
+    // gives none.
+    static PicturePtr OpenPicture(const ::FolderItem& file);
+
+private:
+    struct SaveTicket;
+    PicturePtr loadFromFile();                  // any thread but main; waits for a running load
+    void startLoadOnQueue();                    // main thread
+    void postSave(const ::FolderItem& destination, const GraphicsExporterPtr& exporter, bool takeFile);
+    void saveEnded(int32_t code, const ::FolderItem& destination, bool takeFile, uint64_t generation);
+    static QString CodeText(int32_t code);
+
+    mutable std::mutex m_mutex;  // guards every field up to TM; never held while calling out
+    std::condition_variable m_loadDone;
+    StackablePicturePtr Img;
+    ::FolderItem OrgF;
+    PVTStrip* CrPanel = nullptr;
+    QString _ItemInfo;
+    bool m_loading = false;      // a decode of the file runs
+    bool m_loadQueued = false;   // a load waits on or runs in the item's queue
+
+    PicturePtr IconImg;
+    PicturePtr ImgTabStock;
+    bool IsSelected = false;
+    std::shared_ptr<TaskMng> TM;
+
+    bool m_isInitted = false;
+    QString m_macType;
+    std::atomic<bool> m_isEditted{false};
+    std::atomic<uint64_t> m_editGeneration{0};
+};

@@ -1,0 +1,78 @@
+#pragma once
+// The settings of the picture windows and of picture editing: module properties with built-in
+// defaults, read once at start-up (InitPVTPref, after the folder windows are restored) and written
+// once at quit (SavePVTPref) as the dictionary "Class:PVTPref" of the application preference store.
+// In between, the preferences window and the picture windows read and write them directly.
+//
+// Stored form: "Class:PVTPref" = true (the marker), "Version" (Int32 102 when made here; a read
+// dictionary keeps its own, raised to at least 102 as a Double), "CompVersion" (Int32 100; values
+// are read only while it is at most 102), one key per setting (Boolean or Int32). Keys this module
+// does not know survive, since the read dictionary is written back.
+//
+// Values read from the store are kept within their ranges: MaxUndoCount 1 to 10,
+// MaxTabCountPerWindow 1 to 30, TabSize 0 or 1 (as the preferences window keeps them).
+// The properties hold their defaults from program start, so code that runs before InitPVTPref
+// (and tests) sees sensible values.
+//
+// Threads: InitPVTPref and SavePVTPref on the main thread; the properties are atomics, written by
+// the main thread and read from any thread.
+#include <atomic>
+#include <cstdint>
+
+#include "framework/Dictionary.h"
+
+namespace PVTPref {
+// Defaults.
+constexpr bool kDefaultShouldEnableEdit = true;
+constexpr bool kDefaultShouldEnableOverWriteExifPhoto = false;
+constexpr bool kDefaultShouldHidePanelWhenTabCountIs1 = false;
+constexpr bool kDefaultShouldModifyExif = false;
+constexpr bool kDefaultShouldUseMultiThread = false;
+constexpr bool kDefaultShouldUseTab = true;
+constexpr int32_t kDefaultTabSize = 0;
+constexpr int32_t kDefaultMaxTabCountPerWindow = 20;
+constexpr int32_t kDefaultMaxUndoCount = 3;
+constexpr int32_t kDefaultDefaultWindowWidth = 720;
+constexpr int32_t kDefaultDefaultWindowHeight = 580;
+constexpr bool kDefaultShouldUseToolbar = false;
+constexpr bool kDefaultShouldUseDefaultOpenAsPicture = false;
+constexpr bool kDefaultShouldShowGuide = false;
+
+// The version this module writes, and the key of its dictionary.
+constexpr int32_t kVersion = 102;
+constexpr int32_t kCompVersion = 100;
+inline constexpr const char* kPrefKey = "Class:PVTPref";
+
+// Since version 100.
+inline std::atomic<bool> ShouldEnableEdit{kDefaultShouldEnableEdit};
+inline std::atomic<bool> ShouldEnableOverWriteExifPhoto{kDefaultShouldEnableOverWriteExifPhoto};
+inline std::atomic<bool> ShouldHidePanelWhenTabCountIs1{kDefaultShouldHidePanelWhenTabCountIs1};
+inline std::atomic<bool> ShouldModifyExif{kDefaultShouldModifyExif};
+inline std::atomic<bool> ShouldUseMultiThread{kDefaultShouldUseMultiThread};
+inline std::atomic<bool> ShouldUseTab{kDefaultShouldUseTab};
+// 0 large tabs (36 px, with a status line), 1 small tabs (20 px).
+inline std::atomic<int32_t> TabSize{kDefaultTabSize};
+inline std::atomic<int32_t> MaxTabCountPerWindow{kDefaultMaxTabCountPerWindow};
+// Undo steps: a newly opened picture's stack holds this number + 1 states.
+inline std::atomic<int32_t> MaxUndoCount{kDefaultMaxUndoCount};
+// Since version 101.
+inline std::atomic<int32_t> DefaultWindowWidth{kDefaultDefaultWindowWidth};
+inline std::atomic<int32_t> DefaultWindowHeight{kDefaultDefaultWindowHeight};
+// Since version 102.
+inline std::atomic<bool> ShouldUseToolbar{kDefaultShouldUseToolbar};
+inline std::atomic<bool> ShouldUseDefaultOpenAsPicture{kDefaultShouldUseDefaultOpenAsPicture};
+inline std::atomic<bool> ShouldShowGuide{kDefaultShouldShowGuide};
+
+// Start-up: defaults, then the stored values as far as the stored version allows. Logs
+// "PVTの初期設定読み込みが完了しました", or on a failed read ErrMng "PVTの初期設定読み込みに失敗しました"
+// (sender "PVTPref"; the values read before the failure stay).
+void InitPVTPref();
+// Quit: writes every setting into the held dictionary (or a new one) and hands it to the store.
+void SavePVTPref();
+
+// ---- For tests.
+// Every setting back to its default; the held dictionary is dropped.
+void ResetPVTPref();
+// The dictionary held since InitPVTPref; null when none was read.
+DictionaryPtr PrefDict();
+}  // namespace PVTPref

@@ -1,0 +1,117 @@
+#include "picturewindow/PVT_TOpenImgOnDef.h"
+
+#include <utility>
+
+#include "foundation/MainThread.h"
+#include "model/BasicFileInfo.h"
+#include "picedit/TOpenImage.h"
+#include "picturewindow/PVTDB.h"
+#include "picturewindow/PVTItem.h"
+#include "picturewindow/PVTItemRelease.h"
+#include "tasks/AppBackGround.h"
+#include "tasks/TaskMng.h"
+
+namespace {
+
+std::mutex g_observerMutex;
+PVT_TOpenImgOnDef::MadeObserver& Observer() {
+    static PVT_TOpenImgOnDef::MadeObserver observer;
+    return observer;
+}
+
+void NoteMade(const FList& files) {
+    PVT_TOpenImgOnDef::MadeObserver observer;
+    {
+        std::lock_guard lock(g_observerMutex);
+        observer = Observer();
+    }
+    if (observer) observer(files);
+}
+
+// Main thread: shows the open item of the file; when it was closed since the worker looked, the
+// file is read on the shared manager (never here).
+void ShowOpenFile(const FolderItem& file) {
+    if (PVTDB::FindOpenItem(file)) {
+        PVTDB::PVTDB_OpenFWithDefaultPVTWin(file);
+        return;
+    }
+    if (const std::shared_ptr<TaskMng> manager = AppBackGround())
+        manager->AddTask(std::make_shared<PVT_TOpenImgOnDef>(FList(file)));
+}
+
+}  // namespace
+
+PVT_TOpenImgOnDef::MadeObserver PVT_TOpenImgOnDef::SetMadeObserver(MadeObserver observer) {
+    std::lock_guard lock(g_observerMutex);
+    return std::exchange(Observer(), std::move(observer));
+}
+
+PVT_TOpenImgOnDef::PVT_TOpenImgOnDef(const FList& files) {
+    NoteMade(files);
+    if (files.Count() > 0) {
+        ParamFL = files;
+        SetTaskName(QStringLiteral("画像を展開"));
+        SetTaskInfo(QStringLiteral("待機中..."));
+        return;
+    }
+    // Nothing to open: cancelled at once, with no name, no state text, not shown.
+    SetTaskInfo(QString());
+    SetVisible(false);
+    ReqCancel();
+}
+
+FList PVT_TOpenImgOnDef::Files() const {
+    std::lock_guard lock(m_filesMutex);
+    return ParamFL;
+}
+
+PicturePtr PVT_TOpenImgOnDef::DecodePicture(const FolderItem& file) {
+    const auto reader = std::make_shared<TOpenImage>(file);
+    return reader->Run(Variant()).ObjectAs<Picture>();
+}
+
+void PVT_TOpenImgOnDef::TaskCanceled() { IsTRaskCanceled.store(true); }
+
+void PVT_TOpenImgOnDef::OpenOne(const FolderItem& file) {
+    if (PVTDB::FindOpenItem(file)) {
+        MainThread::Post([file] { ShowOpenFile(file); });
+        return;
+    }
+    if (!m_behindPendingWork) {
+        if (PVTItemPtr closed = PVTDB::PendingItemFor(file)) {
+            // A save of the closed item may still write the file: open it after that work.
+            auto later = std::make_shared<PVT_TOpenImgOnDef>(FList(file));
+            later->m_behindPendingWork = true;
+            later->m_waitedItem = closed;
+            closed->Post(later);
+            PVTItemRelease::OnMainThread(std::move(closed));
+            return;
+        }
+    }
+    PicturePtr picture = DecodePicture(file);
+    if (!picture) return;
+    MainThread::Post([file, picture = std::move(picture)] { PVTDB::PVTDB_OpenFWithDefaultPVTWin(file, picture); });
+}
+
+Variant PVT_TOpenImgOnDef::RunTask(const Variant& input) {
+    (void)input;
+    FList files = Files();
+    files.Update();
+    const int32_t n = files.Count();
+    for (int32_t i = 0; i < n; ++i) {
+        if (IsTRaskCanceled.load()) break;
+        const FolderItem file = files.GetFileAtIndex(i);
+        if (!file.IsNull() && !BasicFileInfo::CheckBasicalFileErr(file)) {
+            SetTaskInfo(file.DisplayName() + QStringLiteral("を展開中..."));
+            OpenOne(file);
+        }
+        SetProgress(int32_t(int64_t(i) * 100 / n));
+    }
+    SetTaskInfo(QStringLiteral("完了"));
+    {
+        std::lock_guard lock(m_filesMutex);
+        ParamFL = FList();
+    }
+    PVTItemRelease::OnMainThread(std::move(m_waitedItem));
+    return Variant();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Opens a list of picture files, each into the default picture window (PVTDB). Posted to the
+// shared background manager by the viewer manager, one task per request.
+//
+// Each file is decoded on the worker (DecodePicture, one function so that a first reduced stage
+// can take its place); the registry and window work is handed to the main thread as a queued
+// call, in file order, and the worker never pumps events. A file already open is not decoded: its
+// window is shown and its tab selected. A file whose item was closed while a save of it still runs
+// is opened after that save: its opening goes to the end of the queue the save runs on.
+// A list that is empty or missing makes a task cancelled at once (code 2, no name, invisible).
+//
+// Threads: made on the main thread, run on a worker; cancel from any thread.
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "framework/FolderItem.h"
+#include "framework/Picture.h"
+#include "model/FList.h"
+#include "tasks/Task.h"
+
+class PVTItem;
+
+class PVT_TOpenImgOnDef : public Task {
+public:
+    explicit PVT_TOpenImgOnDef(const FList& files);
+    QString ClassName() const override { return QStringLiteral("PVT_TOpenImgOnDef"); }
+
+    // The files still held (empty once the run ended).
+    FList Files() const;
+
+    // For tests of the callers: called with the files of every task made from now on (an empty
+    // function stops it); answers the previous observer. Any thread.
+    using MadeObserver = std::function<void(const FList& files)>;
+    static MadeObserver SetMadeObserver(MadeObserver observer);
+
+    // The picture of a file, read with its orientation; null when the file gives none. Runs on
+    // the worker; replaceable for a reduced first stage.
+    static PicturePtr DecodePicture(const FolderItem& file);
+
+protected:
+    Variant RunTask(const Variant& input) override;
+    void TaskCanceled() override;
+
+private:
+    // One file: decoded here and handed to the main thread, or shown when already open, or
+    // queued behind the work of its closed item.
+    void OpenOne(const FolderItem& file);
+
+    mutable std::mutex m_filesMutex;
+    FList ParamFL;
+    std::atomic<bool> IsTRaskCanceled{false};
+    // Set on an opening queued behind a closed item's work, so that it does not queue again. It
+    // holds that item until its run ends: an item that ends drops the work still queued on it.
+    bool m_behindPendingWork = false;
+    std::shared_ptr<PVTItem> m_waitedItem;
+};

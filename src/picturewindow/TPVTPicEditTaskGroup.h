@@ -1,0 +1,33 @@
+#pragma once
+// The task group of one edit of one opened picture (take, copy, edit, put back). Whenever its
+// progress is asked for it writes "処理中：<p>%" into the item's tab text and rebuilds the tab,
+// which also puts the text into the window title. That write happens on the main thread (queued
+// when the progress is read elsewhere) and stops once the group has finished.
+//
+// Threads: made on the main thread, run on a worker; GetProgress on any thread.
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+#include "tasks/TaskGroup.h"
+
+class PVTItem;
+using PVTItemPtr = std::shared_ptr<PVTItem>;
+
+class TPVTPicEditTaskGroup : public TaskGroup {
+public:
+    explicit TPVTPicEditTaskGroup(PVTItemPtr item);
+    QString ClassName() const override { return QStringLiteral("TPVTPicEditTaskGroup"); }
+
+    int32_t GetProgress() const override;
+    // The item whose tab shows the progress; null once the group has finished.
+    PVTItemPtr TargetItem() const;
+
+protected:
+    void Finish() override;
+
+private:
+    mutable std::mutex m_targetMutex;
+    PVTItemPtr TargetPVTItem;
+};

@@ -1,0 +1,77 @@
+#include "picturewindow/TSetImgToPVTItem.h"
+
+#include <utility>
+
+#include "foundation/ErrMng.h"
+#include "foundation/MainThread.h"
+#include "picturewindow/PVTItem.h"
+#include "picturewindow/PVTItemRelease.h"
+#include "picturewindow/PVTStrip.h"
+#include "picturewindow/StackablePicture.h"
+
+namespace {
+
+int32_t TakeKey(const PVTItemPtr& item) {
+    if (!item) return 0;
+    const StackablePicturePtr stack = item->PictureStack();
+    return stack ? stack->Lock() : 0;
+}
+
+// The state ID of the current slot; -1 when it is empty.
+int32_t CurrentStateID(const StackablePicture& stack) { return stack.StateIDAt(stack.CurrentIndex()); }
+
+// Main thread: when the item is its strip's selected tab, the window shows its picture again.
+void RedrawWhenSelected(const std::weak_ptr<PVTItem>& weak) {
+    const PVTItemPtr item = weak.lock();
+    if (!item) return;
+    PVTStrip* strip = item->Panel();
+    if (strip && strip->GetItemAtIndex(strip->SelectionIndex()) == item) strip->RedrawContents();
+}
+
+}  // namespace
+
+TSetImgToPVTItem::TSetImgToPVTItem(PVTItemPtr item) : ParamPItem(std::move(item)), PStackLockKey(TakeKey(ParamPItem)) {}
+
+TSetImgToPVTItem::~TSetImgToPVTItem() {
+    if (!ParamPItem) return;
+    if (const StackablePicturePtr stack = ParamPItem->PictureStack()) stack->UnLock(PStackLockKey);
+    PVTItemRelease::OnMainThread(std::move(ParamPItem));
+}
+
+Variant TSetImgToPVTItem::RunTask(const Variant& input) {
+    if (!ParamPItem) {
+        SetErrorCode(ErrNothingToWork);
+        return Variant();
+    }
+    const PicturePtr picture = input.ObjectAs<Picture>();
+    if (!picture) {
+        SetErrorCode(ErrNothingToWork);
+        return Variant();
+    }
+    SetTaskInfo(QStringLiteral("処理中..."));
+    const StackablePicturePtr stack = ParamPItem->PictureStack();
+    // The stack answers nothing on a refusal (it logs it); a push that took shows as a new handle
+    // in the current slot after each of the two calls.
+    bool stored = false;
+    if (stack) {
+        const int32_t before = CurrentStateID(*stack);
+        stack->Save(PStackLockKey);
+        const int32_t saved = CurrentStateID(*stack);
+        if (saved != before && saved >= 0) {
+            stack->ChangePicture(PStackLockKey, picture);
+            stored = CurrentStateID(*stack) != saved;
+        }
+    }
+    if (!stored) {
+        // The edit is not in the history: the chain fails so that its end shows the loss.
+        ErrMng::LogError(QStringLiteral("TSetImgToPVTItem"),
+                         QStringLiteral("編集結果を保存できません（ロック中）：") + ParamPItem->Name());
+        SetTaskInfo(QStringLiteral("エラー"));
+        SetErrorCode(ErrStackLocked);
+        return Variant();
+    }
+    ParamPItem->MarkEditedByChain();
+    MainThread::Post([weak = std::weak_ptr<PVTItem>(ParamPItem)] { RedrawWhenSelected(weak); });
+    SetTaskInfo(QStringLiteral("完了"));
+    return Variant();
+}

@@ -1,0 +1,409 @@
+// The opened picture: construction, name and edited mark, the tab picture and its cache, hit
+// tests, dropping and reading back its picture, strip binding, saves that succeed and fail, and
+// edit chains on its worker while the main thread undoes and draws.
+#include <QColor>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "controls/ImgViewerStatus.h"
+#include "framework/Graphics.h"
+#include "model/ProjectPictures.h"
+#include "picedit/PicEditTask.h"
+#include "picturewindow/PVTItem.h"
+#include "picturewindow/PVTPref.h"
+#include "picturewindow/PVTStrip.h"
+#include "support/MessageRecorder.h"
+#include "support/Sandbox.h"
+#include "tasks/CPicMng.h"
+#include "tasks/TaskMng.h"
+#include "picturewindow/PVTTestFiles.h"
+
+namespace {
+
+class PVTItemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CPicMng::InitCPicMngAt(box.Root());
+        PVTPref::ResetPVTPref();
+        ProjectPictures::SetResourcesFolderForTesting(QStringLiteral(TAVRA_SOURCE_DIR "/resources"));
+    }
+    void TearDown() override {
+        PVTPref::ResetPVTPref();
+        CPicMng::InitCPicMngAt(FolderItem());
+    }
+    // Waits until the item's queue has run everything and its completions reached this thread.
+    static void Drain(const PVTItemPtr& item) {
+        QTRY_VERIFY_WITH_TIMEOUT(!item->Manager()->IsRunning(), 10000);
+        QCoreApplication::processEvents();
+    }
+    static QColor ColourAt(const PVTItemPtr& item) {
+        const PicturePtr p = item->PictureStack() ? item->PictureStack()->Picture() : nullptr;
+        return p ? p->Image().pixelColor(0, 0) : QColor();
+    }
+
+    Sandbox box;
+    MessageRecorder messages;
+};
+
+TEST_F(PVTItemTest, ConstructionFromFilePictureOrNothing) {
+    PVTPref::MaxUndoCount = 4;
+    const FolderItem file = MakePictureFile(box, "a.png", 40, 20);
+    const FolderItem text = box.MakeFile("b.png", "not a picture");
+    struct Case {
+        const char* what;
+        FolderItem file;
+        PicturePtr picture;
+        bool initted;
+        QString name;
+    };
+    const std::vector<Case> cases = {
+        {"readable file", file, nullptr, true, QStringLiteral("a.png")},
+        {"unreadable file", text, nullptr, false, QStringLiteral("b.png")},
+        {"picture alone", FolderItem(), MakePicture(10, 10, Qt::blue), true, QStringLiteral("名称未設定")},
+        {"nothing", FolderItem(), nullptr, false, QStringLiteral("名称未設定")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto item = std::make_shared<PVTItem>(c.file, c.picture);
+        EXPECT_EQ(item->IsItemInitted(), c.initted);
+        EXPECT_EQ(item->PictureStack() != nullptr, c.initted);
+        EXPECT_EQ(item->GetIcon() != nullptr, c.initted);
+        EXPECT_EQ(item->Name(), c.name);
+        EXPECT_EQ(item->Left, -150);
+        EXPECT_FALSE(item->IsEditted());
+        EXPECT_TRUE(item->ItemInfo().isEmpty());
+        ASSERT_TRUE(item->ViewerStatus);
+        EXPECT_EQ(*item->ViewerStatus, ImgViewerStatus());
+        if (c.initted) {
+            EXPECT_EQ(item->PictureStack()->SlotCount(), 5);
+            EXPECT_EQ(item->GetIcon()->Width(), 32);
+            EXPECT_EQ(item->GetIcon()->Height(), 32);
+        }
+    }
+    const auto fromFile = std::make_shared<PVTItem>(file, nullptr);
+    EXPECT_EQ(fromFile->ImgFileType(), QStringLiteral("PNGf"));
+    // The icon: the picture fitted and centred (40 x 20 gives 32 x 16 at y 8), a grey frame.
+    const QImage& icon = fromFile->GetIcon()->Image();
+    EXPECT_EQ(icon.pixelColor(16, 16), QColor(200, 40, 40));
+    EXPECT_EQ(icon.pixelColor(16, 4), QColor(Qt::white));
+    EXPECT_EQ(icon.pixelColor(0, 10), QColor(128, 128, 128));
+    EXPECT_EQ(icon.pixelColor(31, 31), QColor(128, 128, 128));
+}
+
+TEST_F(PVTItemTest, TheEditedMarkIsSetByEditsAndShownAsAStar) {
+    const auto item = std::make_shared<PVTItem>(MakePictureFile(box, "photo.png"), nullptr);
+    EXPECT_EQ(item->Name(), QStringLiteral("photo.png"));
+    item->SetIsEditted(false);
+    EXPECT_FALSE(item->IsEditted());
+    const uint64_t before = item->EditGeneration();
+    item->SetIsEditted(true);
+    EXPECT_EQ(item->Name(), QStringLiteral("photo.png*"));
+    EXPECT_GT(item->EditGeneration(), before);
+    item->SetIsEditted(false);  // only saves clear it
+    EXPECT_TRUE(item->IsEditted());
+    // The put-back step's mark belongs to an edit already counted.
+    const uint64_t counted = item->EditGeneration();
+    item->MarkEditedByChain();
+    EXPECT_EQ(item->EditGeneration(), counted);
+}
+
+TEST_F(PVTItemTest, HitTestAreas) {
+    struct Case {
+        int x, y, area;
+    };
+    const std::vector<Case> cases = {{3, 3, 1},   {18, 18, 1}, {2, 10, 0},  {19, 10, 0}, {10, 19, 0},
+                                     {21, 3, 2},  {52, 34, 2}, {53, 10, 0}, {30, 35, 0}, {20, 10, 0},
+                                     {10, 2, 0},  {21, 2, 0}};
+    for (const Case& c : cases) EXPECT_EQ(PVTItem::GetAriaAtPoint(c.x, c.y), c.area) << c.x << "," << c.y;
+}
+
+TEST_F(PVTItemTest, TabPictureSizesIconAndLineRule) {
+    const auto item = std::make_shared<PVTItem>(MakePictureFile(box, "tab.png", 30, 30, QColor(10, 120, 230)), nullptr);
+    // The line rule is measured with the tab's own font, as Draw measures it.
+    PicturePtr probe = Picture::New(10, 10);
+    probe->Graphics().SetTextSize(10);
+    const int lineHeight = probe->Graphics().TextHeight();
+
+    struct Case {
+        int32_t tabSize;
+        int height;
+        int icon;
+    };
+    for (const Case& c : {Case{0, 36, 32}, Case{1, 20, 16}}) {
+        SCOPED_TRACE(c.tabSize);
+        PVTPref::TabSize = c.tabSize;
+        item->SetItemInfo(QString());
+        const PicturePtr plain = item->Draw(false);
+        ASSERT_TRUE(plain);
+        EXPECT_EQ(plain->Width(), 150);
+        EXPECT_EQ(plain->Height(), c.height);
+        EXPECT_TRUE(plain->HasMask());
+        // The icon square at (21, 2): the picture fills it inside its grey frame.
+        EXPECT_EQ(plain->Image().pixelColor(21 + c.icon / 2, 2 + c.icon / 2), QColor(10, 120, 230));
+        // Outside the tab's rounded corner the mask lets nothing through.
+        EXPECT_EQ(qGray(plain->Mask(false)->Image().pixel(0, 0)), 255);
+        EXPECT_EQ(qGray(plain->Mask(false)->Image().pixel(75, c.height - 1)), 0);
+
+        const QImage withoutInfo = plain->Image().copy();
+        item->SetItemInfo(QStringLiteral("処理中：50%"));
+        const QImage withInfo = item->Draw(false)->Image().copy();
+        const bool twoLines = 2 * lineHeight + 4 < c.height;
+        EXPECT_EQ(withInfo != withoutInfo, twoLines) << "line height " << lineHeight;
+    }
+    EXPECT_TRUE(2 * lineHeight + 4 >= 20);
+}
+
+TEST_F(PVTItemTest, TheTabPictureIsCachedUntilSomethingShownChanges) {
+    const auto item = std::make_shared<PVTItem>(MakePictureFile(box, "c.png"), nullptr);
+    const PicturePtr selected = item->Draw(true);
+    EXPECT_EQ(item->Draw(true), selected);
+    const PicturePtr normal = item->Draw(false);
+    EXPECT_NE(normal, selected);
+    EXPECT_EQ(item->Draw(false), normal);
+
+    item->SetItemInfo(QString());  // the same text
+    EXPECT_EQ(item->Draw(false), normal);
+    item->SetItemInfo(QStringLiteral("640 x 480"));
+    const PicturePtr info = item->Draw(false);
+    EXPECT_NE(info, normal);
+
+    PVTPref::TabSize = 1;
+    const PicturePtr small = item->Draw(false);
+    EXPECT_NE(small, info);
+    EXPECT_EQ(small->Height(), 20);
+
+    item->UpdateTabImg();
+    EXPECT_NE(item->Draw(false), small);
+}
+
+TEST_F(PVTItemTest, TheTabRebuildRedrawsTheStripAndTitlesItsWindow) {
+    struct Window : PVTWindow {
+        void ShowWindow() override {}
+        bool CloseWindow() override { return true; }
+        void SetWindowTitle(const QString& t) override { title = t; }
+        QString WindowTitle() const override { return title; }
+        PVTStrip* Strip() override { return nullptr; }
+        QString title;
+    };
+    struct Strip : PVTStrip {
+        PVTWindow* StripWindow() override { return &window; }
+        void AddItem(const PVTItemPtr&) override {}
+        void SelectAtIndex(int32_t) override {}
+        int32_t SelectionIndex() const override { return -1; }
+        void Redraw() override { ++redraws; }
+        void RedrawContents() override {}
+        Window window;
+        int redraws = 0;
+    };
+    Strip a, b;
+    const auto item = std::make_shared<PVTItem>(MakePictureFile(box, "t.png"), nullptr);
+    item->UpdateTabImg();  // in no strip: nothing to tell
+    EXPECT_FALSE(item->LockToPanel(&a));
+    EXPECT_TRUE(item->LockToPanel(&b));
+    EXPECT_EQ(item->Panel(), &a);
+    item->ReleaseFromPanel(&b);
+    EXPECT_EQ(item->Panel(), &a);
+
+    item->SetIsEditted(true);
+    item->SetItemInfo(QStringLiteral("8 x 6"));
+    item->UpdateTabImg();
+    EXPECT_EQ(a.redraws, 1);
+    EXPECT_EQ(a.window.title, QStringLiteral("t.png*@8 x 6"));
+    item->ReleaseFromPanel(&a);
+    EXPECT_EQ(item->Panel(), nullptr);
+}
+
+TEST_F(PVTItemTest, ALeftTabGivesUpAnUneditedPictureAndReadsItAgainOffTheMainThread) {
+    PVTPref::MaxUndoCount = 2;
+    const FolderItem file = MakePictureFile(box, "r.png");
+    const auto item = std::make_shared<PVTItem>(file, nullptr);
+    item->ReleaseImg();
+    EXPECT_EQ(item->PictureStack(), nullptr);
+
+    // The main thread does not decode: the file is read on the item's queue.
+    EXPECT_EQ(item->Picture(), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(item->PictureStack() != nullptr, 10000);
+    EXPECT_EQ(item->PictureStack()->SlotCount(), 6);
+    EXPECT_FALSE(item->PictureStack()->EnableUndo());
+    ASSERT_TRUE(item->Picture());
+    EXPECT_EQ(item->Picture()->Width(), 8);
+
+    // An edited item keeps its history.
+    item->PictureStack()->Save();
+    item->SetIsEditted(true);
+    item->ReleaseImg();
+    ASSERT_TRUE(item->PictureStack());
+    EXPECT_TRUE(item->PictureStack()->EnableUndo());
+
+    // A dropped picture whose file has gone gives nothing, and nothing is queued for it.
+    const auto gone = std::make_shared<PVTItem>(MakePictureFile(box, "g.png"), nullptr);
+    gone->ReleaseImg();
+    ASSERT_TRUE(QFile::remove(box.Path("g.png")));
+    EXPECT_EQ(gone->Picture(), nullptr);
+    Drain(gone);
+    EXPECT_EQ(gone->PictureStack(), nullptr);
+}
+
+TEST_F(PVTItemTest, AnOverwriteSaveClearsTheMarkOnlyOnceTheFileIsWritten) {
+    const FolderItem file = MakePictureFile(box, "s.png", 8, 6, QColor(200, 40, 40));
+    const auto item = std::make_shared<PVTItem>(file, nullptr);
+    item->PictureStack()->Save();
+    item->PictureStack()->ChangePicture(MakePicture(8, 6, QColor(0, 0, 255)));
+    item->SetIsEditted(true);
+
+    ASSERT_TRUE(item->SavePicture(nullptr));
+    EXPECT_TRUE(item->IsEditted());  // posted, not yet written
+    Drain(item);
+    EXPECT_FALSE(item->IsEditted());
+    EXPECT_EQ(QImage(box.Path("s.png")).pixelColor(0, 0), QColor(0, 0, 255));
+    EXPECT_TRUE(messages.Requests().empty());
+
+    // An edit made while the save is on its way is not in the file: the mark stays.
+    item->PictureStack()->Save();
+    item->PictureStack()->ChangePicture(MakePicture(8, 6, QColor(0, 255, 0)));
+    ASSERT_TRUE(item->SavePicture(nullptr));
+    item->SetIsEditted(true);  // the window's undo right after the save command
+    Drain(item);
+    EXPECT_TRUE(item->IsEditted());
+}
+
+TEST_F(PVTItemTest, OverwritesThatCannotBeDoneAreRefusedAndKeepTheMark) {
+    struct Case {
+        const char* name;
+        // Runs after the item was opened on the file.
+        std::function<void(const QString& path)> spoil;
+        QString explanationHolds;
+    };
+    const std::vector<Case> cases = {
+        {"locked.png", [](const QString& path) { ::chmod(QFile::encodeName(path).constData(), 0444); },
+         QStringLiteral("ロックされているか")},
+        {"missing.png", [](const QString& path) { QFile::remove(path); }, QStringLiteral("見つからない")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto item = std::make_shared<PVTItem>(MakePictureFile(box, QString::fromLatin1(c.name)), nullptr);
+        c.spoil(box.Path(QString::fromLatin1(c.name)));
+        item->SetIsEditted(true);
+        messages.asked.clear();
+        EXPECT_FALSE(item->SavePicture(nullptr));
+        ASSERT_EQ(messages.Requests().size(), 1u);
+        EXPECT_EQ(messages.Requests()[0].message, QStringLiteral("上書き保存ができません"));
+        EXPECT_TRUE(messages.Requests()[0].explanation.contains(c.explanationHolds));
+        EXPECT_EQ(messages.Requests()[0].icon, 3);
+        EXPECT_TRUE(item->IsEditted());
+        EXPECT_TRUE(item->Name().endsWith(QLatin1Char('*')));
+        EXPECT_FALSE(item->Manager()->IsRunning());
+    }
+    // Made from a picture alone: no file to overwrite.
+    const auto loose = std::make_shared<PVTItem>(FolderItem(), MakePicture(4, 4, Qt::red));
+    messages.asked.clear();
+    EXPECT_FALSE(loose->SavePicture(nullptr));
+    EXPECT_EQ(messages.Requests().size(), 1u);
+}
+
+TEST_F(PVTItemTest, SaveAsTakesTheNewFileOnlyAfterSuccess) {
+    const FolderItem file = MakePictureFile(box, "orig.png");
+    const auto item = std::make_shared<PVTItem>(file, nullptr);
+    item->SetIsEditted(true);
+
+    // Into a folder that does not exist: the save fails, the user is told, nothing changes.
+    item->SavePictureAs(box.Item("nofolder/copy.png"));
+    EXPECT_EQ(item->FolderItem().NativePath(), file.NativePath());
+    Drain(item);
+    EXPECT_EQ(item->FolderItem().NativePath(), file.NativePath());
+    EXPECT_TRUE(item->IsEditted());
+    ASSERT_EQ(messages.CountHolding(QStringLiteral("画像を保存できません")), 1);
+    EXPECT_TRUE(messages.Requests().back().explanation.contains(QStringLiteral("copy")));
+
+    // A type nothing here writes: refused at once with the type named, nothing posted.
+    messages.asked.clear();
+    item->SavePictureAs(box.Item("copy.gif"));
+    EXPECT_FALSE(item->Manager()->IsRunning());
+    ASSERT_EQ(messages.Requests().size(), 1u);
+    EXPECT_EQ(messages.Requests()[0].message, QStringLiteral("画像を保存できません"));
+    EXPECT_TRUE(messages.Requests()[0].explanation.startsWith(QStringLiteral("GIFf形式の画像ファイルを生成する事ができません。")));
+    EXPECT_EQ(item->FolderItem().NativePath(), file.NativePath());
+
+    messages.asked.clear();
+    const FolderItem copy = box.Item("copy.png");
+    item->SavePictureAs(copy);
+    EXPECT_EQ(item->FolderItem().NativePath(), file.NativePath());
+    Drain(item);
+    EXPECT_EQ(item->FolderItem().NativePath(), copy.NativePath());
+    EXPECT_FALSE(item->IsEditted());
+    EXPECT_EQ(item->Name(), QStringLiteral("copy.png"));
+    EXPECT_TRUE(QFile::exists(box.Path("copy.png")));
+    EXPECT_TRUE(messages.Requests().empty());
+}
+
+// ---- Threads: chains on the item's worker while the main thread undoes, redoes, draws its
+// tab and reads its picture (run under the thread sanitizer in CI).
+// Paints one pixel of the copy it is handed, in a colour of its own.
+class ThreadTestBrush : public PicEditTask {
+public:
+    explicit ThreadTestBrush(int shade) : m_shade(shade) { SetTaskName(QStringLiteral("塗る")); }
+
+protected:
+    PicturePtr RunPicEditTask(const PicturePtr& input) override {
+        if (!input) return nullptr;
+        input->Image().setPixelColor(0, 0, QColor(m_shade, 0, 0));
+        return input;
+    }
+
+private:
+    const int m_shade;
+};
+
+TEST(PVTItemThreadTest, ChainsOnTheWorkerWhileTheMainThreadUndoesAndDraws) {
+    Sandbox box;
+    CPicMng::InitCPicMngAt(box.Root());
+    PVTPref::ResetPVTPref();
+    const auto item = std::make_shared<PVTItem>(MakePictureFile(box, "busy.png", 64, 48), nullptr);
+    ASSERT_TRUE(item->IsItemInitted());
+    const StackablePicturePtr stack = item->PictureStack();
+
+    constexpr int kEdits = 24;
+    for (int i = 0; i < kEdits; ++i) {
+        item->PostPicEditTask(std::make_shared<ThreadTestBrush>(i + 1));
+        // While chains run: keyless undo and redo (refused while a key is out), the menu's
+        // questions, the tab and the picture, as the window does.
+        stack->Undo();
+        stack->Redo();
+        (void)stack->EnableUndo();
+        (void)stack->EnableRedo();
+        (void)item->Draw(i % 2 == 0);
+        item->SetItemInfo(QStringLiteral("処理中：%1%").arg(i));
+        item->UpdateTabImg();
+        if (const PicturePtr p = item->Picture()) {
+            EXPECT_EQ(p->Width(), 64);
+        }
+        item->ReleaseImg();
+        QCoreApplication::processEvents();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!item->Manager()->IsRunning(), 20000);
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(stack->IsLocked());
+    EXPECT_TRUE(item->IsEditted());
+    EXPECT_EQ(item->PictureStack(), stack);  // an edited item keeps its history
+    EXPECT_GE(stack->CurrentIndex(), 1);
+    EXPECT_LE(stack->CurrentIndex(), 3);
+    const PicturePtr last = item->Picture();
+    ASSERT_TRUE(last);
+    EXPECT_GT(last->Image().pixelColor(0, 0).red(), 0);
+    // A free stack after the chains: the window's keyless undo works again.
+    const int index = stack->CurrentIndex();
+    stack->Undo();
+    EXPECT_EQ(stack->CurrentIndex(), index - 1);
+    CPicMng::InitCPicMngAt(FolderItem());
+}
+
+}  // namespace
