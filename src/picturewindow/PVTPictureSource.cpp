@@ -26,6 +26,7 @@
 #include "foundation/ErrMng.h"
 #include "foundation/MainThread.h"
 #include "framework/Exceptions.h"
+#include "platform/HugePageMapping.h"
 #include "platform/OSLib.h"
 #include "platform/Thumbnailer.h"
 #include "platform/exif/ImageProperties.h"
@@ -58,13 +59,12 @@ constexpr size_t kHeadBytes = 256u * 1024;
 // The buffer goes back when the last QImage sharing it is destroyed (QImage's cleanup call), on
 // whichever thread that is; the pool's mutex orders the hand-over to the next user.
 
-constexpr size_t kHugePage = 2u * 1024 * 1024;
+using HugePageMapping::kHugePage;
 // Below this a plain QImage allocation is cheap enough.
 constexpr size_t kPoolMinBytes = 4u * 1024 * 1024;
 constexpr int kMaxFreeBuffers = 3;
 constexpr size_t kMaxFreeBytes = 320u * 1024 * 1024;
 
-size_t roundUp(size_t bytes, size_t to) { return (bytes + to - 1) / to * to; }
 
 class PixelPool {
 public:
@@ -98,8 +98,8 @@ public:
             }
         }
         if (!block) {
-            const size_t bytes = roundUp(need, kHugePage);
-            uint8_t* base = mapAligned(bytes);
+            const size_t bytes = HugePageMapping::RoundUp(need, kHugePage);
+            uint8_t* base = HugePageMapping::MapAligned(bytes);
             if (!base) return QImage();
             block = new Block{base, bytes};
         }
@@ -145,19 +145,6 @@ private:
             }
         }
         for (const Block& b : drop) munmap(b.base, b.bytes);
-    }
-
-    static uint8_t* mapAligned(size_t bytes) {
-        const size_t span = bytes + kHugePage;
-        void* m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (m == MAP_FAILED) return nullptr;
-        uint8_t* raw = static_cast<uint8_t*>(m);
-        uint8_t* base = reinterpret_cast<uint8_t*>(roundUp(reinterpret_cast<uintptr_t>(raw), kHugePage));
-        if (base > raw) munmap(raw, size_t(base - raw));
-        const size_t tail = size_t(raw + span - (base + bytes));
-        if (tail > 0) munmap(base + bytes, tail);
-        madvise(base, bytes, MADV_HUGEPAGE);  // advice only
-        return base;
     }
 
     std::mutex m_mutex;

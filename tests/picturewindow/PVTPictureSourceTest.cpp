@@ -25,12 +25,13 @@
 #include "tasks/CPicMng.h"
 #include "tasks/FunctionTask.h"
 #include "tasks/TaskMng.h"
+#include "tasks/TaskMngTestSupport.h"
 
 namespace {
 
 using Status = PVTPictureSource::Status;
 
-constexpr int kWaitMs = 20000;
+using tasktest::kWaitMs;
 constexpr int kNoTickMs = 24 * 60 * 60 * 1000;
 
 // Four quadrants of clearly different colours with a fine pattern over them, so that the JPEG
@@ -97,26 +98,7 @@ QImage ReaderResult(const FolderItem& file) {
     return reader.read().convertToFormat(QImage::Format_ARGB32);
 }
 
-// Work on a worker waits here until the test opens it.
-class Gate {
-public:
-    void Open() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_open = true;
-        }
-        m_cv.notify_all();
-    }
-    bool Wait() {
-        std::unique_lock lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::milliseconds(kWaitMs), [this] { return m_open; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_open = false;
-};
+using tasktest::Gate;
 
 // The full picture asked for on a thread of its own, as an edit step's worker asks.
 PicturePtr WaitOnWorker(const std::shared_ptr<PVTPictureSource>& source) {
