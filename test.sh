@@ -15,8 +15,23 @@ suites="${TAVRA_TEST_SUITES:-}"
 targets=()
 ctest_args=(--output-on-failure -j "$(nproc)")
 if [ -n "$suites" ]; then
-  for s in $suites; do targets+=("tests_$s"); done
-  ctest_args+=(-L "^($(echo $suites | tr ' ' '|'))\$")
+  # A suite is built once both its tests and its module have sources (as tests/CMakeLists.txt
+  # decides); a listed suite still being written is skipped.
+  present=()
+  for s in $suites; do
+    if [ -n "$(find "$root/tests/$s" -name '*.cpp' -print -quit 2>/dev/null)" ] \
+       && [ -n "$(find "$root/src/$s" -name '*.cpp' -print -quit 2>/dev/null)" ]; then
+      present+=("$s")
+    else
+      echo "test.sh: no tests or no sources for suite '$s' yet; skipped" >&2
+    fi
+  done
+  if [ ${#present[@]} -eq 0 ]; then
+    echo "test.sh: none of the suites '$suites' exists yet" >&2
+    exit 0
+  fi
+  for s in "${present[@]}"; do targets+=("tests_$s"); done
+  ctest_args+=(-L "^($(IFS='|'; echo "${present[*]}"))\$")
 fi
 
 export QT_QPA_PLATFORM=offscreen

@@ -70,7 +70,8 @@ function(tavra_tests name)
   endforeach()
   target_link_libraries(${target} PRIVATE GTest::gtest Qt6::Test)
   # Parameterised fixtures sit in anonymous namespaces; in a unity batch GCC warns about every one.
-  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>
+                         ${TAVRA_AUX_CXX_FLAGS})
   target_compile_definitions(${target} PRIVATE TAVRA_SCREENS_DIR="${TAVRA_SCREENS_DIR}"
                              TAVRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(${target} PROPERTIES AUTOGEN_ORIGIN_DEPENDS OFF UNITY_BUILD ${TAVRA_UNITY})

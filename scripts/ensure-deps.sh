@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk xvfb xauth xdotool x11-utils imagemagick
   desktop-file-utils shared-mime-info libglib2.0-bin
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
 )
 
 # One query for every package (one dpkg-query each cost seconds on every start).
