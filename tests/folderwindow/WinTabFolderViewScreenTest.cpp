@@ -24,15 +24,25 @@ TEST_F(WinTabFolderViewScreen, SingleViewWithBarsHidden) {
     Refresh();
 
     // The picture arrives from a worker; wait for it without making its speed part of the test.
+    // A redraw that finds the item changed posts a new load, so wait after each redraw until no
+    // load is pending.
     TavraSingleViewPanel* single = window->MPanelS();
-    QDeadlineTimer deadline(10000);
-    while (!single->Image() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    ASSERT_TRUE(single->Image()) << "the single view never got its picture";
+    const auto waitForPicture = [single] {
+        QDeadlineTimer deadline(10000);
+        const auto shown = [single] {
+            const TaskPtr loader = single->CurrentLoader();
+            return single->Image() && (!loader || loader->IsFinished());
+        };
+        while (!shown() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        QCoreApplication::processEvents();
+        return shown();
+    };
+    ASSERT_TRUE(waitForPicture()) << "the single view never got its picture";
     Refresh();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForPicture()) << "the single view lost its picture on a redraw";
 
     const QImage shot = window->grab().toImage();
     ASSERT_EQ(shot.size(), QSize(573, 470 + window->MenuBarInset()));  // the menu bar sits above the design
