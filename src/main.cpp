@@ -2,6 +2,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <optional>
 
 #include "app/App.h"
 #include "app/AppQApplication.h"
@@ -21,9 +22,39 @@ std::vector<FolderItem> LaunchItems(const QList<QByteArray>& paths) {
     return items;
 }
 
+void ReportHandedOver(const CommandLineDocuments& line) {
+    if (line.StartupOptions())
+        std::fputs("tavra: 起動オプションはタヴラの起動時にのみ開けます。起動中のタヴラを終了してから開いてください。\n", stderr);
+}
+
+constexpr const char* kNoAnswer = "tavra: 起動中のタヴラが応答しません。\n";
+
+// A launch while the program runs hands its documents over before it builds the Qt application
+// (plug-ins, fonts, the display connection): the exit status, or nullopt to start the usual way.
+// Only a command line that Qt would leave as it is can be read this early; one with anything
+// that looks like an option goes the usual way. The space bar needs no look here: it is read
+// by the running program's own start only.
+std::optional<int> HandOverBeforeApplication(int argc, char** argv) {
+    QList<QByteArray> arguments;
+    for (int i = 0; i < argc && argv[i]; ++i) arguments.append(QByteArray(argv[i]));
+    if (!SingleInstance::ArgumentsReadableBeforeApplication(arguments)) return std::nullopt;
+    const CommandLineDocuments line = CommandLineDocuments::FromProcess(argc, argv);
+    SingleInstance early;
+    const std::optional<SingleInstance::ClaimResult> result = early.HandOverIfRunning(line.Documents());
+    if (!result) return std::nullopt;
+    if (*result == SingleInstance::ClaimResult::HandedOver) {
+        ReportHandedOver(line);
+        return 0;
+    }
+    std::fputs(kNoAnswer, stderr);
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> status = HandOverBeforeApplication(argc, argv)) return *status;
+
     AppQApplication qtApp(argc, argv);
     // Qt has taken its own options (-platform, -style...) out of argv by now.
     const CommandLineDocuments line = CommandLineDocuments::FromProcess(argc, argv);
@@ -32,11 +63,10 @@ int main(int argc, char** argv) {
     SingleInstance instance;
     switch (instance.Claim(line.Documents())) {
     case SingleInstance::ClaimResult::HandedOver:
-        if (line.StartupOptions())
-            std::fputs("tavra: 起動オプションはタヴラの起動時にのみ開けます。起動中のタヴラを終了してから開いてください。\n", stderr);
+        ReportHandedOver(line);
         return 0;
     case SingleInstance::ClaimResult::NoAnswer:
-        std::fputs("tavra: 起動中のタヴラが応答しません。\n", stderr);
+        std::fputs(kNoAnswer, stderr);
         return 1;
     case SingleInstance::ClaimResult::Primary:
     case SingleInstance::ClaimResult::Standalone:

@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "controls/RoundedEditFieldBG.h"
 #include "folderwindow/FolderViewerSep.h"
 #include "folderwindow/FolderWindowPicButtons.h"
@@ -285,6 +287,7 @@ void WinTabFolderView::CreateSidebarControls() {
 
 void WinTabFolderView::showEvent(QShowEvent* event) {
     ViewerBaseWindow::showEvent(event);
+    if (std::exchange(m_gridRedrawAtShow, false)) RedrawGridAtShow();
     if (m_opened) return;
     m_opened = true;
     // The buttons and the search field have no opening event of their own.

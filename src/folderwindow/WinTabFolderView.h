@@ -199,6 +199,8 @@ private:
     void MUpdateThumbnails(const ViewerStatusPtr& page);
     // The whole refresh, without the catch around it.
     void RefreshFrom(const ViewerWindowStatus& status);
+    // The grid's redraw a refresh left for the first show, and the page thumbnail taken from it.
+    void RedrawGridAtShow();
     // The frame of the state, once: client geometry, size only where windows cannot be placed.
     void RestoreFrame(const ViewerWindowStatus& status);
 
@@ -224,6 +226,9 @@ private:
     QHash<QString, QPointer<QObject>> m_members;
     std::vector<RightLock> m_rightLocks;
     bool m_opened = false;
+    // The grid's redraw a refresh asked for while the window was not shown yet: done when it
+    // shows (a start-up restores windows before they show).
+    bool m_gridRedrawAtShow = false;
     // The backdrop the page thumbnail was last taken from, so that an unchanged picture is not
     // scaled again at every refresh.
     qint64 m_thumbnailKey = 0;

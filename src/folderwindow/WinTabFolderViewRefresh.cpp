@@ -26,6 +26,7 @@
 #include "panels/TavraFolderListbox.h"
 #include "panels/TavraSingleViewPanel.h"
 #include "style/FolderViewerToolBar.h"
+#include "viewers/ViewerInterface.h"
 #include "viewers/ViewerStatusTable.h"
 #include "viewers/standins/FileInfoViewerMng.h"
 
@@ -85,6 +86,21 @@ void WinTabFolderView::RefreshFrom(const ViewerWindowStatus& status) {
     if (search && focusedBefore != search && focusWidget() == search)
         GetMainPanel(page.get())->ViewObject()->setFocus(Qt::OtherFocusReason);
     emit Refreshed();
+}
+
+void WinTabFolderView::RedrawGridAtShow() {
+    try {
+        TavraFileViewPanel* grid = MPanelM();
+        if (!grid || grid->isHidden()) return;
+        grid->Redraw();
+        const std::shared_ptr<ViewerInterface> viewer = Viewer();
+        const ViewerStatusPtr page = viewer ? viewer->Status()->GetStatus() : nullptr;
+        if (page && page->Folder) MUpdateThumbnails(page);
+    } catch (const std::exception&) {
+        ErrMng::LogError(QStringLiteral("WinTabFolderView"), QString());
+    } catch (...) {
+        ErrMng::LogError(QStringLiteral("WinTabFolderView"), QString());
+    }
 }
 
 bool WinTabFolderView::SetControllRect(QWidget* control, const Coodinates::sRect& rect) {
@@ -345,12 +361,15 @@ void WinTabFolderView::MUpdatePanel(ViewerStatus& page, bool moved) {
     const bool enabled = bar->maximum() != 0;
     if (bar->isEnabled() != enabled) bar->setEnabled(enabled);
 
-    if (panel->CrFolder() != page.Folder) {
-        panel->SetFolder(page.Folder);
-        panel->Redraw();
-    } else if (changed) {
-        panel->Redraw();
+    const bool folderChanged = panel->CrFolder() != page.Folder;
+    if (folderChanged) panel->SetFolder(page.Folder);
+    if (!folderChanged && !changed) return;
+    // A grid in a window not shown yet draws when the window shows, at its size then.
+    if (!isVisible() && panel->ViewObject() == MPanelM()) {
+        m_gridRedrawAtShow = true;
+        return;
     }
+    panel->Redraw();
 }
 
 void WinTabFolderView::MUpdateFInfo(const ViewerStatus& page, const TavraFilePtr& current) {

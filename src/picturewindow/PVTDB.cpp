@@ -205,9 +205,31 @@ PVTStrip* PVTDB_GetPanelAtIndex(int32_t index) {
     return index >= 0 && size_t(index) < reg.panels.size() ? reg.panels[size_t(index)] : nullptr;
 }
 
+namespace {
+// Puts the registered item into a strip (its own, else the last with room, else a new window),
+// shows the window and selects the tab.
+void ShowItem(const FolderItem& file, const PVTItemPtr& item);
+}  // namespace
+
 void PVTDB_OpenFWithDefaultPVTWin(const FolderItem& file, const PicturePtr& decoded) {
     const PVTItemPtr item = NewPVTItem(file, decoded);
     if (!item) return;
+    ShowItem(file, item);
+}
+
+void PVTDB_OpenFWithReduced(const FolderItem& file, const PVTPictureSource::ReducedPicture& reduced) {
+    if (file.IsNull()) return;
+    PVTItemPtr item = FindOpenItem(file);
+    if (!item) {
+        item = PVTItem::MakeWithReduced(file, reduced);
+        if (!item || !item->IsItemInitted()) return;
+        AddItem(item);
+    }
+    ShowItem(file, item);
+}
+
+namespace {
+void ShowItem(const FolderItem& file, const PVTItemPtr& item) {
     PVTStrip* strip = item->Panel();
     if (!strip) {
         const int32_t panels = PVTDB_CountPanel();
@@ -236,6 +258,7 @@ void PVTDB_OpenFWithDefaultPVTWin(const FolderItem& file, const PicturePtr& deco
         }
     }
 }
+}  // namespace
 
 PVTWindow* PVTDB_OpenNewPVTWin() { return PVTWindowFactory::MakeWindow(); }
 

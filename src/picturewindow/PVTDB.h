@@ -22,6 +22,7 @@
 
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
+#include "picturewindow/PVTPictureSource.h"
 
 class PVTItem;
 using PVTItemPtr = std::shared_ptr<PVTItem>;
@@ -66,6 +67,9 @@ PVTStrip* PVTDB_GetPanelAtIndex(int32_t index);
 // nothing. `decoded` is the file's picture when the caller has read it already (the opening
 // task decodes on its worker); null makes the item read the file. Main thread.
 void PVTDB_OpenFWithDefaultPVTWin(const FolderItem& file, const PicturePtr& decoded = nullptr);
+// The same for a file whose reduced picture the caller has read (PVTPictureSource::ReducedOf):
+// a new item shows it at once and reads the full picture on its queue. Main thread.
+void PVTDB_OpenFWithReduced(const FolderItem& file, const PVTPictureSource::ReducedPicture& reduced);
 // A new picture window (through PVTWindowFactory); nullptr when none could be made. Main thread.
 PVTWindow* PVTDB_OpenNewPVTWin();
 // Asks every picture window to close, front-most first (the activation order; windows outside

@@ -73,23 +73,56 @@ PVTItem::PVTItem(const ::FolderItem& file, const PicturePtr& picture)
     : ViewerStatus(std::make_shared<ImgViewerStatus>()) {
     if (file.IsNull() && !picture) return;
     OrgF = file;
-    if (!file.IsNull()) m_macType = FileTypeMng::GetImgFileMacType(file);
+    if (!file.IsNull()) {
+        m_macType = FileTypeMng::GetImgFileMacType(file);
+        m_source = std::make_unique<PVTPictureSource>(file);
+    }
     const int32_t undoCount = PVTPref::MaxUndoCount.load();
     PicturePtr first = picture;
     if (!first && !file.IsNull()) first = OpenPicture(file);
     if (!first) return;
     Img = std::make_shared<StackablePicture>(first, undoCount);
+    if (!picture) markFileState(Img);
+    m_hadStack = true;
+    m_fullSize = QSize(first->Width(), first->Height());
     UpdateIconImg();
     Left = -150;
     m_isInitted = true;
 }
 
+PVTItemPtr PVTItem::MakeWithReduced(const ::FolderItem& file, const PVTPictureSource::ReducedPicture& reduced) {
+    if (file.IsNull()) return nullptr;
+    auto item = std::make_shared<PVTItem>(::FolderItem(), nullptr);
+    {
+        std::lock_guard lock(item->m_mutex);
+        item->OrgF = file;
+        item->m_macType = FileTypeMng::GetImgFileMacType(file);
+        item->m_source = std::make_unique<PVTPictureSource>(file);
+        if (reduced.status == PVTPictureSource::Status::Ok && !reduced.image.isNull())
+            item->m_reduced = ::Picture::FromQImage(reduced.image);
+        item->m_fullSize = reduced.fullSize;
+        item->m_isInitted = true;
+    }
+    item->UpdateIconImg();
+    item->startFull();
+    return item;
+}
+
 PVTItem::~PVTItem() {
     LogMng::AddToLog(kItemSender, QStringLiteral("Close"));
     std::shared_ptr<TaskMng> manager;
+    std::vector<std::unique_ptr<PVTPictureSource>> sources;
     {
         std::lock_guard lock(m_mutex);
         manager = std::move(TM);
+        sources = std::move(m_oldSources);
+        if (m_source) sources.push_back(std::move(m_source));
+    }
+    // A source belongs to the main thread (its callbacks are read there).
+    for (const auto& source : sources) source->Cancel();
+    if (!sources.empty() && !MainThread::IsMainThread()) {
+        auto held = std::make_shared<std::vector<std::unique_ptr<PVTPictureSource>>>(std::move(sources));
+        MainThread::Post([held]() mutable { held.reset(); });
     }
     if (!manager) return;
     manager->CancelAllTask();
@@ -125,93 +158,224 @@ StackablePicturePtr PVTItem::PictureStack() const {
     return OrgF;
 }
 
+PVTPictureSource* PVTItem::source() const {
+    std::lock_guard lock(m_mutex);
+    return m_source.get();
+}
+
 void PVTItem::ReleaseImg() {
     StackablePicturePtr dropped;
+    const bool edited = IsEditted();
     {
         std::lock_guard lock(m_mutex);
         if (!Img) return;
-        if (!IsEditted()) {
+        if (!edited) {
             dropped = std::move(Img);
             Img.reset();
-            return;
+            m_wantFull = false;
+        } else {
+            dropped = Img;  // kept; released below without the item's lock
         }
-        dropped = Img;  // kept; released below without the item's lock
     }
-    dropped->Release();
+    if (edited) {
+        dropped->Release();
+        return;
+    }
+    dropped.reset();  // out of the registry first, so the budget sees only the kept picture
+    // The unedited picture is the file's: the source keeps it while the budget has room, and
+    // the next visit builds the stack from it without decoding.
+    if (PVTPictureSource* src = source()) src->ReleaseFull();
 }
 
 PicturePtr PVTItem::Picture() {
-    if (StackablePicturePtr stack = PictureStack()) return stack->Picture();
+    if (StackablePicturePtr stack = PictureStack()) {
+        if (PicturePtr picture = stack->Picture()) return picture;
+        // The registry dropped the file's picture (it is never written to the disk cache).
+        if (!forgetDroppedStack(stack)) return restoreDroppedState(stack);
+    }
+    PVTPictureSource* src = source();
+    if (!src) return nullptr;
     if (OnUiThread()) {
-        startLoadOnQueue();
+        // Never a wait here: a picture the source already has becomes the stack, else the
+        // decode starts and the strip is redrawn when it is in.
+        if (src->IsFullReady()) return adoptFull(src->Full());
+        startFull();
         return nullptr;
     }
-    return loadFromFile();
+    if (src->FullStatus() == PVTPictureSource::Status::Pending && !src->IsLocked() && !src->File().Exists())
+        return nullptr;
+    return adoptFull(src->WaitFull());
 }
 
-PicturePtr PVTItem::loadFromFile() {
-    ::FolderItem file;
+PicturePtr PVTItem::adoptFull(const PicturePtr& full) {
+    if (!full) return nullptr;
+    StackablePicturePtr stack;
+    std::vector<std::weak_ptr<TSetImgToPVTItem>> waiting;
+    int32_t handedKey = 0;
     {
-        std::unique_lock lock(m_mutex);
-        m_loadDone.wait(lock, [this] { return !m_loading; });
-        if (Img) {
-            StackablePicturePtr stack = Img;
-            lock.unlock();
-            return stack->Picture();
+        std::lock_guard lock(m_mutex);
+        if (!Img) {
+            // The stack registers its states with the picture registry, so the budget counts
+            // the picture from here on.
+            Img = std::make_shared<StackablePicture>(full, m_hadStack ? kReloadedUndoCount
+                                                                      : PVTPref::MaxUndoCount.load());
+            m_hadStack = true;
+            // Nobody else has the new stack yet: its key is taken here for the oldest waiting
+            // chain and handed over below (a step may end on our reference: not under the lock).
+            waiting.swap(m_keylessPutBacks);
+            if (!waiting.empty()) handedKey = Img->Lock();
         }
-        if (OrgF.IsNull() || !OrgF.Exists()) return nullptr;
-        file = OrgF;
-        m_loading = true;
+        m_fullSize = QSize(full->Width(), full->Height());
+        m_reduced.reset();
+        m_wantFull = false;
+        stack = Img;
     }
-    PicturePtr picture;
-    try {
-        picture = OpenPicture(file);
-    } catch (const std::exception&) {
-        picture.reset();
+    if (handedKey != 0) {
+        bool handed = false;
+        for (const auto& weak : waiting) {
+            if (const std::shared_ptr<TSetImgToPVTItem> put = weak.lock()) {
+                handed = put->AdoptKey(handedKey);
+                break;
+            }
+        }
+        if (!handed) stack->UnLock(handedKey);
     }
-    {
-        std::lock_guard lock(m_mutex);
-        // A stack made meanwhile (nothing else makes one while a load runs) is kept.
-        if (picture && !Img) Img = std::make_shared<StackablePicture>(picture, kReloadedUndoCount);
-        m_loading = false;
-        m_loadQueued = false;
-    }
-    m_loadDone.notify_all();
-    return picture;
+    markFileState(stack);
+    return stack->Picture();
 }
 
-void PVTItem::startLoadOnQueue() {
+void PVTItem::startFull() {
+    PVTPictureSource* src = source();
+    if (!src) return;
+    const PVTPictureSource::Status status = src->FullStatus();
+    // The file already failed to give its full picture: the item shows none (no retry loop).
+    if (status != PVTPictureSource::Status::Pending && status != PVTPictureSource::Status::Ok) return;
     {
         std::lock_guard lock(m_mutex);
-        if (m_loadQueued || Img) return;
+        if (Img) return;
         if (OrgF.IsNull() || !OrgF.Exists()) return;
-        m_loadQueued = true;
+        m_wantFull = true;
     }
     std::weak_ptr<PVTItem> weak = weak_from_this();
-    if (weak.expired()) {
-        // An item nobody shares cannot be handed to a queue; read it here after all.
+    if (weak.expired()) return;  // an item nobody shares cannot be called back
+    src->SetOnFullReady([weak](uint64_t, PVTPictureSource::Status status) {
+        if (const PVTItemPtr item = weak.lock()) item->fullReady(status);
+    });
+    src->StartFull(Manager());
+}
+
+void PVTItem::fullReady(PVTPictureSource::Status status) {
+    PVTPictureSource* src = source();
+    if (!src) return;
+    bool wanted = false;
+    {
         std::lock_guard lock(m_mutex);
-        m_loadQueued = false;
+        wanted = m_wantFull || Img != nullptr;
+    }
+    if (status != PVTPictureSource::Status::Ok) {
+        // The file gives no full picture after all: the item shows none.
+        {
+            std::lock_guard lock(m_mutex);
+            m_reduced.reset();
+            m_wantFull = false;
+        }
+        UpdateTabImg();
         return;
     }
-    auto load = std::make_shared<FunctionTask>(
-        [weak](FunctionTask&, const Variant&) -> Variant {
-            const PVTItemPtr self = weak.lock();
-            if (!self) return Variant();
-            const bool loaded = self->loadFromFile() != nullptr;
-            if (loaded)
-                MainThread::Post([weak] {
-                    const PVTItemPtr item = weak.lock();
-                    if (!item) return;
-                    item->UpdateTabImg();
-                    if (PVTStrip* strip = item->Panel())
-                        if (strip->GetItemAtIndex(strip->SelectionIndex()) == item) strip->RedrawContents();
-                });
-            return Variant();
-        },
-        QStringLiteral("画像の取得"));
-    load->SetVisible(false);
-    Post(load);
+    // A prefetched picture stays with the source until the item is visited.
+    if (!wanted) return;
+    if (!adoptFull(src->Full())) return;
+    UpdateTabImg();
+    if (PVTStrip* strip = Panel())
+        if (strip->GetItemAtIndex(strip->SelectionIndex()) == shared_from_this()) strip->RedrawContents();
+}
+
+QSize PVTItem::FullSize() const {
+    std::lock_guard lock(m_mutex);
+    return m_fullSize;
+}
+
+PicturePtr PVTItem::ReducedPicture() const {
+    std::lock_guard lock(m_mutex);
+    return m_reduced;
+}
+
+bool PVTItem::IsPictureLoading() const {
+    const PVTPictureSource* src = source();
+    {
+        // Asked for and not yet made the stack (the decode may have ended, its result not yet
+        // taken by the main thread).
+        std::lock_guard lock(m_mutex);
+        if (m_wantFull && !Img) return true;
+    }
+    return src && src->IsLocked();
+}
+
+bool PVTItem::IsPictureLocked() const {
+    if (IsPictureLoading()) return true;
+    const StackablePicturePtr stack = PictureStack();
+    return stack && stack->IsLocked();
+}
+
+void PVTItem::Prefetch() {
+    PVTPictureSource* src = source();
+    if (!src || PictureStack()) return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (OrgF.IsNull() || !OrgF.Exists()) return;
+    }
+    std::weak_ptr<PVTItem> weak = weak_from_this();
+    if (weak.expired()) return;
+    src->SetOnFullReady([weak](uint64_t, PVTPictureSource::Status status) {
+        if (const PVTItemPtr item = weak.lock()) item->fullReady(status);
+    });
+    src->Prefetch(Manager());
+}
+
+void PVTItem::CancelPrefetch() {
+    PVTPictureSource* src = source();
+    if (!src) return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (Img || m_wantFull) return;
+    }
+    src->Cancel();
+}
+
+void PVTItem::dropSourcePicture() {
+    // Once edited, the file's picture is only the stack's first state: the source lets go of
+    // it, so the registry alone decides where it lives.
+    PVTPictureSource* src = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!Img) return;
+        src = m_source.get();
+    }
+    if (src && !src->IsLocked()) src->Cancel();
+}
+
+void PVTItem::markFileState(const StackablePicturePtr& stack) {
+    // The unedited picture of a file is read again when the registry needs its memory, never
+    // written to the disk cache. The stack refuses the mark once an edit has started.
+    if (stack && !IsEditted() && !FolderItem().IsNull()) stack->MarkReloadable();
+}
+
+bool PVTItem::forgetDroppedStack(const StackablePicturePtr& stack) {
+    if (!stack->CurrentDropped() || stack->IsLocked() || IsEditted()) return false;
+    std::lock_guard lock(m_mutex);
+    if (Img == stack) Img.reset();
+    return true;
+}
+
+PicturePtr PVTItem::restoreDroppedState(const StackablePicturePtr& stack) {
+    // An edit chain took the key after the state was dropped: the stack stays (the chain holds
+    // its key) and gets the file's picture back. The main thread never waits: the chain's worker
+    // restores it.
+    if (!stack->CurrentDropped() || OnUiThread()) return nullptr;
+    PVTPictureSource* src = source();
+    if (!src) return nullptr;
+    stack->RestoreDropped(src->WaitFull());
+    return stack->Picture();
 }
 
 PicturePtr PVTItem::OpenPicture(const ::FolderItem& file) {
@@ -232,9 +396,13 @@ void PVTItem::SetIsEditted(bool edited) {
     if (!edited) return;
     m_editGeneration.fetch_add(1);
     m_isEditted.store(true);
+    dropSourcePicture();
 }
 
-void PVTItem::MarkEditedByChain() { m_isEditted.store(true); }
+void PVTItem::MarkEditedByChain() {
+    m_isEditted.store(true);
+    dropSourcePicture();
+}
 
 QString PVTItem::ItemInfo() const {
     std::lock_guard lock(m_mutex);
@@ -301,9 +469,15 @@ void PVTItem::PostPicEditTask(const std::shared_ptr<PicEditTask>& step) {
     auto put = std::make_shared<TSetImgToPVTItem>(self);
     put->SetVisible(false);
     group->AddTaskToGroup(put);
+    {
+        std::lock_guard lock(m_mutex);
+        if (!Img && put->LockKey() == 0) m_keylessPutBacks.push_back(put);
+    }
 
     Post(group);
-    SetIsEditted(true);
+    // Counted now; the source keeps the file's picture until the chain has put its result back.
+    m_editGeneration.fetch_add(1);
+    m_isEditted.store(true);
 }
 
 bool PVTItem::SavePicture(const GraphicsExporterPtr& exporter) {
@@ -367,6 +541,12 @@ void PVTItem::saveEnded(int32_t code, const ::FolderItem& destination, bool take
         if (takeFile) {
             std::lock_guard lock(m_mutex);
             OrgF = destination;
+            // The picture is the new file's from now on.
+            if (m_source) {
+                m_source->Cancel();
+                m_oldSources.push_back(std::move(m_source));
+            }
+            m_source = std::make_unique<PVTPictureSource>(destination);
         }
         // An edit made after the save was posted is not in the file: the mark stays for it.
         if (EditGeneration() == generation) m_isEditted.store(false);
@@ -408,7 +588,10 @@ QImage IconSource(const QImage& image, int w, int h) {
 }  // namespace
 
 void PVTItem::UpdateIconImg() {
-    const PicturePtr picture = Picture();
+    // The stack's picture, else the reduced one while the full picture is being read.
+    const StackablePicturePtr stack = PictureStack();
+    PicturePtr picture = stack ? stack->Picture() : ReducedPicture();
+    if (!picture) picture = Picture();
     PicturePtr icon = MPicMng::NewMPicture(kIconSide, kIconSide, 32);
     if (!icon) return;
     if (picture && picture->Width() > 0 && picture->Height() > 0) {

@@ -13,18 +13,25 @@
 // Picture never decodes the file on the main thread: there it starts a load on the item's queue
 // and answers nullptr; the item redraws its strip when the picture is there. A worker's call waits
 // for such a load instead of decoding a second time.
+// Two stages: an item of a file owns a PVTPictureSource. An item opened from a reduced picture
+// (MakeWithReduced) shows that at once and decodes the full picture on its queue; until the full
+// picture is in, the item counts as locked (IsPictureLocked) and has no stack. The full picture of
+// an unedited item that leaves its tab is kept by the source while the budget has room, so the
+// next visit rebuilds the stack without decoding.
 // Failure: nothing raises out of the item; failed saves are reported to the user and logged.
+#include <QSize>
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
+#include "picturewindow/PVTPictureSource.h"
 #include "picturewindow/StackablePicture.h"
 
 class GraphicsExporter;
@@ -34,6 +41,7 @@ class PicEditTask;
 class PVTStrip;
 class Task;
 class TaskMng;
+class TSetImgToPVTItem;
 
 class PVTItem;
 using PVTItemPtr = std::shared_ptr<PVTItem>;
@@ -49,6 +57,10 @@ public:
     // Without either, or when the file gives no picture, the item stays uninitialised
     // (IsItemInitted false, no stack, no icon).
     PVTItem(const FolderItem& file, const PicturePtr& picture);
+    // Main thread. An item of the file showing the reduced picture (status Ok, else nullptr),
+    // initted, with the full decode started at once on its queue. The full picture becomes its
+    // stack when it is in; a full decode that fails leaves the item without any picture.
+    static PVTItemPtr MakeWithReduced(const ::FolderItem& file, const PVTPictureSource::ReducedPicture& reduced);
     // Logs "Close" (sender "PVTItem") and cancels the work still queued on the item's queue.
     ~PVTItem();
     PVTItem(const PVTItem&) = delete;
@@ -68,7 +80,25 @@ public:
     void ReleaseImg();
     // The current picture (see the header comment for the main thread). After a dropped stack the
     // file is read again into a new stack of 6 states; nullptr when the file is gone.
+    // With a stack: its current picture. Main thread: never waits or decodes; without a stack it
+    // builds one from a full picture the source already has, else starts the full decode and
+    // answers nullptr. Workers: wait for the full decode (or decode) and answer the new stack's
+    // picture. nullptr when the file gives no picture.
     PicturePtr Picture();
+    // Main thread. The reduced picture shown until the full one is in; null when there is none
+    // (items made from a full picture, and after a failed full decode).
+    PicturePtr ReducedPicture() const;
+    // The upright size of the full picture (from the header, or the picture); empty when unknown.
+    QSize FullSize() const;
+    // A full decode of the current generation is posted or running.
+    bool IsPictureLoading() const;
+    // Loading, or an edit chain holds the stack's key: the menus offer no edit.
+    bool IsPictureLocked() const;
+    // Main thread. Warms the full picture in the background (kept while the budget has room); a
+    // no-op with a stack or without a file.
+    void Prefetch();
+    // Main thread. Stops a prefetch (nothing when the picture was asked for in earnest).
+    void CancelPrefetch();
     // The undo stack; null before construction succeeded and after ReleaseImg dropped it.
     StackablePicturePtr PictureStack() const;
     bool IsItemInitted() const { return m_isInitted; }
@@ -148,25 +178,41 @@ protected:
 
 private:
     struct SaveTicket;
-    PicturePtr loadFromFile();                  // any thread but main; waits for a running load
-    void startLoadOnQueue();                    // main thread
+    void startFull();                           // main thread
+    PicturePtr adoptFull(const PicturePtr& full);  // any thread: the stack of the full picture
+    void fullReady(PVTPictureSource::Status status);  // main thread: the source's callback
+    void dropSourcePicture();                   // the original is no longer what the stack shows
+    // The file's unedited picture: dropped by the registry under memory pressure, never written.
+    void markFileState(const StackablePicturePtr& stack);            // marks a new stack reloadable
+    bool forgetDroppedStack(const StackablePicturePtr& stack);       // true: Img let go, read again
+    PicturePtr restoreDroppedState(const StackablePicturePtr& stack);  // workers: locked stack
     void postSave(const ::FolderItem& destination, const GraphicsExporterPtr& exporter, bool takeFile);
     void saveEnded(int32_t code, const ::FolderItem& destination, bool takeFile, uint64_t generation);
     static QString CodeText(int32_t code);
 
     mutable std::mutex m_mutex;  // guards every field up to TM; never held while calling out
-    std::condition_variable m_loadDone;
     StackablePicturePtr Img;
     ::FolderItem OrgF;
     PVTStrip* CrPanel = nullptr;
     QString _ItemInfo;
-    bool m_loading = false;      // a decode of the file runs
-    bool m_loadQueued = false;   // a load waits on or runs in the item's queue
+    PicturePtr m_reduced;        // shown until the full picture is in
+    QSize m_fullSize;
+    bool m_wantFull = false;     // the full picture was asked for (not only prefetched)
+    bool m_hadStack = false;     // a later stack is a reloaded one (kReloadedUndoCount)
+    // Put-back steps of chains posted while there was no stack: the first still alive gets the
+    // new stack's key, so that a chain posted later cannot take the stack before it.
+    std::vector<std::weak_ptr<TSetImgToPVTItem>> m_keylessPutBacks;
 
     PicturePtr IconImg;
     PicturePtr ImgTabStock;
     bool IsSelected = false;
     std::shared_ptr<TaskMng> TM;
+    // The file's two-stage picture; null without a file. A file taken by SavePictureAs gets a
+    // new source; the old ones stay until the item ends, so a worker's pointer stays good while
+    // it holds the item. Sources end on the main thread (their callbacks run there).
+    PVTPictureSource* source() const;
+    std::unique_ptr<PVTPictureSource> m_source;  // guarded by m_mutex
+    std::vector<std::unique_ptr<PVTPictureSource>> m_oldSources;
 
     bool m_isInitted = false;
     QString m_macType;

@@ -98,6 +98,9 @@ public:
     static Header ReadHeader(const FolderItem& file);
     // Any thread (a worker: it decodes). The reduced picture for a box of fitTo (upright).
     ReducedPicture Reduced(QSize fitTo) const;
+    // Any thread (a worker: it decodes). The same for a file without a source (an opening task
+    // reads it before the item that owns a source is made).
+    static ReducedPicture ReducedOf(const FolderItem& file, QSize fitTo) { return reducedOf(file, fitTo); }
 
     // Main thread. Posts the reduced decode; its result comes to the reduced callback.
     uint64_t StartReduced(const std::shared_ptr<TaskMng>& manager, QSize fitTo);

@@ -8,6 +8,7 @@
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTItemRelease.h"
+#include "picturewindow/PVTPref.h"
 #include "tasks/AppBackGround.h"
 #include "tasks/TaskMng.h"
 
@@ -88,9 +89,25 @@ void PVT_TOpenImgOnDef::OpenOne(const FolderItem& file) {
             return;
         }
     }
+    // JPEG: a reduced picture just large enough for a new window; the item reads the full one
+    // on its own queue. Other formats (no reduced stage) are decoded whole here; a file that
+    // gives no picture opens nothing.
+    const QSize fitTo(PVTPref::DefaultWindowWidth.load(), PVTPref::DefaultWindowHeight.load());
+    PVTPictureSource::ReducedPicture reduced = DecodeReduced(file, fitTo);
+    if (reduced.status == PVTPictureSource::Status::Ok) {
+        MainThread::Post([file, reduced = std::move(reduced)] { PVTDB::PVTDB_OpenFWithReduced(file, reduced); });
+        return;
+    }
+    // A damaged, missing or oversized file opens nothing (no grey remainder of a cut-off JPEG).
+    if (reduced.status != PVTPictureSource::Status::Skipped && reduced.status != PVTPictureSource::Status::NotPicture)
+        return;
     PicturePtr picture = DecodePicture(file);
     if (!picture) return;
     MainThread::Post([file, picture = std::move(picture)] { PVTDB::PVTDB_OpenFWithDefaultPVTWin(file, picture); });
+}
+
+PVTPictureSource::ReducedPicture PVT_TOpenImgOnDef::DecodeReduced(const FolderItem& file, QSize fitTo) {
+    return PVTPictureSource::ReducedOf(file, fitTo);
 }
 
 Variant PVT_TOpenImgOnDef::RunTask(const Variant& input) {

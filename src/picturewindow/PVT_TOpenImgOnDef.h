@@ -2,8 +2,9 @@
 // Opens a list of picture files, each into the default picture window (PVTDB). Posted to the
 // shared background manager by the viewer manager, one task per request.
 //
-// Each file is decoded on the worker (DecodePicture, one function so that a first reduced stage
-// can take its place); the registry and window work is handed to the main thread as a queued
+// Each file is read on the worker: a JPEG only as a reduced picture (DecodeReduced) that the new
+// item shows while it reads the full picture on its own queue, other formats whole
+// (DecodePicture); the registry and window work is handed to the main thread as a queued
 // call, in file order, and the worker never pumps events. A file already open is not decoded: its
 // window is shown and its tab selected. A file whose item was closed while a save of it still runs
 // is opened after that save: its opening goes to the end of the queue the save runs on.
@@ -20,6 +21,7 @@
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
 #include "model/FList.h"
+#include "picturewindow/PVTPictureSource.h"
 #include "tasks/Task.h"
 
 class PVTItem;
@@ -40,6 +42,9 @@ public:
     // The picture of a file, read with its orientation; null when the file gives none. Runs on
     // the worker; replaceable for a reduced first stage.
     static PicturePtr DecodePicture(const FolderItem& file);
+    // The first stage for a box of fitTo (the default window size): a reduced picture for JPEG,
+    // status Skipped for formats without one. Runs on the worker.
+    static PVTPictureSource::ReducedPicture DecodeReduced(const FolderItem& file, QSize fitTo);
 
 protected:
     Variant RunTask(const Variant& input) override;

@@ -66,6 +66,7 @@ void StackablePicture::Save(int32_t key) {
     if (!current) return;
     const PicturePtr picture = current->Picture(true);
     if (!picture) return;
+    current->SetReloadable(false);
     moveOff(current);
     auto next = std::make_unique<CPicture>(picture);
     const int32_t last = int32_t(m_slots.size()) - 1;
@@ -160,6 +161,9 @@ int32_t StackablePicture::Lock() {
     }
     const double r = std::clamp(NextRandom(), 0.0, 0.9999999999);
     m_accessKey = int32_t(r * 10000.0) + 1;
+    // An edit chain starts from the current state: it must stay until the chain has its copy.
+    for (const auto& slot : m_slots)
+        if (slot) slot->SetReloadable(false);
     pending.log = QStringLiteral("ロックします：") + QString::number(m_accessKey);
     return m_accessKey;
 }
@@ -175,6 +179,30 @@ void StackablePicture::UnLock(int32_t key) {
 bool StackablePicture::IsLocked() const {
     std::lock_guard lock(m_mutex);
     return m_accessKey != 0;
+}
+
+void StackablePicture::MarkReloadable() {
+    std::lock_guard lock(m_mutex);
+    if (m_accessKey != 0 || m_crIndex != 0) return;
+    for (size_t i = 1; i < m_slots.size(); ++i)
+        if (m_slots[i]) return;
+    if (m_slots[0]) m_slots[0]->SetReloadable(true);
+}
+
+bool StackablePicture::CurrentDropped() const {
+    std::lock_guard lock(m_mutex);
+    const CPicture* current = m_slots[size_t(m_crIndex)].get();
+    return current && current->Dropped();
+}
+
+void StackablePicture::RestoreDropped(const PicturePtr& picture) {
+    std::unique_ptr<CPicture> dropped;  // freed after the mutex
+    std::lock_guard lock(m_mutex);
+    CPicture* current = m_slots[size_t(m_crIndex)].get();
+    if (!picture || !current || !current->Dropped()) return;
+    const bool reloadable = current->IsReloadable() && m_accessKey == 0;
+    dropped = std::exchange(m_slots[size_t(m_crIndex)], std::make_unique<CPicture>(picture));
+    if (reloadable) m_slots[size_t(m_crIndex)]->SetReloadable(true);
 }
 
 int32_t StackablePicture::CurrentIndex() const {

@@ -69,6 +69,18 @@ public:
     void UnLock(int32_t key);
     bool IsLocked() const;
 
+    // ---- Reloadable first state (the owner can read the picture again from its file).
+    // Marks the current state reloadable while it is the only state: the registry then drops it
+    // instead of writing it to the disk cache when memory runs short. The mark goes as soon as a
+    // key is taken or a state is saved (an edit starts from it).
+    void MarkReloadable();
+    // The current state was dropped by the registry: Picture() answers nullptr until the owner
+    // restores it.
+    bool CurrentDropped() const;
+    // Puts the picture read again into a dropped current state (keyless: the content is the
+    // same); nothing when the current state was not dropped or the picture is null.
+    void RestoreDropped(const PicturePtr& picture);
+
     // ---- For owners' tests and the developer's views.
     int32_t CurrentIndex() const;
     int32_t SlotCount() const;

@@ -32,9 +32,14 @@ void RedrawWhenSelected(const std::weak_ptr<PVTItem>& weak) {
 
 TSetImgToPVTItem::TSetImgToPVTItem(PVTItemPtr item) : ParamPItem(std::move(item)), PStackLockKey(TakeKey(ParamPItem)) {}
 
+bool TSetImgToPVTItem::AdoptKey(int32_t key) {
+    int32_t none = 0;
+    return key != 0 && PStackLockKey.compare_exchange_strong(none, key);
+}
+
 TSetImgToPVTItem::~TSetImgToPVTItem() {
     if (!ParamPItem) return;
-    if (const StackablePicturePtr stack = ParamPItem->PictureStack()) stack->UnLock(PStackLockKey);
+    if (const StackablePicturePtr stack = ParamPItem->PictureStack()) stack->UnLock(PStackLockKey.load());
     PVTItemRelease::OnMainThread(std::move(ParamPItem));
 }
 
@@ -50,15 +55,16 @@ Variant TSetImgToPVTItem::RunTask(const Variant& input) {
     }
     SetTaskInfo(QStringLiteral("処理中..."));
     const StackablePicturePtr stack = ParamPItem->PictureStack();
+    const int32_t key = PStackLockKey.load();
     // The stack answers nothing on a refusal (it logs it); a push that took shows as a new handle
     // in the current slot after each of the two calls.
     bool stored = false;
     if (stack) {
         const int32_t before = CurrentStateID(*stack);
-        stack->Save(PStackLockKey);
+        stack->Save(key);
         const int32_t saved = CurrentStateID(*stack);
         if (saved != before && saved >= 0) {
-            stack->ChangePicture(PStackLockKey, picture);
+            stack->ChangePicture(key, picture);
             stored = CurrentStateID(*stack) != saved;
         }
     }

@@ -5,6 +5,9 @@
 //
 // The key is taken from the item's stack when the step is made (on the posting thread, before the
 // chain is queued) and given back when the step is destroyed; 0 when the stack was locked then.
+// A chain posted while the item's full picture was still being read (no stack yet) is given the
+// key by the item when the stack is made (AdoptKey), so a chain posted after it cannot take the
+// stack first.
 // Codes: 4 without an item or when the input is not a picture; ErrStackLocked when the stack
 // refuses the push (another key is out, or the item has no stack): the edit is not stored and the
 // chain fails with that code, logged.
@@ -13,6 +16,7 @@
 // RedrawContents run on the main thread (a queued call holding the item weakly).
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -31,12 +35,15 @@ public:
     QString ClassName() const override { return QStringLiteral("TSetImgToPVTItem"); }
 
     // The key taken at construction (0 when none could be had).
-    int32_t LockKey() const { return PStackLockKey; }
+    int32_t LockKey() const { return PStackLockKey.load(); }
+    // The item hands over a key it took for this step (any thread); false, and nothing taken,
+    // when the step has one already.
+    bool AdoptKey(int32_t key);
 
 protected:
     Variant RunTask(const Variant& input) override;
 
 private:
     PVTItemPtr ParamPItem;
-    const int32_t PStackLockKey = 0;
+    std::atomic<int32_t> PStackLockKey{0};
 };

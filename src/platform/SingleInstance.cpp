@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <limits>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -127,6 +129,101 @@ private:
 };
 
 }  // namespace
+
+// A launch's connection to the running program: plain blocking calls with deadlines, so a launch
+// can hand over on any thread and before any Qt application or event loop exists.
+class SingleInstance::LaunchConnection {
+public:
+    LaunchConnection() = default;
+    ~LaunchConnection() { Close(); }
+    LaunchConnection(const LaunchConnection&) = delete;
+    LaunchConnection& operator=(const LaunchConnection&) = delete;
+
+    // 0 when connected; otherwise the reason (ENOENT: no socket file, ECONNREFUSED: nobody
+    // listens on it, ETIMEDOUT: the program did not take the connection in time, ...).
+    int Connect(const QByteArray& path, int waitMs) {
+        Close();
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= qsizetype(sizeof address.sun_path)) return ENAMETOOLONG;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const QDeadlineTimer deadline(waitMs);
+        for (;;) {
+            m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (m_fd < 0) return errno;
+            if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return 0;
+            const int error = errno;
+            if (error == EINPROGRESS || error == EINTR) {
+                if (!waitFor(POLLOUT, deadline)) return failed(ETIMEDOUT);
+                int soError = 0;
+                socklen_t size = sizeof soError;
+                if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &soError, &size) != 0) soError = errno;
+                return soError == 0 ? 0 : failed(soError);
+            }
+            if (error != EAGAIN) return failed(error);
+            // The program's queue of new connections is full: try again until the time is up.
+            Close();
+            if (deadline.hasExpired()) return ETIMEDOUT;
+            const timespec pause {0, 10 * 1000 * 1000};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+
+    int Descriptor() const { return m_fd; }
+
+    bool SendAll(const QByteArray& bytes, const QDeadlineTimer& deadline) {
+        qsizetype sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(m_fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += n;
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && errno == EAGAIN) {
+                if (!waitFor(POLLOUT, deadline)) return false;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // One byte of answer; false when the program closed the connection or the time is up.
+    bool ReadByte(char* byte, const QDeadlineTimer& deadline) {
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, byte, 1, 0);
+            if (n == 1) return true;
+            if (n == 0) return false;
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN || !waitFor(POLLIN, deadline)) return false;
+        }
+    }
+
+    void Close() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int failed(int error) {
+        Close();
+        return error;
+    }
+
+    // True when the socket is ready (or has an error the next call reports); false at the deadline.
+    bool waitFor(short events, const QDeadlineTimer& deadline) {
+        for (;;) {
+            pollfd entry {m_fd, events, 0};
+            const qint64 left = deadline.remainingTime();
+            const int ms = left < 0 ? -1 : int(std::min<qint64>(left, std::numeric_limits<int>::max()));
+            const int ready = ::poll(&entry, 1, ms);
+            if (ready > 0) return true;
+            if (ready == 0 || errno != EINTR) return false;
+        }
+    }
+
+    int m_fd = -1;
+};
 
 // One accepted connection: reads one message within the idle time, answers, and goes.
 class SingleInstance::Connection : public QObject {
@@ -252,22 +349,34 @@ SingleInstance::ClaimResult SingleInstance::Claim(const QList<QByteArray>& docum
     ClaimLock lock(m_location.lockPath, m_lockMs);
     if (!lock.Locked()) return ClaimResult::Standalone;
 
-    QLocalSocket socket;
-    socket.connectToServer(m_location.socketPath);
-    if (socket.waitForConnected(m_connectMs)) {
+    LaunchConnection connection;
+    const int error = connection.Connect(QFile::encodeName(m_location.socketPath), m_connectMs);
+    if (error == 0) {
         lock.Release();
-        if (!peerIsThisUser(socket.socketDescriptor())) {
-            logError(QStringLiteral("起動中のタヴラを確認できません: ") + m_location.socketPath);
-            return ClaimResult::NoAnswer;
-        }
-        return handOver(socket, documents);
+        return handOver(connection, documents);
     }
-    const QLocalSocket::LocalSocketError error = socket.error();
-    if (error != QLocalSocket::ServerNotFoundError && error != QLocalSocket::ConnectionRefusedError) {
-        logError(QStringLiteral("起動中のタヴラに接続できません: %1").arg(socket.errorString()));
+    if (error != ENOENT && error != ECONNREFUSED) {
+        logError(QStringLiteral("起動中のタヴラに接続できません: %1").arg(errnoText(error)));
         return ClaimResult::Standalone;
     }
     return listenReplacingStale() ? ClaimResult::Primary : ClaimResult::Standalone;
+}
+
+std::optional<SingleInstance::ClaimResult> SingleInstance::HandOverIfRunning(const QList<QByteArray>& documents) {
+    // Whatever stands in the way here, Claim meets again and reports.
+    const std::optional<Location> location = DefaultLocation();
+    if (!location) return std::nullopt;
+    m_location = *location;
+    // No lock: only a listening program accepts, and nothing is decided when nobody does.
+    LaunchConnection connection;
+    if (connection.Connect(QFile::encodeName(m_location.socketPath), m_connectMs) != 0) return std::nullopt;
+    return handOver(connection, documents);
+}
+
+bool SingleInstance::ArgumentsReadableBeforeApplication(const QList<QByteArray>& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (arguments[i].startsWith('-') && arguments[i] != "--startup-options") return false;
+    return true;
 }
 
 bool SingleInstance::listenReplacingStale() {
@@ -289,7 +398,11 @@ bool SingleInstance::listenReplacingStale() {
     return true;
 }
 
-SingleInstance::ClaimResult SingleInstance::handOver(QLocalSocket& socket, const QList<QByteArray>& documents) {
+SingleInstance::ClaimResult SingleInstance::handOver(LaunchConnection& connection, const QList<QByteArray>& documents) {
+    if (!peerIsThisUser(connection.Descriptor())) {
+        logError(QStringLiteral("起動中のタヴラを確認できません: ") + m_location.socketPath);
+        return ClaimResult::NoAnswer;
+    }
     int dropped = 0;
     QList<QList<QByteArray>> groups = SingleInstanceMessage::Split(documents, &dropped);
     if (dropped > 0) logError(QStringLiteral("送れない書類を %1 件除きました").arg(dropped));
@@ -297,13 +410,14 @@ SingleInstance::ClaimResult SingleInstance::handOver(QLocalSocket& socket, const
     if (groups.isEmpty()) groups.append(QList<QByteArray>());
     for (qsizetype i = 0; i < groups.size(); ++i) {
         if (i > 0) {
-            socket.connectToServer(m_location.socketPath);
-            if (!socket.waitForConnected(m_connectMs) || !peerIsThisUser(socket.socketDescriptor())) {
-                logError(QStringLiteral("起動中のタヴラに接続できません: %1").arg(socket.errorString()));
+            const int error = connection.Connect(QFile::encodeName(m_location.socketPath), m_connectMs);
+            if (error != 0 || !peerIsThisUser(connection.Descriptor())) {
+                logError(QStringLiteral("起動中のタヴラに接続できません: %1")
+                             .arg(error != 0 ? errnoText(error) : m_location.socketPath));
                 return ClaimResult::NoAnswer;
             }
         }
-        if (!sendOne(socket, groups[i])) {
+        if (!sendOne(connection, groups[i])) {
             logError(QStringLiteral("起動中のタヴラが応答しません: %1").arg(m_location.socketPath));
             return ClaimResult::NoAnswer;
         }
@@ -311,18 +425,14 @@ SingleInstance::ClaimResult SingleInstance::handOver(QLocalSocket& socket, const
     return ClaimResult::HandedOver;
 }
 
-bool SingleInstance::sendOne(QLocalSocket& socket, const QList<QByteArray>& paths) {
+bool SingleInstance::sendOne(LaunchConnection& connection, const QList<QByteArray>& paths) {
     const std::optional<QByteArray> message = SingleInstanceMessage::Encode(paths);
     if (!message) return false;
-    socket.write(*message);
     const QDeadlineTimer deadline(m_answerMs);
-    while (socket.bytesToWrite() > 0)
-        if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) return false;
-    while (socket.bytesAvailable() < 1)
-        if (!socket.waitForReadyRead(int(deadline.remainingTime()))) return false;
     char answer = 0;
-    const bool accepted = socket.read(&answer, 1) == 1 && answer == SingleInstanceMessage::Accepted;
-    socket.abort();
+    const bool accepted = connection.SendAll(*message, deadline) && connection.ReadByte(&answer, deadline) &&
+                          answer == SingleInstanceMessage::Accepted;
+    connection.Close();
     return accepted;
 }
 

@@ -19,6 +19,10 @@
 // finished), then each one is signalled from the event loop, in arrival order: DocumentsArrived
 // with the paths in their order, ActivationAsked for an empty message.
 //
+// A launch may try the hand-over before it makes its Qt application (HandOverIfRunning): plain
+// blocking socket calls, no event loop and no application object; when nobody answers it goes on
+// the ordinary way, making the application and then calling Claim, which decides under the lock.
+//
 // Main thread for a primary. Claim blocks (bounded by the timeouts) and may run on any thread for
 // a launch that hands over; the object must then live on that thread.
 #include <QByteArray>
@@ -33,7 +37,6 @@
 #include <optional>
 
 class QLocalServer;
-class QLocalSocket;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -59,6 +62,15 @@ public:
 
     // Called once. `documents`: absolute paths; none asks the running program for activation.
     ClaimResult Claim(const QList<QByteArray>& documents);
+    // Before the Qt application exists: when a running program answers on the socket, hands the
+    // documents over exactly as Claim does (HandedOver, or NoAnswer when it does not take them or
+    // is not this user's); nullopt when nobody answered or the socket could not be reached, and
+    // the launch goes on with Claim. Takes no lock and never listens. Blocks within the timeouts.
+    std::optional<ClaimResult> HandOverIfRunning(const QList<QByteArray>& documents);
+    // Whether the arguments (the program's name first) may be read before the Qt application has
+    // taken its own options out of them: false when any could be one of the toolkit's options
+    // (it starts with '-' and is not "--startup-options"; "--" too, to stay on the safe side).
+    static bool ArgumentsReadableBeforeApplication(const QList<QByteArray>& arguments);
     bool IsListening() const;
     // Stops taking messages (the program is quitting): the socket file goes and connections still
     // open are dropped unanswered, so their launches report that nobody took their documents.
@@ -84,9 +96,10 @@ signals:
 private:
     class Connection;
     friend class Connection;
+    class LaunchConnection;
 
-    ClaimResult handOver(QLocalSocket& socket, const QList<QByteArray>& documents);
-    bool sendOne(QLocalSocket& socket, const QList<QByteArray>& paths);
+    ClaimResult handOver(LaunchConnection& connection, const QList<QByteArray>& documents);
+    bool sendOne(LaunchConnection& connection, const QList<QByteArray>& paths);
     bool listenReplacingStale();
     void acceptConnections();
     void accepted(const QList<QByteArray>& paths);

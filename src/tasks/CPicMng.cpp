@@ -35,6 +35,8 @@ struct Entry {
     int64_t bytes = 0;
     bool native = false;  // the picture in memory is not a managed picture
     bool readFailureLogged = false;
+    bool reloadable = false;  // the owner can make the picture again (from its file)
+    bool dropped = false;     // evicted as reloadable: gone, and never written
 };
 
 struct Registry {
@@ -46,6 +48,8 @@ struct Registry {
     std::atomic<int32_t> count{0};
     std::atomic<int32_t> countNative{0};
     std::atomic<int32_t> countOnDisk{0};
+    std::atomic<int32_t> countDropped{0};
+    std::atomic<int64_t> bytesWritten{0};  // every cache file written since start
     std::atomic<int64_t> memSize{0};
     std::atomic<int64_t> memNative{0};
     std::atomic<int64_t> memOnDisk{0};
@@ -93,6 +97,7 @@ bool moveToDiskLocked(Registry& r, int32_t id, Entry& e, Deferred& out) {
         return false;
     }
     e.file = path;
+    r.bytesWritten += e.bytes;
     out.dropped.push_back(std::move(e.picture));
     e.picture.reset();
     r.memSize -= e.bytes;
@@ -105,11 +110,45 @@ bool moveToDiskLocked(Registry& r, int32_t id, Entry& e, Deferred& out) {
     return true;
 }
 
+// Eviction of a reloadable entry: the picture leaves memory and nothing is written; the owner
+// finds it gone (Picture answers nullptr with dropped set) and makes it again.
+void dropLocked(Registry& r, Entry& e, Deferred& out) {
+    if (!e.picture) return;
+    out.dropped.push_back(std::move(e.picture));
+    e.picture.reset();
+    e.dropped = true;
+    r.memSize -= e.bytes;
+    r.countDropped += 1;
+    if (e.native) {
+        r.memNative -= e.bytes;
+        r.countNative -= 1;
+    }
+}
+
+// Whether something besides the registry holds the entry's pixels: another PicturePtr (a
+// Picture() result still held, a view), or another QImage sharing the pixel data. Evicting such
+// an entry frees nothing. holders: how many registry entries hold the same picture.
+bool sharedOutside(const Entry& e, long holders) {
+    if (!e.picture) return false;
+    if (e.picture.use_count() > holders) return true;
+    const QImage& image = std::as_const(*e.picture).Image();
+    return !image.isNull() && !image.isDetached();
+}
+
+// Evicts one entry: dropped when reloadable, else written. True when it left memory.
+bool evictLocked(Registry& r, int32_t id, Entry& e, Deferred& out) {
+    if (e.reloadable) {
+        dropLocked(r, e, out);
+        return true;
+    }
+    return moveToDiskLocked(r, id, e, out);
+}
+
 void checkFreeMemLocked(Registry& r, Deferred& out) {
     const double max = double(r.memMax.load());
     const double inUse = double(PictureMemoryMng::GetTotalAllocatedMemoryByte());
     if (inUse / max < 0.9) return;
-    if (r.count.load() - r.countOnDisk.load() <= 1) return;
+    if (r.count.load() - r.countOnDisk.load() - r.countDropped.load() <= 1) return;
     out.Log(QStringLiteral("メモリが不足しています：不要な画像をディスクに書き出します"));
 
     // Released entries first (largest first: the most negative), then the least recently
@@ -118,6 +157,15 @@ void checkFreeMemLocked(Registry& r, Deferred& out) {
     order.reserve(r.entries.size());
     for (const auto& [id, e] : r.entries) order.emplace_back(e.access, id);
     std::sort(order.begin(), order.end());
+    // Entries whose pixels something else still holds are left alone (writing them frees
+    // nothing); they are judged before the pass moves anything.
+    std::map<const Picture*, long> holders;
+    for (const auto& [id, e] : r.entries)
+        if (e.picture) holders[e.picture.get()] += 1;
+    std::vector<int32_t> shared;
+    for (const auto& [id, e] : r.entries)
+        if (sharedOutside(e, holders[e.picture.get()])) shared.push_back(id);
+    const auto isShared = [&shared](int32_t id) { return std::binary_search(shared.begin(), shared.end(), id); };
 
     const double now = Microseconds();
     double registeredShare = 0;
@@ -126,7 +174,8 @@ void checkFreeMemLocked(Registry& r, Deferred& out) {
         const auto [access, id] = order[i];
         // A release mark qualifies whatever the clock reads.
         if (access >= 0 && now - access <= 5'000'000) continue;
-        if (!moveToDiskLocked(r, id, r.entries[id], out)) {
+        if (isShared(id)) continue;
+        if (!evictLocked(r, id, r.entries[id], out)) {
             // The cache takes nothing now (disk full, folder gone): stop writing in this pass.
             ended = true;
             break;
@@ -137,8 +186,9 @@ void checkFreeMemLocked(Registry& r, Deferred& out) {
             break;
         }
     }
-    if (!ended && !order.empty() && order.back().first < 0 && registeredShare > 0.8)
-        moveToDiskLocked(r, order.back().second, r.entries[order.back().second], out);
+    if (!ended && !order.empty() && order.back().first < 0 && registeredShare > 0.8 &&
+        !isShared(order.back().second))
+        evictLocked(r, order.back().second, r.entries[order.back().second], out);
 }
 
 // Makes the missing folders of the path with mode 0700.
@@ -205,6 +255,8 @@ void InitCPicMngAt(const FolderItem& cacheRoot) {
     r.count = 0;
     r.countNative = 0;
     r.countOnDisk = 0;
+    r.countDropped = 0;
+    r.bytesWritten = 0;
     r.memSize = 0;
     r.memNative = 0;
     r.memOnDisk = 0;
@@ -283,6 +335,8 @@ void UnRegistPicture(const CPicture& handle, int32_t id) {
             r.countNative -= 1;
         }
         out.dropped.push_back(std::move(e.picture));
+    } else if (e.dropped) {
+        r.countDropped -= 1;
     } else {
         r.memOnDisk -= e.bytes;
         r.countOnDisk -= 1;
@@ -311,8 +365,9 @@ bool ReleasePicture(int32_t id) {
     return moveToDiskLocked(r, id, it->second, out);
 }
 
-PicturePtr Picture(const CPicture& handle, int32_t id, bool* readFailed) {
+PicturePtr Picture(const CPicture& handle, int32_t id, bool* readFailed, bool* dropped) {
     if (readFailed) *readFailed = false;
+    if (dropped) *dropped = false;
     if (!handle.Initted() || !handle.IsCorrectID(id)) return nullptr;
     Deferred out;
     Registry& r = reg();
@@ -322,6 +377,11 @@ PicturePtr Picture(const CPicture& handle, int32_t id, bool* readFailed) {
     Entry& e = it->second;
     e.access = Microseconds();
     if (e.picture) return e.picture;
+    if (e.dropped) {
+        // Nothing to read back: the owner makes the picture again.
+        if (dropped) *dropped = true;
+        return nullptr;
+    }
 
     checkFreeMemLocked(r, out);
     QString error = QStringLiteral("no cache file");
@@ -350,6 +410,30 @@ PicturePtr Picture(const CPicture& handle, int32_t id, bool* readFailed) {
     return picture;
 }
 
+void SetReloadable(const CPicture& handle, int32_t id, bool reloadable) {
+    if (id == -1 || !handle.IsCorrectID(id)) return;
+    Registry& r = reg();
+    std::lock_guard lock(r.mutex);
+    auto it = r.entries.find(id);
+    if (it != r.entries.end()) it->second.reloadable = reloadable;
+}
+
+bool IsReloadable(const CPicture& handle, int32_t id) {
+    if (id == -1 || !handle.IsCorrectID(id)) return false;
+    Registry& r = reg();
+    std::lock_guard lock(r.mutex);
+    auto it = r.entries.find(id);
+    return it != r.entries.end() && it->second.reloadable;
+}
+
+bool IsDropped(const CPicture& handle, int32_t id) {
+    if (id == -1 || !handle.IsCorrectID(id)) return false;
+    Registry& r = reg();
+    std::lock_guard lock(r.mutex);
+    auto it = r.entries.find(id);
+    return it != r.entries.end() && it->second.dropped;
+}
+
 bool IsPictureOnMemory(const CPicture& handle, int32_t id) {
     if (id == -1 || !handle.IsCorrectID(id)) return false;
     Registry& r = reg();
@@ -374,6 +458,8 @@ void CheckFreeMem() {
 
 int32_t Count() { return reg().count.load(); }
 int32_t CountOnDisk() { return reg().countOnDisk.load(); }
+int32_t CountDropped() { return reg().countDropped.load(); }
+int64_t BytesWrittenToDisk() { return reg().bytesWritten.load(); }
 int64_t PictureSizeOnMemoryByte() { return reg().memSize.load(); }
 int64_t PictureSizeOnMemoryCashableByte() { return reg().memSize.load(); }
 int64_t PictureSizeNativeOnMemoryByte() { return reg().memNative.load(); }

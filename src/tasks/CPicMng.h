@@ -5,7 +5,10 @@
 // memory (PictureMemoryMng::GetTotalAllocatedMemoryByte) reaches 90 % of the budget; it moves
 // released entries first (largest first), then entries unused for more than five seconds
 // (access times from the injectable Clock), until the registered pictures in memory fall below
-// 70 % of the budget.
+// 70 % of the budget. The pass leaves alone an entry whose pixels something else still holds (a
+// Picture() result kept, a QImage sharing the data): writing it would free nothing. An entry its
+// owner marked reloadable (the owner can read it again from its file) is dropped, never written:
+// its Picture() then answers nullptr with *dropped set until the owner replaces the handle.
 //
 // Disk cache: one folder per process, $XDG_CACHE_HOME/tavra/TavraCPicFolder/<process id>/
 // (else ~/.cache/...), mode 0700, one file per moved picture named by its ID. InitCPicMng
@@ -51,8 +54,13 @@ void UnRegistPicture(const CPicture& handle, int32_t id);
 bool ReleasePicture(const CPicture& handle, int32_t id, bool later);
 // Moves the entry's picture to disk now; true when it is on disk afterwards.
 bool ReleasePicture(int32_t id);
-// The picture, reloaded when on disk; *readFailed (when given) tells a failed reload.
-PicturePtr Picture(const CPicture& handle, int32_t id, bool* readFailed = nullptr);
+// The picture, reloaded when on disk; *readFailed (when given) tells a failed reload, *dropped
+// (when given) an entry the pass dropped as reloadable (answered nullptr, nothing logged).
+PicturePtr Picture(const CPicture& handle, int32_t id, bool* readFailed = nullptr, bool* dropped = nullptr);
+// Reloadable entries are dropped instead of written when evicted.
+void SetReloadable(const CPicture& handle, int32_t id, bool reloadable);
+bool IsReloadable(const CPicture& handle, int32_t id);
+bool IsDropped(const CPicture& handle, int32_t id);
 bool IsPictureOnMemory(const CPicture& handle, int32_t id);
 // The cache file of the entry (empty before its first move).
 QString CacheFilePath(int32_t id);
@@ -62,6 +70,10 @@ void CheckFreeMem();
 
 int32_t Count();
 int32_t CountOnDisk();
+// Entries dropped as reloadable (neither in memory nor on disk).
+int32_t CountDropped();
+// Picture bytes written to the disk cache since InitCPicMng (every write counted).
+int64_t BytesWrittenToDisk();
 int64_t PictureSizeOnMemoryByte();
 int64_t PictureSizeOnMemoryCashableByte();
 int64_t PictureSizeNativeOnMemoryByte();

@@ -46,3 +46,9 @@ bool CPicture::IsOnMemory() const { return CPicMng::IsPictureOnMemory(*this, m_i
 void CPicture::Release() { CPicMng::ReleasePicture(*this, m_id, true); }
 
 bool CPicture::ReleaseNow() { return CPicMng::ReleasePicture(*this, m_id, false); }
+
+void CPicture::SetReloadable(bool reloadable) { CPicMng::SetReloadable(*this, m_id, reloadable); }
+
+bool CPicture::IsReloadable() const { return CPicMng::IsReloadable(*this, m_id); }
+
+bool CPicture::Dropped() const { return CPicMng::IsDropped(*this, m_id); }

@@ -57,6 +57,13 @@ public:
     // failed (logged; the picture then stays in memory).
     bool ReleaseNow();
 
+    // The owner can make this picture again (its file): when evicted it is dropped, never
+    // written to the disk cache, and Picture() answers nullptr with Dropped() true from then on.
+    void SetReloadable(bool reloadable);
+    bool IsReloadable() const;
+    // The registry dropped the reloadable picture; the owner replaces the handle.
+    bool Dropped() const;
+
     // Set by write access (Picture(false), Graphics, Mask); the registry never reads it.
     bool IsChanged() const { return m_changed.load(); }
     void SetChanged(bool changed) { m_changed.store(changed); }

@@ -88,10 +88,20 @@ std::shared_ptr<::ToolBarDB> ToolBarDB();
 // documents shows those instead). Installs itself as the style's tool bar keeper. What fails
 // here reaches the caller.
 void InitFolderViewerMng(bool openHomeWhenNoneSaved = true);
+// The front viewer (the last saved one, which the start-up leaves in front) is restored and
+// shown inside InitFolderViewerMng; the others follow once that window was first exposed (or
+// after a short wait when it is not), one per turn of the event loop, in their saved order,
+// each placed in the registry before the front one and shown behind the window in front then.
+// True while some are still to come.
+bool IsRestoringSavedViewers();
+// Restores at once whatever the start-up still has to restore (quit, tests).
+void FinishRestoringSavedViewers();
 // Writes the settings, the open viewers (while ShouldSaveViewerStates) and the default states,
-// and the tool bar's order. A failure ends the saving with the unexpected-error dialog.
+// and the tool bar's order. Viewers still waiting to be restored are restored first, so none is
+// lost. A failure ends the saving with the unexpected-error dialog.
 void SaveFolderViewerMng();
-// Empties the list and drops the default states and the tool bar store; closes no window.
+// Empties the list and drops the default states, the tool bar store and the viewers still
+// waiting to be restored; closes no window.
 void TerminateFolderViewerMng();
 // "FolderViewerMng:".
 QString ViewerMng_PrefDirKey();

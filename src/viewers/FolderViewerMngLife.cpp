@@ -75,31 +75,6 @@ void viewerMngReadSettings(QString& version) {
     read("ShouldSkipViewNonImgThumb", ShouldSkipViewNonImgThumb);
 }
 
-void viewerMngRestoreFailed() {
-    ErrMng::LogError(QStringLiteral("ViewerMng(Folder)"), QStringLiteral("保存された一覧ビューアの復元に失敗しました"));
-}
-
-void viewerMngRestore(const DictionaryPtr& saved) {
-    for (int32_t i = 0; i < saved->Count(); ++i) {
-        const Variant value = saved->ValueAt(i);
-        DictionaryPtr archive;
-        if (value.VarType() == Variant::TypeString) {
-            try {
-                archive = DictionaryServices::Dictionary_InitDictWithArchive(
-                    ViewerStatusTable::ArchiveBytes(value.StringValue()));
-            } catch (const RuntimeException&) {
-                // A damaged entry makes no viewer; the others are still restored.
-                viewerMngRestoreFailed();
-                continue;
-            }
-        }
-        const ViewerPtr viewer = ViewerInterface::New();
-        if (!viewer->SetArchiveViewer(archive)) {
-            viewer->Close();
-            viewerMngRestoreFailed();
-        }
-    }
-}
 }  // namespace
 
 int32_t WipeToolBarFolder() {
@@ -171,7 +146,7 @@ void InitFolderViewerMng(bool openHomeWhenNoneSaved) {
         if (openHomeWhenNoneSaved) OpenNewFolderViewer(ViewerMng_HomeFolder());
         return;
     }
-    viewerMngRestore(saved);
+    Detail::RestoreSavedViewers(saved);
 }
 
 void SaveFolderViewerMng() {
@@ -189,6 +164,11 @@ void SaveFolderViewerMng() {
         d->SetValue(QStringLiteral("ShouldSkipViewNonImgThumb"), ShouldSkipViewNonImgThumb);
         AppPref::AppPref_SetDict(viewerMngSettingsKey(), d);
 
+        // Viewers the start-up has not restored yet are saved too; unsaved, they are not made.
+        if (ShouldSaveViewerStates)
+            FinishRestoringSavedViewers();
+        else
+            Detail::DropPendingRestore();
         if (ShouldSaveViewerStates) {
             DictionaryPtr saved = NewDictionary();
             const std::vector<ViewerPtr> list = Detail::ViewerList();
@@ -210,6 +190,7 @@ void SaveFolderViewerMng() {
 }
 
 void TerminateFolderViewerMng() {
+    Detail::DropPendingRestore();
     Detail::ViewerList().clear();
     Detail::DefaultStatesSlot().reset();
     Detail::ToolBarSlot().reset();

@@ -37,7 +37,7 @@ while [ -z "$win" ] && [ $i -lt 300 ]; do
   i=$((i + 1))
   win=$(xwininfo -root -tree 2>/dev/null | grep -F -- "— タヴラ" | awk '{print $1}' | head -n 1)
 done
-if [ -z "$win" ]; then echo "NOWINDOW"; kill $pid; wait $pid; exit 3; fi
+if [ -z "$win" ]; then echo "NOWINDOW"; kill $pid; wait $pid; echo "EXIT $?"; cat "$TAVRA_LOG"; exit 3; fi
 frame() {
   xwininfo -id "$win" | awk -v tag="$1" '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
     /  Width:/{w=$2} /  Height:/{h=$2} END{print tag, x, y, w, h}'

@@ -1,6 +1,7 @@
 // One running program per user: the message format, the socket's place, two launches in one
 // process (the second on a thread of its own, as a second process would block), a socket file
-// left behind, and messages that must be dropped without stopping the server.
+// left behind, messages that must be dropped without stopping the server, and the hand-over a
+// launch tries before it has a Qt application.
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,8 +14,10 @@
 #include <sys/file.h>
 #include <memory>
 #include <mutex>
+#include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -181,13 +184,32 @@ protected:
             if (thread.joinable()) thread.join();
         }
     };
-    static std::unique_ptr<Launch> LaunchWith(Paths documents) {
+    // `early`: the hand-over tried before the Qt application (1000 stands for "nobody answered").
+    static std::unique_ptr<Launch> LaunchWith(Paths documents, bool early = false) {
         auto launch = std::make_unique<Launch>();
-        launch->thread = std::thread([documents, result = launch->result] {
+        launch->thread = std::thread([documents, early, result = launch->result] {
             SingleInstance second;
-            result->store(int(second.Claim(documents)));
+            if (!early) {
+                result->store(int(second.Claim(documents)));
+                return;
+            }
+            const std::optional<SingleInstance::ClaimResult> handed = second.HandOverIfRunning(documents);
+            result->store(handed ? int(*handed) : 1000);
         });
         return launch;
+    }
+
+    // A socket that takes connections into its queue and never reads or answers.
+    int DeafListener(const QString& socketPath) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_GE(fd, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(socketPath);
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(fd, 4), 0);
+        return fd;
     }
 
     // A client that writes raw bytes from this thread, without waiting.
@@ -221,22 +243,106 @@ TEST_F(SingleInstanceTest, SecondLaunchHandsItsPathsOverInOrder) {
         {"three, one not UTF-8", {"/b/2.jpg", QByteArray("/a/\xff\xfe.png"), "/a/1.jpg"}, 1},
         {"more than one message holds", many, 2},
     };
-    for (const Case& c : cases) {
-        documents.clear();
-        auto launch = LaunchWith(c.paths);
-        QTRY_VERIFY_WITH_TIMEOUT(launch->Done(), 10000);
-        EXPECT_EQ(launch->Result(), SingleInstance::ClaimResult::HandedOver) << c.name;
-        QTRY_COMPARE(documents.count(), c.messages);
-        Paths arrived;
-        for (const QList<QVariant>& signal : documents) arrived += signal.at(0).value<Paths>();
-        EXPECT_EQ(arrived, c.paths) << c.name;
-    }
-    EXPECT_EQ(activations.count(), 0);
+    // Both ways a launch hands over: its claim, and the try before it has a Qt application.
+    for (const bool early : {false, true}) {
+        const std::string way = early ? " (before the application)" : " (claim)";
+        for (const Case& c : cases) {
+            documents.clear();
+            auto launch = LaunchWith(c.paths, early);
+            QTRY_VERIFY_WITH_TIMEOUT(launch->Done(), 10000);
+            EXPECT_EQ(launch->Result(), SingleInstance::ClaimResult::HandedOver) << c.name << way;
+            QTRY_COMPARE(documents.count(), c.messages);
+            Paths arrived;
+            for (const QList<QVariant>& signal : documents) arrived += signal.at(0).value<Paths>();
+            EXPECT_EQ(arrived, c.paths) << c.name << way;
+        }
+        EXPECT_EQ(activations.count(), 0) << way;
 
-    auto bare = LaunchWith({});
-    QTRY_VERIFY_WITH_TIMEOUT(bare->Done(), 10000);
-    EXPECT_EQ(bare->Result(), SingleInstance::ClaimResult::HandedOver);
-    QTRY_COMPARE(activations.count(), 1);
+        activations.clear();
+        auto bare = LaunchWith({}, early);
+        QTRY_VERIFY_WITH_TIMEOUT(bare->Done(), 10000);
+        EXPECT_EQ(bare->Result(), SingleInstance::ClaimResult::HandedOver) << way;
+        QTRY_COMPARE(activations.count(), 1);
+        activations.clear();
+    }
+}
+
+TEST_F(SingleInstanceTest, EarlyHandOverDecidesNothingWhenNobodyAnswers) {
+    // Nobody there, or only a file left behind: the launch goes on the usual way, and nothing was
+    // made, replaced or locked on the way.
+    const std::optional<SingleInstance::Location> location = SingleInstance::DefaultLocation();
+    ASSERT_TRUE(location);
+    SingleInstance launch;
+    EXPECT_EQ(launch.HandOverIfRunning({"/a"}), std::nullopt);
+    EXPECT_FALSE(QFile::exists(location->socketPath));
+    EXPECT_FALSE(launch.IsListening());
+
+    MakeSocket(QStringLiteral("run/tavra4-%1.socket").arg(::geteuid()));
+    SingleInstance again;
+    EXPECT_EQ(again.HandOverIfRunning({"/a"}), std::nullopt);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(location->socketPath).constData(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode)) << "the left file is the claim's to replace";
+    EXPECT_FALSE(QFile::exists(location->lockPath));
+
+    // The usual way after it still becomes the running program.
+    SingleInstance first;
+    EXPECT_EQ(first.Claim({}), SingleInstance::ClaimResult::Primary);
+}
+
+TEST_F(SingleInstanceTest, LaunchThatIsNotAnsweredEndsWithNoAnswer) {
+    // A program that takes the connection but never answers, and one that is not this user's:
+    // both ways of handing over give up within their times and say why.
+    const std::optional<SingleInstance::Location> location = SingleInstance::DefaultLocation();
+    ASSERT_TRUE(location);
+    const int listener = DeafListener(location->socketPath);
+    struct Case {
+        const char* name;
+        bool otherUser;
+        const char* row;
+    };
+    const Case cases[] = {
+        {"silent program", false, "応答しません"},
+        {"another user's program", true, "確認できません"},
+    };
+    for (const bool early : {false, true}) {
+        for (const Case& c : cases) {
+            CapturedRows rows;
+            SingleInstance launch;
+            launch.SetTimeouts(1000, 100, 1000, 1000);
+            if (c.otherUser) launch.SetPeerUidReader([](qintptr) { return std::optional<uid_t>(::geteuid() + 1); });
+            const std::optional<SingleInstance::ClaimResult> result =
+                early ? launch.HandOverIfRunning({"/a"}) : std::optional(launch.Claim({"/a"}));
+            EXPECT_EQ(result, SingleInstance::ClaimResult::NoAnswer) << c.name << (early ? " (early)" : "");
+            EXPECT_TRUE(rows.Has(QString::fromUtf8(c.row))) << c.name << ": " << rows.Messages().join('\n').toStdString();
+            EXPECT_FALSE(launch.IsListening()) << c.name;
+            // Take the queued connection so the next case finds room.
+            const int taken = ::accept(listener, nullptr, nullptr);
+            if (taken >= 0) ::close(taken);
+        }
+    }
+    ::close(listener);
+}
+
+TEST(SingleInstanceArgumentsTest, OnlyACommandLineQtLeavesAloneIsReadBeforeTheApplication) {
+    struct Case {
+        QList<QByteArray> arguments;
+        bool readable;
+    };
+    const Case cases[] = {
+        {{"tavra"}, true},
+        {{"tavra", "a.jpg", "/b/c.png", "file:///d.jpg"}, true},
+        {{"tavra", "--startup-options", "a.jpg"}, true},
+        {{"tavra", "-platform", "offscreen", "a.jpg"}, false},
+        {{"tavra", "--platform", "offscreen"}, false},
+        {{"tavra", "-style=fusion"}, false},
+        {{"tavra", "a.jpg", "-display", ":1"}, false},
+        {{"tavra", "--", "-odd-name.jpg"}, false},
+        {{"-tavra-as-its-name", "a.jpg"}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SingleInstance::ArgumentsReadableBeforeApplication(c.arguments), c.readable)
+            << QByteArrayList(c.arguments).join(' ').toStdString();
 }
 
 TEST_F(SingleInstanceTest, MessagesWaitUntilStartUpHasFinished) {

@@ -201,8 +201,10 @@ class CPicWriteFailTest : public CPicCacheTest, public ::testing::WithParamInter
 
 TEST_P(CPicWriteFailTest, FailedWriteKeepsThePicture) {
     const WriteFailure c = GetParam();
-    const PicturePtr original = PatternPicture(300, 200, 3);
-    auto handle = std::make_unique<CPicture>(original);
+    // Only the registry holds the picture: the pass skips pictures something else still holds.
+    const PicturePtr expected = PatternPicture(300, 200, 3);
+    auto handle = std::make_unique<CPicture>(PatternPicture(300, 200, 3));
+    const Picture* const inMemory = handle->Picture(true).get();
     auto other = std::make_unique<CPicture>(PatternPicture(300, 200, 4));
     const QString folder = CPicMng::CashFolder().NativePath();
     {
@@ -214,7 +216,7 @@ TEST_P(CPicWriteFailTest, FailedWriteKeepsThePicture) {
 
         EXPECT_FALSE(handle->ReleaseNow());
         EXPECT_TRUE(handle->IsOnMemory());
-        EXPECT_EQ(handle->Picture(true), original) << "the very picture, still in memory";
+        EXPECT_EQ(handle->Picture(true).get(), inMemory) << "the very picture, still in memory";
         EXPECT_EQ(CPicMng::CountOnDisk(), 0);
         EXPECT_EQ(CPicMng::PictureSizeOnDiskByte(), 0);
         EXPECT_EQ(CPicMng::PictureSizeOnMemoryByte(), 2 * 300 * 200 * 4);
@@ -235,7 +237,7 @@ TEST_P(CPicWriteFailTest, FailedWriteKeepsThePicture) {
     if (c.recovers) {
         const PicturePtr back = handle->Picture(true);
         ASSERT_NE(back, nullptr);
-        EXPECT_TRUE(SamePixels(*back, *original));
+        EXPECT_TRUE(SamePixels(*back, *expected));
     }
 }
 

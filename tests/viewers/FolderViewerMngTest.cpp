@@ -1,5 +1,6 @@
 // The viewer registry under temporary XDG folders: first start, saved viewers, the settings and
 // the tool-bar folder wipe, the front viewer.
+#include <QTest>
 #include <QWidget>
 
 #include "framework/InputState.h"
@@ -69,6 +70,7 @@ TEST_F(FolderViewerMngTest, SavedKeysZeroAndTwoRestoreTwoViewers) {
     saved->SetValue(int32_t(2), SavedViewerOn(QStringLiteral("two")));
     AppPref::AppPref_SetDict(QStringLiteral("FolderViewerMng:SavedViewers"), saved);
     FolderViewerMng::InitFolderViewerMng();
+    QTRY_VERIFY(!FolderViewerMng::IsRestoringSavedViewers());
     ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 2);
     EXPECT_EQ(FolderViewerMng::ViewerMng_GetViewerAtIndex(0)->Folder()->DisplayName(), QStringLiteral("zero"));
     EXPECT_EQ(FolderViewerMng::ViewerMng_GetViewerAtIndex(1)->Folder()->DisplayName(), QStringLiteral("two"));
@@ -84,6 +86,7 @@ TEST_F(FolderViewerMngTest, SavedKeysZeroAndTwoRestoreTwoViewers) {
     EXPECT_EQ(settings->Value(QStringLiteral("CompVer")).Int32Value(), 100);
     ViewerSandbox::CloseAll();
     FolderViewerMng::InitFolderViewerMng();
+    QTRY_VERIFY(!FolderViewerMng::IsRestoringSavedViewers());
     ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 2);
     EXPECT_EQ(FolderViewerMng::ViewerMng_GetViewerAtIndex(1)->Status()->StatusTable()->StackCount(), 2);
 }

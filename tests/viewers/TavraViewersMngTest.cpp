@@ -36,7 +36,8 @@ struct PromptCall {
 class TavraViewersMngTest : public ::testing::Test {
 protected:
     TavraViewersMngTest() {
-        m_previousManager = SetAppBackGround(TaskMng::Create(1, 5));
+        m_manager = TaskMng::Create(1, 5);
+        m_previousManager = SetAppBackGround(m_manager);
         journal.Clear();
         TavraViewersMng::SetOpenWithPrompt([this](const FList& files, QWidget* parent) {
             EXPECT_EQ(parent, nullptr);
@@ -49,6 +50,9 @@ protected:
         TavraViewersMng::SetOpenWithPrompt(nullptr);
         CloseSettingsViewers();
         ViewerSandbox::CloseAll();
+        // An opening task posted by the test may still run: let it end before its files go.
+        m_manager->CancelAllTask();
+        EXPECT_TRUE(m_manager->WaitUntilThreadsEnded(20000));
         SetAppBackGround(m_previousManager);
         journal.Clear();
     }
@@ -59,6 +63,7 @@ protected:
     bool promptAnswer = true;
 
 private:
+    std::shared_ptr<TaskMng> m_manager;
     std::shared_ptr<TaskMng> m_previousManager;
 };
 
