@@ -50,6 +50,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchTargets.h"
 #include "CorpusFolder.h"
 #include "app/App.h"
 #include "app/AppQApplication.h"
@@ -72,18 +73,6 @@ constexpr int kFavourites = 200;
 constexpr int kPictures = 30;
 constexpr int kLaunchRuns = 7;
 
-bool gAllMet = true;
-
-const char* Verdict(bool met) {
-    gAllMet = gAllMet && met;
-    return met ? "met" : "MISSED";
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // CPU time in ms: of this thread, or of the whole process (every thread).
 double CpuMs(clockid_t clock) {
@@ -330,7 +319,7 @@ void BenchLaunch(const QString& root) {
         MakeRuntimeFolder(run + QStringLiteral("/runtime"));
         if (!RunChild(root, run, "save") || !CopyFolder(run + QStringLiteral("/config"), tenSettings)) {
             std::printf("  cannot save ten windows\n");
-            gAllMet = false;
+            bench::NoteMissed();
             return;
         }
     }
@@ -345,7 +334,7 @@ void BenchLaunch(const QString& root) {
             const std::optional<LaunchFigures> f = RunChild(root, run, "launch");
             if (!f) {
                 std::printf("  %s: run %d failed\n", ten ? "ten windows" : "empty settings", r + 1);
-                gAllMet = false;
+                bench::NoteMissed();
                 return;
             }
             runs.push_back(*f);
@@ -353,12 +342,12 @@ void BenchLaunch(const QString& root) {
         auto median = [&runs](double LaunchFigures::*field) {
             std::vector<double> v;
             for (size_t i = 1; i < runs.size(); ++i) v.push_back(runs[i].*field);
-            return Median(v);
+            return bench::Median(v);
         };
         const double total = median(&LaunchFigures::total);
         std::printf("  %-15s %d windows: first run %.1f ms; warm median %.1f ms   (target <= 500 ms) %s\n",
                     ten ? "ten windows:" : "empty settings:", runs.back().windows, runs.front().total, total,
-                    Verdict(total <= 500));
+                    bench::Verdict(total <= 500));
         std::printf("    to main %.1f, Qt application %.1f, claim %.1f, App::Create %.1f, to the loop %.1f, start "
                     "table %.1f, to the paint %.1f; every window painted at %.1f ms\n",
                     median(&LaunchFigures::toMain), median(&LaunchFigures::qtApp), median(&LaunchFigures::claim),
@@ -371,7 +360,7 @@ void BenchLaunch(const QString& root) {
             std::vector<double> v;
             for (size_t r = 1; r < runs.size(); ++r)
                 if (i < runs[r].rows.size()) v.push_back(runs[r].rows[i].second);
-            if (Median(v) > 2) std::printf(" %s %.1f", qPrintable(runs.back().rows[i].first), Median(v));
+            if (bench::Median(v) > 2) std::printf(" %s %.1f", qPrintable(runs.back().rows[i].first), bench::Median(v));
         }
         std::printf("\n");
     }
@@ -424,7 +413,7 @@ void BenchHandover(RunningProgram& program, const QString& root) {
         launch.join();
         if (!ok || result->load() < 0) {
             std::printf("  the claim did not hand the picture over\n");
-            gAllMet = false;
+            bench::NoteMissed();
             return;
         }
         reached.push_back(program.reachedAt - start);
@@ -433,7 +422,7 @@ void BenchHandover(RunningProgram& program, const QString& root) {
     }
     std::printf("  the claim of a launch (socket round trip): to the opener %.2f ms, opener returned %.2f ms, "
                 "acknowledged %.2f ms (median of 21; longest to the opener %.2f ms)\n",
-                Median(reached), Median(returned), Median(acknowledged), Max(reached));
+                bench::Median(reached), bench::Median(returned), bench::Median(acknowledged), Max(reached));
 
     // The built program as the second launch.
     const QString exe = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../tavra"));
@@ -462,7 +451,7 @@ void BenchHandover(RunningProgram& program, const QString& root) {
             second.kill();
             second.waitForFinished();
             std::printf("  the second launch did not hand the picture over\n");
-            gAllMet = false;
+            bench::NoteMissed();
             return;
         }
         if (round == 0) continue;  // cold
@@ -470,10 +459,10 @@ void BenchHandover(RunningProgram& program, const QString& root) {
         returned.push_back(program.returnedAt - start);
         ended.push_back(exited - start);
     }
-    const double median = Median(reached);
+    const double median = bench::Median(reached);
     std::printf("  `tavra <picture>` as the second launch: to the opener %.1f ms, opener returned %.1f ms, the launch "
                 "ended %.1f ms (median of runs 2 to 8)   (target <= 250 ms) %s\n",
-                median, Median(returned), Median(ended), Verdict(median <= 250));
+                median, bench::Median(returned), bench::Median(ended), bench::Verdict(median <= 250));
 }
 
 void BenchMenu(const QString& root) {
@@ -483,7 +472,7 @@ void BenchMenu(const QString& root) {
     const std::shared_ptr<TavraPickUpFolder> favourites = SpFolders::Favorite();
     if (!favourites) {
         std::printf("Enabling pass: no favourites pickup\n");
-        gAllMet = false;
+        bench::NoteMissed();
         return;
     }
     std::vector<FolderItem> places;
@@ -516,8 +505,8 @@ void BenchMenu(const QString& root) {
     std::printf("Enabling pass, %d folder windows, %d favourites (the favourites menu holds %d entries): first pass "
                 "%.2f ms, median %.3f ms, longest of 51 %.3f ms   (target <= 2 ms) %s\n",
                 FolderViewerMng::ViewerMng_CountViewer(), favourites->Count(), favouriteEntries, first, median,
-                Max(passes), Verdict(median <= 2));
-    std::printf("  CPU time of the main thread per pass: median %.3f ms\n", Median(cpu));
+                Max(passes), bench::Verdict(median <= 2));
+    std::printf("  CPU time of the main thread per pass: median %.3f ms\n", bench::Median(cpu));
     std::printf("  of which: the Window menu %.3f ms, Favourites %.3f ms, Recent Folders %.3f ms; one accessor "
                 "(OptionTavraScript) %.4f ms\n",
                 windowMenu, favouriteMenu, recentMenu, accessor);
@@ -554,5 +543,5 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
     // No quit sequence: nothing of the bench's settings is kept.
-    std::_Exit(gAllMet ? 0 : 2);
+    std::_Exit(bench::TargetsExitCode());
 }

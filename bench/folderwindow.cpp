@@ -39,6 +39,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchTargets.h"
 #include "BareListing.h"
 #include "CorpusFolder.h"
 #include "folderwindow/WinTabFolderView.h"
@@ -54,19 +55,6 @@
 #include "viewers/ViewerStatusTable.h"
 
 namespace {
-
-bool gFwAllMet = true;
-
-const char* fwVerdict(bool met) {
-    gFwAllMet = gFwAllMet && met;
-    return met ? "met" : "MISSED";
-}
-
-double FwMedian(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 double FwMax(const std::vector<double>& values) {
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
@@ -213,9 +201,9 @@ void BenchOpen(const QString& photos) {
                     w.watch.testHeldAt - w.watch.firstPaint, total, first && done ? "" : " (not finished)");
         totals.push_back(done ? total : 1e9);
     }
-    const double median = FwMedian(totals);
+    const double median = bench::Median(totals);
     std::printf("  median Open to last visible cell with preview %8.1f ms   (target < 1000 ms) %s\n", median,
-                fwVerdict(median < 1000));
+                bench::Verdict(median < 1000));
 }
 
 void BenchGrid(const QString& root, int onlyCount) {
@@ -233,11 +221,11 @@ void BenchGrid(const QString& root, int onlyCount) {
             RunUntil([&w] { return w.watch.paints > 0; }, 10000);
             times.push_back(w.watch.firstPaint - start);
         }
-        const double median = FwMedian(times);
+        const double median = bench::Median(times);
         const double limit = 4 * bare + 50;
         std::printf("  %6d files: first grid %8.1f ms (median of 5, the Open call %.1f ms; the first %.1f ms), "
                     "readdir + fstatat %6.1f ms (limit %.1f ms) %s\n",
-                    count, median, FwMedian(opens), times[0], bare, limit, fwVerdict(median < limit));
+                    count, median, bench::Median(opens), times[0], bare, limit, bench::Verdict(median < limit));
     }
     // A file added while the folder is shown. The folder fits in the window, so that the new file
     // is in view wherever the sort puts it (the grid paints only what changed on screen).
@@ -262,7 +250,7 @@ void BenchGrid(const QString& root, int onlyCount) {
     }
     const double worst = FwMax(times);
     std::printf("  a file added to the shown folder: median %.1f ms, longest %.1f ms   (target < 100 ms) %s\n",
-                FwMedian(times), worst, fwVerdict(worst < 100));
+                bench::Median(times), worst, bench::Verdict(worst < 100));
     QDir(path).removeRecursively();
 }
 
@@ -275,7 +263,7 @@ void BenchRefresh(const QString& root) {
     const ViewerWindowStatusPtr status = w.viewer->Status();
     const double median = BenchMedianMs(51, [&] { w.window->ViewerStatusChanged(status); });
     std::printf("Unchanged refresh at 100,000 items: median %.3f ms   (target < 2 ms) %s\n", median,
-                fwVerdict(median < 2));
+                bench::Verdict(median < 2));
 }
 
 void BenchWheel(const QString& photos) {
@@ -326,7 +314,7 @@ void BenchWheel(const QString& photos) {
                 visible, w.Page()->FirstIndex);
     std::printf("  per step: median %.2f ms, longest %.2f ms; thumbnail tasks posted %ld, cancelled (queued or "
                 "running at the next step) %ld\n",
-                FwMedian(steps), FwMax(steps), posted, cancelled);
+                bench::Median(steps), FwMax(steps), posted, cancelled);
     std::printf("  per-step ms:");
     for (size_t i = 0; i < steps.size(); ++i) std::printf("%s%.1f", i % 20 == 0 ? "\n   " : " ", steps[i]);
     std::printf("\n");
@@ -356,8 +344,8 @@ void BenchWheel(const QString& photos) {
     std::printf("\n");
     std::printf("  steps over cached cells: median %.2f ms (wheel and redraw %.2f, updater %.2f, events and paint "
                 "%.2f), longest %.2f ms   (target < 16 ms) %s\n",
-                FwMedian(steps), FwMedian(wheelParts), FwMedian(updaterParts), FwMedian(eventParts), worst,
-                fwVerdict(worst < 16));
+                bench::Median(steps), bench::Median(wheelParts), bench::Median(updaterParts), bench::Median(eventParts), worst,
+                bench::Verdict(worst < 16));
 }
 
 void BenchScroll(const QString& root) {
@@ -392,7 +380,7 @@ void BenchScroll(const QString& root) {
                                   double(w.Updater()->IsRunning() ? w.Updater()->LastBatch().size() : 0));
                 RunUntil([&w] { return w.LoaderIdle(); }, 2000);
             }
-            const double frame = FwMedian(frames);
+            const double frame = bench::Median(frames);
             const double items = FwMax(touched);
             const int32_t target = 2 * visible;
             double& base = byPage ? pageFrame1000 : rowFrame1000;
@@ -400,8 +388,8 @@ void BenchScroll(const QString& root) {
             const bool flat = frame <= 2 * base + 1;
             std::printf("  %6d items, by a %s: frame %.2f ms (%s), items touched per frame at most %.0f (target "
                         "<= %d) %s\n",
-                        count, byPage ? "page" : "row ", frame, count == 1000 ? "base" : fwVerdict(flat), items,
-                        target, fwVerdict(items <= target));
+                        count, byPage ? "page" : "row ", frame, count == 1000 ? "base" : bench::Verdict(flat), items,
+                        target, bench::Verdict(items <= target));
         }
     }
 }
@@ -437,7 +425,7 @@ void BenchBrowse(const QString& root) {
         scrollThrough();
     }
     std::printf("  after 10 back and 10 forward: %.0f MB; peak %.0f MB   (target < 500 MB) %s  [%.0f s]\n",
-                ResidentMB(), peak, fwVerdict(peak < 500), (BenchNowMs() - start) / 1000);
+                ResidentMB(), peak, bench::Verdict(peak < 500), (BenchNowMs() - start) / 1000);
 }
 
 }  // namespace
@@ -467,5 +455,5 @@ int main(int argc, char** argv) {
     if (wants("scroll")) BenchScroll(root);
     if (wants("browse")) BenchBrowse(root);
     std::fflush(stdout);
-    return gFwAllMet ? 0 : 2;
+    return bench::TargetsExitCode();
 }

@@ -41,6 +41,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchTargets.h"
 #include "CorpusFolder.h"
 #include "ViewerCorpus.h"
 #include "framework/FolderItem.h"
@@ -60,12 +61,6 @@ constexpr int kPreviewRows = 1000;
 constexpr int kPreviewPages = 50;
 constexpr int kPreviewStepMs = 30;
 constexpr double kPreviewTargetMs = 16;
-bool gPreviewsAllMet = true;
-
-const char* previewsVerdict(bool met) {
-    gPreviewsAllMet = gPreviewsAllMet && met;
-    return met ? "met" : "MISSED";
-}
 
 QByteArray PhotoName(int n) { return QByteArray("photo ") + QByteArray::number(n).rightJustified(4, '0') + ".jpg"; }
 
@@ -198,11 +193,6 @@ protected:
     }
 };
 
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Runs the loop until done() or the time is up; answers whether done() held.
 bool RunUntil(const std::function<bool()>& done, int limitMs) {
@@ -220,7 +210,7 @@ bool RunUntil(const std::function<bool()>& done, int limitMs) {
 void BenchSingleView(const QString& photos, bool warm, bool previews) {
     const ViewerInterfacePtr viewer = OpenCorpusViewer(photos, kPreviewPhotos);
     if (!viewer) {
-        gPreviewsAllMet = false;
+        bench::NoteMissed();
         return;
     }
     // With "warm" the file type icon machinery is used once before (as the grid the panel is
@@ -285,10 +275,10 @@ void BenchSingleView(const QString& photos, bool warm, bool previews) {
     std::printf("Single view: %d photos of 3000 x 2000, stepped every %d ms (panel 1280 x 800)\n", kPreviewPhotos,
                 kPreviewStepMs);
     std::printf("  longest main-thread stall      %8.2f ms   (target < %.0f ms) %s\n", longest, kPreviewTargetMs,
-                previewsVerdict(longest < kPreviewTargetMs));
+                bench::Verdict(longest < kPreviewTargetMs));
     std::printf("  per step: median stall %.2f ms, longest step handler %.2f ms (median %.2f ms), after the "
                 "last step %.2f ms\n",
-                Median(stalls), *std::max_element(handlers.begin(), handlers.end()), Median(handlers), tail);
+                bench::Median(stalls), *std::max_element(handlers.begin(), handlers.end()), bench::Median(handlers), tail);
     const auto worst = std::max_element(handlers.begin(), handlers.end());
     const auto worstStall = std::max_element(stalls.begin(), stalls.end());
     std::printf("  longest step handler at step %d; longest stall in step %d; the first step %.2f ms, steps 2 "
@@ -302,7 +292,7 @@ void BenchSingleView(const QString& photos, bool warm, bool previews) {
                 later.size(), later[later.size() * 99 / 100], later[later.size() - 2]);
     std::printf("  longest paint %.2f ms (median %.2f ms over %zu; of the loaded photo %.2f ms), longest picture "
                 "arrival (OnImageLoaded) %.2f ms\n",
-                panel.longestPaint, Median(panel.paints), panel.paints.size(), panel.longestPicturePaint,
+                panel.longestPaint, bench::Median(panel.paints), panel.paints.size(), panel.longestPicturePaint,
                 panel.longestArrival);
     std::printf("  showing the panel (before the steps) %.2f ms\n", showMs);
     std::printf("  loads started %lld, cancelled %lld, shown %lld\n", static_cast<long long>(panel.LoadsStarted()),
@@ -317,7 +307,7 @@ void BenchListPreview(const QString& rows) {
     const TavraFolderPtr folder = TavraFolder::New(FolderItem(rows));
     if (folder->Count() != kPreviewRows) {
         std::fprintf(stderr, "listed %d of %d in %s\n", folder->Count(), kPreviewRows, qPrintable(rows));
-        gPreviewsAllMet = false;
+        bench::NoteMissed();
         return;
     }
     const int pageRows = kPreviewRows / kPreviewPages;
@@ -360,10 +350,10 @@ void BenchListPreview(const QString& rows) {
     std::printf("List preview: %d photo rows (%d px high), %d pages of %d rows, a page per %d ms\n", kPreviewRows,
                 list.RowHeight(), kPreviewPages, pageRows, kPreviewStepMs);
     std::printf("  longest main-thread stall      %8.2f ms   (target < %.0f ms) %s\n", longest, kPreviewTargetMs,
-                previewsVerdict(longest < kPreviewTargetMs));
+                bench::Verdict(longest < kPreviewTargetMs));
     std::printf("  per step: median stall %.2f ms, longest step (scroll + grab) %.2f ms (median %.2f ms), in the "
                 "second after %.2f ms\n",
-                Median(stalls), *std::max_element(handlers.begin(), handlers.end()), Median(handlers), tail);
+                bench::Median(stalls), *std::max_element(handlers.begin(), handlers.end()), bench::Median(handlers), tail);
     std::printf("  row pictures arrived %d (rows painted %d)\n", arrived, kPreviewRows);
     std::fflush(stdout);
 }
@@ -384,5 +374,5 @@ int main(int argc, char** argv) {
     if (only.isEmpty() || only == QLatin1String("single")) BenchSingleView(photos, argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("warm"),
                         argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("previews"));
     if (only.isEmpty() || only == QLatin1String("list")) BenchListPreview(rows);
-    return gPreviewsAllMet ? 0 : 2;
+    return bench::TargetsExitCode();
 }
