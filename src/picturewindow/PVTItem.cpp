@@ -256,12 +256,16 @@ void PVTItem::startFull() {
         if (OrgF.IsNull() || !OrgF.Exists()) return;
         m_wantFull = true;
     }
+    if (listenForFull(src)) src->StartFull(Manager());
+}
+
+bool PVTItem::listenForFull(PVTPictureSource* src) {
     std::weak_ptr<PVTItem> weak = weak_from_this();
-    if (weak.expired()) return;  // an item nobody shares cannot be called back
+    if (weak.expired()) return false;  // an item nobody shares cannot be called back
     src->SetOnFullReady([weak](uint64_t, PVTPictureSource::Status status) {
         if (const PVTItemPtr item = weak.lock()) item->fullReady(status);
     });
-    src->StartFull(Manager());
+    return true;
 }
 
 void PVTItem::fullReady(PVTPictureSource::Status status) {
@@ -324,12 +328,7 @@ void PVTItem::Prefetch() {
         std::lock_guard lock(m_mutex);
         if (OrgF.IsNull() || !OrgF.Exists()) return;
     }
-    std::weak_ptr<PVTItem> weak = weak_from_this();
-    if (weak.expired()) return;
-    src->SetOnFullReady([weak](uint64_t, PVTPictureSource::Status status) {
-        if (const PVTItemPtr item = weak.lock()) item->fullReady(status);
-    });
-    src->Prefetch(Manager());
+    if (listenForFull(src)) src->Prefetch(Manager());
 }
 
 void PVTItem::CancelPrefetch() {

@@ -180,6 +180,8 @@ private:
     struct SaveTicket;
     void startFull();                           // main thread
     PicturePtr adoptFull(const PicturePtr& full);  // any thread: the stack of the full picture
+    // Has the source call fullReady on the main thread; false for an item nobody shares.
+    bool listenForFull(PVTPictureSource* src);
     void fullReady(PVTPictureSource::Status status);  // main thread: the source's callback
     void dropSourcePicture();                   // the original is no longer what the stack shows
     // The file's unedited picture: dropped by the registry under memory pressure, never written.
