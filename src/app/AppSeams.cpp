@@ -7,6 +7,9 @@
 #include "model/TavraPickupMng.h"
 #include "panels/FNameEditor.h"
 #include "picedit/PicEditClasses.h"
+#include "picturewindow/PVTPanel.h"  // PVTWinDragIcon.h holds QPointer<PVTPanel>
+#include "picturewindow/PVTWinDragIcon.h"
+#include "picturewindow/WinPVT.h"
 #include "platform/PlatformLog.h"
 #include "platform/WindowOrder.h"
 #include "style/TavraStyleGraphics.h"
@@ -29,6 +32,8 @@ void InstallAll() {
     TavraPickupMng::SetFolderOpener(TavraViewersMng::OpenFolderItem);
     FNameEditor::Install();
     WinTabFolderView::InstallFactory();
+    WinPVT::InstallFactory();
+    PVTWinDragIcon::Install();
     WindowOrder::Install();
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "controls/ImgViewerStatus.h"
+#include "controls/KiriImgViewDisplayCopy.h"
 #include "controls/KiriImgViewScaledCache.h"
 #include "foundation/Math.h"
 #include "framework/Graphics.h"
@@ -33,17 +34,109 @@ KiriImgView::~KiriImgView() = default;
 // ---- Properties ----
 
 void KiriImgView::SetImage(const PicturePtr& picture) {
+    // The full picture arriving for its stand-in: the view already works in its pixels, so the
+    // factor, the offsets and the selection stay and nothing jumps.
+    const bool replacesStandIn = IsStandIn() && picture && picture->Width() == m_standInSize.width() &&
+                                 picture->Height() == m_standInSize.height();
+    PicturePtr standIn = replacesStandIn ? _Image : nullptr;
+    m_standInSize = QSize();
     _Image = picture;
     m_prescaled = QImage();
     m_prescaledOf = 0;
+    m_displayCopy.reset();
+    m_displayCopyOf = 0;
+    // The stand-in stays useful: reduced views draw from it instead of the whole picture.
+    if (standIn) SetDisplayCopy(standIn);
+    startMadeCopy();
     // Without a picture the scaled copy's buffer (up to twice the view) is not kept.
     if (!picture) m_cache->Clear();
-    SelectNone();
+    if (!replacesStandIn) SelectNone();
+}
+
+void KiriImgView::SetImageStandIn(const PicturePtr& reduced, const QSize& fullSize) {
+    if (!reduced || reduced->IsNull() || fullSize.isEmpty()) {
+        SetImage(reduced);
+        return;
+    }
+    m_standInSize = QSize();
+    SetImage(reduced);
+    m_standInSize = fullSize;
+    // A stand-in is small: no copy of it.
+    m_madeCopyToken.reset();
+    m_madeCopy.reset();
+    m_madeCopyFor = nullptr;
+    m_madeCopyPending = 0;
+}
+
+QSize KiriImgView::ImageSize() const {
+    if (!_Image) return QSize();
+    if (!m_standInSize.isEmpty()) return m_standInSize;
+    return QSize(_Image->Width(), _Image->Height());
+}
+
+double KiriImgView::imageWidth() const {
+    if (!_Image) return 0.0;
+    return m_standInSize.isEmpty() ? _Image->Width() : m_standInSize.width();
+}
+
+double KiriImgView::imageHeight() const {
+    if (!_Image) return 0.0;
+    return m_standInSize.isEmpty() ? _Image->Height() : m_standInSize.height();
 }
 
 void KiriImgView::SetPrescaled(const QImage& scaled) {
     m_prescaled = _Image ? scaled : QImage();
     m_prescaledOf = _Image ? _Image->Image().cacheKey() : 0;
+}
+
+void KiriImgView::SetDisplayCopy(const PicturePtr& copy) {
+    m_displayCopy.reset();
+    m_displayCopyOf = 0;
+    if (!_Image || IsStandIn() || _Image->HasMask() || !copy || copy->IsNull() || copy->HasMask()) return;
+    if (copy->Width() >= _Image->Width() || copy->Height() >= _Image->Height()) return;
+    m_displayCopy = copy;
+    m_displayCopyOf = _Image->Image().cacheKey();
+}
+
+const Picture* KiriImgView::DisplaySource() const {
+    if (!_Image || IsStandIn()) return nullptr;
+    const qint64 key = _Image->Image().cacheKey();
+    const sRect p = pictureRect();
+    const Picture* best = nullptr;
+    // The smaller of the two copies that still have a pixel for every pixel shown.
+    auto consider = [&](const PicturePtr& copy, qint64 of) {
+        if (!copy || of != key || p.Width > copy->Width() || p.Height > copy->Height()) return;
+        if (!best || copy->Width() < best->Width()) best = copy.get();
+    };
+    consider(m_displayCopy, m_displayCopyOf);
+    consider(m_madeCopy, m_madeCopyOf);
+    return best;
+}
+
+void KiriImgView::startMadeCopy() {
+    // The same pixels given again (an owner showing its picture once more): the copy made or on
+    // its way stays.
+    if (_Image && m_madeCopyToken && _Image.get() == m_madeCopyFor && _Image->Image().cacheKey() == m_madeCopyPending)
+        return;
+    m_madeCopy.reset();
+    m_madeCopyOf = 0;
+    m_madeCopyFor = nullptr;
+    m_madeCopyPending = 0;
+    // A new token: an answer for an earlier picture finds its token gone.
+    m_madeCopyToken = std::make_shared<int>(0);
+    if (!_Image || _Image->IsNull() || _Image->HasMask()) return;
+    const QSize least(std::max(width(), 1024), std::max(height(), 768));
+    const QSize size = KiriImgViewDisplayCopy::CopySize(QSize(_Image->Width(), _Image->Height()), least);
+    if (size.isEmpty()) return;
+    const qint64 key = _Image->Image().cacheKey();
+    m_madeCopyFor = _Image.get();
+    m_madeCopyPending = key;
+    KiriImgViewDisplayCopy::Post(m_madeCopyToken, _Image, size, [this, key](const QImage& copy) {
+        if (!_Image || _Image->Image().cacheKey() != key) return;
+        m_madeCopy = Picture::FromQImage(copy);
+        m_madeCopyOf = key;
+        // Only a paint that scales the whole picture would gain; the next paint picks it up.
+    });
 }
 
 QSize KiriImgView::FittedSize(const QSize& picture, const QSize& view, double maximum) {
@@ -100,12 +193,12 @@ void KiriImgView::SetShowGuideAlways(bool on) {
 
 int32_t KiriImgView::ScrollXMaximum() const {
     if (!_Image) return 0;
-    return imgViewInt(std::max(0.0, (_Image->Width() * _Scale - width()) / 2.0));
+    return imgViewInt(std::max(0.0, (imageWidth() * _Scale - width()) / 2.0));
 }
 
 int32_t KiriImgView::ScrollYMaximum() const {
     if (!_Image) return 0;
-    return imgViewInt(std::max(0.0, (_Image->Height() * _Scale - height()) / 2.0));
+    return imgViewInt(std::max(0.0, (imageHeight() * _Scale - height()) / 2.0));
 }
 
 int32_t KiriImgView::ScrollXMinimum() const { return -ScrollXMaximum(); }
@@ -117,8 +210,8 @@ int32_t KiriImgView::ScrollYMinimum() const { return -ScrollYMaximum(); }
 sRect KiriImgView::pictureRect() const {
     if (!_Image) return {};
     sRect p;
-    p.Width = imgViewInt(_Image->Width() * _Scale);
-    p.Height = imgViewInt(_Image->Height() * _Scale);
+    p.Width = imgViewInt(imageWidth() * _Scale);
+    p.Height = imgViewInt(imageHeight() * _Scale);
     p.Left = imgViewInt((width() - p.Width) / 2.0 - _ScrollX);
     p.Top = imgViewInt((height() - p.Height) / 2.0 - _ScrollY);
     return p;
@@ -126,7 +219,7 @@ sRect KiriImgView::pictureRect() const {
 
 sRect KiriImgView::ImageSourceRect() const {
     if (!_Image) return {};
-    return {0, 0, _Image->Width(), _Image->Height()};
+    return {0, 0, int32_t(imageWidth()), int32_t(imageHeight())};
 }
 
 sRect KiriImgView::ImageArea() const {
@@ -136,8 +229,8 @@ sRect KiriImgView::ImageArea() const {
 
 sRect KiriImgView::ImageSourceArea() const {
     if (!_Image) return {};
-    const double w = _Image->Width();
-    const double h = _Image->Height();
+    const double w = imageWidth();
+    const double h = imageHeight();
     const int32_t vw = imgViewInt(width() / _Scale);
     const int32_t vh = imgViewInt(height() / _Scale);
     const sRect shown{imgViewInt((w - vw) / 2.0 + _ScrollX / _Scale), imgViewInt((h - vh) / 2.0 + _ScrollY / _Scale), vw,
@@ -153,8 +246,8 @@ std::vector<sRect> KiriImgView::BackgroundArea() const {
 
 sRect KiriImgView::ToViewRect(const sRect& r) const {
     if (!_Image) return r;
-    const double w = _Image->Width();
-    const double h = _Image->Height();
+    const double w = imageWidth();
+    const double h = imageHeight();
     return {imgViewInt((r.Left - w / 2.0) * _Scale - _ScrollX + width() / 2.0),
             imgViewInt((r.Top - h / 2.0) * _Scale - _ScrollY + height() / 2.0), imgViewInt(r.Width * _Scale + 0.5),
             imgViewInt(r.Height * _Scale + 0.5)};
@@ -162,8 +255,8 @@ sRect KiriImgView::ToViewRect(const sRect& r) const {
 
 sRect KiriImgView::ToSourceRect(const sRect& r) const {
     if (!_Image) return r;
-    const double w = _Image->Width();
-    const double h = _Image->Height();
+    const double w = imageWidth();
+    const double h = imageHeight();
     return {imgViewInt((r.Left + _ScrollX - width() / 2.0) / _Scale + w / 2.0),
             imgViewInt((r.Top + _ScrollY - height() / 2.0) / _Scale + h / 2.0), imgViewInt(r.Width / _Scale + 0.5),
             imgViewInt(r.Height / _Scale + 0.5)};
@@ -180,7 +273,7 @@ sRect KiriImgView::SelSizeArea(bool widthLabel) const {
 
 void KiriImgView::SelectAll() {
     if (!_Image) return;
-    SelectionRect = {0, 0, _Image->Width(), _Image->Height()};
+    SelectionRect = ImageSourceRect();
     emit SelChanged();
 }
 
@@ -192,7 +285,8 @@ void KiriImgView::SelectNone() {
 sRect KiriImgView::Selection() const { return SelectionRect; }
 
 PicturePtr KiriImgView::SelectionImage() const {
-    if (!_Image || SelectionRect.Width < 1 || SelectionRect.Height < 1) return nullptr;
+    // A stand-in has not the pixels the selection names.
+    if (!_Image || IsStandIn() || SelectionRect.Width < 1 || SelectionRect.Height < 1) return nullptr;
     const sRect& s = SelectionRect;
     PicturePtr copy = Picture::New(s.Width, s.Height, 32);
     if (!copy) return nullptr;
@@ -205,7 +299,7 @@ PicturePtr KiriImgView::SelectionImage() const {
 
 void KiriImgView::SetScalAuto(double maximum) {
     if (!_Image) return;
-    const double fit = std::min({maximum, double(width()) / _Image->Width(), double(height()) / _Image->Height()});
+    const double fit = std::min({maximum, double(width()) / imageWidth(), double(height()) / imageHeight()});
     // A control under 1 pixel (or a maximum of 0) gives no factor; the old one stays.
     if (fit > 0.0 && std::isfinite(fit)) _Scale = fit;
     _ScrollX = 0;

@@ -16,6 +16,12 @@
 // so they are virtual hooks a subclass overrides (defaults: false and 0). The space bar, Command
 // (Ctrl), Option (Alt), Shift and the mouse button are read from InputState, so tests fake them.
 //
+// Stand-in: SetImageStandIn shows a reduced copy of a picture while the view works in the full
+// picture's pixels (limits, mapping, fit, selection, ImageSize): the copy is drawn scaled to the
+// full picture's on-screen size. A later SetImage of a picture of exactly that size swaps it in
+// and keeps the factor, the offsets and the selection; any other SetImage ends the stand-in as a
+// plain picture change does. SelectionImage answers nullptr while a stand-in is shown.
+//
 // Drawing: Redraw without a context schedules a repaint (Qt paints at most once per frame); with a
 // context it draws the whole view into it at once. The picture comes from a scaled copy of the
 // area around the visible part (KiriImgViewScaledCache), made again when the factor, the picture
@@ -71,13 +77,35 @@ public:
 
     // ---- Computed properties ----
     const PicturePtr& Image() const { return _Image; }
-    // Stores the picture (nullptr removes it), then SelectNone. No repaint.
+    // Stores the picture (nullptr removes it), then SelectNone. No repaint. A picture of exactly
+    // the size a stand-in stands for replaces the stand-in and keeps the selection.
     void SetImage(const PicturePtr& picture);
+    // Shows reduced in place of a picture of fullSize (see the header comment), then SelectNone.
+    // An empty fullSize or a null reduced is a plain SetImage(reduced).
+    void SetImageStandIn(const PicturePtr& reduced, const QSize& fullSize);
+    // A stand-in is shown.
+    bool IsStandIn() const { return _Image && !m_standInSize.isEmpty(); }
+    // The size of the picture the view works in: the full size while a stand-in is shown, else
+    // the picture's own; empty without a picture.
+    QSize ImageSize() const;
     // A copy of the current picture already scaled (RGB32, made ahead, e.g. on a worker): drawn
     // instead of scaling while the picture is shown at exactly that size with the same pixels.
     // SetImage drops it.
     void SetPrescaled(const QImage& scaled);
     const QImage& Prescaled() const { return m_prescaled; }
+    // A smaller copy of the current picture (its pixels scaled down, opaque), e.g. the reduced
+    // picture an opened file showed first: drawn from instead of the picture while the factor
+    // needs no more pixels than the copy has, so a reduced view never scales the whole picture
+    // on this thread. Ignored unless smaller both ways than a picture without a mask, and while a
+    // stand-in is shown. Dropped when the picture or its pixels change; when the full picture
+    // replaces its stand-in, the stand-in becomes the copy.
+    void SetDisplayCopy(const PicturePtr& copy);
+    // The copy drawn from at the current factor and size: the smallest of the given copy and the
+    // one the view has made in the background for a large picture (halved while it still covers
+    // the view, at least 1024 x 768) that has enough pixels; nullptr when the picture itself is.
+    const Picture* DisplaySource() const;
+    // The copy made in the background for the current picture; nullptr until it is in.
+    const PicturePtr& MadeDisplayCopy() const { return m_madeCopy; }
     // The size SetScalAuto(maximum) gives a picture of that size in a view of that size; empty
     // when there is no factor.
     static QSize FittedSize(const QSize& picture, const QSize& view, double maximum);
@@ -180,6 +208,9 @@ protected:
     bool _ShowGuideAlways = false;
 
 private:
+    // The width and height the geometry uses (ImageSize), as Doubles; 0 without a picture.
+    double imageWidth() const;
+    double imageHeight() const;
     // The picture's on-screen rectangle at the current factor and offsets.
     Coodinates::sRect pictureRect() const;
     // The edge bands of the selection's view rectangle around (x, y): left, top, right, bottom.
@@ -204,6 +235,20 @@ private:
     int32_t DragMode = 0;
 
     std::unique_ptr<KiriImgViewScaledCache> m_cache;
+    // The full picture's size while _Image stands in for it; empty otherwise.
+    QSize m_standInSize;
+    PicturePtr m_displayCopy;
+    // The picture's image cache key when the copy was given.
+    qint64 m_displayCopyOf = 0;
+    // The copy made in the background for the current picture (KiriImgViewDisplayCopy), the cache
+    // key it was made for, and the token that keeps its job's answer wanted.
+    PicturePtr m_madeCopy;
+    qint64 m_madeCopyOf = 0;
+    std::shared_ptr<int> m_madeCopyToken;
+    // The picture and cache key the copy is made (or on its way) for.
+    const Picture* m_madeCopyFor = nullptr;
+    qint64 m_madeCopyPending = 0;
+    void startMadeCopy();
     QImage m_prescaled;
     // The picture's image cache key when the prescaled copy was given.
     qint64 m_prescaledOf = 0;

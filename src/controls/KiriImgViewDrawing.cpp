@@ -77,12 +77,15 @@ void KiriImgView::drawPicture(Graphics& g, QPainter* painter) {
         painter->drawImage(QPoint(dst.Left, dst.Top), m_prescaled, visible);
         return;
     }
+    // A smaller copy with enough pixels for this factor is scaled instead of the whole picture.
+    const Picture* copy = DisplaySource();
+    const Picture& source = copy ? *copy : *_Image;
     if (painter) {
-        m_cache->Draw(*painter, *_Image, scaled, visible, QPoint(dst.Left, dst.Top), view, background);
+        m_cache->Draw(*painter, source, scaled, visible, QPoint(dst.Left, dst.Top), view, background);
         return;
     }
     // A context the view did not open (a subclass's or a test's picture): through a picture.
-    const QImage part = prescaled ? m_prescaled.copy(visible) : m_cache->Part(*_Image, scaled, visible, view, background);
+    const QImage part = prescaled ? m_prescaled.copy(visible) : m_cache->Part(source, scaled, visible, view, background);
     if (part.isNull()) return;
     if (PicturePtr shown = Picture::FromQImage(part.convertToFormat(QImage::Format_ARGB32)))
         g.DrawPicture(*shown, dst.Left, dst.Top);

@@ -3,6 +3,8 @@
 
 #include <QPainter>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -14,10 +16,45 @@
 #include "framework/Picture.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
+#include "platform/HugePageMapping.h"
 #include "style/TavraStyleGraphics.h"
 
 namespace {
 const QString kFileViewDrawSender = QStringLiteral("TvFVP");
+
+// A grid's backdrop and background are window-sized pictures made fresh for each window (and
+// each new size). Written the first time in 4 KiB pages, a full-HD one costs thousands of page
+// faults, more than drawing its cells; in huge-page mappings it costs a handful.
+constexpr qsizetype kFileViewHugePageFrom = qsizetype(HugePageMapping::kHugePage) / 2;
+
+struct FileViewMapping {
+    uint8_t* base;
+    size_t bytes;
+};
+
+void FileViewUnmap(void* info) {
+    auto* mapping = static_cast<FileViewMapping*>(info);
+    ::munmap(mapping->base, mapping->bytes);
+    delete mapping;
+}
+
+// A Format_ARGB32_Premultiplied picture of the size, its pixels not yet written; an ordinary one
+// when it is small or no mapping can be made.
+QImage FileViewLargeImage(const QSize& size) {
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    const qsizetype need = bytesPerLine * size.height();
+    if (need >= kFileViewHugePageFrom) {
+        const size_t bytes = HugePageMapping::RoundUp(size_t(need), HugePageMapping::kHugePage);
+        if (uint8_t* base = HugePageMapping::MapAligned(bytes)) {
+            auto* mapping = new FileViewMapping{base, bytes};
+            QImage image(base, size.width(), size.height(), bytesPerLine, QImage::Format_ARGB32_Premultiplied,
+                         FileViewUnmap, mapping);
+            if (!image.isNull()) return image;
+            FileViewUnmap(mapping);
+        }
+    }
+    return QImage(size, QImage::Format_ARGB32_Premultiplied);
+}
 
 // Both images Format_ARGB32_Premultiplied; the rectangle lies inside both.
 void FileViewDrawCopyRect(QImage& target, const QImage& source, const QRect& rect) {
@@ -127,7 +164,7 @@ void TavraFileViewPanel::drawRubberBand(QPainter& painter) {
 void TavraFileViewPanel::DrawBackground(QImage& target) {
     // Filled again at every full redraw: the style may have changed since the last one.
     if (BackgroundImage.size() != target.size())
-        BackgroundImage = QImage(target.size(), QImage::Format_ARGB32_Premultiplied);
+        BackgroundImage = FileViewLargeImage(target.size());
     {
         QPainter painter(&BackgroundImage);
         Graphics g(painter, BackgroundImage.width(), BackgroundImage.height());
@@ -251,7 +288,7 @@ void TavraFileViewPanel::Event_RequestRedraw() {
     // Same size: draw into the backdrop in place, so that a redraw allocates nothing.
     QImage fresh;
     const bool reuse = !BackdropImage.isNull() && BackdropImage.size() == size;
-    if (!reuse && !size.isEmpty()) fresh = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (!reuse && !size.isEmpty()) fresh = FileViewLargeImage(size);
     QImage& target = reuse ? BackdropImage : fresh;
     CellsDrawn = 0;
     CellsLookedUp = 0;

@@ -1,5 +1,6 @@
 #include "picturewindow/PVTItem.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
@@ -10,6 +11,8 @@
 #include <utility>
 
 #include "controls/ImgViewerStatus.h"
+#include "controls/KiriImgView.h"
+#include "controls/KiriImgViewScaledCache.h"
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
 #include "foundation/MainThread.h"
@@ -23,6 +26,7 @@
 #include "picedit/TCopyPicture.h"
 #include "picedit/standins/GraphicsExporter.h"
 #include "picedit/standins/TSavePicture.h"
+#include "picturewindow/PVTItemRelease.h"
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/PVTStrip.h"
 #include "picturewindow/TGetImgFromPVTItem.h"
@@ -101,6 +105,9 @@ PVTItemPtr PVTItem::MakeWithReduced(const ::FolderItem& file, const PVTPictureSo
         if (reduced.status == PVTPictureSource::Status::Ok && !reduced.image.isNull())
             item->m_reduced = ::Picture::FromQImage(reduced.image);
         item->m_fullSize = reduced.fullSize;
+        // Made for the default window: it also stands in whenever the full picture is away.
+        item->m_viewReduced = item->m_reduced;
+        item->m_viewReducedSize = reduced.fullSize;
         item->m_isInitted = true;
     }
     item->UpdateIconImg();
@@ -181,9 +188,13 @@ void PVTItem::ReleaseImg() {
         dropped->Release();
         return;
     }
-    dropped.reset();  // out of the registry first, so the budget sees only the kept picture
-    // The unedited picture is the file's: the source keeps it while the budget has room, and
-    // the next visit builds the stack from it without decoding.
+    // The stand-in for the next visit, unless the one kept since opening still shows this picture.
+    if (!dropped->IsLocked()) keepViewReduced(dropped->Picture());
+    // Held while the stack leaves the registry, so that the budget counts the kept picture once.
+    const PicturePtr held = dropped->Picture();
+    dropped.reset();
+    // The unedited picture is the file's: the source keeps the picture it gave while the budget
+    // has room, and the next visit builds the stack from it without decoding.
     if (PVTPictureSource* src = source()) src->ReleaseFull();
 }
 
@@ -198,7 +209,8 @@ PicturePtr PVTItem::Picture() {
     if (OnUiThread()) {
         // Never a wait here: a picture the source already has becomes the stack, else the
         // decode starts and the strip is redrawn when it is in.
-        if (src->IsFullReady()) return adoptFull(src->Full());
+        if (src->IsFullReady())
+            if (PicturePtr full = src->Full()) return adoptFull(full);  // else the registry dropped it
         startFull();
         return nullptr;
     }
@@ -667,10 +679,85 @@ void PVTItem::UpdateTabImg() {
     try {
         if (PVTStrip* strip = Panel()) {
             strip->Redraw();
-            if (PVTWindow* window = strip->StripWindow())
+            // Only the shown tab names the window: a tab in the background (its picture arriving,
+            // an edit's progress) must not rename it.
+            PVTWindow* window = strip->StripWindow();
+            if (window && strip->GetItemAtIndex(strip->SelectionIndex()).get() == this)
                 window->SetWindowTitle(Name() + QLatin1Char('@') + ItemInfo());
         }
     } catch (const std::exception&) {
         ErrMng::LogError(QStringLiteral("PVTItem"), QStringLiteral("Redraw"));
     }
+}
+
+// ---- The picture for a view ----
+
+PVTItem::ViewPicture PVTItem::PictureForView() {
+    // On the main thread Picture never decodes: the stack's picture, the source's kept one, or
+    // nullptr with the full decode started (its callback redraws the strip's contents).
+    const PicturePtr picture = Picture();
+    const uint64_t edit = EditGeneration();
+    std::lock_guard lock(m_mutex);
+    const bool copyKept = m_viewReduced && m_viewReducedEdit == edit;
+    if (picture) {
+        const QSize size(picture->Width(), picture->Height());
+        return {picture, size, true, copyKept && m_viewReducedSize == size ? m_viewReduced : nullptr};
+    }
+    if (copyKept) return {m_viewReduced, m_viewReducedSize, false, nullptr};
+    if (m_fullSize.isEmpty()) return {nullptr, m_fullSize, false, nullptr};
+    // No copy yet (the tab is visited again before its copy was made): one grey pixel stands in,
+    // so the view still works in the full picture's pixels and the tab's scroll position and
+    // selection are not clamped away before the full picture is in.
+    PicturePtr pixel = ::Picture::New(1, 1);
+    if (pixel) pixel->Image().fill(QColor(0x80, 0x80, 0x80));
+    return {pixel, m_fullSize, false, nullptr};
+}
+
+void PVTItem::keepViewReduced(const PicturePtr& picture) {
+    if (!picture || picture->IsNull() || picture->HasMask()) return;
+    const uint64_t edit = EditGeneration();
+    const QSize size(picture->Width(), picture->Height());
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_viewReduced && m_viewReducedEdit == edit && m_viewReducedSize == size) return;
+        if (m_viewReducedPosted) return;
+        m_viewReducedPosted = true;
+    }
+    std::weak_ptr<PVTItem> weak = weak_from_this();
+    if (weak.expired()) {
+        std::lock_guard lock(m_mutex);
+        m_viewReducedPosted = false;
+        return;
+    }
+    const QSize window(std::max(1, PVTPref::DefaultWindowWidth.load()), std::max(1, PVTPref::DefaultWindowHeight.load()));
+    // Scaled on the item's worker, alone (a full reduction takes tens of milliseconds); the task
+    // holds the picture, which the source keeps meanwhile anyway.
+    auto task = std::make_shared<FunctionTask>([weak, picture, edit, size, window](FunctionTask& self, const Variant&) {
+        QImage copy;
+        if (!self.IsCanceled()) {
+            const QSize fitted = KiriImgView::FittedSize(size, window, 1.0);
+            if (fitted == size)
+                copy = picture->Image().copy();  // small already; a copy, never the pooled pixels
+            else if (!fitted.isEmpty())
+                copy = KiriImgViewScaledCache::Fitted(*picture, fitted).convertToFormat(QImage::Format_ARGB32);
+        }
+        PicturePtr reduced = copy.isNull() ? nullptr : ::Picture::FromQImage(copy);
+        if (PVTItemPtr item = weak.lock()) {
+            {
+                std::lock_guard lock(item->m_mutex);
+                item->m_viewReducedPosted = false;
+                if (reduced && item->EditGeneration() == edit) {
+                    item->m_viewReduced = std::move(reduced);
+                    item->m_viewReducedSize = size;
+                    item->m_viewReducedEdit = edit;
+                }
+            }
+            PVTItemRelease::OnMainThread(std::move(item));
+        }
+        return Variant();
+    });
+    task->SetVisible(false);
+    // Before a decode waiting on the queue: a quick return to the tab wants the copy.
+    task->SetTaskPriority(PVTPictureSource::kReducedPriority + 1);
+    Post(task);
 }

@@ -94,6 +94,26 @@ public:
     bool IsPictureLoading() const;
     // Loading, or an edit chain holds the stack's key: the menus offer no edit.
     bool IsPictureLocked() const;
+    // What a picture view shows for the item: the full picture, or a reduced copy standing in for
+    // one of fullSize (KiriImgView::SetImageStandIn) while the full one comes back.
+    struct ViewPicture {
+        PicturePtr picture;
+        QSize fullSize;
+        bool full = false;
+        // With a full picture: the reduced copy of the same picture when the item keeps one, for
+        // KiriImgView::SetDisplayCopy (reduced views then never scale the whole picture); null
+        // otherwise.
+        PicturePtr reduced;
+    };
+    // Main thread; never decodes or waits. The full picture when it is in memory (the stack's
+    // current state, or the source's kept picture, which becomes the stack); else the reduced
+    // copy kept since opening with the full size (null picture when there is none) and the full
+    // picture's return started in the background: the item's callback then redraws the strip's
+    // contents (PVTStrip::RedrawContents). Without a copy but with a known full size, a one-pixel
+    // grey picture stands in (the view keeps working in full-picture coordinates); null only when
+    // the size is unknown too (the file gave no picture).
+    ViewPicture PictureForView();
+
     // Main thread. Warms the full picture in the background (kept while the budget has room); a
     // no-op with a stack or without a file.
     void Prefetch();
@@ -188,6 +208,9 @@ private:
     void markFileState(const StackablePicturePtr& stack);            // marks a new stack reloadable
     bool forgetDroppedStack(const StackablePicturePtr& stack);       // true: Img let go, read again
     PicturePtr restoreDroppedState(const StackablePicturePtr& stack);  // workers: locked stack
+    // Keeps a small copy of the shown picture for a later PictureForView, made on the item's queue
+    // (main thread; picture is the unedited picture of the file about to be let go).
+    void keepViewReduced(const PicturePtr& picture);
     void postSave(const ::FolderItem& destination, const GraphicsExporterPtr& exporter, bool takeFile);
     void saveEnded(int32_t code, const ::FolderItem& destination, bool takeFile, uint64_t generation);
     static QString CodeText(int32_t code);
@@ -200,6 +223,13 @@ private:
     PicturePtr m_reduced;        // shown until the full picture is in
     QSize m_fullSize;
     bool m_wantFull = false;     // the full picture was asked for (not only prefetched)
+    // The copy PictureForView stands in while the full picture is away (the default window's
+    // size, small), the full size it stands for, and the edit count it was made at: after an
+    // edit it shows another picture and is made again when the tab is left.
+    PicturePtr m_viewReduced;
+    QSize m_viewReducedSize;
+    uint64_t m_viewReducedEdit = 0;
+    bool m_viewReducedPosted = false;
     bool m_hadStack = false;     // a later stack is a reloaded one (kReloadedUndoCount)
     // Put-back steps of chains posted while there was no stack: the first still alive gets the
     // new stack's key, so that a chain posted later cannot take the stack before it.

@@ -1,41 +1,18 @@
 #include "picturewindow/PVTPictureSource.h"
 
-#include <QByteArray>
-#include <QImageReader>
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cmath>
 #include <condition_variable>
-#include <csetjmp>
-#include <cstring>
-#include <limits>
 #include <mutex>
 #include <utility>
 #include <vector>
 
-#include <jpeglib.h>
-#include <jerror.h>
-
 #include "foundation/ErrMng.h"
 #include "foundation/MainThread.h"
-#include "framework/Exceptions.h"
-#include "platform/HugePageMapping.h"
-#include "platform/OSLib.h"
-#include "platform/Thumbnailer.h"
-#include "platform/exif/ImageProperties.h"
-#include "platform/exif/JpegMarkers.h"
-#include "platform/exif/TiffReader.h"
-#include "platform/thumbnail/CoefficientArrays.h"
-#include "platform/thumbnail/JpegFileInput.h"
-#include "platform/thumbnail/JpegThumbDecoder.h"
+#include "picturewindow/PVTPictureDecode.h"
+#include "picturewindow/PVTPixelPool.h"
 #include "tasks/CPicMng.h"
+#include "tasks/CPicture.h"
 #include "tasks/FunctionTask.h"
 #include "tasks/PictureMemoryMng.h"
 #include "tasks/TaskMng.h"
@@ -44,596 +21,44 @@ using Status = PVTPictureSource::Status;
 
 namespace {
 
-const QString kSender = QStringLiteral("PVTPictureSource");
+const QString kSourceSender = QStringLiteral("PVTPictureSource");
 
-// Files above this are not opened as pictures.
-constexpr int64_t kMaxFileBytes = 1024LL * 1024 * 1024;
-// The first bytes read for the header and the Exif block (a JPEG's markers before its first scan).
-constexpr size_t kHeadBytes = 256u * 1024;
+// A picture is kept only while all picture memory stays below the share of the budget at which
+// the registry's eviction pass starts: keeping a picture for a later visit never makes the
+// registry write out an edited state.
+constexpr double kKeepShare = 0.9;
 
-// ---------------------------------------------------------------------------------------------
-// Pixel buffers. A fresh buffer of a large picture costs a page fault and the kernel's zeroing
-// on the first touch of each page (about 10 µs per 4 KiB page on the machines we run on: more
-// than the decode itself). Buffers of dropped pictures are kept for the next picture of a
-// similar size; new ones are mapped at a 2 MiB boundary and asked for transparent huge pages.
-// The buffer goes back when the last QImage sharing it is destroyed (QImage's cleanup call), on
-// whichever thread that is; the pool's mutex orders the hand-over to the next user.
+// The handles of every source's kept picture, for KeptBytes: the registry may drop one at any
+// time, so the sum is taken from the registry when asked.
+std::mutex g_keptMutex;
+std::vector<const CPicture*> g_keptHandles;
 
-using HugePageMapping::kHugePage;
-// Below this a plain QImage allocation is cheap enough.
-constexpr size_t kPoolMinBytes = 4u * 1024 * 1024;
-constexpr int kMaxFreeBuffers = 3;
-constexpr size_t kMaxFreeBytes = 320u * 1024 * 1024;
-
-
-class PixelPool {
-public:
-    static PixelPool& Shared() {
-        // never destroyed: pictures may be dropped during static destruction
-        static auto* pool = new PixelPool;
-        return *pool;
-    }
-
-    // A width x height image of a 32-bit format over a pooled buffer; a plain image for small
-    // sizes; null when no memory can be had.
-    QImage Take(QSize size, QImage::Format format) {
-        if (size.isEmpty()) return QImage();
-        const qsizetype stride = qsizetype(size.width()) * 4;
-        const size_t need = size_t(stride) * size_t(size.height());
-        if (need < kPoolMinBytes) return QImage(size, format);
-        Block* block = nullptr;
-        {
-            std::lock_guard lock(m_mutex);
-            auto best = m_free.end();
-            for (auto it = m_free.begin(); it != m_free.end(); ++it) {
-                // A buffer much larger than needed would hold memory the picture does not use.
-                if (it->bytes >= need && it->bytes <= need + need / 4 + kHugePage &&
-                    (best == m_free.end() || it->bytes < best->bytes))
-                    best = it;
-            }
-            if (best != m_free.end()) {
-                block = new Block(*best);
-                m_freeBytes -= best->bytes;
-                m_free.erase(best);
-            }
-        }
-        if (!block) {
-            const size_t bytes = HugePageMapping::RoundUp(need, kHugePage);
-            uint8_t* base = HugePageMapping::MapAligned(bytes);
-            if (!base) return QImage();
-            block = new Block{base, bytes};
-        }
-        QImage image(block->base, size.width(), size.height(), stride, format, &PixelPool::Back, block);
-        if (image.isNull()) {
-            Back(block);
-            return QImage();
-        }
-        return image;
-    }
-
-    int FreeCount() {
-        std::lock_guard lock(m_mutex);
-        return int(m_free.size());
-    }
-    int64_t FreeBytes() {
-        std::lock_guard lock(m_mutex);
-        return int64_t(m_freeBytes);
-    }
-
-private:
-    struct Block {
-        uint8_t* base;
-        size_t bytes;
-    };
-
-    static void Back(void* info) {
-        Block* block = static_cast<Block*>(info);
-        Shared().give(*block);
-        delete block;
-    }
-
-    void give(Block block) {
-        std::vector<Block> drop;
-        {
-            std::lock_guard lock(m_mutex);
-            m_free.push_back(block);
-            m_freeBytes += block.bytes;
-            while (!m_free.empty() && (int(m_free.size()) > kMaxFreeBuffers || m_freeBytes > kMaxFreeBytes)) {
-                drop.push_back(m_free.front());
-                m_freeBytes -= m_free.front().bytes;
-                m_free.erase(m_free.begin());
-            }
-        }
-        for (const Block& b : drop) munmap(b.base, b.bytes);
-    }
-
-    std::mutex m_mutex;
-    std::vector<Block> m_free;  // oldest first
-    size_t m_freeBytes = 0;
-};
-
-// Byte buffers for file contents and the reduced decoder's pixels, kept from one decode to the
-// next (grown, never shrunk).
-class ByteScratch {
-public:
-    ByteScratch() {
-        std::lock_guard lock(mutex());
-        auto& list = free();
-        if (!list.empty()) {
-            m_bytes = std::move(list.back());
-            list.pop_back();
-        }
-    }
-    ~ByteScratch() {
-        std::lock_guard lock(mutex());
-        auto& list = free();
-        if (list.size() < 4 && m_bytes.capacity() <= 256u * 1024 * 1024) list.push_back(std::move(m_bytes));
-    }
-    ByteScratch(const ByteScratch&) = delete;
-    ByteScratch& operator=(const ByteScratch&) = delete;
-    std::vector<uint8_t>& Bytes() { return m_bytes; }
-
-private:
-    static std::mutex& mutex() {
-        static auto* m = new std::mutex;
-        return *m;
-    }
-    static std::vector<std::vector<uint8_t>>& free() {
-        static auto* list = new std::vector<std::vector<uint8_t>>;
-        return *list;
-    }
-    std::vector<uint8_t> m_bytes;
-};
-
-// ---------------------------------------------------------------------------------------------
-// Files.
-
-class OpenFile {
-public:
-    explicit OpenFile(const FolderItem& file) {
-        if (file.IsNull()) return;
-        m_fd = ::open(file.NativePathBytes().constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        struct stat st {};
-        if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode)) {
-            m_empty = st.st_size == 0;
-            if (st.st_size > 0 && st.st_size <= kMaxFileBytes) m_size = uint64_t(st.st_size);
-        }
-    }
-    ~OpenFile() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-
-    bool Ok() const { return m_size > 0; }
-    // A regular file without a byte.
-    bool Empty() const { return m_empty; }
-    int Fd() const { return m_fd; }
-    uint64_t Size() const { return m_size; }
-
-    // Reads the file from its start into bytes, up to `upTo` (at most the size when opened);
-    // answers the bytes read.
-    size_t Read(std::vector<uint8_t>& bytes, uint64_t upTo) const {
-        const size_t want = size_t(std::min(upTo, m_size));
-        if (bytes.size() < want) bytes.resize(want);
-        size_t used = 0;
-        while (used < want) {
-            const ssize_t n = ::pread(m_fd, bytes.data() + used, want - used, off_t(used));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            used += size_t(n);
-        }
-        return used;
-    }
-
-private:
-    int m_fd = -1;
-    uint64_t m_size = 0;
-    bool m_empty = false;
-};
-
-bool isWebp(const uint8_t* data, size_t size) {
-    return size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0;
+void addKept(const CPicture* handle) {
+    std::lock_guard lock(g_keptMutex);
+    g_keptHandles.push_back(handle);
 }
 
-// The Exif orientation in a file's first bytes (a WebP: the whole file); 1 when there is none or
-// it is outside 1..8. The one reading of orientation for both stages.
-int orientationOf(const uint8_t* data, size_t size) {
-    try {
-        const QByteArray head = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-        const QByteArray block = ImageProperties::ExifBlock(head);
-        if (block.isEmpty()) return 1;
-        const TiffReader::Contents contents = TiffReader::Parse(block);
-        const TiffReader::Entry* e = contents.Find(TiffReader::Directory::Ifd0, 0x0112);
-        if (!e || e->numbers.empty()) return 1;
-        const double o = e->numbers.front();
-        return (o >= 1 && o <= 8) ? int(o) : 1;
-    } catch (const RuntimeException&) {
-        return 1;  // a damaged Exif block: upright; the decoder judges the pixels
-    }
+void removeKept(const CPicture* handle) {
+    std::lock_guard lock(g_keptMutex);
+    std::erase(g_keptHandles, handle);
 }
 
-QSize stored(QSize upright, int orientation) { return orientation >= 5 ? upright.transposed() : upright; }
-
-// What the open file's head tells. `head` holds its first bytes (read on to the end when the
-// markers do not fit); `used` their count.
-struct HeadFacts {
-    PVTPictureSource::Header header;
-    bool convertible = false;  // a JPEG whose colour space we decode ourselves
-};
-
-HeadFacts readHead(const OpenFile& file, const FolderItem& item, std::vector<uint8_t>& head, size_t* used) {
-    HeadFacts f;
-    if (!file.Ok()) {
-        f.header.status = file.Empty() ? Status::NotPicture : Status::Missing;
-        return f;
-    }
-    *used = file.Read(head, kHeadBytes);
-    if (*used == 0) {
-        f.header.status = Status::Missing;
-        return f;
-    }
-    if (JpegMarkers::LooksLikeJpeg(head.data(), *used)) {
-        f.header.jpeg = true;
-        JpegThumbDecoder::Header h;
-        if (!JpegThumbDecoder::ReadHeader(head.data(), *used, &h)) {
-            if (*used < file.Size()) *used = file.Read(head, file.Size());
-            if (!JpegThumbDecoder::ReadHeader(head.data(), *used, &h)) {
-                f.header.status = Status::Damaged;
-                return f;
-            }
-        }
-        f.convertible = h.convertible;
-        f.header.progressive = h.progressive;
-        f.header.orientation = orientationOf(head.data(), *used);
-        if (h.width < 1 || h.height < 1) {
-            f.header.status = Status::Damaged;
-            return f;
-        }
-        if (int64_t(h.width) * h.height > OSLib::PixelBudget()) {
-            f.header.status = Status::OverBudget;
-            return f;
-        }
-        f.header.size = stored(QSize(h.width, h.height), f.header.orientation);
-        f.header.status = Status::Ok;
-        return f;
-    }
-    if (isWebp(head.data(), *used) && *used < file.Size()) *used = file.Read(head, file.Size());
-    f.header.orientation = orientationOf(head.data(), *used);
-    QImageReader reader(item.NativePath());
-    reader.setAutoTransform(false);
-    if (!reader.canRead()) {
-        f.header.status = Status::NotPicture;
-        return f;
-    }
-    const QSize declared = reader.size();
-    if (declared.isValid() && int64_t(declared.width()) * declared.height() > OSLib::PixelBudget()) {
-        f.header.status = Status::OverBudget;
-        return f;
-    }
-    f.header.size = declared.isValid() ? stored(declared, f.header.orientation) : QSize();
-    f.header.status = Status::Ok;
-    return f;
+bool roomToKeep(int64_t bytes) {
+    return double(PictureMemoryMng::GetTotalAllocatedMemoryByte() + bytes) <=
+           kKeepShare * double(CPicMng::GetMaxMemSizeByte());
 }
-
-// ---------------------------------------------------------------------------------------------
-// Pixels.
-
-// The upright copy of 32-bit pixels (stored orientation, `stride` bytes a row) in a pooled image;
-// a null image when memory runs out. Pure pixel moves, on the calling thread, in tiles so that
-// the quarter turns stay within the caches.
-QImage uprightCopy(const uint8_t* bits, int sw, int sh, qsizetype stride, int o) {
-    const QSize size = o >= 5 ? QSize(sh, sw) : QSize(sw, sh);
-    QImage out = PixelPool::Shared().Take(size, QImage::Format_ARGB32);
-    if (out.isNull()) return out;
-    const ptrdiff_t rowP = ptrdiff_t(stride / 4);
-    const auto* src = reinterpret_cast<const uint32_t*>(bits);
-    ptrdiff_t origin = 0, stepX = 1, stepY = rowP;
-    switch (o) {
-    case 2: origin = sw - 1, stepX = -1, stepY = rowP; break;
-    case 3: origin = ptrdiff_t(sh - 1) * rowP + sw - 1, stepX = -1, stepY = -rowP; break;
-    case 4: origin = ptrdiff_t(sh - 1) * rowP, stepX = 1, stepY = -rowP; break;
-    case 5: origin = 0, stepX = rowP, stepY = 1; break;
-    case 6: origin = ptrdiff_t(sh - 1) * rowP, stepX = -rowP, stepY = 1; break;
-    case 7: origin = ptrdiff_t(sh - 1) * rowP + sw - 1, stepX = -rowP, stepY = -1; break;
-    case 8: origin = sw - 1, stepX = rowP, stepY = -1; break;
-    default: break;
-    }
-    uint8_t* dstBits = out.bits();
-    const qsizetype dstStride = out.bytesPerLine();
-    const int dw = size.width(), dh = size.height();
-    if (stepX == 1) {
-        for (int y = 0; y < dh; ++y)
-            std::memcpy(dstBits + qsizetype(y) * dstStride, src + origin + ptrdiff_t(y) * stepY, size_t(dw) * 4);
-        return out;
-    }
-    constexpr int kTile = 64;
-    for (int ty = 0; ty < dh; ty += kTile) {
-        const int yEnd = std::min(dh, ty + kTile);
-        for (int tx = 0; tx < dw; tx += kTile) {
-            const int xEnd = std::min(dw, tx + kTile);
-            for (int y = ty; y < yEnd; ++y) {
-                auto* dst = reinterpret_cast<uint32_t*>(dstBits + qsizetype(y) * dstStride);
-                const uint32_t* p = src + origin + ptrdiff_t(y) * stepY + ptrdiff_t(tx) * stepX;
-                for (int x = tx; x < xEnd; ++x, p += stepX) dst[x] = *p;
-            }
-        }
-    }
-    return out;
-}
-
-// ARGB32 with every pixel opaque: transparent parts blended on white, in place where the image
-// is ours alone.
-QImage opaqueArgb(QImage image) {
-    switch (image.format()) {
-    case QImage::Format_RGB32:
-        image.reinterpretAsFormat(QImage::Format_ARGB32);
-        return image;
-    case QImage::Format_ARGB32: break;
-    default:
-        // Qt converts large images on its own thread pool: only formats our decoders never give.
-        image = image.convertToFormat(QImage::Format_ARGB32);
-        if (image.isNull()) return image;
-        break;
-    }
-    for (int y = 0; y < image.height(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int a = qAlpha(row[x]);
-            if (a == 255) continue;
-            const int white = 255 * (255 - a);
-            row[x] = qRgb((qRed(row[x]) * a + white) / 255, (qGreen(row[x]) * a + white) / 255,
-                          (qBlue(row[x]) * a + white) / 255);
-        }
-    }
-    return image;
-}
-
-PicturePtr pictureOf(QImage image) {
-    if (image.isNull() || image.format() != QImage::Format_ARGB32) return nullptr;
-    // The decoded buffer becomes the picture's own (no copy, no scan for transparency: it is
-    // opaque by construction).
-    auto picture = std::make_shared<Picture>(0, 0, false);
-    picture->Image() = std::move(image);
-    return picture;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Full JPEG decode: the settings of Qt's reader (accurate integer IDCT, fancy upsampling), so the
-// pixels are the ones QImageReader gives, into a pooled buffer, stopped by the cancel flag between
-// rows, and a file that ends early is a failure.
-
-struct JpegErrors {
-    jpeg_error_mgr pub;
-    jmp_buf jump;
-    bool truncated;
-};
-
-void onJpegError(j_common_ptr cinfo) { longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->jump, 1); }
-
-void onJpegMessage(j_common_ptr cinfo, int level) {
-    if (level >= 0) return;
-    auto* err = reinterpret_cast<JpegErrors*>(cinfo->err);
-    if (err->pub.msg_code == JWRN_HIT_MARKER || err->pub.msg_code == JWRN_JPEG_EOF) err->truncated = true;
-    ++err->pub.num_warnings;
-}
-
-struct JpegJob {
-    jpeg_decompress_struct cinfo;
-    JpegErrors err;
-    CoefficientArrays arrays;
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    const std::atomic<bool>* cancel = nullptr;
-    QImage image;  // stored orientation, RGB32
-    Status status = Status::Pending;
-    bool fallBack = false;  // a colour space we leave to Qt's reader
-};
-
-bool canceled(const JpegJob* job) { return job->cancel && job->cancel->load(std::memory_order_relaxed); }
-
-// Runs with setjmp: nothing here has a destructor; what outlives a jump lives in the job.
-void runJpeg(JpegJob* job) {
-    jpeg_decompress_struct& cinfo = job->cinfo;
-    if (setjmp(job->err.jump)) {
-        if (job->status == Status::Pending) job->status = Status::Damaged;
-        return;
-    }
-    jpeg_mem_src(&cinfo, job->data, static_cast<unsigned long>(job->size));
-    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
-        job->status = Status::Damaged;
-        return;
-    }
-    const J_COLOR_SPACE space = cinfo.jpeg_color_space;
-    if (space != JCS_GRAYSCALE && space != JCS_YCbCr && space != JCS_RGB) {
-        job->fallBack = true;
-        return;
-    }
-    if (int64_t(cinfo.image_width) * cinfo.image_height > OSLib::PixelBudget()) {
-        job->status = Status::OverBudget;
-        return;
-    }
-    cinfo.out_color_space = JCS_EXT_BGRA;  // QImage's 32-bit byte order on little-endian, alpha 0xFF
-    const bool multiScan = jpeg_has_multiple_scans(&cinfo);
-    // Multi-scan files are read scan by scan so that a cancel is seen while the input is read.
-    cinfo.buffered_image = multiScan ? TRUE : FALSE;
-    job->arrays.Plan(false);
-    jpeg_start_decompress(&cinfo);
-    job->image = PixelPool::Shared().Take(QSize(int(cinfo.output_width), int(cinfo.output_height)),
-                                          QImage::Format_RGB32);
-    if (job->image.isNull()) {
-        job->status = Status::NoMemory;
-        return;
-    }
-    if (multiScan) {
-        for (;;) {
-            if (canceled(job)) {
-                job->status = Status::Canceled;
-                return;
-            }
-            const int r = jpeg_consume_input(&cinfo);
-            if (r == JPEG_SUSPENDED || r == JPEG_REACHED_EOI) break;
-        }
-        jpeg_start_output(&cinfo, cinfo.input_scan_number);
-    }
-    uint8_t* base = job->image.bits();
-    const qsizetype stride = job->image.bytesPerLine();
-    JSAMPROW rows[16];
-    while (cinfo.output_scanline < cinfo.output_height) {
-        if (canceled(job)) {
-            job->status = Status::Canceled;
-            return;
-        }
-        const int first = int(cinfo.output_scanline);
-        const int n = std::min<int>(16, int(cinfo.output_height) - first);
-        for (int i = 0; i < n; ++i) rows[i] = base + qsizetype(first + i) * stride;
-        if (jpeg_read_scanlines(&cinfo, rows, JDIMENSION(n)) == 0) break;
-    }
-    if (multiScan) jpeg_finish_output(&cinfo);
-    if (cinfo.output_scanline < cinfo.output_height || job->err.truncated) {
-        job->status = Status::Damaged;
-        return;
-    }
-    job->status = Status::Ok;
-}
-
-struct Decoded {
-    Status status = Status::Pending;
-    QImage image;  // upright ARGB32, opaque
-};
-
-Decoded decodeJpeg(const uint8_t* data, size_t size, int orientation, const std::atomic<bool>* cancel, bool* fallBack) {
-    auto job = std::make_unique<JpegJob>();
-    job->cinfo.err = jpeg_std_error(&job->err.pub);
-    job->err.pub.error_exit = onJpegError;
-    job->err.pub.emit_message = onJpegMessage;
-    job->err.truncated = false;
-    job->data = data;
-    job->size = size;
-    job->cancel = cancel;
-    jpeg_create_decompress(&job->cinfo);
-    job->arrays.Install(&job->cinfo);
-    try {
-        runJpeg(job.get());
-    } catch (...) {  // an allocation outside libjpeg failed
-        job->status = Status::NoMemory;
-    }
-    jpeg_destroy_decompress(&job->cinfo);
-    job->arrays.Release();
-    *fallBack = job->fallBack;
-    Decoded out;
-    out.status = job->status;
-    if (out.status != Status::Ok) return out;
-    QImage image = std::move(job->image);
-    if (orientation != 1) {
-        image = uprightCopy(image.constBits(), image.width(), image.height(), image.bytesPerLine(), orientation);
-        if (image.isNull()) {
-            out.status = Status::NoMemory;
-            return out;
-        }
-    }
-    out.image = opaqueArgb(std::move(image));
-    if (out.image.isNull()) out.status = Status::NoMemory;
-    return out;
-}
-
-// Every other format (and CMYK JPEGs) through Qt's readers, into a pooled buffer where the
-// reader's format is a 32-bit one.
-Decoded decodeWithReader(const FolderItem& file, int orientation) {
-    Decoded out;
-    QImageReader reader(file.NativePath());
-    reader.setAutoTransform(false);
-    if (!reader.canRead()) {
-        out.status = Status::NotPicture;
-        return out;
-    }
-    const int64_t budget = OSLib::PixelBudget();
-    const QSize declared = reader.size();
-    if (declared.isValid() && int64_t(declared.width()) * declared.height() > budget) {
-        out.status = Status::OverBudget;
-        return out;
-    }
-    // Qt's own limit would refuse large photos within the budget; 8 bytes a pixel at most.
-    const double limitMb = std::ceil(double(budget) * 8 / (1024.0 * 1024.0));
-    reader.setAllocationLimit(int(std::min(limitMb, double(std::numeric_limits<int>::max()))));
-    QImage image;
-    const QImage::Format format = reader.imageFormat();
-    if (declared.isValid() && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32))
-        image = PixelPool::Shared().Take(declared, format);
-    if (!reader.read(&image) || image.isNull()) {
-        out.status = Status::Damaged;
-        return out;
-    }
-    if (int64_t(image.width()) * image.height() > budget) {
-        out.status = Status::OverBudget;
-        return out;
-    }
-    image = opaqueArgb(std::move(image));
-    if (!image.isNull() && orientation != 1)
-        image = uprightCopy(image.constBits(), image.width(), image.height(), image.bytesPerLine(), orientation);
-    out.status = image.isNull() ? Status::NoMemory : Status::Ok;
-    out.image = std::move(image);
-    return out;
-}
-
-const char* statusText(Status s) {
-    switch (s) {
-    case Status::Missing: return "missing or unreadable";
-    case Status::NotPicture: return "not a picture";
-    case Status::OverBudget: return "larger than the pixel budget";
-    case Status::Damaged: return "damaged or truncated";
-    case Status::NoMemory: return "no memory for its pixels";
-    default: return "failed";
-    }
-}
-
-struct FullResult {
-    Status status = Status::Pending;
-    PicturePtr picture;
-};
-
-FullResult decodeFull(const FolderItem& file, const std::atomic<bool>* cancel) {
-    FullResult r;
-    OpenFile open(file);
-    ByteScratch scratch;
-    std::vector<uint8_t>& bytes = scratch.Bytes();
-    size_t used = 0;
-    const HeadFacts facts = readHead(open, file, bytes, &used);
-    if (facts.header.status != Status::Ok) {
-        r.status = facts.header.status;
-    } else if (cancel && cancel->load()) {
-        r.status = Status::Canceled;
-    } else {
-        Decoded d;
-        bool fallBack = !facts.header.jpeg || !facts.convertible;
-        if (!fallBack) {
-            if (used < open.Size()) used = open.Read(bytes, open.Size());
-            d = decodeJpeg(bytes.data(), used, facts.header.orientation, cancel, &fallBack);
-        }
-        if (fallBack) d = decodeWithReader(file, facts.header.orientation);
-        r.status = d.status;
-        if (d.status == Status::Ok) {
-            r.picture = pictureOf(std::move(d.image));
-            if (!r.picture) r.status = Status::NoMemory;
-        }
-    }
-    if (r.status != Status::Ok && r.status != Status::Canceled)
-        ErrMng::LogError(kSender, QStringLiteral("Open %1: %2").arg(file.NativePath(), QLatin1String(statusText(r.status))));
-    return r;
-}
-
-std::atomic<int64_t> g_keptBytes{0};
-
-bool overBudget(int64_t extra) {
-    return PictureMemoryMng::GetTotalAllocatedMemoryByte() + g_keptBytes.load() + extra > CPicMng::GetMaxMemSizeByte();
-}
-
-int64_t bytesOf(const PicturePtr& p) { return p ? p->SizeInBytes() : 0; }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The shared state of a source and its decodes.
+//
+// The result of the current generation is one of: `full`, a decoded picture nobody has taken yet
+// (held); `kept`, a picture registered with the picture registry as released and reloadable (the
+// registry counts it in the budget and drops it first when memory runs short); or `handed`, a
+// picture the owner took (its stack holds it): only a weak reference, so that the registry's
+// eviction of the stack's state really frees the pixels. A result whose picture has gone is
+// forgotten, and the next ask decodes the file again.
 
 struct PVTPictureSource::State {
     enum Phase : int { Queued, Running, Done };
@@ -646,51 +71,130 @@ struct PVTPictureSource::State {
     };
 
     explicit State(const FolderItem& f) : file(f) {}
+    ~State() {
+        if (kept) removeKept(kept.get());
+    }
 
     const FolderItem file;
     mutable std::mutex mutex;
     std::condition_variable finished;
     uint64_t generation = 1;
     std::shared_ptr<Job> job;          // the decode of the current generation, until it ends
-    uint64_t resultGeneration = 0;     // the generation `full` and `fullStatus` belong to
-    PicturePtr full;
+    uint64_t resultGeneration = 0;     // the generation of the result below
     Status fullStatus = Status::Pending;
-    int64_t keptBytes = 0;             // > 0 while `full` is kept as a released picture
+    PicturePtr full;
+    std::unique_ptr<CPicture> kept;    // listed in g_keptHandles while here
+    std::weak_ptr<Picture> handed;
 
     // Main thread only.
     bool alive = true;
     FullReadyCallback onFull;
     ReducedReadyCallback onReduced;
 
-    bool haveResult() const { return resultGeneration == generation && fullStatus != Status::Pending; }
-
-    // With the mutex held: the kept picture is the owner's again / is let go.
-    void unkeep() {
-        if (keptBytes > 0) g_keptBytes -= keptBytes;
-        keptBytes = 0;
-    }
-    void keep() {
-        if (!full || keptBytes > 0) return;
-        const int64_t bytes = bytesOf(full);
-        if (overBudget(bytes)) {
-            dropFull();
-            return;
-        }
-        keptBytes = bytes;
-        g_keptBytes += bytes;
-    }
-    void dropFull() {
-        unkeep();
+    // With the mutex held. Handles let go here are destroyed by the caller after the lock (their
+    // pictures are freed there).
+    void forget(std::vector<std::unique_ptr<CPicture>>& out) {
+        unkeep(out);
         full.reset();
+        handed.reset();
         fullStatus = Status::Pending;
         resultGeneration = 0;
     }
+    void unkeep(std::vector<std::unique_ptr<CPicture>>& out) {
+        if (!kept) return;
+        removeKept(kept.get());
+        out.push_back(std::move(kept));
+    }
+    bool pictureThere() const {
+        return full || (kept && !kept->Dropped()) || !handed.expired();
+    }
+    // A result of the current generation that is still there (a failure counts as one).
+    bool haveResult(std::vector<std::unique_ptr<CPicture>>& out) {
+        if (resultGeneration != generation || fullStatus == Status::Pending) return false;
+        if (fullStatus != Status::Ok || pictureThere()) return true;
+        forget(out);
+        return false;
+    }
+    // The picture of a result (haveResult true), the owner's from here on: the source keeps only
+    // a weak reference. nullptr for a failure, or when the picture went meanwhile (forgotten).
+    PicturePtr take(std::vector<std::unique_ptr<CPicture>>& out) {
+        if (fullStatus != Status::Ok) return nullptr;
+        PicturePtr picture;
+        if (full) {
+            picture = std::move(full);
+            full.reset();
+        } else if (kept) {
+            picture = kept->Picture(true);
+            unkeep(out);
+        } else {
+            picture = handed.lock();
+        }
+        if (!picture) {
+            forget(out);
+            return nullptr;
+        }
+        handed = picture;
+        return picture;
+    }
+
+    // A registry handle for a kept picture: released (written out first) and reloadable (dropped,
+    // never written).
+    static std::unique_ptr<CPicture> releasedHandle(const PicturePtr& picture) {
+        auto handle = std::make_unique<CPicture>(picture);
+        handle->SetReloadable(true);
+        handle->Release();
+        return handle;
+    }
+    void adoptKept(std::unique_ptr<CPicture> handle) {
+        addKept(handle.get());
+        kept = std::move(handle);
+    }
+
+    // Keeps the picture as the current generation's released result while the budget has room;
+    // otherwise the result is forgotten. Registers it without the mutex (the registry's pass may
+    // write other pictures out meanwhile).
+    static void keep(const std::shared_ptr<State>& state, PicturePtr picture, uint64_t generation) {
+        std::vector<std::unique_ptr<CPicture>> gone;
+        if (!picture) return;
+        std::unique_ptr<CPicture> handle;
+        if (roomToKeep(picture->SizeInBytes())) handle = releasedHandle(picture);
+        {
+            std::lock_guard lock(state->mutex);
+            if (state->generation != generation || state->job) {
+                // A new generation, or a decode of this one under way: it gives the result.
+                gone.push_back(std::move(handle));
+            } else if (!handle || !handle->Initted()) {
+                gone.push_back(std::move(handle));
+                state->forget(gone);
+            } else {
+                state->forget(gone);
+                state->adoptKept(std::move(handle));
+                state->fullStatus = Status::Ok;
+                state->resultGeneration = generation;
+            }
+        }
+        // The kept picture's only holder is now the registry.
+        picture.reset();
+        gone.clear();
+        PVTPixelPool::Trim();
+    }
 
     // A decode ended (on the thread that ran it): the result is adopted when it belongs to the
-    // current generation, and the main thread is told.
-    static void finish(const std::shared_ptr<State>& state, const std::shared_ptr<Job>& job, FullResult result) {
+    // current generation, and the main thread is told. A prefetched picture nobody asked for yet
+    // is kept (registered before it is published, without the mutex).
+    static void finish(const std::shared_ptr<State>& state, const std::shared_ptr<Job>& job,
+                       PVTPictureDecode::FullResult result) {
+        bool prefetch = false;
+        {
+            std::lock_guard lock(state->mutex);
+            prefetch = job->prefetch;
+        }
+        std::unique_ptr<CPicture> handle;
+        if (prefetch && result.status == Status::Ok && result.picture && !job->cancel.load() &&
+            roomToKeep(result.picture->SizeInBytes()))
+            handle = releasedHandle(result.picture);
         bool adopted = false;
-        PicturePtr dropped;
+        std::vector<std::unique_ptr<CPicture>> gone;
         {
             std::lock_guard lock(state->mutex);
             job->phase.store(Done);
@@ -700,18 +204,22 @@ struct PVTPictureSource::State {
             if (current) state->job.reset();
             if (current && job->generation == state->generation && !job->cancel.load() &&
                 result.status != Status::Canceled) {
-                state->unkeep();
-                dropped = std::move(state->full);
-                state->full = std::move(result.picture);
+                state->forget(gone);
                 state->fullStatus = result.status;
                 state->resultGeneration = job->generation;
-                if (job->prefetch) {
-                    result.picture = state->full;  // destroyed after the lock is released
-                    state->keep();
+                if (!job->prefetch || result.status != Status::Ok) {
+                    state->full = result.picture;
+                } else if (handle && handle->Initted()) {
+                    state->adoptKept(std::move(handle));
+                } else {
+                    state->forget(gone);  // no room to keep it
                 }
                 adopted = true;
             }
+            gone.push_back(std::move(handle));
         }
+        result.picture.reset();
+        gone.clear();
         state->finished.notify_all();
         if (!adopted) return;
         const uint64_t generation = job->generation;
@@ -730,7 +238,7 @@ struct PVTPictureSource::State {
     static void run(const std::shared_ptr<State>& state, const std::shared_ptr<Job>& job) {
         int expected = Queued;
         if (!job->phase.compare_exchange_strong(expected, Running)) return;
-        finish(state, job, decodeFull(state->file, &job->cancel));
+        finish(state, job, PVTPictureDecode::Full(state->file, &job->cancel));
     }
 };
 
@@ -745,53 +253,12 @@ PVTPictureSource::~PVTPictureSource() {
 
 const FolderItem& PVTPictureSource::File() const { return m_state->file; }
 
-PVTPictureSource::Header PVTPictureSource::ReadHeader(const FolderItem& file) {
-    OpenFile open(file);
-    ByteScratch scratch;
-    size_t used = 0;
-    return readHead(open, file, scratch.Bytes(), &used).header;
-}
+PVTPictureSource::Header PVTPictureSource::ReadHeader(const FolderItem& file) { return PVTPictureDecode::ReadHeader(file); }
 
 PVTPictureSource::ReducedPicture PVTPictureSource::Reduced(QSize fitTo) const { return reducedOf(m_state->file, fitTo); }
 
 PVTPictureSource::ReducedPicture PVTPictureSource::reducedOf(const FolderItem& file, QSize fitTo) {
-    ReducedPicture out;
-    OpenFile open(file);
-    ByteScratch head;
-    size_t used = 0;
-    const HeadFacts facts = readHead(open, file, head.Bytes(), &used);
-    out.fullSize = facts.header.size;
-    out.orientation = facts.header.orientation;
-    if (facts.header.status != Status::Ok) {
-        out.status = facts.header.status;
-        return out;
-    }
-    if (!facts.header.jpeg || !facts.convertible) {
-        out.status = Status::Skipped;
-        return out;
-    }
-    const int o = facts.header.orientation;
-    // A progressive file is read up to its DC scans only (1/8): the rest costs many times more.
-    QSize minimum(1, 1);
-    if (!facts.header.progressive) {
-        const QSize fit = Thumbnailer::FitSize(facts.header.size, std::max(1, fitTo.width()), std::max(1, fitTo.height()), false);
-        if (!fit.isEmpty()) minimum = stored(fit, o);
-    }
-    ByteScratch chunk, pixels;
-    JpegFileInput input(open.Fd(), head.Bytes().data(), used, open.Size(), chunk.Bytes());
-    const JpegThumbDecoder::Output d = JpegThumbDecoder::Decode(input, minimum.width(), minimum.height(), pixels.Bytes());
-    switch (d.status) {
-    case JpegThumbDecoder::Status::Ok: break;
-    case JpegThumbDecoder::Status::Unsupported: out.status = Status::Skipped; return out;
-    case JpegThumbDecoder::Status::OverBudget: out.status = Status::OverBudget; return out;
-    case JpegThumbDecoder::Status::NotJpeg: out.status = Status::NotPicture; return out;
-    default: out.status = Status::Damaged; return out;
-    }
-    out.image = uprightCopy(pixels.Bytes().data(), d.width, d.height, qsizetype(d.width) * 4, o);
-    out.status = out.image.isNull() ? Status::NoMemory : Status::Ok;
-    out.scaleDenominator = d.scaleDenominator;
-    out.dcOnly = d.dcOnly;
-    return out;
+    return PVTPictureDecode::Reduced(file, fitTo);
 }
 
 uint64_t PVTPictureSource::StartReduced(const std::shared_ptr<TaskMng>& manager, QSize fitTo) {
@@ -829,12 +296,24 @@ uint64_t PVTPictureSource::post(const std::shared_ptr<TaskMng>& manager, bool pr
     std::shared_ptr<State> state = m_state;
     std::shared_ptr<State::Job> job;
     uint64_t generation = 0;
+    std::vector<std::unique_ptr<CPicture>> gone;  // destroyed after the lock
     {
         std::lock_guard lock(state->mutex);
         generation = state->generation;
-        if (state->haveResult()) {
-            if (!prefetch) state->unkeep();
-            return generation;
+        if (state->haveResult(gone)) {
+            // Asked for in earnest: a kept picture is held again for the owner's next look, so
+            // the registry cannot drop it first.
+            if (!prefetch && state->kept) {
+                PicturePtr picture = state->kept->Picture(true);
+                state->unkeep(gone);
+                if (picture) {
+                    state->full = std::move(picture);
+                    return generation;
+                }
+                state->forget(gone);
+            } else {
+                return generation;
+            }
         }
         if (!manager) return generation;
         if (state->job && state->job->phase.load() != State::Queued) return generation;
@@ -868,6 +347,7 @@ uint64_t PVTPictureSource::post(const std::shared_ptr<TaskMng>& manager, bool pr
 
 void PVTPictureSource::Cancel() {
     std::vector<TaskPtr> tasks;
+    std::vector<std::unique_ptr<CPicture>> gone;
     PicturePtr dropped;
     {
         std::lock_guard lock(m_state->mutex);
@@ -878,10 +358,8 @@ void PVTPictureSource::Cancel() {
                 if (TaskPtr t = weak.lock()) tasks.push_back(std::move(t));
             m_state->job.reset();
         }
-        m_state->unkeep();
         dropped = std::move(m_state->full);
-        m_state->fullStatus = Status::Pending;
-        m_state->resultGeneration = 0;
+        m_state->forget(gone);
     }
     m_state->finished.notify_all();
     for (const TaskPtr& t : tasks) t->ReqCancel();
@@ -898,34 +376,38 @@ bool PVTPictureSource::IsLocked() const {
 }
 
 bool PVTPictureSource::IsFullReady() const {
+    std::vector<std::unique_ptr<CPicture>> gone;
     std::lock_guard lock(m_state->mutex);
-    return m_state->haveResult() && m_state->full != nullptr;
+    return m_state->haveResult(gone) && m_state->fullStatus == Status::Ok;
 }
 
 PicturePtr PVTPictureSource::Full() const {
+    std::vector<std::unique_ptr<CPicture>> gone;
     std::lock_guard lock(m_state->mutex);
-    if (!m_state->haveResult()) return nullptr;
-    m_state->unkeep();
-    return m_state->full;
+    if (!m_state->haveResult(gone)) return nullptr;
+    return m_state->take(gone);
 }
 
 PVTPictureSource::Status PVTPictureSource::FullStatus() const {
+    std::vector<std::unique_ptr<CPicture>> gone;
     std::lock_guard lock(m_state->mutex);
-    return m_state->haveResult() ? m_state->fullStatus : Status::Pending;
+    return m_state->haveResult(gone) ? m_state->fullStatus : Status::Pending;
 }
 
 PicturePtr PVTPictureSource::WaitFull() {
     Q_ASSERT_X(!MainThread::IsMainThread(), "PVTPictureSource::WaitFull", "the main thread never waits for a decode");
     if (MainThread::IsMainThread()) {
-        ErrMng::LogError(kSender, QStringLiteral("WaitFull on the main thread"));
+        ErrMng::LogError(kSourceSender, QStringLiteral("WaitFull on the main thread"));
         return Full();
     }
     const std::shared_ptr<State>& state = m_state;
+    std::vector<std::unique_ptr<CPicture>> gone;  // destroyed after the lock (declared before it)
     std::unique_lock lock(state->mutex);
     for (;;) {
-        if (state->haveResult()) {
-            state->unkeep();
-            return state->full;
+        if (state->haveResult(gone)) {
+            if (PicturePtr picture = state->take(gone)) return picture;
+            if (state->fullStatus != Status::Pending) return nullptr;  // a failure
+            continue;  // the picture went meanwhile: decode again
         }
         std::shared_ptr<State::Job> job = state->job;
         if (!job) {
@@ -937,7 +419,8 @@ PicturePtr PVTPictureSource::WaitFull() {
         int expected = State::Queued;
         if (job->phase.compare_exchange_strong(expected, State::Running)) {
             lock.unlock();
-            State::finish(state, job, decodeFull(state->file, &job->cancel));
+            gone.clear();
+            State::finish(state, job, PVTPictureDecode::Full(state->file, &job->cancel));
             lock.lock();
             continue;
         }
@@ -947,21 +430,24 @@ PicturePtr PVTPictureSource::WaitFull() {
 }
 
 void PVTPictureSource::ReleaseFull() {
-    PicturePtr held;  // a picture dropped for want of room is destroyed after the lock is released
-    std::lock_guard lock(m_state->mutex);
-    if (!m_state->haveResult() || !m_state->full) return;
-    held = m_state->full;
-    m_state->keep();
+    PicturePtr picture;
+    uint64_t generation = 0;
+    {
+        std::vector<std::unique_ptr<CPicture>> gone;
+        std::lock_guard lock(m_state->mutex);
+        if (!m_state->haveResult(gone) || m_state->kept) return;
+        picture = m_state->take(gone);
+        generation = m_state->generation;
+    }
+    State::keep(m_state, std::move(picture), generation);
 }
 
 bool PVTPictureSource::TrimIfOverBudget() {
-    PicturePtr dropped;
+    std::vector<std::unique_ptr<CPicture>> gone;  // destroyed after the lock
     std::lock_guard lock(m_state->mutex);
-    if (m_state->keptBytes <= 0) return false;
-    // Our own bytes are already in the kept total.
-    if (!overBudget(0)) return false;
-    dropped = m_state->full;  // destroyed after the lock is released
-    m_state->dropFull();
+    if (!m_state->kept) return false;
+    if (PictureMemoryMng::GetTotalAllocatedMemoryByte() <= CPicMng::GetMaxMemSizeByte()) return false;
+    m_state->forget(gone);
     return true;
 }
 
@@ -969,8 +455,14 @@ void PVTPictureSource::SetOnFullReady(FullReadyCallback callback) { m_state->onF
 
 void PVTPictureSource::SetOnReducedReady(ReducedReadyCallback callback) { m_state->onReduced = std::move(callback); }
 
-int64_t PVTPictureSource::KeptBytes() { return g_keptBytes.load(); }
+int64_t PVTPictureSource::KeptBytes() {
+    int64_t bytes = 0;
+    std::lock_guard lock(g_keptMutex);
+    for (const CPicture* handle : g_keptHandles)
+        if (handle->IsOnMemory()) bytes += handle->MemSize();
+    return bytes;
+}
 
-int PVTPictureSource::PooledBufferCount() { return PixelPool::Shared().FreeCount(); }
+int PVTPictureSource::PooledBufferCount() { return PVTPixelPool::FreeCount(); }
 
-int64_t PVTPictureSource::PooledBufferBytes() { return PixelPool::Shared().FreeBytes(); }
+int64_t PVTPictureSource::PooledBufferBytes() { return PVTPixelPool::FreeBytes(); }

@@ -19,12 +19,17 @@
 // stopped (between rows for JPEG) and its result dropped on arrival.
 // Locked: while a full decode of the current generation is posted or running the picture is not
 // there yet; the owner treats the item as locked (no edit takes it from the main thread).
-// Prefetch: a full decode at low priority whose result is kept as a released picture: it stays
-// usable while all picture memory (PictureMemoryMng) plus the kept pictures stay within the
-// budget (CPicMng::GetMaxMemSizeByte), and is dropped otherwise. ReleaseFull puts a taken
-// picture under the same rule (the owner lets go of an unedited picture).
-// Pictures made here are plain Pictures, not yet counted by the registries: the owner registers
-// the one it keeps, as it would a picture read from the file.
+// Prefetch: a full decode at low priority whose result is kept as a released picture. ReleaseFull
+// puts a picture the owner lets go of (an unedited one) under the same rule. A kept picture is
+// registered with the picture registry (CPicMng) as released and reloadable, so the budget counts
+// it and the registry's eviction pass drops it (never writes it) among the first; it is kept
+// only while all picture memory (PictureMemoryMng) stays below 90 % of the budget
+// (CPicMng::GetMaxMemSizeByte), where that pass starts.
+// Taken pictures: once the owner has a picture (Full, WaitFull) the source holds only a weak
+// reference to it, so that when the owner's copy goes (the registry drops the stack's state) its
+// pixels are really freed; asked again after that, the source decodes the file again.
+// A decoded picture nobody has taken yet is held by the source and not counted by the registries:
+// the owner registers it, as it would a picture read from the file.
 //
 // Threads: the object belongs to the main thread (made, destroyed, StartFull, StartReduced,
 // Prefetch, the callbacks). Cancel, Generation, IsLocked, IsFullReady, Full, FullStatus,
@@ -127,16 +132,18 @@ public:
     // picture: waits for the decode under way, takes over a posted one that has not started, or
     // decodes on the calling thread when none is posted. nullptr on failure (see FullStatus).
     PicturePtr WaitFull();
-    // The owner lets go of the picture: it is kept while the budget has room (see above).
+    // The owner lets go of the picture it took (called while it still holds it): it is kept while
+    // the budget has room (see above); otherwise the source forgets it.
     void ReleaseFull();
-    // Drops a kept picture when memory is over the budget; answers whether one was dropped.
+    // Drops a kept picture when picture memory is over the budget; answers whether one was dropped.
     bool TrimIfOverBudget();
 
     // Main thread.
     void SetOnFullReady(FullReadyCallback callback);
     void SetOnReducedReady(ReducedReadyCallback callback);
 
-    // The bytes of the kept (released) pictures of every source.
+    // The bytes of the kept (released) pictures of every source still in memory (the registry may
+    // have dropped some).
     static int64_t KeptBytes();
     // The free buffers the pool holds for the next full decodes, and their bytes.
     static int PooledBufferCount();

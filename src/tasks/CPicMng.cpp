@@ -151,11 +151,20 @@ void checkFreeMemLocked(Registry& r, Deferred& out) {
     if (r.count.load() - r.countOnDisk.load() - r.countDropped.load() <= 1) return;
     out.Log(QStringLiteral("メモリが不足しています：不要な画像をディスクに書き出します"));
 
-    // Released entries first (largest first: the most negative), then the least recently
-    // used; equal values in ID order.
-    std::vector<std::pair<double, int32_t>> order;
+    // Released entries first, those their owner can make again (dropped, nothing written) before
+    // the others, each largest first (the most negative); then the least recently used; equal
+    // values in ID order.
+    struct Candidate {
+        int rank;
+        double access;
+        int32_t id;
+        bool operator<(const Candidate& o) const {
+            return rank != o.rank ? rank < o.rank : access != o.access ? access < o.access : id < o.id;
+        }
+    };
+    std::vector<Candidate> order;
     order.reserve(r.entries.size());
-    for (const auto& [id, e] : r.entries) order.emplace_back(e.access, id);
+    for (const auto& [id, e] : r.entries) order.push_back({e.access < 0 && e.reloadable ? 0 : 1, e.access, id});
     std::sort(order.begin(), order.end());
     // Entries whose pixels something else still holds are left alone (writing them frees
     // nothing); they are judged before the pass moves anything.
@@ -171,7 +180,8 @@ void checkFreeMemLocked(Registry& r, Deferred& out) {
     double registeredShare = 0;
     bool ended = false;
     for (size_t i = 0; i + 1 < order.size(); ++i) {
-        const auto [access, id] = order[i];
+        const double access = order[i].access;
+        const int32_t id = order[i].id;
         // A release mark qualifies whatever the clock reads.
         if (access >= 0 && now - access <= 5'000'000) continue;
         if (isShared(id)) continue;
@@ -186,9 +196,8 @@ void checkFreeMemLocked(Registry& r, Deferred& out) {
             break;
         }
     }
-    if (!ended && !order.empty() && order.back().first < 0 && registeredShare > 0.8 &&
-        !isShared(order.back().second))
-        evictLocked(r, order.back().second, r.entries[order.back().second], out);
+    if (!ended && !order.empty() && order.back().access < 0 && registeredShare > 0.8 && !isShared(order.back().id))
+        evictLocked(r, order.back().id, r.entries[order.back().id], out);
 }
 
 // Makes the missing folders of the path with mode 0700.

@@ -3,7 +3,8 @@
 // memory budget by writing the least recently used ones to the disk cache and dropping them
 // from memory. The eviction pass runs at each registration and each reload, when all picture
 // memory (PictureMemoryMng::GetTotalAllocatedMemoryByte) reaches 90 % of the budget; it moves
-// released entries first (largest first), then entries unused for more than five seconds
+// released entries first (reloadable ones before the others, each largest first), then entries
+// unused for more than five seconds
 // (access times from the injectable Clock), until the registered pictures in memory fall below
 // 70 % of the budget. The pass leaves alone an entry whose pixels something else still holds (a
 // Picture() result kept, a QImage sharing the data): writing it would free nothing. An entry its

@@ -6,6 +6,8 @@
 
 #include "framework/Exceptions.h"
 #include "framework/MenuItem.h"
+#include "picedit/PicEditLastAction.h"
+#include "picedit/PicEditTask.h"
 #include "style/MITheme.h"
 #include "tasks/Task.h"
 #include "viewers/Menu.h"
@@ -85,16 +87,10 @@ MenuItem* Lookup(const QString& name) { return AccessorsBar().Lookup(name); }
 
 MenuItem* Lookup(const QString& name, int32_t index) { return AccessorsBar().Lookup(name, index); }
 
-std::shared_ptr<Task> LastActionStep() {
-    const auto* step = std::any_cast<std::shared_ptr<Task>>(&MPicLastAction()->Tag());
-    return step ? *step : nullptr;
-}
+std::shared_ptr<Task> LastActionStep() { return PicEditLastAction::Get(); }
 
 void SetLastActionStep(std::shared_ptr<Task> step) {
-    if (step)
-        MPicLastAction()->SetTag(std::move(step));
-    else
-        MPicLastAction()->SetTag(std::any());
+    PicEditLastAction::Set(std::dynamic_pointer_cast<PicEditTask>(std::move(step)));
 }
 
 std::vector<MenuItem*> Members(const QString& name) {

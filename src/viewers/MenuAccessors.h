@@ -164,7 +164,7 @@ MenuItem* Lookup(const QString& name, int32_t index);
 // The members of the item array of that name, in menu order.
 std::vector<MenuItem*> Members(const QString& name);
 
-// The Tag of "MPicLastAction": a copy of the last editing step (std::shared_ptr<Task>) posted by a
+// The kept step of "MPicLastAction" (PicEditLastAction): a copy of the last editing step posted by a
 // picture window or a folder window's batch edit; null when none.
 std::shared_ptr<Task> LastActionStep();
 void SetLastActionStep(std::shared_ptr<Task> step);

@@ -145,4 +145,40 @@ TEST_F(TavraFileViewPanelRedrawTest, BandsSizesAndFoldersDrawInFull) {
     }
 }
 
+// A window-sized grid keeps its pictures in mappings of their own: rows still move in place there,
+// and a backdrop handed out (the page's thumbnail keeps one) stays as it was drawn while the grid
+// draws on, and outlives the grid.
+TEST_F(TavraFileViewPanelRedrawTest, LargeGridsMoveRowsInPlaceAndHandedOutBackdropsStay) {
+    for (BandedFileViewPanel* g : {&grid, &reference}) g->resize(1400, 900);
+    const int32_t c = grid.GetXCount();
+    ASSERT_GE(grid.GetYCount(), 3);
+    ASSERT_LT(c * 2, kItems);
+    grid.SetFirstNum(1);
+    grid.Redraw();
+    ASSERT_TRUE(grid.LastRedrawWasFull());
+    ExpectEqualToAFullRedraw();
+
+    QImage handedOut = grid.Backdrop();
+    const QImage asDrawn = handedOut.copy();
+    grid.SetFirstNum(1 + c);
+    grid.Redraw();
+    EXPECT_FALSE(grid.LastRedrawWasFull());
+    EXPECT_EQ(grid.CellsDrawnCount(), c);
+    ExpectEqualToAFullRedraw();
+    EXPECT_EQ(FirstPixelDifference(asDrawn, handedOut), "");
+
+    handedOut = grid.Backdrop();
+    const QImage lastDrawn = handedOut.copy();
+    {
+        BandedFileViewPanel gone;
+        gone.resize(1400, 900);
+        gone.SetFolder(folder);
+        gone.SetFirstNum(grid.FirstNum());
+        gone.Redraw();
+        handedOut = gone.Backdrop();
+        EXPECT_EQ(FirstPixelDifference(lastDrawn, handedOut), "");
+    }
+    EXPECT_EQ(FirstPixelDifference(lastDrawn, handedOut), "");
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "framework/Graphics.h"
 #include "model/ProjectPictures.h"
 #include "picedit/PicEditTask.h"
+#include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/PVTStrip.h"
@@ -184,7 +185,7 @@ TEST_F(PVTItemTest, TheTabPictureIsCachedUntilSomethingShownChanges) {
     EXPECT_NE(item->Draw(false), small);
 }
 
-TEST_F(PVTItemTest, TheTabRebuildRedrawsTheStripAndTitlesItsWindow) {
+TEST_F(PVTItemTest, TheTabRebuildRedrawsTheStripAndTitlesItsWindowWhenShown) {
     struct Window : PVTWindow {
         void ShowWindow() override {}
         bool CloseWindow() override { return true; }
@@ -197,11 +198,12 @@ TEST_F(PVTItemTest, TheTabRebuildRedrawsTheStripAndTitlesItsWindow) {
         PVTWindow* StripWindow() override { return &window; }
         void AddItem(const PVTItemPtr&) override {}
         void SelectAtIndex(int32_t) override {}
-        int32_t SelectionIndex() const override { return -1; }
+        int32_t SelectionIndex() const override { return selection; }
         void Redraw() override { ++redraws; }
         void RedrawContents() override {}
         Window window;
         int redraws = 0;
+        int32_t selection = -1;
     };
     Strip a, b;
     const auto item = std::make_shared<PVTItem>(MakePictureFile(box, "t.png"), nullptr);
@@ -212,11 +214,19 @@ TEST_F(PVTItemTest, TheTabRebuildRedrawsTheStripAndTitlesItsWindow) {
     item->ReleaseFromPanel(&b);
     EXPECT_EQ(item->Panel(), &a);
 
+    PVTDB::InitPVTDB();
+    PVTDB::AddItem(item);
     item->SetIsEditted(true);
     item->SetItemInfo(QStringLiteral("8 x 6"));
-    item->UpdateTabImg();
+    item->UpdateTabImg();  // a tab in the background: its strip redraws, the window keeps its title
     EXPECT_EQ(a.redraws, 1);
+    EXPECT_EQ(a.window.title, QString());
+    a.selection = 0;
+    item->UpdateTabImg();
+    EXPECT_EQ(a.redraws, 2);
     EXPECT_EQ(a.window.title, QStringLiteral("t.png*@8 x 6"));
+    PVTDB::PVTDB_RemoveItem(item);
+    PVTDB::ReleasePVTDB();
     item->ReleaseFromPanel(&a);
     EXPECT_EQ(item->Panel(), nullptr);
 }

@@ -16,6 +16,7 @@
 #include "PVTEditTestSteps.h"
 #include "PVTTestFiles.h"
 #include "model/FList.h"
+#include "picturewindow/PVTPictureFixture.h"
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTPictureSource.h"
@@ -57,21 +58,8 @@ PicturePtr PictureOnWorker(const PVTItemPtr& item) {
     return *out;
 }
 
-class PVTItemTwoStageTest : public ::testing::Test {
+class PVTItemTwoStageTest : public PVTPictureFixture {
 protected:
-    void SetUp() override {
-        CPicMng::InitCPicMngAt(box.Root());
-        CPicMng::SetMaxMemSizeByte(1024LL * 1024 * 1024);
-        PVTPref::ResetPVTPref();
-        PVTDB::InitPVTDB();
-    }
-    void TearDown() override {
-        PVTDB::ReleasePVTDB();
-        QCoreApplication::processEvents();
-        PVTPref::ResetPVTPref();
-        CPicMng::SetMaxMemSizeByte(CPicMng::kDefaultMaxMemSize);
-        CPicMng::InitCPicMngAt(FolderItem());
-    }
 
     // Runs the opening task to its end on a thread of its own, then lets the main thread take
     // the openings it posted, once: what those start comes in later passes.
@@ -95,7 +83,6 @@ protected:
         return gate;
     }
 
-    Sandbox box;
     FakePVTWindows windows;
 };
 

@@ -1,6 +1,7 @@
 // Picture memory of opened pictures under a tight budget: the unedited picture of a file is
-// dropped and read again, never written to the disk cache; edited states are written; a picture
-// something still holds is left in memory. And the stack's side of the reloadable mark.
+// dropped and read again, never written to the disk cache, and nothing else keeps its pixels;
+// edited states are written; a picture something still holds is left in memory. And the stack's
+// side of the reloadable mark.
 #include <QColor>
 #include <QDir>
 
@@ -87,6 +88,51 @@ TEST_F(PVTPictureMemoryTest, UneditedPicturesAreDroppedEditedOnesWritten) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->Image().pixelColor(5, 5), QColor(0, 0, 250));
     EXPECT_EQ(CPicMng::CacheFilePath(plain->PictureStack()->StateIDAt(0)), QString());
+}
+
+// The full picture the source gave goes back to it when the tab is left, kept as a picture the
+// registry counts; visited again it becomes the stack's, and once the view lets go the registry's
+// drop under pressure frees its pixels: no other reference (the source's included) remains. Read
+// again, it comes from the file.
+TEST_F(PVTPictureMemoryTest, ADroppedUneditedPictureLeavesNoPixelsBehind) {
+    const int64_t bytes = int64_t(kSide) * kSide * 4;
+    const auto item = std::make_shared<PVTItem>(MakePictureFile(box, "plain.png", kSide, kSide, QColor(10, 200, 30)), nullptr);
+    ASSERT_TRUE(item->PictureStack());
+    item->ReleaseImg();
+    EXPECT_EQ(CPicMng::PictureSizeOnMemoryByte(), 0) << "the constructor's picture is not the source's to keep";
+    ASSERT_NE(PictureOffMainThread(item), nullptr);  // decoded by the source
+    item->ReleaseImg();
+    EXPECT_EQ(item->PictureStack(), nullptr);
+    EXPECT_EQ(CPicMng::PictureSizeOnMemoryByte(), bytes) << "the kept picture counts in the budget";
+
+    PicturePtr shown = PictureOffMainThread(item);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(item->PictureStack(), nullptr);
+    EXPECT_EQ(CPicMng::PictureSizeOnMemoryByte(), bytes) << "counted once, as the stack's state";
+    const std::weak_ptr<Picture> pixels = shown;
+    shown.reset();
+
+    const auto pressure = Pressure();
+    EXPECT_TRUE(item->PictureStack()->CurrentDropped());
+    EXPECT_TRUE(pixels.expired()) << "a dropped state's picture is freed";
+    EXPECT_EQ(CPicMng::BytesWrittenToDisk(), 0);
+
+    const PicturePtr again = PictureOffMainThread(item);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Image().pixelColor(5, 5), QColor(10, 200, 30));
+}
+
+// A picture the item was given (not decoded by its source) is not kept when the tab is left: the
+// next visit reads the file.
+TEST_F(PVTPictureMemoryTest, APictureTheItemWasGivenIsNotKept) {
+    const FolderItem file = MakePictureFile(box, "given.png", kSide, kSide, QColor(10, 200, 30));
+    const auto item = std::make_shared<PVTItem>(file, MakePicture(kSide, kSide, QColor(200, 0, 0)));
+    ASSERT_TRUE(item->PictureStack());
+    item->ReleaseImg();
+    EXPECT_EQ(CPicMng::PictureSizeOnMemoryByte(), 0);
+    const PicturePtr again = PictureOffMainThread(item);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Image().pixelColor(5, 5), QColor(10, 200, 30)) << "read from the file";
 }
 
 // An edited state whose picture is still held (a view showing it) is not written: that would

@@ -23,6 +23,8 @@
 #include "support/ImageCompare.h"
 #include "tasks/AutoUpdater.h"
 #include "tasks/CPicMng.h"
+#include "tasks/CPicture.h"
+#include "tasks/PictureMemoryMng.h"
 #include "tasks/FunctionTask.h"
 #include "tasks/TaskMng.h"
 #include "tasks/TaskMngTestSupport.h"
@@ -373,6 +375,91 @@ TEST_F(PVTPictureSourceTest, PrefetchedAndReleasedPicturesStayWhileTheBudgetHasR
     EXPECT_EQ(PVTPictureSource::KeptBytes(), kept0);
     // The picture the owner holds is untouched.
     EXPECT_EQ(taken->Width(), 1600);
+}
+
+// A picture the owner took is the owner's alone: the source keeps no reference of its own (so
+// that freeing the owner's copy frees the pixels), shares it while the owner holds it, and
+// decodes the file again once it has gone.
+TEST_F(PVTPictureSourceTest, ATakenPictureIsHeldByItsOwnerAlone) {
+    const FolderItem file = Write(QStringLiteral("t.jpg"), Encode(Pattern(640, 480), "jpeg"));
+    auto source = std::make_shared<PVTPictureSource>(file);
+    PicturePtr full = WaitOnWorker(source);
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full.use_count(), 1);
+    EXPECT_EQ(source->Full(), full) << "shared while the owner holds it";
+    EXPECT_TRUE(source->IsFullReady());
+
+    const std::weak_ptr<Picture> pixels = full;
+    full.reset();
+    EXPECT_TRUE(pixels.expired());
+    EXPECT_FALSE(source->IsFullReady());
+    EXPECT_EQ(source->FullStatus(), Status::Pending);
+    const PicturePtr again = WaitOnWorker(source);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(FirstPixelDifference(ReaderResult(file), again->Image()), "");
+}
+
+// A kept picture (prefetched, or released by its owner) is a picture the registry counts, and
+// under pressure its eviction pass drops it before the pictures in use, writing nothing; the
+// source then has no picture and decodes again when asked.
+TEST_F(PVTPictureSourceTest, AKeptPictureCountsInTheBudgetAndGoesFirstUnderPressure) {
+    const FolderItem file = Write(QStringLiteral("k.jpg"), Encode(Pattern(1000, 1000), "jpeg"));
+    const int64_t bytes = 1000LL * 1000 * 4;
+    const int64_t registered0 = CPicMng::PictureSizeOnMemoryByte();
+    const int64_t written0 = CPicMng::BytesWrittenToDisk();
+    const int64_t kept0 = PVTPictureSource::KeptBytes();
+    // Room for the kept picture, and the pass starts once a second picture comes.
+    CPicMng::SetMaxMemSizeByte(PictureMemoryMng::GetTotalAllocatedMemoryByte() + 2 * bytes + bytes / 8);
+    const auto mng = Manager(1);
+
+    for (const bool prefetched : {true, false}) {
+        SCOPED_TRACE(prefetched ? "prefetched" : "released");
+        auto source = std::make_shared<PVTPictureSource>(file);
+        if (prefetched) {
+            source->Prefetch(mng);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return source->IsFullReady(); }, kWaitMs));
+        } else {
+            const PicturePtr taken = WaitOnWorker(source);
+            ASSERT_NE(taken, nullptr);
+            source->ReleaseFull();  // the owner lets go of it
+            ASSERT_TRUE(source->IsFullReady());
+        }
+        EXPECT_EQ(CPicMng::PictureSizeOnMemoryByte() - registered0, bytes);
+        EXPECT_EQ(PVTPictureSource::KeptBytes() - kept0, bytes);
+
+        CPicture inUse(Picture::FromQImage(Pattern(1000, 1000)));
+        CPicMng::CheckFreeMem();
+        EXPECT_FALSE(source->IsFullReady()) << "the kept picture went first";
+        EXPECT_TRUE(inUse.IsOnMemory());
+        EXPECT_EQ(CPicMng::PictureSizeOnMemoryByte() - registered0, bytes) << "only the picture in use";
+        EXPECT_EQ(PVTPictureSource::KeptBytes(), kept0);
+        EXPECT_EQ(CPicMng::BytesWrittenToDisk(), written0);
+        EXPECT_NE(WaitOnWorker(source), nullptr);
+    }
+}
+
+// Free pixel buffers wait for the next decode only while the budget has room for them: under
+// pressure at most one stays.
+TEST_F(PVTPictureSourceTest, IdleBuffersBeyondTheBudgetAreGivenBack) {
+    std::vector<FolderItem> files;
+    for (int i = 0; i < 3; ++i)
+        files.push_back(Write(QStringLiteral("i%1.jpg").arg(i), Encode(Pattern(1250 + 40 * i, 1000), "jpeg")));
+    const auto decodeAndDrop = [&] {
+        std::vector<PicturePtr> pictures;
+        for (const FolderItem& f : files) {
+            auto source = std::make_shared<PVTPictureSource>(f);
+            pictures.push_back(WaitOnWorker(source));
+            ASSERT_NE(pictures.back(), nullptr);
+        }
+    };
+    decodeAndDrop();
+    EXPECT_GE(PVTPictureSource::PooledBufferCount(), 2) << "room: the buffers wait for the next decodes";
+
+    // Registered pictures fill the budget.
+    CPicMng::SetMaxMemSizeByte(CPicMng::kLeastMaxMemSize);
+    CPicture filler(Picture::FromQImage(Pattern(1500, 1500)));
+    decodeAndDrop();
+    EXPECT_LE(PVTPictureSource::PooledBufferCount(), 1);
 }
 
 // The pixels of a dropped picture are reused by the next picture of its size.

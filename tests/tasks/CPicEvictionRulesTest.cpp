@@ -113,6 +113,21 @@ TEST_F(CPicEvictionRulesTest, AReloadableEntryIsDroppedNotWritten) {
     EXPECT_EQ(CPicMng::BytesWrittenToDisk(), 4'040'000) << "the old newcomer and c";
 }
 
+// Among released entries a reloadable one goes first, whatever the order of registration: its
+// drop frees the memory without writing anything.
+TEST_F(CPicEvictionRulesTest, AReleasedReloadableEntryGoesBeforeAReleasedOneToWrite) {
+    RulesHandle a, b;
+    FillAndPass(a, b, [&] {
+        a->Release();
+        b->Release();
+        b->SetReloadable(true);
+    });
+    EXPECT_TRUE(b->Dropped());
+    EXPECT_TRUE(a->IsOnMemory()) << "dropping b was enough";
+    EXPECT_TRUE(CacheFiles().isEmpty());
+    EXPECT_EQ(CPicMng::BytesWrittenToDisk(), 0);
+}
+
 // Dropping a shared reloadable picture would free nothing either: it stays.
 TEST_F(CPicEvictionRulesTest, ASharedReloadableEntryStays) {
     RulesHandle a, b;

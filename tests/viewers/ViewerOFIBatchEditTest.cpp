@@ -60,7 +60,7 @@ protected:
     ViewerSandbox box;
     ScopedRecordingWindows windows;
     MessageRecorder messages;
-    const TaskPtr sentinel = std::make_shared<Task>();
+    const TaskPtr sentinel = std::make_shared<PicEditFlip>();  // the kept step is always an editing step
     QStringList optionsAsked;
     QString cancelOptionsOf;
 

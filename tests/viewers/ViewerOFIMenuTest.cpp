@@ -8,7 +8,7 @@
 
 #include "model/TavraPickUpFolder.h"
 #include "support/LogRows.h"
-#include "tasks/FunctionTask.h"
+#include "picedit/standins/PicEditFlip.h"
 #include "framework/MenuItem.h"
 #include "viewers/Menu.h"
 #include "viewers/MenuAccessors.h"
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ViewerOFIMenuTest, LastEditEnablesRepeating) {
-    MenuAccessors::SetLastActionStep(std::make_shared<FunctionTask>());
+    MenuAccessors::SetLastActionStep(std::make_shared<PicEditFlip>());
     ViewerOn(FolderWith(QStringLiteral("pics"), {"a.jpg"}), 1);
     MenuAccessors::SetLastActionStep(nullptr);
     EXPECT_TRUE(MenuOn("MPicLastAction"));

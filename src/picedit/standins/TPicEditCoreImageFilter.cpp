@@ -1,6 +1,9 @@
 #include "picedit/standins/TPicEditCoreImageFilter.h"
 
+#include <cstring>
 #include <utility>
+
+#include <QImage>
 
 #include "settings/ArchiveService.h"
 
@@ -26,7 +29,21 @@ PicturePtr TPicEditCoreImageFilter::RunPicEditTask(const PicturePtr& picture) {
         SetErrorCode(ErrNoDrawablePicture);
         return nullptr;
     }
-    m_filter->Apply(picture->Image());
+    QImage& image = picture->Image();
+    const QRect whole = image.rect();
+    const QRect area = QRect(m_area.Left, m_area.Top, m_area.Width, m_area.Height).intersected(whole);
+    if (m_area.Width <= 0 || m_area.Height <= 0 || area == whole) {
+        m_filter->Apply(image);
+        return picture;
+    }
+    if (area.isEmpty()) return picture;  // the area lies outside this picture: nothing to filter
+    QImage part = image.copy(area);
+    m_filter->Apply(part);
+    if (part.format() != image.format()) part = part.convertToFormat(image.format());
+    const std::size_t pixelBytes = std::size_t(image.depth() / 8);
+    for (int y = 0; y < part.height(); ++y)
+        std::memcpy(image.scanLine(area.top() + y) + std::size_t(area.left()) * pixelBytes, part.constScanLine(y),
+                    std::size_t(part.width()) * pixelBytes);
     return picture;
 }
 

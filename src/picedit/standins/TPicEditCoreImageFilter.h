@@ -10,6 +10,7 @@
 // Threads: the run on the worker that runs it; registration on any thread.
 #include <memory>
 
+#include "foundation/Coodinates.h"
 #include "picedit/PicEditTask.h"
 #include "picedit/standins/ZuCIFilter.h"
 
@@ -26,6 +27,9 @@ public:
     // The view the dialog previews in; null without one (and in every copy).
     KiriImgEditor* Editor() const { return m_editor; }
     std::shared_ptr<ZuCIFilter> Filter() const { return m_filter; }
+    // Set before the step is posted (main thread); read by the run.
+    Coodinates::sRect Area() const { return m_area; }
+    void SetArea(const Coodinates::sRect& area) { m_area = area; }
 
 protected:
     // The input picture filtered in place (the chain puts a copy before it); ErrNoDrawablePicture
@@ -42,4 +46,5 @@ private:
 
     KiriImgEditor* m_editor = nullptr;
     std::shared_ptr<ZuCIFilter> m_filter;
+    Coodinates::sRect m_area;
 };

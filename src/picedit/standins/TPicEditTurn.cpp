@@ -47,11 +47,12 @@ DictionaryPtr TPicEditTurn::ArchiveTask() {
     DictionaryPtr dict = NewDictionary();
     dict->SetValue(Variant(MarkerKey(QStringLiteral("TPicEditTurn"))), Variant(true));
     dict->SetValue(Variant("ParamDirection"), Variant(int32_t(ParamDirection)));
+    dict->SetValue(Variant("Name"), Variant(TaskName()));
     return dict;
 }
 
 void TPicEditTurn::InitTaskWithArchive(const DictionaryPtr& dict) {
     if (!HasMarker(dict, QStringLiteral("TPicEditTurn"))) return;
     ParamDirection = dict->Lookup(Variant("ParamDirection"), Variant(int32_t(0))).Int32Value() == 0 ? 0 : 1;
-    SetTaskName(TurnStepName(ParamDirection));
+    SetTaskName(dict->Lookup(Variant("Name"), Variant(TurnStepName(ParamDirection))).StringValue());
 }

@@ -2,7 +2,7 @@
 // Stand-in for the quarter-turn step of the picture editing subsystem: ParamDirection 0 turns
 // clockwise, 1 counter-clockwise. It answers a new picture and leaves its input as it was
 // (NOTAttachParam); asks for no settings (answers OK). Archived as "Class:TPicEditTurn" with its
-// direction, so copies (Task::Copy) turn the same way once RegisterArchiveClass ran.
+// direction and name, so copies (Task::Copy) turn the same way once RegisterArchiveClass ran.
 //
 // Threads: the run on the worker that runs it; registration on any thread.
 #include "picedit/NOTAttachParam.h"

@@ -1,0 +1,107 @@
+#pragma once
+// A picture window made as the registry makes one, with pictures of chosen pixels as its tabs,
+// for the tests of the window's editing and file commands. Edits and saves run on each item's own
+// queue; Drain waits until that queue is idle and the main thread took what it handed over.
+#include <QApplication>
+#include <QImage>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "foundation/ModMessage.h"
+#include "model/ProjectPictures.h"
+#include "panels/KiriImgViewEdit.h"
+#include "picedit/PicEditLastAction.h"
+#include "picedit/PicEditTask.h"
+#include "picturewindow/PVTDB.h"
+#include "picturewindow/PVTItem.h"
+#include "picturewindow/PVTPanel.h"
+#include "picturewindow/PVTPref.h"
+#include "picturewindow/PVTWindowFactory.h"
+#include "picturewindow/StackablePicture.h"
+#include "picturewindow/WinPVT.h"
+#include "support/Sandbox.h"
+#include "tasks/CPicMng.h"
+#include "tasks/TaskMng.h"
+
+class WinPVTCommandsFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CPicMng::InitCPicMngAt(box.Root());
+        CPicMng::SetMaxMemSizeByte(512LL * 1024 * 1024);
+        PVTPref::ResetPVTPref();
+        ProjectPictures::SetResourcesFolderForTesting(QStringLiteral(TAVRA_SOURCE_DIR "/resources"));
+        PVTDB::InitPVTDB();
+        m_previousMaker = PVTWindowFactory::Install({});
+        WinPVT::InstallFactory();
+        PicEditLastAction::Set(nullptr);
+    }
+    void TearDown() override {
+        PicEditTask::SetSettingsHook({});
+        ModMessage::SetResponder([](const MessageRequest&) { return QStringLiteral("保存しない"); });
+        for (const PVTItemPtr& item : items) Drain(item);
+        for (const QPointer<WinPVT>& w : windows)
+            if (w) delete w.data();
+        ModMessage::SetResponder({});
+        for (const PVTItemPtr& item : items) Drain(item);
+        items.clear();
+        PVTDB::ReleasePVTDB();
+        QCoreApplication::processEvents();
+        PVTWindowFactory::Install(std::move(m_previousMaker));
+        PicEditLastAction::Set(nullptr);
+        PVTPref::ResetPVTPref();
+        CPicMng::SetMaxMemSizeByte(CPicMng::kDefaultMaxMemSize);
+        CPicMng::InitCPicMngAt(FolderItem());
+    }
+
+    WinPVT& NewWindow() {
+        auto* made = dynamic_cast<WinPVT*>(PVTWindowFactory::MakeWindow());
+        EXPECT_NE(made, nullptr);
+        windows.push_back(made);
+        return *made;
+    }
+    // A registered item of a PNG file holding the image, as the window's new last tab.
+    PVTItemPtr AddImage(WinPVT& w, const QImage& image, const QString& name = QString()) {
+        const QString fileName = name.isEmpty() ? QStringLiteral("p%1.png").arg(++m_files) : name;
+        const FolderItem file = box.MakeFile(fileName);
+        EXPECT_TRUE(image.save(box.Path(fileName), "PNG"));
+        const PVTItemPtr item = PVTDB::NewPVTItem(file, Picture::FromQImage(image.convertToFormat(QImage::Format_ARGB32)));
+        EXPECT_TRUE(item);
+        w.Panel1()->AddItem(item);
+        items.push_back(item);
+        Settle();
+        return item;
+    }
+    PVTItemPtr AddPlain(WinPVT& w, int width, int height, QColor colour = QColor(90, 140, 200)) {
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(colour);
+        return AddImage(w, image);
+    }
+    static void Drain(const PVTItemPtr& item) {
+        if (!item) return;
+        QTRY_VERIFY_WITH_TIMEOUT(!item->Manager()->IsRunning(), 10000);
+        Settle();
+    }
+    static void Settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    // The picture the item's undo stack holds now.
+    static QImage Current(const PVTItemPtr& item) {
+        const StackablePicturePtr stack = item->PictureStack();
+        const PicturePtr picture = stack ? stack->Picture() : nullptr;
+        return picture ? picture->Image() : QImage();
+    }
+
+    Sandbox box;
+    std::vector<QPointer<WinPVT>> windows;
+    std::vector<PVTItemPtr> items;
+
+private:
+    PVTWindowFactory::Maker m_previousMaker;
+    int m_files = 0;
+};

@@ -1,0 +1,339 @@
+// The picture window's editing commands through a real window: flips and quarter turns posted to
+// the selected tab and kept for the repeat command, repeats posting fresh copies, dialogs that
+// cancel posting nothing, commands the step factory makes nothing for, Core Image filters within
+// the selection, undo and redo marking the picture edited only when the history moved, and crop
+// on a free and on a locked stack.
+#include <QColor>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "WinPVTCommandsFixture.h"
+#include "controls/ImgViewerStatus.h"
+#include "picedit/PicEditStepFactory.h"
+#include "picedit/standins/PicEditStandInStep.h"
+#include "picedit/standins/TPicEditCoreImageFilter.h"
+#include "picturewindow/WinPVTCommands.h"
+
+namespace {
+
+using Coodinates::sRect;
+using EditCommand = bool (*)(WinPVT&);
+
+// Every pixel its own colour: red = x, green = y.
+QImage EditGradient(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x * 10, y * 10, 77));
+    return image;
+}
+
+// Reference turns and flips, pixel by pixel.
+QImage EditTurnedClockwise(const QImage& in) {
+    QImage out(in.height(), in.width(), QImage::Format_ARGB32);
+    for (int y = 0; y < in.height(); ++y)
+        for (int x = 0; x < in.width(); ++x) out.setPixel(in.height() - 1 - y, x, in.pixel(x, y));
+    return out;
+}
+QImage EditTurnedCounterClockwise(const QImage& in) {
+    QImage out(in.height(), in.width(), QImage::Format_ARGB32);
+    for (int y = 0; y < in.height(); ++y)
+        for (int x = 0; x < in.width(); ++x) out.setPixel(y, in.width() - 1 - x, in.pixel(x, y));
+    return out;
+}
+QImage EditMirrored(const QImage& in, bool rows, bool columns) { return in.mirrored(columns, rows); }
+
+bool EditSamePixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if ((a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff)) return false;
+    return true;
+}
+
+void EditSetSelection(WinPVT& w, const sRect& selection) {
+    const std::shared_ptr<ImgViewerStatus> status = w.ImgView()->Status();
+    status->SelectionRect = selection;
+    w.ImgView()->SetStatus(status);
+    ASSERT_EQ(w.ImgView()->Selection(), selection);
+}
+
+class WinPVTEditCommandsTest : public WinPVTCommandsFixture {};
+
+// ---- Flips and quarter turns.
+
+struct EditGeometryCase {
+    const char* name;
+    EditCommand command;
+    int width, height;
+    std::function<QImage(const QImage&)> expected;
+    const char* caption;
+};
+
+class WinPVTGeometryTest : public WinPVTEditCommandsTest, public ::testing::WithParamInterface<EditGeometryCase> {};
+
+TEST_P(WinPVTGeometryTest, TheStepReachesTheSelectedPictureAndIsKeptForRepeat) {
+    const EditGeometryCase c = GetParam();
+    WinPVT& w = NewWindow();
+    const QImage original = EditGradient(c.width, c.height);
+    const PVTItemPtr other = AddPlain(w, 5, 5);
+    const PVTItemPtr item = AddImage(w, original);
+    ASSERT_EQ(w.CrItem(), item);
+    const uint64_t otherEdits = other->EditGeneration();
+
+    EXPECT_FALSE(c.command(w)) << "a posted step answers false";
+    Drain(item);
+    EXPECT_TRUE(EditSamePixels(Current(item), c.expected(original)));
+    EXPECT_TRUE(item->IsEditted());
+    EXPECT_FALSE(other->IsEditted()) << "only the selected tab is edited";
+    EXPECT_EQ(other->EditGeneration(), otherEdits);
+    ASSERT_TRUE(PicEditLastAction::Get());
+    EXPECT_EQ(PicEditLastAction::Caption(), QString::fromUtf8(c.caption));
+    // The view shows the edited picture once the chain put it back.
+    ASSERT_TRUE(w.ImgView()->Image());
+    EXPECT_TRUE(EditSamePixels(w.ImgView()->Image()->Image(), c.expected(original)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, WinPVTGeometryTest,
+    ::testing::Values(
+        EditGeometryCase{"MirrorSwapsTwoPixels", &WinPVTCommands::_MPicRefV_Action, 2, 1,
+                     [](const QImage& i) { return EditMirrored(i, false, true); }, "画像の反転"},
+        EditGeometryCase{"UpsideDown", &WinPVTCommands::_MPicRefH_Action, 3, 2,
+                     [](const QImage& i) { return EditMirrored(i, true, false); }, "画像の反転"},
+        EditGeometryCase{"TurnClockwise", &WinPVTCommands::_MPicTurnR_Action, 3, 2, EditTurnedClockwise, "画像の回転"},
+        EditGeometryCase{"TurnCounterClockwise", &WinPVTCommands::_MPicTurnL_Action, 3, 2, EditTurnedCounterClockwise,
+                     "画像の回転"}),
+    [](const ::testing::TestParamInfo<EditGeometryCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WinPVTEditCommandsTest, MirroringTwoByOneSwapsItsPixels) {
+    WinPVT& w = NewWindow();
+    QImage two(2, 1, QImage::Format_ARGB32);
+    two.setPixel(0, 0, qRgb(255, 0, 0));
+    two.setPixel(1, 0, qRgb(0, 0, 255));
+    const PVTItemPtr item = AddImage(w, two);
+    EXPECT_FALSE(WinPVTCommands::_MPicRefV_Action(w));
+    Drain(item);
+    const QImage now = Current(item);
+    ASSERT_EQ(now.size(), QSize(2, 1));
+    EXPECT_EQ(QColor(now.pixel(0, 0)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(now.pixel(1, 0)), QColor(255, 0, 0));
+}
+
+TEST_F(WinPVTEditCommandsTest, AQuarterTurnThenOneRepeatMakesAHalfTurnFromFreshCopies) {
+    WinPVT& w = NewWindow();
+    const QImage original = EditGradient(3, 2);
+    const PVTItemPtr item = AddImage(w, original);
+
+    EXPECT_FALSE(WinPVTCommands::_MPicTurnL_Action(w));
+    Drain(item);
+    EXPECT_EQ(Current(item).size(), QSize(2, 3));
+    EXPECT_EQ(PicEditLastAction::Caption(), QStringLiteral("画像の回転"));
+    const std::shared_ptr<PicEditTask> kept = PicEditLastAction::Get();
+
+    EXPECT_FALSE(WinPVTCommands::_MPicLastAction_Action(w));
+    Drain(item);
+    EXPECT_TRUE(EditSamePixels(Current(item), original.mirrored(true, true))) << "two quarter turns are a half turn";
+    EXPECT_EQ(PicEditLastAction::Get(), kept) << "the repeat keeps the kept step";
+    EXPECT_EQ(PicEditLastAction::Caption(), QStringLiteral("画像の回転"));
+    EXPECT_FALSE(kept->IsFinished()) << "the kept step itself never runs";
+
+    // Repeats post fresh copies: a cancel that reached the kept object does not carry over.
+    kept->ReqCancel();
+    EXPECT_FALSE(WinPVTCommands::_MPicLastAction_Action(w));
+    EXPECT_FALSE(WinPVTCommands::_MPicLastAction_Action(w));
+    Drain(item);
+    EXPECT_TRUE(EditSamePixels(Current(item), original)) << "four quarter turns give the picture back";
+}
+
+// ---- Dialogs and steps the factory does not make.
+
+// Makes a stand-in step with a settings dialog for the rotation.
+class EditRotateFactory : public PicEditStepFactory {
+public:
+    std::shared_ptr<PicEditTask> MakeRotate() override {
+        RegisterStepClasses();
+        return std::make_shared<PicEditStandInStep>(QStringLiteral("TPicEditRotate"), QStringLiteral("画像の回転"));
+    }
+};
+
+TEST_F(WinPVTEditCommandsTest, ACancelledDialogPostsNothingAndKeepsTheKeptStep) {
+    WinPVT& w = NewWindow();
+    const PVTItemPtr item = AddImage(w, EditGradient(3, 2));
+    ASSERT_FALSE(WinPVTCommands::_MPicRefV_Action(w));
+    Drain(item);
+    const std::shared_ptr<PicEditTask> kept = PicEditLastAction::Get();
+    const int32_t index = item->PictureStack()->CurrentIndex();
+    const uint64_t edits = item->EditGeneration();
+
+    const auto previous = PicEditStepFactory::Install(std::make_shared<EditRotateFactory>());
+    int asked = 0;
+    PicEditTask::SetSettingsHook([&](PicEditTask& step, const PicturePtr& picture) {
+        ++asked;
+        EXPECT_EQ(step.ClassName(), QStringLiteral("TPicEditRotate"));
+        EXPECT_TRUE(picture) << "the dialog previews the item's picture";
+        return false;
+    });
+    EXPECT_TRUE(WinPVTCommands::_MPicRotateWithAngle_Action(w));
+    Drain(item);
+    PicEditStepFactory::Install(previous);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(item->PictureStack()->CurrentIndex(), index);
+    EXPECT_EQ(item->EditGeneration(), edits) << "nothing was posted";
+    EXPECT_EQ(PicEditLastAction::Get(), kept);
+    EXPECT_EQ(PicEditLastAction::Caption(), QStringLiteral("画像の反転"));
+}
+
+TEST_F(WinPVTEditCommandsTest, CommandsWithoutAStepOrWithoutATabEndHandledAndChangeNothing) {
+    WinPVT& w = NewWindow();
+    // No tab: every step and Core Image command ends with true, undo and redo with false.
+    const struct {
+        EditCommand command;
+        bool result;
+    } empty[] = {
+        {&WinPVTCommands::_MPicRefV_Action, true},       {&WinPVTCommands::_MPicTurnR_Action, true},
+        {&WinPVTCommands::_MPicClop_Action, true},       {&WinPVTCommands::_EditUndo_Action, false},
+        {&WinPVTCommands::_EditRedo_Action, false},      {&WinPVTCommands::_MPicCIBloom_Action, true},
+        {&WinPVTCommands::_MPicResize_Action, true},     {&WinPVTCommands::_MPicLastAction_Action, false},
+    };
+    for (const auto& c : empty) EXPECT_EQ(c.command(w), c.result);
+    EXPECT_FALSE(PicEditLastAction::Get());
+    PicEditLastAction::Set(std::dynamic_pointer_cast<PicEditTask>(PicEditStepFactory::Current()->MakeTurn(true)));
+    EXPECT_TRUE(WinPVTCommands::_MPicLastAction_Action(w)) << "a kept step without a tab";
+
+    // The stand-in factory makes no rotation, resize, colour or custom filter: nothing is posted.
+    const PVTItemPtr item = AddImage(w, EditGradient(3, 2));
+    const uint64_t edits = item->EditGeneration();
+    for (EditCommand command : {&WinPVTCommands::_MPicRotateWithAngle_Action, &WinPVTCommands::_MPicResize_Action,
+                            &WinPVTCommands::_MPicColorHSV_Action, &WinPVTCommands::_MPicFilterEdit_Action})
+        EXPECT_TRUE(command(w));
+    EXPECT_TRUE(WinPVTCommands::_MPicFilterItem_Action(w, 0)) << "the template member holds no filter";
+    EXPECT_TRUE(WinPVTCommands::_MPicPluginItem_Action(w, 0)) << "the template member holds no plug-in";
+    Drain(item);
+    EXPECT_EQ(item->EditGeneration(), edits);
+    EXPECT_FALSE(item->IsEditted());
+    EXPECT_EQ(PicEditLastAction::Caption(), QStringLiteral("画像の回転"));
+}
+
+// ---- Core Image filters.
+
+struct EditAreaCase {
+    const char* name;
+    sRect selection;
+    QRect changed;  // the part that is filtered (inverted by the stand-in filter)
+};
+
+class WinPVTCoreImageTest : public WinPVTEditCommandsTest, public ::testing::WithParamInterface<EditAreaCase> {};
+
+TEST_P(WinPVTCoreImageTest, TheFilterChangesTheSelectionCapturedWhenPosted) {
+    const EditAreaCase c = GetParam();
+    WinPVT& w = NewWindow();
+    const QImage original = EditGradient(6, 5);
+    const PVTItemPtr item = AddImage(w, original);
+    EditSetSelection(w, c.selection);
+
+    EXPECT_TRUE(WinPVTCommands::_MPicCIGaussianBlur_Action(w)) << "Core Image commands always answer true";
+    // The selection changes after posting: the step works on what was selected then.
+    EditSetSelection(w, sRect{0, 0, 1, 1});
+    Drain(item);
+    const QImage now = Current(item);
+    ASSERT_EQ(now.size(), original.size());
+    for (int y = 0; y < now.height(); ++y)
+        for (int x = 0; x < now.width(); ++x) {
+            const QRgb before = original.pixel(x, y) & 0xffffff;
+            const QRgb expected = c.changed.contains(x, y) ? (~before & 0xffffff) : before;
+            ASSERT_EQ(now.pixel(x, y) & 0xffffff, expected) << x << "," << y;
+        }
+    EXPECT_EQ(PicEditLastAction::Caption(), QStringLiteral("フィルタ：ぼかし"));
+    const auto kept = std::dynamic_pointer_cast<TPicEditCoreImageFilter>(PicEditLastAction::Get());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Editor(), nullptr) << "the kept copy holds no view";
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, WinPVTCoreImageTest,
+                         ::testing::Values(EditAreaCase{"NoSelection", sRect{}, QRect(0, 0, 6, 5)},
+                                           EditAreaCase{"WholePicture", sRect{0, 0, 6, 5}, QRect(0, 0, 6, 5)},
+                                           EditAreaCase{"Part", sRect{1, 2, 3, 2}, QRect(1, 2, 3, 2)}),
+                         [](const ::testing::TestParamInfo<EditAreaCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WinPVTEditCommandsTest, ACancelledFilterDialogPostsNothing) {
+    WinPVT& w = NewWindow();
+    const PVTItemPtr item = AddImage(w, EditGradient(3, 2));
+    PicEditTask::SetSettingsHook([](PicEditTask&, const PicturePtr&) { return false; });
+    EXPECT_TRUE(WinPVTCommands::_MPicCIEdges_Action(w));
+    Drain(item);
+    EXPECT_FALSE(item->IsEditted());
+    EXPECT_FALSE(PicEditLastAction::Get());
+}
+
+// ---- Undo, redo and crop.
+
+TEST_F(WinPVTEditCommandsTest, CropCutsTheSelectionAndUndoBringsTheWholePictureBack) {
+    WinPVT& w = NewWindow();
+    const QImage original = EditGradient(100, 100);
+    const PVTItemPtr item = AddImage(w, original);
+    EditSetSelection(w, sRect{10, 20, 30, 40});
+
+    EXPECT_FALSE(WinPVTCommands::_MPicClop_Action(w));
+    const QImage cropped = Current(item);
+    ASSERT_EQ(cropped.size(), QSize(30, 40));
+    EXPECT_TRUE(EditSamePixels(cropped, original.copy(10, 20, 30, 40)));
+    EXPECT_TRUE(item->IsEditted());
+    ASSERT_TRUE(w.ImgView()->Image());
+    EXPECT_EQ(w.ImgView()->Image()->Image().size(), QSize(30, 40));
+    EXPECT_EQ(w.ImgView()->Selection().Width, 0) << "the view drops its selection";
+
+    EXPECT_FALSE(WinPVTCommands::_EditUndo_Action(w));
+    EXPECT_TRUE(EditSamePixels(Current(item), original));
+    EXPECT_EQ(w.ImgView()->Image()->Image().size(), QSize(100, 100));
+    EXPECT_FALSE(WinPVTCommands::_EditRedo_Action(w));
+    EXPECT_EQ(w.ImgView()->Image()->Image().size(), QSize(30, 40));
+}
+
+TEST_F(WinPVTEditCommandsTest, CropChangesNothingOnALockedStackOrWithoutASelection) {
+    WinPVT& w = NewWindow();
+    const PVTItemPtr item = AddImage(w, EditGradient(20, 10));
+    const StackablePicturePtr stack = item->PictureStack();
+    ASSERT_TRUE(stack);
+
+    EditSetSelection(w, sRect{2, 2, 0, 5});
+    EXPECT_TRUE(WinPVTCommands::_MPicClop_Action(w)) << "a selection 0 pixels wide";
+
+    EditSetSelection(w, sRect{2, 2, 5, 5});
+    const int32_t key = stack->Lock();
+    ASSERT_NE(key, 0);
+    EXPECT_TRUE(WinPVTCommands::_MPicClop_Action(w));
+    EXPECT_EQ(stack->CurrentIndex(), 0);
+    EXPECT_EQ(Current(item).size(), QSize(20, 10));
+    EXPECT_EQ(w.ImgView()->Image()->Image().size(), QSize(20, 10)) << "the view shows what the stack holds";
+    EXPECT_FALSE(item->IsEditted());
+    stack->UnLock(key);
+}
+
+TEST_F(WinPVTEditCommandsTest, UndoAndRedoMarkThePictureEditedOnlyWhenTheHistoryMoved) {
+    WinPVT& w = NewWindow();
+    const PVTItemPtr item = AddImage(w, EditGradient(4, 4));
+    EXPECT_FALSE(WinPVTCommands::_EditUndo_Action(w)) << "at the oldest state";
+    EXPECT_FALSE(WinPVTCommands::_EditRedo_Action(w)) << "at the newest state";
+    EXPECT_FALSE(item->IsEditted());
+
+    const StackablePicturePtr stack = item->PictureStack();
+    stack->Save();
+    stack->ChangePicture(Picture::FromQImage(EditGradient(2, 2)));
+    EXPECT_FALSE(WinPVTCommands::_EditUndo_Action(w));
+    EXPECT_TRUE(item->IsEditted());
+    EXPECT_EQ(stack->CurrentIndex(), 0);
+    EXPECT_EQ(w.ImgView()->Image()->Image().size(), QSize(4, 4));
+
+    // While an edit holds the stack, the refused redo still shows what the stack holds.
+    const int32_t key = stack->Lock();
+    EXPECT_FALSE(WinPVTCommands::_EditRedo_Action(w));
+    EXPECT_EQ(stack->CurrentIndex(), 0);
+    EXPECT_EQ(w.ImgView()->Image()->Image().size(), QSize(4, 4));
+    stack->UnLock(key);
+}
+
+}  // namespace

@@ -1,0 +1,321 @@
+// The picture window's file commands through a real window: the save dialog's folder and
+// suggested name and the save under the chosen name, closing an edited only tab with
+// "キャンセル" (asked once), the favourites on a fresh profile (made when missing, a file listed
+// once), the file information toggle, and printing one landscape picture turned on a portrait
+// PDF page, read back.
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+
+#if __has_include(<QtPdf/QPdfDocument>)
+#include <QtPdf/QPdfDocument>
+#define TAVRA_TEST_READS_PDF 1
+#endif
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "WinPVTCommandsFixture.h"
+#include "model/ModelRegistry.h"
+#include "model/TavraFile.h"
+#include "model/TavraPickUpFolder.h"
+#include "picturewindow/WinPVTCommands.h"
+#include "picturewindow/WinPVTFileDialogs.h"
+#include "picturewindow/standins/PicturePagePrinter.h"
+#include "settings/AppPref.h"
+#include "settings/SpFolders.h"
+#include "support/MessageRecorder.h"
+#include "support/ScopedEnv.h"
+#include "viewers/standins/FileInfoViewerMng.h"
+
+namespace {
+
+// Scripts the two dialogs: records what the save dialog was given and answers with `chosen`
+// (null: cancel); the print dialog answers `print` after pointing the printer at `pdf`.
+class FileScriptedDialogs {
+public:
+    FileScriptedDialogs() {
+        WinPVTFileDialogs::Provider provider;
+        provider.SaveAs = [this](QWidget*, const FolderItem& folder, const QString& name) {
+            ++saveAsked;
+            askedFolder = folder;
+            suggested = name;
+            return chosen;
+        };
+        provider.Print = [this](QWidget*, QPrinter& printer) {
+            ++printAsked;
+            if (!print) return false;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            printer.setPageOrientation(QPageLayout::Portrait);
+            return true;
+        };
+        m_previous = WinPVTFileDialogs::SetProvider(provider);
+    }
+    ~FileScriptedDialogs() { WinPVTFileDialogs::SetProvider(m_previous); }
+
+    FolderItem chosen;
+    bool print = true;
+    QString pdf;
+    int saveAsked = 0;
+    int printAsked = 0;
+    FolderItem askedFolder;
+    QString suggested;
+
+private:
+    WinPVTFileDialogs::Provider m_previous;
+};
+
+class WinPVTFileCommandsTest : public WinPVTCommandsFixture {
+protected:
+    FileScriptedDialogs dialogs;
+};
+
+// ---- Save as.
+
+struct FileSuggestionCase {
+    const char* name;
+    const char* fileName;
+    std::vector<const char*> present;
+    const char* suggested;
+};
+
+class WinPVTSaveAsSuggestionTest : public WinPVTFileCommandsTest,
+                                   public ::testing::WithParamInterface<FileSuggestionCase> {};
+
+TEST_P(WinPVTSaveAsSuggestionTest, TheDialogOpensBesideTheFileOnAFreeName) {
+    const FileSuggestionCase c = GetParam();
+    for (const char* name : c.present) box.MakeFile(QStringLiteral("pics/") + QString::fromUtf8(name), "x");
+    WinPVT& w = NewWindow();
+    const PVTItemPtr item = AddImage(w, QImage(4, 3, QImage::Format_ARGB32), QStringLiteral("pics/") + QString::fromUtf8(c.fileName));
+    EXPECT_TRUE(WinPVTCommands::_FileSaveSeveAs_Action(w)) << "a cancelled dialog answers true";
+    EXPECT_EQ(dialogs.saveAsked, 1);
+    EXPECT_EQ(dialogs.askedFolder, box.Item(QStringLiteral("pics")));
+    EXPECT_EQ(dialogs.suggested, QString::fromUtf8(c.suggested));
+    EXPECT_EQ(item->FolderItem(), box.Item(QStringLiteral("pics/") + QString::fromUtf8(c.fileName)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, WinPVTSaveAsSuggestionTest,
+    ::testing::Values(FileSuggestionCase{"Photo", "photo.jpg", {}, "photo_2.jpg"},
+                      FileSuggestionCase{"PhotoTwoTaken", "photo.jpg", {"photo_2.jpg"}, "photo_3.jpg"},
+                      FileSuggestionCase{"NoExtension", "README", {}, "README_2"},
+                      FileSuggestionCase{"Japanese", "写真.png", {}, "写真_2.png"}),
+    [](const ::testing::TestParamInfo<FileSuggestionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WinPVTFileCommandsTest, SaveAsWritesTheChosenFileWhichTheNextSaveWrites) {
+    WinPVT& w = NewWindow();
+    QImage red(6, 4, QImage::Format_ARGB32);
+    red.fill(QColor(220, 10, 10));
+    const PVTItemPtr item = AddImage(w, red, QStringLiteral("photo.png"));
+    const QByteArray originalBytes = [&] {
+        QFile f(box.Path(QStringLiteral("photo.png")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    dialogs.chosen = box.Item(QStringLiteral("copy.png"));
+    EXPECT_FALSE(WinPVTCommands::_FileSaveSeveAs_Action(w));
+    Drain(item);
+    EXPECT_EQ(item->FolderItem(), box.Item(QStringLiteral("copy.png")));
+    QImageReader reader(box.Path(QStringLiteral("copy.png")));
+    EXPECT_EQ(reader.format(), QByteArray("png"));
+    EXPECT_EQ(reader.size(), QSize(6, 4));
+
+    // Then a flip and a save: the chosen file changes, the first file stays as it was.
+    ASSERT_FALSE(WinPVTCommands::_MPicTurnR_Action(w));
+    Drain(item);
+    EXPECT_TRUE(WinPVTCommands::_FileSaveSeve_Action(w));
+    Drain(item);
+    EXPECT_FALSE(item->IsEditted());
+    EXPECT_EQ(QImageReader(box.Path(QStringLiteral("copy.png"))).size(), QSize(4, 6));
+    QFile first(box.Path(QStringLiteral("photo.png")));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), originalBytes);
+}
+
+TEST_F(WinPVTFileCommandsTest, WithoutATabNoDialogIsShown) {
+    WinPVT& w = NewWindow();
+    EXPECT_TRUE(WinPVTCommands::_FileSaveSeveAs_Action(w));
+    EXPECT_TRUE(WinPVTCommands::_FileSaveSeve_Action(w));
+    EXPECT_TRUE(WinPVTCommands::_FilePrintPic_Action(w));
+    EXPECT_TRUE(WinPVTCommands::_FileAddtoFavorite_Action(w));
+    EXPECT_EQ(dialogs.saveAsked, 0);
+    EXPECT_EQ(dialogs.printAsked, 0);
+}
+
+// ---- Closing the only, edited tab.
+
+TEST_F(WinPVTFileCommandsTest, ClosingTheOnlyEditedTabWithCancelAsksOnceAndKeepsTheWindow) {
+    WinPVT& w = NewWindow();
+    const PVTItemPtr item = AddImage(w, QImage(3, 3, QImage::Format_ARGB32));
+    ASSERT_FALSE(WinPVTCommands::_MPicRefV_Action(w));
+    Drain(item);
+    ASSERT_TRUE(item->IsEditted());
+    MessageRecorder answers;
+    answers.answer = QStringLiteral("キャンセル");
+    EXPECT_FALSE(WinPVTCommands::_FileClose_Action(w));
+    Settle();
+    EXPECT_EQ(answers.CountHolding(QStringLiteral("は編集されています")), 1);
+    ASSERT_FALSE(windows.front().isNull()) << "the window stays";
+    EXPECT_EQ(w.Panel1()->Count(), 1);
+}
+
+// ---- Favourites.
+
+class WinPVTFavoritesTest : public WinPVTFileCommandsTest {
+protected:
+    void SetUp() override {
+        WinPVTFileCommandsTest::SetUp();
+        env.Set("XDG_CONFIG_HOME", box.Path(QStringLiteral("config")));
+        env.Set("XDG_DATA_HOME", box.Path(QStringLiteral("data")));
+        box.MakeFolder(QStringLiteral("config"));
+        SpFolders::ReleaseKeptFolders();
+        AppPref::ReleaseAppPref();
+        AppPref::InitAppPref();
+        ModelRegistry::RegisterArchiveClasses();
+        ModelRegistry::InstallFolderFactory();
+    }
+    void TearDown() override {
+        SpFolders::ReleaseKeptFolders();
+        AppPref::ReleaseAppPref();
+        WinPVTFileCommandsTest::TearDown();
+    }
+    FolderItem PickupFile() const {
+        return box.Item(QStringLiteral("config/com.korvane.tavra4/お気に入り.pickup"));
+    }
+    // The paths the favourites pickup lists.
+    static std::vector<QByteArray> Listed() {
+        std::vector<QByteArray> paths;
+        const std::shared_ptr<TavraPickUpFolder> fav = SpFolders::Favorite();
+        for (int32_t i = 1; fav && i <= fav->Count(); ++i)
+            if (const TavraFilePtr f = fav->GetContentsAtNum(i)) paths.push_back(f->GetFolderItem().NativePathBytes());
+        return paths;
+    }
+    ScopedEnv env;
+};
+
+TEST_F(WinPVTFavoritesTest, AFreshProfileGetsItsFavouritesFileAndAFileIsListedOnce) {
+    ASSERT_FALSE(PickupFile().Exists());
+    WinPVT& w = NewWindow();
+    const PVTItemPtr item = AddImage(w, QImage(3, 3, QImage::Format_ARGB32), QStringLiteral("fav.png"));
+    MessageRecorder answers;
+    EXPECT_FALSE(WinPVTCommands::_FileAddtoFavorite_Action(w));
+    EXPECT_TRUE(PickupFile().Exists());
+    EXPECT_EQ(Listed(), std::vector<QByteArray>{item->FolderItem().NativePathBytes()});
+    EXPECT_FALSE(WinPVTCommands::_FileAddtoFavorite_Action(w));
+    EXPECT_EQ(Listed().size(), 1u) << "a file already listed is skipped";
+    EXPECT_TRUE(answers.Requests().empty());
+
+    // The favourites file removed meanwhile is made again.
+    ASSERT_TRUE(QFile::remove(PickupFile().NativePath()));
+    EXPECT_FALSE(WinPVTCommands::_FileAddtoFavorite_Action(w));
+    EXPECT_TRUE(PickupFile().Exists());
+    EXPECT_EQ(Listed(), std::vector<QByteArray>{item->FolderItem().NativePathBytes()});
+}
+
+TEST_F(WinPVTFavoritesTest, AMissingPictureFileIsToldAndNotListed) {
+    WinPVT& w = NewWindow();
+    AddImage(w, QImage(3, 3, QImage::Format_ARGB32), QStringLiteral("gone.png"));
+    ASSERT_TRUE(QFile::remove(box.Path(QStringLiteral("gone.png"))));
+    MessageRecorder answers;
+    EXPECT_TRUE(WinPVTCommands::_FileAddtoFavorite_Action(w));
+    EXPECT_EQ(answers.CountHolding(QStringLiteral("ファイルが見つかりません")), 1);
+    EXPECT_TRUE(Listed().empty());
+}
+
+TEST_F(WinPVTFavoritesTest, TheFileInformationCommandTogglesTheSharedChoice) {
+    WinPVT& w = NewWindow();
+    const bool before = FileInfoViewerMng::FInfoViewer_GetVisible();
+    EXPECT_FALSE(WinPVTCommands::_FileInfo_Action(w));
+    EXPECT_EQ(FileInfoViewerMng::FInfoViewer_GetVisible(), !before);
+    EXPECT_FALSE(WinPVTCommands::_FileInfo_Action(w));
+    EXPECT_EQ(FileInfoViewerMng::FInfoViewer_GetVisible(), before);
+}
+
+// ---- Printing.
+
+TEST(PicturePagePrinterPlace, APictureTurnsOnlyWhenItsOrientationDiffersFromTheCell) {
+    const struct {
+        int w, h;
+        QRect cell;
+        bool turn;
+        double maxScale;
+        bool turned;
+        QRect target;
+    } cases[] = {
+        {400, 200, QRect(0, 0, 100, 200), true, 0, true, QRect(0, 0, 100, 200)},
+        {400, 200, QRect(0, 0, 100, 200), false, 0, false, QRect(0, 75, 100, 50)},
+        {200, 400, QRect(0, 0, 100, 200), true, 0, false, QRect(0, 0, 100, 200)},
+        {40, 20, QRect(0, 0, 1000, 2000), true, 2.0, true, QRect(480, 960, 40, 80)},
+    };
+    for (const auto& c : cases) {
+        const PicturePagePrinter::Placement p = PicturePagePrinter::Place(c.w, c.h, c.cell, c.turn, c.maxScale);
+        EXPECT_EQ(p.turned, c.turned) << c.w << "x" << c.h;
+        EXPECT_EQ(p.target, c.target) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(WinPVTFileCommandsTest, ALandscapePictureIsPrintedTurnedOnOnePortraitPage) {
+    WinPVT& w = NewWindow();
+    // Left half red, right half blue.
+    QImage landscape(600, 300, QImage::Format_ARGB32);
+    landscape.fill(QColor(255, 0, 0));
+    for (int y = 0; y < 300; ++y)
+        for (int x = 300; x < 600; ++x) landscape.setPixel(x, y, qRgb(0, 0, 255));
+    AddImage(w, landscape);
+
+    dialogs.print = false;
+    dialogs.pdf = box.Path(QStringLiteral("cancelled.pdf"));
+    EXPECT_TRUE(WinPVTCommands::_FilePrintPic_Action(w));
+    EXPECT_FALSE(QFile::exists(dialogs.pdf)) << "a cancelled print dialog prints nothing";
+
+    dialogs.print = true;
+    dialogs.pdf = box.Path(QStringLiteral("page.pdf"));
+    EXPECT_TRUE(WinPVTCommands::_FilePrintPic_Action(w));
+    ASSERT_TRUE(QFile::exists(dialogs.pdf));
+#ifdef TAVRA_TEST_READS_PDF
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(dialogs.pdf), QPdfDocument::Error::None);
+    ASSERT_EQ(pdf.pageCount(), 1);
+    const QSizeF points = pdf.pagePointSize(0);
+    EXPECT_GT(points.height(), points.width()) << "a portrait page";
+    const QImage rendered = pdf.render(0, QSize(210, 297));
+    ASSERT_FALSE(rendered.isNull());
+    // The renderer leaves the paper transparent: lay it on white.
+    QImage page(rendered.size(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.drawImage(0, 0, rendered);
+    }
+    // The picture's extent on the page and the colours at its top and bottom.
+    QRect ink;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() < 200 || c.green() < 200 || c.blue() < 200) ink |= QRect(x, y, 1, 1);
+        }
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GT(ink.height(), ink.width() * 3 / 2) << "the landscape picture stands upright on the page";
+    const QColor top = page.pixelColor(ink.center().x(), ink.top() + ink.height() / 4);
+    const QColor bottom = page.pixelColor(ink.center().x(), ink.bottom() - ink.height() / 4);
+    EXPECT_GT(top.red(), 200) << "turned clockwise: the left half is on top";
+    EXPECT_LT(top.blue(), 60);
+    EXPECT_GT(bottom.blue(), 200);
+    EXPECT_LT(bottom.red(), 60);
+#else
+    // Without Qt PDF: the file holds one page whose media box is portrait.
+    QFile file(dialogs.pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page ") + bytes.count("/Type /Page/"), 1);
+#endif
+}
+
+}  // namespace
