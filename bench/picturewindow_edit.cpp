@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchEventLoop.h"
 #include "BenchTargets.h"
 #include "controls/ImgViewerStatus.h"
 #include "controls/KiriImgView.h"
@@ -60,16 +61,6 @@ QImage editBenchPhoto() {
     return image;
 }
 
-bool editBenchRunUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 void editBenchSelect(WinPVT& w, const Coodinates::sRect& selection) {
     const std::shared_ptr<ImgViewerStatus> status = w.ImgView()->Status();
     status->SelectionRect = selection;
@@ -82,7 +73,7 @@ double editBenchPainted(EditBenchApp& app, const std::function<void()>& command)
     QElapsedTimer clock;
     clock.start();
     command();
-    if (!editBenchRunUntil([&] { return app.paints > before; }, 5000)) return -1;
+    if (!bench::RunEventsUntil([&] { return app.paints > before; }, 5000)) return -1;
     return clock.nsecsElapsed() / 1e6;
 }
 
@@ -118,8 +109,8 @@ int main(int argc, char** argv) {
     const PVTItemPtr item = PVTDB::NewPVTItem(FolderItem(path), Picture::FromQImage(photo));
     if (!item) return 1;
     window->Panel1()->AddItem(item);
-    editBenchRunUntil([&] { return window->ImgView()->Image() != nullptr; }, 5000);
-    editBenchRunUntil([] { return false; }, 200);
+    bench::RunEventsUntil([&] { return window->ImgView()->Image() != nullptr; }, 5000);
+    bench::RunEventsUntil([] { return false; }, 200);
 
     std::printf("\nresult in hand after the command, %d rounds, ms (target <= %.0f ms):\n", rounds, kTargetMs);
     std::vector<double> copies, crops, undos;

@@ -25,6 +25,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchEventLoop.h"
 #include "BenchTargets.h"
 #include "controls/KiriImgView.h"
 #include "foundation/ModMessage.h"
@@ -82,17 +83,6 @@ bool firstPaintWrite(const QImage& image, const QString& path, bool progressive)
     return false;
 }
 
-// Runs the event loop until done() or the timeout; false on timeout.
-bool firstPaintRunUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 WinPVT* firstPaintLastWindow() {
     const int32_t strips = PVTDB::PVTDB_CountPanel();
     if (strips < 1) return nullptr;
@@ -110,7 +100,7 @@ void closeAllWindows() {
         if (!strip || !strip->StripWindow() || !strip->StripWindow()->CloseWindow()) break;
         QCoreApplication::processEvents();
     }
-    firstPaintRunUntil([] { return false; }, 50);
+    bench::RunEventsUntil([] { return false; }, 50);
 }
 
 }  // namespace
@@ -160,7 +150,7 @@ int main(int argc, char** argv) {
             };
             clock.start();
             opener->AddTask(std::make_shared<PVT_TOpenImgOnDef>(FList(FolderItem(path))));
-            const bool done = firstPaintRunUntil([&] { return fullMs >= 0; }, 20000);
+            const bool done = bench::RunEventsUntil([&] { return fullMs >= 0; }, 20000);
             app.onPaint = nullptr;
             const bool met = done && firstMs >= 0 && firstMs <= 150.0;
             std::printf("  %-12s first frame %7.1f ms (%s)  full picture %7.1f ms  %s\n",
@@ -178,7 +168,7 @@ int main(int argc, char** argv) {
     for (const QString& path : tabs) files.AddFile(FolderItem(path));
     opener->AddTask(std::make_shared<PVT_TOpenImgOnDef>(files));
     WinPVT* window = nullptr;
-    if (!firstPaintRunUntil(
+    if (!bench::RunEventsUntil(
             [&] {
                 window = firstPaintLastWindow();
                 return window && window->Panel1() && PVTDB::PVTDB_CountItemOnPanel(window->Panel1()) == int32_t(tabs.size()) &&
@@ -189,7 +179,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Let the last tab's neighbours warm (if the window prefetches them).
-    firstPaintRunUntil([] { return false; }, 1500);
+    bench::RunEventsUntil([] { return false; }, 1500);
     std::printf("\narrow-key switches in a window of 5 tabs, budget of 3 pictures (targets: prefetched <= 30 ms to the\n"
                 "full picture, else <= 100 ms to the reduced one):\n");
     std::vector<double> fullTimes;
@@ -210,7 +200,7 @@ int main(int argc, char** argv) {
         QCoreApplication::sendEvent(window, &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &release);
-        const bool painted = firstPaintRunUntil([&] { return shownMs >= 0; }, 5000);
+        const bool painted = bench::RunEventsUntil([&] { return shownMs >= 0; }, 5000);
         app.onPaint = nullptr;
         if (!painted) {
             std::printf("  switch %2d: no new picture painted within 5 s\n", i + 1);
@@ -222,8 +212,8 @@ int main(int argc, char** argv) {
         std::printf("  switch %2d: %7.1f ms to the %s picture  %s\n", i + 1, shownMs, shownFull ? "full" : "reduced",
                     bench::Verdict(met));
         // The user looks at the picture a moment: the full picture and the neighbours come in.
-        firstPaintRunUntil([&] { return isFull(view); }, 5000);
-        firstPaintRunUntil([] { return false; }, 1500);
+        bench::RunEventsUntil([&] { return isFull(view); }, 5000);
+        bench::RunEventsUntil([] { return false; }, 1500);
     }
     std::printf("median: %.1f ms to a full picture (%zu switches), %.1f ms to a reduced one (%zu switches)\n",
                 bench::Median(fullTimes), fullTimes.size(), bench::Median(reducedTimes), reducedTimes.size());

@@ -288,6 +288,12 @@ PicturePtr KiriImgView::SelectionImage() const {
     // A stand-in has not the pixels the selection names.
     if (!_Image || IsStandIn() || SelectionRect.Width < 1 || SelectionRect.Height < 1) return nullptr;
     const sRect& s = SelectionRect;
+    // A picture's own pixels are opaque (transparency lives in its mask): without a mask, and with
+    // the selection inside the picture, the part is a plain copy, with no blend over white and no
+    // intermediate copy (a crop of a 24-megapixel picture would otherwise spend most of its time here).
+    if (!_Image->HasMask() && s.Left >= 0 && s.Top >= 0 && s.Left + s.Width <= _Image->Width() &&
+        s.Top + s.Height <= _Image->Height())
+        return _Image->CopyRect(s.Left, s.Top, s.Width, s.Height);
     PicturePtr copy = Picture::New(s.Width, s.Height, 32);
     if (!copy) return nullptr;
     // Only the selected part is read: the same pixels as the whole picture drawn at (-left, -top).

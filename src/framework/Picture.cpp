@@ -138,13 +138,21 @@ PicturePtr Picture::NewVeil(int width, int height, Color color, int maskLevel) {
 PicturePtr Picture::CopyRect(int x, int y, int w, int h) const {
     if (IsNull() || w < 1 || h < 1) return nullptr;
     try {
-        auto pic = std::make_shared<Picture>(w, h, m_isMask);
-        if (pic->IsNull()) return nullptr;
-        // QImage::copy fills the part outside the source with 0: repaint it as white (and, for the
-        // mask, transparent) by copying only the overlap.
         const QRect overlap = QRect(x, y, w, h).intersected(m_image.rect());
-        if (m_isMask) pic->m_image.fill(255);
-        if (!overlap.isEmpty()) {
+        std::shared_ptr<Picture> pic;
+        if (overlap == QRect(x, y, w, h)) {
+            // Wholly inside: one copy of the pixels, nothing to paint first.
+            pic = std::make_shared<Picture>(0, 0, m_isMask);
+            pic->m_image = m_image.copy(overlap);
+            if (pic->IsNull()) return nullptr;
+        } else {
+            pic = std::make_shared<Picture>(w, h, m_isMask);
+            if (pic->IsNull()) return nullptr;
+            // QImage::copy fills the part outside the source with 0: repaint it as white (and, for
+            // the mask, transparent) by copying only the overlap.
+            if (m_isMask) pic->m_image.fill(255);
+        }
+        if (!overlap.isEmpty() && overlap != QRect(x, y, w, h)) {
             QPainter p(&pic->m_image);
             p.setCompositionMode(QPainter::CompositionMode_Source);
             p.drawImage(overlap.topLeft() - QPoint(x, y), m_image, overlap);

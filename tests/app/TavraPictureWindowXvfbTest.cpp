@@ -19,20 +19,13 @@
 
 #include "support/ProgramRunEnvironment.h"
 #include "support/Sandbox.h"
+#include "support/XvfbWindowScript.h"
 
 namespace {
 
 // Waits are bounded polls. Prints PHOTOWIN, PHOTOSIZE w h (the picture window's size), SECOND
 // <status>, OTHERWIN, FOLDERWIN and INSIDEWIN.
 const char* const kPictureWindowScript = R"SH(
-window_named() {
-  xwininfo -root -tree 2>/dev/null | grep -F -- "\"$1 — タヴラ\"" | awk '{print $1}' | head -n 1
-}
-wait_window() {
-  w=""; i=0
-  while [ -z "$w" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); w=$(window_named "$1"); done
-  echo "$w"
-}
 cd "$PICTURES"
 "$TAVRA_EXE" photo.png >"$TAVRA_LOG" 2>&1 &
 pid=$!
@@ -95,9 +88,10 @@ TEST(TavraPictureWindowXvfbTest, PicturesFromTheCommandLineAHandOverAndAFolderWi
     QProcess xvfb;
     xvfb.setProcessEnvironment(env);
     xvfb.setProcessChannelMode(QProcess::MergedChannels);
+    const QString script = QString::fromUtf8(kXvfbWindowFunctions) + QString::fromUtf8(kPictureWindowScript);
     xvfb.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
                                             QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("sh"),
-                                            QStringLiteral("-c"), QString::fromUtf8(kPictureWindowScript)});
+                                            QStringLiteral("-c"), script});
     if (!xvfb.waitForFinished(180000)) {
         xvfb.kill();
         xvfb.waitForFinished();

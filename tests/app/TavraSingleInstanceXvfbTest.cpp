@@ -19,20 +19,13 @@
 
 #include "support/ProgramRunEnvironment.h"
 #include "support/Sandbox.h"
+#include "support/XvfbWindowScript.h"
 
 namespace {
 
 // Waits are bounded polls. Prints FIRSTWIN, SECOND <status>, OTHERWIN, BARE <status> (a launch
 // without documents) and EXIT <status>.
 const char* const kScript = R"SH(
-window_named() {
-  xwininfo -root -tree 2>/dev/null | grep -F -- "\"$1 — タヴラ\"" | awk '{print $1}' | head -n 1
-}
-wait_window() {
-  w=""; i=0
-  while [ -z "$w" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); w=$(window_named "$1"); done
-  echo "$w"
-}
 cd /
 "$TAVRA_EXE" "$FIRST_FOLDER" >"$TAVRA_LOG" 2>&1 &
 pid=$!
@@ -81,8 +74,9 @@ TEST(TavraSingleInstanceXvfbTest, SecondLaunchHandsItsFolderToTheRunningProgram)
     QProcess xvfb;
     xvfb.setProcessEnvironment(env);
     xvfb.setProcessChannelMode(QProcess::MergedChannels);
+    const QString script = QString::fromUtf8(kXvfbWindowFunctions) + QString::fromUtf8(kScript);
     xvfb.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
-                                            QStringLiteral("sh"), QStringLiteral("-c"), QString::fromUtf8(kScript)});
+                                            QStringLiteral("sh"), QStringLiteral("-c"), script});
     if (!xvfb.waitForFinished(180000)) {
         xvfb.kill();
         xvfb.waitForFinished();

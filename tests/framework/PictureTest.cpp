@@ -150,6 +150,19 @@ TEST(Picture, CloneAndCopyRectAreDeepWithTheirMask) {
     EXPECT_EQ(maskLevel(*part, 0, 0), 255);         // y = -1 is outside
     EXPECT_EQ(maskLevel(*part, 0, 1), 0);
     EXPECT_EQ(pic->CopyRect(0, 0, 0, 3), nullptr);
+
+    // A part wholly inside: its pixels and mask, and a copy of its own.
+    auto inside = pic->CopyRect(0, 0, 2, 2);
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(inside->Width(), 2);
+    EXPECT_EQ(inside->Height(), 2);
+    EXPECT_EQ(at(*inside, 1, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(at(*inside, 0, 1), 0xFFFFFFFFu);
+    ASSERT_TRUE(inside->HasMask());
+    EXPECT_EQ(maskLevel(*inside, 0, 0), 255);
+    EXPECT_EQ(maskLevel(*inside, 1, 1), 0);
+    inside->Graphics().SetPixel(1, 1, RGB(0, 0, 255));
+    EXPECT_EQ(at(*pic, 1, 1), qRgb(255, 0, 0));
 }
 
 TEST(Picture, CanBeDrawnOnAWorkerThread) {

@@ -14,6 +14,7 @@
 #include "controls/ImgViewerStatus.h"
 #include "controls/KiriImgView.h"
 #include "picturewindow/PVTPictureFixture.h"
+#include "picturewindow/PVTTestFiles.h"
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTPictureSource.h"
@@ -27,15 +28,6 @@
 namespace {
 
 using tasktest::Gate;
-
-FolderItem MakeViewJpeg(const Sandbox& box, const QString& relative, int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.setPixel(x, y, x < w / 2 ? qRgb(220, 40, 40) : qRgb(40, 40, 220));
-    const FolderItem file = box.MakeFile(relative);
-    EXPECT_TRUE(image.save(box.Path(relative), "JPG", 90)) << relative.toStdString();
-    return file;
-}
 
 class PVTItemPictureForViewTest : public PVTPictureFixture {
 protected:
@@ -53,7 +45,7 @@ protected:
     }
     // Opens the JPEG as the opening task does and lets its first full decode end.
     PVTItemPtr OpenJpeg(const QString& name, int w, int h) {
-        const FolderItem file = MakeViewJpeg(box, name, w, h);
+        const FolderItem file = MakeHalvesFile(box, name, w, h);
         PVTDB::PVTDB_OpenFWithReduced(file, PVT_TOpenImgOnDef::DecodeReduced(file, QSize(720, 580)));
         const PVTItemPtr item = PVTDB::FindOpenItem(file);
         EXPECT_TRUE(item);
@@ -146,7 +138,7 @@ class PVTItemPictureForViewWhole : public PVTItemPictureForViewTest,
 // on its queue when its tab is left; a small picture is kept as it is.
 TEST_P(PVTItemPictureForViewWhole, GetsItsCopyWhenItsTabIsLeft) {
     const auto& c = GetParam();
-    const FolderItem file = MakeViewJpeg(box, QStringLiteral("w.jpg"), c.w, c.h);
+    const FolderItem file = MakeHalvesFile(box, QStringLiteral("w.jpg"), c.w, c.h);
     const auto item = std::make_shared<PVTItem>(file, Picture::FromQImage(QImage(box.Path("w.jpg"))));
     ASSERT_TRUE(item->PictureStack());
     item->ReleaseImg();
@@ -175,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PVTItemPictureForViewWhole,
 // Visited again before its copy was made: one pixel stands in for the full size, so the view's
 // coordinates (and with them the tab's scroll position) hold until the full picture is in.
 TEST_F(PVTItemPictureForViewTest, WithoutACopyYetAPixelStandsInForTheFullSize) {
-    const FolderItem file = MakeViewJpeg(box, QStringLiteral("q.jpg"), 1200, 900);
+    const FolderItem file = MakeHalvesFile(box, QStringLiteral("q.jpg"), 1200, 900);
     const auto item = std::make_shared<PVTItem>(file, Picture::FromQImage(QImage(box.Path("q.jpg"))));
     const std::shared_ptr<Gate> gate = HoldQueue(item);
     item->ReleaseImg();  // the copy is queued behind the gate

@@ -33,16 +33,6 @@ namespace {
 using Status = PVTPictureSource::Status;
 using tasktest::Gate;
 
-// A JPEG of w x h with some detail, so that it decodes to recognisable colours.
-FolderItem MakeJpegFile(const Sandbox& box, const QString& relative, int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.setPixel(x, y, x < w / 2 ? qRgb(220, 40, 40) : qRgb(40, 40, 220));
-    const FolderItem file = box.MakeFile(relative);
-    EXPECT_TRUE(image.save(box.Path(relative), "JPG", 90)) << relative.toStdString();
-    return file;
-}
-
 // Keeps the first `bytes` bytes of the file (a cut-off download).
 void Truncate(const Sandbox& box, const QString& relative, qint64 bytes) {
     QFile f(box.Path(relative));
@@ -87,7 +77,7 @@ protected:
 };
 
 TEST_F(PVTItemTwoStageTest, AJpegOpensReducedAndLockedThenGetsItsFullPictureAndStack) {
-    const FolderItem file = MakeJpegFile(box, "big.jpg", 1600, 1200);
+    const FolderItem file = MakeHalvesFile(box, "big.jpg", 1600, 1200);
     OpenThroughTask(file);
     const PVTItemPtr item = PVTDB::FindOpenItem(file);
     ASSERT_TRUE(item);
@@ -130,7 +120,7 @@ TEST_F(PVTItemTwoStageTest, AJpegOpensReducedAndLockedThenGetsItsFullPictureAndS
 }
 
 TEST_F(PVTItemTwoStageTest, TheMainThreadNeverWaitsForTheFullPictureAWorkerDoes) {
-    const FolderItem file = MakeJpegFile(box, "w.jpg", 640, 480);
+    const FolderItem file = MakeHalvesFile(box, "w.jpg", 640, 480);
     QImage decoded(box.Path("w.jpg"));
     const auto item = std::make_shared<PVTItem>(file, Picture::FromQImage(decoded));
     ASSERT_TRUE(item->PictureStack());
@@ -158,7 +148,7 @@ TEST_F(PVTItemTwoStageTest, TheMainThreadNeverWaitsForTheFullPictureAWorkerDoes)
 }
 
 TEST_F(PVTItemTwoStageTest, AnEditPostedWhileLoadingWaitsForTheFullPictureOnItsWorker) {
-    const FolderItem file = MakeJpegFile(box, "e.jpg", 320, 240);
+    const FolderItem file = MakeHalvesFile(box, "e.jpg", 320, 240);
     const PVTPictureSource::ReducedPicture reduced = PVT_TOpenImgOnDef::DecodeReduced(file, QSize(100, 100));
     ASSERT_EQ(reduced.status, Status::Ok);
     const PVTItemPtr item = PVTItem::MakeWithReduced(file, reduced);
@@ -177,7 +167,7 @@ TEST_F(PVTItemTwoStageTest, AnEditPostedWhileLoadingWaitsForTheFullPictureOnItsW
 }
 
 TEST_F(PVTItemTwoStageTest, AChainPostedWhileLoadingKeepsItsTurnOnTheNewStack) {
-    const FolderItem file = MakeJpegFile(box, "k.jpg", 200, 100);
+    const FolderItem file = MakeHalvesFile(box, "k.jpg", 200, 100);
     const auto item = std::make_shared<PVTItem>(file, Picture::FromQImage(QImage(box.Path("k.jpg"))));
     item->ReleaseImg();
     const std::shared_ptr<Gate> gate = HoldQueue(item);
@@ -203,7 +193,7 @@ TEST_F(PVTItemTwoStageTest, AChainPostedWhileLoadingKeepsItsTurnOnTheNewStack) {
 }
 
 TEST_F(PVTItemTwoStageTest, AnUneditedPictureLeftAndVisitedAgainIsNotDecodedAgain) {
-    const FolderItem file = MakeJpegFile(box, "r.jpg", 800, 600);
+    const FolderItem file = MakeHalvesFile(box, "r.jpg", 800, 600);
     OpenThroughTask(file);
     const PVTItemPtr item = PVTDB::FindOpenItem(file);
     ASSERT_TRUE(item);
@@ -231,7 +221,7 @@ TEST_F(PVTItemTwoStageTest, AnUneditedPictureLeftAndVisitedAgainIsNotDecodedAgai
 }
 
 TEST_F(PVTItemTwoStageTest, APrefetchWarmsThePictureAndACancelledOneLeavesNothing) {
-    const FolderItem file = MakeJpegFile(box, "p.jpg", 400, 300);
+    const FolderItem file = MakeHalvesFile(box, "p.jpg", 400, 300);
     const auto item = std::make_shared<PVTItem>(file, Picture::FromQImage(QImage(box.Path("p.jpg"))));
     item->ReleaseImg();
     ASSERT_EQ(item->PictureStack(), nullptr);
@@ -265,7 +255,7 @@ TEST_F(PVTItemTwoStageTest, APrefetchWarmsThePictureAndACancelledOneLeavesNothin
 
 TEST_F(PVTItemTwoStageTest, DamagedJpegs) {
     // Cut off before the picture ends: the opening task opens nothing (no grey remainder).
-    MakeJpegFile(box, "cut.jpg", 640, 480);
+    MakeHalvesFile(box, "cut.jpg", 640, 480);
     Truncate(box, "cut.jpg", QFile(box.Path("cut.jpg")).size() / 2);
     OpenThroughTask(box.MakeFile("cut.jpg"));
     QCoreApplication::processEvents();
@@ -281,7 +271,7 @@ TEST_F(PVTItemTwoStageTest, DamagedJpegs) {
     EXPECT_EQ(PVTDB::Count(), 0);
 
     // Damaged between the two stages: the item drops its reduced picture and has none.
-    const FolderItem later = MakeJpegFile(box, "later.jpg", 640, 480);
+    const FolderItem later = MakeHalvesFile(box, "later.jpg", 640, 480);
     const PVTPictureSource::ReducedPicture reduced = PVT_TOpenImgOnDef::DecodeReduced(later, QSize(100, 100));
     ASSERT_EQ(reduced.status, Status::Ok);
     Truncate(box, "later.jpg", QFile(box.Path("later.jpg")).size() / 2);

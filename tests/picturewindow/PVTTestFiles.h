@@ -23,3 +23,15 @@ inline PicturePtr MakePicture(int w, int h, QColor colour) {
     image.fill(colour);
     return Picture::FromQImage(image);
 }
+
+// A w x h picture file of the format with a red left half and a blue right half, so that a decode
+// shows recognisable colours and a mirror or turn shows where the halves went.
+inline FolderItem MakeHalvesFile(const Sandbox& box, const QString& relative, int w, int h, const char* format = "JPG",
+                                 int quality = 90) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.setPixel(x, y, x < w / 2 ? qRgb(220, 40, 40) : qRgb(40, 40, 220));
+    const FolderItem file = box.MakeFile(relative);
+    EXPECT_TRUE(image.save(box.Path(relative), format, quality)) << relative.toStdString();
+    return file;
+}

@@ -17,6 +17,7 @@
 #include "panels/KiriImgViewEdit.h"
 #include "picedit/PicEditLastAction.h"
 #include "picedit/PicEditTask.h"
+#include "picturewindow/PVTPictureFixture.h"
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTPanel.h"
@@ -28,14 +29,12 @@
 #include "tasks/CPicMng.h"
 #include "tasks/TaskMng.h"
 
-class WinPVTCommandsFixture : public ::testing::Test {
+class WinPVTCommandsFixture : public PVTPictureFixture {
 protected:
+    WinPVTCommandsFixture() : PVTPictureFixture(512LL * 1024 * 1024) {}
     void SetUp() override {
-        CPicMng::InitCPicMngAt(box.Root());
-        CPicMng::SetMaxMemSizeByte(512LL * 1024 * 1024);
-        PVTPref::ResetPVTPref();
+        PVTPictureFixture::SetUp();
         ProjectPictures::SetResourcesFolderForTesting(QStringLiteral(TAVRA_SOURCE_DIR "/resources"));
-        PVTDB::InitPVTDB();
         m_previousMaker = PVTWindowFactory::Install({});
         WinPVT::InstallFactory();
         PicEditLastAction::Set(nullptr);
@@ -49,13 +48,9 @@ protected:
         ModMessage::SetResponder({});
         for (const PVTItemPtr& item : items) Drain(item);
         items.clear();
-        PVTDB::ReleasePVTDB();
-        QCoreApplication::processEvents();
         PVTWindowFactory::Install(std::move(m_previousMaker));
         PicEditLastAction::Set(nullptr);
-        PVTPref::ResetPVTPref();
-        CPicMng::SetMaxMemSizeByte(CPicMng::kDefaultMaxMemSize);
-        CPicMng::InitCPicMngAt(FolderItem());
+        PVTPictureFixture::TearDown();
     }
 
     WinPVT& NewWindow() {
@@ -97,7 +92,6 @@ protected:
         return picture ? picture->Image() : QImage();
     }
 
-    Sandbox box;
     std::vector<QPointer<WinPVT>> windows;
     std::vector<PVTItemPtr> items;
 

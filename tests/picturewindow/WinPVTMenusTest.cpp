@@ -35,6 +35,7 @@
 #include "picedit/PicEditLastAction.h"
 #include "picedit/PicEditStepFactory.h"
 #include "picedit/PicEditTask.h"
+#include "picturewindow/PVTPictureFixture.h"
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTPanel.h"
@@ -56,24 +57,19 @@ namespace {
 
 // A picture file of the format, w x h, with a left and a right half of two colours.
 FolderItem MenusMakeImageFile(const Sandbox& box, const QString& relative, const char* format, int w = 40, int h = 30) {
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.setPixel(x, y, x < w / 2 ? qRgb(220, 40, 40) : qRgb(40, 40, 220));
-    const FolderItem file = box.MakeFile(relative);
-    EXPECT_TRUE(image.save(box.Path(relative), format)) << relative.toStdString();
-    return file;
+    return MakeHalvesFile(box, relative, w, h, format, -1);
 }
 
 // The registry, preferences, picture memory and a fresh menu bar for each window; no application
 // handler, so the window's share of the pass is all that sets the items.
-class WinPVTMenusTest : public ::testing::Test {
+class WinPVTMenusTest : public PVTPictureFixture {
+protected:
+    WinPVTMenusTest() : PVTPictureFixture(512LL * 1024 * 1024) {}
+
 public:
     void SetUp() override {
-        CPicMng::InitCPicMngAt(box.Root());
-        CPicMng::SetMaxMemSizeByte(512LL * 1024 * 1024);
-        PVTPref::ResetPVTPref();
+        PVTPictureFixture::SetUp();
         ProjectPictures::SetResourcesFolderForTesting(QStringLiteral(TAVRA_SOURCE_DIR "/resources"));
-        PVTDB::InitPVTDB();
         PicEditStepFactory::RegisterStepClasses();
         PicEditLastAction::Set(nullptr);
         m_previousApp = MenuEnabling::SetApplicationEnablingHandler({});
@@ -85,13 +81,9 @@ public:
         ModMessage::SetResponder({});
         ModMessage::SetInputResponder({});
         PicEditLastAction::Set(nullptr);
-        PVTDB::ReleasePVTDB();
-        QCoreApplication::processEvents();
         Menu::ResetForTesting();
         MenuEnabling::SetApplicationEnablingHandler(std::move(m_previousApp));
-        PVTPref::ResetPVTPref();
-        CPicMng::SetMaxMemSizeByte(CPicMng::kDefaultMaxMemSize);
-        CPicMng::InitCPicMngAt(FolderItem());
+        PVTPictureFixture::TearDown();
     }
 
     WinPVT& NewWindow() {
@@ -126,7 +118,6 @@ public:
     void Pass() { MenuEnabling::RunFor(window.data()); }
     Sandbox& Box() { return box; }
 
-    Sandbox box;
     QPointer<WinPVT> window;
     std::vector<PVTItemPtr> opened;
 

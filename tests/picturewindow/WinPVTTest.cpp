@@ -25,6 +25,7 @@
 #include "model/ProjectPictures.h"
 #include "panels/DefaultScrollBar.h"
 #include "panels/KiriImgViewEdit.h"
+#include "picturewindow/PVTPictureFixture.h"
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTPanel.h"
@@ -41,14 +42,12 @@ namespace {
 
 using Coodinates::sRect;
 
-class WinPVTTest : public ::testing::Test {
+class WinPVTTest : public PVTPictureFixture {
 protected:
+    WinPVTTest() : PVTPictureFixture(512LL * 1024 * 1024) {}
     void SetUp() override {
-        CPicMng::InitCPicMngAt(box.Root());
-        CPicMng::SetMaxMemSizeByte(512LL * 1024 * 1024);
-        PVTPref::ResetPVTPref();
+        PVTPictureFixture::SetUp();
         ProjectPictures::SetResourcesFolderForTesting(QStringLiteral(TAVRA_SOURCE_DIR "/resources"));
-        PVTDB::InitPVTDB();
         m_previousMaker = PVTWindowFactory::Install({});
         WinPVT::InstallFactory();
     }
@@ -60,12 +59,8 @@ protected:
         ModMessage::SetInputResponder({});
         for (const PVTItemPtr& item : items) Drain(item);
         items.clear();
-        PVTDB::ReleasePVTDB();
-        QCoreApplication::processEvents();
         PVTWindowFactory::Install(std::move(m_previousMaker));
-        PVTPref::ResetPVTPref();
-        CPicMng::SetMaxMemSizeByte(CPicMng::kDefaultMaxMemSize);
-        CPicMng::InitCPicMngAt(FolderItem());
+        PVTPictureFixture::TearDown();
     }
 
     // A window made as the registry makes one: built, opened, shown.
@@ -100,7 +95,6 @@ protected:
     // The view state the view holds now.
     static ImgViewerStatus ViewState(WinPVT& w) { return *w.ImgView()->Status(); }
 
-    Sandbox box;
     std::vector<QPointer<WinPVT>> windows;
     std::vector<PVTItemPtr> items;
 

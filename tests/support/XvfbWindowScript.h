@@ -1,0 +1,14 @@
+#pragma once
+// Shell functions for test scripts that run the built program under xvfb-run: `window_named NAME`
+// prints the X window id of the program's window titled "NAME — タヴラ" (empty when none),
+// `wait_window NAME` polls for it up to 30 s. A script is this text followed by its own.
+inline constexpr const char kXvfbWindowFunctions[] = R"SH(
+window_named() {
+  xwininfo -root -tree 2>/dev/null | grep -F -- "\"$1 — タヴラ\"" | awk '{print $1}' | head -n 1
+}
+wait_window() {
+  w=""; i=0
+  while [ -z "$w" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); w=$(window_named "$1"); done
+  echo "$w"
+}
+)SH";
