@@ -268,6 +268,9 @@ void WinPVT::showItemPicture(const PVTItemPtr& item, bool keepStatus) {
     const bool hadPicture = m_imgView->Image() != nullptr;
     if (keepStatus && !shown.full && shown.picture && m_imgView->IsStandIn()) {
         // Still on its way: the stand-in already shown stays.
+    } else if (keepStatus && shown.picture && shown.picture == m_imgView->Image()) {
+        // Already shown (an Updated raised for another tab's arrival, or twice): setting the same
+        // picture again would only drop the selection.
     } else if (shown.full || !shown.picture) {
         m_imgView->SetImage(shown.picture);
         // The item's fitted copy spares the first paint below actual size a whole reduction.
