@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPictures.h"
 #include "controls/KiriImgView.h"
 #include "controls/KiriImgViewScaledCache.h"
 #include "framework/InputState.h"
@@ -35,17 +36,6 @@ double threadCpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
-}
-
-// A photograph-like picture: smooth gradients with fine detail, so scaling has work to do.
-PicturePtr benchPicture(int w, int h) {
-    PicturePtr p = Picture::New(w, h);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(p->Image().scanLine(y));
-        for (int x = 0; x < w; ++x)
-            row[x] = qRgb((x * 255 / w) ^ (y & 15), (y * 255 / h) ^ (x & 7), ((x >> 3) + (y >> 3)) & 255);
-    }
-    return p;
 }
 
 struct Result {
@@ -113,7 +103,7 @@ int main(int argc, char** argv) {
     const std::vector<QSize> sizes{{6000, 4000}, {8000, 6000}};
     for (const QSize& size : sizes) {
         if (zoomOnly) break;
-        PicturePtr picture = benchPicture(size.width(), size.height());
+        PicturePtr picture = bench::PhotoLikePicture(size.width(), size.height());
         for (const double scale : {0.0, 1.0, 4.0}) {
             view.SetImage(picture);
             view.SetScalAuto(1.0);
@@ -137,7 +127,7 @@ int main(int argc, char** argv) {
     }
 
     // Zoom clicks on the first picture from the fit, in then out, each with its paint.
-    PicturePtr first = benchPicture(sizes[0].width(), sizes[0].height());
+    PicturePtr first = bench::PhotoLikePicture(sizes[0].width(), sizes[0].height());
     view.SetImage(first);
     view.SetScalAuto(1.0);
     paintFrame(view, frame);

@@ -39,6 +39,7 @@
 #include "picturewindow/PVTStrip.h"
 #include "picturewindow/PVT_TOpenImgOnDef.h"
 #include "picturewindow/WinPVT.h"
+#include "viewers/Menu.h"
 #include "tasks/CPicMng.h"
 #include "tasks/TaskMng.h"
 
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
     PVTPref::ResetPVTPref();
     PVTDB::InitPVTDB();
     WinPVT::InstallFactory();
+    // The program builds its menus when it starts (App::Create), before any picture opens.
+    Menu::Install();
     auto opener = TaskMng::Create(1, 5);
     // Closing a window of several tabs asks first: the bench answers "閉じる".
     ModMessage::SetResponder([](const MessageRequest&) { return QStringLiteral("閉じる"); });

@@ -22,6 +22,7 @@
 #include <ctime>
 #include <vector>
 
+#include "BenchPictures.h"
 #include "BenchTargets.h"
 #include "controls/KiriImgViewScaledCache.h"
 #include "framework/Picture.h"
@@ -47,17 +48,6 @@ double peakRssMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
-}
-
-// A photograph-like picture: smooth gradients with fine detail, so scaling has work to do.
-PicturePtr viewBenchPicture(int w, int h) {
-    PicturePtr p = Picture::New(w, h);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(p->Image().scanLine(y));
-        for (int x = 0; x < w; ++x)
-            row[x] = qRgb((x * 255 / w) ^ (y & 15), (y * 255 / h) ^ (x & 7), ((x >> 3) + (y >> 3)) & 255);
-    }
-    return p;
 }
 
 struct Timing {
@@ -111,7 +101,7 @@ int main(int argc, char** argv) {
     view.resize(720, 580);
     QImage frame(720, 580, QImage::Format_ARGB32_Premultiplied);
     const double startRss = peakRssMb();
-    PicturePtr picture = viewBenchPicture(6000, 4000);
+    PicturePtr picture = bench::PhotoLikePicture(6000, 4000);
     view.SetImage(picture);
     const double pictureRss = peakRssMb();
     std::printf("KiriImgViewEdit 720 x 580 over 6000 x 4000; %d repaints and %d scroll steps of 20 px per factor\n",

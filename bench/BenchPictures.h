@@ -1,0 +1,20 @@
+#pragma once
+// Pictures the timing programs draw with.
+#include <QRgb>
+
+#include "framework/Picture.h"
+
+namespace bench {
+
+// A photograph-like picture: smooth gradients with fine detail, so scaling has work to do.
+inline PicturePtr PhotoLikePicture(int w, int h) {
+    PicturePtr p = Picture::New(w, h);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(p->Image().scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] = qRgb((x * 255 / w) ^ (y & 15), (y * 255 / h) ^ (x & 7), ((x >> 3) + (y >> 3)) & 255);
+    }
+    return p;
+}
+
+}  // namespace bench
