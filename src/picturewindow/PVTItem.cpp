@@ -303,7 +303,7 @@ void PVTItem::fullReady(PVTPictureSource::Status status) {
     if (!adoptFull(src->Full())) return;
     UpdateTabImg();
     if (PVTStrip* strip = Panel())
-        if (strip->GetItemAtIndex(strip->SelectionIndex()) == shared_from_this()) strip->RedrawContents();
+        if (strip->SelectedItem() == shared_from_this()) strip->RedrawContents();
 }
 
 QSize PVTItem::FullSize() const {
@@ -682,7 +682,7 @@ void PVTItem::UpdateTabImg() {
             // Only the shown tab names the window: a tab in the background (its picture arriving,
             // an edit's progress) must not rename it.
             PVTWindow* window = strip->StripWindow();
-            if (window && strip->GetItemAtIndex(strip->SelectionIndex()).get() == this)
+            if (window && strip->SelectedItem().get() == this)
                 window->SetWindowTitle(Name() + QLatin1Char('@') + ItemInfo());
         }
     } catch (const std::exception&) {

@@ -56,6 +56,8 @@ public:
     // The number of tabs and the tab at an index, answered by the registry.
     int32_t Count() const;
     PVTItemPtr GetItemAtIndex(int32_t index) const;
+    // The selected tab's item; nothing when no tab is selected.
+    PVTItemPtr SelectedItem() const;
     // Draws the tabs again (a tab's name, picture or text changed). Main thread.
     virtual void Redraw() = 0;
     // Makes the window show the selected tab's picture again. May be called on any thread: the

@@ -25,7 +25,7 @@ void RedrawWhenSelected(const std::weak_ptr<PVTItem>& weak) {
     const PVTItemPtr item = weak.lock();
     if (!item) return;
     PVTStrip* strip = item->Panel();
-    if (strip && strip->GetItemAtIndex(strip->SelectionIndex()) == item) strip->RedrawContents();
+    if (strip && strip->SelectedItem() == item) strip->RedrawContents();
 }
 
 }  // namespace

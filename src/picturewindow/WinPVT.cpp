@@ -363,6 +363,8 @@ QString WinPVT::WindowTitle() const { return windowTitle(); }
 
 PVTStrip* WinPVT::Strip() { return m_panel; }
 
+PVTItemPtr WinPVT::SelectedItem() const { return m_panel ? m_panel->SelectedItem() : nullptr; }
+
 void WinPVT::UpdateLayout() { UpdateStatus(); }
 
 void WinPVT::closeEvent(QCloseEvent* event) {

@@ -79,6 +79,8 @@ public:
     // ---- State ----
     // The item the view shows; set only by Panel1_Changed.
     PVTItemPtr CrItem() const { return m_crItem; }
+    // The strip's selected tab's item (CrItem follows it once the strip's Changed is handled).
+    PVTItemPtr SelectedItem() const;
     bool ToolbarVisible() const { return m_toolbarVisible; }
     // Stores the flag only; UpdateStatus lays the window out for it.
     void SetToolbarVisible(bool visible) { m_toolbarVisible = visible; }

@@ -22,12 +22,6 @@
 
 namespace {
 
-// The selected tab's item; null when no tab is selected.
-PVTItemPtr EditSelectedItem(WinPVT& w) {
-    PVTStrip* strip = w.Strip();
-    return strip ? strip->GetItemAtIndex(strip->SelectionIndex()) : nullptr;
-}
-
 // The part a Core Image step filters: the view's selection, in picture pixels, when the view
 // shows the item the step goes to; else none (the whole picture).
 Coodinates::sRect EditSelectionFor(WinPVT& w, const PVTItemPtr& item) {
@@ -86,23 +80,21 @@ bool EditStepStack(WinPVT& w, bool forward) {
 }  // namespace
 
 bool WinPVT::ExecCIFilter(const ZuCIFilter& filter) {
-    const PVTItemPtr item = EditSelectedItem(*this);
+    const PVTItemPtr item = SelectedItem();
     if (!item) return true;
     const std::shared_ptr<PicEditTask> step =
         EditFactory()->MakeCoreImageStep(ImgView(), std::make_shared<ZuCIFilter>(filter));
     if (!step) return true;
     // The dialog previews in the view (the step's editor); it is given no picture of its own.
     if (!step->OpenSettingWindow(nullptr)) return true;
-    EditKeepCopy(step);
-    EditCaptureArea(*this, item, step);
-    item->PostPicEditTask(step);
+    EditPostStep(*this, item, step, false);
     return true;
 }
 
 namespace WinPVTCommands {
 
 bool _MPicColorHSV_Action(WinPVT& w) {
-    const PVTItemPtr item = EditSelectedItem(w);
+    const PVTItemPtr item = w.SelectedItem();
     if (!item) return true;
     return EditPostStep(w, item, EditFactory()->MakeChangeColor(), true);
 }
@@ -110,49 +102,49 @@ bool _MPicColorHSV_Action(WinPVT& w) {
 bool _MPicFilterItem_Action(WinPVT& w, int index) {
     auto* member = dynamic_cast<PictureFilterMenu*>(MenuAccessors::Lookup(QStringLiteral("MPicFilterItem"), index));
     if (!member || member->GetFilter().IsNull()) return true;
-    const PVTItemPtr item = EditSelectedItem(w);
+    const PVTItemPtr item = w.SelectedItem();
     if (!item) return true;
     return EditPostStep(w, item, EditFactory()->MakeFilter(member->GetFilter()), false);
 }
 
 bool _MPicFilterEdit_Action(WinPVT& w) {
-    const PVTItemPtr item = EditSelectedItem(w);
+    const PVTItemPtr item = w.SelectedItem();
     if (!item) return true;
     return EditPostStep(w, item, EditFactory()->MakeFilter(FolderItem()), true);
 }
 
 bool _MPicRefH_Action(WinPVT& w) {
-    const PVTItemPtr item = EditSelectedItem(w);
+    const PVTItemPtr item = w.SelectedItem();
     if (!item) return true;
     return EditPostStep(w, item, EditFactory()->MakeReflect(true, false), false);
 }
 
 bool _MPicRefV_Action(WinPVT& w) {
-    const PVTItemPtr item = EditSelectedItem(w);
+    const PVTItemPtr item = w.SelectedItem();
     if (!item) return true;
     return EditPostStep(w, item, EditFactory()->MakeReflect(false, true), false);
 }
 
 bool _MPicTurnL_Action(WinPVT& w) {
-    const PVTItemPtr item = EditSelectedItem(w);
+    const PVTItemPtr item = w.SelectedItem();
     if (!item) return true;
     return EditPostStep(w, item, EditFactory()->MakeTurn(false), false);
 }
 
 bool _MPicTurnR_Action(WinPVT& w) {
-    const PVTItemPtr item = EditSelectedItem(w);
+    const PVTItemPtr item = w.SelectedItem();
     if (!item) return true;
     return EditPostStep(w, item, EditFactory()->MakeTurn(true), false);
 }
 
 bool _MPicRotateWithAngle_Action(WinPVT& w) {
-    const PVTItemPtr item = EditSelectedItem(w);
+    const PVTItemPtr item = w.SelectedItem();
     if (!item) return true;
     return EditPostStep(w, item, EditFactory()->MakeRotate(), true);
 }
 
 bool _MPicResize_Action(WinPVT& w) {
-    const PVTItemPtr item = EditSelectedItem(w);
+    const PVTItemPtr item = w.SelectedItem();
     if (!item) return true;
     return EditPostStep(w, item, EditFactory()->MakeResizer(), true);
 }
@@ -160,14 +152,14 @@ bool _MPicResize_Action(WinPVT& w) {
 bool _MPicPluginItem_Action(WinPVT& w, int index) {
     auto* member = dynamic_cast<PicturePluginMenu*>(MenuAccessors::Lookup(QStringLiteral("MPicPluginItem"), index));
     if (!member || member->GetPluginObj().IsNull()) return true;
-    const PVTItemPtr item = EditSelectedItem(w);
+    const PVTItemPtr item = w.SelectedItem();
     if (!item) return true;
     return EditPostStep(w, item, EditFactory()->MakeExecuteImgPlugin(member->GetPluginObj()), true);
 }
 
 bool _MPicLastAction_Action(WinPVT& w) {
     if (!PicEditLastAction::Get()) return false;
-    const PVTItemPtr item = EditSelectedItem(w);
+    const PVTItemPtr item = w.SelectedItem();
     if (!item) return true;
     // A fresh copy each time: the kept step never runs, so no run of it can change the next one.
     const std::shared_ptr<PicEditTask> step = PicEditLastAction::FreshCopy();

@@ -27,11 +27,6 @@
 
 namespace {
 
-PVTItemPtr FileSelectedItem(WinPVT& w) {
-    PVTStrip* strip = w.Strip();
-    return strip ? strip->GetItemAtIndex(strip->SelectionIndex()) : nullptr;
-}
-
 // Whether the pickup already lists the file (the same path, byte for byte).
 bool FilePickupHolds(TavraPickUpFolder& pickup, const FolderItem& file) {
     const int32_t n = pickup.Count();
@@ -61,7 +56,7 @@ QString FileSaveAsSuggestion(const FolderItem& file) {
 namespace WinPVTCommands {
 
 bool _FileSaveSeve_Action(WinPVT& w) {
-    const PVTItemPtr item = FileSelectedItem(w);
+    const PVTItemPtr item = w.SelectedItem();
     if (!item) return true;
     item->SavePicture(nullptr);
     return true;
@@ -79,7 +74,7 @@ bool _FileSaveSeveAs_Action(WinPVT& w) {
 }
 
 bool _FilePrintPic_Action(WinPVT& w) {
-    const PVTItemPtr item = FileSelectedItem(w);
+    const PVTItemPtr item = w.SelectedItem();
     if (!item) return true;
     const PicturePtr picture = item->Picture();
     if (!picture) return true;

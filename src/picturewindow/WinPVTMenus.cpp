@@ -153,7 +153,7 @@ EnableState ReadState(WinPVT& window) {
     }
     if (strip) {
         s.count = strip->Count();
-        if (const PVTItemPtr selected = strip->GetItemAtIndex(strip->SelectionIndex())) {
+        if (const PVTItemPtr selected = strip->SelectedItem()) {
             s.hasSelected = true;
             s.selectedFile = selected->FolderItem();
             const StackablePicturePtr stack = selected->PictureStack();

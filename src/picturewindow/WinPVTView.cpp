@@ -115,7 +115,7 @@ bool WinPVT::CloseAllTabs() {
 
 void WinPVT::ShowInfo() {
     if (!m_panel) return;
-    const PVTItemPtr item = m_panel->GetItemAtIndex(m_panel->SelectionIndex());
+    const PVTItemPtr item = m_panel->SelectedItem();
     if (!item) return;
     FileInfoViewerMng::FInfoViewer_SetTarget(std::make_shared<TavraFile>(item->FolderItem()));
 }
