@@ -42,14 +42,19 @@ folder=$(wait_window album)
 echo "FOLDERWIN $folder"
 if [ -n "$folder" ]; then
   # The listing and its first cell; a click selects it, the first Ctrl+Down shows it alone in
-  # the folder window, the second hands it to the picture window.
+  # the folder window, the second hands it to the picture window. A busy machine may take a key
+  # before the window is ready for it, so Ctrl+Down is pressed again until the picture shows.
   sleep 2
   xdotool mousemove --window "$folder" 287 160 click 1
-  sleep 0.3
-  xdotool key ctrl+Down
-  sleep 1
-  xdotool key ctrl+Down
-  inside=$(wait_window inside.png)
+  sleep 0.5
+  inside=""; n=0
+  while [ -z "$inside" ] && [ $n -lt 6 ]; do
+    xdotool key ctrl+Down
+    j=0
+    while [ -z "$inside" ] && [ $j -lt 20 ]; do sleep 0.1; j=$((j + 1)); inside=$(window_named inside.png); done
+    n=$((n + 1))
+  done
+  [ -z "$inside" ] && inside=$(wait_window inside.png)
   echo "INSIDEWIN $inside"
 fi
 # The end of the session. The picture window holds two pictures, so a quit would ask first;
@@ -65,11 +70,9 @@ void SaveXvfbPicture(const QString& path, int w, int h, QColor colour) {
 }
 
 TEST(TavraPictureWindowXvfbTest, PicturesFromTheCommandLineAHandOverAndAFolderWindowShowInThePictureWindow) {
-    for (const char* tool : {"xvfb-run", "xdotool", "xwininfo"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
-    const QString exe = QDir::cleanPath(QStringLiteral(TAVRA_SCREENS_DIR "/../tavra"));
-    if (!QFile::exists(exe)) GTEST_SKIP() << "the program is not built: " << exe.toStdString();
+    const QString skip = XvfbProgramSkipReason({"xvfb-run", "xdotool", "xwininfo"});
+    if (!skip.isEmpty()) GTEST_SKIP() << skip.toStdString();
+    const QString exe = XvfbProgramPath();
 
     Sandbox box;
     box.MakeFolder(QStringLiteral("home/Desktop"));

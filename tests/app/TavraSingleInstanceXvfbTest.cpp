@@ -50,11 +50,9 @@ echo "EXIT $?"
 )SH";
 
 TEST(TavraSingleInstanceXvfbTest, SecondLaunchHandsItsFolderToTheRunningProgram) {
-    for (const char* tool : {"xvfb-run", "xdotool", "xwininfo"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
-    const QString exe = QDir::cleanPath(QStringLiteral(TAVRA_SCREENS_DIR "/../tavra"));
-    if (!QFile::exists(exe)) GTEST_SKIP() << "the program is not built: " << exe.toStdString();
+    const QString skip = XvfbProgramSkipReason({"xvfb-run", "xdotool", "xwininfo"});
+    if (!skip.isEmpty()) GTEST_SKIP() << skip.toStdString();
+    const QString exe = XvfbProgramPath();
 
     Sandbox box;
     box.MakeFolder(QStringLiteral("home/Desktop"));

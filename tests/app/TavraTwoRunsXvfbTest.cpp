@@ -21,6 +21,7 @@
 
 #include "support/ProgramRunEnvironment.h"
 #include "support/Sandbox.h"
+#include "support/XvfbWindowScript.h"
 
 namespace {
 
@@ -79,11 +80,9 @@ struct RunOutput {
 class TavraTwoRunsXvfbTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* tool : {"xvfb-run", "xdotool", "xwininfo", "xprop"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
-        m_exe = QDir::cleanPath(QStringLiteral(TAVRA_SCREENS_DIR "/../tavra"));
-        if (!QFile::exists(m_exe)) GTEST_SKIP() << "the program is not built: " << m_exe.toStdString();
+        const QString skip = XvfbProgramSkipReason({"xvfb-run", "xdotool", "xwininfo", "xprop"});
+        if (!skip.isEmpty()) GTEST_SKIP() << skip.toStdString();
+        m_exe = XvfbProgramPath();
 
         // The home folder is the Desktop's parent: a folder of pictures the first window shows.
         box.MakeFolder(QStringLiteral("home/Desktop"));

@@ -2,6 +2,14 @@
 // Shell functions for test scripts that run the built program under xvfb-run: `window_named NAME`
 // prints the X window id of the program's window titled "NAME — タヴラ" (empty when none),
 // `wait_window NAME` polls for it up to 30 s. A script is this text followed by its own.
+// XvfbProgramSkipReason tells why such a test cannot run here (a missing tool, or the program not
+// built), empty when it can; XvfbProgramPath is the built program.
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QString>
+
+#include <initializer_list>
 inline constexpr const char kXvfbWindowFunctions[] = R"SH(
 window_named() {
   xwininfo -root -tree 2>/dev/null | grep -F -- "\"$1 — タヴラ\"" | awk '{print $1}' | head -n 1
@@ -12,3 +20,13 @@ wait_window() {
   echo "$w"
 }
 )SH";
+
+inline QString XvfbProgramPath() { return QDir::cleanPath(QStringLiteral(TAVRA_SCREENS_DIR "/../tavra")); }
+
+inline QString XvfbProgramSkipReason(std::initializer_list<const char*> tools) {
+    for (const char* tool : tools)
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return QString::fromLatin1(tool) + QStringLiteral(" is not installed");
+    if (!QFile::exists(XvfbProgramPath())) return QStringLiteral("the program is not built: ") + XvfbProgramPath();
+    return QString();
+}
