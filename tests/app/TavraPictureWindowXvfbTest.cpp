@@ -5,7 +5,7 @@
 // by a second Ctrl+Down) shows there as well.
 // Windows are found by their titles as the X server shows them ("photo.png — タヴラ").
 //
-// Needs xvfb-run, xdotool and xwininfo; without them, or without the built program next to the
+// Needs Xvfb, xdotool and xwininfo; without them, or without the built program next to the
 // test folders, the test is skipped.
 #include <QDir>
 #include <QFile>
@@ -70,7 +70,7 @@ void SaveXvfbPicture(const QString& path, int w, int h, QColor colour) {
 }
 
 TEST(TavraPictureWindowXvfbTest, PicturesFromTheCommandLineAHandOverAndAFolderWindowShowInThePictureWindow) {
-    const QString skip = XvfbProgramSkipReason({"xvfb-run", "xdotool", "xwininfo"});
+    const QString skip = XvfbProgramSkipReason({"Xvfb", "xdotool", "xwininfo"});
     if (!skip.isEmpty()) GTEST_SKIP() << skip.toStdString();
     const QString exe = XvfbProgramPath();
 
@@ -92,9 +92,7 @@ TEST(TavraPictureWindowXvfbTest, PicturesFromTheCommandLineAHandOverAndAFolderWi
     xvfb.setProcessEnvironment(env);
     xvfb.setProcessChannelMode(QProcess::MergedChannels);
     const QString script = QString::fromUtf8(kXvfbWindowFunctions) + QString::fromUtf8(kPictureWindowScript);
-    xvfb.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
-                                            QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("sh"),
-                                            QStringLiteral("-c"), script});
+    StartUnderXvfb(xvfb, script);
     if (!xvfb.waitForFinished(180000)) {
         xvfb.kill();
         xvfb.waitForFinished();

@@ -3,7 +3,7 @@
 // relative path, hands OTHER over and ends with status 0, and the running program opens it; a
 // launch without documents ends with 0 as well; SIGTERM quits with the settings saved.
 //
-// Needs xvfb-run, xdotool and xwininfo; without them, or without the built program next to the
+// Needs Xvfb, xdotool and xwininfo; without them, or without the built program next to the
 // test folders, the test is skipped.
 #include <QDir>
 #include <QFile>
@@ -50,7 +50,7 @@ echo "EXIT $?"
 )SH";
 
 TEST(TavraSingleInstanceXvfbTest, SecondLaunchHandsItsFolderToTheRunningProgram) {
-    const QString skip = XvfbProgramSkipReason({"xvfb-run", "xdotool", "xwininfo"});
+    const QString skip = XvfbProgramSkipReason({"Xvfb", "xdotool", "xwininfo"});
     if (!skip.isEmpty()) GTEST_SKIP() << skip.toStdString();
     const QString exe = XvfbProgramPath();
 
@@ -73,8 +73,7 @@ TEST(TavraSingleInstanceXvfbTest, SecondLaunchHandsItsFolderToTheRunningProgram)
     xvfb.setProcessEnvironment(env);
     xvfb.setProcessChannelMode(QProcess::MergedChannels);
     const QString script = QString::fromUtf8(kXvfbWindowFunctions) + QString::fromUtf8(kScript);
-    xvfb.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
-                                            QStringLiteral("sh"), QStringLiteral("-c"), script});
+    StartUnderXvfb(xvfb, script);
     if (!xvfb.waitForFinished(180000)) {
         xvfb.kill();
         xvfb.waitForFinished();

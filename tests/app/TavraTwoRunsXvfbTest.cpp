@@ -4,7 +4,7 @@
 // user; the second run must open the window at that frame. The second run's screen goes to
 // screens/folder-window-xvfb.png.
 //
-// Needs xvfb-run, xdotool and xwininfo (and ImageMagick's import for the picture); without them,
+// Needs Xvfb, xdotool and xwininfo (and ImageMagick's import for the picture); without them,
 // or without the built program next to the test folders, the test is skipped.
 #include <QByteArray>
 #include <QColor>
@@ -80,7 +80,7 @@ struct RunOutput {
 class TavraTwoRunsXvfbTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString skip = XvfbProgramSkipReason({"xvfb-run", "xdotool", "xwininfo", "xprop"});
+        const QString skip = XvfbProgramSkipReason({"Xvfb", "xdotool", "xwininfo", "xprop"});
         if (!skip.isEmpty()) GTEST_SKIP() << skip.toStdString();
         m_exe = XvfbProgramPath();
 
@@ -110,9 +110,7 @@ protected:
         QProcess xvfb;
         xvfb.setProcessEnvironment(env);
         xvfb.setProcessChannelMode(QProcess::MergedChannels);
-        xvfb.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
-                                                QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("sh"),
-                                                QStringLiteral("-c"), QString::fromUtf8(kTwoRunsScript)});
+        StartUnderXvfb(xvfb, QString::fromUtf8(kTwoRunsScript));
         RunOutput out;
         if (!xvfb.waitForFinished(180000)) {
             xvfb.kill();

@@ -36,6 +36,7 @@
 #include "picturewindow/PVTWinDragIcon.h"
 #include "picturewindow/PVTWindowFactory.h"
 #include "platform/WindowOrder.h"
+#include "support/XvfbWindowScript.h"
 
 namespace {
 
@@ -498,7 +499,7 @@ TEST_F(PVTWinDragIconTest, TearsOffATabWithTheRealPointerUnderXvfb) {
     GTEST_SKIP() << "main-thread drag: not run under the thread sanitizer";
 #endif
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        for (const char* tool : {"xvfb-run", "xdotool"})
+        for (const char* tool : {"Xvfb", "xdotool"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 GTEST_SKIP() << tool << " is not installed";
         // The suite runs offscreen; this case runs again in a child on its own X server.
@@ -507,10 +508,10 @@ TEST_F(PVTWinDragIconTest, TearsOffATabWithTheRealPointerUnderXvfb) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QStringLiteral("xvfb-run"),
-                    {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
-                     QCoreApplication::applicationFilePath(),
-                     QStringLiteral("--gtest_filter=PVTWinDragIconTest.TearsOffATabWithTheRealPointerUnderXvfb")});
+        QString self = QCoreApplication::applicationFilePath();
+        self.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+        StartUnderXvfb(child, QLatin1Char('\'') + self +
+                                  QStringLiteral("' --gtest_filter=PVTWinDragIconTest.TearsOffATabWithTheRealPointerUnderXvfb"));
         if (!child.waitForFinished(90000)) {
             child.kill();
             child.waitForFinished();

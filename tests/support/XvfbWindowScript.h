@@ -3,9 +3,12 @@
 // prints the X window id of the program's window titled "NAME — タヴラ" (empty when none),
 // `wait_window NAME` polls for it up to 30 s. A script is this text followed by its own.
 // XvfbProgramSkipReason tells why such a test cannot run here (a missing tool, or the program not
-// built), empty when it can; XvfbProgramPath is the built program.
+// built), empty when it can; XvfbProgramPath is the built program. StartUnderXvfb runs a script on
+// a fresh 1280x800 Xvfb whose display number the server picks itself (-displayfd), so runs side by
+// side never race for one number (xvfb-run -a can: two runs may both pick :99).
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 
@@ -20,6 +23,23 @@ wait_window() {
   echo "$w"
 }
 )SH";
+
+inline constexpr const char kXvfbRunner[] = R"SH(
+numfile=$(mktemp)
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$numfile" >/dev/null 2>&1 &
+xpid=$!
+i=0
+while [ ! -s "$numfile" ] && [ $i -lt 300 ] && kill -0 $xpid 2>/dev/null; do sleep 0.1; i=$((i + 1)); done
+num=$(head -n 1 "$numfile"); rm -f "$numfile"
+if [ -z "$num" ]; then echo "NOXVFB"; kill $xpid 2>/dev/null; exit 1; fi
+DISPLAY=":$num" sh -c "$1"; rc=$?
+kill $xpid 2>/dev/null; wait $xpid 2>/dev/null
+exit $rc
+)SH";
+
+inline void StartUnderXvfb(QProcess& process, const QString& script) {
+    process.start(QStringLiteral("sh"), {QStringLiteral("-c"), QString::fromUtf8(kXvfbRunner), QStringLiteral("xvfb"), script});
+}
 
 inline QString XvfbProgramPath() { return QDir::cleanPath(QStringLiteral(TAVRA_SCREENS_DIR "/../tavra")); }
 
