@@ -5,7 +5,8 @@
 // XvfbProgramSkipReason tells why such a test cannot run here (a missing tool, or the program not
 // built), empty when it can; XvfbProgramPath is the built program. StartUnderXvfb runs a script on
 // a fresh 1280x800 Xvfb whose display number the server picks itself (-displayfd), so runs side by
-// side never race for one number (xvfb-run -a can: two runs may both pick :99).
+// side never race for one number (xvfb-run -a can: two runs may both pick :99); the server does
+// not reset when its last client leaves (a program started in that moment could not connect).
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -26,14 +27,17 @@ wait_window() {
 
 inline constexpr const char kXvfbRunner[] = R"SH(
 numfile=$(mktemp)
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$numfile" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x800x24 3>"$numfile" >"$numfile.log" 2>&1 &
 xpid=$!
 i=0
 while [ ! -s "$numfile" ] && [ $i -lt 300 ] && kill -0 $xpid 2>/dev/null; do sleep 0.1; i=$((i + 1)); done
 num=$(head -n 1 "$numfile"); rm -f "$numfile"
-if [ -z "$num" ]; then echo "NOXVFB"; kill $xpid 2>/dev/null; exit 1; fi
+if [ -z "$num" ]; then echo "NOXVFB"; cat "$numfile.log"; rm -f "$numfile.log"; kill $xpid 2>/dev/null; exit 1; fi
+echo "XVFB :$num"
 DISPLAY=":$num" sh -c "$1"; rc=$?
+if ! kill -0 $xpid 2>/dev/null; then echo "XVFB ENDED EARLY"; cat "$numfile.log"; fi
 kill $xpid 2>/dev/null; wait $xpid 2>/dev/null
+rm -f "$numfile.log"
 exit $rc
 )SH";
 
