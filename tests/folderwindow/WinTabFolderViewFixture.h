@@ -2,6 +2,8 @@
 // A folder window made the way the application makes it: a viewer through the installed folder
 // window factory, over a sandbox folder of small pictures. Main thread.
 #include <QColor>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QString>
 
@@ -28,6 +30,9 @@ protected:
     void TearDown() override {
         if (viewer) viewer->Close();
         viewer.reset();
+        // The closed window and its updater go now: the updater's thumbnail workers end with it,
+        // before the sandbox's files (and, for the last test, the program's statics) go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ViewerWindowFactory::Install(m_previousFactory);
     }
 

@@ -248,6 +248,9 @@ TEST_F(ViewerBaseWindowPicturesTest, CoreImageCommandsNameTheirFilterAndNeedASel
 
 TEST_F(ViewerBaseWindowPicturesTest, ABatchFiltersEachFilesOwnPictureNeverTheView) {
     ScopedBackGround background;
+    // The batch waits behind a held worker while its steps are looked at (a running group
+    // hands its steps on as it goes).
+    background.Hold();
     KeptPosts posts(true);
     ASSERT_TRUE(window->_MPicCIEdges_Action());
     ASSERT_EQ(posts.tasks.size(), 1u);
@@ -260,6 +263,7 @@ TEST_F(ViewerBaseWindowPicturesTest, ABatchFiltersEachFilesOwnPictureNeverTheVie
         ASSERT_TRUE(step);
         EXPECT_EQ(step->Editor(), nullptr);
     }
+    background.Release();
     ASSERT_TRUE(ScopedBackGround::WaitFor(posts.tasks.front()));
     for (const char* name : {"pics/a.png", "pics/b.png"}) {
         const QImage edited(box.Path(QString::fromLatin1(name)));
