@@ -16,7 +16,9 @@
 //          times, thumbnail tasks posted and cancelled; then steps over cells already made:
 //          the longest under 16 ms. Beside it, per cached step: the window's refreshes (in the
 //          wheel, the updater's look, the events after, while waiting) and the paints by widget
-//          class with their area, counts that do not depend on the machine's load.
+//          class with their area, counts that do not depend on the machine's load; and the five
+//          longest cached steps split (wheel, updater, events; the tasks the step posted; the
+//          outermost events of 0.2 ms or more by type and receiver class).
 // scroll:  scrolling by a row and by a page at 1,000 / 10,000 / 100,000 items: items touched per
 //          frame (cells converted + thumbnail tasks; target: visible cells plus the next page) and
 //          frame time flat (100,000 within 2 x the 1,000's, + 1 ms).
@@ -128,6 +130,38 @@ protected:
         }
         return false;
     }
+};
+
+// The application, timing each outermost event (by type and receiver class) while a step is
+// being split: where a long step's events went.
+class FwApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool recording = false;
+    QMap<QByteArray, double> eventMs;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!recording || depth > 0) {
+            ++depth;
+            const bool result = QApplication::notify(receiver, event);
+            --depth;
+            return result;
+        }
+        const double start = BenchNowMs();
+        ++depth;
+        const bool result = QApplication::notify(receiver, event);
+        --depth;
+        const double spent = BenchNowMs() - start;
+        if (spent >= 0.2) {
+            const QByteArray name = QByteArray::number(int(event->type())) + ":" +
+                                    (receiver ? QByteArray(receiver->metaObject()->className()) : QByteArray("?"));
+            eventMs[name] += spent;
+        }
+        return result;
+    }
+
+private:
+    int depth = 0;
 };
 
 // A folder window on the factory's window, sized, with the page's icon size.
@@ -274,6 +308,10 @@ void BenchWheel(const QString& photos) {
     const int32_t visible = w.Visible();
     const QPoint at = w.Grid()->mapTo(w.window, w.Grid()->rect().center());
     std::vector<double> steps, wheelParts, updaterParts, eventParts;
+    // Per step: the outermost events of its last part that took 0.2 ms or more (type:receiver).
+    auto* application = static_cast<FwApplication*>(qApp);
+    std::vector<QMap<QByteArray, double>> stepEvents;
+    std::vector<long> stepPosted;  // thumbnail tasks the step's updater look posted
     long posted = 0, cancelled = 0;
     // Structural counts of the steps over cached cells: refreshes of the window and paints by
     // widget class (they do not depend on the machine's load).
@@ -293,7 +331,11 @@ void BenchWheel(const QString& photos) {
         w.Updater()->Fire();
         const int r2 = refreshes;
         const double looked = BenchNowMs();
+        application->eventMs.clear();
+        application->recording = true;
         QApplication::processEvents();
+        application->recording = false;
+        stepEvents.push_back(application->eventMs);
         refreshParts[0] += r1 - r0;
         refreshParts[1] += r2 - r1;
         refreshParts[2] += refreshes - r2;
@@ -301,8 +343,10 @@ void BenchWheel(const QString& photos) {
         wheelParts.push_back(wheeled - start);
         updaterParts.push_back(looked - wheeled);
         eventParts.push_back(BenchNowMs() - looked);
+        const long batch = w.Updater()->IsRunning() ? long(w.Updater()->LastBatch().size()) : 0;
+        stepPosted.push_back(batch);
         if (w.Updater()->IsRunning()) {
-            posted += long(w.Updater()->LastBatch().size());
+            posted += batch;
             cancelled += pending;
         }
     };
@@ -321,6 +365,8 @@ void BenchWheel(const QString& photos) {
     // Cells already made: the previews of the last page arrive, then steps back and forth over them.
     RunUntil([&w] { return w.LoaderIdle(); }, 20000);
     w.Settle();
+    stepEvents.clear();
+    stepPosted.clear();
     steps.clear();
     wheelParts.clear();
     updaterParts.clear();
@@ -342,6 +388,20 @@ void BenchWheel(const QString& photos) {
         std::printf(" %s %.2f (%.2f Mpx)", it.key().constData(), it.value() / 50.0,
                     counter.pixels.value(it.key()) / 50.0);
     std::printf("\n");
+    // The longest cached steps, split.
+    std::vector<size_t> order(steps.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&steps](size_t a, size_t b) { return steps[a] > steps[b]; });
+    std::printf("  longest cached steps (wheel and redraw / updater / events; events of 0.2 ms or more, type:receiver):\n");
+    for (size_t k = 0; k < std::min<size_t>(5, order.size()); ++k) {
+        const size_t i = order[k];
+        std::printf("    step %2zu: %.2f ms = %.2f / %.2f / %.2f, %ld tasks posted;", i, steps[i], wheelParts[i],
+                    updaterParts[i], eventParts[i], stepPosted[i]);
+        const QMap<QByteArray, double>& events = stepEvents[i];
+        for (auto it = events.constBegin(); it != events.constEnd(); ++it)
+            std::printf(" %s %.2f", it.key().constData(), it.value());
+        std::printf("\n");
+    }
     std::printf("  steps over cached cells: median %.2f ms (wheel and redraw %.2f, updater %.2f, events and paint "
                 "%.2f), longest %.2f ms   (target < 16 ms) %s\n",
                 bench::Median(steps), bench::Median(wheelParts), bench::Median(updaterParts), bench::Median(eventParts), worst,
@@ -432,7 +492,7 @@ void BenchBrowse(const QString& root) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    FwApplication app(argc, argv);
     WinTabFolderView::InstallFactory();
     const QString root = BenchCorpusRoot(argc, argv, QStringLiteral("tavra-bench-folderwindow-v1"));
     const QString photos = QDir::tempPath() + QStringLiteral("/tavra-bench-thumbnails-v1");

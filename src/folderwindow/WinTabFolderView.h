@@ -232,6 +232,7 @@ private:
     // The backdrop the page thumbnail was last taken from, so that an unchanged picture is not
     // scaled again at every refresh.
     qint64 m_thumbnailKey = 0;
+    const QWidget* m_thumbnailFrom = nullptr;  // the panel whose picture the key describes
     std::weak_ptr<ViewerStatus> m_thumbnailPage;
     // What the tab bar showed of the state at the refresh that last drew it (size, current tab,
     // each tab's folder and text): a refresh that finds it unchanged does not draw the bar again.

@@ -381,15 +381,23 @@ void WinTabFolderView::MUpdateFInfo(const ViewerStatus& page, const TavraFilePtr
 void WinTabFolderView::MUpdateThumbnails(const ViewerStatusPtr& page) {
     QWidget* shown = GetMainPanel(*page)->ViewObject();
     QImage backdrop;
-    if (auto* grid = qobject_cast<TavraFileViewPanel*>(shown))
+    qint64 key = 0;
+    if (auto* grid = qobject_cast<TavraFileViewPanel*>(shown)) {
         backdrop = grid->Backdrop();
-    else if (auto* single = qobject_cast<TavraSingleViewPanel*>(shown); single && single->Image())
+        // The grid tells when its pixels changed: the image's own key moves at every redraw,
+        // and a wheel step refreshes the window two to four times over the same pixels.
+        key = qint64(grid->BackdropGeneration());
+    } else if (auto* single = qobject_cast<TavraSingleViewPanel*>(shown); single && single->Image()) {
         backdrop = single->Image()->Image();
+        key = backdrop.cacheKey();
+    }
     // Scaling a large backdrop costs more than the rest of an unchanged refresh together.
-    const bool same = !backdrop.isNull() && backdrop.cacheKey() == m_thumbnailKey && m_thumbnailPage.lock() == page;
+    const bool same = !backdrop.isNull() && key == m_thumbnailKey && shown == m_thumbnailFrom &&
+                      m_thumbnailPage.lock() == page;
     if (!same) {
         page->SetThumbnail(backdrop.isNull() ? nullptr : Picture::FromQImage(RefreshShrunkBackdrop(backdrop)));
-        m_thumbnailKey = backdrop.isNull() ? 0 : backdrop.cacheKey();
+        m_thumbnailKey = backdrop.isNull() ? 0 : key;
+        m_thumbnailFrom = backdrop.isNull() ? nullptr : shown;
         m_thumbnailPage = page;
     }
     if (KiriTabItem* tab = MTabbar()->CrTab()) tab->Thumbnail = page->GetThumbnail();

@@ -149,6 +149,19 @@ QPainterPath ovalRing(int x, int y, int w, int h, int pw, int ph) {
     return path;
 }
 
+// Every pixel of a Format_ARGB32 image at full opacity.
+bool allOpaque(const QImage& image) {
+    const int width = image.width();
+    const int height = image.height();
+    for (int y = 0; y < height; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        QRgb all = 0xFF000000u;
+        for (int x = 0; x < width; ++x) all &= row[x];
+        if ((all & 0xFF000000u) != 0xFF000000u) return false;
+    }
+    return true;
+}
+
 QPainterPath roundRectPath(double x, double y, double w, double h, double arcW, double arcH) {
     QPainterPath path;
     arcW = std::clamp(arcW, 0.0, w);
@@ -342,9 +355,19 @@ void Graphics::DrawPicture(const Picture& picture, int x, int y, int w, int h, i
         at = QPointF(qRound(target.x()), qRound(target.y()));
     }
     const bool drawScaled = !m_picture && scaled;
+    // Opaque pixels drawn over a picture replace what was there: copied as they are, they take
+    // Qt's plain copy instead of its per-pixel blending (which it splits over its thread pool).
+    const bool copyOpaque = m_picture && silhouette.isNull() && colour.format() == QImage::Format_ARGB32 &&
+                            allOpaque(colour);
     paint(
         [&](QPainter& p, const QColor&, bool forMask) {
             const QImage& image = forMask ? silhouette : colour;
+            if (!forMask && copyOpaque) {
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                p.drawImage(at.toPoint(), image);
+                return;
+            }
             if (forMask && image.isNull()) {
                 // An unmasked source is opaque over its whole area (only pictures reach here).
                 p.fillRect(QRect(at.toPoint(), colour.size()), Qt::black);

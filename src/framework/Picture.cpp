@@ -178,10 +178,12 @@ QImage Picture::partWithAlpha(const QRect& part) const {
     if (m_isMask) return m_image.copy(part).convertToFormat(QImage::Format_ARGB32);
     if (!m_mask) return part == m_image.rect() ? m_image : m_image.copy(part);
     QImage out = m_image.copy(part);
-    for (int y = 0; y < out.height(); ++y) {
+    const int width = out.width();
+    const int height = out.height();
+    for (int y = 0; y < height; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         const uchar* m = m_mask->m_image.constScanLine(part.y() + y) + part.x();
-        for (int x = 0; x < out.width(); ++x) row[x] = (row[x] & 0x00FFFFFFu) | (QRgb(opacityOf(m[x])) << 24);
+        for (int x = 0; x < width; ++x) row[x] = (row[x] & 0x00FFFFFFu) | (QRgb(opacityOf(m[x])) << 24);
     }
     return out;
 }
@@ -190,10 +192,12 @@ QImage Picture::partSilhouette(const QRect& part) const {
     if (m_isMask || !m_mask) return QImage();
     QImage out(part.size(), QImage::Format_ARGB32);
     if (out.isNull()) return out;
-    for (int y = 0; y < out.height(); ++y) {
+    const int width = out.width();
+    const int height = out.height();
+    for (int y = 0; y < height; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         const uchar* m = m_mask->m_image.constScanLine(part.y() + y) + part.x();
-        for (int x = 0; x < out.width(); ++x) row[x] = QRgb(opacityOf(m[x])) << 24;
+        for (int x = 0; x < width; ++x) row[x] = QRgb(opacityOf(m[x])) << 24;
     }
     return out;
 }

@@ -64,8 +64,15 @@ public:
 
     // The last backdrop drawn (null before the first redraw).
     const QImage& Backdrop() const { return BackdropImage; }
+    // Changes whenever the backdrop's pixels may have changed (a redraw that drew something);
+    // equal values: the same pixels. (The image's cacheKey moves at every redraw, even one that
+    // finds nothing to draw, since painting on it detaches it.)
+    uint64_t BackdropGeneration() const { return BackdropGen; }
     // How many cell pictures were converted to their premultiplied form (the cost the cache saves).
     int32_t CellConversionCount() const { return CellConversions; }
+    // A cell picture as the grid draws it: Format_ARGB32_Premultiplied with the mask applied as
+    // alpha, made in one pass (the pixels of ToQImageWithAlpha converted); null when memory runs out.
+    static QImage PremultipliedPicture(Picture& picture);
     // Cells the last redraw drew (a full one: every cell in view; one that changed nothing: 0).
     int32_t CellsDrawnCount() const { return CellsDrawn; }
     // Cells whose view and picture the last redraw asked for (0 when it found nothing moved).
@@ -260,6 +267,7 @@ private:
     QHash<const TavraFileView*, CellImage> CellImages;
     QHash<const TavraFileView*, CellImage> CellImagesDrawn;
     QImage BackdropImage;
+    uint64_t BackdropGen = 0;
     std::unique_ptr<TavraStyleGraphics> SG;
     int32_t CellConversions = 0;
     bool Opened = false;

@@ -56,6 +56,35 @@ QImage FileViewLargeImage(const QSize& size) {
     return QImage(size, QImage::Format_ARGB32_Premultiplied);
 }
 
+}  // namespace
+
+// The same pixels as ToQImageWithAlpha converted to Format_ARGB32_Premultiplied, without the
+// intermediate copy and its second pass.
+QImage TavraFileViewPanel::PremultipliedPicture(Picture& picture) {
+    const QImage& colour = picture.Image();
+    const PicturePtr mask = picture.HasMask() ? picture.Mask(false) : nullptr;
+    if (!mask || mask->IsNull() || mask->Image().size() != colour.size() || colour.format() != QImage::Format_ARGB32)
+        return picture.ToQImageWithAlpha().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out(colour.size(), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) return out;
+    const QImage& levels = mask->Image();
+    const int width = out.width();
+    const int height = out.height();
+    for (int y = 0; y < height; ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(colour.constScanLine(y));
+        const uchar* level = levels.constScanLine(y);
+        QRgb* to = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const uint alpha = 255u - level[x];
+            to[x] = alpha == 255u ? (from[x] | 0xFF000000u)
+                    : alpha == 0u ? 0u
+                                  : qPremultiply((from[x] & 0x00FFFFFFu) | (alpha << 24));
+        }
+    }
+    return out;
+}
+
+namespace {
 // Both images Format_ARGB32_Premultiplied; the rectangle lies inside both.
 void FileViewDrawCopyRect(QImage& target, const QImage& source, const QRect& rect) {
     const size_t bytes = size_t(rect.width()) * 4;
@@ -81,7 +110,7 @@ const QImage& TavraFileViewPanel::PremultipliedCell(const TavraFileView* view, c
         cell = *kept;
     } else {
         cell.Source = picture;
-        cell.Image = picture->ToQImageWithAlpha().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        cell.Image = PremultipliedPicture(*picture);
         ++CellConversions;
     }
     return CellImagesDrawn.insert(view, std::move(cell))->Image;
@@ -92,7 +121,7 @@ const QImage& TavraFileViewPanel::ConvertedCell(const TavraFileView* view, const
     if (kept != CellImages.end() && kept->Source.lock() == picture) return kept->Image;
     CellImage cell;
     cell.Source = picture;
-    cell.Image = picture->ToQImageWithAlpha().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    cell.Image = PremultipliedPicture(*picture);
     ++CellConversions;
     return CellImages.insert(view, std::move(cell))->Image;
 }
@@ -327,9 +356,11 @@ void TavraFileViewPanel::Event_RequestRedraw() {
             BackdropImage = std::move(fresh);
             Drawn.Size = BackdropImage.size();
         }
+        if (!changed.isEmpty() || !reuse) ++BackdropGen;
         if (!changed.isEmpty()) update(changed);
         LogMng::AddToLog(kFileViewDrawSender, QStringLiteral("@UpdateRedraw:Redraw:fin"));
     } catch (const std::exception& e) {
+        ++BackdropGen;
         Drawn.Valid = false;
         ErrMng::LogError(kFileViewDrawSender, QStringLiteral("Err@UpdateRedraw:") + QString::fromUtf8(e.what()));
         update();

@@ -1,9 +1,12 @@
 #include "viewers/ViewerContentsUpdater.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "foundation/ErrMng.h"
@@ -27,6 +30,12 @@ constexpr int kUpdaterFirstPeriodMs = 50;
 constexpr int kUpdaterKickPeriodMs = 1;
 constexpr int kUpdaterLoadingPeriodMs = 100;
 constexpr int kUpdaterIdlePeriodMs = 500;
+
+// The event that hands a rebuild's batch to the workers.
+QEvent::Type UpdaterPostBatchEvent() {
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
 
 // The icon size of the viewer's current page; 0 when it has none.
 int32_t CurrentIconSize(ViewerInterface& viewer) {
@@ -68,6 +77,7 @@ ViewerContentsUpdater::ViewerContentsUpdater(std::shared_ptr<ViewerInterface> vi
 }
 
 ViewerContentsUpdater::~ViewerContentsUpdater() {
+    m_pendingBatch.clear();
     if (m_loader) m_loader->CancelAllTask();
     GiveBackWatch();
 }
@@ -93,6 +103,8 @@ void ViewerContentsUpdater::Fire() {
             Close();
             return;
         }
+        // A batch still waiting for its turn runs from now on: the look below sees it running.
+        PostPendingBatch();
         WatchShown(viewer->Folder()->GetFolderItem());
         // The change test always runs: it remembers the folder's time even when a rebuild is forced.
         const bool changed = IsChanged();
@@ -179,10 +191,28 @@ void ViewerContentsUpdater::Update() {
         m_lastBatch.push_back({i, carries});
     }
     LogMng::AddToLog(kUpdaterShortSender, QStringLiteral("AddTasks : ") + QString::number(batch.size()));
-    m_loader->AddTasks(batch);
+    // Behind the paint this change asked for (see the header).
+    m_pendingBatch = std::move(batch);
+    if (!m_pendingBatch.empty() && !m_pendingPosted) {
+        m_pendingPosted = true;
+        QCoreApplication::postEvent(this, new QEvent(UpdaterPostBatchEvent()), Qt::LowEventPriority);
+    }
     m_isRunning = true;
     const int32_t page = std::max(0, range.EndPos - range.StartPos + 1);
     KeepPictures(folder, std::max(1, range.StartPos - page), range.EndPos + page);
+}
+
+void ViewerContentsUpdater::PostPendingBatch() {
+    if (m_pendingBatch.empty()) return;
+    std::vector<TaskPtr> batch = std::exchange(m_pendingBatch, {});
+    if (m_loader) m_loader->AddTasks(batch);
+}
+
+bool ViewerContentsUpdater::event(QEvent* event) {
+    if (event->type() != UpdaterPostBatchEvent()) return QObject::event(event);
+    m_pendingPosted = false;
+    PostPendingBatch();
+    return true;
 }
 
 void ViewerContentsUpdater::KeepPictures(const std::shared_ptr<TavraFolder>& folder, int32_t first, int32_t last) {
@@ -232,6 +262,7 @@ void ViewerContentsUpdater::OnFolderChanged(const FolderItem& folder, bool) {
 void ViewerContentsUpdater::Close() {
     GiveBackWatch();
     m_timer.stop();
+    m_pendingBatch.clear();
     if (m_loader) m_loader->CancelAllTask();
     m_loader.reset();
     ViewerSelfInterface.reset();

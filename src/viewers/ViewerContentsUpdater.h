@@ -16,6 +16,11 @@
 // folder scrolled through holds three pages of pictures, not all of them. Only the items of the
 // previous kept stretch are looked at. Other folders of the history are ViewerPictureKeeper's.
 //
+// A rebuild cancels the old tasks at once but hands the new batch to the workers one turn of the
+// event loop later, behind the paint the same change asked for (a low-priority posted event,
+// queued after the window's update request): decoding thumbnails on every core would otherwise
+// slow the frame that shows the step. A firing before that turn hands the batch over first.
+//
 // Ownership: made by ViewerBaseWindow::Init as a child of the window; holds the viewer until it
 // sees it closed (Close), and owns the window's thumbnail task manager.
 // Threads: main thread only. The thumbnail tasks run on the manager's workers (low priority, one
@@ -36,6 +41,7 @@
 
 class FolderItem;
 class FolderWatcher;
+class Task;
 class TaskMng;
 class TavraFolder;
 class ViewerInterface;
@@ -74,6 +80,11 @@ public:
     const std::vector<BatchEntry>& LastBatch() const { return m_lastBatch; }
     // The folder whose watch the updater holds (native bytes); empty when it holds none.
     const QByteArray& WatchedFolderPath() const { return m_watchedPath; }
+    // Hands the last rebuild's batch to the workers now if it still waits for its turn.
+    void PostPendingBatch();
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     bool IsChanged();
@@ -94,6 +105,8 @@ private:
     int32_t LastSize = 0;
     double LastTotalSeconds = 0;
     std::vector<BatchEntry> m_lastBatch;
+    std::vector<std::shared_ptr<Task>> m_pendingBatch;  // the rebuild's batch before its turn
+    bool m_pendingPosted = false;
     QTimer m_timer;
     QPointer<FolderWatcher> m_watcher;
     QByteArray m_watchedPath;  // holds one reference on the watcher

@@ -10,6 +10,9 @@
 
 #include "controls/FolderViewerTabBar.h"
 #include "controls/FolderViewerTabItem.h"
+#include "framework/Picture.h"
+#include "model/TavraFile.h"
+#include "model/TavraFileView.h"
 #include "panels/SideFilePreview.h"
 #include "panels/TavraFileViewPanel.h"
 #include "panels/TavraFolderListbox.h"
@@ -241,6 +244,37 @@ TEST_F(WinTabFolderViewRefresh, AnUnchangedRefreshMovesNothing) {
     EXPECT_EQ(window->windowTitle(), title);
     EXPECT_EQ(window->geometry(), frame);
     EXPECT_EQ(window->MPanelM()->FirstNum(), firstNum);
+}
+
+// The page thumbnail is taken again when the grid drew something, not at every refresh: a
+// redraw that finds the cells as they were leaves it (the wheel refreshes two to four times a
+// step), a scroll or a changed cell takes a new one.
+TEST_F(WinTabFolderViewRefresh, ThePageThumbnailIsTakenAgainOnlyWhenTheGridChanged) {
+    status->ContainerWidth = 700;
+    status->ContainerHeight = 500;
+    Page()->Folder = MakePictureFolder(QStringLiteral("thumbs"), 40);
+    Refresh();
+    QCoreApplication::processEvents();
+    const PicturePtr first = Page()->GetThumbnail();
+    ASSERT_TRUE(first);
+
+    window->ViewerRedrawRequired(status);  // the updater's redraw: nothing changed
+    Refresh();
+    EXPECT_EQ(Page()->GetThumbnail(), first);
+
+    Page()->FirstIndex = window->MPanelM()->GetXCount();
+    Refresh();
+    const PicturePtr scrolled = Page()->GetThumbnail();
+    EXPECT_NE(scrolled, first);
+    Refresh();
+    EXPECT_EQ(Page()->GetThumbnail(), scrolled);
+
+    const int32_t shown = window->MPanelM()->FirstNum();
+    Page()->Folder->GetContentsAtNum(shown)->FileView()->Update();  // a cell marked changed
+    window->ViewerRedrawRequired(status);
+    Refresh();
+    EXPECT_NE(Page()->GetThumbnail(), scrolled);
+    EXPECT_EQ(window->MTabbar()->CrTab()->Thumbnail, Page()->GetThumbnail());
 }
 
 TEST_F(WinTabFolderViewRefresh, APageWithoutFolderIsLoggedAndChangesNothing) {

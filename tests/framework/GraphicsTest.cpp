@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 using Pixels = std::set<std::pair<int, int>>;
@@ -256,6 +257,53 @@ TEST(Graphics, DrawPictureCopiesExactlyAndHonoursTheSourceMask) {
             const bool opaquePart = x >= 7 && x < 9 && y >= 6 && y < 9;
             EXPECT_EQ(target->Image().pixel(x, y), opaquePart ? qRgb(200, 10, 10) : qRgb(0, 0, 255)) << x << "," << y;
             EXPECT_EQ(targetMask->Image().constScanLine(y)[x], opaquePart ? 0 : 255) << x << "," << y;
+        }
+    }
+}
+
+// Drawing a picture over a picture lays it over with Qt's blending; opaque pixels, copied as
+// they are, must give the same result, and pixels a writer left translucent (no mask) still
+// blend. The reference is the blend of the same source onto the same target by QPainter.
+TEST(Graphics, DrawPictureOverAPictureEqualsBlendingTheSource) {
+    struct Case {
+        const char* name;
+        int x, y;           // where the source goes (partly outside the target)
+        QRgb sourcePixel;   // written straight into the source's pixels
+        bool sourceMask;    // the source's left half masked off
+    };
+    const std::vector<Case> cases = {
+        {"opaque, inside", 3, 2, qRgb(200, 30, 90), false},
+        {"opaque, past the edges", -2, 9, qRgb(1, 2, 3), false},
+        {"translucent pixels, no mask", 4, 4, qRgba(250, 0, 0, 100), false},
+        {"masked", 1, 1, qRgb(0, 160, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PicturePtr source = Picture::New(6, 5);
+        source->Image().fill(c.sourcePixel);
+        source->Image().setPixel(1, 1, qRgb(9, 9, 9));
+        if (c.sourceMask) {
+            source->Mask(true)->Graphics().SetForeColor(RGB(255, 255, 255));
+            source->Mask(true)->Graphics().FillRect(0, 0, 3, 5);
+        }
+        const PicturePtr target = Picture::New(12, 12);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x) target->Image().setPixel(x, y, qRgb(x * 20, y * 20, 77));
+        QImage expected = target->Image().copy();
+        {
+            QPainter p(&expected);
+            p.drawImage(QPoint(c.x, c.y), source->ToQImageWithAlpha());
+        }
+        const PicturePtr targetMask = target->Mask(true);
+        targetMask->Image().fill(255);
+        target->Graphics().DrawPicture(*source, c.x, c.y);
+        for (int y = 0; y < 12; ++y) {
+            for (int x = 0; x < 12; ++x) {
+                ASSERT_EQ(target->Image().pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+                const bool covered = x >= c.x && x < c.x + 6 && y >= c.y && y < c.y + 5 &&
+                                     !(c.sourceMask && x < c.x + 3);
+                ASSERT_EQ(targetMask->Image().constScanLine(y)[x], covered ? 0 : 255) << x << "," << y;
+            }
         }
     }
 }

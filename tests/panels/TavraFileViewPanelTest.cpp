@@ -154,6 +154,36 @@ TEST_F(TavraFileViewPanelTest, BackdropIsReusedAtTheSameSizeAndPremultiplied) {
     EXPECT_EQ(others, 0);
 }
 
+// The grid's one-pass conversion gives the pixels of the picture's ARGB form converted by Qt:
+// every mask level over colours with every channel value, an unmasked picture, and a picture
+// whose mask was never written (all opaque).
+TEST(TavraFileViewPanelPictures, PremultipliedPictureEqualsTheConvertedAlphaForm) {
+    const PicturePtr levels = Picture::New(256, 9);
+    const PicturePtr mask = levels->Mask(true);
+    for (int y = 0; y < 9; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(levels->Image().scanLine(y));
+        uchar* level = mask->Image().scanLine(y);
+        for (int x = 0; x < 256; ++x) {
+            row[x] = qRgb((x * 7 + y * 31) & 0xFF, (255 - x + y * 13) & 0xFF, (x * y) & 0xFF);
+            level[x] = uchar((x + y * 29) & 0xFF);
+        }
+    }
+    const PicturePtr plain = Picture::New(13, 7);
+    plain->Graphics().SetForeColor(RGB(10, 200, 30));
+    plain->Graphics().FillRect(2, 1, 5, 4);
+    const PicturePtr blackMask = Picture::New(6, 5);
+    blackMask->Mask(true);
+    for (const PicturePtr& picture : {levels, plain, blackMask}) {
+        const QImage expected = picture->ToQImageWithAlpha().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage made = TavraFileViewPanel::PremultipliedPicture(*picture);
+        ASSERT_EQ(made.format(), QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(made.size(), expected.size());
+        for (int y = 0; y < made.height(); ++y)
+            for (int x = 0; x < made.width(); ++x)
+                ASSERT_EQ(made.pixel(x, y), expected.pixel(x, y)) << picture->Width() << ": " << x << "," << y;
+    }
+}
+
 TEST_F(TavraFileViewPanelTest, CellsAreConvertedOncePerRebuildAndDrawnThroughTheirMasks) {
     grid.Redraw();
     const int32_t drawn = std::min(14, grid.GetXCount() * grid.GetYCount());

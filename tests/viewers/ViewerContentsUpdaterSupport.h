@@ -40,6 +40,8 @@ public:
     }
     // Waits until no thumbnail task waits or runs.
     void WaitForLoader() {
+        // A rebuild hands its batch to the workers at the next turn of the event loop.
+        updater->PostPendingBatch();
         const std::shared_ptr<TaskMng> loader = updater->LoaderTM();
         if (!loader) return;
         ASSERT_TRUE(loader->WaitUntilThreadsEnded(kUpdaterWaitMs));
