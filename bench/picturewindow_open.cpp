@@ -6,7 +6,12 @@
 // - Full: the whole picture, decoded on a worker thread into a pooled buffer, as an opened picture
 //   gets it. Aim: at most 1.2 times the bare decode into a reused buffer.
 // - Bare: QImageReader::read() into a fresh image, and read(&image) into a reused one.
+// Added rows: the reduced picture of the same baseline photo written with restart markers (one
+// interval per MCU row, as many cameras write them), and of the baseline file for the program's
+// default 720 x 580 window.
 // The ratios are printed after the table.
+#include <cstdio>
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -16,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +40,7 @@ namespace {
 
 QString g_dir;
 const QSize kWindow(1600, 1000);
+const QSize kDefaultWindow(720, 580);
 
 QString pathOf(const char* name) { return g_dir + QLatin1Char('/') + QLatin1String(name); }
 
@@ -59,6 +66,34 @@ bool write(const QImage& image, const char* name, const char* format, bool progr
     if (writer.write(image)) return true;
     std::fprintf(stderr, "cannot write %s: %s\n", name, qPrintable(writer.errorString()));
     return false;
+}
+
+// The picture as a 4:2:0 baseline JPEG with a restart marker after every MCU row, through
+// libjpeg (Qt's writer cannot ask for restart markers).
+bool writeWithRestarts(const QImage& image, const char* name) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    FILE* file = std::fopen(pathOf(name).toLocal8Bit().constData(), "wb");
+    if (!file) return false;
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, file);
+    c.image_width = JDIMENSION(rgb.width());
+    c.image_height = JDIMENSION(rgb.height());
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    c.restart_interval = unsigned((rgb.width() + 15) / 16);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(int(c.next_scanline)));
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    return std::fclose(file) == 0;
 }
 
 void BM_BareFresh(benchmark::State& state, const char* name) {
@@ -93,10 +128,10 @@ void BM_BareScaled(benchmark::State& state, const char* name) {
     }
 }
 
-void BM_Reduced(benchmark::State& state, const char* name) {
+void BM_Reduced(benchmark::State& state, const char* name, QSize window = kWindow) {
     PVTPictureSource source(FolderItem(pathOf(name)));
     for (auto _ : state) {
-        const PVTPictureSource::ReducedPicture reduced = source.Reduced(kWindow);
+        const PVTPictureSource::ReducedPicture reduced = source.Reduced(window);
         if (reduced.status != PVTPictureSource::Status::Ok) state.SkipWithError("no reduced picture");
         benchmark::DoNotOptimize(reduced.image.constBits());
         state.counters["width"] = reduced.image.width();
@@ -142,6 +177,9 @@ public:
             if (reduced > 0) std::printf("  reduced %6.1f (Qt's scaled read %6.1f)", reduced, scaled);
             std::printf("\n");
         }
+        std::printf("%-12s reduced %6.1f (Qt's scaled read %6.1f)  restart markers, 1600 x 1000\n", "baseline",
+                    at("BM_Reduced/baseline_restarts"), at("BM_BareScaled/baseline_restarts"));
+        std::printf("%-12s reduced %6.1f  720 x 580\n", "baseline", at("BM_Reduced/baseline_720x580"));
     }
 
 private:
@@ -174,6 +212,9 @@ BENCHMARK_CAPTURE(BM_BareReused, progressive, "progressive.jpg")->Unit(benchmark
 BENCHMARK_CAPTURE(BM_Full, progressive, "progressive.jpg")->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime()->Apply(minOfThree);
 BENCHMARK_CAPTURE(BM_Reduced, progressive, "progressive.jpg")->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime()->Apply(minOfThree);
 BENCHMARK_CAPTURE(BM_BareScaled, progressive, "progressive.jpg")->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime()->Apply(minOfThree);
+BENCHMARK_CAPTURE(BM_Reduced, baseline_restarts, "baseline_restarts.jpg")->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime()->Apply(minOfThree);
+BENCHMARK_CAPTURE(BM_BareScaled, baseline_restarts, "baseline_restarts.jpg")->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime()->Apply(minOfThree);
+BENCHMARK_CAPTURE(BM_Reduced, baseline_720x580, "baseline.jpg", kDefaultWindow)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime()->Apply(minOfThree);
 BENCHMARK_CAPTURE(BM_BareFresh, png, "picture.png")->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime()->Apply(minOfThree);
 BENCHMARK_CAPTURE(BM_BareReused, png, "picture.png")->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime()->Apply(minOfThree);
 BENCHMARK_CAPTURE(BM_Full, png, "picture.png")->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime()->Apply(minOfThree);
@@ -188,9 +229,10 @@ int main(int argc, char** argv) {
     {
         const QImage photo = synthesize(6000, 4000);
         if (!write(photo, "baseline.jpg", "jpeg", false) || !write(photo, "progressive.jpg", "jpeg", true)) return 1;
+        if (!writeWithRestarts(photo, "baseline_restarts.jpg")) return 1;
         if (!write(synthesize(4000, 3000), "picture.png", "png", false)) return 1;
     }
-    for (const char* name : {"baseline.jpg", "progressive.jpg", "picture.png"})
+    for (const char* name : {"baseline.jpg", "progressive.jpg", "baseline_restarts.jpg", "picture.png"})
         std::printf("%-16s %6.1f MB\n", name, double(QFileInfo(pathOf(name)).size()) / 1e6);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImageReader>
+#include <QThread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 
 #include "foundation/ErrMng.h"
 #include "framework/Exceptions.h"
+#include "framework/ParallelJobs.h"
 #include "platform/OSLib.h"
 #include "platform/Thumbnailer.h"
 #include "platform/exif/ImageProperties.h"
@@ -30,6 +32,7 @@
 #include "platform/thumbnail/CoefficientArrays.h"
 #include "platform/thumbnail/JpegFileInput.h"
 #include "platform/thumbnail/JpegThumbDecoder.h"
+#include "picturewindow/PVTJpegParallel.h"
 #include "picturewindow/PVTPixelPool.h"
 
 namespace PVTPictureDecode {
@@ -41,6 +44,8 @@ const QString kSender = QStringLiteral("PVTPictureSource");
 constexpr int64_t kMaxFileBytes = 1024LL * 1024 * 1024;
 // The first bytes read for the header and the Exif block (a JPEG's markers before its first scan).
 constexpr size_t kHeadBytes = 256u * 1024;
+// Baseline JPEGs from this size on get their reduced picture from the parallel decoder.
+constexpr uint64_t kParallelReducedBytes = 1024u * 1024;
 
 // ---------------------------------------------------------------------------------------------
 // Files.
@@ -509,6 +514,24 @@ PVTPictureSource::ReducedPicture Reduced(const FolderItem& file, QSize fitTo) {
         if (!fit.isEmpty()) minimum = stored(fit, o);
     }
     PVTByteScratch chunk, pixels;
+    if (!facts.header.progressive && open.Size() >= kParallelReducedBytes) {
+        const QSize file = stored(facts.header.size, o);
+        const int denominator = JpegThumbDecoder::ScaleFor(file.width(), file.height(), minimum.width(), minimum.height());
+        if (denominator >= 2 && PVTJpegParallel::Supported(head.Bytes().data(), used)) {
+            if (used < open.Size()) used = open.Read(head.Bytes(), open.Size());
+            PVTJpegParallel::Options options;
+            options.run = [](std::vector<std::function<void()>>& jobs) { ParallelJobs::RunAll(jobs); };
+            options.workers = std::max(1, QThread::idealThreadCount());
+            PVTJpegParallel::Output p;
+            if (used == open.Size() &&
+                PVTJpegParallel::Decode(head.Bytes().data(), used, denominator, OSLib::PixelBudget(), options, pixels.Bytes(), &p)) {
+                out.image = uprightCopy(pixels.Bytes().data(), p.width, p.height, qsizetype(p.width) * 4, o);
+                out.status = out.image.isNull() ? Status::NoMemory : Status::Ok;
+                out.scaleDenominator = denominator;
+                return out;
+            }
+        }
+    }
     JpegFileInput input(open.Fd(), head.Bytes().data(), used, open.Size(), chunk.Bytes());
     const JpegThumbDecoder::Output d = JpegThumbDecoder::Decode(input, minimum.width(), minimum.height(), pixels.Bytes());
     switch (d.status) {
