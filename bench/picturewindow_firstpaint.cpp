@@ -10,6 +10,8 @@
 // The files are made in a temporary folder at start (photo-like detail, so decoding costs what it
 // does on photos). On a machine shared with other work the figures vary; the printed verdicts
 // are those of this run.
+// The program warms the picture window after start-up (PVTWarmUp, posted by App::InitTavra); the
+// bench runs the same warm-up before the first round, as it builds the menus first.
 // Run: build/bench/bench_picturewindow_firstpaint [switches]
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,6 +39,7 @@
 #include "picturewindow/PVTPanel.h"
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/PVTStrip.h"
+#include "picturewindow/PVTWarmUp.h"
 #include "picturewindow/PVT_TOpenImgOnDef.h"
 #include "picturewindow/WinPVT.h"
 #include "viewers/Menu.h"
@@ -118,6 +121,10 @@ int main(int argc, char** argv) {
     WinPVT::InstallFactory();
     // The program builds its menus when it starts (App::Create), before any picture opens.
     Menu::Install();
+    // After start-up the program warms the picture window in small steps on its event loop
+    // (App::InitTavra): the first window below opens after it, as in the program.
+    PVTWarmUp::Start();
+    if (!bench::RunEventsUntil([] { return PVTWarmUp::Done(); }, 10000)) std::printf("the warm-up did not finish\n");
     auto opener = TaskMng::Create(1, 5);
     // Closing a window of several tabs asks first: the bench answers "閉じる".
     ModMessage::SetResponder([](const MessageRequest&) { return QStringLiteral("閉じる"); });

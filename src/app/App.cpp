@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QSessionManager>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "framework/InputState.h"
 #include "model/TavraFolder.h"
 #include "model/TvFList.h"
+#include "picturewindow/PVTWarmUp.h"
 #include "platform/WindowOrder.h"
 #include "style/MITheme.h"
 #include "viewers/Menu.h"
@@ -36,6 +38,9 @@ class App* g_instance = nullptr;
 
 const QString kStartSender = QStringLiteral("TavraApp");
 const QString kQuitSender = QStringLiteral("App");
+// The picture window's warm-up starts this long after start-up, when the first windows have
+// painted and their first work is under way.
+constexpr int kPictureWarmUpDelayMs = 250;
 
 // Sits on the Qt application: the Quit event goes on only when the quit request was accepted.
 class AppEventHook : public QObject {
@@ -82,6 +87,7 @@ App::~App() {
     if (g_instance == this) MenuEnabling::SetApplicationEnablingHandler(nullptr);
     delete m_drain;
     delete m_eventHook;
+    delete m_warmUpTimer;
     if (g_instance == this) g_instance = nullptr;
     SetApp(nullptr);
 }
@@ -219,6 +225,16 @@ void App::InitTavra() {
     if (m_firstRunShown) AppWindowOpeners::Current().FirstRunAppInited();
     PrIsInited = true;
     OpenLaunchDocuments();
+    // What the process's first picture window would pay on its way to the first frame (fonts,
+    // pictures, style), done in small steps while the program waits. The timer is the
+    // application object's: an App that ends before it fires starts nothing.
+    if (QCoreApplication::instance() && !m_warmUpTimer) {
+        m_warmUpTimer = new QTimer();
+        m_warmUpTimer->setSingleShot(true);
+        m_warmUpTimer->setInterval(kPictureWarmUpDelayMs);
+        QObject::connect(m_warmUpTimer, &QTimer::timeout, m_warmUpTimer, [] { PVTWarmUp::Start(); });
+        m_warmUpTimer->start();
+    }
 }
 
 void App::OpenLaunchDocuments() {

@@ -35,6 +35,7 @@
 
 class MITheme;
 class QObject;
+class QTimer;
 class QWidget;
 class QuitDrain;
 class TaskMng;
@@ -202,4 +203,5 @@ private:
     QuitDrain* m_drain = nullptr;  // owned while a quit waits for pending work
     std::function<void()> m_quitResumer;
     QObject* m_eventHook = nullptr;  // owned; filters the application's Quit event
+    QTimer* m_warmUpTimer = nullptr;  // owned; starts the picture window's warm-up after start-up
 };

@@ -634,6 +634,17 @@ PicturePtr PVTItem::Draw(bool selected) {
         std::lock_guard lock(m_mutex);
         if (ImgTabStock && IsSelected == selected && ImgTabStock->Height() == t) return ImgTabStock;
     }
+    if (!GetIcon()) UpdateIconImg();
+    PicturePtr tab = ComposeTab(selected, t, Name(), GetInfoString(), GetIcon());
+    if (!tab) return nullptr;
+
+    std::lock_guard lock(m_mutex);
+    IsSelected = selected;
+    ImgTabStock = tab;
+    return tab;
+}
+
+PicturePtr PVTItem::ComposeTab(bool selected, int32_t t, const QString& name, const QString& info, const PicturePtr& icon) {
     PicturePtr tab = MPicMng::NewMPicture(kTabWidth, t, 32);
     if (!tab) tab = ::Picture::New(kTabWidth, t);
     if (!tab) return nullptr;
@@ -641,14 +652,12 @@ PicturePtr PVTItem::Draw(bool selected) {
     if (const PicturePtr back = selected ? ProjectPictures::PVTPicTabSelected() : ProjectPictures::PVTPicTabNormal())
         g.DrawPicture(*back, 0, 0);
 
-    if (!GetIcon()) UpdateIconImg();
-    if (const PicturePtr icon = GetIcon()) g.DrawPicture(*icon, 21, 2, t - 4, t - 4, 0, 0, kIconSide, kIconSide);
+    if (icon) g.DrawPicture(*icon, 21, 2, t - 4, t - 4, 0, 0, kIconSide, kIconSide);
 
     g.SetForeColor(RGB(40, 40, 40));
     g.SetTextSize(10);
     g.SetBold(false);
-    const QString name = Name();
-    const QString text = 2 * g.TextHeight() + 4 < t ? name + QLatin1Char('\r') + GetInfoString() : name;
+    const QString text = 2 * g.TextHeight() + 4 < t ? name + QLatin1Char('\r') + info : name;
     g.DrawString(text, t + 20, g.TextAscent() + 3);
     g.SetTextSize(12);
     g.SetBold(true);
@@ -656,10 +665,6 @@ PicturePtr PVTItem::Draw(bool selected) {
 
     // The mask last: it gives the tab its shape, whatever was drawn over the corners.
     if (const PicturePtr mask = ProjectPictures::PVTPicTabMask()) tab->ApplyMask(*mask);
-
-    std::lock_guard lock(m_mutex);
-    IsSelected = selected;
-    ImgTabStock = tab;
     return tab;
 }
 

@@ -133,6 +133,11 @@ public:
     // from the project pictures, the icon, the name (and the information line when two lines
     // fit), the close box. Cached until the selection state, the height or the texts change.
     PicturePtr Draw(bool selected);
+    // A tab picture of height t (kTabWidth wide) from its parts: the background and mask of the
+    // project pictures, the icon when given, the name (and `info` on a second line when two lines
+    // fit), the close box. Null when no picture can be had. Any thread (it draws into a
+    // picture of its own).
+    static PicturePtr ComposeTab(bool selected, int32_t t, const QString& name, const QString& info, const PicturePtr& icon);
     // Drops the cached tab and icon, redraws the strip and sets its window's title to
     // Name "@" ItemInfo. Failures are logged (sender "PVTItem", "Redraw").
     void UpdateTabImg();

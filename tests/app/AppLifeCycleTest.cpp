@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "AppTestSupport.h"
+#include "picturewindow/PVTWarmUp.h"
 #include "settings/AppPref.h"
 #include "support/ScopedAppBackGround.h"
 #include "tasks/FunctionTask.h"
@@ -106,6 +108,19 @@ TEST(AppLifeCycleTest, StartSaveAndQuitRunInOrderWithTheirLogRows) {
                            "TavraApp|終了手続きを完了しました", "TavraApp|関連情報の破棄完了を待って終了します",
                            "test|final:PVTDB", "test|final:TavraFolderMng", "test|final:AppPref", "test|final:CPicMng"}));
     EXPECT_TRUE(app->PrIsQuittingState());
+}
+
+// After start-up, not inside it, the picture window is warmed through the event loop.
+TEST(AppLifeCycleTest, StartUpWarmsThePictureWindowAfterwards) {
+    PVTWarmUp::ResetForTesting();
+    ScopedApp app;
+    app->SetModuleTable(RecordingTable(app->ModuleTable()));
+    app->Event_Open();
+    EXPECT_TRUE(app->PrIsInitedState());
+    EXPECT_EQ(PVTWarmUp::StepsRun(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(PVTWarmUp::Done(), 20000);
+    QThreadPool::globalInstance()->waitForDone();
+    PVTWarmUp::ResetForTesting();
 }
 
 // A start step that raises at module k: the later ones are not started, start-up still counts

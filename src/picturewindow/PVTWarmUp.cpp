@@ -1,0 +1,181 @@
+#include "picturewindow/PVTWarmUp.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSlider>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
+
+#include "model/ProjectPictures.h"
+#include "foundation/ErrMng.h"
+#include "framework/Exceptions.h"
+#include "framework/Graphics.h"
+#include "framework/Picture.h"
+#include "panels/DefaultScrollBar.h"
+#include "picturewindow/PVTItem.h"
+#include "picturewindow/PVTPref.h"
+#include "viewers/Menu.h"
+
+namespace PVTWarmUp {
+namespace {
+
+// The pictures of the strip and its tabs (the first also loads the image readers).
+void warmPictures() {
+    (void)ProjectPictures::PVTPicTabNormal();
+    (void)ProjectPictures::PVTPicTabSelected();
+    (void)ProjectPictures::PVTPicTabMask();
+    (void)ProjectPictures::PVTPicShadow();
+}
+
+const QString& sampleName() {
+    static const QString name = QStringLiteral("画像ファイル_0123.jpg");
+    return name;
+}
+
+int32_t tabHeight() {
+    return PVTPref::TabSize.load() == 0 ? PVTItem::kTabHeightLarge : PVTItem::kTabHeightSmall;
+}
+
+// A tab as the strip draws one: its two fonts and the shaping of Japanese text, Latin letters and
+// digits (a file name and the "W*Hpx" line).
+void warmTab() { (void)PVTItem::ComposeTab(true, tabHeight(), sampleName(), QStringLiteral("6000*4000px"), nullptr); }
+
+// Each font's faces load where the text first needs them: one font per step keeps the steps short.
+void warmTabFont(int size, bool bold, const QString& text) {
+    const PicturePtr picture = ::Picture::New(1, 1);
+    if (!picture) return;
+    ::Graphics& g = picture->Graphics();
+    g.SetTextSize(size);
+    g.SetBold(bold);
+    (void)g.StringWidth(text);
+    (void)g.TextAscent();
+}
+void warmNameFont() { warmTabFont(10, false, sampleName()); }
+void warmCloseBoxFont() { warmTabFont(12, true, QStringLiteral("×")); }
+
+// The window's menu bar, measured as the window measures its own before it shows: the bar's font
+// with the titles' scripts.
+void warmMenuBar() {
+    QMenuBar bar;
+    FillMenuBar(&bar);
+    const int width = std::max(64, PVTPref::DefaultWindowWidth.load());
+    if (bar.heightForWidth(width) < 0) (void)bar.sizeHint();
+}
+
+// The tool bar's slider and label, and the view's bars: style polish, the label's font and
+// text, one drawing of each (the style's cached pieces).
+void warmControls() {
+    QWidget holder;
+    holder.resize(160, 60);
+    auto* slider = new QSlider(Qt::Horizontal, &holder);
+    slider->setGeometry(14, 13, 142, 16);
+    slider->setRange(10, 200);
+    slider->setValue(100);
+    auto* label = new QLabel(&holder);
+    QFont font = label->font();
+    font.setPixelSize(10);
+    label->setFont(font);
+    label->setGeometry(14, 33, 142, 23);
+    label->setAlignment(Qt::AlignCenter);
+    label->setText(QStringLiteral("表示サイズ：100%"));
+    DefaultScrollBar vertical(Qt::Vertical);
+    DefaultScrollBar horizontal(Qt::Horizontal);
+    for (QWidget* widget : {static_cast<QWidget*>(&vertical), static_cast<QWidget*>(&horizontal)}) {
+        widget->ensurePolished();
+        (void)widget->sizeHint();
+    }
+    holder.ensurePolished();
+    QImage image(holder.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    holder.render(&image);
+}
+
+// The main thread's steps, one per event-loop turn. Fonts' faces and text shapers are kept per
+// thread, so the worker's tab leaves them to be loaded here.
+const std::vector<void (*)()>& mainSteps() {
+    static const std::vector<void (*)()> list{warmNameFont, warmCloseBoxFont, warmTab, warmMenuBar, warmControls};
+    return list;
+}
+
+const QString kSender = QStringLiteral("PVTWarmUp");
+
+// A step that fails is logged and passed over: the window pays later what it did not load.
+void runGuarded(void (*step)(), const QString& name) {
+    try {
+        step();
+    } catch (...) {
+        const RuntimeException exception = ToRuntimeException(std::current_exception());
+        ErrMng::LogError(kSender, name + QStringLiteral(":") + exception.Message());
+    }
+}
+
+void warmShared() {
+    warmPictures();
+    warmTab();
+}
+
+// Steps: 0 the worker's, then the main thread's.
+int g_run = 0;           // steps run
+bool g_started = false;  // the worker's step or a main-thread step is on its way
+int g_generation = 0;    // ResetForTesting drops the queued step of an earlier run
+
+void queueMain(int generation);
+
+void runMain(int generation) {
+    if (generation != g_generation) return;
+    const auto& list = mainSteps();
+    const int index = g_run - 1;
+    if (index < 0 || index >= int(list.size())) return;
+    // Counted first: a step that throws is not tried again.
+    ++g_run;
+    runGuarded(list[size_t(index)], QStringLiteral("step ") + QString::number(g_run));
+    if (!Done()) queueMain(generation);
+}
+
+void queueMain(int generation) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QTimer::singleShot(0, app, [generation] { runMain(generation); });
+}
+
+}  // namespace
+
+void Start() {
+    if (g_started || Done() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    g_started = true;
+    const int generation = g_generation;
+    // The worker's step: what the process shares between threads (the image readers, the font
+    // configuration and its fallback lists), and the tab's pictures. Then the main thread's steps.
+    QThreadPool::globalInstance()->start([generation] {
+        runGuarded(warmShared, QStringLiteral("step 1"));
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
+        QMetaObject::invokeMethod(
+            app,
+            [generation] {
+                if (generation != g_generation || g_run != 0) return;
+                g_run = 1;
+                queueMain(generation);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool Done() { return g_run >= StepCount(); }
+
+int StepsRun() { return g_run; }
+
+int StepCount() { return 1 + int(mainSteps().size()); }
+
+void ResetForTesting() {
+    ++g_generation;
+    g_run = 0;
+    g_started = false;
+}
+
+}  // namespace PVTWarmUp
