@@ -18,7 +18,8 @@
 //          wheel, the updater's look, the events after, while waiting) and the paints by widget
 //          class with their area, counts that do not depend on the machine's load; and the five
 //          longest cached steps split (wheel, updater, events; the tasks the step posted; the
-//          outermost events of 0.2 ms or more by type and receiver class).
+//          cell pictures the grid built again and converted in each part; the outermost events
+//          of 0.2 ms or more by type and receiver class), and those cells over all cached steps.
 // scroll:  scrolling by a row and by a page at 1,000 / 10,000 / 100,000 items: items touched per
 //          frame (cells converted + thumbnail tasks; target: visible cells plus the next page) and
 //          frame time flat (100,000 within 2 x the 1,000's, + 1 ms).
@@ -36,6 +37,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -312,6 +314,8 @@ void BenchWheel(const QString& photos) {
     auto* application = static_cast<FwApplication*>(qApp);
     std::vector<QMap<QByteArray, double>> stepEvents;
     std::vector<long> stepPosted;  // thumbnail tasks the step's updater look posted
+    // Per step: the cell pictures the grid had built again and converted (wheel, updater, events).
+    std::vector<std::array<int, 3>> stepBuilt, stepConverted;
     long posted = 0, cancelled = 0;
     // Structural counts of the steps over cached cells: refreshes of the window and paints by
     // widget class (they do not depend on the machine's load).
@@ -323,18 +327,24 @@ void BenchWheel(const QString& photos) {
     auto step = [&](int delta) {
         const std::shared_ptr<TaskMng> loader = w.Updater()->LoaderTM();
         const long pending = loader ? loader->WaitingCount() + loader->RunningThreadCount() : 0;
+        TavraFileViewPanel* grid = w.Grid();
+        const int b0 = grid->CellBuildCount(), c0 = grid->CellConversionCount();
         const double start = BenchNowMs();
         const int r0 = refreshes;
         w.window->Event_MouseWheel(at.x(), at.y(), 0, delta);
         const int r1 = refreshes;
         const double wheeled = BenchNowMs();
+        const int b1 = grid->CellBuildCount(), c1 = grid->CellConversionCount();
         w.Updater()->Fire();
         const int r2 = refreshes;
         const double looked = BenchNowMs();
+        const int b2 = grid->CellBuildCount(), c2 = grid->CellConversionCount();
         application->eventMs.clear();
         application->recording = true;
         QApplication::processEvents();
         application->recording = false;
+        stepBuilt.push_back({b1 - b0, b2 - b1, grid->CellBuildCount() - b2});
+        stepConverted.push_back({c1 - c0, c2 - c1, grid->CellConversionCount() - c2});
         stepEvents.push_back(application->eventMs);
         refreshParts[0] += r1 - r0;
         refreshParts[1] += r2 - r1;
@@ -367,6 +377,8 @@ void BenchWheel(const QString& photos) {
     w.Settle();
     stepEvents.clear();
     stepPosted.clear();
+    stepBuilt.clear();
+    stepConverted.clear();
     steps.clear();
     wheelParts.clear();
     updaterParts.clear();
@@ -395,13 +407,24 @@ void BenchWheel(const QString& photos) {
     std::printf("  longest cached steps (wheel and redraw / updater / events; events of 0.2 ms or more, type:receiver):\n");
     for (size_t k = 0; k < std::min<size_t>(5, order.size()); ++k) {
         const size_t i = order[k];
-        std::printf("    step %2zu: %.2f ms = %.2f / %.2f / %.2f, %ld tasks posted;", i, steps[i], wheelParts[i],
-                    updaterParts[i], eventParts[i], stepPosted[i]);
+        std::printf("    step %2zu: %.2f ms = %.2f / %.2f / %.2f, %ld tasks posted, cells built %d/%d/%d, converted "
+                    "%d/%d/%d;",
+                    i, steps[i], wheelParts[i], updaterParts[i], eventParts[i], stepPosted[i], stepBuilt[i][0],
+                    stepBuilt[i][1], stepBuilt[i][2], stepConverted[i][0], stepConverted[i][1], stepConverted[i][2]);
         const QMap<QByteArray, double>& events = stepEvents[i];
         for (auto it = events.constBegin(); it != events.constEnd(); ++it)
             std::printf(" %s %.2f", it.key().constData(), it.value());
         std::printf("\n");
     }
+    // Cells built and converted over all the cached steps, and in the waits between them (where
+    // landing previews are made ready off the frame).
+    int built = 0, converted = 0;
+    for (size_t i = 0; i < stepBuilt.size(); ++i)
+        for (int part = 0; part < 3; ++part) {
+            built += stepBuilt[i][size_t(part)];
+            converted += stepConverted[i][size_t(part)];
+        }
+    std::printf("  cached steps: cells built %d, converted %d in the 50 steps\n", built, converted);
     std::printf("  steps over cached cells: median %.2f ms (wheel and redraw %.2f, updater %.2f, events and paint "
                 "%.2f), longest %.2f ms   (target < 16 ms) %s\n",
                 bench::Median(steps), bench::Median(wheelParts), bench::Median(updaterParts), bench::Median(eventParts), worst,

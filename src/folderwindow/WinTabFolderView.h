@@ -169,6 +169,8 @@ protected:
     // Events of ViewerBaseWindow.
     void Event_ViewerStatusChanged(const ViewerWindowStatus& status) override;
     void Event_ViewerOpen(ViewerInterface& viewer) override;
+    // Makes the grid's cells in and near view ready for their new previews (off the frame).
+    void Event_PreviewsLanded() override;
     bool Event_RequestViewRange(Coodinates::sRange& range) override;
     bool Event_RequestViewCount(Coodinates::sSize& size) override;
     KiriImgEditor* Event_RequestViewEditor() override;

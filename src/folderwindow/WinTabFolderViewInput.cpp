@@ -139,6 +139,11 @@ KiriImgEditor* WinTabFolderView::Event_RequestViewEditor() {
     return panel ? dynamic_cast<KiriImgEditor*>(panel) : nullptr;
 }
 
+void WinTabFolderView::Event_PreviewsLanded() {
+    TavraFileViewPanel* grid = MPanelM();
+    if (grid && grid->isVisible()) grid->PrepareCellsNearView();
+}
+
 void WinTabFolderView::Event_ViewerOpen(ViewerInterface& viewer) {
     std::shared_ptr<ViewerInterface> self = Viewer();
     if (!self || self.get() != &viewer) self = viewer.shared_from_this();

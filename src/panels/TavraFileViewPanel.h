@@ -70,6 +70,16 @@ public:
     uint64_t BackdropGeneration() const { return BackdropGen; }
     // How many cell pictures were converted to their premultiplied form (the cost the cache saves).
     int32_t CellConversionCount() const { return CellConversions; }
+    // How many cell pictures the grid asked its cell views to build again (views marked changed).
+    int32_t CellBuildCount() const { return CellBuilds; }
+    // Rows above and below the view whose converted cell pictures the grid keeps, and which
+    // PrepareCellsNearView makes ready: a row scrolled out and back is copied, not made again.
+    static constexpr int32_t kNearRows = 2;
+    // Builds and converts, off the frame, the pictures of the cells in view and in the kNearRows
+    // rows around it whose views were marked changed (new previews landed), so that the redraw
+    // that shows them only copies. Draws nothing; a grid not drawn in place yet does nothing.
+    // Answers how many cells it prepared.
+    int32_t PrepareCellsNearView();
     // A cell picture as the grid draws it: Format_ARGB32_Premultiplied with the mask applied as
     // alpha, made in one pass (the pixels of ToQImageWithAlpha converted); null when memory runs out.
     static QImage PremultipliedPicture(Picture& picture);
@@ -270,5 +280,9 @@ private:
     uint64_t BackdropGen = 0;
     std::unique_ptr<TavraStyleGraphics> SG;
     int32_t CellConversions = 0;
+    int32_t CellBuilds = 0;
+    // Lets go of the converted pictures of the items between from and to (item numbers) that
+    // are no longer within kNearRows rows of the view.
+    void ForgetConvertedCells(int32_t from, int32_t to);
     bool Opened = false;
 };

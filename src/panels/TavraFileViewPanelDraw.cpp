@@ -144,6 +144,7 @@ std::shared_ptr<Picture> TavraFileViewPanel::CellPicture(int32_t itemNum, const 
         view->ImgSize = ImgSize;
         view->Update();
     }
+    if (view->HasChanged.load()) ++CellBuilds;
     PicturePtr picture = view->GetImgView(*item, cell.width(), cell.height());
     if (picture && picture->IsNull()) picture.reset();
     return picture;
@@ -274,11 +275,16 @@ QRect TavraFileViewPanel::RedrawInPlace(QPainter& painter, const FileViewGridGeo
         }
         const std::ptrdiff_t slotShift = std::ptrdiff_t(movedRows) * grid.Columns;
         const std::ptrdiff_t slotCount = std::ptrdiff_t(DrawnSlots.size());
-        // The rows that went out of view let their converted pictures go.
-        for (std::ptrdiff_t s = 0; s < slotCount; ++s) {
-            const std::ptrdiff_t to = s - slotShift;
-            if (to < 0 || to >= slotCount) CellImages.remove(DrawnSlots[size_t(s)].View);
-        }
+        // The rows that went out of view keep their converted pictures while they stay within
+        // kNearRows rows of it (a row scrolled out and back is copied again); those further out
+        // let them go.
+        const int32_t near = kNearRows * grid.Columns;
+        const int32_t oldFirst = Drawn.First;
+        const int32_t oldLast = Drawn.First + int32_t(slotCount) - 1;
+        if (movedRows > 0)
+            ForgetConvertedCells(oldFirst - near, std::min(oldLast + near, grid.First - near - 1));
+        else
+            ForgetConvertedCells(std::max(oldFirst - near, grid.Last + near + 1), oldLast + near);
         std::vector<DrawnSlot> moved(DrawnSlots.size());
         for (std::ptrdiff_t s = 0; s < slotCount; ++s) {
             const std::ptrdiff_t from = s + slotShift;
@@ -308,7 +314,62 @@ QRect TavraFileViewPanel::RedrawInPlace(QPainter& painter, const FileViewGridGeo
         ++CellsDrawn;
     }
     Drawn.First = grid.First;
+    // Pictures of items that changed places meanwhile (the folder re-listed) are no longer found
+    // by number: past a bound, only the cells in view and near it keep theirs.
+    const int32_t near = kNearRows * grid.Columns;
+    if (CellImages.size() > qsizetype(DrawnSlots.size()) + 4 * qsizetype(near)) {
+        QHash<const TavraFileView*, CellImage> kept;
+        const TavraFolderPtr folder = CrFolder();
+        const int32_t last = std::min(grid.Last + near, count);
+        for (int32_t n = std::max(1, grid.First - near); n <= last; ++n) {
+            const TavraFilePtr item = folder->GetContentsAtNum(n);
+            const std::shared_ptr<TavraFileView> view = item ? item->FileView() : nullptr;
+            const auto found = view ? CellImages.constFind(view.get()) : CellImages.constEnd();
+            if (found != CellImages.constEnd()) kept.insert(found.key(), found.value());
+        }
+        CellImages.swap(kept);
+    }
     return changed;
+}
+
+void TavraFileViewPanel::ForgetConvertedCells(int32_t from, int32_t to) {
+    const TavraFolderPtr folder = CrFolder();
+    const int32_t last = std::min(to, folder->Count());
+    for (int32_t n = std::max(1, from); n <= last; ++n) {
+        const TavraFilePtr item = folder->GetContentsAtNum(n);
+        if (const std::shared_ptr<TavraFileView> view = item ? item->FileView() : nullptr) CellImages.remove(view.get());
+    }
+}
+
+int32_t TavraFileViewPanel::PrepareCellsNearView() {
+    // Only a grid whose backdrop is drawn in place keeps its converted cells from one redraw to
+    // the next; before its first redraw the layout is not known yet.
+    if (!Drawn.Valid || BackdropImage.isNull() || Count() <= 0) return 0;
+    const FileViewGridGeometry grid = CurrentGeometry();
+    if (grid.Columns != Drawn.Columns || grid.First != Drawn.First) return 0;
+    const TavraFolderPtr folder = CrFolder();
+    const int32_t near = kNearRows * grid.Columns;
+    const int32_t last = std::min(grid.Last + near, folder->Count());
+    int32_t prepared = 0;
+    // The look-ups here are no redraw's.
+    const int32_t lookedUp = CellsLookedUp;
+    try {
+        for (int32_t n = std::max(1, grid.First - near); n <= last; ++n) {
+            const TavraFilePtr item = folder->GetContentsAtNum(n);
+            const std::shared_ptr<TavraFileView> marked = item ? item->FileView() : nullptr;
+            if (!marked || !marked->HasChanged.load()) continue;
+            std::shared_ptr<TavraFileView> view;
+            const TavraFile* shown = nullptr;
+            const PicturePtr picture = CellPicture(n, grid, view, shown);
+            if (!picture) continue;
+            ConvertedCell(view.get(), picture);
+            ++prepared;
+        }
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kFileViewDrawSender, QStringLiteral("Err@PrepareCells:") + QString::fromUtf8(e.what()));
+    }
+    CellsLookedUp = lookedUp;
+    return prepared;
 }
 
 void TavraFileViewPanel::Event_RequestRedraw() {

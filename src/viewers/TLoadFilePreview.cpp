@@ -32,6 +32,8 @@ TavraFilePtr TLoadFilePreview::File() const {
     return ParamTvF;
 }
 
+void TLoadFilePreview::SetLandingNotice(std::function<void()> notice) { m_landingNotice = std::move(notice); }
+
 bool TLoadFilePreview::CarriesViewer() const {
     std::lock_guard lock(m_paramMutex);
     return ParamVIF != nullptr;
@@ -87,8 +89,12 @@ Variant TLoadFilePreview::RunTask(const Variant&) {
             // cell at every pass of the updater. A file gone since its cell was built shows the
             // not-found picture from now on, so its cell is built again.
             const PicturePtr after = file->LoadedPreview();
-            if (after != before || (!after && !file->Exists())) file->FileView()->HasChanged.store(true);
-            if (viewer) viewer->Redraw();
+            const bool changed = after != before || (!after && !file->Exists());
+            if (changed) file->FileView()->HasChanged.store(true);
+            if (viewer)
+                viewer->Redraw();
+            else if (changed && m_landingNotice)
+                m_landingNotice();
         }
         SetTaskInfo(kLoadPreviewDone);
         viewer.reset();

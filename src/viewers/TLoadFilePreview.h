@@ -11,6 +11,7 @@
 #include "model/TavraFile.h"
 #include "tasks/Task.h"
 
+#include <functional>
 #include <memory>
 
 class ViewerInterface;
@@ -26,6 +27,9 @@ public:
     // For owners and tests.
     TavraFilePtr File() const;
     bool CarriesViewer() const;
+    // Called on the worker when this task stored a new preview and carries no viewer (the
+    // updater's notice, which hands it to the main thread).
+    void SetLandingNotice(std::function<void()> notice);
     QString State() const { return TaskInfo(); }
 
 protected:
@@ -39,4 +43,5 @@ private:
     std::shared_ptr<ViewerInterface> ParamVIF;
     // The PDF setting as it stood when the batch was made: settings belong to the main thread.
     bool m_loadPDF = true;
+    std::function<void()> m_landingNotice;  // set before the task is posted
 };

@@ -45,6 +45,7 @@ void ViewerBaseWindow::Init(const std::shared_ptr<ViewerInterface>& viewer) {
     delete m_updater.data();
     m_updater = new ViewerContentsUpdater(viewer, this);
     m_updater->ShouldSkipNonImg = FolderViewerMng::ShouldSkipViewNonImgThumb;
+    connect(m_updater.data(), &ViewerContentsUpdater::PreviewsLanded, this, [this] { Event_PreviewsLanded(); });
     if (viewer) Event_ViewerOpen(*viewer);
 }
 
@@ -81,6 +82,7 @@ void ViewerBaseWindow::EnableMenuItems() {
 }
 
 void ViewerBaseWindow::Event_ViewerOpen(ViewerInterface&) {}
+void ViewerBaseWindow::Event_PreviewsLanded() {}
 bool ViewerBaseWindow::Event_RequestViewCount(Coodinates::sSize&) { return false; }
 bool ViewerBaseWindow::Event_RequestViewRange(Coodinates::sRange&) { return false; }
 void ViewerBaseWindow::Event_ViewerStatusChanged(const ViewerWindowStatus&) {}

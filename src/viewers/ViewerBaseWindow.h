@@ -166,6 +166,8 @@ protected:
     virtual void Event_ViewerRedrawRequired(const ViewerWindowStatus& status);
     // The picture view the Core Image filters preview in (the single-picture panel while shown).
     virtual KiriImgEditor* Event_RequestViewEditor();
+    // The updater's PreviewsLanded: previews of cells in or near view arrived without a redraw.
+    virtual void Event_PreviewsLanded();
 
     // Closing the window closes its viewer (unless the viewer closed it), then lets go of it.
     void closeEvent(QCloseEvent* event) override;

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
+#include "foundation/MainThread.h"
 #include "framework/Exceptions.h"
 #include "framework/Picture.h"
 #include "model/BasicFileInfo.h"
@@ -63,6 +65,8 @@ ViewerContentsUpdater::ViewerContentsUpdater(std::shared_ptr<ViewerInterface> vi
     m_loader = TaskMng::Create(std::max(1, QThread::idealThreadCount()), kUpdaterLoaderPriority);
     m_loader->ShouldShowTaskViewer = false;
     m_loader->StartWorkersAtOnce = true;
+    m_landing = std::make_shared<Landing>();
+    m_landing->Owner = this;
     ViewerSelfInterface = std::move(viewer);
     if (!ViewerSelfInterface) return;
     m_watcher = &FolderWatcher::Shared();
@@ -77,6 +81,8 @@ ViewerContentsUpdater::ViewerContentsUpdater(std::shared_ptr<ViewerInterface> vi
 }
 
 ViewerContentsUpdater::~ViewerContentsUpdater() {
+    // A worker may still hold the landing a moment; a notice already posted finds no owner.
+    m_landing->Owner = nullptr;
     m_pendingBatch.clear();
     if (m_loader) m_loader->CancelAllTask();
     GiveBackWatch();
@@ -174,6 +180,17 @@ void ViewerContentsUpdater::Update() {
     const int32_t last = std::min(range.EndPos, folder->Count());
     std::vector<TaskPtr> batch;
     m_lastBatch.clear();
+    // A landing of a task without viewer: one notice at a time reaches the main thread.
+    const std::function<void()> notice = [weak = std::weak_ptr<Landing>(m_landing)] {
+        const std::shared_ptr<Landing> landing = weak.lock();
+        if (!landing || landing->Pending.exchange(true)) return;
+        MainThread::Post([weak] {
+            const std::shared_ptr<Landing> landed = weak.lock();
+            if (!landed) return;
+            landed->Pending.store(false);
+            if (landed->Owner) emit landed->Owner->PreviewsLanded();
+        });
+    };
     if (last >= first) batch.reserve(size_t(last - first + 1));
     // In view order: the queue keeps it, so the first cells decode first.
     for (int32_t i = first; i <= last; ++i) {
@@ -187,7 +204,9 @@ void ViewerContentsUpdater::Update() {
         // Only the item numbered exactly EndPos carries the viewer; the firing loop's redraws
         // cover a batch whose last item is missing or skipped.
         const bool carries = i == range.EndPos;
-        batch.push_back(std::make_shared<TLoadFilePreview>(file, carries ? viewer : nullptr));
+        auto task = std::make_shared<TLoadFilePreview>(file, carries ? viewer : nullptr);
+        if (!carries) task->SetLandingNotice(notice);
+        batch.push_back(std::move(task));
         m_lastBatch.push_back({i, carries});
     }
     LogMng::AddToLog(kUpdaterShortSender, QStringLiteral("AddTasks : ") + QString::number(batch.size()));

@@ -35,6 +35,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -83,6 +84,11 @@ public:
     // Hands the last rebuild's batch to the workers now if it still waits for its turn.
     void PostPendingBatch();
 
+signals:
+    // New previews were stored by tasks that carry no viewer (handed to the main thread, several
+    // landings coalesced into one): the window may make their cells ready off the frame.
+    void PreviewsLanded();
+
 protected:
     bool event(QEvent* event) override;
 
@@ -98,6 +104,13 @@ private:
     void KeepPictures(const std::shared_ptr<TavraFolder>& folder, int32_t first, int32_t last);
 
     std::shared_ptr<ViewerInterface> ViewerSelfInterface;
+    // The tasks' way back to PreviewsLanded: a landing posts one notice to the main thread until
+    // that notice has run. Owner is read and cleared on the main thread only.
+    struct Landing {
+        std::atomic<bool> Pending{false};
+        ViewerContentsUpdater* Owner = nullptr;
+    };
+    std::shared_ptr<Landing> m_landing;
     QByteArray LastFolderPath;  // bytes: paths compare exactly, letter case counting
     KiriRange LastRange;
     bool m_isRunning = false;

@@ -182,3 +182,88 @@ TEST_F(TavraFileViewPanelRedrawTest, LargeGridsMoveRowsInPlaceAndHandedOutBackdr
 }
 
 }  // namespace
+
+namespace {
+
+// Scrolls the grid by whole rows (positive: down) and redraws it.
+void ScrollRows(TavraFileViewPanel& grid, int32_t rowsDown) {
+    grid.SetFirstNum(grid.FirstNum() + rowsDown * grid.GetXCount());
+    grid.Redraw();
+}
+
+}  // namespace
+
+// A row scrolled out of view keeps its converted cell pictures while it stays within the kept
+// rows: scrolled back, it is copied without converting; a row taken further out converts again.
+TEST_F(TavraFileViewPanelRedrawTest, RowsScrolledOutKeepTheirConvertedCellsNearTheView) {
+    const int32_t near = TavraFileViewPanel::kNearRows;
+    ASSERT_GE(kItems, (near + 2 + rows) * columns) << "the folder is too short for the case";
+    struct Case {
+        int32_t rowsOut;
+        int32_t conversionsBack;  // conversions of the steps back up
+    };
+    // A step of one row at a time, so that every step is drawn in place.
+    const std::vector<Case> cases = {{1, 0}, {near, 0}, {near + 1, columns}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rowsOut);
+        grid.SetFirstNum(1);
+        grid.ChangeSize(grid.GetImgSize());  // forgets the drawn state: a full redraw
+        grid.Redraw();
+        ASSERT_TRUE(grid.LastRedrawWasFull());
+        for (int32_t i = 0; i < c.rowsOut; ++i) ScrollRows(grid, 1);
+        ASSERT_FALSE(grid.LastRedrawWasFull());
+        const int32_t converted = grid.CellConversionCount();
+        for (int32_t i = 0; i < c.rowsOut; ++i) ScrollRows(grid, -1);
+        EXPECT_FALSE(grid.LastRedrawWasFull());
+        EXPECT_EQ(grid.FirstNum(), 1);
+        EXPECT_EQ(grid.CellConversionCount() - converted, c.conversionsBack);
+        ExpectEqualToAFullRedraw();
+    }
+}
+
+// New previews that land for cells in view and in the kept rows around it are built and converted
+// by PrepareCellsNearView, without drawing; the redraws that show them then only copy. Cells
+// further out are left for when they come into view.
+TEST_F(TavraFileViewPanelRedrawTest, PreparedCellsAreShownWithoutBuildingOrConverting) {
+    const int32_t near = TavraFileViewPanel::kNearRows;
+    const int32_t c = columns;
+    const int32_t first = 1 + (near + 1) * c;  // rows above: near kept ones and one further out
+    ASSERT_GE(kItems, first + (rows + 1) * c - 1) << "the folder is too short for the case";
+    // Before the first redraw the layout is unknown: nothing is prepared.
+    grid.SetFirstNum(first);
+    EXPECT_EQ(grid.PrepareCellsNearView(), 0);
+    grid.Redraw();
+    ASSERT_TRUE(grid.LastRedrawWasFull());
+    const QImage shown = grid.Backdrop().copy();
+
+    // Marked: the row just above the view, a cell in view, the row just below it, and a cell of
+    // the row further out than the kept ones.
+    const auto mark = [this](int32_t n) { folder->GetContentsAtNum(n)->FileView()->Update(); };
+    for (int32_t n = first - c; n < first; ++n) mark(n);
+    mark(first + 1);
+    for (int32_t n = first + rows * c; n < first + (rows + 1) * c; ++n) mark(n);
+    const int32_t outside = first - (near + 1) * c;
+    mark(outside);
+
+    const int32_t built = grid.CellBuildCount();
+    const int32_t converted = grid.CellConversionCount();
+    EXPECT_EQ(grid.PrepareCellsNearView(), 2 * c + 1);
+    EXPECT_EQ(grid.CellBuildCount() - built, 2 * c + 1);
+    EXPECT_EQ(grid.CellConversionCount() - converted, 2 * c + 1);
+    EXPECT_EQ(FirstPixelDifference(shown, grid.Backdrop()), "") << "preparing draws nothing";
+    EXPECT_TRUE(folder->GetContentsAtNum(outside)->FileView()->HasChanged.load());
+
+    // The cell in view and the rows scrolled into view come from what was prepared.
+    struct Step {
+        const char* name;
+        int32_t rowsDown;
+    };
+    for (const Step& step : {Step{"in place", 0}, Step{"up a row", -1}, Step{"down two rows", 2}}) {
+        SCOPED_TRACE(step.name);
+        ScrollRows(grid, step.rowsDown);
+        EXPECT_FALSE(grid.LastRedrawWasFull());
+        EXPECT_EQ(grid.CellBuildCount() - built, 2 * c + 1);
+        EXPECT_EQ(grid.CellConversionCount() - converted, 2 * c + 1);
+        ExpectEqualToAFullRedraw();
+    }
+}

@@ -2,7 +2,9 @@
 // row), and the updater's workers running while the main thread refreshes and moves the range
 // (run under the thread sanitizer too).
 #include <QImage>
+#include <QSignalSpy>
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -192,6 +194,60 @@ TEST_F(ViewerContentsUpdaterTasksTest, CellsWithAFittingPreviewGetNoTask) {
         EXPECT_GE(window->redraws, redrawsBefore + 2);  // the rebuild's and the ending firing's
         log.Clear();
     }
+}
+
+// A task without viewer that stored a new preview tells the updater's notice (on the worker); one
+// whose preview fitted already, or that carries the viewer, does not. The updater hands its
+// notices to the main thread as PreviewsLanded, several landings in one, and a notice still on
+// its way when the updater goes finds nobody.
+TEST_F(ViewerContentsUpdaterTasksTest, NewPreviewsWithoutViewerTellTheNotice) {
+    const TavraFilePtr file = TavraFile::New(MakePicture(QStringLiteral("elsewhere/n.png")));
+    OpenOn(box.FolderOf(QStringLiteral("v"), 2), 1, 2);
+    file->FileView()->ImgSize.store(24);
+    struct Case {
+        const char* name;
+        bool carries;
+        int told;
+    };
+    for (const Case& c : {Case{"new preview", false, 1}, Case{"preview fits already", false, 0},
+                          Case{"carrying task", true, 0}}) {
+        SCOPED_TRACE(c.name);
+        if (c.carries) file->ReleasePreview();
+        std::atomic<int> told{0};
+        auto task = std::make_shared<TLoadFilePreview>(file, c.carries ? viewer : nullptr);
+        task->SetLandingNotice([&told] { ++told; });
+        RunOnWorker(task);
+        EXPECT_EQ(told.load(), c.told);
+    }
+}
+
+TEST_F(ViewerContentsUpdaterTasksTest, LandingsReachTheMainThreadAsOneSignalAndOutliveNoUpdater) {
+    for (int i = 1; i <= 4; ++i) MakePicture(QStringLiteral("land/p%1.png").arg(i), 30 + 4 * i);
+    OpenOn(TavraFolderMng::NewTavraFolderForMainView(box.Item(QStringLiteral("land"))), 1, 4);
+    QSignalSpy landed(updater.get(), &ViewerContentsUpdater::PreviewsLanded);
+    updater->Fire();
+    ASSERT_EQ(updater->LastBatch().size(), 4u);
+    WaitForLoader();
+    EXPECT_EQ(landed.count(), 0);  // not emitted on a worker
+    QCoreApplication::processEvents();
+    // Items 1 to 3 carry no viewer: at least one notice, never more than one per landing.
+    EXPECT_GE(landed.count(), 1);
+    EXPECT_LE(landed.count(), 3);
+    // A rebuild whose cells all fit posts nothing and tells nothing.
+    const int before = landed.count();
+    updater->ForceUpdateNext = true;
+    updater->Fire();
+    WaitForLoader();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(landed.count(), before);
+
+    // Previews landed, the notice posted, the updater gone before it runs.
+    for (int n = 1; n <= 4; ++n) viewer->Folder()->GetContentsAtNum(n)->ReleasePreview();
+    updater->ForceUpdateNext = true;
+    updater->Fire();
+    WaitForLoader();
+    updater.reset();
+    QCoreApplication::processEvents();
 }
 
 }  // namespace
