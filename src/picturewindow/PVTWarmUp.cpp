@@ -12,11 +12,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "model/ProjectPictures.h"
 #include "foundation/ErrMng.h"
+#include "foundation/MainThread.h"
 #include "framework/Exceptions.h"
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
+#include "model/ProjectPictures.h"
 #include "panels/DefaultScrollBar.h"
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTPref.h"
@@ -153,16 +154,12 @@ void Start() {
     // configuration and its fallback lists), and the tab's pictures. Then the main thread's steps.
     QThreadPool::globalInstance()->start([generation] {
         runGuarded(warmShared, QStringLiteral("step 1"));
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return;
-        QMetaObject::invokeMethod(
-            app,
-            [generation] {
-                if (generation != g_generation || g_run != 0) return;
-                g_run = 1;
-                queueMain(generation);
-            },
-            Qt::QueuedConnection);
+        if (!QCoreApplication::instance()) return;
+        MainThread::Post([generation] {
+            if (generation != g_generation || g_run != 0) return;
+            g_run = 1;
+            queueMain(generation);
+        });
     });
 }
 

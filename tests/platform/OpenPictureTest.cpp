@@ -100,6 +100,20 @@ TEST_F(OpenPicture, HugeDeclaredSizeIsRefusedWithoutAllocating) {
     EXPECT_EQ(p->Value("PixelWidth").DoubleValue(), 60000.0);
 }
 
+// An orientation beyond the 32-bit range (a damaged file, found by fuzzing) keeps its value as a
+// real number instead of overflowing the whole-number conversion.
+TEST_F(OpenPicture, AnOrientationOutOfRangeKeepsItsValue) {
+    QImage image(16, 8, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    Tiff t;
+    t.ifd0 = {Long(0x0112, 3520190000u)};
+    const FolderItem file = write(QStringLiteral("odd.jpg"), JpegWithExif(image, Build(t)));
+    DictionaryPtr p = OSLib::GetImageSourceCopyProperties(file, true);
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(p->Value("Orientation").DoubleValue(), 3520190000.0, 1000.0);
+    EXPECT_EQ(p->Value("PixelWidth").DoubleValue(), 16.0);
+}
+
 TEST_F(OpenPicture, PixelBudgetDecidesByDeclaredSize) {
     QImage image(200, 100, QImage::Format_RGB32);
     image.fill(Qt::gray);

@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QtEndian>
 #include <cstring>
+#include <limits>
 
 #include "framework/Exceptions.h"
 #include "platform/exif/ExifTags.h"
@@ -124,9 +125,11 @@ void factsFromFormat(QImage::Format format, HeaderFacts& facts) {
     facts.hasAlpha = QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha ? 1 : 0;
 }
 
+// A whole number outside the 32-bit range (a damaged or odd file) keeps its value as a real.
 void setNumber(CFDictionary* d, const char* key, double value, bool whole) {
-    d->SetTaking(QString::fromLatin1(key), whole ? static_cast<CFObject*>(new CFNumber(int32_t(value)))
-                                                 : new CFNumber(value));
+    const bool fits = value >= double(std::numeric_limits<int32_t>::min()) && value <= double(std::numeric_limits<int32_t>::max());
+    d->SetTaking(QString::fromLatin1(key), whole && fits ? static_cast<CFObject*>(new CFNumber(int32_t(value)))
+                                                         : new CFNumber(value));
 }
 
 }  // namespace
