@@ -6,6 +6,9 @@
 #include <exception>
 #include <mutex>
 
+// Header only: marks the hand-over to the pool for the thread sanitizer (nothing in other builds).
+#include "foundation/TsanAnnotations.h"
+
 namespace ParallelJobs {
 
 void RunAll(std::vector<std::function<void()>>& jobs) {
@@ -26,11 +29,12 @@ void RunAll(std::vector<std::function<void()>>& jobs) {
             const std::lock_guard<std::mutex> lock(mutex);
             ++pending;
         }
-        const bool started = QThreadPool::globalInstance()->tryStart([&, j] {
+        // Qt's pool passes the job under a lock the thread sanitizer does not see.
+        const bool started = QThreadPool::globalInstance()->tryStart(TsanAnnotations::HandOver([&, j] {
             guarded(j);
             const std::lock_guard<std::mutex> lock(mutex);
             if (--pending == 0) done.notify_all();
-        });
+        }));
         if (started) continue;
         const std::lock_guard<std::mutex> lock(mutex);
         --pending;

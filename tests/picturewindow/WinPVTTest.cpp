@@ -732,6 +732,8 @@ TEST_F(WinPVTTest, ScreenshotsOfTheWindow) {
         EXPECT_EQ(w.WindowTitle(), QStringLiteral("(NoImage)"));
         shoot(w, "picture_window_empty.png");
     }
+    // The pictures' background work reads the clock: it ends before the fake clock goes.
+    for (const PVTItemPtr& item : items) Drain(item);
 }
 
 }  // namespace
