@@ -9,6 +9,8 @@
 #include <mutex>
 #include <new>
 
+#include "picturewindow/PVTLargeMemory.h"
+
 namespace PVTJpegParallel {
 namespace {
 
@@ -28,6 +30,8 @@ constexpr int kMaxRestarts = 16;
 // Zero bytes readable beyond the entropy data: a block is checked against the data's end once it
 // is read, and the longest block (64 codes of 27 bits) plus the reader's 8-byte loads stays within.
 constexpr size_t kPad = 512;
+// Entropy data beyond this is refused (the files we open are far smaller).
+constexpr uint64_t kMaxEntropyBytes = uint64_t(1) << 32;
 
 // ---------------------------------------------------------------------------------------------
 // Huffman tables.
@@ -374,9 +378,64 @@ struct Rec {
 };
 static_assert(sizeof(Rec) == 8);
 
+// A growing array of plain values that starts in a span of a shared arena (the workspace's,
+// in huge pages, so that the chunks' first records cost few page faults) and moves to storage of
+// its own only if it outgrows that span; without a span it has its own storage from the start.
+// Grown elements are not initialised: callers write them at once.
+template <class T>
+class SpanList {
+public:
+    void Attach(T* span, size_t cap) {
+        std::vector<T>().swap(m_own);
+        m_data = span;
+        m_cap = cap;
+        m_size = 0;
+    }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T* data() { return m_data; }
+    const T* data() const { return m_data; }
+    T& operator[](size_t i) { return m_data[i]; }
+    const T& operator[](size_t i) const { return m_data[i]; }
+    const T& back() const { return m_data[m_size - 1]; }
+    const T* begin() const { return m_data; }
+    const T* end() const { return m_data + m_size; }
+    void clear() { m_size = 0; }
+    // Bytes of its own storage (a span is counted with its arena).
+    size_t OwnBytes() const { return m_own.capacity() * sizeof(T); }
+    void push_back(const T& v) {
+        if (m_size == m_cap) grow(m_size + 1);
+        m_data[m_size++] = v;
+    }
+    void resize(size_t n) {
+        if (n > m_cap) grow(n);
+        m_size = n;
+    }
+
+private:
+    void grow(size_t need) {
+        const size_t cap = std::max(need, m_cap * 2 + 16);
+        if (m_own.empty() || m_data != m_own.data()) {
+            // Out of the span (or no storage yet): storage of its own, the values so far copied.
+            std::vector<T> own(cap);
+            if (m_size) std::memcpy(own.data(), m_data, m_size * sizeof(T));
+            m_own.swap(own);
+        } else {
+            m_own.resize(cap);
+        }
+        m_data = m_own.data();
+        m_cap = cap;
+    }
+
+    T* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_cap = 0;
+    std::vector<T> m_own;  // size m_cap while m_data points into it
+};
+
 struct Records {
-    std::vector<Rec> recs;
-    std::vector<int16_t> res;
+    SpanList<Rec> recs;
+    SpanList<int16_t> res;
     void clear() {
         recs.clear();
         res.clear();
@@ -611,15 +670,18 @@ struct Chunk {
 
 // Buffers kept from one decode to the next (fresh memory costs a page fault a page).
 struct Workspace {
-    std::vector<uint8_t> entropy;
+    PVTLargeBytes entropy;  // huge pages: as large as the file
     std::vector<size_t> intervals;
     std::vector<std::unique_ptr<Chunk>> chunks;
+    // The chunks' guessed decodes start in spans of these (one per chunk, in huge pages).
+    std::vector<Rec, PVTLargeAllocator<Rec>> recArena;
+    std::vector<int16_t, PVTLargeAllocator<int16_t>> resArena;
     std::vector<uint8_t> planes[3];
     size_t Bytes() const {
-        size_t n = entropy.capacity() + intervals.capacity() * sizeof(size_t);
+        size_t n = entropy.capacity() + intervals.capacity() * sizeof(size_t) + recArena.capacity() * sizeof(Rec) +
+                   resArena.capacity() * sizeof(int16_t);
         for (const auto& c : chunks)
-            n += (c->spec.recs.capacity() + c->head.recs.capacity()) * sizeof(Rec) +
-                 (c->spec.res.capacity() + c->head.res.capacity()) * 2;
+            n += c->spec.recs.OwnBytes() + c->head.recs.OwnBytes() + c->spec.res.OwnBytes() + c->head.res.OwnBytes();
         for (const auto& p : planes) n += p.capacity();
         return n;
     }
@@ -643,28 +705,41 @@ void giveWorkspace(std::unique_ptr<Workspace> ws) {
     if (!g_spare) g_spare = std::move(ws);
 }
 
-// The entropy data without its stuffed zero bytes; the restart intervals' starts (bytes into
-// it). False for a marker other than RSTn in order and the final EOI, or data ending early.
-bool unstuff(const uint8_t* data, size_t size, const Frame& f, std::vector<uint8_t>& out, std::vector<size_t>& intervals,
-             size_t* length) {
-    size_t p = f.scanStart;
-    if (p > size) return false;
-    out.resize(size - p + kPad);
+// Reads the entropy data (the file from the scan's start on) into `out`: the part the head
+// already holds is copied, the rest read. Answers the bytes it holds, 0 when the read failed.
+size_t fetchEntropy(const uint8_t* head, size_t headSize, uint64_t fileSize, const ReadRest& read, size_t scanStart,
+                    PVTLargeBytes& out) {
+    if (scanStart > headSize || fileSize < headSize || fileSize - scanStart > kMaxEntropyBytes) return 0;
+    const size_t size = size_t(fileSize - scanStart);
+    out.resize(size + kPad);
+    const size_t inHead = headSize - scanStart;
+    if (inHead > 0) std::memcpy(out.data(), head + scanStart, inHead);
+    if (size > inHead && (!read || !read(out.data() + inHead, headSize, size - inHead))) return 0;
+    return size;
+}
+
+// Takes the stuffed zero bytes out of the `size` bytes of entropy data at the start of `buf`, in
+// place (the data only shrinks), and notes the restart intervals' starts (bytes into it). False
+// for a marker other than RSTn in order and the final EOI, or data ending early.
+bool unstuff(PVTLargeBytes& buf, size_t size, const Frame& f, std::vector<size_t>& intervals, size_t* length) {
+    if (buf.size() < size + kPad) return false;
+    uint8_t* d = buf.data();
     intervals.clear();
     intervals.push_back(0);
-    size_t o = 0;
+    size_t p = 0;
+    size_t o = 0;  // never beyond p
     for (;;) {
         if (p >= size) return false;
-        const void* hit = std::memchr(data + p, 0xFF, size - p);
+        const void* hit = std::memchr(d + p, 0xFF, size - p);
         if (!hit) return false;
-        const size_t q = size_t(static_cast<const uint8_t*>(hit) - data);
-        std::memcpy(out.data() + o, data + p, q - p);
+        const size_t q = size_t(static_cast<const uint8_t*>(hit) - d);
+        if (o != p) std::memmove(d + o, d + p, q - p);
         o += q - p;
         p = q;
         if (p + 1 >= size) return false;
-        const uint8_t b = data[p + 1];
+        const uint8_t b = d[p + 1];
         if (b == 0x00) {
-            out[o++] = 0xFF;
+            d[o++] = 0xFF;
             p += 2;
         } else if (b == 0xFF) {
             ++p;  // a fill byte before a marker
@@ -678,7 +753,7 @@ bool unstuff(const uint8_t* data, size_t size, const Frame& f, std::vector<uint8
             return false;
         }
     }
-    std::memset(out.data() + o, 0, kPad);
+    std::memset(d + o, 0, kPad);
     *length = o;
     return true;
 }
@@ -702,8 +777,10 @@ void forEach(const Options& options, size_t count, const std::function<void(size
 
 class Job {
 public:
-    Job(const uint8_t* data, size_t size, int denominator, const Options& options, Workspace& ws)
-        : m_data(data), m_size(size), m_denominator(denominator), m_options(options), m_ws(ws) {}
+    Job(const uint8_t* head, size_t headSize, uint64_t fileSize, const ReadRest& read, int denominator,
+        const Options& options, Workspace& ws)
+        : m_data(head), m_size(headSize), m_fileSize(fileSize), m_read(read), m_denominator(denominator),
+          m_options(options), m_ws(ws) {}
 
     bool Header(int64_t maxPixels) {
         if (!parseHeader(m_data, m_size, m_f) || !colourTaken(m_f)) return false;
@@ -712,8 +789,9 @@ public:
     }
 
     bool Run(std::vector<uint8_t>& pixels, Output* out) {
+        const size_t size = fetchEntropy(m_data, m_size, m_fileSize, m_read, m_f.scanStart, m_ws.entropy);
         size_t length = 0;
-        if (!unstuff(m_data, m_size, m_f, m_ws.entropy, m_ws.intervals, &length)) return false;
+        if (size == 0 || !unstuff(m_ws.entropy, size, m_f, m_ws.intervals, &length)) return false;
         m_total = uint64_t(m_f.mcusX) * uint64_t(m_f.mcusY) * uint64_t(m_f.bpm);
         m_dec.d = m_ws.entropy.data();
         m_dec.bits = uint64_t(length) * 8;
@@ -754,6 +832,17 @@ private:
         m_residualPerBlock = (perMcu + size_t(m_f.bpm) - 1) / size_t(m_f.bpm);
         auto& chunks = m_ws.chunks;
         while (chunks.size() < count) chunks.push_back(std::make_unique<Chunk>());
+        // Each chunk's guessed decode starts in its own span of the arenas (emptied first: a
+        // larger arena is then mapped afresh, nothing copied). Chunks are cut by bytes, so their
+        // blocks vary with the picture's detail (about a fifth either way on photos): a span
+        // holds half as many again as the average, and a chunk beyond it moves to storage of
+        // its own.
+        const size_t perChunk = size_t(m_total / count) * 3 / 2 + 1024;
+        const size_t resPerChunk = perChunk * m_residualPerBlock;
+        m_ws.recArena.clear();
+        m_ws.recArena.resize(perChunk * count);
+        m_ws.resArena.clear();
+        m_ws.resArena.resize(resPerChunk * count);
         for (size_t i = 0; i < count; ++i) {
             Chunk& c = *chunks[i];
             c.spec.clear();
@@ -764,8 +853,8 @@ private:
             c.absStart = 0;
             std::fill(std::begin(c.dcSum), std::end(c.dcSum), 0);
             std::fill(std::begin(c.dcBase), std::end(c.dcBase), 0);
-            c.spec.recs.reserve(size_t(m_total / count) + 1024);
-            c.spec.res.reserve((size_t(m_total / count) + 1024) * m_residualPerBlock);
+            c.spec.recs.Attach(m_ws.recArena.data() + i * perChunk, perChunk);
+            c.spec.res.Attach(m_ws.resArena.data() + i * resPerChunk, resPerChunk);
         }
         m_chunkCount = count;
     }
@@ -966,7 +1055,7 @@ private:
             m_mcu = mcu;
             for (int c = 0; c < 3; ++c) m_pred[c] = ch.dcBase[c];
         }
-        void Put(const Rec& r, const std::vector<int16_t>& resv, size_t* res) {
+        void Put(const Rec& r, const SpanList<int16_t>& resv, size_t* res) {
             const Frame& f = m_job.m_f;
             if (r.b == 0) {
                 if (!m_first) {
@@ -1071,8 +1160,10 @@ private:
         }
     };
 
-    const uint8_t* m_data;
+    const uint8_t* m_data;  // the file's head, up to the scan at least
     size_t m_size;
+    uint64_t m_fileSize;
+    const ReadRest& m_read;
     int m_denominator;
     const Options& m_options;
     Workspace& m_ws;
@@ -1093,15 +1184,21 @@ bool Supported(const uint8_t* data, size_t size) {
 
 bool Decode(const uint8_t* data, size_t size, int denominator, int64_t maxPixels, const Options& options,
             std::vector<uint8_t>& pixels, Output* out) {
+    // The whole file is the head: nothing is left to read.
+    return DecodeFile(data, size, size, ReadRest(), denominator, maxPixels, options, pixels, out);
+}
+
+bool DecodeFile(const uint8_t* head, size_t headSize, uint64_t fileSize, const ReadRest& read, int denominator,
+                int64_t maxPixels, const Options& options, std::vector<uint8_t>& pixels, Output* out) {
     Output local;
     if (!out) out = &local;
     *out = Output();
-    if (!data || (denominator != 8 && denominator != 4 && denominator != 2)) return false;
+    if (!head || (denominator != 8 && denominator != 4 && denominator != 2)) return false;
     std::unique_ptr<Workspace> ws;
     bool ok = false;
     try {
         ws = takeWorkspace();
-        auto job = std::make_unique<Job>(data, size, denominator, options, *ws);
+        auto job = std::make_unique<Job>(head, headSize, fileSize, read, denominator, options, *ws);
         ok = job->Header(maxPixels) && job->Run(pixels, out);
     } catch (const std::bad_alloc&) {
         ok = false;

@@ -42,6 +42,9 @@ struct Output {
     int chunks = 0;  // chunks the entropy data was decoded in
 };
 
+// Reads `n` bytes of the file from `offset` into `to`; answers whether all of them came.
+using ReadRest = std::function<bool(uint8_t* to, uint64_t offset, size_t n)>;
+
 // Whether the file is one this decoder takes (header only): a cheap test before reading it all.
 bool Supported(const uint8_t* data, size_t size);
 
@@ -50,5 +53,11 @@ bool Supported(const uint8_t* data, size_t size);
 // to decode the file another way. maxPixels caps the declared size.
 bool Decode(const uint8_t* data, size_t size, int denominator, int64_t maxPixels, const Options& options,
             std::vector<uint8_t>& pixels, Output* out);
+
+// The same for a file of fileSize bytes of which `head` holds the first headSize (the markers up
+// to the scan at least, as Supported needs): the rest is read straight into the decoder's own
+// buffer, so the file's bytes are never held twice. False also when a read fails.
+bool DecodeFile(const uint8_t* head, size_t headSize, uint64_t fileSize, const ReadRest& read, int denominator,
+                int64_t maxPixels, const Options& options, std::vector<uint8_t>& pixels, Output* out);
 
 }  // namespace PVTJpegParallel

@@ -75,15 +75,22 @@ public:
 
     // Reads the file from its start into bytes, up to `upTo` (at most the size when opened);
     // answers the bytes read.
-    size_t Read(std::vector<uint8_t>& bytes, uint64_t upTo) const {
+    size_t Read(PVTLargeBytes& bytes, uint64_t upTo) const {
         const size_t want = size_t(std::min(upTo, m_size));
         if (bytes.size() < want) bytes.resize(want);
+        return ReadAt(bytes.data(), 0, want);
+    }
+    // Reads up to n bytes from `offset` into `to` (within the size when opened); answers the
+    // bytes read.
+    size_t ReadAt(uint8_t* to, uint64_t offset, size_t n) const {
+        if (offset > m_size) return 0;
+        const size_t want = size_t(std::min<uint64_t>(n, m_size - offset));
         size_t used = 0;
         while (used < want) {
-            const ssize_t n = ::pread(m_fd, bytes.data() + used, want - used, off_t(used));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            used += size_t(n);
+            const ssize_t got = ::pread(m_fd, to + used, want - used, off_t(offset + used));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            used += size_t(got);
         }
         return used;
     }
@@ -124,7 +131,7 @@ struct HeadFacts {
     bool convertible = false;  // a JPEG whose colour space we decode ourselves
 };
 
-HeadFacts readHead(const OpenFile& file, const FolderItem& item, std::vector<uint8_t>& head, size_t* used) {
+HeadFacts readHead(const OpenFile& file, const FolderItem& item, PVTLargeBytes& head, size_t* used) {
     HeadFacts f;
     if (!file.Ok()) {
         f.header.status = file.Empty() ? Status::NotPicture : Status::Missing;
@@ -452,8 +459,8 @@ const char* statusText(Status s) {
 FullResult decodeFull(const FolderItem& file, const std::atomic<bool>* cancel) {
     FullResult r;
     OpenFile open(file);
-    PVTByteScratch scratch;
-    std::vector<uint8_t>& bytes = scratch.Bytes();
+    PVTLargeScratch scratch;
+    PVTLargeBytes& bytes = scratch.Bytes();
     size_t used = 0;
     const HeadFacts facts = readHead(open, file, bytes, &used);
     if (facts.header.status != Status::Ok) {
@@ -483,7 +490,7 @@ FullResult decodeFull(const FolderItem& file, const std::atomic<bool>* cancel) {
 
 PVTPictureSource::Header ReadHeader(const FolderItem& file) {
     OpenFile open(file);
-    PVTByteScratch scratch;
+    PVTLargeScratch scratch;
     size_t used = 0;
     return readHead(open, file, scratch.Bytes(), &used).header;
 }
@@ -493,7 +500,7 @@ FullResult Full(const FolderItem& file, const std::atomic<bool>* cancel) { retur
 PVTPictureSource::ReducedPicture Reduced(const FolderItem& file, QSize fitTo) {
     PVTPictureSource::ReducedPicture out;
     OpenFile open(file);
-    PVTByteScratch head;
+    PVTLargeScratch head;
     size_t used = 0;
     const HeadFacts facts = readHead(open, file, head.Bytes(), &used);
     out.fullSize = facts.header.size;
@@ -518,13 +525,16 @@ PVTPictureSource::ReducedPicture Reduced(const FolderItem& file, QSize fitTo) {
         const QSize file = stored(facts.header.size, o);
         const int denominator = JpegThumbDecoder::ScaleFor(file.width(), file.height(), minimum.width(), minimum.height());
         if (denominator >= 2 && PVTJpegParallel::Supported(head.Bytes().data(), used)) {
-            if (used < open.Size()) used = open.Read(head.Bytes(), open.Size());
             PVTJpegParallel::Options options;
             options.run = [](std::vector<std::function<void()>>& jobs) { ParallelJobs::RunAll(jobs); };
             options.workers = std::max(1, QThread::idealThreadCount());
+            // The rest of the file goes straight into the decoder's buffer.
+            const PVTJpegParallel::ReadRest read = [&open](uint8_t* to, uint64_t offset, size_t n) {
+                return open.ReadAt(to, offset, n) == n;
+            };
             PVTJpegParallel::Output p;
-            if (used == open.Size() &&
-                PVTJpegParallel::Decode(head.Bytes().data(), used, denominator, OSLib::PixelBudget(), options, pixels.Bytes(), &p)) {
+            if (PVTJpegParallel::DecodeFile(head.Bytes().data(), used, open.Size(), read, denominator, OSLib::PixelBudget(),
+                                            options, pixels.Bytes(), &p)) {
                 out.image = uprightCopy(pixels.Bytes().data(), p.width, p.height, qsizetype(p.width) * 4, o);
                 out.status = out.image.isNull() ? Status::NoMemory : Status::Ok;
                 out.scaleDenominator = denominator;

@@ -184,3 +184,31 @@ PVTByteScratch::~PVTByteScratch() {
     auto& list = freeScratch();
     if (list.size() < 4 && m_bytes.capacity() <= 256u * 1024 * 1024) list.push_back(std::move(m_bytes));
 }
+
+namespace {
+
+std::mutex& largeScratchMutex() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+std::vector<PVTLargeBytes>& freeLargeScratch() {
+    static auto* list = new std::vector<PVTLargeBytes>;
+    return *list;
+}
+
+}  // namespace
+
+PVTLargeScratch::PVTLargeScratch() {
+    std::lock_guard lock(largeScratchMutex());
+    auto& list = freeLargeScratch();
+    if (!list.empty()) {
+        m_bytes = std::move(list.back());
+        list.pop_back();
+    }
+}
+
+PVTLargeScratch::~PVTLargeScratch() {
+    std::lock_guard lock(largeScratchMutex());
+    auto& list = freeLargeScratch();
+    if (list.size() < 4 && m_bytes.capacity() <= 256u * 1024 * 1024) list.push_back(std::move(m_bytes));
+}

@@ -11,8 +11,10 @@
 // counted picture memory), except one buffer for the next decode, so that memory pressure never
 // grows the process by idle buffers.
 //
-// PVTByteScratch: byte vectors (file contents, the reduced decoder's pixels) kept from one decode
-// to the next (grown, never shrunk; a few of them, none above 256 MiB).
+// PVTByteScratch: byte vectors (the reduced decoder's pixels and its read buffer) kept from one
+// decode to the next (grown, never shrunk; a few of them, none above 256 MiB).
+// PVTLargeScratch: the same for file contents, in vectors whose storage from a mebibyte up is
+// mapped with huge pages (PVTLargeMemory.h).
 //
 // Threads: any; each keeps its lists behind its own mutex, never held while mapping or unmapping.
 #include <QImage>
@@ -20,6 +22,8 @@
 
 #include <cstdint>
 #include <vector>
+
+#include "picturewindow/PVTLargeMemory.h"
 
 namespace PVTPixelPool {
 
@@ -44,4 +48,16 @@ public:
 
 private:
     std::vector<uint8_t> m_bytes;
+};
+
+class PVTLargeScratch {
+public:
+    PVTLargeScratch();
+    ~PVTLargeScratch();
+    PVTLargeScratch(const PVTLargeScratch&) = delete;
+    PVTLargeScratch& operator=(const PVTLargeScratch&) = delete;
+    PVTLargeBytes& Bytes() { return m_bytes; }
+
+private:
+    PVTLargeBytes m_bytes;
 };

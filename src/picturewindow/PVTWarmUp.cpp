@@ -1,25 +1,32 @@
 #include "picturewindow/PVTWarmUp.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
 #include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSlider>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "foundation/ErrMng.h"
 #include "foundation/MainThread.h"
 #include "framework/Exceptions.h"
 #include "framework/Graphics.h"
+#include "framework/ParallelJobs.h"
 #include "framework/Picture.h"
 #include "model/ProjectPictures.h"
 #include "panels/DefaultScrollBar.h"
 #include "picturewindow/PVTItem.h"
+#include "picturewindow/PVTJpegParallel.h"
 #include "picturewindow/PVTPref.h"
 #include "viewers/Menu.h"
 
@@ -116,8 +123,48 @@ void runGuarded(void (*step)(), const QString& name) {
     }
 }
 
+}  // namespace
+
+// A small photo-like JPEG: gradients and fine noise, as a camera's file.
+
+QByteArray SampleJpeg() {
+    QImage image(256, 192, QImage::Format_RGB32);
+    uint32_t noise = 12345;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const int n = int((noise >> 16) % 20);
+            row[x] = qRgb((x + n) & 255, (y + n) & 255, ((x ^ y) + n) & 255);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPEG", 90)) return QByteArray();
+    return bytes;
+}
+
+namespace {
+
+// The first opening's reduced decode, in small: the parallel decoder's code and tables, and the
+// pool threads its chunks run on (started here, where nobody waits for them). The sample is small
+// enough that the buffers it leaves for the next decode are a few kilobytes.
+void warmReducedDecode() {
+    const QByteArray jpeg = SampleJpeg();
+    if (jpeg.isEmpty()) return;
+    PVTJpegParallel::Options options;
+    options.run = [](std::vector<std::function<void()>>& jobs) { ParallelJobs::RunAll(jobs); };
+    options.workers = std::max(1, QThread::idealThreadCount());
+    options.minChunkBytes = 256;  // a chunk or more for every worker
+    std::vector<uint8_t> pixels;
+    (void)PVTJpegParallel::Decode(reinterpret_cast<const uint8_t*>(jpeg.constData()), size_t(jpeg.size()), 8, 1 << 20,
+                                  options, pixels, nullptr);
+}
+
 void warmShared() {
     warmPictures();
+    warmReducedDecode();
     warmTab();
 }
 

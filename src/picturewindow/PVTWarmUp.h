@@ -8,14 +8,18 @@
 // FillMenuBar and measured as the window measures its own), so it loads what the window will ask
 // for, whatever fonts the desktop gives.
 //
-// Steps: first one on a pool thread (the image readers, the tab pictures, a tab composed there:
-// the font configuration and fallback lists that all threads share), then the main thread's, one
+// Steps: first one on a pool thread (the image readers, the tab pictures, a small JPEG decoded
+// as an opening's reduced picture is, its chunks on the program's thread pool: the decoder's code
+// and the pool's threads; a tab composed there: the font configuration and fallback lists that
+// all threads share), then the main thread's, one
 // per event-loop turn, each a few milliseconds (the longest loads one font face), so the windows
 // already shown stay responsive. Nothing it makes stays but Qt's caches and the project pictures'
 // cache: its widgets and pictures are deleted at once. A failing step is logged (ErrMng, sender
 // "PVTWarmUp") and passed over.
 //
 // Threads: call from the main thread (fonts' faces and shapers are kept per thread).
+#include <QByteArray>
+
 namespace PVTWarmUp {
 
 // Starts the steps. A call while they run, or after they ran, does nothing; without a widget
@@ -29,5 +33,8 @@ int StepCount();
 
 // Forgets the steps run (tests); a step of an earlier start still queued does nothing.
 void ResetForTesting();
+
+// The small JPEG the pool thread's step decodes (a baseline 256 x 192 file).
+QByteArray SampleJpeg();
 
 }  // namespace PVTWarmUp

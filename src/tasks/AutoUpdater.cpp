@@ -12,7 +12,7 @@ std::atomic<int> g_firstPeriodMs{100};
 std::atomic<int> g_laterPeriodMs{500};
 }  // namespace
 
-AutoUpdater::AutoUpdater(std::shared_ptr<TaskMng> manager) : ParentTaskMng(std::move(manager)) {
+AutoUpdater::AutoUpdater(const std::shared_ptr<TaskMng>& manager) : ParentTaskMng(manager) {
     setSingleShot(false);
     setInterval(g_firstPeriodMs.load());
     connect(this, &QTimer::timeout, this, &AutoUpdater::Event_Action);
@@ -34,17 +34,20 @@ void AutoUpdater::StartPolling() {
     // The timer was made on the posting thread; the marked hand-over orders its making before the
     // start for the thread sanitizer, which cannot see the lock of Qt's event queue.
     QMetaObject::invokeMethod(this, TsanAnnotations::HandOver([this] {
-                                  if (ParentTaskMng) start();
+                                  if (!ParentTaskMng.expired()) start();
                               }),
                               Qt::QueuedConnection);
 }
 
 void AutoUpdater::Event_Action() {
     // The local reference keeps the manager alive through an Update that releases this timer.
-    const std::shared_ptr<TaskMng> manager = ParentTaskMng;
-    if (!manager) return;
+    const std::shared_ptr<TaskMng> manager = ParentTaskMng.lock();
+    if (!manager) {
+        stop();
+        return;
+    }
     manager->Update();
-    if (ParentTaskMng) setInterval(g_laterPeriodMs.load());
+    if (!ParentTaskMng.expired()) setInterval(g_laterPeriodMs.load());
 }
 
 void AutoUpdater::Release() {

@@ -1,8 +1,8 @@
 #pragma once
 // The polling timer of an active task manager: a repeating timer on the main thread whose first
 // tick comes FirstPeriodMs after it starts and every later one LaterPeriodMs after the previous;
-// each tick runs the manager's Update. It holds the manager strongly, so that a manager nobody
-// else keeps lives while it works; the manager breaks the cycle with Release when it goes idle.
+// each tick runs the manager's Update. It watches the manager weakly (the manager holds itself
+// while it works); a manager that has gone makes the ticks do nothing. Release stops it.
 //
 // Threads: made by the manager on the posting thread, then handed to the main thread, where it
 // runs and is deleted (deleteLater). Tests set the periods (SetPeriods) so that no real tick
@@ -17,14 +17,14 @@ class TaskMng;
 class AutoUpdater : public QTimer {
     Q_OBJECT
 public:
-    explicit AutoUpdater(std::shared_ptr<TaskMng> manager);
+    explicit AutoUpdater(const std::shared_ptr<TaskMng>& manager);
     ~AutoUpdater() override;
 
     // Starts polling on the main thread (queued when called elsewhere).
     void StartPolling();
     // The tick: the manager's Update, then the later period.
     void Event_Action();
-    // Stops and drops the manager (main thread, or any thread before polling started).
+    // Stops and forgets the manager (main thread, or any thread before polling started).
     void Release();
 
     // Periods in milliseconds, for every timer made after the call: 100 and 500 by default.
@@ -33,5 +33,5 @@ public:
     static int LaterPeriodMs();
 
 private:
-    std::shared_ptr<TaskMng> ParentTaskMng;
+    std::weak_ptr<TaskMng> ParentTaskMng;
 };

@@ -50,12 +50,16 @@ TaskMng::~TaskMng() {
     CancelAllTask();
     LogMng::AddToLog(kTaskMngSender, QStringLiteral("スレッド:ID=") + QString::number(ThreadID.load()) +
                                   QStringLiteral("は全てのタスクを終了したためクローズされます"));
-    if (TimerUD) {
-        TimerUD->Release();
+    AutoUpdater* timer = nullptr;
+    {
+        std::lock_guard lock(*m_poolLock);
+        timer = std::exchange(TimerUD, nullptr);
+    }
+    if (timer) {
+        timer->Release();
         // The last holder may be a worker; the timer is deleted on the main thread.
-        TsanAnnotations::Release(TimerUD);
-        TimerUD->deleteLater();
-        TimerUD = nullptr;
+        TsanAnnotations::Release(timer);
+        timer->deleteLater();
     }
     if (m_viewer) {
         QPointer<WinTaskViewer> viewer = m_viewer;
@@ -110,15 +114,36 @@ void TaskMng::Init() {
         for (int32_t i = 0; i < ThreadCount; ++i) {
             auto thread = std::make_unique<TaskThread>(Tasks, m_poolLock);
             thread->Priority = Priority;
+            // The threads end before the manager's members (the destructor joins them last).
+            thread->OnBodyEnding = [this] { WorkerEnding(); };
             ThreadPool.push_back(std::move(thread));
         }
     }
     // Polling needs an event loop; without an application only the first thread works.
-    if (!TimerUD && QCoreApplication::instance()) {
-        TimerUD = new AutoUpdater(shared_from_this());
+    if (!QCoreApplication::instance()) return;
+    // The poster holds the manager, so it cannot be ending here.
+    if (!m_hold) m_hold = shared_from_this();
+    if (!TimerUD) {
+        TimerUD = new AutoUpdater(m_hold);
         TaskViewerOpenTimeMicsec = Microseconds() + kViewerDelayMicroseconds;
         TimerUD->StartPolling();
     }
+}
+
+void TaskMng::WorkerEnding() {
+    // The ending worker is the only one left and nothing waits: the work has ended. A worker
+    // must not take a strong reference (it could become the last and end the manager on its own
+    // thread), so the main thread looks again and lets the hold go.
+    if (!m_hold || RunningThreadCount_NoLock() > 1 || Tasks->Length() > 0) return;
+    MainThread::Post([weak = weak_from_this()] {
+        if (const std::shared_ptr<TaskMng> self = weak.lock()) self->LetGoIfIdle();
+    });
+}
+
+void TaskMng::LetGoIfIdle() {
+    std::shared_ptr<TaskMng> hold;  // let go after the lock (the caller still holds the manager)
+    std::lock_guard lock(*m_poolLock);
+    if (RunningThreadCount_NoLock() == 0 && Tasks->Length() == 0) hold = std::move(m_hold);
 }
 
 std::vector<TaskPtr> TaskMng::GetCrTask() const {
@@ -235,11 +260,13 @@ void TaskMng::CloseViewer() {
 
 void TaskMng::Close() {
     AutoUpdater* timer = nullptr;
+    std::shared_ptr<TaskMng> hold;  // the caller (Update) still holds the manager
     {
         std::lock_guard lock(*m_poolLock);
         // A post that came after the caller's look keeps the manager active.
         if (RunningThreadCount_NoLock() > 0 || Tasks->Length() > 0) return;
         timer = std::exchange(TimerUD, nullptr);
+        hold = std::move(m_hold);
     }
     if (timer) {
         timer->Release();

@@ -5,10 +5,13 @@
 // seconds have passed since the manager became active, and makes the manager idle again once no
 // thread runs and nothing waits. Threads and timer are made at the first post.
 //
-// Ownership: made only through Create (std::shared_ptr). The polling timer holds the manager
-// while it is active; the manager owns its queue, threads, timer and window. The destructor
-// cancels every task and waits for the running ones to end; it must not run on one of the
-// manager's own workers.
+// Ownership: made only through Create (std::shared_ptr). While tasks wait or run (with an
+// application) the manager holds itself, so that a manager nobody else keeps lives until its work
+// has ended; when its last worker ends with nothing waiting it asks the main thread to let that
+// hold go, so a manager its users dropped ends on the main thread's next event pass after its
+// work, not at its timer's next tick. The polling timer only watches it (weakly). The manager
+// owns its queue, threads, timer and window. The destructor cancels every task and waits for the
+// running ones to end; it must not run on one of the manager's own workers.
 // Threads: AddTask, AddTasks, CancelAllTask, GetCrTask, RunningThreadCount and IsRunning may be
 // called on any thread. Update, UpdateViewer, Close and the window belong to the main thread.
 // One lock (the pool lock) covers posting, starting threads, a worker's decision to end and the
@@ -92,11 +95,16 @@ private:
     int32_t RunningThreadCount_NoLock() const;
     void CloseViewer();
     void Post(const std::vector<TaskPtr>& tasks);
+    // A worker's body ends (pool lock held, the worker still counted as running).
+    void WorkerEnding();
+    // Lets the self-hold go when no thread runs and nothing waits (main thread).
+    void LetGoIfIdle();
 
     std::shared_ptr<TaskList> Tasks;
     std::shared_ptr<std::mutex> m_poolLock;  // see the header comment; guards the fields below
     std::vector<std::unique_ptr<TaskThread>> ThreadPool;
     AutoUpdater* TimerUD = nullptr;  // deleted on the main thread (deleteLater)
+    std::shared_ptr<TaskMng> m_hold;  // the manager itself while work waits or runs (see above)
     double TaskViewerOpenTimeMicsec = 0;
     const int32_t ThreadCount;
     const int32_t Priority;

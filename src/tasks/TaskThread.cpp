@@ -93,7 +93,7 @@ void TaskThread::Event_Run() {
                 std::lock_guard pool(*m_poolLock);
                 task = Tasks->NextTask();
                 if (!task) {
-                    MarkEnded();
+                    EndUnderPoolLock();
                     return;
                 }
             }
@@ -121,5 +121,17 @@ void TaskThread::Event_Run() {
     }
     SetCrTask(nullptr);
     std::lock_guard pool(*m_poolLock);
+    EndUnderPoolLock();
+}
+
+void TaskThread::EndUnderPoolLock() {
+    if (OnBodyEnding) {
+        try {
+            OnBodyEnding();
+        } catch (...) {
+            const RuntimeException failure = ToRuntimeException(std::current_exception());
+            ErrMng::LogError(kTaskThreadSender, QStringLiteral("スレッド終了処理エラー : ") + failure.Message());
+        }
+    }
     MarkEnded();
 }

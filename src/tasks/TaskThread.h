@@ -16,6 +16,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -44,11 +45,16 @@ public:
     // Framework thread priority: 5 ordinary background work; below 5 runs the body at a lower
     // scheduling priority (nice), as for thumbnail loading.
     int32_t Priority = 5;
+    // Called by the body as it ends, under the pool lock, while IsRunning still answers true
+    // (set by the manager before the first Run; may be empty).
+    std::function<void()> OnBodyEnding;
 
 private:
     void Event_Run();
     void SetCrTask(TaskPtr task);
     void MarkEnded();
+    // The body's end under the pool lock: OnBodyEnding, then MarkEnded.
+    void EndUnderPoolLock();
 
     std::shared_ptr<TaskList> Tasks;
     std::shared_ptr<std::mutex> m_poolLock;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/FolderItem.h"
@@ -211,11 +212,89 @@ TEST(PVTJpegParallelTest, RestartIntervalsOfVeryUnevenSize) {
     EXPECT_GT(Psnr(split.data(), expected.data(), size_t(w) * size_t(h)), 40.0);
 }
 
+// Chunks are cut by bytes: over a flat part one chunk holds far more blocks than the average
+// (more than its first storage was sized for), and the decode still gives the pixels of one
+// sequential pass, at each scale (at 1/4 and 1/2 with residual samples per block).
+TEST(PVTJpegParallelTest, AChunkOfManyMoreBlocksThanTheAverage) {
+    Encoding e;
+    e.flatAbove = 768;  // three quarters of the rows flat: almost no data
+    const Bytes jpeg = EncodeJpeg(2048, 1024, e, 3);
+    for (const int denominator : {8, 4, 2}) {
+        SCOPED_TRACE(denominator);
+        Bytes whole, split;
+        PVTJpegParallel::Output one, many;
+        ASSERT_TRUE(PVTJpegParallel::Decode(jpeg.data(), jpeg.size(), denominator, 1 << 24, Parallel(1, 1 << 30), whole, &one));
+        ASSERT_TRUE(PVTJpegParallel::Decode(jpeg.data(), jpeg.size(), denominator, 1 << 24, Parallel(3, 4096), split, &many));
+        EXPECT_GE(many.chunks, 3);
+        ASSERT_EQ(QSize(many.width, many.height), QSize(one.width, one.height));
+        EXPECT_EQ(std::memcmp(split.data(), whole.data(), size_t(one.width) * size_t(one.height) * 4), 0);
+    }
+}
+
+// The offset of the first byte of entropy data (just past the SOS segment).
+size_t ScanStartOf(const std::vector<uint8_t>& jpeg);
+
+// A file of which only the head is in memory: the decoder reads the rest (from the head's end, in
+// one read) and gives the pixels of the decode of the whole file; a failing or missing read makes
+// it answer false, as does a head that ends before the scan.
+TEST(PVTJpegParallelTest, ReadsTheRestOfAFileBeyondItsHead) {
+    for (const int restart : {0, 3}) {
+        Encoding e;
+        e.restart = restart;
+        const Bytes jpeg = EncodeJpeg(320, 240, e, 9);
+        const size_t scan = ScanStartOf(jpeg);
+        ASSERT_GT(scan, 0u);
+        ASSERT_LT(scan + 1000, jpeg.size());
+        Bytes whole;
+        PVTJpegParallel::Output one;
+        ASSERT_TRUE(PVTJpegParallel::Decode(jpeg.data(), jpeg.size(), 4, 1 << 24, Parallel(3, 512), whole, &one));
+        for (const size_t head : {scan, scan + 1000, jpeg.size()}) {
+            SCOPED_TRACE("restart " + std::to_string(restart) + ", head of " + std::to_string(head) + " bytes");
+            std::vector<std::pair<uint64_t, size_t>> reads;
+            const PVTJpegParallel::ReadRest read = [&](uint8_t* to, uint64_t offset, size_t n) {
+                reads.emplace_back(offset, n);
+                if (offset + n > jpeg.size()) return false;
+                std::memcpy(to, jpeg.data() + offset, n);
+                return true;
+            };
+            Bytes pixels;
+            PVTJpegParallel::Output out;
+            ASSERT_TRUE(PVTJpegParallel::DecodeFile(jpeg.data(), head, jpeg.size(), read, 4, 1 << 24, Parallel(3, 512), pixels, &out));
+            ASSERT_EQ(QSize(out.width, out.height), QSize(one.width, one.height));
+            EXPECT_EQ(std::memcmp(pixels.data(), whole.data(), size_t(out.width) * size_t(out.height) * 4), 0);
+            if (head == jpeg.size())
+                EXPECT_TRUE(reads.empty());
+            else
+                EXPECT_EQ(reads, (std::vector<std::pair<uint64_t, size_t>>{{head, jpeg.size() - head}}));
+            // The rest cannot be had.
+            const PVTJpegParallel::ReadRest failing = [](uint8_t*, uint64_t, size_t) { return false; };
+            const bool needsRead = head < jpeg.size();
+            EXPECT_EQ(PVTJpegParallel::DecodeFile(jpeg.data(), head, jpeg.size(), failing, 4, 1 << 24, Parallel(3, 512), pixels, nullptr),
+                      !needsRead);
+            EXPECT_EQ(PVTJpegParallel::DecodeFile(jpeg.data(), head, jpeg.size(), PVTJpegParallel::ReadRest(), 4, 1 << 24,
+                                                  Parallel(3, 512), pixels, nullptr),
+                      !needsRead);
+        }
+        // A head that stops inside the markers, and a declared size shorter than the head.
+        Bytes pixels;
+        EXPECT_FALSE(PVTJpegParallel::DecodeFile(jpeg.data(), scan - 1, jpeg.size(), PVTJpegParallel::ReadRest(), 4, 1 << 24,
+                                                 Parallel(3, 512), pixels, nullptr));
+        EXPECT_FALSE(PVTJpegParallel::DecodeFile(jpeg.data(), scan + 1000, scan + 10, PVTJpegParallel::ReadRest(), 4, 1 << 24,
+                                                 Parallel(3, 512), pixels, nullptr));
+    }
+}
+
 // The offset of the first marker `m` after the start of the file; -1 when there is none.
 long MarkerAt(const Bytes& jpeg, uint8_t m) {
     for (size_t i = 2; i + 1 < jpeg.size(); ++i)
         if (jpeg[i] == 0xFF && jpeg[i + 1] == m) return long(i);
     return -1;
+}
+
+size_t ScanStartOf(const std::vector<uint8_t>& jpeg) {
+    const long sos = MarkerAt(jpeg, 0xDA);
+    if (sos < 0 || size_t(sos) + 3 >= jpeg.size()) return 0;
+    return size_t(sos) + 2 + size_t(jpeg[size_t(sos) + 2] << 8 | jpeg[size_t(sos) + 3]);
 }
 
 Bytes WithSofHeight(Bytes jpeg, int delta) {

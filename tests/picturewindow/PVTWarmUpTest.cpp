@@ -1,5 +1,6 @@
 // The picture window's warm-up: its steps run once, through the event loop, and leave no widget
-// behind; a reset drops a start still on its way; the tab it composes is the tab the strip draws.
+// behind; a reset drops a start still on its way; the tab it composes is the tab the strip draws;
+// the JPEG it decodes goes the parallel reduced decoder's way (split among the pool's threads).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
@@ -8,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "PVTTestFiles.h"
 #include "model/ProjectPictures.h"
+#include "framework/ParallelJobs.h"
 #include "picturewindow/PVTItem.h"
+#include "picturewindow/PVTJpegParallel.h"
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/PVTWarmUp.h"
 #include "support/Sandbox.h"
@@ -103,6 +109,22 @@ TEST_F(PVTWarmUpTest, TheComposedTabIsTheTabTheStripDraws) {
     const PicturePtr bare = PVTItem::ComposeTab(false, PVTItem::kTabHeightLarge, item->Name(), QString(), nullptr);
     ASSERT_TRUE(bare);
     EXPECT_NE(bare->Image().pixelColor(21 + 16, 2 + 16), QColor(10, 120, 230));
+}
+
+TEST_F(PVTWarmUpTest, TheSampleJpegTakesTheParallelReducedDecode) {
+    const QByteArray jpeg = PVTWarmUp::SampleJpeg();
+    ASSERT_FALSE(jpeg.isEmpty());
+    const auto* data = reinterpret_cast<const uint8_t*>(jpeg.constData());
+    ASSERT_TRUE(PVTJpegParallel::Supported(data, size_t(jpeg.size())));
+    PVTJpegParallel::Options options;
+    options.run = [](std::vector<std::function<void()>>& jobs) { ParallelJobs::RunAll(jobs); };
+    options.workers = 4;
+    options.minChunkBytes = 256;
+    std::vector<uint8_t> pixels;
+    PVTJpegParallel::Output out;
+    ASSERT_TRUE(PVTJpegParallel::Decode(data, size_t(jpeg.size()), 8, 1 << 20, options, pixels, &out));
+    EXPECT_EQ(QSize(out.width, out.height), QSize(32, 24));
+    EXPECT_GE(out.chunks, options.workers) << "every worker has a chunk to decode";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and posts racing the manager's going idle.
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -114,21 +115,78 @@ TEST_F(TaskMngTest, PostAfterIdleMakesNewTimerAndReusesThreads) {
     MakeIdle(mng);
 }
 
-TEST_F(TaskMngTest, ManagerNobodyKeepsLivesUntilIdle) {
-    auto gate = std::make_shared<Gate>();
-    std::weak_ptr<TaskMng> weak;
-    {
+// A manager nobody keeps lives while it works and ends on the main thread's first event pass
+// after its work (or at its tick, whichever comes first); its polling timer goes with it. A user
+// who keeps it past its work keeps it active until the tick, and dropping it then ends it at once.
+TEST_F(TaskMngTest, DroppedManagerEndsOnTheEventPassAfterItsWork) {
+    enum class Drop { WhileWorking, AfterWorkBeforePass, AfterPassStillActive, WhileWorkingThenTick, AfterSecondPost };
+    struct Case {
+        const char* name;
+        Drop drop;
+    };
+    const Case cases[] = {
+        {"dropped while working", Drop::WhileWorking},
+        {"dropped after its work, before the event pass", Drop::AfterWorkBeforePass},
+        {"dropped after the pass, still active", Drop::AfterPassStillActive},
+        {"dropped while working, then its tick", Drop::WhileWorkingThenTick},
+        {"dropped while working on a second post", Drop::AfterSecondPost},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallbackProbe callbacks;
+        auto gate = std::make_shared<Gate>();
         auto mng = TaskMng::Create(1, 5);
-        weak = mng;
-        mng->AddTask(MakeGatedTask(QStringLiteral("A"), gate, &probe));
+        std::weak_ptr<TaskMng> weak = mng;
+        mng->AddTask(MakeGatedTask(QStringLiteral("A"), gate, &callbacks));
+        const QPointer<AutoUpdater> timer(mng->Timer());
+        ASSERT_FALSE(timer.isNull());
+        int posted = 1;
+        if (c.drop == Drop::AfterSecondPost) {
+            // The first work ends and its hold goes while the user keeps the manager; a second
+            // post holds it again.
+            gate->Open();
+            ASSERT_TRUE(mng->WaitUntilThreadsEnded(kWaitMs));
+            QCoreApplication::sendPostedEvents();
+            ASSERT_TRUE(mng->IsActive());
+            gate = std::make_shared<Gate>();
+            mng->AddTask(MakeGatedTask(QStringLiteral("B"), gate, &callbacks));
+            ++posted;
+        }
+        if (c.drop != Drop::AfterWorkBeforePass && c.drop != Drop::AfterPassStillActive) {
+            mng.reset();
+            QCoreApplication::sendPostedEvents();
+            ASSERT_FALSE(weak.expired()) << "it lives while it works";
+        }
+        gate->Open();
+        // Threads end without an event pass: the hold's release is still queued.
+        if (const std::shared_ptr<TaskMng> held = weak.lock()) {
+            ASSERT_TRUE(held->WaitUntilThreadsEnded(kWaitMs));
+        }
+        switch (c.drop) {
+        case Drop::AfterWorkBeforePass:
+            mng.reset();
+            EXPECT_FALSE(weak.expired()) << "held until the main thread has looked";
+            break;
+        case Drop::AfterPassStillActive:
+            QCoreApplication::sendPostedEvents();
+            EXPECT_TRUE(mng->IsActive()) << "a kept manager stays active until its tick";
+            mng.reset();
+            EXPECT_TRUE(weak.expired()) << "nothing holds it any more";
+            break;
+        case Drop::WhileWorkingThenTick:
+            ASSERT_FALSE(timer.isNull());
+            timer->Event_Action();
+            EXPECT_TRUE(weak.expired()) << "the tick lets it go";
+            break;
+        default: break;
+        }
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(weak.expired());
+        RunDeferredDeletes();
+        EXPECT_TRUE(timer.isNull()) << "the polling timer goes with it";
+        EXPECT_EQ(callbacks.calls.size(), posted) << "its callbacks still ran";
+        EXPECT_EQ(callbacks.offMainThread, 0);
     }
-    // The polling timer holds it while it works.
-    ASSERT_FALSE(weak.expired());
-    gate->Open();
-    ASSERT_TRUE(probe.WaitForCalls(1));
-    ASSERT_TRUE(weak.lock()->WaitUntilThreadsEnded(kWaitMs));
-    weak.lock()->Timer()->Event_Action();
-    EXPECT_TRUE(weak.expired());
 }
 
 TEST_F(TaskMngTest, ProgressWindowOpensAfterTwoSecondsAtBottomRightAndClosesWhenIdle) {
