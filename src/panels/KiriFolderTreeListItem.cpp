@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileIconProvider>
 #include <QHash>
-#include <QMimeDatabase>
 #include <QPixmap>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
 #include "foundation/StringUtil.h"
+#include "platform/MimeTypes.h"
 
 namespace {
 const QString kFolderTreeItemSender = QStringLiteral("KiriFolderTreeListItem");
@@ -38,9 +38,8 @@ QIcon FolderTreeIconOfKind(const QString& kind, QAbstractFileIconProvider::IconT
 
 // The theme icon name of a file by its name alone (no read of its contents, no stat).
 QString FolderTreeFileIconName(const QString& name) {
-    static const QMimeDatabase db;
-    const QMimeType type = db.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
-    return type.isValid() ? type.iconName() : QStringLiteral("text-x-generic");
+    const MimeTypeInfo type = MimeTypes::ForName(name);
+    return type.IsValid() ? type.iconName : QStringLiteral("text-x-generic");
 }
 
 // The icon of a file by its name. The database's pattern match costs about 10 microseconds a

@@ -17,6 +17,7 @@
 #include <time.h>
 
 #include "platform/DesktopEntry.h"
+#include "platform/MimeTypes.h"
 
 namespace {
 
@@ -292,8 +293,7 @@ QStringList ApplicationsForMimeType(const QString& mimeType) {
 }
 
 QStringList ApplicationsForFile(const QString& path) {
-    const QMimeDatabase db;
-    return ApplicationsForMimeType(db.mimeTypeForFile(path).name());
+    return ApplicationsForMimeType(MimeTypes::ForFile(path).name);
 }
 
 DesktopEntry Entry(const QString& path) {

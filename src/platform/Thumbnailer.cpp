@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QIcon>
 #include <QImageReader>
-#include <QMimeDatabase>
 #include <QPainter>
 #include <QThread>
 
@@ -26,6 +25,7 @@
 
 #include "framework/Exceptions.h"
 #include "framework/FolderItem.h"
+#include "platform/MimeTypes.h"
 #include "platform/OSLib.h"
 #include "platform/exif/ImageProperties.h"
 #include "platform/exif/JpegMarkers.h"
@@ -368,11 +368,11 @@ QString IconFileKind(const QFileInfo& info) {
     return kind;
 }
 
-QImage DrawIcon(const QMimeType& type, const QFileInfo& info, bool directory, int size) {
+QImage DrawIcon(const MimeTypeInfo& type, const QFileInfo& info, bool directory, int size) {
     QIcon icon;
-    if (type.isValid()) {
-        icon = QIcon::fromTheme(type.iconName());
-        if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
+    if (type.IsValid()) {
+        icon = QIcon::fromTheme(type.iconName);
+        if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName);
     }
     if (icon.isNull()) {
         const QFileIconProvider provider;
@@ -399,21 +399,17 @@ QImage Preview(const FolderItem& file, int width, int height, bool fixedSize) {
 
 QString IconName(const FolderItem& file) {
     if (file.IsNull()) return QString();
-    const QMimeDatabase db;
-    const QMimeType type = db.mimeTypeForFile(file.NativePath());
-    return type.isValid() ? type.iconName() : QString();
+    return MimeTypes::ForFile(file.NativePath()).iconName;
 }
 
 QImage Icon(const FolderItem& file, int size) {
     const QCoreApplication* app = QCoreApplication::instance();
     if (file.IsNull() || size < 1 || !app || QThread::currentThread() != app->thread()) return QImage();
-    const QMimeDatabase db;
-    const QMimeType type = db.mimeTypeForFile(file.NativePath());
+    const MimeTypeInfo type = MimeTypes::ForFile(file.NativePath());
     const QFileInfo info(file.NativePath());
     // Everything the drawing below depends on: the theme, the type's icon names and, for the
     // platform fallback, what kind of entry the file is.
-    const IconKey key{QIcon::themeName() + QLatin1Char('\n') + (type.isValid() ? type.iconName() : QString()) +
-                          QLatin1Char('\n') + (type.isValid() ? type.genericIconName() : QString()) +
+    const IconKey key{QIcon::themeName() + QLatin1Char('\n') + type.iconName + QLatin1Char('\n') + type.genericIconName +
                           QLatin1Char('\n') + IconFileKind(info),
                       size};
     IconCache& cache = DrawnIcons();
