@@ -149,16 +149,16 @@ public:
             --depth;
             return result;
         }
+        // The receiver may be gone once its event is delivered (a deferred delete): its class name
+        // (static text of its meta-object) and the event's type are taken first.
+        const char* receiverClass = receiver ? receiver->metaObject()->className() : "?";
+        const int type = int(event->type());
         const double start = BenchNowMs();
         ++depth;
         const bool result = QApplication::notify(receiver, event);
         --depth;
         const double spent = BenchNowMs() - start;
-        if (spent >= 0.2) {
-            const QByteArray name = QByteArray::number(int(event->type())) + ":" +
-                                    (receiver ? QByteArray(receiver->metaObject()->className()) : QByteArray("?"));
-            eventMs[name] += spent;
-        }
+        if (spent >= 0.2) eventMs[QByteArray::number(type) + ":" + receiverClass] += spent;
         return result;
     }
 

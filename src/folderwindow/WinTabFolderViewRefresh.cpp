@@ -15,6 +15,7 @@
 #include "controls/FolderViewerTabBar.h"
 #include "controls/FolderViewerTabItem.h"
 #include "folderwindow/FolderViewerSep.h"
+#include "folderwindow/FolderWindowBackdropSample.h"
 #include "folderwindow/FolderWindowPicButtons.h"
 #include "folderwindow/WinTabFolderView.h"
 #include "foundation/ErrMng.h"
@@ -36,8 +37,7 @@ namespace {
 // small picture: on a 4K window it would otherwise cost more than the rest of the refresh.
 QImage RefreshShrunkBackdrop(const QImage& backdrop) {
     constexpr int kSampledSide = 512;
-    if (backdrop.isNull() || std::max(backdrop.width(), backdrop.height()) <= kSampledSide) return backdrop;
-    return backdrop.scaled(kSampledSide, kSampledSide, Qt::KeepAspectRatio, Qt::FastTransformation);
+    return FolderWindowBackdropSample::Shrink(backdrop, kSampledSide);
 }
 }  // namespace
 

@@ -78,6 +78,7 @@ TavraStyleGraphics& TavraFileViewPanel::StyleGraphics() {
 int32_t TavraFileViewPanel::GetFileNumAtPoint(int32_t x, int32_t y) {
     const TavraFolderPtr& folder = HeldFolder();
     if (!folder || folder->Count() == 0) return 0;
+    PlaceShownCellViews();
     for (int32_t n = PrShowingFNum; n <= PrShowingTNum; ++n) {
         const TavraFilePtr item = folder->GetContentsAtNum(n);
         const std::shared_ptr<TavraFileView> view = item ? item->FileView() : nullptr;
@@ -92,6 +93,7 @@ std::vector<int32_t> TavraFileViewPanel::GetFileNumInRect(int32_t x, int32_t y, 
     std::vector<int32_t> numbers;
     const TavraFolderPtr& folder = HeldFolder();
     if (!folder || folder->Count() == 0) return numbers;
+    PlaceShownCellViews();
     const int32_t left = width >= 0 ? x : x + width;
     const int32_t right = width >= 0 ? x + width : x;
     const int32_t top = height >= 0 ? y : y + height;
@@ -164,7 +166,10 @@ void TavraFileViewPanel::ContinueFolderWalks(int32_t budget) {
 void TavraFileViewPanel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = event->rect();
+    // The backdrop is opaque: its pixels are copied, not blended.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (!BackdropImage.isNull()) painter.drawImage(area.topLeft(), BackdropImage, area);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     // Outside the backdrop (before the first redraw, or while a resize waits for one).
     const QRegion rest = QRegion(area).subtracted(QRegion(BackdropImage.rect()));
     for (const QRect& r : rest) painter.fillRect(r, palette().window());

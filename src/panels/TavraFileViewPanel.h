@@ -11,8 +11,9 @@
 // layout draws only the cells whose picture differs from what the backdrop shows there, so a
 // redraw that changes nothing writes no pixel; a scroll by whole rows (less than a page) moves the
 // backdrop's rows and draws the rows that came into view, when the background repeats from row
-// to row (a plain fill does; a pattern that does not is drawn again in full). The result equals a
-// full redraw pixel for pixel.
+// to row (a plain fill does; a pattern that does not is drawn again in full); the window's pixels
+// move the same way (QWidget::scroll), so only those rows are painted. The result equals a full
+// redraw pixel for pixel.
 //
 // Ownership: a child widget of the folder window. Threads: main thread only.
 // Failures: an exception during a redraw is logged ("TvFVP", "Err@UpdateRedraw:...") and a new
@@ -232,9 +233,25 @@ private:
     // Whether the kept background's lines in the rows of the grid repeat from one row to the next.
     bool BackgroundRepeats(const FileViewGridGeometry& grid);
     bool CanRedrawInPlace(const FileViewGridGeometry& grid);
-    // Moves the backdrop's rows by the rows scrolled and draws the cells that differ; answers the
-    // area changed (empty when nothing changed).
-    QRect RedrawInPlace(QPainter& painter, const FileViewGridGeometry& grid);
+    // What an in-place redraw changed: the band of rows it moved by Shift pixels (positive: the
+    // rows went up), and the cells it drew afterwards (empty: none).
+    struct InPlaceChange {
+        QRect Band;
+        int32_t Shift = 0;
+        QRect Cells;
+    };
+    // Moves the backdrop's rows by the rows scrolled and draws the cells that differ. keptCurrent:
+    // no cell view was marked changed since the last pass that left the backdrop whole, so a
+    // moved cell still showing the same item through the same view is left as it is.
+    InPlaceChange RedrawInPlace(QPainter& painter, const FileViewGridGeometry& grid, bool keptCurrent);
+    // Moves the pixels the window shows with the backdrop's rows (QWidget::scroll) instead of
+    // painting the band again; the rows that came in are painted.
+    void ShowScrolledRows(const QRect& band, int32_t shift);
+    // Writes the shown cells' rectangles into their views (the hit tests read them) when a
+    // redraw left some unwritten.
+    void PlaceShownCellViews();
+    // Some shown cell views may still hold the rectangle of an earlier position.
+    bool CellViewsUnplaced = false;
     // The cell's converted picture from the kept ones (CellImages), converted when it is new; the
     // in-place redraw keeps that cache up to date cell by cell.
     const QImage& ConvertedCell(const TavraFileView* view, const std::shared_ptr<Picture>& picture);

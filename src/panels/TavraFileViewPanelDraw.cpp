@@ -256,8 +256,9 @@ bool TavraFileViewPanel::DrawnStillCurrent(const FileViewGridGeometry& grid, uin
     return true;
 }
 
-QRect TavraFileViewPanel::RedrawInPlace(QPainter& painter, const FileViewGridGeometry& grid) {
-    QRect changed;
+TavraFileViewPanel::InPlaceChange TavraFileViewPanel::RedrawInPlace(QPainter& painter, const FileViewGridGeometry& grid,
+                                                                     bool keptCurrent) {
+    InPlaceChange changed;
     const int32_t movedRows = (grid.First - Drawn.First) / grid.Columns;
     if (movedRows != 0) {
         // The rows still in view move by whole cells; those that came in are unknown.
@@ -291,14 +292,30 @@ QRect TavraFileViewPanel::RedrawInPlace(QPainter& painter, const FileViewGridGeo
             if (from >= 0 && from < slotCount) moved[size_t(s)] = std::move(DrawnSlots[size_t(from)]);
         }
         DrawnSlots.swap(moved);
-        changed = band;
+        changed.Band = band;
+        changed.Shift = shift;
     }
-    const int32_t count = CrFolder()->Count();
+    const TavraFolderPtr folder = CrFolder();
+    const int32_t count = folder->Count();
     PrShowingFNum = grid.First;
     PrShowingTNum = grid.Last;
     const QRect image(QPoint(0, 0), BackdropImage.size());
     for (int32_t n = grid.First; n <= grid.Last; ++n) {
         DrawnSlot& slot = DrawnSlots[size_t(n - grid.First)];
+        // No cell was marked changed since the pass that drew the rows kept: a kept cell that
+        // still shows the same item through the same view shows what a look-up would give. Its
+        // picture is not asked for, and its view's rectangle is written when a hit test needs it.
+        if (keptCurrent && slot.Known && !(slot.View && !slot.Shown)) {
+            const TavraFilePtr item = n <= count ? folder->GetContentsAtNum(n) : nullptr;
+            if (item.get() == slot.Item) {
+                if (!item) continue;
+                const std::shared_ptr<TavraFileView> view = item->FileView();
+                if (view.get() == slot.View && view && view->ImgSize == ImgSize) {
+                    CellViewsUnplaced = true;
+                    continue;
+                }
+            }
+        }
         std::shared_ptr<TavraFileView> view;
         const TavraFile* item = nullptr;
         const PicturePtr picture = n <= count ? CellPicture(n, grid, view, item) : nullptr;
@@ -310,7 +327,7 @@ QRect TavraFileViewPanel::RedrawInPlace(QPainter& painter, const FileViewGridGeo
         if (!cell.isEmpty()) FileViewDrawCopyRect(BackdropImage, BackgroundImage, cell);
         if (picture) painter.drawImage(grid.CellRect(n).topLeft(), ConvertedCell(view.get(), picture));
         slot = DrawnSlot{view.get(), item, picture, true};
-        changed = changed.united(cell);
+        changed.Cells = changed.Cells.united(cell);
         ++CellsDrawn;
     }
     Drawn.First = grid.First;
@@ -319,7 +336,6 @@ QRect TavraFileViewPanel::RedrawInPlace(QPainter& painter, const FileViewGridGeo
     const int32_t near = kNearRows * grid.Columns;
     if (CellImages.size() > qsizetype(DrawnSlots.size()) + 4 * qsizetype(near)) {
         QHash<const TavraFileView*, CellImage> kept;
-        const TavraFolderPtr folder = CrFolder();
         const int32_t last = std::min(grid.Last + near, count);
         for (int32_t n = std::max(1, grid.First - near); n <= last; ++n) {
             const TavraFilePtr item = folder->GetContentsAtNum(n);
@@ -330,6 +346,38 @@ QRect TavraFileViewPanel::RedrawInPlace(QPainter& painter, const FileViewGridGeo
         CellImages.swap(kept);
     }
     return changed;
+}
+
+void TavraFileViewPanel::ShowScrolledRows(const QRect& band, int32_t shift) {
+    // What the window shows moves with the backdrop's rows, and only the rows that came into
+    // view are painted (areas asked to be painted and not painted yet move along, Qt's part).
+    scroll(0, -shift, band);
+}
+
+void TavraFileViewPanel::PlaceShownCellViews() {
+    if (!CellViewsUnplaced) return;
+    CellViewsUnplaced = false;
+    const TavraFolderPtr& folder = HeldFolder();
+    if (!folder || PrShowingFNum <= 0) return;
+    FileViewGridGeometry grid;
+    grid.Columns = std::max(1, Drawn.Columns);
+    grid.Rows = std::max(1, Drawn.Rows);
+    grid.CellWidth = Drawn.CellWidth;
+    grid.CellHeight = Drawn.CellHeight;
+    grid.First = PrShowingFNum;
+    grid.Last = PrShowingTNum;
+    const int32_t last = std::min(PrShowingTNum, folder->Count());
+    for (int32_t n = PrShowingFNum; n <= last; ++n) {
+        const TavraFilePtr item = folder->GetContentsAtNum(n);
+        const std::shared_ptr<TavraFileView> view = item ? item->FileView() : nullptr;
+        if (!view) continue;
+        const QRect cell = grid.CellRect(n);
+        view->ShouldUseMask = true;
+        view->Left = cell.x();
+        view->Top = cell.y();
+        view->Width = cell.width();
+        view->Height = cell.height();
+    }
 }
 
 void TavraFileViewPanel::ForgetConvertedCells(int32_t from, int32_t to) {
@@ -387,17 +435,20 @@ void TavraFileViewPanel::Event_RequestRedraw() {
     const uint64_t epoch = TavraFileView::ChangeEpoch();
     const std::optional<uint64_t> drawnEpoch = std::exchange(DrawnEpoch, std::nullopt);
     try {
-        QRect changed(QPoint(0, 0), size);
+        InPlaceChange changed;
+        changed.Cells = QRect(QPoint(0, 0), size);
         if (!target.isNull()) {
             const bool band = Count() > 0 && HasRubberBand();
             const FileViewGridGeometry grid = CurrentGeometry();
             QPainter painter(&target);
             if (reuse && Count() > 0 && !band && CanRedrawInPlace(grid)) {
                 DrawnEpoch = drawnEpoch;
-                changed = DrawnStillCurrent(grid, epoch) ? QRect() : RedrawInPlace(painter, grid);
+                const bool keptCurrent = drawnEpoch && *drawnEpoch == epoch;
+                changed = DrawnStillCurrent(grid, epoch) ? InPlaceChange{} : RedrawInPlace(painter, grid, keptCurrent);
                 DrawnEpoch = epoch;
             } else {
                 CellImagesDrawn.clear();
+                CellViewsUnplaced = false;
                 LastFull = true;
                 Drawn.Valid = false;
                 DrawBackground(target);
@@ -417,8 +468,10 @@ void TavraFileViewPanel::Event_RequestRedraw() {
             BackdropImage = std::move(fresh);
             Drawn.Size = BackdropImage.size();
         }
-        if (!changed.isEmpty() || !reuse) ++BackdropGen;
-        if (!changed.isEmpty()) update(changed);
+        const bool drewSomething = !changed.Cells.isEmpty() || changed.Shift != 0;
+        if (drewSomething || !reuse) ++BackdropGen;
+        if (changed.Shift != 0) ShowScrolledRows(changed.Band, changed.Shift);
+        if (!changed.Cells.isEmpty()) update(changed.Cells);
         LogMng::AddToLog(kFileViewDrawSender, QStringLiteral("@UpdateRedraw:Redraw:fin"));
     } catch (const std::exception& e) {
         ++BackdropGen;

@@ -183,6 +183,7 @@ void TavraFileViewPanel::Event_MouseDrag(int32_t x, int32_t y) {
 
     std::vector<MouseDragEntry> entries;
     try {
+        PlaceShownCellViews();
         const int32_t count = folder->Count();
         for (int32_t n = 1; n <= count; ++n) {
             const TavraFilePtr item = folder->GetContentsAtNum(n);
