@@ -94,6 +94,15 @@ void FileViewDrawCopyRect(QImage& target, const QImage& source, const QRect& rec
 
 // The band of the grid's rows inside the image: from the first row's top to the last row's
 // bottom, whole lines.
+// Writes the cell's rectangle into its view (the hit tests and the drag read it).
+void FileViewPlaceCell(TavraFileView& view, const QRect& cell) {
+    view.ShouldUseMask = true;
+    view.Left = cell.x();
+    view.Top = cell.y();
+    view.Width = cell.width();
+    view.Height = cell.height();
+}
+
 QRect FileViewDrawRowBand(const FileViewGridGeometry& grid, const QSize& size) {
     const int32_t top = grid.CellRect(grid.First).y();
     return QRect(0, top, size.width(), grid.Rows * grid.CellHeight).intersected(QRect(QPoint(0, 0), size));
@@ -135,11 +144,7 @@ std::shared_ptr<Picture> TavraFileViewPanel::CellPicture(int32_t itemNum, const 
     view = item ? item->FileView() : nullptr;
     if (!view) return nullptr;
     const QRect cell = grid.CellRect(itemNum);
-    view->ShouldUseMask = true;
-    view->Left = cell.x();
-    view->Top = cell.y();
-    view->Width = cell.width();
-    view->Height = cell.height();
+    FileViewPlaceCell(*view, cell);
     if (view->ImgSize != ImgSize) {
         view->ImgSize = ImgSize;
         view->Update();
@@ -370,13 +375,7 @@ void TavraFileViewPanel::PlaceShownCellViews() {
     for (int32_t n = PrShowingFNum; n <= last; ++n) {
         const TavraFilePtr item = folder->GetContentsAtNum(n);
         const std::shared_ptr<TavraFileView> view = item ? item->FileView() : nullptr;
-        if (!view) continue;
-        const QRect cell = grid.CellRect(n);
-        view->ShouldUseMask = true;
-        view->Left = cell.x();
-        view->Top = cell.y();
-        view->Width = cell.width();
-        view->Height = cell.height();
+        if (view) FileViewPlaceCell(*view, grid.CellRect(n));
     }
 }
 

@@ -21,6 +21,8 @@
 #include <QSize>
 
 #include <cstdint>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "picturewindow/PVTLargeMemory.h"
@@ -38,26 +40,41 @@ int64_t Trim();
 
 }  // namespace PVTPixelPool
 
-class PVTByteScratch {
+// Storage kept from one decode to the next: a scratch takes a kept one (or starts empty) and
+// gives it back when it ends (grown, never shrunk; a few kept per kind, none above 256 MiB).
+template <class Storage>
+class PVTScratch {
 public:
-    PVTByteScratch();
-    ~PVTByteScratch();
-    PVTByteScratch(const PVTByteScratch&) = delete;
-    PVTByteScratch& operator=(const PVTByteScratch&) = delete;
-    std::vector<uint8_t>& Bytes() { return m_bytes; }
+    PVTScratch() {
+        std::lock_guard lock(Mutex());
+        std::vector<Storage>& list = Free();
+        if (!list.empty()) {
+            m_bytes = std::move(list.back());
+            list.pop_back();
+        }
+    }
+    // A storage not kept is let go after the lock, with the member.
+    ~PVTScratch() {
+        std::lock_guard lock(Mutex());
+        std::vector<Storage>& list = Free();
+        if (list.size() < 4 && m_bytes.capacity() <= 256u * 1024 * 1024) list.push_back(std::move(m_bytes));
+    }
+    PVTScratch(const PVTScratch&) = delete;
+    PVTScratch& operator=(const PVTScratch&) = delete;
+    Storage& Bytes() { return m_bytes; }
 
 private:
-    std::vector<uint8_t> m_bytes;
+    static std::mutex& Mutex() {
+        static auto* mutex = new std::mutex;
+        return *mutex;
+    }
+    static std::vector<Storage>& Free() {
+        static auto* list = new std::vector<Storage>;
+        return *list;
+    }
+
+    Storage m_bytes;
 };
 
-class PVTLargeScratch {
-public:
-    PVTLargeScratch();
-    ~PVTLargeScratch();
-    PVTLargeScratch(const PVTLargeScratch&) = delete;
-    PVTLargeScratch& operator=(const PVTLargeScratch&) = delete;
-    PVTLargeBytes& Bytes() { return m_bytes; }
-
-private:
-    PVTLargeBytes m_bytes;
-};
+using PVTByteScratch = PVTScratch<std::vector<uint8_t>>;
+using PVTLargeScratch = PVTScratch<PVTLargeBytes>;
