@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "FileViewPanelReferenceGrid.h"
+#include "ThemedCellDrawers.h"
 #include "model/CellStyleGraphics.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
@@ -18,19 +19,6 @@
 #include "support/Sandbox.h"
 
 namespace {
-
-class ThemedCells {
-public:
-    ThemedCells()
-        : m_previous(CellStyleGraphics::SetDrawerFactory(
-              [](const QString& package) { return std::make_unique<TavraStyleGraphics>(package); })) {}
-    ~ThemedCells() { CellStyleGraphics::SetDrawerFactory(m_previous); }
-    ThemedCells(const ThemedCells&) = delete;
-    ThemedCells& operator=(const ThemedCells&) = delete;
-
-private:
-    CellStyleGraphics::DrawerFactory m_previous;
-};
 
 int32_t CountColour(const QImage& image, const QRect& area, QRgb colour) {
     int32_t n = 0;
@@ -42,7 +30,7 @@ int32_t CountColour(const QImage& image, const QRect& area, QRgb colour) {
 TEST(TavraFileViewPanelScreen, FortyPicturesWithASelectionAndARubberBand) {
     StandardTheme theme;
     // The application's themed cell drawers, as it installs them at start.
-    const ThemedCells cells;
+    const ScopedThemedCells cells;
     Sandbox box;
     std::vector<QRgb> colours;
     for (int i = 1; i <= 40; ++i) {

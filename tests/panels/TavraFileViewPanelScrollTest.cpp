@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "FileViewPanelReferenceGrid.h"
+#include "ThemedCellDrawers.h"
 #include "model/CellStyleGraphics.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
@@ -48,20 +49,6 @@ protected:
             for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) pixels += qint64(r.width()) * r.height();
         return false;
     }
-};
-
-// The application's themed cell drawers (a selected cell shows the selection colour).
-class ScrollTestThemedCells {
-public:
-    ScrollTestThemedCells()
-        : m_previous(CellStyleGraphics::SetDrawerFactory(
-              [](const QString& package) { return std::make_unique<TavraStyleGraphics>(package); })) {}
-    ~ScrollTestThemedCells() { CellStyleGraphics::SetDrawerFactory(m_previous); }
-    ScrollTestThemedCells(const ScrollTestThemedCells&) = delete;
-    ScrollTestThemedCells& operator=(const ScrollTestThemedCells&) = delete;
-
-private:
-    CellStyleGraphics::DrawerFactory m_previous;
 };
 
 class TavraFileViewPanelScrollTest : public ::testing::Test {
@@ -139,7 +126,7 @@ protected:
 
     static constexpr int32_t kItems = 400;
     StandardTheme theme;
-    const ScrollTestThemedCells cells;
+    const ScopedThemedCells cells;
     Sandbox box;
     TavraFolderPtr folder;
     QWidget window;
