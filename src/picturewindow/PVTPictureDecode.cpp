@@ -525,9 +525,7 @@ PVTPictureSource::ReducedPicture Reduced(const FolderItem& file, QSize fitTo) {
         const QSize file = stored(facts.header.size, o);
         const int denominator = JpegThumbDecoder::ScaleFor(file.width(), file.height(), minimum.width(), minimum.height());
         if (denominator >= 2 && PVTJpegParallel::Supported(head.Bytes().data(), used)) {
-            PVTJpegParallel::Options options;
-            options.run = [](std::vector<std::function<void()>>& jobs) { ParallelJobs::RunAll(jobs); };
-            options.workers = std::max(1, QThread::idealThreadCount());
+            const PVTJpegParallel::Options options = ParallelOptions();
             // The rest of the file goes straight into the decoder's buffer.
             const PVTJpegParallel::ReadRest read = [&open](uint8_t* to, uint64_t offset, size_t n) {
                 return open.ReadAt(to, offset, n) == n;
@@ -556,6 +554,13 @@ PVTPictureSource::ReducedPicture Reduced(const FolderItem& file, QSize fitTo) {
     out.scaleDenominator = d.scaleDenominator;
     out.dcOnly = d.dcOnly;
     return out;
+}
+
+PVTJpegParallel::Options ParallelOptions() {
+    PVTJpegParallel::Options options;
+    options.run = [](std::vector<std::function<void()>>& jobs) { ParallelJobs::RunAll(jobs); };
+    options.workers = std::max(1, QThread::idealThreadCount());
+    return options;
 }
 
 }  // namespace PVTPictureDecode

@@ -16,6 +16,7 @@
 
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
+#include "picturewindow/PVTJpegParallel.h"
 #include "picturewindow/PVTPictureSource.h"
 
 namespace PVTPictureDecode {
@@ -31,5 +32,8 @@ PVTPictureSource::Header ReadHeader(const FolderItem& file);
 PVTPictureSource::ReducedPicture Reduced(const FolderItem& file, QSize fitTo);
 // cancel may be null.
 FullResult Full(const FolderItem& file, const std::atomic<bool>* cancel);
+// How the reduced decode splits a baseline JPEG: its chunks on the program's thread pool, one
+// worker per core (the start-up warm-up decodes its sample the same way).
+PVTJpegParallel::Options ParallelOptions();
 
 }  // namespace PVTPictureDecode

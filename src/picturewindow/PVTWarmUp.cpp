@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QSlider>
-#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -21,12 +20,12 @@
 #include "foundation/MainThread.h"
 #include "framework/Exceptions.h"
 #include "framework/Graphics.h"
-#include "framework/ParallelJobs.h"
 #include "framework/Picture.h"
 #include "model/ProjectPictures.h"
 #include "panels/DefaultScrollBar.h"
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTJpegParallel.h"
+#include "picturewindow/PVTPictureDecode.h"
 #include "picturewindow/PVTPref.h"
 #include "viewers/Menu.h"
 
@@ -153,9 +152,7 @@ namespace {
 void warmReducedDecode() {
     const QByteArray jpeg = SampleJpeg();
     if (jpeg.isEmpty()) return;
-    PVTJpegParallel::Options options;
-    options.run = [](std::vector<std::function<void()>>& jobs) { ParallelJobs::RunAll(jobs); };
-    options.workers = std::max(1, QThread::idealThreadCount());
+    PVTJpegParallel::Options options = PVTPictureDecode::ParallelOptions();
     options.minChunkBytes = 256;  // a chunk or more for every worker
     std::vector<uint8_t> pixels;
     (void)PVTJpegParallel::Decode(reinterpret_cast<const uint8_t*>(jpeg.constData()), size_t(jpeg.size()), 8, 1 << 20,
