@@ -142,7 +142,19 @@ public:
     bool recording = false;
     QMap<QByteArray, double> eventMs;
 
+    // Time in paint events by widget class, at any depth, while recording.
+    QMap<QByteArray, double> paintMs;
+
     bool notify(QObject* receiver, QEvent* event) override {
+        if (recording && depth > 0 && event->type() == QEvent::Paint) {
+            const char* receiverClass = receiver->metaObject()->className();
+            const double start = BenchNowMs();
+            ++depth;
+            const bool result = QApplication::notify(receiver, event);
+            --depth;
+            paintMs[receiverClass] += BenchNowMs() - start;
+            return result;
+        }
         if (!recording || depth > 0) {
             ++depth;
             const bool result = QApplication::notify(receiver, event);
@@ -386,6 +398,7 @@ void BenchWheel(const QString& photos) {
     refreshes = 0;
     std::fill(std::begin(refreshParts), std::end(refreshParts), 0);
     qApp->installEventFilter(&counter);
+    application->paintMs.clear();
     for (int i = 0; i < 50; ++i) {
         step(i % 2 == 0 ? -1 : 1);
         RunUntil([&w] { return w.LoaderIdle(); }, 2000);
@@ -397,8 +410,8 @@ void BenchWheel(const QString& photos) {
                 refreshes / 50.0, refreshParts[0] / 50.0, refreshParts[1] / 50.0, refreshParts[2] / 50.0,
                 (refreshes - refreshParts[0] - refreshParts[1] - refreshParts[2]) / 50.0);
     for (auto it = counter.paints.constBegin(); it != counter.paints.constEnd(); ++it)
-        std::printf(" %s %.2f (%.2f Mpx)", it.key().constData(), it.value() / 50.0,
-                    counter.pixels.value(it.key()) / 50.0);
+        std::printf(" %s %.2f (%.2f Mpx, %.2f ms)", it.key().constData(), it.value() / 50.0,
+                    counter.pixels.value(it.key()) / 50.0, application->paintMs.value(it.key()) / 50.0);
     std::printf("\n");
     // The longest cached steps, split.
     std::vector<size_t> order(steps.size());

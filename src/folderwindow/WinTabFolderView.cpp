@@ -11,6 +11,7 @@
 
 #include <utility>
 
+#include "controls/CachedScrollBar.h"
 #include "controls/RoundedEditFieldBG.h"
 #include "folderwindow/FolderViewerSep.h"
 #include "folderwindow/FolderWindowPicButtons.h"
@@ -132,7 +133,7 @@ void WinTabFolderView::_CreateControls0() {
     panelM->setFocusPolicy(Qt::StrongFocus);
     AddMember(panelM, "MPanelM", window, QRect(150, 78, 399, 392), false);
 
-    auto* scrollY = new QScrollBar(Qt::Vertical);
+    auto* scrollY = new CachedScrollBar(Qt::Vertical);
     scrollY->setRange(0, 100);
     scrollY->setValue(0);
     scrollY->setSingleStep(1);
