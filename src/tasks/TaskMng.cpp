@@ -115,7 +115,8 @@ void TaskMng::Init() {
             auto thread = std::make_unique<TaskThread>(Tasks, m_poolLock);
             thread->Priority = Priority;
             // The threads end before the manager's members (the destructor joins them last).
-            thread->OnBodyEnding = [this] { WorkerEnding(); };
+            thread->OnOutOfWork = [this] { WorkerOutOfWork(); };
+            thread->LingerMillSec = [this] { return IdleWorkerLingerMillSec.load(); };
             ThreadPool.push_back(std::move(thread));
         }
     }
@@ -130,8 +131,8 @@ void TaskMng::Init() {
     }
 }
 
-void TaskMng::WorkerEnding() {
-    // The ending worker is the only one left and nothing waits: the work has ended. A worker
+void TaskMng::WorkerOutOfWork() {
+    // The worker out of work is the only one left working and nothing waits: the work has ended. A worker
     // must not take a strong reference (it could become the last and end the manager on its own
     // thread), so the main thread looks again and lets the hold go.
     if (!m_hold || RunningThreadCount_NoLock() > 1 || Tasks->Length() > 0) return;

@@ -7,15 +7,16 @@
 //
 // Ownership: made only through Create (std::shared_ptr). While tasks wait or run (with an
 // application) the manager holds itself, so that a manager nobody else keeps lives until its work
-// has ended; when its last worker ends with nothing waiting it asks the main thread to let that
-// hold go, so a manager its users dropped ends on the main thread's next event pass after its
-// work, not at its timer's next tick. The polling timer only watches it (weakly). The manager
-// owns its queue, threads, timer and window. The destructor cancels every task and waits for the
-// running ones to end; it must not run on one of the manager's own workers.
+// has ended; when its last working worker runs out of work with nothing waiting it asks the main
+// thread to let that hold go, so a manager its users dropped ends on the main thread's next event
+// pass after its work, not at its timer's next tick. The polling timer only watches it (weakly).
+// The manager owns its queue, threads, timer and window. The destructor cancels every task and
+// waits for the running ones to end (waiting workers are woken to end); it must not run on one of
+// the manager's own workers.
 // Threads: AddTask, AddTasks, CancelAllTask, GetCrTask, RunningThreadCount and IsRunning may be
 // called on any thread. Update, UpdateViewer, Close and the window belong to the main thread.
-// One lock (the pool lock) covers posting, starting threads, a worker's decision to end and the
-// decision to go idle, so a task posted while the manager goes idle is never lost.
+// One lock (the pool lock) covers posting, starting threads, a worker's decision to wait or end
+// and the decision to go idle, so a task posted while the manager goes idle is never lost.
 // Failure: nothing raises to the caller; failures are logged ("TaskMng", "TaskM", "TaskThread").
 #include "tasks/Task.h"
 
@@ -66,6 +67,10 @@ public:
     // instead of one per polling tick (thumbnail loading, where the first screen's worth of
     // cells should all decode in parallel). Owners set it after Create.
     std::atomic<bool> StartWorkersAtOnce{false};
+    // How long (ms) a worker out of work waits for more before its thread ends; 0 ends it at
+    // once. A waiting worker counts as not running; a post wakes it instead of starting a new
+    // system thread (thumbnail loading, whose batches come one wheel step after another).
+    std::atomic<int32_t> IdleWorkerLingerMillSec{0};
     // Shown in the log texts; the engine never sets it.
     std::atomic<int32_t> ThreadID{0};
 
@@ -95,8 +100,8 @@ private:
     int32_t RunningThreadCount_NoLock() const;
     void CloseViewer();
     void Post(const std::vector<TaskPtr>& tasks);
-    // A worker's body ends (pool lock held, the worker still counted as running).
-    void WorkerEnding();
+    // A worker runs out of work (pool lock held, the worker still counted as running).
+    void WorkerOutOfWork();
     // Lets the self-hold go when no thread runs and nothing waits (main thread).
     void LetGoIfIdle();
 

@@ -27,10 +27,23 @@ TaskThread::TaskThread(std::shared_ptr<TaskList> tasks, std::shared_ptr<std::mut
     : Tasks(std::move(tasks)), m_poolLock(std::move(poolLock)) {}
 
 TaskThread::~TaskThread() {
+    {
+        std::lock_guard pool(*m_poolLock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
     if (m_thread.joinable()) m_thread.join();
 }
 
 bool TaskThread::Run() {
+    if (m_lingering.load()) {
+        {
+            std::lock_guard lock(m_crMutex);
+            m_lingering.store(false);
+        }
+        m_wake.notify_one();
+        return true;
+    }
     if (m_running.load()) return false;
     // The previous body has returned (it cleared the flag last, under the pool lock), but its
     // thread may not have exited yet: preempted right there, it would hold the poster (most often
@@ -65,15 +78,37 @@ void TaskThread::SetCrTask(TaskPtr task) {
 
 bool TaskThread::WaitUntilEnded(int timeoutMs) const {
     std::unique_lock lock(m_crMutex);
-    return m_ended.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !m_running.load(); });
+    return m_ended.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !IsRunning(); });
 }
 
 void TaskThread::MarkEnded() {
     {
         std::lock_guard lock(m_crMutex);
         m_running.store(false);
+        m_lingering.store(false);
     }
     m_ended.notify_all();
+}
+
+bool TaskThread::Lingers() const { return !m_stop && LingerMillSec && LingerMillSec() > 0; }
+
+bool TaskThread::LingerForWork(std::unique_lock<std::mutex>& pool) {
+    const int32_t linger = LingerMillSec ? LingerMillSec() : 0;
+    TellOutOfWork();
+    if (linger <= 0 || m_stop) return false;
+    {
+        std::lock_guard lock(m_crMutex);
+        m_lingering.store(true);
+    }
+    m_ended.notify_all();
+    m_wake.wait_for(pool, std::chrono::milliseconds(linger), [this] { return !m_lingering.load() || m_stop; });
+    if (m_stop) return false;
+    // Handed work by Run; or out of time, when work that came without a Run still keeps it.
+    if (!m_lingering.load()) return true;
+    if (Tasks->Length() == 0) return false;
+    std::lock_guard lock(m_crMutex);
+    m_lingering.store(false);
+    return true;
 }
 
 void TaskThread::Event_Run() {
@@ -89,11 +124,23 @@ void TaskThread::Event_Run() {
             if (!task) {
                 SetCrTask(nullptr);
                 // The last look is made under the pool lock: a post either lands before it and
-                // is taken here, or finds this thread ended and starts it again.
-                std::lock_guard pool(*m_poolLock);
+                // is taken here, or finds this thread ended or waiting and starts or wakes it.
+                std::unique_lock pool(*m_poolLock);
                 task = Tasks->NextTask();
                 if (!task) {
-                    EndUnderPoolLock();
+                    // The run's last result goes outside the pool lock: after the end (on the way
+                    // out), or before the wait.
+                    if (!Lingers()) {
+                        TellOutOfWork();
+                        MarkEnded();
+                        return;
+                    }
+                    pool.unlock();
+                    carried = Variant();
+                    pool.lock();
+                    // A post meanwhile found this thread still working and left the task to it.
+                    if (Tasks->Length() > 0 || LingerForWork(pool)) continue;
+                    MarkEnded();
                     return;
                 }
             }
@@ -121,17 +168,17 @@ void TaskThread::Event_Run() {
     }
     SetCrTask(nullptr);
     std::lock_guard pool(*m_poolLock);
-    EndUnderPoolLock();
+    TellOutOfWork();
+    MarkEnded();
 }
 
-void TaskThread::EndUnderPoolLock() {
-    if (OnBodyEnding) {
+void TaskThread::TellOutOfWork() {
+    if (OnOutOfWork) {
         try {
-            OnBodyEnding();
+            OnOutOfWork();
         } catch (...) {
             const RuntimeException failure = ToRuntimeException(std::current_exception());
             ErrMng::LogError(kTaskThreadSender, QStringLiteral("スレッド終了処理エラー : ") + failure.Message());
         }
     }
-    MarkEnded();
 }

@@ -28,6 +28,9 @@ const QString kUpdaterSender = QStringLiteral("ViewerContentsUpdater");
 const QString kUpdaterShortSender = QStringLiteral("VCU");
 // Thumbnail work yields to the user's own: below the ordinary priority 5.
 constexpr int32_t kUpdaterLoaderPriority = 3;
+// Loader workers out of work wait this long for the next batch (a wheel step's) before their
+// threads end: waking one costs a signal, starting one a new system thread.
+constexpr int32_t kUpdaterLoaderLingerMs = 3000;
 constexpr int kUpdaterFirstPeriodMs = 50;
 constexpr int kUpdaterKickPeriodMs = 1;
 constexpr int kUpdaterLoadingPeriodMs = 100;
@@ -65,6 +68,7 @@ ViewerContentsUpdater::ViewerContentsUpdater(std::shared_ptr<ViewerInterface> vi
     m_loader = TaskMng::Create(std::max(1, QThread::idealThreadCount()), kUpdaterLoaderPriority);
     m_loader->ShouldShowTaskViewer = false;
     m_loader->StartWorkersAtOnce = true;
+    m_loader->IdleWorkerLingerMillSec = kUpdaterLoaderLingerMs;
     m_landing = std::make_shared<Landing>();
     m_landing->Owner = this;
     ViewerSelfInterface = std::move(viewer);
