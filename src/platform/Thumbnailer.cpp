@@ -356,6 +356,20 @@ IconCache& DrawnIcons() {
     return cache;
 }
 
+// Whether the icon theme has the type's icon or its generic one, asked once per theme and type
+// (main thread, as the drawn icons).
+bool ThemeHasIcon(const QString& names) {
+    static QHash<QString, bool> known;
+    if (const auto found = known.constFind(names); found != known.constEnd()) return found.value();
+    const QStringList parts = names.split(QLatin1Char('\n'));
+    bool has = false;
+    for (qsizetype i = 1; i < parts.size() && !has; ++i)
+        has = !parts[i].isEmpty() && !QIcon::fromTheme(parts[i]).isNull();
+    if (known.size() >= kIconCacheLimit) known.clear();
+    known.insert(names, has);
+    return has;
+}
+
 // What the platform's file icon provider looks at when the theme has no icon for the type.
 QString IconFileKind(const QFileInfo& info) {
     QString kind;
@@ -406,12 +420,13 @@ QImage Icon(const FolderItem& file, int size) {
     const QCoreApplication* app = QCoreApplication::instance();
     if (file.IsNull() || size < 1 || !app || QThread::currentThread() != app->thread()) return QImage();
     const MimeTypeInfo type = MimeTypes::ForFile(file.NativePath());
-    const QFileInfo info(file.NativePath());
     // Everything the drawing below depends on: the theme, the type's icon names and, for the
-    // platform fallback, what kind of entry the file is.
-    const IconKey key{QIcon::themeName() + QLatin1Char('\n') + type.iconName + QLatin1Char('\n') + type.genericIconName +
-                          QLatin1Char('\n') + IconFileKind(info),
-                      size};
+    // platform fallback only, what kind of entry the file is (looked at only then).
+    const QString names = QIcon::themeName() + QLatin1Char('\n') + type.iconName + QLatin1Char('\n') + type.genericIconName;
+    const bool themed = type.IsValid() && ThemeHasIcon(names);
+    QFileInfo info;
+    if (!themed) info = QFileInfo(file.NativePath());
+    const IconKey key{names + (themed ? QStringLiteral("\nt") : QStringLiteral("\nk") + IconFileKind(info)), size};
     IconCache& cache = DrawnIcons();
     if (const auto known = cache.constFind(key); known != cache.constEnd()) return known.value();
     const QImage out = DrawIcon(type, info, file.Directory(), size);

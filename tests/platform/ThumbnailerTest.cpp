@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QIcon>
 #include <QTemporaryDir>
 #include <functional>
 #include <sys/stat.h>
@@ -303,6 +306,43 @@ TEST(ThumbnailerIcons, NamesAnywhereIconsOnMainThreadOnly) {
     worker.join();
     EXPECT_TRUE(fromWorker.isNull());
     EXPECT_EQ(nameFromWorker, QStringLiteral("image-png"));
+}
+
+// A type whose icon the theme has is drawn from the theme, and every file of the type shares the
+// drawing; under a theme without it the platform's fallback is drawn instead (the theme is part
+// of what an icon is kept by, and so is whether the theme has it).
+TEST(ThumbnailerIcons, ThemeIconsAreKeptByThemeAndType) {
+    QTemporaryDir themes;
+    ASSERT_TRUE(QDir(themes.path()).mkpath(QStringLiteral("tavratest/32x32/mimetypes")));
+    QFile index(themes.filePath(QStringLiteral("tavratest/index.theme")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=tavratest\nDirectories=32x32/mimetypes\n\n"
+                "[32x32/mimetypes]\nSize=32\nType=Fixed\n");
+    index.close();
+    QImage red(32, 32, QImage::Format_ARGB32);
+    red.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(red.save(themes.filePath(QStringLiteral("tavratest/32x32/mimetypes/image-png.png"))));
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    QIcon::setThemeSearchPaths({themes.path()});
+
+    QTemporaryDir dir;
+    const FolderItem first = Write(dir, "a.png", PngBytes(QuadrantPicture(8, 8)));
+    const FolderItem second = Write(dir, "b.png", PngBytes(QuadrantPicture(4, 4)));
+    const QImage fallback = Thumbnailer::Icon(first, 32);
+    QIcon::setThemeName(QStringLiteral("tavratest"));
+    const QImage themed = Thumbnailer::Icon(first, 32);
+    const QImage shared = Thumbnailer::Icon(second, 32);
+    QIcon::setThemeName(themeName);
+    const QImage fallbackAgain = Thumbnailer::Icon(second, 32);
+    QIcon::setThemeSearchPaths(searchPaths);
+
+    ASSERT_EQ(themed.size(), QSize(32, 32));
+    EXPECT_EQ(themed.pixel(16, 16), qRgb(255, 0, 0));
+    EXPECT_EQ(shared.cacheKey(), themed.cacheKey()) << "files of one type share the drawn icon";
+    ASSERT_FALSE(fallback.isNull());
+    EXPECT_NE(fallback.pixel(16, 16), qRgb(255, 0, 0));
+    EXPECT_EQ(fallbackAgain.cacheKey(), fallback.cacheKey());
 }
 
 }  // namespace
