@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "WinPVTCommandsFixture.h"
+#include "WinPVTFixture.h"
 #include "controls/ImgViewerStatus.h"
 #include "picedit/PicEditStepFactory.h"
 #include "picedit/standins/PicEditStandInStep.h"
@@ -61,7 +61,7 @@ void EditSetSelection(WinPVT& w, const sRect& selection) {
     ASSERT_EQ(w.ImgView()->Selection(), selection);
 }
 
-class WinPVTEditCommandsTest : public WinPVTCommandsFixture {};
+class WinPVTEditCommandsTest : public WinPVTFixture {};
 
 // ---- Flips and quarter turns.
 

@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "WinPVTCommandsFixture.h"
+#include "WinPVTFixture.h"
 #include "model/ModelRegistry.h"
 #include "model/TavraFile.h"
 #include "model/TavraPickUpFolder.h"
@@ -73,7 +73,7 @@ private:
     WinPVTFileDialogs::Provider m_previous;
 };
 
-class WinPVTFileCommandsTest : public WinPVTCommandsFixture {
+class WinPVTFileCommandsTest : public WinPVTFixture {
 protected:
     FileScriptedDialogs dialogs;
 };

@@ -32,6 +32,7 @@
 #include "picturewindow/PVTPanelTimers.h"
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/PVTWindowFactory.h"
+#include "WinPVTFixture.h"
 #include "picturewindow/StackablePicture.h"
 #include "picturewindow/WinPVT.h"
 #include "support/Sandbox.h"
@@ -42,39 +43,12 @@ namespace {
 
 using Coodinates::sRect;
 
-class WinPVTTest : public PVTPictureFixture {
+class WinPVTTest : public WinPVTFixture {
 protected:
-    WinPVTTest() : PVTPictureFixture(512LL * 1024 * 1024) {}
-    void SetUp() override {
-        PVTPictureFixture::SetUp();
-        ProjectPictures::SetResourcesFolderForTesting(QStringLiteral(TAVRA_SOURCE_DIR "/resources"));
-        m_previousMaker = PVTWindowFactory::Install({});
-        WinPVT::InstallFactory();
-    }
-    void TearDown() override {
-        ModMessage::SetResponder([](const MessageRequest&) { return QStringLiteral("保存しない"); });
-        for (const QPointer<WinPVT>& w : windows)
-            if (w) delete w.data();
-        ModMessage::SetResponder({});
-        ModMessage::SetInputResponder({});
-        for (const PVTItemPtr& item : items) Drain(item);
-        items.clear();
-        PVTWindowFactory::Install(std::move(m_previousMaker));
-        PVTPictureFixture::TearDown();
-    }
-
-    // A window made as the registry makes one: built, opened, shown.
-    WinPVT& NewWindow() {
-        auto* made = dynamic_cast<WinPVT*>(PVTWindowFactory::MakeWindow());
-        EXPECT_NE(made, nullptr);
-        windows.push_back(made);
-        return *made;
-    }
     // A registered item of a new PNG file of that size, as the window's new last tab (the
     // picture is handed over, so nothing is decoded now; a later visit reads the file again).
     PVTItemPtr AddPicture(WinPVT& w, int width, int height, QColor colour = QColor(90, 140, 200)) {
-        const QString name = QStringLiteral("p%1.png").arg(++m_files);
-        const FolderItem file = MakePictureFile(box, name, width, height, colour);
+        const FolderItem file = MakePictureFile(box, NextFileName(), width, height, colour);
         const PVTItemPtr item = PVTDB::NewPVTItem(file, MakePicture(width, height, colour));
         EXPECT_TRUE(item);
         w.Panel1()->AddItem(item);
@@ -82,25 +56,8 @@ protected:
         Settle();
         return item;
     }
-    static void Drain(const PVTItemPtr& item) {
-        if (!item) return;
-        QTRY_VERIFY_WITH_TIMEOUT(!item->Manager()->IsRunning(), 10000);
-        QCoreApplication::processEvents();
-    }
-    // Lets queued write-backs and paints run.
-    static void Settle() {
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
     // The view state the view holds now.
     static ImgViewerStatus ViewState(WinPVT& w) { return *w.ImgView()->Status(); }
-
-    std::vector<QPointer<WinPVT>> windows;
-    std::vector<PVTItemPtr> items;
-
-private:
-    PVTWindowFactory::Maker m_previousMaker;
-    int m_files = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

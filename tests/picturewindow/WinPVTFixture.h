@@ -1,7 +1,8 @@
 #pragma once
-// A picture window made as the registry makes one, with pictures of chosen pixels as its tabs,
-// for the tests of the window's editing and file commands. Edits and saves run on each item's own
-// queue; Drain waits until that queue is idle and the main thread took what it handed over.
+// Picture windows made as the registry makes one, with pictures of chosen pixels as their tabs,
+// for the tests of the window and its editing and file commands. Edits and saves run on each
+// item's own queue; Drain waits until that queue is idle and the main thread took what it handed
+// over. The tear-down answers "保存しない" to every save question while the windows close.
 #include <QApplication>
 #include <QImage>
 #include <QPointer>
@@ -29,9 +30,9 @@
 #include "tasks/CPicMng.h"
 #include "tasks/TaskMng.h"
 
-class WinPVTCommandsFixture : public PVTPictureFixture {
+class WinPVTFixture : public PVTPictureFixture {
 protected:
-    WinPVTCommandsFixture() : PVTPictureFixture(512LL * 1024 * 1024) {}
+    WinPVTFixture() : PVTPictureFixture(512LL * 1024 * 1024) {}
     void SetUp() override {
         PVTPictureFixture::SetUp();
         ProjectPictures::SetResourcesFolderForTesting(QStringLiteral(TAVRA_SOURCE_DIR "/resources"));
@@ -46,6 +47,7 @@ protected:
         for (const QPointer<WinPVT>& w : windows)
             if (w) delete w.data();
         ModMessage::SetResponder({});
+        ModMessage::SetInputResponder({});
         for (const PVTItemPtr& item : items) Drain(item);
         items.clear();
         PVTWindowFactory::Install(std::move(m_previousMaker));
@@ -61,7 +63,7 @@ protected:
     }
     // A registered item of a PNG file holding the image, as the window's new last tab.
     PVTItemPtr AddImage(WinPVT& w, const QImage& image, const QString& name = QString()) {
-        const QString fileName = name.isEmpty() ? QStringLiteral("p%1.png").arg(++m_files) : name;
+        const QString fileName = name.isEmpty() ? NextFileName() : name;
         const FolderItem file = box.MakeFile(fileName);
         EXPECT_TRUE(image.save(box.Path(fileName), "PNG"));
         const PVTItemPtr item = PVTDB::NewPVTItem(file, Picture::FromQImage(image.convertToFormat(QImage::Format_ARGB32)));
@@ -91,6 +93,9 @@ protected:
         const PicturePtr picture = stack ? stack->Picture() : nullptr;
         return picture ? picture->Image() : QImage();
     }
+
+    // p1.png, p2.png, ... in the sandbox.
+    QString NextFileName() { return QStringLiteral("p%1.png").arg(++m_files); }
 
     std::vector<QPointer<WinPVT>> windows;
     std::vector<PVTItemPtr> items;
