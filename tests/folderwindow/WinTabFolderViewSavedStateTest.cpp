@@ -5,6 +5,8 @@
 #include "folderwindow/WinTabFolderView.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -129,6 +131,45 @@ TEST_F(WinTabFolderViewSavedStateTest, ThreeTabsAndTheFrameComeBackEqual) {
     ASSERT_NE(dynamic_cast<WinTabFolderView*>(restored->ViewerWindow()), nullptr);
     ExpectSame(before, SavedStateOf(restored));
     EXPECT_FALSE(static_cast<WinTabFolderView*>(restored->ViewerWindow())->MToolbar()->isVisible());
+}
+
+// A frame saved on a screen that is gone (off every screen now) opens at the primary screen's
+// corner (where the window system may nudge it by its frame), its size kept; a frame on a screen
+// opens where it was.
+TEST_F(WinTabFolderViewSavedStateTest, AFrameOffEveryScreenOpensOnThePrimaryOne) {
+    QScreen* primary = QGuiApplication::primaryScreen();
+    ASSERT_NE(primary, nullptr);
+    const QRect area = primary->availableGeometry();
+    struct Case {
+        const char* name;
+        QPoint saved;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"off every screen", QPoint(area.right() + 5000, area.bottom() + 4000), area.topLeft()},
+        {"on the screen", area.topLeft() + QPoint(40, 90), area.topLeft() + QPoint(40, 90)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ViewerInterfacePtr viewer = ViewerInterface::New();
+        viewer->Open(box.FolderOf(QStringLiteral("a"), 2));
+        QWidget* window = viewer->ViewerWindow();
+        ASSERT_NE(window, nullptr);
+        const int inset = static_cast<ViewerBaseWindow*>(window)->MenuBarInset();
+        const ViewerWindowStatusPtr status = viewer->Status();
+        status->ContainerLeft = c.saved.x();
+        status->ContainerTop = c.saved.y() + inset;
+        status->ContainerWidth = 520;
+        status->ContainerHeight = 400;
+        viewer->Redraw(true);
+        QCoreApplication::processEvents();
+        const QPoint placed = window->geometry().topLeft();
+        EXPECT_LE((placed - c.expected).manhattanLength(), 8) << placed.x() << "," << placed.y();
+        EXPECT_TRUE(area.contains(placed));
+        EXPECT_EQ(window->size(), QSize(520, 400 + inset));
+        ViewerSandbox::CloseAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace
