@@ -1,9 +1,9 @@
 #pragma once
 // A scroll bar that paints by copying three pictures the style drew once, in the style's order:
-// the groove, the handle, the arrow buttons (drawn over the handle where they meet). Qt's raster engine shares every fill of more than about 95 rows out
-// over its thread pool and waits for it, so the style's own paint of a tall bar (a gradient groove
-// and handle, outlines) costs 1.5–3 ms, most of it waking threads; the two copies cost about
-// 0.05 ms. The pictures are drawn again when the bar's look changes (size, pixel ratio, state,
+// the groove, the handle, the arrow buttons (drawn over the handle where they meet). Qt's raster
+// engine shares every fill of more than about 95 rows out over its thread pool and waits for it,
+// so the style's own paint of a tall bar (a gradient groove and handle, outlines) costs 1.5–3 ms,
+// most of it waking threads; the copies cost about 0.05 ms. The pictures are drawn again when the bar's look changes (size, pixel ratio, state,
 // direction, palette, style, the handle's length, the value reaching an end).
 //
 // Only where the copy is known to equal the style's paint: the Fusion style (no animations, the

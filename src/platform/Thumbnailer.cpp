@@ -357,16 +357,14 @@ IconCache& DrawnIcons() {
 }
 
 // Whether the icon theme has the type's icon or its generic one, asked once per theme and type
-// (main thread, as the drawn icons).
-bool ThemeHasIcon(const QString& names) {
+// (key: the theme and the type's icon names; main thread, as the drawn icons).
+bool ThemeHasIcon(const QString& key, const MimeTypeInfo& type) {
     static QHash<QString, bool> known;
-    if (const auto found = known.constFind(names); found != known.constEnd()) return found.value();
-    const QStringList parts = names.split(QLatin1Char('\n'));
-    bool has = false;
-    for (qsizetype i = 1; i < parts.size() && !has; ++i)
-        has = !parts[i].isEmpty() && !QIcon::fromTheme(parts[i]).isNull();
+    if (const auto found = known.constFind(key); found != known.constEnd()) return found.value();
+    const auto themed = [](const QString& name) { return !name.isEmpty() && !QIcon::fromTheme(name).isNull(); };
+    const bool has = themed(type.iconName) || themed(type.genericIconName);
     if (known.size() >= kIconCacheLimit) known.clear();
-    known.insert(names, has);
+    known.insert(key, has);
     return has;
 }
 
@@ -423,7 +421,7 @@ QImage Icon(const FolderItem& file, int size) {
     // Everything the drawing below depends on: the theme, the type's icon names and, for the
     // platform fallback only, what kind of entry the file is (looked at only then).
     const QString names = QIcon::themeName() + QLatin1Char('\n') + type.iconName + QLatin1Char('\n') + type.genericIconName;
-    const bool themed = type.IsValid() && ThemeHasIcon(names);
+    const bool themed = type.IsValid() && ThemeHasIcon(names, type);
     QFileInfo info;
     if (!themed) info = QFileInfo(file.NativePath());
     const IconKey key{names + (themed ? QStringLiteral("\nt") : QStringLiteral("\nk") + IconFileKind(info)), size};

@@ -132,9 +132,9 @@ void TaskMng::Init() {
 }
 
 void TaskMng::WorkerOutOfWork() {
-    // The worker out of work is the only one left working and nothing waits: the work has ended. A worker
-    // must not take a strong reference (it could become the last and end the manager on its own
-    // thread), so the main thread looks again and lets the hold go.
+    // The worker out of work is the only one left working and nothing waits: the work has ended.
+    // A worker must not take a strong reference (it could become the last and end the manager on
+    // its own thread), so the main thread looks again and lets the hold go.
     if (!m_hold || RunningThreadCount_NoLock() > 1 || Tasks->Length() > 0) return;
     MainThread::Post([weak = weak_from_this()] {
         if (const std::shared_ptr<TaskMng> self = weak.lock()) self->LetGoIfIdle();

@@ -1,5 +1,6 @@
 #include "tasks/TaskThread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <system_error>
@@ -90,12 +91,11 @@ void TaskThread::MarkEnded() {
     m_ended.notify_all();
 }
 
-bool TaskThread::Lingers() const { return !m_stop && LingerMillSec && LingerMillSec() > 0; }
+int32_t TaskThread::LingerTime() const { return m_stop || !LingerMillSec ? 0 : std::max<int32_t>(0, LingerMillSec()); }
 
-bool TaskThread::LingerForWork(std::unique_lock<std::mutex>& pool) {
-    const int32_t linger = LingerMillSec ? LingerMillSec() : 0;
+bool TaskThread::LingerForWork(std::unique_lock<std::mutex>& pool, int32_t linger) {
     TellOutOfWork();
-    if (linger <= 0 || m_stop) return false;
+    if (m_stop) return false;
     {
         std::lock_guard lock(m_crMutex);
         m_lingering.store(true);
@@ -130,7 +130,8 @@ void TaskThread::Event_Run() {
                 if (!task) {
                     // The run's last result goes outside the pool lock: after the end (on the way
                     // out), or before the wait.
-                    if (!Lingers()) {
+                    const int32_t linger = LingerTime();
+                    if (linger == 0) {
                         TellOutOfWork();
                         MarkEnded();
                         return;
@@ -139,7 +140,7 @@ void TaskThread::Event_Run() {
                     carried = Variant();
                     pool.lock();
                     // A post meanwhile found this thread still working and left the task to it.
-                    if (Tasks->Length() > 0 || LingerForWork(pool)) continue;
+                    if (Tasks->Length() > 0 || LingerForWork(pool, linger)) continue;
                     MarkEnded();
                     return;
                 }

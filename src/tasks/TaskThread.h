@@ -8,8 +8,8 @@
 // the thread runs out of work: the next task after it gets no input.
 //
 // Ownership: held by its manager; holds the queue and the pool lock it shares with the manager
-// and the other workers, never the manager. The destructor waits for a running body to end
-// (cancel the running task first when it should end soon).
+// and the other workers, never the manager. The destructor wakes a waiting body and waits for a
+// running body to end (cancel the running task first when it should end soon).
 // Threads: Run is called with the pool lock held (by the manager, on the posting thread or the
 // main thread). The body takes the pool lock only for its last look at the queue, so a post made
 // under that lock either is seen by the body or finds the thread ended and starts it again.
@@ -39,8 +39,6 @@ public:
     bool Run();
     // Running from Run until the body has returned, apart from the time it waits for work.
     bool IsRunning() const { return m_running.load() && !m_lingering.load(); }
-    // Whether the body waits for work.
-    bool IsLingering() const { return m_lingering.load(); }
     // The task the body is running (or has just taken), or nullptr.
     TaskPtr GetCrTask() const;
     // Waits until the body is not running, at most timeoutMs; answers whether it is not.
@@ -65,11 +63,11 @@ private:
     void MarkEnded();
     // Out of work, under the pool lock: OnOutOfWork.
     void TellOutOfWork();
-    // Whether a body out of work waits for more (pool lock held).
-    bool Lingers() const;
-    // Out of work (OnOutOfWork), waits for Run to hand work (pool lock held through pool);
-    // answers whether work came.
-    bool LingerForWork(std::unique_lock<std::mutex>& pool);
+    // How long a body out of work waits for more (0: it ends at once; pool lock held).
+    int32_t LingerTime() const;
+    // Out of work (OnOutOfWork), waits up to linger ms for Run to hand work (pool lock held
+    // through pool); answers whether work came.
+    bool LingerForWork(std::unique_lock<std::mutex>& pool, int32_t linger);
 
     std::shared_ptr<TaskList> Tasks;
     std::shared_ptr<std::mutex> m_poolLock;

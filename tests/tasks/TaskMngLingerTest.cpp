@@ -124,17 +124,20 @@ TEST_F(TaskMngLingerTest, AWorkerWhoseWaitRunsOutTakesWorkQueuedWithoutWakingIt)
         ran->Add();
         return Variant();
     };
-    // The worker asks how long to wait once before it lets its last result go and once as it
-    // starts waiting: at that second ask a task is queued without Run, so only the end of the
-    // wait can find it.
+    // The worker asks how long to wait once each time it runs out of work, and tells its manager
+    // as it starts waiting: at that first telling a task is queued without Run, so only the end
+    // of the wait can find it.
     auto asks = std::make_shared<int>(0);
     {
         TaskThread thread(tasks, poolLock);
-        thread.LingerMillSec = [asks, tasks, count] {
-            if (++*asks == 2) tasks->AddTask(MakeTask(QStringLiteral("found"), count));
+        thread.LingerMillSec = [asks] {
+            ++*asks;
             return int32_t(20);
         };
-        thread.OnOutOfWork = [outOfWork] { outOfWork->Add(); };
+        thread.OnOutOfWork = [outOfWork, tasks, count] {
+            if (outOfWork->Count() == 0) tasks->AddTask(MakeTask(QStringLiteral("found"), count));
+            outOfWork->Add();
+        };
         tasks->AddTask(MakeTask(QStringLiteral("woken"), count));
         {
             std::lock_guard lock(*poolLock);
@@ -146,7 +149,7 @@ TEST_F(TaskMngLingerTest, AWorkerWhoseWaitRunsOutTakesWorkQueuedWithoutWakingIt)
         EXPECT_TRUE(thread.WaitUntilEnded(kWaitMs));
     }
     EXPECT_EQ(ran->Count(), 2);
-    EXPECT_GE(*asks, 4);
+    EXPECT_EQ(*asks, 2);
 }
 
 }  // namespace
