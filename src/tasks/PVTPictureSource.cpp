@@ -1,4 +1,4 @@
-#include "picturewindow/PVTPictureSource.h"
+#include "tasks/PVTPictureSource.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,8 +9,8 @@
 
 #include "foundation/ErrMng.h"
 #include "foundation/MainThread.h"
-#include "picturewindow/PVTPictureDecode.h"
-#include "picturewindow/PVTPixelPool.h"
+#include "tasks/PVTPictureDecode.h"
+#include "tasks/PVTPixelPool.h"
 #include "tasks/CPicMng.h"
 #include "tasks/CPicture.h"
 #include "tasks/FunctionTask.h"
@@ -343,6 +343,16 @@ uint64_t PVTPictureSource::post(const std::shared_ptr<TaskMng>& manager, bool pr
     }
     manager->AddTask(task);
     return generation;
+}
+
+int64_t PVTPictureSource::PictureBytes(const QSize& size) {
+    if (size.isEmpty()) return 0;
+    return int64_t(size.width()) * size.height() * 4;
+}
+
+bool PVTPictureSource::PrefetchFits(const QSize& fullSize, int64_t inFlight) {
+    const int64_t bytes = PictureBytes(fullSize);
+    return bytes > 0 && PictureMemoryMng::GetTotalAllocatedMemoryByte() + inFlight + bytes <= CPicMng::GetMaxMemSizeByte();
 }
 
 void PVTPictureSource::Cancel() {

@@ -138,6 +138,14 @@ public:
     // Drops a kept picture when picture memory is over the budget; answers whether one was dropped.
     bool TrimIfOverBudget();
 
+    // The neighbour rule every viewer of a row of pictures follows (the picture window's tabs, the
+    // folder window's single view): a neighbour's full picture is prefetched only while all
+    // picture memory (kept pictures are registered, so counted), the prefetches already started
+    // for this move (inFlight bytes) and this one stay within the picture registry's budget.
+    // Any thread.
+    static int64_t PictureBytes(const QSize& size);
+    static bool PrefetchFits(const QSize& fullSize, int64_t inFlight);
+
     // Main thread.
     void SetOnFullReady(FullReadyCallback callback);
     void SetOnReducedReady(ReducedReadyCallback callback);
