@@ -113,6 +113,7 @@ public:
         std::vector<double> heldAt;  // per test; 0 until it held
         std::vector<bool> seen;      // per test, within the outermost event under way
         double busyMs = 0;
+        QMap<QByteArray, double> events;  // outermost events of 0.5 ms or more, type:receiver class
         void Start(const QWidget* widget, std::vector<std::function<bool()>> paintTests) {
             *this = Probe();
             watched = widget;
@@ -168,12 +169,15 @@ private:
             --depth;
             return result;
         }
+        const char* receiverClass = receiver ? receiver->metaObject()->className() : "?";
+        const int type = int(event->type());
         const double start = BenchNowMs();
         ++depth;
         const bool result = QApplication::notify(receiver, event);
         --depth;
         const double end = BenchNowMs();
         probe.busyMs += end - start;
+        if (end - start >= 0.5) probe.events[QByteArray::number(type) + ":" + receiverClass] += end - start;
         for (size_t i = 0; i < probe.tests.size(); ++i)
             if (probe.seen[i] && probe.heldAt[i] == 0) probe.heldAt[i] = end;
         return result;
@@ -241,6 +245,7 @@ struct FwKeyStep {
     std::vector<double> painted;  // per test: the frame in which it held painted (0: never)
     double busy = 0;              // main-thread time in events, key to the end of the settling
     bool done = false;            // every test held
+    QMap<QByteArray, double> events;  // the probe's outermost events of 0.5 ms or more
 };
 
 inline FwKeyStep FwSendKey(FwApplication& app, QWidget* window, const QWidget* watched, Qt::Key key,
@@ -259,6 +264,7 @@ inline FwKeyStep FwSendKey(FwApplication& app, QWidget* window, const QWidget* w
     app.probe.on = false;
     for (const double at : app.probe.heldAt) step.painted.push_back(at > 0 ? at - start : 0);
     step.busy = app.probe.busyMs;
+    step.events = app.probe.events;
     return step;
 }
 

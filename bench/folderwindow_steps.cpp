@@ -13,7 +13,9 @@
 #include "BenchTargets.h"
 #include "FolderWindowBench.h"
 #include "panels/TavraSingleViewPanel.h"
-#include "picturewindow/PVTPictureSource.h"
+#include "tasks/CPicMng.h"
+#include "tasks/PictureMemoryMng.h"
+#include "tasks/PVTPictureSource.h"
 
 namespace {
 
@@ -164,6 +166,8 @@ struct SingleStep {
 }  // namespace
 
 void BenchSingle(FwApplication& app, const QString& folder) {
+    // The picture budget the program starts with (the registry's own default is for tests).
+    CPicMng::SetMaxMemSizeByte(PictureMemoryMng::DefaultBudgetByte(PictureMemoryMng::PhysicalMemoryByte()));
     std::printf("Single view: 24-megapixel photos, 1920 x 1080: the switch from the grid (Ctrl+Down on the focused "
                 "picture), next and previous (arrow keys); against the picture window's stages of the same file "
                 "(PVTPictureSource: reduced for the panel, then the full decode on a worker)\n");
@@ -231,6 +235,10 @@ void BenchSingle(FwApplication& app, const QString& folder) {
         QTest::keyClick(w.window->windowHandle(), Qt::Key_Backspace);
         RunUntil([] { return false; }, 300);
     }
+    std::printf("  the panel: loads started %lld, pictures shown %lld (reduced stand-ins %lld); prefetches started %lld, "
+                "neighbours shown from a prefetch %lld\n",
+                (long long)panel->LoadsStarted(), (long long)panel->LoadsShown(), (long long)panel->ReducedShown(),
+                (long long)panel->PrefetchesStarted(), (long long)panel->PrefetchesShown());
     std::printf("  median ms after the key (steps):    first change  reduced painted  full painted |  reference: "
                 "reduced  full  reduced+full\n");
     bool reducedMet = true, fullMet = true, prefetchMet = true;
@@ -257,6 +265,18 @@ void BenchSingle(FwApplication& app, const QString& folder) {
             // A neighbour shown is one the panel prefetched: its full picture needs no decode.
             else prefetchMet = prefetchMet && f <= std::max(50.0, 0.5 * bench::Median(refFull));
         }
+    }
+    // The slowest steps of each kind, split into their outermost events (type:receiver).
+    for (const char* kind : {"switch", "next", "previous"}) {
+        const SingleStep* slowest = nullptr;
+        for (const SingleStep& s : steps)
+            if (s.kind == QLatin1String(kind) && (!slowest || s.step.painted[1] > slowest->step.painted[1])) slowest = &s;
+        if (!slowest) continue;
+        std::printf("    slowest %s: decoded picture painted at %.1f ms, main thread busy %.1f ms:", kind,
+                    slowest->step.painted[1], slowest->step.busy);
+        for (auto it = slowest->step.events.constBegin(); it != slowest->step.events.constEnd(); ++it)
+            std::printf(" %s %.1f", it.key().constData(), it.value());
+        std::printf("\n");
     }
     std::printf("  reduced picture painted after the key (every median)   (target <= 50 ms) %s\n",
                 bench::Verdict(reducedMet));
