@@ -337,7 +337,7 @@ TaskPtr TavraSingleViewPanel::NewLoader(const FolderItem& file) {
         [weak, key, panel, self](FunctionTask& task, const Variant&) {
             std::shared_ptr<PVTPictureSource> source = weak.lock();
             if (!source) return Variant();
-            const PicturePtr picture = source->WaitFull();
+            const PicturePtr picture = source->WaitFullUnlessCanceled();
             QImage fitted;
             if (picture && !task.IsCanceled()) fitted = fittedCopy(*picture, panel);
             MainThread::Post([self, key, fitted, panel, source = std::move(source)]() mutable {

@@ -104,8 +104,9 @@ public:
     // Previews scaled for placeholders (a kept copy drawn again is not counted).
     int64_t PreviewsScaled() const { return m_previewsScaled; }
 
-    // The picture sources the panel holds (the shown item and its neighbours), and those whose
-    // full picture was prefetched, for the measurements and tests.
+    // The picture sources the panel holds (the shown item and its neighbours), and whether an
+    // item's full picture waits in memory (prefetched, or kept when the panel left it), for the
+    // measurements and tests.
     int32_t SourceCount() const { return int32_t(m_sources.size()); }
     bool HasSourceFor(const FolderItem& file) const;
     bool IsPrefetched(const FolderItem& file) const;

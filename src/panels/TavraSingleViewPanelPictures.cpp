@@ -26,7 +26,7 @@ bool TavraSingleViewPanel::HasSourceFor(const FolderItem& file) const {
 
 bool TavraSingleViewPanel::IsPrefetched(const FolderItem& file) const {
     return std::any_of(m_sources.begin(), m_sources.end(), [&file](const SourceEntry& entry) {
-        return entry.path == file.NativePathBytes() && entry.prefetchStarted && entry.source->IsFullReady();
+        return entry.path == file.NativePathBytes() && entry.source->IsFullReady();
     });
 }
 

@@ -404,7 +404,11 @@ PVTPictureSource::Status PVTPictureSource::FullStatus() const {
     return m_state->haveResult(gone) ? m_state->fullStatus : Status::Pending;
 }
 
-PicturePtr PVTPictureSource::WaitFull() {
+PicturePtr PVTPictureSource::WaitFull() { return waitFull(false); }
+
+PicturePtr PVTPictureSource::WaitFullUnlessCanceled() { return waitFull(true); }
+
+PicturePtr PVTPictureSource::waitFull(bool thisGenerationOnly) {
     Q_ASSERT_X(!MainThread::IsMainThread(), "PVTPictureSource::WaitFull", "the main thread never waits for a decode");
     if (MainThread::IsMainThread()) {
         ErrMng::LogError(kSourceSender, QStringLiteral("WaitFull on the main thread"));
@@ -413,7 +417,9 @@ PicturePtr PVTPictureSource::WaitFull() {
     const std::shared_ptr<State>& state = m_state;
     std::vector<std::unique_ptr<CPicture>> gone;  // destroyed after the lock (declared before it)
     std::unique_lock lock(state->mutex);
+    const uint64_t generation = state->generation;
     for (;;) {
+        if (thisGenerationOnly && state->generation != generation) return nullptr;
         if (state->haveResult(gone)) {
             if (PicturePtr picture = state->take(gone)) return picture;
             if (state->fullStatus != Status::Pending) return nullptr;  // a failure

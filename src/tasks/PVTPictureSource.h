@@ -132,6 +132,9 @@ public:
     // picture: waits for the decode under way, takes over a posted one that has not started, or
     // decodes on the calling thread when none is posted. nullptr on failure (see FullStatus).
     PicturePtr WaitFull();
+    // Workers only. The same for the generation current at the call: nullptr once a Cancel has
+    // started another (where WaitFull would decode the file again), so a cancelled load ends.
+    PicturePtr WaitFullUnlessCanceled();
     // The owner lets go of the picture it took (called while it still holds it): it is kept while
     // the budget has room (see above); otherwise the source forgets it.
     void ReleaseFull();
@@ -162,6 +165,7 @@ public:
 private:
     static ReducedPicture reducedOf(const FolderItem& file, QSize fitTo);
     uint64_t post(const std::shared_ptr<TaskMng>& manager, bool prefetch);
+    PicturePtr waitFull(bool thisGenerationOnly);
 
     std::shared_ptr<State> m_state;
 };
