@@ -238,8 +238,9 @@ TEST(AppQuitBeforeStartTest, AQuitBeforeStartUpFinishedSavesNothing) {
 // Work on the shared background manager that is still running when the quit comes.
 class AppQuitPendingTest : public AppQuitTest {
 protected:
-    // Posts a task that waits for the gate, then marks itself done; waits until it runs.
-    void PostGatedTask() {
+    // Posts a task that waits for the gate, then marks itself done; waits until it runs. A save
+    // is visible work; drawing work (a preview) is not.
+    void PostGatedTask(bool visible = true) {
         std::shared_future<void> gate = m_gate.get_future().share();
         std::shared_ptr<std::atomic<bool>> done = m_done;
         m_task = std::make_shared<FunctionTask>([gate, done](FunctionTask&, const Variant&) {
@@ -247,6 +248,7 @@ protected:
             done->store(true);
             return Variant();
         });
+        m_task->SetVisible(visible);
         background.Manager()->AddTask(m_task);
         ASSERT_TRUE(QTest::qWaitFor([this] { return !background.Manager()->GetCrTask().empty(); }, 10000));
     }
@@ -278,6 +280,20 @@ TEST_F(AppQuitPendingTest, APendingSaveEndsBeforeTheQuitGoesOn) {
     EXPECT_TRUE(answerAtResume);
     EXPECT_EQ(Saves(), 10);
     EXPECT_FALSE(app->IsWaitingForPendingWork());
+}
+
+TEST_F(AppQuitPendingTest, DrawingWorkIsNotWaitedForAndIsCancelledWithTheQuit) {
+    ASSERT_NO_FATAL_FAILURE(PostGatedTask(false));
+    bool resumed = false;
+    app->SetQuitResumer([&] { resumed = true; });
+    // The quit goes on at once: saved, nothing waited for.
+    EXPECT_TRUE(app->QuitRequested());
+    EXPECT_FALSE(app->IsWaitingForPendingWork());
+    EXPECT_FALSE(resumed);
+    EXPECT_EQ(Saves(), 10);
+    EXPECT_TRUE(m_task->IsCanceled());
+    m_gate.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !background.Manager()->IsRunning(); }, 10000));
 }
 
 TEST_F(AppQuitPendingTest, CancellingThePendingWorkStopsTheQuit) {
