@@ -182,6 +182,12 @@ private:
     // The full picture scaled to the size a fit into a panel of that size shows it at (as the view
     // would scale it), on the calling thread; null when no scaling is needed.
     static QImage fittedCopy(const Picture& picture, const QSize& panel);
+    // Whether the shown item's load makes that copy (it delays the full picture): not for a
+    // baseline JPEG, whose reduced picture (for a box of the panel's size) has the pixels a fitted
+    // paint takes and stays as the view's smaller copy; a progressive one's (its DC scans) and
+    // other formats' have not. A neighbour's copy is made in the background in every case (its
+    // paint then scales nothing). Any thread (reads the file's header).
+    static bool needsFittedCopy(const FolderItem& file);
     // Posts the making of the fitted copy of a neighbour's kept picture.
     void postFittedCopy(SourceEntry& entry);
     void onFullReady(PVTPictureSource* source, uint64_t generation, PVTPictureSource::Status status);

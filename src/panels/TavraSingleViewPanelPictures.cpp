@@ -176,6 +176,11 @@ QImage TavraSingleViewPanel::fittedCopy(const Picture& picture, const QSize& pan
     return KiriImgViewScaledCache::Fitted(picture, size);
 }
 
+bool TavraSingleViewPanel::needsFittedCopy(const FolderItem& file) {
+    const PVTPictureSource::Header header = PVTPictureSource::ReadHeader(file);
+    return !(header.status == PVTPictureSource::Status::Ok && header.jpeg && !header.progressive);
+}
+
 void TavraSingleViewPanel::usePrescaled(const SourceEntry& entry) {
     const PicturePtr& image = Image();
     if (entry.fitted.isNull() || !image || IsStandIn() || image->Image().size() != entry.fullSize) return;
