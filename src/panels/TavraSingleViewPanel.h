@@ -48,7 +48,7 @@
 #include "model/TavraFile.h"
 #include "model/TavraFolder.h"
 #include "panels/KiriImgViewButtonLine.h"
-#include "panels/KiriImgViewEdit.h"
+#include "controls/KiriImgViewEdit.h"
 #include "panels/TavraPanelBaseIF.h"
 #include "tasks/PVTPictureSource.h"
 #include "tasks/Task.h"

@@ -17,7 +17,7 @@
 #include "model/TavraPickUpFolder.h"
 #include "viewers/ViewerOFIFiles.h"
 #include "viewers/ViewersTestSupport.h"
-#include "viewers/standins/TavraQuickLookMng.h"
+#include "commands/QuickLookService.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ protected:
     }
     ~TavraFileViewPanelKeysTest() override {
         ViewerOFIFiles::SetRenameEditor({});
-        TavraQuickLookMng::Hide();
+        QuickLookService::Current()->Hide();
     }
 
     // The grid shows what the viewer shows, as the window keeps it.
@@ -267,20 +267,20 @@ TEST_F(TavraFileViewPanelKeysTest, BackspaceGoesBackAndCtrlBackspaceTrashesTheSe
 TEST_F(TavraFileViewPanelKeysTest, SpaceTogglesThePreviewAndHidesItAlsoWithoutAViewer) {
     Select({4});
     Press(Qt::Key_Space);
-    ASSERT_TRUE(TavraQuickLookMng::IsShown());
-    EXPECT_EQ(TavraQuickLookMng::ShownItem(), Folder()->GetContentsAtNum(4)->GetFolderItem());
+    ASSERT_TRUE(QuickLookService::Current()->IsShown());
+    EXPECT_EQ(QuickLookService::Current()->ShownItem(), Folder()->GetContentsAtNum(4)->GetFolderItem());
     Press(Qt::Key_Space);
-    EXPECT_FALSE(TavraQuickLookMng::IsShown());
+    EXPECT_FALSE(QuickLookService::Current()->IsShown());
     // The ideographic space of an input method does the same.
     EXPECT_TRUE(grid.PostKeyEvent(QStringLiteral("\u3000")));
-    EXPECT_TRUE(TavraQuickLookMng::IsShown());
+    EXPECT_TRUE(QuickLookService::Current()->IsShown());
 
     TavraFileViewPanel lone;
     lone.SetFolder(Folder());
     EXPECT_TRUE(lone.PostKeyEvent(QStringLiteral(" ")));
-    EXPECT_FALSE(TavraQuickLookMng::IsShown());
+    EXPECT_FALSE(QuickLookService::Current()->IsShown());
     EXPECT_TRUE(lone.PostKeyEvent(QStringLiteral(" ")));
-    EXPECT_FALSE(TavraQuickLookMng::IsShown()) << "nothing to show it for";
+    EXPECT_FALSE(QuickLookService::Current()->IsShown()) << "nothing to show it for";
 }
 
 TEST_F(TavraFileViewPanelKeysTest, OtherKeysAreConsumedAndChangeNothing) {
@@ -301,7 +301,7 @@ TEST_F(TavraFileViewPanelKeysTest, OtherKeysAreConsumedAndChangeNothing) {
     EXPECT_EQ(window->redraws, redraws);
     EXPECT_EQ(Pages(), pages);
     EXPECT_TRUE(renames.empty());
-    EXPECT_FALSE(TavraQuickLookMng::IsShown());
+    EXPECT_FALSE(QuickLookService::Current()->IsShown());
 
     // Without a viewer the keys still answer true and move nothing.
     TavraFileViewPanel lone;

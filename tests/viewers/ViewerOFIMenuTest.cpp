@@ -6,14 +6,15 @@
 #include <QImage>
 #include <QMenu>
 
+#include "picedit/PicEditLastAction.h"
 #include "model/TavraPickUpFolder.h"
 #include "support/LogRows.h"
-#include "picedit/standins/PicEditFlip.h"
+#include "picedit/PicEditFlip.h"
 #include "framework/MenuItem.h"
-#include "viewers/Menu.h"
-#include "viewers/MenuAccessors.h"
-#include "viewers/MPicMenuItems.h"
-#include "viewers/MenuEnabling.h"
+#include "commands/Menu.h"
+#include "commands/MenuAccessors.h"
+#include "commands/MPicMenuItems.h"
+#include "commands/MenuEnabling.h"
 #include "viewers/ViewerMenus.h"
 #include "viewers/ViewerOFIMenu.h"
 #include "viewers/ViewerWindowStatus.h"
@@ -181,9 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ViewerOFIMenuTest, LastEditEnablesRepeating) {
-    MenuAccessors::SetLastActionStep(std::make_shared<PicEditFlip>());
+    PicEditLastAction::Set(std::make_shared<PicEditFlip>());
     ViewerOn(FolderWith(QStringLiteral("pics"), {"a.jpg"}), 1);
-    MenuAccessors::SetLastActionStep(nullptr);
+    PicEditLastAction::Set(nullptr);
     EXPECT_TRUE(MenuOn("MPicLastAction"));
 }
 
