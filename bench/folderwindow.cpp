@@ -30,8 +30,9 @@
 //          step (every event from the key to the end of its settling) <= 4 ms and the key to the
 //          painted frame <= 16 ms; beside them a bare QListWidget of the same count, size and icon
 //          size walked the same way (folderwindow_steps.cpp).
-// single:  12 photos of 24 megapixels (one in three progressive): Ctrl+Down on the focused
-//          picture switches to the single view, then next and previous by the arrow keys; per step
+// single:  12 photos of 24 megapixels (one in three progressive), after the picture window's
+//          warm-up as the program runs it after its start: Ctrl+Down on the focused picture
+//          switches to the single view (three times), then next and previous by the arrow keys; per step
 //          the first change painted, a decoded picture painted (the reduced one, <= 50 ms) and the
 //          full picture painted, against the picture window's stages (PVTPictureSource: reduced,
 //          then the full decode on a worker) timed on the same file in the same run: the switch's

@@ -13,6 +13,7 @@
 #include "BenchTargets.h"
 #include "FolderWindowBench.h"
 #include "panels/TavraSingleViewPanel.h"
+#include "picturewindow/PVTWarmUp.h"
 #include "tasks/CPicMng.h"
 #include "tasks/PictureMemoryMng.h"
 #include "tasks/PVTPictureSource.h"
@@ -177,6 +178,9 @@ void BenchSingle(FwApplication& app, const QString& folder) {
     w.window->activateWindow();
     QTest::qWaitForWindowActive(w.window);
     RunUntil([&w] { return w.VisibleCellsDone() && w.LoaderIdle(); }, 60000);
+    // What the program does after its start: the picture window's warm-up (decoders, pools).
+    PVTWarmUp::Start();
+    RunUntil([] { return PVTWarmUp::Done(); }, 20000);
     w.Settle();
     TavraSingleViewPanel* panel = w.window->MPanelS();
     if (!panel) {
@@ -222,7 +226,7 @@ void BenchSingle(FwApplication& app, const QString& folder) {
         steps.push_back(s);
     };
     const int32_t count = w.viewer->Folder()->Count();
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
         w.viewer->SelectAtNum(1 + round, false, true);
         w.viewer->Redraw(true);
         w.Grid()->setFocus();
@@ -239,6 +243,13 @@ void BenchSingle(FwApplication& app, const QString& folder) {
                 "neighbours shown from a prefetch %lld\n",
                 (long long)panel->LoadsStarted(), (long long)panel->LoadsShown(), (long long)panel->ReducedShown(),
                 (long long)panel->PrefetchesStarted(), (long long)panel->PrefetchesShown());
+    for (const SingleStep& s : steps)
+        if (s.kind == QLatin1String("switch")) {
+            std::printf("  the process's first switch: first change %.1f ms, reduced painted %.1f ms, full painted %.1f ms "
+                        "(reference %.1f + %.1f ms)\n",
+                        s.step.painted[0], s.step.painted[1], s.step.painted[2], s.reference.reduced, s.reference.full);
+            break;
+        }
     std::printf("  median ms after the key (steps):    first change  reduced painted  full painted |  reference: "
                 "reduced  full  reduced+full\n");
     bool reducedMet = true, fullMet = true, prefetchMet = true;
