@@ -130,7 +130,9 @@ TEST_F(TavraSingleViewPanelPicturesTest, NeighboursArePrefetchedOnlyWithinThePic
         ShowItem(2, {2});
         ASSERT_TRUE(WaitShown(panel.LoadsShown() + 1));
         // The neighbours' reduced stages tell the size the rule weighs; then their prefetches end.
-        if (c.prefetched) ASSERT_TRUE(WaitPrefetched(2));
+        if (c.prefetched) {
+            ASSERT_TRUE(WaitPrefetched(2));
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer->TaskManager()->IsRunning(); }, 10000));
         QCoreApplication::processEvents();
         EXPECT_EQ(panel.PrefetchesStarted() - started, c.prefetched ? 2 : 0);
