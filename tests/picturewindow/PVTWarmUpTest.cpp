@@ -16,7 +16,7 @@
 #include "model/ProjectPictures.h"
 #include "framework/ParallelJobs.h"
 #include "picturewindow/PVTItem.h"
-#include "picturewindow/PVTJpegParallel.h"
+#include "tasks/PVTJpegParallel.h"
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/PVTWarmUp.h"
 #include "support/Sandbox.h"
