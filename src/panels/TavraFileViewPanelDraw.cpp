@@ -3,8 +3,6 @@
 
 #include <QPainter>
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +32,7 @@ struct FileViewMapping {
 
 void FileViewUnmap(void* info) {
     auto* mapping = static_cast<FileViewMapping*>(info);
-    ::munmap(mapping->base, mapping->bytes);
+    HugePageMapping::Unmap(mapping->base, mapping->bytes);
     delete mapping;
 }
 
