@@ -53,6 +53,7 @@
 #include "panels/TavraFileViewPanel.h"
 #include "tasks/TaskMng.h"
 #include "thumbnail_corpus.h"
+#include "model/TavraFolder.h"
 #include "viewers/ViewerContentsUpdater.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerStatus.h"

@@ -16,6 +16,7 @@
 #include "model/CellStyleGraphics.h"
 #include "model/FileCellGeometry.h"
 #include "model/TavraFileView.h"
+#include "model/TavraFolder.h"
 #include "style/ImageTemplate.h"
 #include "viewers/PictureLoading.h"
 #include "viewers/ViewerInterface.h"

@@ -6,8 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include "framework/FolderItem.h"
 #include "framework/ParallelJobs.h"
 #include "model/FileTypeMng.h"
+#include "model/TavraFile.h"
+#include "model/TvFList.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 // Threads: any one caller at a time; the file type table must be built (FileTypeMng::Init).
 #include <cstdint>
 
-#include "model/TvFList.h"
+class TvFList;
 
 struct ViewerMenuScan {
     bool AliasSelected = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/FileTypeMng.h"
+#include "model/TavraFile.h"
 #include "model/TavraFolderLoader.h"
 #include "model/TvFList.h"
 #include "support/Sandbox.h"
