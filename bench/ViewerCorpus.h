@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "framework/FolderItem.h"
+#include "model/TavraFolder.h"
 #include "model/TavraFolderMng.h"
 #include "viewers/ViewerInterface.h"
 

@@ -13,7 +13,9 @@
 #include <map>
 #include <memory>
 
+#include "model/TavraFile.h"
 #include "model/TavraFolderMng.h"
+#include "model/TvFList.h"
 #include "style/FolderViewerItemContext.h"
 #include "style/ViewerCommands.h"
 

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "model/TavraFolder.h"
 #include "model/TavraFolderMng.h"
 #include "tasks/AppBackGround.h"
 #include "tasks/TaskMng.h"

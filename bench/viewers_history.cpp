@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "model/TavraFile.h"
+#include "model/TavraFolder.h"
 #include "model/TavraFolderMng.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ViewerInterface.h"

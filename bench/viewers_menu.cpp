@@ -20,7 +20,9 @@
 
 #include "CorpusFolder.h"
 #include "ViewerCorpus.h"
+#include "model/TavraFolder.h"
 #include "model/TavraFolderMng.h"
+#include "model/TvFList.h"
 #include "viewers/FolderViewerMng.h"
 #include "commands/Menu.h"
 #include "commands/MenuEnabling.h"

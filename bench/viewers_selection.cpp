@@ -23,6 +23,7 @@
 #include "CorpusFolder.h"
 #include "ViewerCorpus.h"
 #include "model/TavraFolderMng.h"
+#include "model/TvFList.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerInterface.h"

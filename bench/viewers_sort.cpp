@@ -24,6 +24,7 @@
 #include "model/TavraFolderMng.h"
 #include "CorpusFolder.h"
 #include "ViewerCorpus.h"
+#include "model/TavraFolder.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerInterface.h"

@@ -6,8 +6,12 @@
 // ("True" or "False" under "FInfoViewer:Visible" in the application preferences) and the target
 // is kept, each change of target logged under "FInfoV".
 // Threads: main thread only.
+#include <memory>
+
 #include "commands/Service.h"
-#include "model/TavraFile.h"
+
+class TavraFile;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
 
 class FileInfoService : public Service<FileInfoService> {
 public:

@@ -10,10 +10,13 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 
 #include "commands/Service.h"
 #include "framework/FolderItem.h"
-#include "model/TavraFolder.h"
+
+class TavraFolder;
+using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 
 class QWidget;
 

@@ -3,12 +3,15 @@
 //
 // Default: each call logs "<name> は未実装です" and does nothing else: no dialog, no file written.
 // Threads: main thread only (the real work runs as background tasks).
+#include <memory>
 #include <vector>
 
 #include "commands/Service.h"
 #include "framework/FolderItem.h"
 #include "model/FList.h"
-#include "model/TavraFolder.h"
+
+class TavraFolder;
+using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 
 class QWidget;
 

@@ -1,6 +1,7 @@
 #include "commands/SlideShowService.h"
 
 #include "foundation/LogMng.h"
+#include "model/TavraFolder.h"
 
 void SlideShowService::OpenSlideshowWithTavraFolder(const TavraFolderPtr& folder) {
     ServiceLog::NotBuilt(QStringLiteral("SlideShowMng"), QStringLiteral("SlideMng_OpenSlideshowWithTavraFolder"));

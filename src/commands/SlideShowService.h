@@ -3,8 +3,12 @@
 //
 // Default: logs under "SlideShowMng" and plays nothing.
 // Threads: main thread only.
+#include <memory>
+
 #include "commands/Service.h"
-#include "model/TavraFolder.h"
+
+class TavraFolder;
+using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 
 class SlideShowService : public Service<SlideShowService> {
 public:

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
+#include <functional>
 #include <vector>
+
+#include "framework/ParallelJobs.h"
 
 namespace {
 
@@ -96,21 +98,18 @@ void KiriImgViewReduce::Reduce(const QImage& source, const QPoint& sourceOrigin,
     const QPoint at = part.topLeft() - targetOrigin;
     uchar* bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
-    // About 64 target rows or more per thread; small bands stay on the calling thread.
-    const int threads = std::clamp(part.height() / 64, 1, std::max(1, QThread::idealThreadCount()));
-    if (threads == 1) {
+    // About 64 target rows or more per job; small bands stay on the calling thread.
+    const int parts = std::clamp(part.height() / 64, 1, std::max(1, QThread::idealThreadCount()));
+    if (parts == 1) {
         reduceRows(source, sourceOrigin, cols, rows, 0, part.height(), bits, stride, at);
         return;
     }
-    std::vector<std::thread> workers;
-    workers.reserve(size_t(threads - 1));
-    const int per = (part.height() + threads - 1) / threads;
-    for (int i = 1; i < threads; ++i) {
-        const int from = i * per;
+    std::vector<std::function<void()>> jobs;
+    jobs.reserve(size_t(parts));
+    const int per = (part.height() + parts - 1) / parts;
+    for (int from = 0; from < part.height(); from += per) {
         const int to = std::min(part.height(), from + per);
-        if (from >= to) break;
-        workers.emplace_back([&, from, to] { reduceRows(source, sourceOrigin, cols, rows, from, to, bits, stride, at); });
+        jobs.emplace_back([&, from, to] { reduceRows(source, sourceOrigin, cols, rows, from, to, bits, stride, at); });
     }
-    reduceRows(source, sourceOrigin, cols, rows, 0, std::min(per, part.height()), bits, stride, at);
-    for (std::thread& w : workers) w.join();
+    ParallelJobs::RunAll(jobs);
 }

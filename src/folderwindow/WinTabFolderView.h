@@ -23,10 +23,12 @@
 
 #include "foundation/Coodinates.h"
 #include "viewers/ViewerBaseWindow.h"
-#include "model/TavraFile.h"
 #include "viewers/ViewerStatus.h"
 #include "viewers/ViewerStatusStack.h"
 #include "viewers/ViewerWindowStatus.h"
+
+class TavraFile;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
 
 class FolderViewerDirTree;
 class FolderWindowPanelKeys;

@@ -11,6 +11,7 @@
 #include "folderwindow/WinTabFolderTabBar.h"
 #include "folderwindow/WinTabFolderView.h"
 #include "foundation/ErrMng.h"
+#include "model/TavraFolder.h"
 #include "model/TavraFolderMng.h"
 #include "panels/FolderViewerDirTree.h"
 #include "panels/KiriFolderTreeListItem.h"

@@ -22,6 +22,7 @@
 #include "foundation/ErrMng.h"
 #include "framework/Exceptions.h"
 #include "controls/KiriImgEditor.h"
+#include "model/TavraFolder.h"
 #include "panels/TavraFileViewPanel.h"
 #include "panels/TavraPanelBaseIF.h"
 #include "panels/TavraSingleViewPanel.h"

@@ -12,6 +12,7 @@
 #include "controls/ProjectCursors.h"
 #include "folderwindow/FolderWindowPicButtons.h"
 #include "folderwindow/WinTabFolderView.h"
+#include "model/TavraFolder.h"
 #include "model/TavraFolderMng.h"
 #include "panels/FolderViewerDirTree.h"
 #include "panels/KiriFolderTreeListItem.h"

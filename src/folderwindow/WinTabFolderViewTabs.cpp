@@ -14,6 +14,7 @@
 #include "foundation/ErrMng.h"
 #include "framework/DroppedFiles.h"
 #include "framework/ScopedOptionKey.h"
+#include "model/TavraFolder.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerStatusTable.h"

@@ -12,6 +12,7 @@
 #include "framework/Volumes.h"
 #include "model/BasicFileInfo.h"
 #include "model/FileTypeMng.h"
+#include "model/TavraFile.h"
 
 namespace {
 const QString kFolderLoaderSender = QStringLiteral("TavraFolderLoader");

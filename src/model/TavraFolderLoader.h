@@ -21,7 +21,9 @@
 
 #include "framework/FolderItem.h"
 #include "model/OneBasedList.h"
-#include "model/TavraFile.h"
+
+class TavraFile;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
 
 class TavraFolderLoader;
 using TavraFolderLoaderPtr = std::shared_ptr<TavraFolderLoader>;

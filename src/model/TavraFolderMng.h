@@ -21,10 +21,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 #include "framework/FolderItem.h"
-#include "model/TavraFolder.h"
-#include "model/TavraFolderLoader.h"
+
+class TavraFolder;
+using TavraFolderPtr = std::shared_ptr<TavraFolder>;
+class TavraFolderLoader;
+using TavraFolderLoaderPtr = std::shared_ptr<TavraFolderLoader>;
 
 namespace TavraFolderMng {
 

@@ -1,5 +1,7 @@
 #include "model/TvFList.h"
 
+#include "model/TavraFile.h"
+
 TvFList::TvFList(const TavraFilePtr& file) { AddFile(file); }
 
 void TvFList::AddFile(const TavraFilePtr& file) {

@@ -3,10 +3,13 @@
 // from 1). Items may repeat; a null item is never taken. A plain value that shares its items;
 // one thread at a time. Out-of-range indexes answer nullptr; nothing here raises or logs.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "model/FList.h"
-#include "model/TavraFile.h"
+
+class TavraFile;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
 
 class TvFList {
 public:

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "foundation/StringUtil.h"
+#include "model/TavraFile.h"
 #include "panels/WinFileNameEdit.h"
 #include "viewers/RenameSheet.h"
 

@@ -5,7 +5,10 @@
 // Threads: main thread only.
 #include <QString>
 
-#include "model/TavraFile.h"
+#include <memory>
+
+class TavraFile;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
 
 class QWidget;
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "framework/TsanAnnotations.h"
+#include "model/TavraFile.h"
 #include "panels/TavraFolderListbox.h"
 
 FolderListIconTask::FolderListIconTask(TavraFolderListbox* list, int32_t row, const TavraFilePtr& item,

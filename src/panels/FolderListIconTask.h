@@ -20,8 +20,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "model/TavraFile.h"
 #include "tasks/Task.h"
+
+class TavraFile;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
 
 class TavraFolderListbox;
 

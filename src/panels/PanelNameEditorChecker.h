@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "model/TavraFile.h"
+class TavraFile;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
 
 class ViewerInterface;
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "framework/Graphics.h"
+#include "model/TavraFile.h"
 #include "model/TavraFolderMng.h"
 #include "panels/TSideBarFolderPreview.h"
 #include "panels/TSideBarPreview.h"

@@ -8,8 +8,10 @@
 // Threads: main thread. Failures: nothing is caught here; an exception reaches the caller.
 #include <memory>
 
-#include "model/TavraFile.h"
-#include "model/TavraFolder.h"
+class TavraFile;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
+class TavraFolder;
+using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 
 class QWidget;
 

@@ -19,8 +19,12 @@
 #include <memory>
 #include <vector>
 
-#include "model/TavraFolder.h"
 #include "panels/SidePreviewTask.h"
+
+class TavraFile;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
+class TavraFolder;
+using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 
 class TavraStyleGraphics;
 

@@ -14,6 +14,7 @@
 #include "framework/Picture.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
+#include "model/TavraFolder.h"
 #include "panels/PanelNameEditorChecker.h"
 #include "style/TavraStyleGraphics.h"
 

@@ -39,7 +39,9 @@ class PanelNameEditorChecker;
 class Picture;
 class QDrag;
 class QMimeData;
+class TavraFile;
 class TavraFileView;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
 class TavraStyleGraphics;
 
 // Marked as the control that takes the key focus when its window's own surface is clicked.

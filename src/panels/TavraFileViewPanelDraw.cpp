@@ -3,8 +3,6 @@
 
 #include <QPainter>
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +14,7 @@
 #include "framework/Picture.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
+#include "model/TavraFolder.h"
 #include "platform/HugePageMapping.h"
 #include "style/TavraStyleGraphics.h"
 
@@ -34,7 +33,7 @@ struct FileViewMapping {
 
 void FileViewUnmap(void* info) {
     auto* mapping = static_cast<FileViewMapping*>(info);
-    ::munmap(mapping->base, mapping->bytes);
+    HugePageMapping::Unmap(mapping->base, mapping->bytes);
     delete mapping;
 }
 

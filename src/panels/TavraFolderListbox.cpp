@@ -12,6 +12,7 @@
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
 #include "model/BasicFileInfo.h"
+#include "model/TavraFolder.h"
 #include "panels/FolderListIconTask.h"
 #include "platform/Thumbnailer.h"
 #include "style/TavraStyle.h"

@@ -5,6 +5,7 @@
 #include "controls/KeyText.h"
 #include "foundation/ErrMng.h"
 #include "commands/HistorySearchService.h"
+#include "model/TavraFolder.h"
 
 TavraPanelBase::TavraPanelBase(QWidget* parent) : QWidget(parent) {}
 

@@ -12,7 +12,9 @@
 #include <memory>
 
 #include "foundation/Coodinates.h"
-#include "model/TavraFolder.h"
+
+class TavraFolder;
+using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 
 class QWidget;
 class ViewerInterface;

@@ -18,6 +18,7 @@
 #include "model/CellStyleGraphics.h"
 #include "model/FileCellGeometry.h"
 #include "model/TavraFileView.h"
+#include "model/TavraFolder.h"
 #include "style/ImageTemplate.h"
 #include "viewers/ViewerInterface.h"
 #include "tasks/FunctionTask.h"

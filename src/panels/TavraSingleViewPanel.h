@@ -45,13 +45,17 @@
 #include <memory>
 #include <vector>
 
-#include "model/TavraFile.h"
-#include "model/TavraFolder.h"
 #include "panels/KiriImgViewButtonLine.h"
 #include "controls/KiriImgViewEdit.h"
 #include "panels/TavraPanelBaseIF.h"
 #include "tasks/PVTPictureSource.h"
 #include "tasks/Task.h"
+
+class FolderItem;
+class TavraFile;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
+class TavraFolder;
+using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 
 class CellImageTemplate;
 class CellStyleGraphics;

@@ -17,11 +17,13 @@
 #include "foundation/ErrMng.h"
 #include "foundation/ModMessage.h"
 #include "foundation/StringUtil.h"
+#include "framework/FolderItem.h"
 #include "framework/Fonts.h"
 #include "framework/Picture.h"
 #include "model/BasicFileInfo.h"
 #include "model/FileAction.h"
 #include "model/FileTypeMng.h"
+#include "model/TavraFile.h"
 #include "model/TavraFileView.h"
 
 namespace {

@@ -10,7 +10,10 @@
 #include <QPair>
 #include <QString>
 
-#include "model/TavraFile.h"
+#include <memory>
+
+class TavraFile;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
 
 class QLabel;
 class QLineEdit;

@@ -5,6 +5,7 @@
 
 #include "foundation/AppBase.h"
 #include "framework/Fonts.h"
+#include "model/TavraFile.h"
 #include "model/TavraFolderMng.h"
 #include "style/TavraStyle.h"
 #include "style/ToolBarStore.h"

@@ -8,6 +8,8 @@
 #include "framework/Graphics.h"
 #include "model/AliasMng.h"
 #include "model/FileAction.h"
+#include "model/TavraFile.h"
+#include "model/TavraFolder.h"
 #include "model/TavraFolderMng.h"
 #include "style/TavraStyleGraphics.h"
 #include "style/ToolBarAnimater.h"

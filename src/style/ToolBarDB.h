@@ -23,9 +23,11 @@
 #include <vector>
 
 #include "framework/FolderItem.h"
-#include "model/TavraFolder.h"
 #include "settings/Archivable.h"
 #include "style/ToolBarItemView.h"
+
+class TavraFolder;
+using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 
 class Graphics;
 class TavraStyleGraphics;

@@ -8,6 +8,8 @@
 #include "model/AliasMng.h"
 #include "model/BasicFileInfo.h"
 #include "model/FileAction.h"
+#include "model/TavraFile.h"
+#include "model/TavraFolder.h"
 #include "model/TavraFolderMng.h"
 
 namespace {

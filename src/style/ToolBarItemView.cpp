@@ -6,6 +6,7 @@
 
 #include "foundation/ErrMng.h"
 #include "framework/Graphics.h"
+#include "model/TavraFile.h"
 #include "style/TavraStyle.h"
 #include "style/TavraStyleGraphics.h"
 #include "tasks/MPicMng.h"

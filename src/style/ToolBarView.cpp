@@ -9,6 +9,7 @@
 
 #include "framework/DroppedFiles.h"
 #include "framework/Graphics.h"
+#include "model/TavraFile.h"
 #include "style/ToolBarDB.h"
 
 namespace {

@@ -23,8 +23,10 @@
 
 #include "framework/Picture.h"
 #include "model/ClickInfo.h"
-#include "model/TavraFile.h"
 #include "style/ToolBarItemView.h"
+
+class TavraFile;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
 
 class Graphics;
 class ToolBarDB;

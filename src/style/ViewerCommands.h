@@ -8,10 +8,13 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
-#include "model/TavraFile.h"
-#include "model/TavraFolder.h"
-#include "model/TvFList.h"
+class TavraFile;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
+class TavraFolder;
+using TavraFolderPtr = std::shared_ptr<TavraFolder>;
+class TvFList;
 
 class ViewerCommands {
 public:

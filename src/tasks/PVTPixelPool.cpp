@@ -1,7 +1,5 @@
 #include "tasks/PVTPixelPool.h"
 
-#include <sys/mman.h>
-
 #include <mutex>
 
 #include "platform/HugePageMapping.h"
@@ -110,7 +108,7 @@ private:
     static int64_t unmap(const std::vector<Block>& drop) {
         int64_t bytes = 0;
         for (const Block& b : drop) {
-            munmap(b.base, b.bytes);
+            HugePageMapping::Unmap(b.base, b.bytes);
             bytes += int64_t(b.bytes);
         }
         return bytes;

@@ -13,6 +13,7 @@
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
 #include "framework/Exceptions.h"
+#include "model/TavraFolder.h"
 #include "platform/WindowOrder.h"
 #include "settings/AppPref.h"
 #include "settings/DictionaryServices.h"

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 
+#include "model/TavraFile.h"
 #include "viewers/OpenApp.h"
 
 OpenAppMenuItem::OpenAppMenuItem(const FolderItem& app, FileArray files, QObject* parent)

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "framework/FolderItem.h"
-#include "model/TavraFile.h"
+
+class TavraFile;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
 
 class OpenAppMenuItem : public QAction {
     Q_OBJECT

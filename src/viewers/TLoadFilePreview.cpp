@@ -9,6 +9,7 @@
 #include "framework/Exceptions.h"
 #include "model/FileTypeMng.h"
 #include "framework/Picture.h"
+#include "model/TavraFile.h"
 #include "model/TavraFileView.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ViewerInterface.h"

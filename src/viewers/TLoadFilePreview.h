@@ -8,11 +8,13 @@
 // main thread. The viewer reference is dropped on the main thread, so that a worker never
 // destroys a viewer.
 // Failures: an exception of the work is logged ("TLoadPreview") and the task ends normally.
-#include "model/TavraFile.h"
 #include "tasks/Task.h"
 
 #include <functional>
 #include <memory>
+
+class TavraFile;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
 
 class ViewerInterface;
 

@@ -7,6 +7,7 @@
 
 #include "framework/MenuItem.h"
 #include "commands/MenuAccessors.h"
+#include "model/TavraFolder.h"
 #include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"

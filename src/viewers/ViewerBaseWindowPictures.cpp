@@ -11,6 +11,7 @@
 #include "commands/PictureFilterMenu.h"
 #include "commands/PicturePluginMenu.h"
 #include "framework/MenuItem.h"
+#include "model/TvFList.h"
 #include "picedit/PicEditClasses.h"
 #include "picedit/PicEditLastAction.h"
 #include "picedit/PicEditTask.h"

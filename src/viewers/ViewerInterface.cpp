@@ -7,6 +7,8 @@
 #include "foundation/LogMng.h"
 #include "foundation/MainThread.h"
 #include "framework/InputState.h"
+#include "model/TavraFile.h"
+#include "model/TavraFolder.h"
 #include "model/TavraFolderMng.h"
 #include "tasks/TaskMng.h"
 #include "viewers/FolderViewerMng.h"

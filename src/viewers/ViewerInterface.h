@@ -22,13 +22,15 @@
 #include "foundation/Coodinates.h"
 #include "foundation/KiriRange.h"
 #include "framework/Dictionary.h"
-#include "model/TavraFolder.h"
-#include "model/TvFList.h"
 #include "tasks/Task.h"
 #include "style/ViewerCommands.h"
 #include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerPictureKeeper.h"
 #include "viewers/ViewerWindowStatus.h"
+
+class TavraFolder;
+using TavraFolderPtr = std::shared_ptr<TavraFolder>;
+class TvFList;
 
 class TaskMng;
 

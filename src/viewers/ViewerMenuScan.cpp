@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
+#include "framework/FolderItem.h"
+#include "framework/ParallelJobs.h"
 #include "model/FileTypeMng.h"
+#include "model/TavraFile.h"
+#include "model/TvFList.h"
 
 namespace {
 
@@ -65,17 +70,16 @@ ViewerMenuScan ViewerMenuScan::Run(const TvFList& selection, bool wantAlias) {
     if (workers <= 1) {
         MenuScanRange(selection, 0, count, shared);
     } else {
-        // Interleaved blocks, so that an answer near the front is met early by every thread.
-        constexpr int32_t kBlock = 256;
-        std::vector<std::thread> threads;
-        threads.reserve(size_t(workers));
+        // Interleaved blocks, so that an answer near the front is met early by every job.
+        std::vector<std::function<void()>> jobs;
+        jobs.reserve(size_t(workers));
         for (int32_t w = 0; w < workers; ++w) {
-            threads.emplace_back([&selection, &shared, count, w, workers] {
-                for (int32_t from = w * kBlock; from < count && !shared.Done(); from += workers * kBlock)
-                    MenuScanRange(selection, from, std::min(count, from + kBlock), shared);
+            jobs.emplace_back([&selection, &shared, count, w, workers] {
+                for (int32_t from = w * kParallelBlock; from < count && !shared.Done(); from += workers * kParallelBlock)
+                    MenuScanRange(selection, from, std::min(count, from + kParallelBlock), shared);
             });
         }
-        for (std::thread& t : threads) t.join();
+        ParallelJobs::RunAll(jobs);
     }
     ViewerMenuScan answer;
     answer.AliasSelected = shared.alias.load();

@@ -8,12 +8,13 @@
 // their name and type attribute (read once for both tests and remembered by the item, see
 // TavraFile::ImageKindOf), not another stat; the alias test
 // takes the kind the item's listing saw, and stats only items seen as links or never seen.
-// Large selections are split over helper threads that only read the items (TavraFile guards its
-// own state) and join before the answer.
+// Large selections are split in interleaved blocks over the program's thread pool
+// (ParallelJobs); the jobs only read the items (TavraFile guards its own state) and all end
+// before the answer.
 // Threads: any one caller at a time; the file type table must be built (FileTypeMng::Init).
 #include <cstdint>
 
-#include "model/TvFList.h"
+class TvFList;
 
 struct ViewerMenuScan {
     bool AliasSelected = false;
@@ -22,6 +23,8 @@ struct ViewerMenuScan {
 
     // Scans the selection; with wantAlias false AliasSelected stays false and no item is stat-ed.
     static ViewerMenuScan Run(const TvFList& selection, bool wantAlias);
-    // Selections at least this long are split over helper threads.
+    // Selections at least this long are split, in blocks of kParallelBlock items: job w of n
+    // takes blocks w, w + n, w + 2n...
     static constexpr int32_t kParallelFrom = 4096;
+    static constexpr int32_t kParallelBlock = 256;
 };

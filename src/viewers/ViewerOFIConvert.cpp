@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "model/TavraFile.h"
 #include "picedit/PicEditLastAction.h"
 #include "foundation/ModMessage.h"
 #include "model/BasicFileInfo.h"

@@ -6,13 +6,16 @@
 // made. So the item is made exclusively (mkdir, or a temporary file linked under the name
 // without replacing), and a name taken meanwhile makes the next free one be tried.
 // Threads: main thread (the commands' thread); nothing is kept between calls but the test hook.
+#include <memory>
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
 
 #include "framework/FolderItem.h"
-#include "model/TavraFile.h"
+
+class TavraFile;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
 
 class QWidget;
 

@@ -7,6 +7,8 @@
 #include <QImageWriter>
 
 #include "foundation/ErrMng.h"
+#include "model/TavraFile.h"
+#include "model/TavraFolder.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerOFIFiles.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"

@@ -10,6 +10,8 @@
 #include "commands/SlideShowService.h"
 #include "foundation/ErrMng.h"
 #include "foundation/ModMessage.h"
+#include "model/TavraFile.h"
+#include "model/TavraFolder.h"
 #include "model/TvFList.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ViewerInterface.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/LogMng.h"
+#include "model/TavraFolder.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
 #include "viewers/ViewerSortKeys.h"

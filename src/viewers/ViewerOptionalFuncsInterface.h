@@ -17,7 +17,9 @@
 
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
-#include "model/TavraFile.h"
+
+class TavraFile;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
 
 class ViewerInterface;
 class PicEditTask;

@@ -7,6 +7,7 @@
 #endif
 
 #include "foundation/MainThread.h"
+#include "model/TavraFolder.h"
 
 void ViewerPictureKeeper::Shown(const TavraFolderPtr& folder) {
     if (!folder) return;

@@ -10,7 +10,8 @@
 #include <deque>
 #include <memory>
 
-#include "model/TavraFolder.h"
+class TavraFolder;
+using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 
 class ViewerPictureKeeper {
 public:

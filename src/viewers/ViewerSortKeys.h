@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "model/TavraFile.h"
+class TavraFile;
 
 namespace ViewerSortKeys {
 

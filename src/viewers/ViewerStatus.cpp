@@ -3,6 +3,7 @@
 #include "foundation/ErrMng.h"
 #include "framework/Exceptions.h"
 #include "framework/Graphics.h"
+#include "model/TavraFolder.h"
 #include "model/TavraFolderMng.h"
 #include "settings/DictionaryServices.h"
 #include "tasks/PicUtil.h"

@@ -18,8 +18,10 @@
 #include "framework/Dictionary.h"
 #include "framework/Object.h"
 #include "framework/Picture.h"
-#include "model/TavraFolder.h"
 #include "settings/Archivable.h"
+
+class TavraFolder;
+using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 
 class ViewerStatus;
 using ViewerStatusPtr = std::shared_ptr<ViewerStatus>;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/Exceptions.h"
+#include "model/TavraFolder.h"
 
 ViewerStatusStack::ViewerStatusStack() : StatusArr{ViewerStatus::New()}, Index(0) {}
 

@@ -6,6 +6,7 @@
 
 #include "foundation/ErrMng.h"
 #include "framework/Exceptions.h"
+#include "model/TavraFolder.h"
 #include "settings/DictionaryServices.h"
 
 int32_t ViewerWindowStatus::DefaultContainerWidth = 800;

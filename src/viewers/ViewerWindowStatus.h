@@ -20,9 +20,11 @@
 #include "foundation/Coodinates.h"
 #include "framework/Dictionary.h"
 #include "framework/Object.h"
-#include "model/TavraFolder.h"
 #include "settings/Archivable.h"
 #include "viewers/ViewerStatusTable.h"
+
+class TavraFolder;
+using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 
 class ViewerWindowStatus;
 using ViewerWindowStatusPtr = std::shared_ptr<ViewerWindowStatus>;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "controls/KiriImgView.h"
@@ -284,6 +285,37 @@ TEST(KiriImgViewReduction, AveragesCoveredPartsAndAPartMatchesTheWhole) {
     reducedTall.fill(Qt::magenta);
     KiriImgViewReduce::Reduce(tall, {0, 0}, tall.size(), 0.5, 0.5, reducedTall, {0, 0}, QRect(0, 0, 32, 1000));
     for (int y = 0; y < 1000; y += 37) ASSERT_EQ(reducedTall.pixel(31, y) & 0xFFFFFF, 0x0A141Eu) << y;
+}
+
+TEST(KiriImgViewReduction, TheJobsOfATallPartMakeEveryRowAsItsOwnCallWould) {
+    // Uneven pixels, and heights that do not divide evenly among the jobs: every row of the part,
+    // whichever job made it, equals that row reduced alone (a one-row call stays on this thread).
+    QImage source(301, 2003, QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) source.setPixel(x, y, qRgb((x * 7 + y * 3) & 255, (x * y) & 255, (y * 11) & 255));
+    struct Case {
+        double kx, ky;
+        QRect part;
+    };
+    const Case cases[] = {
+        {0.5, 0.5, QRect(0, 0, 150, 1001)},
+        {0.37, 0.61, QRect(3, 17, 100, 1201)},
+        {0.9, 0.999, QRect(0, 0, 270, 2000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ky);
+        QImage together(c.part.size(), QImage::Format_RGB32);
+        together.fill(Qt::magenta);
+        KiriImgViewReduce::Reduce(source, {0, 0}, source.size(), c.kx, c.ky, together, c.part.topLeft(), c.part);
+        QImage alone(c.part.size(), QImage::Format_RGB32);
+        alone.fill(Qt::magenta);
+        for (int y = c.part.top(); y <= c.part.bottom(); ++y)
+            KiriImgViewReduce::Reduce(source, {0, 0}, source.size(), c.kx, c.ky, alone, c.part.topLeft(),
+                                      QRect(c.part.left(), y, c.part.width(), 1));
+        for (int y = 0; y < together.height(); ++y)
+            ASSERT_EQ(std::memcmp(together.constScanLine(y), alone.constScanLine(y), size_t(together.width()) * 4), 0)
+                << "row " << y;
+    }
 }
 
 TEST(KiriImgViewScaledCopy, AReducedCopyMovedByScrollingMatchesAFreshOne) {

@@ -9,6 +9,7 @@
 #include "controls/FolderViewerTabBar.h"
 #include "controls/RoundedEditFieldBG.h"
 #include "folderwindow/FolderViewerSep.h"
+#include "model/TavraFolder.h"
 #include "panels/FolderViewerDirTree.h"
 #include "panels/SideFilePreview.h"
 #include "panels/TavraFileViewPanel.h"

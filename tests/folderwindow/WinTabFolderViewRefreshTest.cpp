@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMap>
 #include <QScrollBar>
+#include <QToolButton>
 
 #include <functional>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "framework/Picture.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
+#include "model/TavraFolder.h"
+#include "panels/FolderViewerDirTree.h"
 #include "panels/SideFilePreview.h"
 #include "panels/TavraFileViewPanel.h"
 #include "panels/TavraFolderListbox.h"

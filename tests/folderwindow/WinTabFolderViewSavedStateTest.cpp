@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/TavraFolder.h"
 #include "settings/AppPref.h"
 #include "style/FolderViewerToolBar.h"
 #include "viewers/ViewersTestSupport.h"

@@ -16,6 +16,7 @@
 #include "folderwindow/FolderViewerSep.h"
 #include "folderwindow/FolderWindowPicButtons.h"
 #include "model/TavraFileView.h"
+#include "model/TavraFolder.h"
 #include "panels/FolderViewerDirTree.h"
 #include "panels/KiriFolderTreeListItem.h"
 #include "panels/SideFilePreview.h"

@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "framework/Exceptions.h"
+#include "model/TavraFile.h"
 #include "support/Sandbox.h"
 #include "model/TavraComputerFolderLoader.h"
 #include "model/TavraDesktopFolderLoader.h"

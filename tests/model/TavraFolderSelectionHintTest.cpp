@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/TavraFolder.h"
 #include "model/TavraFolderMng.h"
 #include "support/Sandbox.h"
 

@@ -14,6 +14,7 @@
 
 #include "framework/Clock.h"
 #include "framework/InputState.h"
+#include "model/TavraFolder.h"
 #include "panels/FNameEditor.h"
 #include "panels/WinFileNameEdit.h"
 #include "viewers/ViewerOFIFiles.h"

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "model/CellStyleGraphics.h"
+#include "model/TavraFile.h"
 #include "panels/SidePreviewTask.h"
 #include "style/TavraStyleGraphics.h"
 #include "style/ThemeSandbox.h"

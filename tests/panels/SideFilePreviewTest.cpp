@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "model/TavraFile.h"
 #include "model/TavraFileView.h"
+#include "model/TavraFolder.h"
 #include "panels/SidePreviewTask.h"
 #include "panels/TSideBarFolderPreview.h"
 #include "panels/TSideBarPreview.h"

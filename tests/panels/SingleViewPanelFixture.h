@@ -3,6 +3,7 @@
 // test plays the window: after each viewer change it hands the page's first number and folder to
 // the panel and redraws it), a folder of one-colour pictures, and a panel whose loads the test
 // can hold at a gate and whose size prompt it answers.
+#include "model/TavraFolder.h"
 #include "panels/TavraSingleViewPanel.h"
 
 #include <QImage>

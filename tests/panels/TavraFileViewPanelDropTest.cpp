@@ -27,6 +27,7 @@
 #include "framework/InputState.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
+#include "model/TavraFolder.h"
 #include "support/LogRows.h"
 #include "support/MessageRecorder.h"
 #include "viewers/ViewersTestSupport.h"

@@ -14,6 +14,7 @@
 #include "model/CellStyleGraphics.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
+#include "model/TavraFolder.h"
 #include "style/TavraStyleGraphics.h"
 #include "style/ThemeSandbox.h"
 #include "support/Sandbox.h"

@@ -25,6 +25,7 @@
 #include "model/CellStyleGraphics.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
+#include "model/TavraFolder.h"
 #include "style/TavraStyleGraphics.h"
 #include "style/ThemeSandbox.h"
 #include "support/ImageCompare.h"

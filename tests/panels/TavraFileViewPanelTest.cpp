@@ -16,6 +16,7 @@
 #include "framework/Picture.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
+#include "model/TavraFolder.h"
 #include "support/Sandbox.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "model/TavraFile.h"
 #include "FileViewPanelReferenceGrid.h"
 #include "model/TavraFileView.h"
+#include "model/TavraFolder.h"
 #include "support/ImageCompare.h"
 #include "support/Sandbox.h"
 

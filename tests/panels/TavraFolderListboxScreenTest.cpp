@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/TavraFolder.h"
 #include "style/ThemeSandbox.h"
 #include "support/ScopedAppBackGround.h"
 #include "support/Sandbox.h"

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/TavraFolder.h"
 #include "style/ThemeSandbox.h"
 #include "support/LogRows.h"
 #include "support/ScopedAppBackGround.h"

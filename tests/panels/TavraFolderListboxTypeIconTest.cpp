@@ -12,6 +12,8 @@
 
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
+#include "model/TavraFile.h"
+#include "model/TavraFolder.h"
 #include "style/ThemeSandbox.h"
 #include "support/ScopedAppBackGround.h"
 

@@ -16,6 +16,7 @@
 
 #include "support/ScopedAppBackGround.h"
 
+#include "model/TavraFolder.h"
 #include "panels/FolderListIconTask.h"
 #include "style/ThemeSandbox.h"
 #include "tasks/AppBackGround.h"

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/TavraFolder.h"
 #include "support/LogRows.h"
 #include "support/Sandbox.h"
 #include "commands/HistorySearchService.h"

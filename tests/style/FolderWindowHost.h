@@ -17,6 +17,8 @@
 #include "foundation/AppBase.h"
 #include "foundation/LogMng.h"
 #include "foundation/WinTavraLog.h"
+#include "model/TavraFolder.h"
+#include "model/TvFList.h"
 #include "style/FolderViewerItemContext.h"
 #include "style/FolderViewerToolBar.h"
 #include "style/ViewerCommands.h"

@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "model/AliasMng.h"
+#include "model/TavraFile.h"
+#include "model/TavraFolder.h"
 #include "style/ToolBarDB.h"
 #include "style/ToolBarStore.h"
 #include "support/FakeVolumes.h"

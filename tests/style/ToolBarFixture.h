@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "framework/Color.h"
+#include "model/TavraFile.h"
 #include "model/TavraFolderMng.h"
 #include "style/ToolBarDB.h"
 #include "style/ToolBarItemView.h"

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 
 #include "framework/Graphics.h"
+#include "model/TavraFile.h"
 #include "style/TavraStyle.h"
 #include "style/TavraStyleGraphics.h"
 #include "style/ToolBarItemView.h"

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "foundation/ModMessage.h"
+#include "model/TavraFile.h"
 #include "style/TavraStyle.h"
 #include "style/ToolBarView.h"
 #include "ToolBarFixture.h"

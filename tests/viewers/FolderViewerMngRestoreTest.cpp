@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "model/TavraFolder.h"
 #include "platform/WindowOrder.h"
 #include "settings/DictionaryServices.h"
 #include "style/ToolBarStore.h"

@@ -4,6 +4,8 @@
 #include <QWidget>
 
 #include "framework/InputState.h"
+#include "model/TavraFile.h"
+#include "model/TavraFolder.h"
 #include "platform/WindowOrder.h"
 #include "settings/DictionaryServices.h"
 #include "style/ToolBarDB.h"

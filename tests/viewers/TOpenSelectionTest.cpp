@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/Clock.h"
+#include "model/TavraFolder.h"
 #include "tasks/TaskWaitRun.h"
 #include "ViewersTestSupport.h"
 

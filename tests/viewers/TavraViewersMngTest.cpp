@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/TavraFolder.h"
 #include "settings/PlanePrefsViewer.h"
 #include "tasks/AppBackGround.h"
 #include "tasks/TaskMng.h"

@@ -7,6 +7,8 @@
 
 #include "ViewerContentsUpdaterSupport.h"
 
+#include "model/TavraFolder.h"
+
 namespace {
 
 class ViewerContentsUpdaterKeepTest : public ContentsUpdaterFixture {

@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "ViewerContentsUpdaterSupport.h"
+#include "model/TavraFile.h"
 #include "model/TavraFileView.h"
+#include "model/TavraFolder.h"
 #include "viewers/TLoadFilePreview.h"
 
 namespace {

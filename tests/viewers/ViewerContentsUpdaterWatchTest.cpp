@@ -6,6 +6,8 @@
 #include "ViewerContentsUpdaterSupport.h"
 #include "platform/FolderWatcher.h"
 
+#include "model/TavraFolder.h"
+
 namespace {
 
 constexpr int kQuietPeriodMs = 600'000;

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "framework/InputState.h"
+#include "model/TavraFolder.h"
 #include "style/ViewerCommands.h"
 #include "tasks/FunctionTask.h"
 #include "tasks/TaskMng.h"

@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QString>
 
+#include <vector>
+
 #include "model/FileTypeMng.h"
+#include "model/TavraFile.h"
 #include "model/TavraFolderLoader.h"
 #include "model/TvFList.h"
 #include "support/Sandbox.h"
@@ -73,6 +76,56 @@ TEST(ViewerMenuScan, AliasTestTakesTheKindTheListingSaw) {
     // A link seen by the listing but gone since is no alias that exists.
     ASSERT_TRUE(QFile::remove(box.Path("dir/link.txt")));
     EXPECT_FALSE(ViewerMenuScan::Run(selection, true).AliasSelected);
+}
+
+TEST(ViewerMenuScan, ALargeSelectionsAnswerIsFoundWhereverItsItemStands) {
+    FileTypeMng::Init();
+    Sandbox box;
+    // Plain files, and one picture and one link to put at each place of the split selection: the
+    // first and last item, both sides of block edges, inside the last block (cut short).
+    constexpr int32_t kBlock = ViewerMenuScan::kParallelBlock;
+    const int32_t plainCount = ViewerMenuScan::kParallelFrom + kBlock + 36;
+    for (int32_t n = 0; n < plainCount; ++n) box.MakeFile(QStringLiteral("dir/%1.txt").arg(n), "x");
+    box.MakeFile("dir/photo.jpg", "x");
+    box.MakeLink("dir/link.lnk", box.Path("dir/0.txt"));
+    const TavraFileList listed = TavraFolderLoader().LoadAsTavraFile(box.Item("dir"));
+    std::vector<TavraFilePtr> plain;
+    TavraFilePtr photo;
+    TavraFilePtr link;
+    for (int32_t i = 1; i <= listed.UBound(); ++i) {
+        const QString name = listed.At(i)->TrueFolderItem().Name();
+        if (name == QLatin1String("photo.jpg"))
+            photo = listed.At(i);
+        else if (name == QLatin1String("link.lnk"))
+            link = listed.At(i);
+        else
+            plain.push_back(listed.At(i));
+    }
+    ASSERT_TRUE(photo && link);
+    ASSERT_EQ(int32_t(plain.size()), plainCount);
+    const auto selectionWith = [&plain](const TavraFilePtr& item, int32_t at) {
+        TvFList selection;
+        for (int32_t i = 0; i <= int32_t(plain.size()); ++i) {
+            if (i == at) selection.AddFile(item);
+            if (i < int32_t(plain.size())) selection.AddFile(plain[size_t(i)]);
+        }
+        return selection;
+    };
+
+    const ViewerMenuScan none = ViewerMenuScan::Run(selectionWith(nullptr, -1), true);
+    EXPECT_FALSE(none.AliasSelected || none.AnyPicture || none.EditablePicture);
+    const int32_t last = plainCount;
+    for (const int32_t at : {0, kBlock - 1, kBlock, 3 * kBlock + 5, 8 * kBlock - 1, 8 * kBlock, 9 * kBlock + 1,
+                             plainCount / 2, last - kBlock, last - 1, last}) {
+        SCOPED_TRACE(at);
+        const ViewerMenuScan picture = ViewerMenuScan::Run(selectionWith(photo, at), true);
+        EXPECT_TRUE(picture.EditablePicture);
+        EXPECT_TRUE(picture.AnyPicture);
+        EXPECT_FALSE(picture.AliasSelected);
+        const ViewerMenuScan alias = ViewerMenuScan::Run(selectionWith(link, at), true);
+        EXPECT_TRUE(alias.AliasSelected);
+        EXPECT_FALSE(alias.AnyPicture);
+    }
 }
 
 TEST(ViewerMenuScan, LaterPassesReuseTheItemsAnswers) {

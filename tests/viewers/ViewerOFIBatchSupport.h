@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+#include "model/TavraFolder.h"
+#include "model/TvFList.h"
 #include "support/MessageRecorder.h"
 #include "tasks/AppBackGround.h"
 #include "tasks/FunctionTask.h"

@@ -9,6 +9,7 @@
 
 #include "model/BasicFileInfo.h"
 #include "model/BasicFileInfoFinder.h"
+#include "model/TavraFolder.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
 #include "ViewersTestSupport.h"
 

@@ -2,6 +2,7 @@
 #include "support/SyslogLines.h"
 #include "ViewersTestSupport.h"
 #include "framework/Exceptions.h"
+#include "model/TavraFolder.h"
 #include "settings/DictionaryServices.h"
 #include "viewers/ViewerWindowStatus.h"
 

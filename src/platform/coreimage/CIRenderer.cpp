@@ -1,14 +1,17 @@
 #include "platform/coreimage/CIRenderer.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "framework/ParallelJobs.h"
 
 namespace {
 
@@ -65,17 +68,11 @@ QImage Render(const CIImageNode& node, const CIPixelRect& part) {
             }
         }
     };
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 16);
-    std::vector<std::thread> pool;
-    for (int i = 1; i < std::min(threads, bands); ++i) {
-        try {
-            pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer helpers; this thread still renders every band left
-        }
-    }
-    work();
-    for (std::thread& t : pool) t.join();
+    // Each job takes the next band left until none is, so a job the pool had no free thread for
+    // (run here after the first) finds every band taken.
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, 16);
+    std::vector<std::function<void()>> jobs(size_t(std::min(threads, bands)), work);
+    ParallelJobs::RunAll(jobs);
     if (failure) {
         try {
             std::rethrow_exception(failure);

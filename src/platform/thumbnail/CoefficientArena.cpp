@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sys/mman.h>
 
 #include "platform/HugePageMapping.h"
 #include "platform/thumbnail/KeptObjects.h"
@@ -12,6 +11,7 @@ namespace {
 using HugePageMapping::kHugePage;
 using HugePageMapping::RoundUp;
 using HugePageMapping::MapAligned;
+using HugePageMapping::Unmap;
 
 KeptObjects<CoefficientArena>& arenaPool() {
     // never destroyed: decoding threads may outlive static destruction
@@ -23,11 +23,11 @@ KeptObjects<CoefficientArena>& arenaPool() {
 
 CoefficientArena::~CoefficientArena() {
     releaseLarge();
-    if (m_base) munmap(m_base, kReserveBytes);
+    Unmap(m_base, kReserveBytes);
 }
 
 void CoefficientArena::releaseLarge() {
-    if (m_large) munmap(m_large, m_largeBytes);
+    Unmap(m_large, m_largeBytes);
     m_large = nullptr;
     m_largeBytes = 0;
 }
