@@ -42,6 +42,15 @@ namespace {
 const QString kItemSender = QStringLiteral("PVTItem");
 constexpr int32_t kReloadedUndoCount = 5;
 
+using LoadState = PVTItem::LoadState;
+
+// The full picture was asked for and its stack is not made yet.
+bool IsAskedFor(LoadState state) { return state == LoadState::Loading || state == LoadState::Reloading; }
+// A stack was made before: the next one is a picture read again.
+bool HadStack(LoadState state) {
+    return state == LoadState::Full || state == LoadState::Released || state == LoadState::Reloading;
+}
+
 std::mutex g_hookMutex;
 PVTItem::IconWindowHook g_iconWindowHook;  // guarded by g_hookMutex
 
@@ -77,21 +86,19 @@ PVTItem::PVTItem(const ::FolderItem& file, const PicturePtr& picture)
     : ViewerStatus(std::make_shared<ImgViewerStatus>()) {
     if (file.IsNull() && !picture) return;
     OrgF = file;
-    if (!file.IsNull()) {
-        m_macType = FileTypeMng::GetImgFileMacType(file);
-        m_source = std::make_unique<PVTPictureSource>(file);
-    }
+    if (!file.IsNull()) m_macType = FileTypeMng::GetImgFileMacType(file);
     const int32_t undoCount = PVTPref::MaxUndoCount.load();
     PicturePtr first = picture;
     if (!first && !file.IsNull()) first = OpenPicture(file);
+    // Empty: without a source nothing reads the file later.
     if (!first) return;
+    if (!file.IsNull()) m_source = std::make_unique<PVTPictureSource>(file);
     Img = std::make_shared<StackablePicture>(first, undoCount);
+    m_state = LoadState::Full;
     if (!picture) markFileState(Img);
-    m_hadStack = true;
     m_fullSize = QSize(first->Width(), first->Height());
     UpdateIconImg();
     Left = -150;
-    m_isInitted = true;
 }
 
 PVTItemPtr PVTItem::MakeWithReduced(const ::FolderItem& file, const PVTPictureSource::ReducedPicture& reduced) {
@@ -106,9 +113,9 @@ PVTItemPtr PVTItem::MakeWithReduced(const ::FolderItem& file, const PVTPictureSo
             item->m_reduced = ::Picture::FromQImage(reduced.image);
         item->m_fullSize = reduced.fullSize;
         // Made for the default window: it also stands in whenever the full picture is away.
-        item->m_viewReduced = item->m_reduced;
-        item->m_viewReducedSize = reduced.fullSize;
-        item->m_isInitted = true;
+        item->m_viewCopy.picture = item->m_reduced;
+        item->m_viewCopy.size = reduced.fullSize;
+        item->m_state = LoadState::Reduced;
     }
     item->UpdateIconImg();
     item->startFull();
@@ -179,7 +186,7 @@ void PVTItem::ReleaseImg() {
         if (!edited) {
             dropped = std::move(Img);
             Img.reset();
-            m_wantFull = false;
+            m_state = LoadState::Released;
         } else {
             dropped = Img;  // kept; released below without the item's lock
         }
@@ -229,9 +236,9 @@ PicturePtr PVTItem::adoptFull(const PicturePtr& full) {
         if (!Img) {
             // The stack registers its states with the picture registry, so the budget counts
             // the picture from here on.
-            Img = std::make_shared<StackablePicture>(full, m_hadStack ? kReloadedUndoCount
-                                                                      : PVTPref::MaxUndoCount.load());
-            m_hadStack = true;
+            Img = std::make_shared<StackablePicture>(full, HadStack(m_state) ? kReloadedUndoCount
+                                                                             : PVTPref::MaxUndoCount.load());
+            m_state = LoadState::Full;
             // Nobody else has the new stack yet: its key is taken here for the oldest waiting
             // chain and handed over below (a step may end on our reference: not under the lock).
             waiting.swap(m_keylessPutBacks);
@@ -239,7 +246,6 @@ PicturePtr PVTItem::adoptFull(const PicturePtr& full) {
         }
         m_fullSize = QSize(full->Width(), full->Height());
         m_reduced.reset();
-        m_wantFull = false;
         stack = Img;
     }
     if (handedKey != 0) {
@@ -264,9 +270,10 @@ void PVTItem::startFull() {
     if (status != PVTPictureSource::Status::Pending && status != PVTPictureSource::Status::Ok) return;
     {
         std::lock_guard lock(m_mutex);
-        if (Img) return;
+        if (m_state == LoadState::Full || m_state == LoadState::Empty) return;
         if (OrgF.IsNull() || !OrgF.Exists()) return;
-        m_wantFull = true;
+        if (m_state == LoadState::Reduced) m_state = LoadState::Loading;
+        if (m_state == LoadState::Released) m_state = LoadState::Reloading;
     }
     if (listenForFull(src)) src->StartFull(Manager());
 }
@@ -286,14 +293,15 @@ void PVTItem::fullReady(PVTPictureSource::Status status) {
     bool wanted = false;
     {
         std::lock_guard lock(m_mutex);
-        wanted = m_wantFull || Img != nullptr;
+        wanted = IsAskedFor(m_state) || m_state == LoadState::Full;
     }
     if (status != PVTPictureSource::Status::Ok) {
         // The file gives no full picture after all: the item shows none.
         {
             std::lock_guard lock(m_mutex);
             m_reduced.reset();
-            m_wantFull = false;
+            if (m_state == LoadState::Loading) m_state = LoadState::Reduced;
+            if (m_state == LoadState::Reloading) m_state = LoadState::Released;
         }
         UpdateTabImg();
         return;
@@ -316,14 +324,18 @@ PicturePtr PVTItem::ReducedPicture() const {
     return m_reduced;
 }
 
+PVTItem::LoadState PVTItem::State() const {
+    std::lock_guard lock(m_mutex);
+    return m_state;
+}
+
+bool PVTItem::IsItemInitted() const { return State() != LoadState::Empty; }
+
 bool PVTItem::IsPictureLoading() const {
     const PVTPictureSource* src = source();
-    {
-        // Asked for and not yet made the stack (the decode may have ended, its result not yet
-        // taken by the main thread).
-        std::lock_guard lock(m_mutex);
-        if (m_wantFull && !Img) return true;
-    }
+    // Asked for and not yet made the stack (the decode may have ended, its result not yet taken
+    // by the main thread).
+    if (IsAskedFor(State())) return true;
     return src && src->IsLocked();
 }
 
@@ -348,7 +360,7 @@ void PVTItem::CancelPrefetch() {
     if (!src) return;
     {
         std::lock_guard lock(m_mutex);
-        if (Img || m_wantFull) return;
+        if (m_state == LoadState::Full || IsAskedFor(m_state)) return;
     }
     src->Cancel();
 }
@@ -374,7 +386,10 @@ void PVTItem::markFileState(const StackablePicturePtr& stack) {
 bool PVTItem::forgetDroppedStack(const StackablePicturePtr& stack) {
     if (!stack->CurrentDropped() || stack->IsLocked() || IsEditted()) return false;
     std::lock_guard lock(m_mutex);
-    if (Img == stack) Img.reset();
+    if (Img == stack) {
+        Img.reset();
+        m_state = LoadState::Released;
+    }
     return true;
 }
 
@@ -703,12 +718,12 @@ PVTItem::ViewPicture PVTItem::PictureForView() {
     const PicturePtr picture = Picture();
     const uint64_t edit = EditGeneration();
     std::lock_guard lock(m_mutex);
-    const bool copyKept = m_viewReduced && m_viewReducedEdit == edit;
+    const bool copyKept = m_viewCopy.picture && m_viewCopy.edit == edit;
     if (picture) {
         const QSize size(picture->Width(), picture->Height());
-        return {picture, size, true, copyKept && m_viewReducedSize == size ? m_viewReduced : nullptr};
+        return {picture, size, true, copyKept && m_viewCopy.size == size ? m_viewCopy.picture : nullptr};
     }
-    if (copyKept) return {m_viewReduced, m_viewReducedSize, false, nullptr};
+    if (copyKept) return {m_viewCopy.picture, m_viewCopy.size, false, nullptr};
     if (m_fullSize.isEmpty()) return {nullptr, m_fullSize, false, nullptr};
     // No copy yet (the tab is visited again before its copy was made): one grey pixel stands in,
     // so the view still works in the full picture's pixels and the tab's scroll position and
@@ -724,14 +739,14 @@ void PVTItem::keepViewReduced(const PicturePtr& picture) {
     const QSize size(picture->Width(), picture->Height());
     {
         std::lock_guard lock(m_mutex);
-        if (m_viewReduced && m_viewReducedEdit == edit && m_viewReducedSize == size) return;
-        if (m_viewReducedPosted) return;
-        m_viewReducedPosted = true;
+        if (m_viewCopy.picture && m_viewCopy.edit == edit && m_viewCopy.size == size) return;
+        if (m_viewCopy.making) return;
+        m_viewCopy.making = true;
     }
     std::weak_ptr<PVTItem> weak = weak_from_this();
     if (weak.expired()) {
         std::lock_guard lock(m_mutex);
-        m_viewReducedPosted = false;
+        m_viewCopy.making = false;
         return;
     }
     const QSize window(std::max(1, PVTPref::DefaultWindowWidth.load()), std::max(1, PVTPref::DefaultWindowHeight.load()));
@@ -750,11 +765,11 @@ void PVTItem::keepViewReduced(const PicturePtr& picture) {
         if (PVTItemPtr item = weak.lock()) {
             {
                 std::lock_guard lock(item->m_mutex);
-                item->m_viewReducedPosted = false;
+                item->m_viewCopy.making = false;
                 if (reduced && item->EditGeneration() == edit) {
-                    item->m_viewReduced = std::move(reduced);
-                    item->m_viewReducedSize = size;
-                    item->m_viewReducedEdit = edit;
+                    item->m_viewCopy.picture = std::move(reduced);
+                    item->m_viewCopy.size = size;
+                    item->m_viewCopy.edit = edit;
                 }
             }
             PVTItemRelease::OnMainThread(std::move(item));

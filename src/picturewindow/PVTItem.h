@@ -17,7 +17,7 @@
 // (MakeWithReduced) shows that at once and decodes the full picture on its queue; until the full
 // picture is in, the item counts as locked (IsPictureLocked) and has no stack. The full picture of
 // an unedited item that leaves its tab is kept by the source while the budget has room, so the
-// next visit rebuilds the stack without decoding.
+// next visit rebuilds the stack without decoding. Where the picture is, is one value (LoadState).
 // Failure: nothing raises out of the item; failed saves are reported to the user and logged.
 #include <QSize>
 #include <QString>
@@ -53,9 +53,30 @@ public:
     static constexpr int32_t kTabHeightLarge = 36;
     static constexpr int32_t kTabHeightSmall = 20;
 
+    // Where the item's picture is. One value, guarded by the item's mutex; the transitions:
+    //   Empty     -> Full       made from a picture, or from a file that gave one
+    //   Reduced   -> Loading    the full picture is asked for (MakeWithReduced asks at once)
+    //   Released  -> Reloading  the same after the stack was let go
+    //   Loading, Reloading -> Full       the full picture became the stack
+    //   Reduced, Released  -> Full       a picture the source had, or a worker's wait, became it
+    //   Loading   -> Reduced    the full decode failed (the reduced picture is dropped)
+    //   Reloading -> Released   the same after a stack
+    //   Full      -> Released   an unedited stack let go (ReleaseImg), or the registry dropped
+    //                           the file's picture
+    // A prefetch does not move it (the source's decode shows in IsPictureLoading).
+    enum class LoadState : uint8_t {
+        Empty,      // no picture at all (made without one, or the file gave none); stays so
+        Reduced,    // the first full picture is not in and not being read: the reduced picture
+                    // stands in when there is one (not asked for yet, failed, or no file)
+        Loading,    // the first full picture is being read; no stack yet
+        Full,       // the undo stack holds the picture
+        Released,   // the unedited picture's stack was let go; not being read
+        Reloading,  // being read again; the stack it makes keeps fewer states
+    };
+
     // Builds the item from the picture, else from the file (read here, on the calling thread).
     // Without either, or when the file gives no picture, the item stays uninitialised
-    // (IsItemInitted false, no stack, no icon).
+    // (IsItemInitted false, no stack, no icon) and never reads the file later.
     PVTItem(const FolderItem& file, const PicturePtr& picture);
     // Main thread. An item of the file showing the reduced picture (status Ok, else nullptr),
     // initted, with the full decode started at once on its queue. The full picture becomes its
@@ -90,7 +111,9 @@ public:
     PicturePtr ReducedPicture() const;
     // The upright size of the full picture (from the header, or the picture); empty when unknown.
     QSize FullSize() const;
-    // A full decode of the current generation is posted or running.
+    LoadState State() const;
+    // The full picture is being read: asked for (Loading, Reloading) with its result not yet
+    // taken, or a decode of the source's current generation posted or running (a prefetch too).
     bool IsPictureLoading() const;
     // Loading, or an edit chain holds the stack's key: the menus offer no edit.
     bool IsPictureLocked() const;
@@ -121,7 +144,8 @@ public:
     void CancelPrefetch();
     // The undo stack; null before construction succeeded and after ReleaseImg dropped it.
     StackablePicturePtr PictureStack() const;
-    bool IsItemInitted() const { return m_isInitted; }
+    // The item has or had a picture (State() is not Empty).
+    bool IsItemInitted() const;
     // The picture's file (the new one after a successful SavePictureAs); null when made from a
     // picture alone.
     ::FolderItem FolderItem() const;
@@ -225,17 +249,20 @@ private:
     ::FolderItem OrgF;
     PVTStrip* CrPanel = nullptr;
     QString _ItemInfo;
+    LoadState m_state = LoadState::Empty;  // Full exactly while Img is set
     PicturePtr m_reduced;        // shown until the full picture is in
     QSize m_fullSize;
-    bool m_wantFull = false;     // the full picture was asked for (not only prefetched)
     // The copy PictureForView stands in while the full picture is away (the default window's
     // size, small), the full size it stands for, and the edit count it was made at: after an
-    // edit it shows another picture and is made again when the tab is left.
-    PicturePtr m_viewReduced;
-    QSize m_viewReducedSize;
-    uint64_t m_viewReducedEdit = 0;
-    bool m_viewReducedPosted = false;
-    bool m_hadStack = false;     // a later stack is a reloaded one (kReloadedUndoCount)
+    // edit it shows another picture and is made again when the tab is left. `making`: a copy is
+    // on its way on the item's queue (one at a time, whatever the picture's state meanwhile).
+    struct ViewCopy {
+        PicturePtr picture;
+        QSize size;
+        uint64_t edit = 0;
+        bool making = false;
+    };
+    ViewCopy m_viewCopy;
     // Put-back steps of chains posted while there was no stack: the first still alive gets the
     // new stack's key, so that a chain posted later cannot take the stack before it.
     std::vector<std::weak_ptr<TSetImgToPVTItem>> m_keylessPutBacks;
@@ -251,7 +278,6 @@ private:
     std::unique_ptr<PVTPictureSource> m_source;  // guarded by m_mutex
     std::vector<std::unique_ptr<PVTPictureSource>> m_oldSources;
 
-    bool m_isInitted = false;
     QString m_macType;
     std::atomic<bool> m_isEditted{false};
     std::atomic<uint64_t> m_editGeneration{0};
