@@ -3,10 +3,8 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QImage>
-#include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -17,10 +15,7 @@
 #include "foundation/LogMng.h"
 #include "foundation/MainThread.h"
 #include "foundation/ModMessage.h"
-#include "framework/Color.h"
-#include "framework/Graphics.h"
 #include "model/FileTypeMng.h"
-#include "model/ProjectPictures.h"
 #include "picedit/NOTAttachParam.h"
 #include "picedit/PicEditTask.h"
 #include "picedit/TCopyPicture.h"
@@ -34,7 +29,6 @@
 #include "picturewindow/TSetImgToPVTItem.h"
 #include "platform/OSLib.h"
 #include "tasks/FunctionTask.h"
-#include "tasks/MPicMng.h"
 #include "tasks/TaskGroup.h"
 #include "tasks/TaskMng.h"
 
@@ -97,7 +91,6 @@ PVTItem::PVTItem(const ::FolderItem& file, const PicturePtr& picture)
     m_state = LoadState::Full;
     if (!picture) markFileState(Img);
     m_fullSize = QSize(first->Width(), first->Height());
-    UpdateIconImg();
     Left = -150;
 }
 
@@ -117,7 +110,6 @@ PVTItemPtr PVTItem::MakeWithReduced(const ::FolderItem& file, const PVTPictureSo
         item->m_viewCopy.size = reduced.fullSize;
         item->m_state = LoadState::Reduced;
     }
-    item->UpdateIconImg();
     item->startFull();
     return item;
 }
@@ -436,21 +428,12 @@ QString PVTItem::ItemInfo() const {
 }
 
 void PVTItem::SetItemInfo(const QString& info) {
-    std::lock_guard lock(m_mutex);
-    if (info == _ItemInfo) return;
-    _ItemInfo = info;
-    ImgTabStock.reset();
-}
-
-PicturePtr PVTItem::GetIcon() const {
-    std::lock_guard lock(m_mutex);
-    return IconImg;
-}
-
-int32_t PVTItem::GetAriaAtPoint(int32_t x, int32_t y) {
-    if (x > 2 && x <= 18 && y > 2 && y <= 18) return 1;
-    if (x > 20 && x <= 52 && y > 2 && y <= 34) return 2;
-    return 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (info == _ItemInfo) return;
+        _ItemInfo = info;
+    }
+    m_tabRevision.fetch_add(1);
 }
 
 void PVTItem::ShowIconWindow(int32_t x, int32_t y) {
@@ -598,90 +581,7 @@ QString PVTItem::CodeText(int32_t code) {
     }
 }
 
-// ---- The tab: its picture, icon and rebuild.
-
-namespace {
-constexpr int kIconSide = 32;
-
-// A small copy of a large picture for the icon: a fast pass down to a few times the size, then
-// a smooth one, so a 24-megapixel picture does not cost a full smooth scaling.
-QImage IconSource(const QImage& image, int w, int h) {
-    if (image.width() > 4 * w && image.height() > 4 * h)
-        return image.scaled(4 * w, 4 * h, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-            .scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-}  // namespace
-
-void PVTItem::UpdateIconImg() {
-    // The stack's picture, else the reduced one while the full picture is being read.
-    const StackablePicturePtr stack = PictureStack();
-    PicturePtr picture = stack ? stack->Picture() : ReducedPicture();
-    if (!picture) picture = Picture();
-    PicturePtr icon = MPicMng::NewMPicture(kIconSide, kIconSide, 32);
-    if (!icon) return;
-    if (picture && picture->Width() > 0 && picture->Height() > 0) {
-        const double w = picture->Width();
-        const double h = picture->Height();
-        const double s = double(kIconSide) / std::max(w, h);
-        const int dw = std::max(1, int(s * w));
-        const int dh = std::max(1, int(s * h));
-        const int x = int((kIconSide - s * w) / 2);
-        const int y = int((kIconSide - s * h) / 2);
-        QPainter painter(&icon->Image());
-        painter.drawImage(x, y, IconSource(picture->ToQImageWithAlpha(), dw, dh));
-    } else if (!picture) {
-        // No picture to be had (the file is gone, or it is being read again): the tab shows an
-        // empty frame now and the real icon after the next rebuild.
-        icon.reset();
-        return;
-    }
-    ::Graphics& g = icon->Graphics();
-    g.SetForeColor(RGB(128, 128, 128));
-    g.DrawRect(0, 0, kIconSide, kIconSide);
-    std::lock_guard lock(m_mutex);
-    IconImg = std::move(icon);
-}
-
-PicturePtr PVTItem::Draw(bool selected) {
-    const int t = PVTPref::TabSize.load() == 0 ? kTabHeightLarge : kTabHeightSmall;
-    {
-        std::lock_guard lock(m_mutex);
-        if (ImgTabStock && IsSelected == selected && ImgTabStock->Height() == t) return ImgTabStock;
-    }
-    if (!GetIcon()) UpdateIconImg();
-    PicturePtr tab = ComposeTab(selected, t, Name(), GetInfoString(), GetIcon());
-    if (!tab) return nullptr;
-
-    std::lock_guard lock(m_mutex);
-    IsSelected = selected;
-    ImgTabStock = tab;
-    return tab;
-}
-
-PicturePtr PVTItem::ComposeTab(bool selected, int32_t t, const QString& name, const QString& info, const PicturePtr& icon) {
-    PicturePtr tab = MPicMng::NewMPicture(kTabWidth, t, 32);
-    if (!tab) tab = ::Picture::New(kTabWidth, t);
-    if (!tab) return nullptr;
-    ::Graphics& g = tab->Graphics();
-    if (const PicturePtr back = selected ? ProjectPictures::PVTPicTabSelected() : ProjectPictures::PVTPicTabNormal())
-        g.DrawPicture(*back, 0, 0);
-
-    if (icon) g.DrawPicture(*icon, 21, 2, t - 4, t - 4, 0, 0, kIconSide, kIconSide);
-
-    g.SetForeColor(RGB(40, 40, 40));
-    g.SetTextSize(10);
-    g.SetBold(false);
-    const QString text = 2 * g.TextHeight() + 4 < t ? name + QLatin1Char('\r') + info : name;
-    g.DrawString(text, t + 20, g.TextAscent() + 3);
-    g.SetTextSize(12);
-    g.SetBold(true);
-    g.DrawString(QStringLiteral("×"), 6, g.TextAscent() + 2);
-
-    // The mask last: it gives the tab its shape, whatever was drawn over the corners.
-    if (const PicturePtr mask = ProjectPictures::PVTPicTabMask()) tab->ApplyMask(*mask);
-    return tab;
-}
+// ---- The tab ----
 
 void PVTItem::UpdateTabImg() {
     if (!MainThread::IsMainThread()) {
@@ -691,11 +591,8 @@ void PVTItem::UpdateTabImg() {
         });
         return;
     }
-    {
-        std::lock_guard lock(m_mutex);
-        ImgTabStock.reset();
-        IconImg.reset();
-    }
+    m_iconRevision.fetch_add(1);
+    m_tabRevision.fetch_add(1);
     try {
         if (PVTStrip* strip = Panel()) {
             strip->Redraw();

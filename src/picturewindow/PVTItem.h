@@ -1,14 +1,15 @@
 #pragma once
 // One picture opened in the picture windows: one tab of a window's tab strip. It holds the
 // picture's file, its undo history (StackablePicture), the view state the window gives back to
-// its picture view, the drawn tab and icon, the edited flag and a short information text, and a
-// task queue of its own in which its edit and save chains run one after another.
+// its picture view, the edited flag and a short information text, and a task queue of its own in
+// which its edit and save chains run one after another. Its tab is drawn by the strip's tab drawer
+// (PVTTabDrawer), which the item tells when what the tab shows changed (TabRevision).
 //
 // Ownership: made with std::make_shared (PostPicEditTask and the saves hand the item to their
 // tasks, which hold it until they have run). The registry (PVTDB) holds every open item; a strip
 // is only referred to (PVTStrip.h: a strip releases its items before it goes).
-// Threads: the main thread makes items (or the opening task's worker), draws and hit-tests tabs,
-// posts edits and saves and calls ReleaseImg. Workers of the item's queue call Picture,
+// Threads: the main thread makes items (or the opening task's worker), posts edits and saves and
+// calls ReleaseImg. Workers of the item's queue call Picture,
 // PictureStack, IsEditted / MarkEditedByChain and read the file; those parts are guarded.
 // Picture never decodes the file on the main thread: there it starts a load on the item's queue
 // and answers nullptr; the item redraws its strip when the picture is there. A worker's call waits
@@ -48,11 +49,6 @@ using PVTItemPtr = std::shared_ptr<PVTItem>;
 
 class PVTItem : public std::enable_shared_from_this<PVTItem> {
 public:
-    // Tab width and the two tab heights (PVTPref::TabSize 0 and 1).
-    static constexpr int32_t kTabWidth = 150;
-    static constexpr int32_t kTabHeightLarge = 36;
-    static constexpr int32_t kTabHeightSmall = 20;
-
     // Where the item's picture is. One value, guarded by the item's mutex; the transitions:
     //   Empty     -> Full       made from a picture, or from a file that gave one
     //   Reduced   -> Loading    the full picture is asked for (MakeWithReduced asks at once)
@@ -76,7 +72,7 @@ public:
 
     // Builds the item from the picture, else from the file (read here, on the calling thread).
     // Without either, or when the file gives no picture, the item stays uninitialised
-    // (IsItemInitted false, no stack, no icon) and never reads the file later.
+    // (IsItemInitted false, no stack) and never reads the file later.
     PVTItem(const FolderItem& file, const PicturePtr& picture);
     // Main thread. An item of the file showing the reduced picture (status Ok, else nullptr),
     // initted, with the full decode started at once on its queue. The full picture becomes its
@@ -152,27 +148,21 @@ public:
     // The Mac type of the file as the format table gave it at construction.
     QString ImgFileType() const { return m_macType; }
 
-    // ---- The tab (main thread).
-    // The tab picture, kTabWidth wide and 36 or 20 high by PVTPref::TabSize: background and mask
-    // from the project pictures, the icon, the name (and the information line when two lines
-    // fit), the close box. Cached until the selection state, the height or the texts change.
-    PicturePtr Draw(bool selected);
-    // A tab picture of height t (kTabWidth wide) from its parts: the background and mask of the
-    // project pictures, the icon when given, the name (and `info` on a second line when two lines
-    // fit), the close box. Null when no picture can be had. Any thread (it draws into a
-    // picture of its own).
-    static PicturePtr ComposeTab(bool selected, int32_t t, const QString& name, const QString& info, const PicturePtr& icon);
-    // Drops the cached tab and icon, redraws the strip and sets its window's title to
-    // Name "@" ItemInfo. Failures are logged (sender "PVTItem", "Redraw").
+    // ---- The tab.
+    // What the tab shows changed (its picture, name or progress): the tab and its icon are drawn
+    // again at the next draw (TabRevision, IconRevision move), the strip redraws and, when the
+    // item is the shown tab, its window's title becomes Name "@" ItemInfo. Any thread (another
+    // thread's call is posted to the main thread). Failures are logged (sender "PVTItem",
+    // "Redraw").
     void UpdateTabImg();
-    // The cached 32 x 32 icon; null until made.
-    PicturePtr GetIcon() const;
+    // Counts changes of what the tab shows: a new information text, and UpdateTabImg. Any thread.
+    uint64_t TabRevision() const { return m_tabRevision.load(); }
+    // Counts UpdateTabImg: the picture the tab's icon shows may have changed. Any thread.
+    uint64_t IconRevision() const { return m_iconRevision.load(); }
     // The file's display name, with "*" while edited; "名称未設定" without a file.
     QString Name() const;
-    // Hit test in tab coordinates: 1 close box, 2 icon, 0 elsewhere.
-    static int32_t GetAriaAtPoint(int32_t x, int32_t y);
     // Hands the item and the point in the tab to the tab drag window (through the installed
-    // seam; nothing without one).
+    // seam; nothing without one). Main thread.
     void ShowIconWindow(int32_t x, int32_t y);
 
     // ---- Edited flag and information text (any thread).
@@ -184,7 +174,7 @@ public:
     // already counted.
     void MarkEditedByChain();
     QString ItemInfo() const;
-    // A different text drops the cached tab picture.
+    // A different text moves TabRevision.
     void SetItemInfo(const QString& info);
 
     // ---- Edits and saves (main thread).
@@ -219,8 +209,6 @@ public:
     static IconWindowHook SetIconWindowHook(IconWindowHook hook);
 
 protected:
-    QString GetInfoString() const { return ItemInfo(); }
-    void UpdateIconImg();
     // Reads the file as a picture (by PVTPref::ShouldUseDefaultOpenAsPicture); nullptr when it
     // gives none.
     static PicturePtr OpenPicture(const ::FolderItem& file);
@@ -267,9 +255,6 @@ private:
     // new stack's key, so that a chain posted later cannot take the stack before it.
     std::vector<std::weak_ptr<TSetImgToPVTItem>> m_keylessPutBacks;
 
-    PicturePtr IconImg;
-    PicturePtr ImgTabStock;
-    bool IsSelected = false;
     std::shared_ptr<TaskMng> TM;
     // The file's two-stage picture; null without a file. A file taken by SavePictureAs gets a
     // new source; the old ones stay until the item ends, so a worker's pointer stays good while
@@ -281,4 +266,6 @@ private:
     QString m_macType;
     std::atomic<bool> m_isEditted{false};
     std::atomic<uint64_t> m_editGeneration{0};
+    std::atomic<uint64_t> m_tabRevision{0};
+    std::atomic<uint64_t> m_iconRevision{0};
 };
