@@ -20,6 +20,7 @@
 #include "picedit/PicEditTask.h"
 #include "picedit/TCopyPicture.h"
 #include "picedit/GraphicsExporter.h"
+#include "picedit/PicEditSave.h"
 #include "picedit/TSavePicture.h"
 #include "picturewindow/PVTItemRelease.h"
 #include "picturewindow/PVTPref.h"
@@ -491,38 +492,22 @@ void PVTItem::PostPicEditTask(const std::shared_ptr<PicEditTask>& step) {
 
 bool PVTItem::SavePicture(const GraphicsExporterPtr& exporter) {
     const ::FolderItem file = FolderItem();
-    QString explanation;
-    if (file.IsNull() || !file.Exists()) {
-        explanation = QStringLiteral("このファイルは見つからないため上書きする事ができません。\r"
-                                     "「別名で保存」を使って他の場所に保存して下さい。");
-    } else if (file.Locked() || !file.IsWriteable()) {
-        explanation = QStringLiteral("このファイルはロックされているか書き込みに必要な権限がないため上書きする事ができません。\r"
-                                     "「別名で保存」を使って他の場所に保存して下さい。");
-    }
-    if (!explanation.isEmpty()) {
-        ModMessage::Msg_ShowMessage(QStringLiteral("上書き保存ができません"), explanation, QStringLiteral("OK"),
-                                    QString(), 3);
+    const PicEditSave::Refusal refusal = PicEditSave::CheckOverwrite(file);
+    if (refusal != PicEditSave::Refusal::None) {
+        ModMessage::Msg_ShowMessage(PicEditSave::RefusalTitle(), PicEditSave::RefusalText(refusal),
+                                    QStringLiteral("OK"), QString(), 3);
         return false;
     }
     // Without an exporter the file's own type chooses one.
-    GraphicsExporterPtr chosen = exporter;
-    if (!chosen) {
-        QString type = FileTypeMng::GetImgFileMacType(file);
-        if (type.isEmpty()) type = m_macType;
-        chosen = GraphicsExporter::GetQTGraphicsExporter(type);
-    }
-    postSave(file, chosen, false);
+    postSave(file, exporter ? exporter : PicEditSave::ExporterFor(file, m_macType), false);
     return true;
 }
 
 void PVTItem::SavePictureAs(const ::FolderItem& file) {
-    QString type = FileTypeMng::GetImgFileMacType(file);
-    if (type.isEmpty()) type = m_macType;
+    const QString type = PicEditSave::TypeFor(file, m_macType);
     const GraphicsExporterPtr exporter = GraphicsExporter::GetQTGraphicsExporter(type);
     if (!exporter) {
-        ModMessage::Msg_ShowMessage(QStringLiteral("画像を保存できません"),
-                                    type + QStringLiteral("形式の画像ファイルを生成する事ができません。\r"
-                                                          "「書き出し」を利用して他の形式で保存してみて下さい。"),
+        ModMessage::Msg_ShowMessage(PicEditSave::CannotSaveTitle(), PicEditSave::NoExporterText(type),
                                     QStringLiteral("OK"), QString(), 3);
         return;
     }
@@ -533,15 +518,16 @@ void PVTItem::postSave(const ::FolderItem& destination, const GraphicsExporterPt
     const PVTItemPtr self = shared_from_this();
     const uint64_t generation = EditGeneration();
     std::weak_ptr<PVTItem> weak = self;
-    auto save = std::make_shared<TSavePicture>(nullptr, destination, exporter);
+    const PicEditSave::SaveSteps steps =
+        PicEditSave::MakeSaveSteps(std::make_shared<TGetImgFromPVTItem>(self), nullptr, destination, exporter);
     // The saver may give the file the extension of its type: the item takes what was written.
-    auto group = std::make_shared<PVTSaveGroup>([weak, save, destination, takeFile, generation](int32_t code) {
-        const ::FolderItem written = save->SavedFile();
-        if (const PVTItemPtr item = weak.lock())
-            item->saveEnded(code, written.IsNull() ? destination : written, takeFile, generation);
-    });
-    group->AddTaskToGroup(std::make_shared<TGetImgFromPVTItem>(self));
-    group->AddTaskToGroup(save);
+    auto group = std::make_shared<PVTSaveGroup>(
+        [weak, save = steps.save, destination, takeFile, generation](int32_t code) {
+            const ::FolderItem written = save->SavedFile();
+            if (const PVTItemPtr item = weak.lock())
+                item->saveEnded(code, written.IsNull() ? destination : written, takeFile, generation);
+        });
+    for (const TaskPtr& step : steps.steps) group->AddTaskToGroup(step);
     Post(group);
 }
 
@@ -565,20 +551,8 @@ void PVTItem::saveEnded(int32_t code, const ::FolderItem& destination, bool take
     ErrMng::LogError(kItemSender, QStringLiteral("保存できませんでした:File=") + destination.NativePath() +
                                   QStringLiteral(",ErrCode=") + QString::number(code));
     if (code == Task::ErrCanceledByUser || code == Task::ErrCanceledByRequest) return;
-    ModMessage::Msg_ShowMessage(QStringLiteral("画像を保存できません"),
-                                QStringLiteral("「") + destination.DisplayName() +
-                                    QStringLiteral("」を保存できませんでした。") + CodeText(code),
+    ModMessage::Msg_ShowMessage(PicEditSave::CannotSaveTitle(), PicEditSave::FailureText(destination, code),
                                 QStringLiteral("OK"), QString(), 3);
-}
-
-QString PVTItem::CodeText(int32_t code) {
-    switch (code) {
-    case Task::ErrNoDrawablePicture: return QStringLiteral("保存する画像がありません。");
-    case Task::ErrDestinationLocked: return QStringLiteral("保存先がロックされています。");
-    case Task::ErrFileMissing: return QStringLiteral("保存先が見つかりません。");
-    case Task::ErrDestinationNotWritable: return QStringLiteral("保存先に書き込めません。");
-    default: return QStringLiteral("（エラーコード：") + QString::number(code) + QStringLiteral("）");
-    }
 }
 
 // ---- The tab ----

@@ -182,6 +182,7 @@ public:
     // named Name + " を編集" on the item's queue and marks the item edited. Nothing for null or
     // for an item without a stack.
     void PostPicEditTask(const std::shared_ptr<PicEditTask>& step);
+    // Saves go through picedit's save road (PicEditSave): its checks, texts and steps.
     // Posts the overwrite save (exporter null: chosen by the file's type). False, with a message
     // and nothing posted, when there is no file or it is missing, locked or not writable. The
     // edited mark clears when the save ends without error and nothing was edited meanwhile; a
@@ -230,7 +231,6 @@ private:
     void keepViewReduced(const PicturePtr& picture);
     void postSave(const ::FolderItem& destination, const GraphicsExporterPtr& exporter, bool takeFile);
     void saveEnded(int32_t code, const ::FolderItem& destination, bool takeFile, uint64_t generation);
-    static QString CodeText(int32_t code);
 
     mutable std::mutex m_mutex;  // guards every field up to TM; never held while calling out
     StackablePicturePtr Img;
