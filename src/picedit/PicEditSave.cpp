@@ -1,5 +1,7 @@
 #include "picedit/PicEditSave.h"
 
+#include <QImageReader>
+
 #include "model/FileTypeMng.h"
 #include "picedit/TOpenImage.h"
 #include "picedit/TSavePicture.h"
@@ -67,6 +69,40 @@ SaveSteps MakeSaveSteps(const TaskPtr& source, const TaskPtr& edit, const Folder
 
 SaveSteps MakeFileSaveSteps(const FolderItem& file, const TaskPtr& edit, const GraphicsExporterPtr& exporter) {
     return MakeSaveSteps(std::make_shared<TOpenImage>(file), edit, file, exporter);
+}
+
+bool SamePicture(const Picture& a, const Picture& b) {
+    if (a.IsNull() || b.IsNull()) return false;
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    if (a.HasMask() != b.HasMask()) return false;
+    if (a.HasMask()) {
+        // Transparent parts too: the same alpha and colour everywhere.
+        return a.ToQImageWithAlpha().convertToFormat(QImage::Format_ARGB32) ==
+               b.ToQImageWithAlpha().convertToFormat(QImage::Format_ARGB32);
+    }
+    // Opaque pictures: the colour of every pixel (the alpha byte is never written).
+    const auto rgb = [](const QImage& image) {
+        return image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32
+                   ? image
+                   : image.convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage left = rgb(a.Image());
+    const QImage right = rgb(b.Image());
+    for (int y = 0; y < left.height(); ++y) {
+        const QRgb* l = reinterpret_cast<const QRgb*>(left.constScanLine(y));
+        const QRgb* r = reinterpret_cast<const QRgb*>(right.constScanLine(y));
+        for (int x = 0; x < left.width(); ++x)
+            if ((l[x] ^ r[x]) & 0x00FFFFFFu) return false;
+    }
+    return true;
+}
+
+bool FileHoldsPicture(const FolderItem& file, const Picture& picture, const QByteArray& writerFormat) {
+    if (file.IsNull() || picture.IsNull() || writerFormat.isEmpty() || !file.Exists() || file.Directory()) return false;
+    // Another format in the file: writing changes what the file is.
+    if (QImageReader::imageFormat(file.NativePath()) != writerFormat) return false;
+    const PicturePtr held = TOpenImage::OpenPicture(file);
+    return held && SamePicture(*held, picture);
 }
 
 }  // namespace PicEditSave

@@ -5,7 +5,13 @@
 // and their texts, the exporter for a file's type, the steps of a save (the picture's source, an
 // edit when there is one, then TSavePicture) and the text of a failed save.
 //
-// Threads: the checks, texts and makers on the main thread (they read the file system).
+// A save never rewrites a file whose picture would not change: the save step (TSavePicture) and
+// the stand-in exporter's own SavePicture first ask FileHoldsPicture, and leave such a file as it
+// is (bytes, modification time, attributes), log it and count the save as done.
+//
+// Threads: the checks, texts and makers on the main thread (they read the file system);
+// FileHoldsPicture and SamePicture on any thread (the save step asks on its worker).
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -13,6 +19,7 @@
 #include <vector>
 
 #include "framework/FolderItem.h"
+#include "framework/Picture.h"
 #include "picedit/GraphicsExporter.h"
 #include "tasks/Task.h"
 
@@ -56,5 +63,14 @@ SaveSteps MakeSaveSteps(const TaskPtr& source, const TaskPtr& edit, const Folder
 // The same with the file itself as the source (TOpenImage) and the destination: the steps of one
 // file of a folder window's conversion or batch edit.
 SaveSteps MakeFileSaveSteps(const FolderItem& file, const TaskPtr& edit, const GraphicsExporterPtr& exporter);
+
+// Whether the file already holds the picture, so that writing it would change nothing but the
+// encoding: the file is of the writer's format (by its contents; "jpeg", "png"...) and its
+// picture, read upright by the road every edit reads files by (TOpenImage::OpenPicture), has the
+// picture's size, pixels and transparency. False when it cannot be read. Any thread.
+bool FileHoldsPicture(const FolderItem& file, const Picture& picture, const QByteArray& writerFormat);
+// The pixel comparison of FileHoldsPicture: size, colour of every pixel, and the mask (none on
+// both, or the same alpha everywhere).
+bool SamePicture(const Picture& a, const Picture& b);
 
 }  // namespace PicEditSave

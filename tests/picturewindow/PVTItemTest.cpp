@@ -12,10 +12,10 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <vector>
 
 #include "controls/ImgViewerStatus.h"
-#include "framework/Graphics.h"
 #include "model/ProjectPictures.h"
 #include "picedit/PicEditTask.h"
 #include "picturewindow/PVTDB.h"
@@ -23,6 +23,8 @@
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/PVTStrip.h"
 #include "picturewindow/PVTTabDrawer.h"
+#include "picturewindow/PVT_TOpenImgOnDef.h"
+#include "support/ExifJpeg.h"
 #include "support/MessageRecorder.h"
 #include "support/Sandbox.h"
 #include "tasks/CPicMng.h"
@@ -294,6 +296,84 @@ TEST_F(PVTItemTest, SaveAsTakesTheNewFileOnlyAfterSuccess) {
     EXPECT_EQ(item->Name(), QStringLiteral("copy.png"));
     EXPECT_TRUE(QFile::exists(box.Path("copy.png")));
     EXPECT_TRUE(messages.Requests().empty());
+}
+
+// An overwrite save through picedit's save road writes the file only when the picture differs
+// from what the file holds: an unedited picture (opened whole or in two stages, turned upright
+// by its Exif) or an edit undone leaves the photo byte for byte, Exif and time included, and the
+// save counts as done (the mark clears); a real edit is written.
+TEST_F(PVTItemTest, AnOverwriteOfAnUnchangedPictureLeavesThePhotoAsItWas) {
+    QImage photo(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) photo.setPixel(x, y, x < 32 ? qRgb(220, 40, 40) : qRgb(40, 40, 220));
+    const QByteArray original = exifjpeg::Jpeg(photo, "TavraCam", 6);
+    constexpr int64_t kOldNs = 1'000'000'000LL * 1'000'000'000LL;
+    const auto modifiedNs = [this](const QString& name) {
+        struct stat st {};
+        EXPECT_EQ(::stat(box.PathBytes(name).constData(), &st), 0);
+        return int64_t(st.st_mtim.tv_sec) * 1'000'000'000LL + st.st_mtim.tv_nsec;
+    };
+    const auto edit = [](const PVTItemPtr& item) {
+        item->PictureStack()->Save();
+        item->PictureStack()->ChangePicture(MakePicture(48, 64, QColor(0, 200, 0)));
+        item->SetIsEditted(true);
+    };
+    struct Case {
+        const char* name;
+        std::function<PVTItemPtr(const FolderItem& file)> open;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"whole.jpg", [](const FolderItem& file) { return std::make_shared<PVTItem>(file, nullptr); }, false},
+        {"stages.jpg",
+         [](const FolderItem& file) {
+             const PVTItemPtr item =
+                 PVTItem::MakeWithReduced(file, PVT_TOpenImgOnDef::DecodeReduced(file, QSize(720, 580)));
+             Drain(item);  // the full picture is in: the stack is the source's decode
+             return item;
+         },
+         false},
+        {"undone.jpg",
+         [&](const FolderItem& file) {
+             const auto item = std::make_shared<PVTItem>(file, nullptr);
+             edit(item);
+             item->PictureStack()->Undo();
+             return item;
+         },
+         false},
+        {"edited.jpg",
+         [&](const FolderItem& file) {
+             const auto item = std::make_shared<PVTItem>(file, nullptr);
+             edit(item);
+             return item;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const FolderItem file = box.MakeFile(name, original, kOldNs);
+        const PVTItemPtr item = c.open(file);
+        ASSERT_TRUE(item && item->PictureStack());
+        EXPECT_EQ(item->PictureStack()->Picture()->Width(), 48) << "upright";
+        item->SetIsEditted(true);  // asked to save, as "保存" on closing an edited tab asks
+        messages.asked.clear();
+        ASSERT_TRUE(item->SavePicture(nullptr));
+        Drain(item);
+        EXPECT_FALSE(item->IsEditted());
+        EXPECT_TRUE(messages.Requests().empty());
+        EXPECT_EQ(item->FolderItem().NativePath(), file.NativePath());
+        if (c.written) {
+            EXPECT_NE(box.Read(name), original);
+            EXPECT_NE(modifiedNs(name), kOldNs);
+            const QImage written(box.Path(name));
+            EXPECT_EQ(written.size(), QSize(48, 64));
+            EXPECT_GT(written.pixelColor(24, 32).green(), 150);
+        } else {
+            EXPECT_EQ(box.Read(name), original) << "byte for byte, Exif included";
+            EXPECT_EQ(modifiedNs(name), kOldNs);
+        }
+    }
 }
 
 // ---- Threads: chains on the item's worker while the main thread undoes, redoes, draws its
