@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "AppTestSupport.h"
+#include "support/RenameSheetRecorder.h"
 #include "commands/DevToolsService.h"
 #include "commands/FeedbackService.h"
 #include "commands/ItemOpeningService.h"
@@ -135,7 +136,6 @@ protected:
     void TearDown() override {
         ViewerSandbox::CloseAll();
         WindowOrder::ResetForTesting();
-        ViewerOFIFiles::SetRenameEditor(nullptr);
     }
     // Start-up finished with nothing to start.
     void Started() {
@@ -210,7 +210,7 @@ TEST_F(AppViewersTest, NewPickupTakesTheNextFreeNameAndAsksForItsName) {
     TavraPickUpFolder::ForFile(pickups.Child(QStringLiteral("新規ピックアップ.pickup")));
     QString header;
     QString edited;
-    ViewerOFIFiles::SetRenameEditor([&](QWidget*, const TavraFilePtr& file, const QString& text) {
+    RenameSheetRecorder sheet([&](QWidget*, const TavraFilePtr& file, const QString& text) {
         header = text;
         edited = file->GetFolderItem().Name();
     });

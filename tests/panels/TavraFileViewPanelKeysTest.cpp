@@ -4,6 +4,7 @@
 // Ctrl-arrows through the history and the folder tree, Backspace back or (Ctrl) to the Trash,
 // the space bar's preview, and every other key consumed without effect.
 #include "panels/TavraFileViewPanel.h"
+#include "support/RenameSheetRecorder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,7 +41,7 @@ protected:
         grid.SetViewerSelfInterface(viewer);
         grid.resize(500, 400);
         Follow();
-        ViewerOFIFiles::SetRenameEditor([this](QWidget* parent, const TavraFilePtr& file, const QString& header) {
+        sheet.Set([this](QWidget* parent, const TavraFilePtr& file, const QString& header) {
             renames.push_back(KeysRenameRequest{parent, file, header});
         });
         grid.show();
@@ -49,7 +50,6 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&grid));
     }
     ~TavraFileViewPanelKeysTest() override {
-        ViewerOFIFiles::SetRenameEditor({});
         QuickLookService::Current()->Hide();
     }
 
@@ -80,6 +80,7 @@ protected:
     RecordingViewerWindow* window = nullptr;
     TavraFileViewPanel grid;
     std::vector<KeysRenameRequest> renames;
+    RenameSheetRecorder sheet;
 };
 
 TEST_F(TavraFileViewPanelKeysTest, ArrowsMoveByOneOrARowWithinTheFolder) {

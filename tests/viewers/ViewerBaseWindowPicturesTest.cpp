@@ -339,7 +339,9 @@ TEST_F(ViewerBaseWindowPicturesTest, CommandsWhoseStepsAreNotBuiltLeaveEverySele
     KeptPosts posts(true);
     for (const auto& [name, run] : commands) {
         SCOPED_TRACE(name);
-        if (std::string(name) != "MPicLastAction") EXPECT_FALSE(PicEditCommands::IsOffered(QString::fromLatin1(name)));
+        if (std::string(name) != "MPicLastAction") {
+            EXPECT_FALSE(PicEditCommands::IsOffered(QString::fromLatin1(name)));
+        }
         EXPECT_FALSE(run(*window)) << "nothing to post: not handled";
     }
     for (const auto& [name, handler] : coreImage) {
