@@ -1,8 +1,9 @@
 #pragma once
 // One accessor per named item of the application's menu bar, named exactly like the item: each
 // call looks the item up by name (and index, for the item arrays) in the application's bar and
-// returns it as the item's class. Nothing is cached: an accessor returns what the bar holds at
-// that moment, members added at run time included.
+// returns it as the item's class, as the bar holds it at that moment (members added at run time
+// included). An item found once is answered again without a walk of the bar while it is alive,
+// keeps its name and still hangs in that bar.
 //
 // When no bar is installed yet, an accessor installs the program's bar (Menu::Install), so code
 // and tests running without the application find the items. An item the bar does not hold (an

@@ -1,5 +1,5 @@
 #pragma once
-// Item classes of the menu bar that live with the viewers: `MIAutoHidden` (an item that hides
+// Item classes of the menu bar: `MIAutoHidden` (an item that hides
 // itself in every enabling pass, so that only a front window that shows it again in the same pass
 // makes it seen), `MIThemeItem` (the "ViewTheme" row: an item whose submenu is the theme menu
 // MITheme) and the registration of every class the bar's table names (FileMenuItem,

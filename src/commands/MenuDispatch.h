@@ -1,7 +1,6 @@
 #pragma once
-// Where a chosen menu item goes until the application shell routes its menu bar: first to the
-// control with the key focus and the controls that hold it (up to its window, windows excluded),
-// then to the active window, then to the application's own handlers, each in turn until one
+// Where a chosen menu item goes: first to the control with the key focus and the controls that
+// hold it (up to its window, windows excluded), then to the active window, then to the application's own handlers, each in turn until one
 // answers true. Owners are widgets deriving from MenuHandlerOwner.
 //
 // Threads: main thread only. Failures: a handler's exception reaches the caller.

@@ -1,9 +1,9 @@
 #pragma once
-// The registry of one service interface: the windows call a subsystem above them through an
-// abstract class derived from Service<Interface>, whose implementation the application installs
-// once at start-up (its module table). Until one is installed, Current() answers the interface
-// itself, whose methods are the plain defaults: they show nothing and log that the subsystem is
-// not built.
+// The registry of one service interface: the windows call a subsystem above them through a class
+// derived from Service<Interface> whose virtual methods the subsystem overrides; the application
+// installs the implementation once at start-up (its module table). Until one is installed,
+// Current() answers an object of the interface class itself, whose methods are the plain
+// defaults: they show nothing and log that the subsystem is not built.
 //
 // Ownership: the registry holds the installed implementation; callers keep the answer of
 // Current() only for the duration of a call. Threads: Current and Install may be called from any

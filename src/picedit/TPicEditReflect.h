@@ -1,5 +1,5 @@
 #pragma once
-// Stand-in for the reflection step: ParamH reverses the rows (upside down), ParamV the columns
+// The reflection step: ParamH reverses the rows (upside down), ParamV the columns
 // (left to right); both do both. It answers a new picture (and mask) and leaves its input as it
 // was, so it is NOTAttachParam: the chain puts no copy before it. Asks for no settings (answers
 // OK). Archived as "Class:TPicEditReflect" with its two parameters and name, so copies

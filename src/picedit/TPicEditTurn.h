@@ -1,5 +1,5 @@
 #pragma once
-// Stand-in for the quarter-turn step of the picture editing subsystem: ParamDirection 0 turns
+// The quarter-turn step: ParamDirection 0 turns
 // clockwise, 1 counter-clockwise. It answers a new picture and leaves its input as it was
 // (NOTAttachParam); asks for no settings (answers OK). Archived as "Class:TPicEditTurn" with its
 // direction and name, so copies (Task::Copy) turn the same way once RegisterArchiveClass ran.
