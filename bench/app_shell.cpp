@@ -1,8 +1,8 @@
 // The application shell's speed, offscreen, in folders made once in
 // $TMPDIR/tavra-bench-app-shell-v1 (a marker file beside each tells a finished one): a home folder
 // and 20 folders of 30 small JPEG files, and 200 folders for the favourites.
-// Usage: bench_app_shell [corpus folder] [launch|handover|menu] (an empty first argument keeps the
-// default place). Run it pinned (taskset -c 2-7), note the machine's load. Prints the figures
+// Usage: bench_app_shell [corpus folder] [launch|frame|handover|menu] (an empty first argument keeps
+// the default place). Run it pinned (taskset -c 2-7), note the machine's load. Prints the figures
 // against each target and exits with 2 when one is missed.
 //
 // launch:   this program started anew as a child process that does what the program's main does
@@ -14,6 +14,12 @@
 //           process's start; the split (to main, the Qt application, App::Create, the start
 //           table and its steps over 2 ms, to the paint) and the process's CPU time at the paint
 //           (less sensitive to the machine's load than the wall time) are printed beside it.
+// frame:    the start to the first painted frame (the end of the event that painted it) of the
+//           folder window, a child as in launch on empty settings, against a bare Qt window of the
+//           same size (a QWidget in a plain QApplication) started the same way, as a child of this
+//           program, runs of the two alternating. Cold: the first run of each in a fresh settings
+//           and cache folder; warm: the median of the later runs. Target <= 1.3 x the bare window,
+//           cold and warm.
 // handover: a picture handed to this process, started as the program starts, by a second launch:
 //           the single-instance claim of a launch on a thread of its own (the socket's round trip),
 //           and the built `tavra` program run as that second launch (its whole start). Measured to
@@ -157,6 +163,35 @@ protected:
     }
 };
 
+// The Qt application of a child, noting the end of the outermost event in which each window
+// was first painted: its first frame.
+template <class Base>
+class FramedApplication : public Base {
+public:
+    using Base::Base;
+    std::map<const QWidget*, double> frameAt;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (depth > 0 && event->type() == QEvent::Paint && receiver->isWidgetType()) {
+            const QWidget* top = static_cast<QWidget*>(receiver)->window();
+            if (!frameAt.count(top)) painting.push_back(top);
+        }
+        ++depth;
+        const bool result = Base::notify(receiver, event);
+        --depth;
+        if (depth == 0 && !painting.empty()) {
+            const double end = BenchNowMs();
+            for (const QWidget* top : painting) frameAt.emplace(top, end);
+            painting.clear();
+        }
+        return result;
+    }
+
+private:
+    int depth = 0;
+    std::vector<const QWidget*> painting;
+};
+
 bool RunUntil(const std::function<bool()>& done, int limitMs) {
     const double end = BenchNowMs() + limitMs;
     while (!done()) {
@@ -173,6 +208,25 @@ QWidget* FrontFolderWindow() {
     return nullptr;
 }
 
+// ---- The bare child: a plain Qt application and an empty window of the size the parent gives.
+
+int BareChild(int argc, char** argv, double atMain) {
+    FramedApplication<QApplication> qtApp(argc, argv);
+    const double qtMade = BenchNowMs();
+    const QList<QByteArray> size = qgetenv("TAVRA_BENCH_SIZE").split('x');
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("bare"));
+    window.resize(size.size() == 2 ? size[0].toInt() : 720, size.size() == 2 ? size[1].toInt() : 580);
+    window.show();
+    if (!RunUntil([&] { return qtApp.frameAt.count(&window) > 0; }, 20000)) {
+        std::fprintf(stderr, "the bare window did not paint\n");
+        return 1;
+    }
+    std::printf("BARE %.3f %.3f %.3f %.3f\n", atMain, qtMade, qtApp.frameAt[&window], CpuMs(CLOCK_PROCESS_CPUTIME_ID));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 // ---- The child: what the program's main does, timed.
 
 // The child's mode ("launch", or "save": ten windows saved) and the corpus come in the environment,
@@ -180,7 +234,8 @@ QWidget* FrontFolderWindow() {
 int Child(int argc, char** argv) {
     const QByteArray mode = qgetenv("TAVRA_BENCH_CHILD");
     const double atMain = BenchNowMs();
-    AppQApplication qtApp(argc, argv);
+    if (mode == "bare") return BareChild(argc, argv, atMain);
+    FramedApplication<AppQApplication> qtApp(argc, argv);
     const double qtMade = BenchNowMs();
     const CommandLineDocuments line = CommandLineDocuments::FromProcess(argc, argv);
     SingleInstance instance;
@@ -227,6 +282,8 @@ int Child(int argc, char** argv) {
         return 1;
     }
     const double frontPainted = paints.at[front];
+    RunUntil([&] { return qtApp.frameAt.count(front) > 0; }, 10000);
+    const double frontFrame = qtApp.frameAt.count(front) ? qtApp.frameAt[front] : 0;
     const double cpuAtPaint = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
     const int windows = FolderViewerMng::ViewerMng_CountViewer();
     RunUntil([&] { return int(paints.at.size()) >= windows; }, 10000);
@@ -241,6 +298,7 @@ int Child(int argc, char** argv) {
         app->SaveTavra();
         std::printf("SAVED %d\n", FolderViewerMng::ViewerMng_CountViewer());
     } else {
+        std::printf("FRAME %.3f %d %d\n", frontFrame, front->width(), front->height());
         for (const auto& [name, ms] : *rowTimes) std::printf("ROW %s %.3f\n", qPrintable(name), ms);
         std::printf("LAUNCH %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %d %.3f\n", atMain, qtMade, claimed, created, opened,
                     openEnd, frontPainted, allPainted, windows, cpuAtPaint);
@@ -258,11 +316,16 @@ struct LaunchFigures {
     int windows;
     double cpu;  // the child's CPU time (every thread) at the paint
     std::vector<std::pair<QString, double>> rows;  // the start steps, in order
+    double frame = 0;  // the spawn to the end of the front window's first frame
+    QSize size;        // the front window's
 };
 
-std::optional<LaunchFigures> RunChild(const QString& root, const QString& run, const char* mode) {
+std::optional<LaunchFigures> RunChild(const QString& root, const QString& run, const char* mode,
+                                      const QSize& bareSize = QSize()) {
     QProcess child;
     QProcessEnvironment env = RunEnvironment(root, run);
+    if (bareSize.isValid())
+        env.insert(QStringLiteral("TAVRA_BENCH_SIZE"), QStringLiteral("%1x%2").arg(bareSize.width()).arg(bareSize.height()));
     env.insert(QStringLiteral("TAVRA_BENCH_CHILD"), QString::fromLatin1(mode));
     env.insert(QStringLiteral("TAVRA_BENCH_ROOT"), root);
     child.setProcessEnvironment(env);
@@ -275,6 +338,25 @@ std::optional<LaunchFigures> RunChild(const QString& root, const QString& run, c
         return std::nullopt;
     }
     QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    if (QByteArray(mode) == "bare") {
+        const QList<QByteArray> f = lines.isEmpty() ? QList<QByteArray>() : lines.back().split(' ');
+        if (f.size() != 5 || f[0] != "BARE") return std::nullopt;
+        LaunchFigures bare{};
+        bare.toMain = f[1].toDouble() - spawned;
+        bare.qtApp = f[2].toDouble() - f[1].toDouble();
+        bare.frame = f[3].toDouble() - spawned;
+        bare.cpu = f[4].toDouble();
+        return bare;
+    }
+    double frame = 0;
+    QSize size;
+    if (!lines.isEmpty() && lines.front().startsWith("FRAME ")) {
+        const QList<QByteArray> f = lines.takeFirst().split(' ');
+        if (f.size() == 4) {
+            frame = f[1].toDouble() - spawned;
+            size = QSize(f[2].toInt(), f[3].toInt());
+        }
+    }
     std::vector<std::pair<QString, double>> rows;
     while (lines.size() > 1 && lines.front().startsWith("ROW ")) {
         const QList<QByteArray> row = lines.takeFirst().split(' ');
@@ -289,8 +371,9 @@ std::optional<LaunchFigures> RunChild(const QString& root, const QString& run, c
     if (fields.size() != 11 || fields[0] != "LAUNCH") return std::nullopt;
     std::vector<double> t;
     for (int i = 1; i <= 8; ++i) t.push_back(fields[i].toDouble());
-    return LaunchFigures{t[6] - spawned, t[0] - spawned, t[1] - t[0], t[2] - t[1], t[3] - t[2],
-                         t[4] - t[3],    t[5] - t[4],     t[6] - t[5], t[7] - spawned, fields[9].toInt(), fields[10].toDouble(), rows};
+    return LaunchFigures{t[6] - spawned, t[0] - spawned, t[1] - t[0], t[2] - t[1],       t[3] - t[2],
+                         t[4] - t[3],    t[5] - t[4],     t[6] - t[5], t[7] - spawned, fields[9].toInt(),
+                         fields[10].toDouble(), rows, frame, size};
 }
 
 bool CopyFolder(const QString& from, const QString& to) {
@@ -364,6 +447,51 @@ void BenchLaunch(const QString& root) {
         }
         std::printf("\n");
     }
+}
+
+void BenchFrame(const QString& root) {
+    std::printf("Start to the first painted frame: the folder window (empty settings) against a bare Qt window of "
+                "the same size, each a new process started the same way, runs alternating\n");
+    const QString programRun = root + QStringLiteral("/frame-program");
+    const QString bareRun = root + QStringLiteral("/frame-bare");
+    for (const QString& run : {programRun, bareRun}) {
+        QDir(run).removeRecursively();  // fresh settings and caches: the first run of each is cold
+        MakeRuntimeFolder(run + QStringLiteral("/runtime"));
+    }
+    std::vector<double> program, bare, programCpu, bareCpu;
+    QSize size;
+    for (int r = 0; r < kLaunchRuns; ++r) {
+        QDir(programRun + QStringLiteral("/config")).removeRecursively();
+        const std::optional<LaunchFigures> p = RunChild(root, programRun, "launch");
+        if (!p || p->frame <= 0) {
+            std::printf("  run %d of the program failed\n", r + 1);
+            bench::NoteMissed();
+            return;
+        }
+        size = p->size;
+        const std::optional<LaunchFigures> b = RunChild(root, bareRun, "bare", size);
+        if (!b || b->frame <= 0) {
+            std::printf("  run %d of the bare window failed\n", r + 1);
+            bench::NoteMissed();
+            return;
+        }
+        program.push_back(p->frame);
+        bare.push_back(b->frame);
+        programCpu.push_back(p->cpu);
+        bareCpu.push_back(b->cpu);
+    }
+    auto warm = [](const std::vector<double>& v) { return bench::Median(std::vector<double>(v.begin() + 1, v.end())); };
+    const double coldRatio = program[0] / bare[0], warmRatio = warm(program) / warm(bare);
+    std::printf("  window %d x %d; runs (program / bare, ms):", size.width(), size.height());
+    for (size_t i = 0; i < program.size(); ++i) std::printf(" %.0f/%.0f", program[i], bare[i]);
+    std::printf("\n  cold: folder window %.1f ms, bare window %.1f ms: %.2f x   (target <= 1.3 x) %s\n", program[0],
+                bare[0], coldRatio, bench::Verdict(coldRatio <= 1.3));
+    std::printf("  warm: folder window %.1f ms, bare window %.1f ms (medians of runs 2 to %d): %.2f x   (target <= "
+                "1.3 x) %s\n",
+                warm(program), warm(bare), kLaunchRuns, warmRatio, bench::Verdict(warmRatio <= 1.3));
+    std::printf("  CPU time of the process at its first paint (warm medians): folder window %.1f ms, bare window "
+                "%.1f ms\n",
+                warm(programCpu), warm(bareCpu));
 }
 
 // The running program of the parent, started as main starts it, with the arrivals timed.
@@ -531,6 +659,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (wants("launch")) BenchLaunch(root);
+    if (wants("frame")) BenchFrame(root);
     if (wants("handover") || wants("menu")) {
         RunningProgram program;
         if (!program.Start()) {

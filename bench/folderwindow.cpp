@@ -2,8 +2,8 @@
 // offscreen), on folders made once in $TMPDIR/tavra-bench-folderwindow-v1 (a marker file beside
 // each tells a finished one): photo folders of hard links to the thumbnail benchmark's 200 photos
 // (progressive ones included), and folders of 1,000, 10,000 and 100,000 empty files.
-// Usage: bench_folderwindow [corpus folder] [open|grid [count]|refresh|wheel|scroll|browse] (an
-// empty first argument keeps the default place). Run it pinned (taskset -c 2-7), note the machine's
+// Usage: bench_folderwindow [corpus folder] [open|grid [count]|refresh|wheel|scroll|browse|keys|single|quit]
+// (an empty first argument keeps the default place; no mode runs every mode). Run it pinned (taskset -c 2-7), note the machine's
 // load. Prints the figures against each target and exits with 2 when one is missed.
 //
 // open:    5,000 photos, 1920 x 1080, icon size 100: from the listing to the last visible cell
@@ -25,12 +25,27 @@
 //          frame time flat (100,000 within 2 x the 1,000's, + 1 ms).
 // browse:  20 folders of 500 photos, each scrolled through by pages at 256 px, then back and
 //          forth in the history: resident memory sampled, the peak under 500 MB.
+// keys:    arrow steps over cells already made at 1920 x 1080, icon size 100, on the 5,000 photos,
+//          each key through the platform's road (QTest on the window): the main-thread time per
+//          step (every event from the key to the end of its settling) <= 4 ms and the key to the
+//          painted frame <= 16 ms; beside them a bare QListWidget of the same count, size and icon
+//          size walked the same way (folderwindow_steps.cpp).
+// single:  12 photos of 24 megapixels (one in three progressive), after the picture window's
+//          warm-up as the program runs it after its start: Ctrl+Down on the focused picture
+//          switches to the single view (three times), then next and previous by the arrow keys; per step
+//          the first change painted, a decoded picture painted (the reduced one, <= 50 ms) and the
+//          full picture painted, against the picture window's stages (PVTPictureSource: reduced,
+//          then the full decode on a worker) timed on the same file in the same run: the switch's
+//          full picture within their sum + 16 ms, a neighbour's within 50 ms (prefetched).
+// quit:    Ctrl+Q to the end of the process (a child per run doing what main does), the settings
+//          saves' own time printed apart: <= 300 ms beside the saves; with the 5,000 photos'
+//          thumbnails in, with them still loading, and with the single view reading a 24-megapixel
+//          photo; against a bare Qt window quitting on Ctrl+Q (folderwindow_quit.cpp).
 #include <QApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
-#include <QMap>
-#include <QPaintEvent>
+#include <QImage>
+#include <QImageWriter>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -45,33 +60,10 @@
 
 #include "BenchTargets.h"
 #include "BareListing.h"
-#include "CorpusFolder.h"
-#include "folderwindow/WinTabFolderView.h"
-#include "model/TavraFile.h"
-#include "model/TavraFileView.h"
-#include "model/TavraFolderMng.h"
-#include "panels/TavraFileViewPanel.h"
-#include "tasks/TaskMng.h"
+#include "FolderWindowBench.h"
 #include "thumbnail_corpus.h"
-#include "viewers/ViewerContentsUpdater.h"
-#include "viewers/ViewerInterface.h"
-#include "viewers/ViewerStatus.h"
-#include "viewers/ViewerStatusTable.h"
 
 namespace {
-
-double FwMax(const std::vector<double>& values) {
-    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
-}
-
-double ResidentMB() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 QByteArray FwPhotoName(int n) { return QByteArray("photo ") + QByteArray::number(n).rightJustified(5, '0') + ".jpg"; }
 QByteArray FwItemName(int n) { return QByteArray("item ") + QByteArray::number(n).rightJustified(6, '0') + ".dat"; }
@@ -83,151 +75,6 @@ bool MakePhotoLinks(const QString& path, int count, const QString& photos, int o
         return ::link(QFile::encodeName(source).constData(), file.constData()) == 0;
     });
 }
-
-// Runs the loop until done() or the time is up; answers whether done() held.
-bool RunUntil(const std::function<bool()>& done, int limitMs) {
-    const double end = BenchNowMs() + limitMs;
-    while (!done()) {
-        if (BenchNowMs() > end) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (!done()) ::usleep(200);
-    }
-    return true;
-}
-
-// Notes every paint of the grid, and the first at which a test on its cells held.
-class FwPaintWatch : public QObject {
-public:
-    int paints = 0;
-    double lastPaint = 0;
-    double firstPaint = 0;
-    std::function<bool()> test;
-    double testHeldAt = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            const double now = BenchNowMs();
-            if (paints++ == 0) firstPaint = now;
-            lastPaint = now;
-            if (test && testHeldAt == 0 && test()) testHeldAt = now;
-        }
-        return false;
-    }
-};
-
-// Counts paint events by the class of the widget painted.
-class FwPaintCounter : public QObject {
-public:
-    QMap<QByteArray, int> paints;
-    QMap<QByteArray, double> pixels;  // area painted, in megapixels
-
-protected:
-    bool eventFilter(QObject* target, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            const QByteArray name(target->metaObject()->className());
-            ++paints[name];
-            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
-                pixels[name] += double(r.width()) * r.height() / 1e6;
-        }
-        return false;
-    }
-};
-
-// The application, timing each outermost event (by type and receiver class) while a step is
-// being split: where a long step's events went.
-class FwApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool recording = false;
-    QMap<QByteArray, double> eventMs;
-
-    // Time in paint events by widget class, at any depth, while recording.
-    QMap<QByteArray, double> paintMs;
-
-    bool notify(QObject* receiver, QEvent* event) override {
-        if (recording && depth > 0 && event->type() == QEvent::Paint) {
-            const char* receiverClass = receiver->metaObject()->className();
-            const double start = BenchNowMs();
-            ++depth;
-            const bool result = QApplication::notify(receiver, event);
-            --depth;
-            paintMs[receiverClass] += BenchNowMs() - start;
-            return result;
-        }
-        if (!recording || depth > 0) {
-            ++depth;
-            const bool result = QApplication::notify(receiver, event);
-            --depth;
-            return result;
-        }
-        // The receiver may be gone once its event is delivered (a deferred delete): its class name
-        // (static text of its meta-object) and the event's type are taken first.
-        const char* receiverClass = receiver ? receiver->metaObject()->className() : "?";
-        const int type = int(event->type());
-        const double start = BenchNowMs();
-        ++depth;
-        const bool result = QApplication::notify(receiver, event);
-        --depth;
-        const double spent = BenchNowMs() - start;
-        if (spent >= 0.2) eventMs[QByteArray::number(type) + ":" + receiverClass] += spent;
-        return result;
-    }
-
-private:
-    int depth = 0;
-};
-
-// A folder window on the factory's window, sized, with the page's icon size.
-struct FwWindow {
-    ViewerInterfacePtr viewer;
-    WinTabFolderView* window = nullptr;
-    FwPaintWatch watch;
-
-    FwWindow(int width, int height, int iconSize) {
-        ViewerStatus::SetDefaultIconSize(iconSize);
-        viewer = ViewerInterface::New();
-        window = qobject_cast<WinTabFolderView*>(viewer->ViewerWindow());
-        const ViewerWindowStatusPtr status = viewer->Status();
-        status->ContainerWidth = width;
-        status->ContainerHeight = height;
-        Page()->IconSize = iconSize;
-        window->MPanelM()->installEventFilter(&watch);
-    }
-    ~FwWindow() {
-        if (window) window->MPanelM()->removeEventFilter(&watch);
-        viewer->Close();
-        QApplication::processEvents();
-    }
-    ViewerStatusPtr Page() const { return viewer->Status()->StatusTable()->CrStatus(); }
-    TavraFileViewPanel* Grid() const { return window->MPanelM(); }
-    ViewerContentsUpdater* Updater() const { return window->Updater(); }
-    // Every visible cell painted from a picture made after its preview arrived.
-    bool VisibleCellsDone() const {
-        const TavraFolderPtr folder = viewer->Folder();
-        const KiriRange range = viewer->GetRange();
-        const int32_t last = std::min(range.EndPos, folder->Count());
-        if (last < range.StartPos) return false;
-        for (int32_t i = std::max(1, range.StartPos); i <= last; ++i) {
-            const TavraFilePtr file = folder->GetContentsAtNum(i);
-            if (!file || !file->IsPreviewLoaded() || file->FileView()->HasChanged.load()) return false;
-        }
-        return true;
-    }
-    int32_t Visible() {
-        const Coodinates::sSize size = viewer->GetViewCount();
-        return size.Width * size.Height;
-    }
-    bool LoaderIdle() const {
-        const std::shared_ptr<TaskMng> loader = Updater() ? Updater()->LoaderTM() : nullptr;
-        return !loader || !loader->IsRunning();
-    }
-    // Lets the updater look at once (as its timer would), then the events run.
-    void Settle() {
-        if (Updater()) Updater()->Fire();
-        QApplication::processEvents();
-    }
-};
 
 void BenchOpen(const QString& photos) {
     std::printf("Open: 5,000 photos, 1920 x 1080, icon size 100\n");
@@ -526,7 +373,18 @@ void BenchBrowse(const QString& root) {
 
 }  // namespace
 
+// Twelve 24-megapixel photos (6000 x 4000; every third progressive), made once.
+bool MakeLargePhotos(const QString& path) {
+    return MakeMarkedFolder(path, 12, [](int n) { return FwPhotoName(n); }, [](const QByteArray& file, int n) {
+        QImageWriter writer(QFile::decodeName(file), "jpeg");
+        writer.setQuality(90);
+        writer.setProgressiveScanWrite(n % 3 == 0);
+        return writer.write(ThumbnailCorpus::synthesize(6000, 4000, uint32_t(n) * 7919u));
+    });
+}
+
 int main(int argc, char** argv) {
+    if (IsQuitChild()) return QuitChild(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     FwApplication app(argc, argv);
     WinTabFolderView::InstallFactory();
@@ -550,6 +408,19 @@ int main(int argc, char** argv) {
     if (wants("wheel")) BenchWheel(root + QStringLiteral("/photos5000"));
     if (wants("scroll")) BenchScroll(root);
     if (wants("browse")) BenchBrowse(root);
+    if (wants("keys")) {
+        QStringList previews;
+        for (int i = 0; i < 20; ++i) previews << ThumbnailCorpus::FileName(photos, i);
+        BenchKeys(app, root + QStringLiteral("/photos5000"), previews);
+    }
+    if (wants("single")) {
+        if (MakeLargePhotos(root + QStringLiteral("/photos24mp")))
+            BenchSingle(app, root + QStringLiteral("/photos24mp"));
+        else
+            std::printf("Single view: cannot make the 24-megapixel photos\n");
+    }
+    if (wants("quit") && MakeLargePhotos(root + QStringLiteral("/photos24mp")))
+        BenchQuit(root, root + QStringLiteral("/photos5000"), root + QStringLiteral("/photos24mp"));
     std::fflush(stdout);
     return bench::TargetsExitCode();
 }

@@ -29,7 +29,7 @@
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
 #include "picturewindow/PVTItem.h"
-#include "picturewindow/PVTPictureSource.h"
+#include "tasks/PVTPictureSource.h"
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/StackablePicture.h"
 #include "tasks/CPicMng.h"

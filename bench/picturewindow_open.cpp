@@ -34,7 +34,7 @@
 
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
-#include "picturewindow/PVTPictureSource.h"
+#include "tasks/PVTPictureSource.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "picturewindow/PVTJpegParallel.h"
+#include "tasks/PVTJpegParallel.h"
 
 namespace {
 

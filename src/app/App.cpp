@@ -134,8 +134,10 @@ bool App::Event_CancelClose() {
             return true;
         }
         // Work still pending (a picture being saved) ends before anything is written or closed.
+        // Drawing work (previews, a picture being opened) is not the user's work: it is not
+        // waited for, and goes once the quit is accepted.
         const std::shared_ptr<TaskMng> background = BackGround();
-        if (background && background->IsRunning()) {
+        if (background && background->HasVisibleWork()) {
             LogMng::AddToLog(kQuitSender, QStringLiteral("実行中の処理の完了を待って終了します"));
             m_drain = new QuitDrain(background, [this](bool canceled) { PendingWorkEnded(canceled); });
             return true;
@@ -143,6 +145,8 @@ bool App::Event_CancelClose() {
     }
     m_resumingQuit = false;
     LogMng::AddToLog(kQuitSender, QStringLiteral("アプリケーションの終了要求を受理しました"));
+    if (const std::shared_ptr<TaskMng> background = BackGround(); background && !background->HasVisibleWork())
+        background->CancelAllTask();
     SaveTavra();
     return false;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Waits, without blocking the event loop, until a task manager has no task left, so that a quit
-// never cuts a pending save short. It polls the manager on the main thread; every task it sees
-// running is remembered, and when one of them is cancelled on request (the progress window's
+// Waits, without blocking the event loop, until a task manager has no visible task left (the
+// user's work, shown in the progress window; drawing work is not waited for), so that a quit
+// never cuts a pending save short. It polls the manager on the main thread; every visible task it
+// sees running is remembered, and when one of them is cancelled on request (the progress window's
 // cancel button) the wait ends as cancelled: the user stopped the work, so the quit stops too.
 //
 // Ownership: the caller owns it (a QObject without parent); the done function runs once, from
@@ -20,7 +21,7 @@ class TaskMng;
 
 class QuitDrain : public QObject {
 public:
-    // done(false) once the manager is idle; done(true) once a seen task was cancelled.
+    // done(false) once the manager has no visible work; done(true) once a seen task was cancelled.
     QuitDrain(std::shared_ptr<TaskMng> manager, std::function<void(bool canceled)> done, int intervalMs = 50);
     ~QuitDrain() override;
 

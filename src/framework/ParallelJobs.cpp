@@ -24,13 +24,15 @@ void RunAll(std::vector<std::function<void()>>& jobs) {
         }
     };
     std::vector<size_t> here{0};
+    // Gone once the application has ended: every job then runs here.
+    QThreadPool* const pool = QThreadPool::globalInstance();
     for (size_t j = 1; j < jobs.size(); ++j) {
         {
             const std::lock_guard<std::mutex> lock(mutex);
             ++pending;
         }
         // Qt's pool passes the job under a lock the thread sanitizer does not see.
-        const bool started = QThreadPool::globalInstance()->tryStart(TsanAnnotations::HandOver([&, j] {
+        const bool started = pool && pool->tryStart(TsanAnnotations::HandOver([&, j] {
             guarded(j);
             const std::lock_guard<std::mutex> lock(mutex);
             if (--pending == 0) done.notify_all();

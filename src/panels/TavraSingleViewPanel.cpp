@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 #include <exception>
@@ -10,6 +11,7 @@
 #include "controls/KiriImgViewScaledCache.h"
 #include "foundation/ErrMng.h"
 #include "foundation/KiriCallback.h"
+#include "foundation/MainThread.h"
 #include "framework/Graphics.h"
 #include "model/BasicFileInfo.h"
 #include "model/CellStyle.h"
@@ -17,8 +19,8 @@
 #include "model/FileCellGeometry.h"
 #include "model/TavraFileView.h"
 #include "style/ImageTemplate.h"
-#include "viewers/PictureLoading.h"
 #include "viewers/ViewerInterface.h"
+#include "tasks/FunctionTask.h"
 
 namespace {
 const QString kSingleViewLogSender = QStringLiteral("TavraSingleViewPanel");
@@ -45,7 +47,10 @@ TavraSingleViewPanel::TavraSingleViewPanel(QWidget* parent) : KiriImgViewEdit(pa
     connect(this, &KiriImgView::Paint, this, [this](Graphics& g) { DrawButton(g); });
 }
 
-TavraSingleViewPanel::~TavraSingleViewPanel() { cancelLoad(); }
+TavraSingleViewPanel::~TavraSingleViewPanel() {
+    cancelLoad();
+    dropSources();
+}
 
 // ---- The panel as the window sees it.
 
@@ -68,6 +73,7 @@ void TavraSingleViewPanel::SetFolder(const TavraFolderPtr& folder) {
     Folder = folder;
     // Forgotten so that the next Redraw reads the item again even when it is the same object.
     LastF.reset();
+    dropSources();
 }
 
 // ---- Showing the item.
@@ -78,21 +84,39 @@ void TavraSingleViewPanel::Redraw() {
         LastF.reset();
         SetImage(nullptr);
         cancelLoad();
+        dropSources();
         KiriImgViewEdit::Redraw(nullptr);
         return;
     }
     const bool exists = item->Exists();
     const bool isNew = item != LastF || (exists && item->GetFolderItem().ModificationSeconds() != LastModif);
     if (isNew) {
+        // The whole picture left is kept by its source while the budget has room, so that a step
+        // back finds it.
+        if (LastF && Image() && !IsStandIn() && !TLoader)
+            if (SourceEntry* left = findSource(LastF->GetFolderItem().NativePathBytes())) left->source->ReleaseFull();
         LastF = item;
         SetImage(nullptr);
         cancelLoad();
         if (exists) {
             LastModif = item->GetFolderItem().ModificationSeconds();
-            showPlaceholder(*item);
-            fitToPanel();
-            SelectNone();
-            startLoad(*item);
+            // Pictures of items that left the neighbourhood stop first: the worker is free for
+            // this one's reduced decode, which starts before the placeholder is drawn.
+            std::vector<QByteArray> keep = neighbourPaths();
+            keep.push_back(item->GetFolderItem().NativePathBytes());
+            keepSources(keep);
+            SourceEntry* entry = VIF ? &sourceFor(*item) : nullptr;
+            if (entry && showKeptFull(*entry)) {
+                prefetchNeighbours();
+            } else {
+                if (entry) postReduced(*entry);
+                showPlaceholder(*item);
+                fitToPanel();
+                SelectNone();
+                startLoad(*item);
+            }
+        } else {
+            dropSources();
         }
     }
     // The user's zoom and scroll stay while the same picture stays in a panel of the same size.
@@ -298,9 +322,38 @@ PicturePtr TavraSingleViewPanel::placeholderPicture(int32_t width, int32_t heigh
 }
 
 TaskPtr TavraSingleViewPanel::NewLoader(const FolderItem& file) {
-    // The panel's size now: should it change before the picture arrives, the fitted copy no
-    // longer matches and the view scales the picture itself.
-    return PictureLoading::NewLoader(file, size());
+    const SourceEntry* entry = findSource(file.NativePathBytes());
+    if (!entry) return nullptr;
+    // The source belongs to the main thread: the loader holds it weakly, and the hold it takes
+    // while it waits goes back to the main thread, which ends the source should the panel have
+    // let go of it meanwhile.
+    // The fitted copy is made here too (the first paint then scales nothing) and reaches the
+    // panel before the loader's completion.
+    const std::weak_ptr<PVTPictureSource> weak = entry->source;
+    PVTPictureSource* key = entry->source.get();
+    const QSize panel = size();
+    QPointer<TavraSingleViewPanel> self(this);
+    auto loader = std::make_shared<FunctionTask>(
+        [weak, key, panel, self](FunctionTask& task, const Variant&) {
+            std::shared_ptr<PVTPictureSource> source = weak.lock();
+            if (!source) return Variant();
+            const PicturePtr picture = source->WaitFullUnlessCanceled();
+            QImage fitted;
+            if (picture && !task.IsCanceled() && needsFittedCopy(source->File())) fitted = fittedCopy(*picture, panel);
+            MainThread::Post([self, key, fitted, panel, source = std::move(source)]() mutable {
+                if (self) self->onFittedReady(key, fitted, panel);
+                source.reset();
+            });
+            return picture ? Variant(picture) : Variant();
+        },
+        QStringLiteral("TavraSingleViewPanel"));
+    // A cancelled load stops its decode (a closing viewer waits for its worker).
+    loader->OnCanceled = [weak](FunctionTask&) {
+        if (const std::shared_ptr<PVTPictureSource> source = weak.lock()) source->Cancel();
+    };
+    loader->SetVisible(false);
+    loader->SetTaskPriority(PVTPictureSource::kFullPriority);
+    return loader;
 }
 
 void TavraSingleViewPanel::startLoad(TavraFile& item) {
@@ -329,12 +382,18 @@ void TavraSingleViewPanel::OnImageLoaded() {
     // Done with: a later callback of a replaced load must not put the same picture in again and
     // throw away the user's zoom and selection.
     TLoader.reset();
+    // The picture of a stand-in's size takes its place (the reduced one becomes the view's
+    // smaller copy); otherwise the reduced picture, when in, is given as that copy.
+    const bool swapped = IsStandIn() && ImageSize() == picture->Image().size();
     SetImage(picture);
-    SetPrescaled(PictureLoading::Fitted(loader));
+    const SourceEntry* entry = LastF ? findSource(LastF->GetFolderItem().NativePathBytes()) : nullptr;
+    if (!swapped && entry && entry->reduced) SetDisplayCopy(entry->reduced);
     fitToPanel();
+    if (entry) usePrescaled(*entry);
     SelectNone();
     ++m_loadsShown;
     KiriImgViewEdit::Redraw(nullptr);
+    prefetchNeighbours();
 }
 
 // ---- Buttons.

@@ -11,6 +11,20 @@
 // the same unchanged item keeps the user's zoom and scroll; it fits again only when the item or
 // the panel's own size changed.
 //
+// Pictures come in two stages, as an opened picture's do: each item shown or beside the shown one
+// has a PVTPictureSource, whose decodes run on the viewer's task manager. A new item first posts
+// its reduced decode (a JPEG decoded at a reduced scale for the panel), then draws the
+// placeholder; the reduced picture arrives as a stand-in for the full picture (the view works in
+// the full picture's pixels), and the loader's full picture replaces it at the same factor (the
+// reduced one stays as the view's smaller copy to draw from). Once the shown picture is whole,
+// the previous and next items are prefetched under the picture window's rule
+// (PVTPictureSource::PrefetchFits): their reduced pictures first (for their size and first
+// paint), then their full pictures kept by their sources, so that a step onto a neighbour shows
+// its full picture at once, without a placeholder or a load. Sources of items that are neither
+// shown nor neighbours are cancelled at each step (a decode under way stops between rows), as
+// are all of them when the panel goes or gets another folder; cancelling the loader cancels its
+// source's decode too, so that a closing viewer never waits for a whole picture.
+//
 // Stepping costs no one-time work: when the panel is shown or resized while shown, it makes its
 // placeholder picture at the new size and draws one placeholder of the folder's first entry (on a
 // cell of its own) into it, which loads the icon theme, the cell's frame and font at that size.
@@ -27,6 +41,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -35,6 +50,7 @@
 #include "panels/KiriImgViewButtonLine.h"
 #include "controls/KiriImgViewEdit.h"
 #include "panels/TavraPanelBaseIF.h"
+#include "tasks/PVTPictureSource.h"
 #include "tasks/Task.h"
 
 class CellImageTemplate;
@@ -88,8 +104,20 @@ public:
     // Previews scaled for placeholders (a kept copy drawn again is not counted).
     int64_t PreviewsScaled() const { return m_previewsScaled; }
 
+    // The picture sources the panel holds (the shown item and its neighbours), and whether an
+    // item's full picture waits in memory (prefetched, or kept when the panel left it), for the
+    // measurements and tests.
+    int32_t SourceCount() const { return int32_t(m_sources.size()); }
+    bool HasSourceFor(const FolderItem& file) const;
+    bool IsPrefetched(const FolderItem& file) const;
+    int64_t PrefetchesStarted() const { return m_prefetchesStarted; }
+    // Pictures shown straight from a prefetch (no placeholder, no load).
+    int64_t PrefetchesShown() const { return m_prefetchesShown; }
+    int64_t ReducedShown() const { return m_reducedShown; }
+
 protected:
-    // The loader for the file; tests hand in their own kinds.
+    // The loader of the full picture for the file; the default takes it from the item's source
+    // (a prefetch under way or queued is taken over). Tests hand in their own kinds.
     virtual TaskPtr NewLoader(const FolderItem& file);
     // Asks the user for a number with the label; "" when cancelled.
     virtual QString AskUserValue(const QString& defaultText, const QString& label);
@@ -126,6 +154,47 @@ private:
     // A white picture for the placeholder: the previous one again when it has the size.
     PicturePtr placeholderPicture(int32_t width, int32_t height);
     void startLoad(TavraFile& item);
+    // The pictures of one item: its source and what its reduced stage told.
+    struct SourceEntry {
+        QByteArray path;
+        double modified = 0;
+        std::shared_ptr<PVTPictureSource> source;
+        bool reducedPosted = false;
+        PicturePtr reduced;  // for the panel's size when posted; null until in (or none)
+        QSize fullSize;      // from the reduced stage; empty until it came
+        bool prefetchStarted = false;
+        QImage fitted;  // the full picture fitted to the panel (made on the worker); null until in
+    };
+    SourceEntry* findSource(const QByteArray& path);
+    // The entry of the item (made when missing; one of another modification time is replaced).
+    SourceEntry& sourceFor(TavraFile& item);
+    // Cancels and forgets every entry whose path is not among keep.
+    void keepSources(const std::vector<QByteArray>& keep);
+    void dropSources();
+    void postReduced(SourceEntry& entry);
+    void onReducedReady(PVTPictureSource* source, uint64_t generation, const PVTPictureSource::ReducedPicture& reduced);
+    // Shows the full picture the entry's source has in memory; false when it has none.
+    bool showKeptFull(SourceEntry& entry);
+    // The neighbours' entries made and their pictures warmed (see the header comment).
+    void prefetchNeighbours();
+    void prefetchIfFits(SourceEntry& entry);
+    bool shownPictureWhole() const;
+    // The full picture scaled to the size a fit into a panel of that size shows it at (as the view
+    // would scale it), on the calling thread; null when no scaling is needed.
+    static QImage fittedCopy(const Picture& picture, const QSize& panel);
+    // Whether the shown item's load makes that copy (it delays the full picture): not for a
+    // baseline JPEG, whose reduced picture (for a box of the panel's size) has the pixels a fitted
+    // paint takes and stays as the view's smaller copy; a progressive one's (its DC scans) and
+    // other formats' have not. A neighbour's copy is made in the background in every case (its
+    // paint then scales nothing). Any thread (reads the file's header).
+    static bool needsFittedCopy(const FolderItem& file);
+    // Posts the making of the fitted copy of a neighbour's kept picture.
+    void postFittedCopy(SourceEntry& entry);
+    void onFullReady(PVTPictureSource* source, uint64_t generation, PVTPictureSource::Status status);
+    void onFittedReady(PVTPictureSource* source, const QImage& fitted, const QSize& panel);
+    // Gives the view the entry's fitted copy when it fits the shown picture at the panel's size.
+    void usePrescaled(const SourceEntry& entry);
+    std::vector<QByteArray> neighbourPaths() const;
     void fitToPanel();
     void backToList();
     void stepTo(int32_t target);
@@ -161,4 +230,8 @@ private:
     std::unique_ptr<CellStyleGraphics> m_pickupCellDrawer;
     // The last icon square, made again over its old pixels while nobody else holds it.
     PicturePtr m_iconSquare;
+    std::list<SourceEntry> m_sources;  // a list: entries stay where they are while others come and go
+    int64_t m_prefetchesStarted = 0;
+    int64_t m_prefetchesShown = 0;
+    int64_t m_reducedShown = 0;
 };

@@ -22,7 +22,7 @@
 
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
-#include "picturewindow/PVTPictureSource.h"
+#include "tasks/PVTPictureSource.h"
 
 class PVTItem;
 using PVTItemPtr = std::shared_ptr<PVTItem>;

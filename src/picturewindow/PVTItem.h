@@ -32,7 +32,7 @@
 
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
-#include "picturewindow/PVTPictureSource.h"
+#include "tasks/PVTPictureSource.h"
 #include "picturewindow/StackablePicture.h"
 
 class GraphicsExporter;

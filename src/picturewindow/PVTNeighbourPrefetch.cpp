@@ -9,8 +9,7 @@
 
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTStrip.h"
-#include "tasks/CPicMng.h"
-#include "tasks/PictureMemoryMng.h"
+#include "tasks/PVTPictureSource.h"
 
 namespace {
 
@@ -37,11 +36,6 @@ void neighbourCancelOthers(NeighbourList& list, const std::vector<PVTItemPtr>& k
 }
 
 }  // namespace
-
-int64_t PVTNeighbourPrefetch::PictureBytes(const QSize& size) {
-    if (size.isEmpty()) return 0;
-    return int64_t(size.width()) * size.height() * 4;
-}
 
 int32_t PVTNeighbourPrefetch::PrefetchedCount(PVTStrip* strip) {
     const auto found = neighbourLists().find(strip);
@@ -79,12 +73,9 @@ void PVTPrefetchNeighbours(PVTStrip* strip, int32_t selected) {
     for (const PVTItemPtr& item : neighbours) {
         // In memory already, or on its way: nothing more to spend.
         if (item->PictureStack() || item->IsPictureLoading()) continue;
-        const int64_t bytes = PVTNeighbourPrefetch::PictureBytes(item->FullSize());
-        // Kept pictures are registered with the picture registry, so the total counts them already.
-        const int64_t used = PictureMemoryMng::GetTotalAllocatedMemoryByte();
-        if (bytes <= 0 || used + extra + bytes > CPicMng::GetMaxMemSizeByte()) continue;
+        if (!PVTPictureSource::PrefetchFits(item->FullSize(), extra)) continue;
         item->Prefetch();
-        if (item->IsPictureLoading()) extra += bytes;
+        if (item->IsPictureLoading()) extra += PVTPictureSource::PictureBytes(item->FullSize());
     }
 }
 

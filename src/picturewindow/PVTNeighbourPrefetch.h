@@ -20,8 +20,6 @@ void PVTPrefetchNeighbours(PVTStrip* strip, int32_t selected);
 void PVTForgetNeighbourPrefetch(PVTStrip* strip);
 
 namespace PVTNeighbourPrefetch {
-// The bytes a full picture of that size takes (32-bit pixels).
-int64_t PictureBytes(const QSize& size);
 // The items the strip has prefetch started for and not cancelled, for tests.
 int32_t PrefetchedCount(PVTStrip* strip);
 }  // namespace PVTNeighbourPrefetch

@@ -24,8 +24,8 @@
 #include "model/ProjectPictures.h"
 #include "controls/DefaultScrollBar.h"
 #include "picturewindow/PVTTabDrawer.h"
-#include "picturewindow/PVTJpegParallel.h"
-#include "picturewindow/PVTPictureDecode.h"
+#include "tasks/PVTJpegParallel.h"
+#include "tasks/PVTPictureDecode.h"
 #include "picturewindow/PVTPref.h"
 #include "commands/Menu.h"
 

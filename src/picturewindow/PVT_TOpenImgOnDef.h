@@ -21,7 +21,7 @@
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
 #include "model/FList.h"
-#include "picturewindow/PVTPictureSource.h"
+#include "tasks/PVTPictureSource.h"
 #include "tasks/Task.h"
 
 class PVTItem;

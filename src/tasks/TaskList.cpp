@@ -2,6 +2,13 @@
 
 TaskPtr TaskList::NextTask() { return std::dynamic_pointer_cast<Task>(Shift()); }
 
+bool TaskList::HasVisibleTask() const {
+    std::lock_guard lock(_sem);
+    for (const ObjectPtr& item : Arr)
+        if (const auto* task = dynamic_cast<const Task*>(item.get()); task && task->Visible()) return true;
+    return false;
+}
+
 void TaskList::AddTasks(const std::vector<TaskPtr>& tasks) {
     std::lock_guard lock(_sem);
     for (const TaskPtr& task : tasks) _AddTask_NoSignal(task);

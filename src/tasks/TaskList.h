@@ -18,6 +18,8 @@ public:
     virtual void AddTasks(const std::vector<TaskPtr>& tasks);
     // Inserts one task by priority; nullptr is ignored.
     virtual void AddTask(const TaskPtr& task);
+    // Whether a waiting task is visible (shown in the progress window: the user's work).
+    bool HasVisibleTask() const;
 
 private:
     // The insertion, with _sem held by the caller.

@@ -168,6 +168,18 @@ int32_t TaskMng::RunningThreadCount_NoLock() const {
 
 bool TaskMng::IsRunning() const { return Tasks->Length() > 0 || RunningThreadCount() > 0; }
 
+bool TaskMng::HasVisibleWork() const {
+    if (Tasks->HasVisibleTask()) return true;
+    std::lock_guard lock(*m_poolLock);
+    for (const auto& thread : ThreadPool) {
+        if (!thread->IsRunning()) continue;
+        // A thread between two tasks may be taking a visible one.
+        const TaskPtr task = thread->GetCrTask();
+        if (!task || task->Visible()) return true;
+    }
+    return false;
+}
+
 void TaskMng::CancelAllTask() {
     Tasks->Clear();
     for (const TaskPtr& task : GetCrTask()) {

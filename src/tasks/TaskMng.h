@@ -60,6 +60,9 @@ public:
     void Update();
     // True while a task waits or a thread runs.
     bool IsRunning() const;
+    // True while a visible task (the user's work, shown in the progress window) waits or runs,
+    // or a running thread is between tasks; invisible work (drawing, previews) does not count.
+    bool HasVisibleWork() const;
 
     // Whether the progress window may be shown; owners set it after Create (main thread).
     bool ShouldShowTaskViewer = false;

@@ -232,9 +232,13 @@ Coodinates::sSize ViewerInterface::GetViewCount() {
 }
 
 int32_t ViewerInterface::PostTask(const TaskPtr& task) {
-    if (!m_background) m_background = TaskMng::Create(1, 5);
-    m_background->AddTask(task);
+    if (const std::shared_ptr<TaskMng> manager = TaskManager()) manager->AddTask(task);
     return 0;
+}
+
+std::shared_ptr<TaskMng> ViewerInterface::TaskManager() {
+    if (!m_background) m_background = TaskMng::Create(1, 5);
+    return m_background;
 }
 
 // ---- Archive.

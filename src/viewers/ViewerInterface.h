@@ -83,6 +83,9 @@ public:
     Coodinates::sSize GetViewCount();
     // Queues the task on the viewer's own manager (1 thread, priority 5), made on first use.
     int32_t PostTask(const TaskPtr& task);
+    // That manager, made on first use (for work that posts itself, e.g. a picture source's
+    // decodes).
+    std::shared_ptr<TaskMng> TaskManager();
     // The state's archive dictionary; with withTabs also the tabs.
     DictionaryPtr GetArchiveViewer(bool withTabs);
     // Restores the state from the dictionary, shows home on a page without folder, redraws;

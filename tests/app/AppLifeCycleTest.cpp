@@ -9,7 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <future>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 
 #include "AppTestSupport.h"
@@ -241,21 +242,44 @@ TEST(AppQuitBeforeStartTest, AQuitBeforeStartUpFinishedSavesNothing) {
 // Work on the shared background manager that is still running when the quit comes.
 class AppQuitPendingTest : public AppQuitTest {
 protected:
-    // Posts a task that waits for the gate, then marks itself done; waits until it runs.
-    void PostGatedTask() {
-        std::shared_future<void> gate = m_gate.get_future().share();
+    // Posts a task that waits for the gate, then marks itself done; waits until it runs. A save
+    // is visible work; drawing work (a preview) is not.
+    void PostGatedTask(bool visible = true) {
+        std::shared_ptr<Gate> gate = m_gate;
         std::shared_ptr<std::atomic<bool>> done = m_done;
         m_task = std::make_shared<FunctionTask>([gate, done](FunctionTask&, const Variant&) {
-            gate.wait();
+            gate->Wait();
             done->store(true);
             return Variant();
         });
+        m_task->SetVisible(visible);
         background.Manager()->AddTask(m_task);
         ASSERT_TRUE(QTest::qWaitFor([this] { return !background.Manager()->GetCrTask().empty(); }, 10000));
     }
 
     ScopedAppBackGround background;
-    std::promise<void> m_gate;
+    // A gate of a mutex and a condition (the thread sanitizer sees through them, not through a
+    // future's wait).
+    class Gate {
+    public:
+        void Open() {
+            {
+                std::lock_guard lock(m_mutex);
+                m_open = true;
+            }
+            m_opened.notify_all();
+        }
+        void Wait() {
+            std::unique_lock lock(m_mutex);
+            m_opened.wait(lock, [this] { return m_open; });
+        }
+
+    private:
+        std::mutex m_mutex;
+        std::condition_variable m_opened;
+        bool m_open = false;
+    };
+    std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
     std::shared_ptr<std::atomic<bool>> m_done = std::make_shared<std::atomic<bool>>(false);
     TaskPtr m_task;
 };
@@ -275,12 +299,26 @@ TEST_F(AppQuitPendingTest, APendingSaveEndsBeforeTheQuitGoesOn) {
     EXPECT_TRUE(app->IsWaitingForPendingWork());
     EXPECT_FALSE(app->QuitRequested());  // a second request while waiting changes nothing
     EXPECT_EQ(Saves(), 0);
-    m_gate.set_value();
+    m_gate->Open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return resumed; }, 10000));
     EXPECT_TRUE(doneAtResume);
     EXPECT_TRUE(answerAtResume);
     EXPECT_EQ(Saves(), 10);
     EXPECT_FALSE(app->IsWaitingForPendingWork());
+}
+
+TEST_F(AppQuitPendingTest, DrawingWorkIsNotWaitedForAndIsCancelledWithTheQuit) {
+    ASSERT_NO_FATAL_FAILURE(PostGatedTask(false));
+    bool resumed = false;
+    app->SetQuitResumer([&] { resumed = true; });
+    // The quit goes on at once: saved, nothing waited for.
+    EXPECT_TRUE(app->QuitRequested());
+    EXPECT_FALSE(app->IsWaitingForPendingWork());
+    EXPECT_FALSE(resumed);
+    EXPECT_EQ(Saves(), 10);
+    EXPECT_TRUE(m_task->IsCanceled());
+    m_gate->Open();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !background.Manager()->IsRunning(); }, 10000));
 }
 
 TEST_F(AppQuitPendingTest, CancellingThePendingWorkStopsTheQuit) {
@@ -291,7 +329,7 @@ TEST_F(AppQuitPendingTest, CancellingThePendingWorkStopsTheQuit) {
     // What the progress window's cancel button does.
     m_task->ReqCancel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app->IsWaitingForPendingWork(); }, 10000));
-    m_gate.set_value();
+    m_gate->Open();
     EXPECT_FALSE(resumed);
     EXPECT_EQ(Saves(), 0);
     EXPECT_TRUE(log.Rows(kSenders).contains(QStringLiteral("App|アプリケーションの終了はユーザーによってキャンセルされました")));

@@ -17,7 +17,7 @@
 #include "picturewindow/PVTTestFiles.h"
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTItem.h"
-#include "picturewindow/PVTPictureSource.h"
+#include "tasks/PVTPictureSource.h"
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/PVT_TOpenImgOnDef.h"
 #include "support/Sandbox.h"

@@ -16,7 +16,7 @@
 #include "PVTTestFiles.h"
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTPictureFixture.h"
-#include "picturewindow/PVTPictureSource.h"
+#include "tasks/PVTPictureSource.h"
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/PVT_TOpenImgOnDef.h"
 #include "picturewindow/StackablePicture.h"

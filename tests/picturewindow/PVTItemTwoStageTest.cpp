@@ -19,7 +19,7 @@
 #include "picturewindow/PVTPictureFixture.h"
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTItem.h"
-#include "picturewindow/PVTPictureSource.h"
+#include "tasks/PVTPictureSource.h"
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/PVTTabDrawer.h"
 #include "picturewindow/PVT_TOpenImgOnDef.h"

@@ -22,8 +22,8 @@
 
 #include "framework/FolderItem.h"
 #include "framework/ParallelJobs.h"
-#include "picturewindow/PVTJpegParallel.h"
-#include "picturewindow/PVTPictureSource.h"
+#include "tasks/PVTJpegParallel.h"
+#include "tasks/PVTPictureSource.h"
 #include "platform/thumbnail/JpegThumbDecoder.h"
 
 namespace {

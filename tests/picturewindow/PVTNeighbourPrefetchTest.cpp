@@ -16,7 +16,7 @@
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTNeighbourPrefetch.h"
-#include "picturewindow/PVTPictureSource.h"
+#include "tasks/PVTPictureSource.h"
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/PVT_TOpenImgOnDef.h"
 #include "support/Sandbox.h"
@@ -89,7 +89,7 @@ protected:
         }
         return warm;
     }
-    int64_t PictureBytes() const { return PVTNeighbourPrefetch::PictureBytes(items.at(0)->FullSize()); }
+    int64_t PictureBytes() const { return PVTPictureSource::PictureBytes(items.at(0)->FullSize()); }
 
     FakePVTWindows windows;
     FakePVTStrip* strip = nullptr;

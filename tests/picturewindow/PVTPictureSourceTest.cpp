@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "framework/FolderItem.h"
-#include "picturewindow/PVTPictureSource.h"
+#include "tasks/PVTPictureSource.h"
 #include "support/ImageCompare.h"
 #include "tasks/AutoUpdater.h"
 #include "tasks/CPicMng.h"

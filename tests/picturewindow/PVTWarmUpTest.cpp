@@ -17,7 +17,7 @@
 #include "framework/ParallelJobs.h"
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTTabDrawer.h"
-#include "picturewindow/PVTJpegParallel.h"
+#include "tasks/PVTJpegParallel.h"
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/PVTWarmUp.h"
 #include "support/Sandbox.h"

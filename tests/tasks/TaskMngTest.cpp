@@ -314,6 +314,42 @@ TEST_F(TaskMngTest, CancelAllDropsWaitingTasksAndCancelsTheRunningOne) {
     MakeIdle(mng);
 }
 
+TEST_F(TaskMngTest, OnlyVisibleTasksWaitingOrRunningAreVisibleWork) {
+    struct Case {
+        const char* what;
+        bool runningVisible;
+        bool waitingVisible;
+        bool visibleWork;
+    };
+    // The running task and one waiting behind it, each the user's work (visible) or drawing work.
+    const Case cases[] = {{"both drawing", false, false, false},
+                          {"drawing running, a save waiting", false, true, true},
+                          {"a save running, drawing waiting", true, false, true},
+                          {"both saves", true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto mng = TaskMng::Create(1, 5);
+        EXPECT_FALSE(mng->HasVisibleWork());
+        auto gate = std::make_shared<Gate>();
+        auto entered = std::make_shared<Gate>();
+        auto running = MakeGatedTask(QStringLiteral("R"), gate, &probe, Variant(), entered);
+        running->SetVisible(c.runningVisible);
+        auto waiting = MakeTask(QStringLiteral("W"), [](FunctionTask&, const Variant&) { return Variant(); }, &probe);
+        waiting->SetVisible(c.waitingVisible);
+        mng->AddTask(running);
+        mng->AddTask(waiting);
+        ASSERT_TRUE(entered->Wait());
+        ASSERT_EQ(mng->GetCrTask().size(), 1u);
+        EXPECT_EQ(mng->HasVisibleWork(), c.visibleWork);
+        EXPECT_TRUE(mng->IsRunning());
+        gate->Open();
+        probe.calls.clear();
+        Drain(mng, 2);
+        EXPECT_FALSE(mng->HasVisibleWork());
+        MakeIdle(mng);
+    }
+}
+
 TEST_F(TaskThreadTest, TaskCancelledWhileQueuedIsSkipped) {
     ScopedLog log;
     auto mng = TaskMng::Create(1, 5);

@@ -1,4 +1,4 @@
-#include "picturewindow/PVTPictureDecode.h"
+#include "tasks/PVTPictureDecode.h"
 
 #include <QByteArray>
 #include <QImageReader>
@@ -32,8 +32,8 @@
 #include "platform/thumbnail/CoefficientArrays.h"
 #include "platform/thumbnail/JpegFileInput.h"
 #include "platform/thumbnail/JpegThumbDecoder.h"
-#include "picturewindow/PVTJpegParallel.h"
-#include "picturewindow/PVTPixelPool.h"
+#include "tasks/PVTJpegParallel.h"
+#include "tasks/PVTPixelPool.h"
 
 namespace PVTPictureDecode {
 namespace {

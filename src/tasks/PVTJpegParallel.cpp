@@ -1,4 +1,4 @@
-#include "picturewindow/PVTJpegParallel.h"
+#include "tasks/PVTJpegParallel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,7 +9,7 @@
 #include <mutex>
 #include <new>
 
-#include "picturewindow/PVTLargeMemory.h"
+#include "tasks/PVTLargeMemory.h"
 
 namespace PVTJpegParallel {
 namespace {

@@ -1,4 +1,4 @@
-#include "picturewindow/PVTPictureSource.h"
+#include "tasks/PVTPictureSource.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,8 +9,8 @@
 
 #include "foundation/ErrMng.h"
 #include "foundation/MainThread.h"
-#include "picturewindow/PVTPictureDecode.h"
-#include "picturewindow/PVTPixelPool.h"
+#include "tasks/PVTPictureDecode.h"
+#include "tasks/PVTPixelPool.h"
 #include "tasks/CPicMng.h"
 #include "tasks/CPicture.h"
 #include "tasks/FunctionTask.h"
@@ -345,6 +345,16 @@ uint64_t PVTPictureSource::post(const std::shared_ptr<TaskMng>& manager, bool pr
     return generation;
 }
 
+int64_t PVTPictureSource::PictureBytes(const QSize& size) {
+    if (size.isEmpty()) return 0;
+    return int64_t(size.width()) * size.height() * 4;
+}
+
+bool PVTPictureSource::PrefetchFits(const QSize& fullSize, int64_t inFlight) {
+    const int64_t bytes = PictureBytes(fullSize);
+    return bytes > 0 && PictureMemoryMng::GetTotalAllocatedMemoryByte() + inFlight + bytes <= CPicMng::GetMaxMemSizeByte();
+}
+
 void PVTPictureSource::Cancel() {
     std::vector<TaskPtr> tasks;
     std::vector<std::unique_ptr<CPicture>> gone;
@@ -394,7 +404,11 @@ PVTPictureSource::Status PVTPictureSource::FullStatus() const {
     return m_state->haveResult(gone) ? m_state->fullStatus : Status::Pending;
 }
 
-PicturePtr PVTPictureSource::WaitFull() {
+PicturePtr PVTPictureSource::WaitFull() { return waitFull(false); }
+
+PicturePtr PVTPictureSource::WaitFullUnlessCanceled() { return waitFull(true); }
+
+PicturePtr PVTPictureSource::waitFull(bool thisGenerationOnly) {
     Q_ASSERT_X(!MainThread::IsMainThread(), "PVTPictureSource::WaitFull", "the main thread never waits for a decode");
     if (MainThread::IsMainThread()) {
         ErrMng::LogError(kSourceSender, QStringLiteral("WaitFull on the main thread"));
@@ -403,7 +417,9 @@ PicturePtr PVTPictureSource::WaitFull() {
     const std::shared_ptr<State>& state = m_state;
     std::vector<std::unique_ptr<CPicture>> gone;  // destroyed after the lock (declared before it)
     std::unique_lock lock(state->mutex);
+    const uint64_t generation = state->generation;
     for (;;) {
+        if (thisGenerationOnly && state->generation != generation) return nullptr;
         if (state->haveResult(gone)) {
             if (PicturePtr picture = state->take(gone)) return picture;
             if (state->fullStatus != Status::Pending) return nullptr;  // a failure

@@ -16,8 +16,8 @@
 
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
-#include "picturewindow/PVTJpegParallel.h"
-#include "picturewindow/PVTPictureSource.h"
+#include "tasks/PVTJpegParallel.h"
+#include "tasks/PVTPictureSource.h"
 
 namespace PVTPictureDecode {
 

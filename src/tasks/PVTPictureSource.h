@@ -132,11 +132,22 @@ public:
     // picture: waits for the decode under way, takes over a posted one that has not started, or
     // decodes on the calling thread when none is posted. nullptr on failure (see FullStatus).
     PicturePtr WaitFull();
+    // Workers only. The same for the generation current at the call: nullptr once a Cancel has
+    // started another (where WaitFull would decode the file again), so a cancelled load ends.
+    PicturePtr WaitFullUnlessCanceled();
     // The owner lets go of the picture it took (called while it still holds it): it is kept while
     // the budget has room (see above); otherwise the source forgets it.
     void ReleaseFull();
     // Drops a kept picture when picture memory is over the budget; answers whether one was dropped.
     bool TrimIfOverBudget();
+
+    // The neighbour rule every viewer of a row of pictures follows (the picture window's tabs, the
+    // folder window's single view): a neighbour's full picture is prefetched only while all
+    // picture memory (kept pictures are registered, so counted), the prefetches already started
+    // for this move (inFlight bytes) and this one stay within the picture registry's budget.
+    // Any thread.
+    static int64_t PictureBytes(const QSize& size);
+    static bool PrefetchFits(const QSize& fullSize, int64_t inFlight);
 
     // Main thread.
     void SetOnFullReady(FullReadyCallback callback);
@@ -154,6 +165,7 @@ public:
 private:
     static ReducedPicture reducedOf(const FolderItem& file, QSize fitTo);
     uint64_t post(const std::shared_ptr<TaskMng>& manager, bool prefetch);
+    PicturePtr waitFull(bool thisGenerationOnly);
 
     std::shared_ptr<State> m_state;
 };

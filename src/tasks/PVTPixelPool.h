@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "picturewindow/PVTLargeMemory.h"
+#include "tasks/PVTLargeMemory.h"
 
 namespace PVTPixelPool {
 

@@ -1,4 +1,4 @@
-#include "picturewindow/PVTPixelPool.h"
+#include "tasks/PVTPixelPool.h"
 
 #include <sys/mman.h>
 
