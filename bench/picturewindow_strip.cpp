@@ -38,7 +38,7 @@ bool Measure(int width, FakeClock& clock) {
     std::vector<std::unique_ptr<PVTPanel>> strips;
     for (int s = 0; s < kStrips; ++s) {
         strips.push_back(std::make_unique<PVTPanel>());
-        strips.back()->resize(width, PVTItem::kTabHeightLarge);
+        strips.back()->resize(width, PVTTabDrawer::kTabHeightLarge);
         for (int i = 0; i < kTabs; ++i) strips.back()->AddItem(PVTDB::NewPVTItem(FolderItem(), Photo(s * kTabs + i)));
     }
     PVTPanel& strip = *strips[1];

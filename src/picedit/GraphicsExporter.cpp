@@ -5,7 +5,9 @@
 
 #include "foundation/AtomicSave.h"
 #include "foundation/ErrMng.h"
+#include "foundation/LogMng.h"
 #include "model/FileTypeMng.h"
+#include "picedit/PicEditSave.h"
 
 namespace {
 const QString kExporterSender = QStringLiteral("GraphicsExporter");
@@ -65,6 +67,11 @@ QByteArray GraphicsExporter::Encode(const Picture& picture) const {
 
 bool GraphicsExporter::SavePicture(const PicturePtr& picture, const FolderItem& file) const {
     if (!picture || file.IsNull()) return false;
+    // The file holds this picture in this format already: nothing is written.
+    if (PicEditSave::FileHoldsPicture(file, *picture, m_format)) {
+        LogMng::AddToLog(kExporterSender, QStringLiteral("画像に変更がないため書き込みません : ") + file.NativePath());
+        return true;
+    }
     const QByteArray bytes = Encode(*picture);
     if (bytes.isEmpty()) return false;
     if (!AtomicSave::WriteFile(file.NativePathBytes(), bytes).Ok()) return false;

@@ -39,6 +39,8 @@ public:
     QByteArray Encode(const Picture& picture) const;
     // Writes the picture as the file (a temporary file renamed over an existing one) and gives
     // it the exporter's Mac type. False on any failure (logged); an old file is left as it was.
+    // A file that holds the picture in this format already (PicEditSave::FileHoldsPicture) is
+    // left untouched (logged), and the answer is true.
     bool SavePicture(const PicturePtr& picture, const FolderItem& file) const;
 
     // ---- For tests.

@@ -11,9 +11,11 @@
 
 #include "foundation/AtomicSave.h"
 #include "foundation/ErrMng.h"
+#include "foundation/LogMng.h"
 #include "model/BasicFileInfo.h"
 #include "model/FileAction.h"
 #include "model/FileTypeMng.h"
+#include "picedit/PicEditSave.h"
 #include "settings/ArchiveService.h"
 
 namespace {
@@ -98,6 +100,18 @@ PicturePtr TSavePicture::RunPicEditTask(const PicturePtr& input) {
     }
 
     SetTaskInfo(QStringLiteral("保存中..."));
+    // A file that already holds this picture in the exporter's format, under a name of that
+    // format, is left as it is: a rewrite would only lose what the encoder does not keep (Exif,
+    // the original compression) and give it a new time.
+    if (replacing && SaveExtensionFits(m_destination.Name(), m_exporter->MacType()) &&
+        PicEditSave::FileHoldsPicture(m_destination, *picture, m_exporter->WriterFormat())) {
+        LogMng::AddToLog(LogSender(), QStringLiteral("画像に変更がないため書き込みません : ") + m_destination.NativePath());
+        m_saved = m_destination;
+        m_picture.reset();
+        SetTaskInfo(QStringLiteral("完了"));
+        SetProgress(100);
+        return nullptr;
+    }
     const QByteArray bytes = m_exporter->Encode(*picture);
     picture.reset();
     if (bytes.isEmpty()) {

@@ -8,7 +8,9 @@
 // temporary file is renamed over it. Otherwise it is linked under a free name with the type's
 // extension, never replacing anything (another free name is tried when the name was taken
 // meanwhile), and only then is the old file removed. The user attributes (label, comment) and the
-// permission bits of the old file go with the new one.
+// permission bits of the old file go with the new one. A file of the exporter's format and type
+// extension that already holds the picture (PicEditSave::FileHoldsPicture) is not written at all:
+// it keeps its bytes and time, the step logs it and ends as a save that succeeded.
 //
 // The stand-in asks for no other place (no place dialog), so a destination that cannot take the
 // picture fails instead, leaving the old file as it was: no picture, no destination or no exporter

@@ -3,10 +3,8 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QImage>
-#include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -17,14 +15,12 @@
 #include "foundation/LogMng.h"
 #include "foundation/MainThread.h"
 #include "foundation/ModMessage.h"
-#include "framework/Color.h"
-#include "framework/Graphics.h"
 #include "model/FileTypeMng.h"
-#include "model/ProjectPictures.h"
 #include "picedit/NOTAttachParam.h"
 #include "picedit/PicEditTask.h"
 #include "picedit/TCopyPicture.h"
 #include "picedit/GraphicsExporter.h"
+#include "picedit/PicEditSave.h"
 #include "picedit/TSavePicture.h"
 #include "picturewindow/PVTItemRelease.h"
 #include "picturewindow/PVTPref.h"
@@ -34,13 +30,21 @@
 #include "picturewindow/TSetImgToPVTItem.h"
 #include "platform/OSLib.h"
 #include "tasks/FunctionTask.h"
-#include "tasks/MPicMng.h"
 #include "tasks/TaskGroup.h"
 #include "tasks/TaskMng.h"
 
 namespace {
 const QString kItemSender = QStringLiteral("PVTItem");
 constexpr int32_t kReloadedUndoCount = 5;
+
+using LoadState = PVTItem::LoadState;
+
+// The full picture was asked for and its stack is not made yet.
+bool IsAskedFor(LoadState state) { return state == LoadState::Loading || state == LoadState::Reloading; }
+// A stack was made before: the next one is a picture read again.
+bool HadStack(LoadState state) {
+    return state == LoadState::Full || state == LoadState::Released || state == LoadState::Reloading;
+}
 
 std::mutex g_hookMutex;
 PVTItem::IconWindowHook g_iconWindowHook;  // guarded by g_hookMutex
@@ -77,21 +81,18 @@ PVTItem::PVTItem(const ::FolderItem& file, const PicturePtr& picture)
     : ViewerStatus(std::make_shared<ImgViewerStatus>()) {
     if (file.IsNull() && !picture) return;
     OrgF = file;
-    if (!file.IsNull()) {
-        m_macType = FileTypeMng::GetImgFileMacType(file);
-        m_source = std::make_unique<PVTPictureSource>(file);
-    }
+    if (!file.IsNull()) m_macType = FileTypeMng::GetImgFileMacType(file);
     const int32_t undoCount = PVTPref::MaxUndoCount.load();
     PicturePtr first = picture;
     if (!first && !file.IsNull()) first = OpenPicture(file);
+    // Empty: without a source nothing reads the file later.
     if (!first) return;
+    if (!file.IsNull()) m_source = std::make_unique<PVTPictureSource>(file);
     Img = std::make_shared<StackablePicture>(first, undoCount);
+    m_state = LoadState::Full;
     if (!picture) markFileState(Img);
-    m_hadStack = true;
     m_fullSize = QSize(first->Width(), first->Height());
-    UpdateIconImg();
     Left = -150;
-    m_isInitted = true;
 }
 
 PVTItemPtr PVTItem::MakeWithReduced(const ::FolderItem& file, const PVTPictureSource::ReducedPicture& reduced) {
@@ -106,11 +107,10 @@ PVTItemPtr PVTItem::MakeWithReduced(const ::FolderItem& file, const PVTPictureSo
             item->m_reduced = ::Picture::FromQImage(reduced.image);
         item->m_fullSize = reduced.fullSize;
         // Made for the default window: it also stands in whenever the full picture is away.
-        item->m_viewReduced = item->m_reduced;
-        item->m_viewReducedSize = reduced.fullSize;
-        item->m_isInitted = true;
+        item->m_viewCopy.picture = item->m_reduced;
+        item->m_viewCopy.size = reduced.fullSize;
+        item->m_state = LoadState::Reduced;
     }
-    item->UpdateIconImg();
     item->startFull();
     return item;
 }
@@ -179,7 +179,7 @@ void PVTItem::ReleaseImg() {
         if (!edited) {
             dropped = std::move(Img);
             Img.reset();
-            m_wantFull = false;
+            m_state = LoadState::Released;
         } else {
             dropped = Img;  // kept; released below without the item's lock
         }
@@ -229,9 +229,9 @@ PicturePtr PVTItem::adoptFull(const PicturePtr& full) {
         if (!Img) {
             // The stack registers its states with the picture registry, so the budget counts
             // the picture from here on.
-            Img = std::make_shared<StackablePicture>(full, m_hadStack ? kReloadedUndoCount
-                                                                      : PVTPref::MaxUndoCount.load());
-            m_hadStack = true;
+            Img = std::make_shared<StackablePicture>(full, HadStack(m_state) ? kReloadedUndoCount
+                                                                             : PVTPref::MaxUndoCount.load());
+            m_state = LoadState::Full;
             // Nobody else has the new stack yet: its key is taken here for the oldest waiting
             // chain and handed over below (a step may end on our reference: not under the lock).
             waiting.swap(m_keylessPutBacks);
@@ -239,7 +239,6 @@ PicturePtr PVTItem::adoptFull(const PicturePtr& full) {
         }
         m_fullSize = QSize(full->Width(), full->Height());
         m_reduced.reset();
-        m_wantFull = false;
         stack = Img;
     }
     if (handedKey != 0) {
@@ -264,9 +263,10 @@ void PVTItem::startFull() {
     if (status != PVTPictureSource::Status::Pending && status != PVTPictureSource::Status::Ok) return;
     {
         std::lock_guard lock(m_mutex);
-        if (Img) return;
+        if (m_state == LoadState::Full || m_state == LoadState::Empty) return;
         if (OrgF.IsNull() || !OrgF.Exists()) return;
-        m_wantFull = true;
+        if (m_state == LoadState::Reduced) m_state = LoadState::Loading;
+        if (m_state == LoadState::Released) m_state = LoadState::Reloading;
     }
     if (listenForFull(src)) src->StartFull(Manager());
 }
@@ -286,14 +286,15 @@ void PVTItem::fullReady(PVTPictureSource::Status status) {
     bool wanted = false;
     {
         std::lock_guard lock(m_mutex);
-        wanted = m_wantFull || Img != nullptr;
+        wanted = IsAskedFor(m_state) || m_state == LoadState::Full;
     }
     if (status != PVTPictureSource::Status::Ok) {
         // The file gives no full picture after all: the item shows none.
         {
             std::lock_guard lock(m_mutex);
             m_reduced.reset();
-            m_wantFull = false;
+            if (m_state == LoadState::Loading) m_state = LoadState::Reduced;
+            if (m_state == LoadState::Reloading) m_state = LoadState::Released;
         }
         UpdateTabImg();
         return;
@@ -316,14 +317,18 @@ PicturePtr PVTItem::ReducedPicture() const {
     return m_reduced;
 }
 
+PVTItem::LoadState PVTItem::State() const {
+    std::lock_guard lock(m_mutex);
+    return m_state;
+}
+
+bool PVTItem::IsItemInitted() const { return State() != LoadState::Empty; }
+
 bool PVTItem::IsPictureLoading() const {
     const PVTPictureSource* src = source();
-    {
-        // Asked for and not yet made the stack (the decode may have ended, its result not yet
-        // taken by the main thread).
-        std::lock_guard lock(m_mutex);
-        if (m_wantFull && !Img) return true;
-    }
+    // Asked for and not yet made the stack (the decode may have ended, its result not yet taken
+    // by the main thread).
+    if (IsAskedFor(State())) return true;
     return src && src->IsLocked();
 }
 
@@ -348,7 +353,7 @@ void PVTItem::CancelPrefetch() {
     if (!src) return;
     {
         std::lock_guard lock(m_mutex);
-        if (Img || m_wantFull) return;
+        if (m_state == LoadState::Full || IsAskedFor(m_state)) return;
     }
     src->Cancel();
 }
@@ -374,7 +379,10 @@ void PVTItem::markFileState(const StackablePicturePtr& stack) {
 bool PVTItem::forgetDroppedStack(const StackablePicturePtr& stack) {
     if (!stack->CurrentDropped() || stack->IsLocked() || IsEditted()) return false;
     std::lock_guard lock(m_mutex);
-    if (Img == stack) Img.reset();
+    if (Img == stack) {
+        Img.reset();
+        m_state = LoadState::Released;
+    }
     return true;
 }
 
@@ -421,21 +429,12 @@ QString PVTItem::ItemInfo() const {
 }
 
 void PVTItem::SetItemInfo(const QString& info) {
-    std::lock_guard lock(m_mutex);
-    if (info == _ItemInfo) return;
-    _ItemInfo = info;
-    ImgTabStock.reset();
-}
-
-PicturePtr PVTItem::GetIcon() const {
-    std::lock_guard lock(m_mutex);
-    return IconImg;
-}
-
-int32_t PVTItem::GetAriaAtPoint(int32_t x, int32_t y) {
-    if (x > 2 && x <= 18 && y > 2 && y <= 18) return 1;
-    if (x > 20 && x <= 52 && y > 2 && y <= 34) return 2;
-    return 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (info == _ItemInfo) return;
+        _ItemInfo = info;
+    }
+    m_tabRevision.fetch_add(1);
 }
 
 void PVTItem::ShowIconWindow(int32_t x, int32_t y) {
@@ -493,38 +492,22 @@ void PVTItem::PostPicEditTask(const std::shared_ptr<PicEditTask>& step) {
 
 bool PVTItem::SavePicture(const GraphicsExporterPtr& exporter) {
     const ::FolderItem file = FolderItem();
-    QString explanation;
-    if (file.IsNull() || !file.Exists()) {
-        explanation = QStringLiteral("このファイルは見つからないため上書きする事ができません。\r"
-                                     "「別名で保存」を使って他の場所に保存して下さい。");
-    } else if (file.Locked() || !file.IsWriteable()) {
-        explanation = QStringLiteral("このファイルはロックされているか書き込みに必要な権限がないため上書きする事ができません。\r"
-                                     "「別名で保存」を使って他の場所に保存して下さい。");
-    }
-    if (!explanation.isEmpty()) {
-        ModMessage::Msg_ShowMessage(QStringLiteral("上書き保存ができません"), explanation, QStringLiteral("OK"),
-                                    QString(), 3);
+    const PicEditSave::Refusal refusal = PicEditSave::CheckOverwrite(file);
+    if (refusal != PicEditSave::Refusal::None) {
+        ModMessage::Msg_ShowMessage(PicEditSave::RefusalTitle(), PicEditSave::RefusalText(refusal),
+                                    QStringLiteral("OK"), QString(), 3);
         return false;
     }
     // Without an exporter the file's own type chooses one.
-    GraphicsExporterPtr chosen = exporter;
-    if (!chosen) {
-        QString type = FileTypeMng::GetImgFileMacType(file);
-        if (type.isEmpty()) type = m_macType;
-        chosen = GraphicsExporter::GetQTGraphicsExporter(type);
-    }
-    postSave(file, chosen, false);
+    postSave(file, exporter ? exporter : PicEditSave::ExporterFor(file, m_macType), false);
     return true;
 }
 
 void PVTItem::SavePictureAs(const ::FolderItem& file) {
-    QString type = FileTypeMng::GetImgFileMacType(file);
-    if (type.isEmpty()) type = m_macType;
+    const QString type = PicEditSave::TypeFor(file, m_macType);
     const GraphicsExporterPtr exporter = GraphicsExporter::GetQTGraphicsExporter(type);
     if (!exporter) {
-        ModMessage::Msg_ShowMessage(QStringLiteral("画像を保存できません"),
-                                    type + QStringLiteral("形式の画像ファイルを生成する事ができません。\r"
-                                                          "「書き出し」を利用して他の形式で保存してみて下さい。"),
+        ModMessage::Msg_ShowMessage(PicEditSave::CannotSaveTitle(), PicEditSave::NoExporterText(type),
                                     QStringLiteral("OK"), QString(), 3);
         return;
     }
@@ -535,15 +518,16 @@ void PVTItem::postSave(const ::FolderItem& destination, const GraphicsExporterPt
     const PVTItemPtr self = shared_from_this();
     const uint64_t generation = EditGeneration();
     std::weak_ptr<PVTItem> weak = self;
-    auto save = std::make_shared<TSavePicture>(nullptr, destination, exporter);
+    const PicEditSave::SaveSteps steps =
+        PicEditSave::MakeSaveSteps(std::make_shared<TGetImgFromPVTItem>(self), nullptr, destination, exporter);
     // The saver may give the file the extension of its type: the item takes what was written.
-    auto group = std::make_shared<PVTSaveGroup>([weak, save, destination, takeFile, generation](int32_t code) {
-        const ::FolderItem written = save->SavedFile();
-        if (const PVTItemPtr item = weak.lock())
-            item->saveEnded(code, written.IsNull() ? destination : written, takeFile, generation);
-    });
-    group->AddTaskToGroup(std::make_shared<TGetImgFromPVTItem>(self));
-    group->AddTaskToGroup(save);
+    auto group = std::make_shared<PVTSaveGroup>(
+        [weak, save = steps.save, destination, takeFile, generation](int32_t code) {
+            const ::FolderItem written = save->SavedFile();
+            if (const PVTItemPtr item = weak.lock())
+                item->saveEnded(code, written.IsNull() ? destination : written, takeFile, generation);
+        });
+    for (const TaskPtr& step : steps.steps) group->AddTaskToGroup(step);
     Post(group);
 }
 
@@ -567,106 +551,11 @@ void PVTItem::saveEnded(int32_t code, const ::FolderItem& destination, bool take
     ErrMng::LogError(kItemSender, QStringLiteral("保存できませんでした:File=") + destination.NativePath() +
                                   QStringLiteral(",ErrCode=") + QString::number(code));
     if (code == Task::ErrCanceledByUser || code == Task::ErrCanceledByRequest) return;
-    ModMessage::Msg_ShowMessage(QStringLiteral("画像を保存できません"),
-                                QStringLiteral("「") + destination.DisplayName() +
-                                    QStringLiteral("」を保存できませんでした。") + CodeText(code),
+    ModMessage::Msg_ShowMessage(PicEditSave::CannotSaveTitle(), PicEditSave::FailureText(destination, code),
                                 QStringLiteral("OK"), QString(), 3);
 }
 
-QString PVTItem::CodeText(int32_t code) {
-    switch (code) {
-    case Task::ErrNoDrawablePicture: return QStringLiteral("保存する画像がありません。");
-    case Task::ErrDestinationLocked: return QStringLiteral("保存先がロックされています。");
-    case Task::ErrFileMissing: return QStringLiteral("保存先が見つかりません。");
-    case Task::ErrDestinationNotWritable: return QStringLiteral("保存先に書き込めません。");
-    default: return QStringLiteral("（エラーコード：") + QString::number(code) + QStringLiteral("）");
-    }
-}
-
-// ---- The tab: its picture, icon and rebuild.
-
-namespace {
-constexpr int kIconSide = 32;
-
-// A small copy of a large picture for the icon: a fast pass down to a few times the size, then
-// a smooth one, so a 24-megapixel picture does not cost a full smooth scaling.
-QImage IconSource(const QImage& image, int w, int h) {
-    if (image.width() > 4 * w && image.height() > 4 * h)
-        return image.scaled(4 * w, 4 * h, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-            .scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-}  // namespace
-
-void PVTItem::UpdateIconImg() {
-    // The stack's picture, else the reduced one while the full picture is being read.
-    const StackablePicturePtr stack = PictureStack();
-    PicturePtr picture = stack ? stack->Picture() : ReducedPicture();
-    if (!picture) picture = Picture();
-    PicturePtr icon = MPicMng::NewMPicture(kIconSide, kIconSide, 32);
-    if (!icon) return;
-    if (picture && picture->Width() > 0 && picture->Height() > 0) {
-        const double w = picture->Width();
-        const double h = picture->Height();
-        const double s = double(kIconSide) / std::max(w, h);
-        const int dw = std::max(1, int(s * w));
-        const int dh = std::max(1, int(s * h));
-        const int x = int((kIconSide - s * w) / 2);
-        const int y = int((kIconSide - s * h) / 2);
-        QPainter painter(&icon->Image());
-        painter.drawImage(x, y, IconSource(picture->ToQImageWithAlpha(), dw, dh));
-    } else if (!picture) {
-        // No picture to be had (the file is gone, or it is being read again): the tab shows an
-        // empty frame now and the real icon after the next rebuild.
-        icon.reset();
-        return;
-    }
-    ::Graphics& g = icon->Graphics();
-    g.SetForeColor(RGB(128, 128, 128));
-    g.DrawRect(0, 0, kIconSide, kIconSide);
-    std::lock_guard lock(m_mutex);
-    IconImg = std::move(icon);
-}
-
-PicturePtr PVTItem::Draw(bool selected) {
-    const int t = PVTPref::TabSize.load() == 0 ? kTabHeightLarge : kTabHeightSmall;
-    {
-        std::lock_guard lock(m_mutex);
-        if (ImgTabStock && IsSelected == selected && ImgTabStock->Height() == t) return ImgTabStock;
-    }
-    if (!GetIcon()) UpdateIconImg();
-    PicturePtr tab = ComposeTab(selected, t, Name(), GetInfoString(), GetIcon());
-    if (!tab) return nullptr;
-
-    std::lock_guard lock(m_mutex);
-    IsSelected = selected;
-    ImgTabStock = tab;
-    return tab;
-}
-
-PicturePtr PVTItem::ComposeTab(bool selected, int32_t t, const QString& name, const QString& info, const PicturePtr& icon) {
-    PicturePtr tab = MPicMng::NewMPicture(kTabWidth, t, 32);
-    if (!tab) tab = ::Picture::New(kTabWidth, t);
-    if (!tab) return nullptr;
-    ::Graphics& g = tab->Graphics();
-    if (const PicturePtr back = selected ? ProjectPictures::PVTPicTabSelected() : ProjectPictures::PVTPicTabNormal())
-        g.DrawPicture(*back, 0, 0);
-
-    if (icon) g.DrawPicture(*icon, 21, 2, t - 4, t - 4, 0, 0, kIconSide, kIconSide);
-
-    g.SetForeColor(RGB(40, 40, 40));
-    g.SetTextSize(10);
-    g.SetBold(false);
-    const QString text = 2 * g.TextHeight() + 4 < t ? name + QLatin1Char('\r') + info : name;
-    g.DrawString(text, t + 20, g.TextAscent() + 3);
-    g.SetTextSize(12);
-    g.SetBold(true);
-    g.DrawString(QStringLiteral("×"), 6, g.TextAscent() + 2);
-
-    // The mask last: it gives the tab its shape, whatever was drawn over the corners.
-    if (const PicturePtr mask = ProjectPictures::PVTPicTabMask()) tab->ApplyMask(*mask);
-    return tab;
-}
+// ---- The tab ----
 
 void PVTItem::UpdateTabImg() {
     if (!MainThread::IsMainThread()) {
@@ -676,11 +565,8 @@ void PVTItem::UpdateTabImg() {
         });
         return;
     }
-    {
-        std::lock_guard lock(m_mutex);
-        ImgTabStock.reset();
-        IconImg.reset();
-    }
+    m_iconRevision.fetch_add(1);
+    m_tabRevision.fetch_add(1);
     try {
         if (PVTStrip* strip = Panel()) {
             strip->Redraw();
@@ -703,12 +589,12 @@ PVTItem::ViewPicture PVTItem::PictureForView() {
     const PicturePtr picture = Picture();
     const uint64_t edit = EditGeneration();
     std::lock_guard lock(m_mutex);
-    const bool copyKept = m_viewReduced && m_viewReducedEdit == edit;
+    const bool copyKept = m_viewCopy.picture && m_viewCopy.edit == edit;
     if (picture) {
         const QSize size(picture->Width(), picture->Height());
-        return {picture, size, true, copyKept && m_viewReducedSize == size ? m_viewReduced : nullptr};
+        return {picture, size, true, copyKept && m_viewCopy.size == size ? m_viewCopy.picture : nullptr};
     }
-    if (copyKept) return {m_viewReduced, m_viewReducedSize, false, nullptr};
+    if (copyKept) return {m_viewCopy.picture, m_viewCopy.size, false, nullptr};
     if (m_fullSize.isEmpty()) return {nullptr, m_fullSize, false, nullptr};
     // No copy yet (the tab is visited again before its copy was made): one grey pixel stands in,
     // so the view still works in the full picture's pixels and the tab's scroll position and
@@ -724,14 +610,14 @@ void PVTItem::keepViewReduced(const PicturePtr& picture) {
     const QSize size(picture->Width(), picture->Height());
     {
         std::lock_guard lock(m_mutex);
-        if (m_viewReduced && m_viewReducedEdit == edit && m_viewReducedSize == size) return;
-        if (m_viewReducedPosted) return;
-        m_viewReducedPosted = true;
+        if (m_viewCopy.picture && m_viewCopy.edit == edit && m_viewCopy.size == size) return;
+        if (m_viewCopy.making) return;
+        m_viewCopy.making = true;
     }
     std::weak_ptr<PVTItem> weak = weak_from_this();
     if (weak.expired()) {
         std::lock_guard lock(m_mutex);
-        m_viewReducedPosted = false;
+        m_viewCopy.making = false;
         return;
     }
     const QSize window(std::max(1, PVTPref::DefaultWindowWidth.load()), std::max(1, PVTPref::DefaultWindowHeight.load()));
@@ -750,11 +636,11 @@ void PVTItem::keepViewReduced(const PicturePtr& picture) {
         if (PVTItemPtr item = weak.lock()) {
             {
                 std::lock_guard lock(item->m_mutex);
-                item->m_viewReducedPosted = false;
+                item->m_viewCopy.making = false;
                 if (reduced && item->EditGeneration() == edit) {
-                    item->m_viewReduced = std::move(reduced);
-                    item->m_viewReducedSize = size;
-                    item->m_viewReducedEdit = edit;
+                    item->m_viewCopy.picture = std::move(reduced);
+                    item->m_viewCopy.size = size;
+                    item->m_viewCopy.edit = edit;
                 }
             }
             PVTItemRelease::OnMainThread(std::move(item));

@@ -1,14 +1,15 @@
 #pragma once
 // One picture opened in the picture windows: one tab of a window's tab strip. It holds the
 // picture's file, its undo history (StackablePicture), the view state the window gives back to
-// its picture view, the drawn tab and icon, the edited flag and a short information text, and a
-// task queue of its own in which its edit and save chains run one after another.
+// its picture view, the edited flag and a short information text, and a task queue of its own in
+// which its edit and save chains run one after another. Its tab is drawn by the strip's tab drawer
+// (PVTTabDrawer), which the item tells when what the tab shows changed (TabRevision).
 //
 // Ownership: made with std::make_shared (PostPicEditTask and the saves hand the item to their
 // tasks, which hold it until they have run). The registry (PVTDB) holds every open item; a strip
 // is only referred to (PVTStrip.h: a strip releases its items before it goes).
-// Threads: the main thread makes items (or the opening task's worker), draws and hit-tests tabs,
-// posts edits and saves and calls ReleaseImg. Workers of the item's queue call Picture,
+// Threads: the main thread makes items (or the opening task's worker), posts edits and saves and
+// calls ReleaseImg. Workers of the item's queue call Picture,
 // PictureStack, IsEditted / MarkEditedByChain and read the file; those parts are guarded.
 // Picture never decodes the file on the main thread: there it starts a load on the item's queue
 // and answers nullptr; the item redraws its strip when the picture is there. A worker's call waits
@@ -17,7 +18,7 @@
 // (MakeWithReduced) shows that at once and decodes the full picture on its queue; until the full
 // picture is in, the item counts as locked (IsPictureLocked) and has no stack. The full picture of
 // an unedited item that leaves its tab is kept by the source while the budget has room, so the
-// next visit rebuilds the stack without decoding.
+// next visit rebuilds the stack without decoding. Where the picture is, is one value (LoadState).
 // Failure: nothing raises out of the item; failed saves are reported to the user and logged.
 #include <QSize>
 #include <QString>
@@ -48,14 +49,30 @@ using PVTItemPtr = std::shared_ptr<PVTItem>;
 
 class PVTItem : public std::enable_shared_from_this<PVTItem> {
 public:
-    // Tab width and the two tab heights (PVTPref::TabSize 0 and 1).
-    static constexpr int32_t kTabWidth = 150;
-    static constexpr int32_t kTabHeightLarge = 36;
-    static constexpr int32_t kTabHeightSmall = 20;
+    // Where the item's picture is. One value, guarded by the item's mutex; the transitions:
+    //   Empty     -> Full       made from a picture, or from a file that gave one
+    //   Reduced   -> Loading    the full picture is asked for (MakeWithReduced asks at once)
+    //   Released  -> Reloading  the same after the stack was let go
+    //   Loading, Reloading -> Full       the full picture became the stack
+    //   Reduced, Released  -> Full       a picture the source had, or a worker's wait, became it
+    //   Loading   -> Reduced    the full decode failed (the reduced picture is dropped)
+    //   Reloading -> Released   the same after a stack
+    //   Full      -> Released   an unedited stack let go (ReleaseImg), or the registry dropped
+    //                           the file's picture
+    // A prefetch does not move it (the source's decode shows in IsPictureLoading).
+    enum class LoadState : uint8_t {
+        Empty,      // no picture at all (made without one, or the file gave none); stays so
+        Reduced,    // the first full picture is not in and not being read: the reduced picture
+                    // stands in when there is one (not asked for yet, failed, or no file)
+        Loading,    // the first full picture is being read; no stack yet
+        Full,       // the undo stack holds the picture
+        Released,   // the unedited picture's stack was let go; not being read
+        Reloading,  // being read again; the stack it makes keeps fewer states
+    };
 
     // Builds the item from the picture, else from the file (read here, on the calling thread).
     // Without either, or when the file gives no picture, the item stays uninitialised
-    // (IsItemInitted false, no stack, no icon).
+    // (IsItemInitted false, no stack) and never reads the file later.
     PVTItem(const FolderItem& file, const PicturePtr& picture);
     // Main thread. An item of the file showing the reduced picture (status Ok, else nullptr),
     // initted, with the full decode started at once on its queue. The full picture becomes its
@@ -90,7 +107,9 @@ public:
     PicturePtr ReducedPicture() const;
     // The upright size of the full picture (from the header, or the picture); empty when unknown.
     QSize FullSize() const;
-    // A full decode of the current generation is posted or running.
+    LoadState State() const;
+    // The full picture is being read: asked for (Loading, Reloading) with its result not yet
+    // taken, or a decode of the source's current generation posted or running (a prefetch too).
     bool IsPictureLoading() const;
     // Loading, or an edit chain holds the stack's key: the menus offer no edit.
     bool IsPictureLocked() const;
@@ -121,34 +140,29 @@ public:
     void CancelPrefetch();
     // The undo stack; null before construction succeeded and after ReleaseImg dropped it.
     StackablePicturePtr PictureStack() const;
-    bool IsItemInitted() const { return m_isInitted; }
+    // The item has or had a picture (State() is not Empty).
+    bool IsItemInitted() const;
     // The picture's file (the new one after a successful SavePictureAs); null when made from a
     // picture alone.
     ::FolderItem FolderItem() const;
     // The Mac type of the file as the format table gave it at construction.
     QString ImgFileType() const { return m_macType; }
 
-    // ---- The tab (main thread).
-    // The tab picture, kTabWidth wide and 36 or 20 high by PVTPref::TabSize: background and mask
-    // from the project pictures, the icon, the name (and the information line when two lines
-    // fit), the close box. Cached until the selection state, the height or the texts change.
-    PicturePtr Draw(bool selected);
-    // A tab picture of height t (kTabWidth wide) from its parts: the background and mask of the
-    // project pictures, the icon when given, the name (and `info` on a second line when two lines
-    // fit), the close box. Null when no picture can be had. Any thread (it draws into a
-    // picture of its own).
-    static PicturePtr ComposeTab(bool selected, int32_t t, const QString& name, const QString& info, const PicturePtr& icon);
-    // Drops the cached tab and icon, redraws the strip and sets its window's title to
-    // Name "@" ItemInfo. Failures are logged (sender "PVTItem", "Redraw").
+    // ---- The tab.
+    // What the tab shows changed (its picture, name or progress): the tab and its icon are drawn
+    // again at the next draw (TabRevision, IconRevision move), the strip redraws and, when the
+    // item is the shown tab, its window's title becomes Name "@" ItemInfo. Any thread (another
+    // thread's call is posted to the main thread). Failures are logged (sender "PVTItem",
+    // "Redraw").
     void UpdateTabImg();
-    // The cached 32 x 32 icon; null until made.
-    PicturePtr GetIcon() const;
+    // Counts changes of what the tab shows: a new information text, and UpdateTabImg. Any thread.
+    uint64_t TabRevision() const { return m_tabRevision.load(); }
+    // Counts UpdateTabImg: the picture the tab's icon shows may have changed. Any thread.
+    uint64_t IconRevision() const { return m_iconRevision.load(); }
     // The file's display name, with "*" while edited; "名称未設定" without a file.
     QString Name() const;
-    // Hit test in tab coordinates: 1 close box, 2 icon, 0 elsewhere.
-    static int32_t GetAriaAtPoint(int32_t x, int32_t y);
     // Hands the item and the point in the tab to the tab drag window (through the installed
-    // seam; nothing without one).
+    // seam; nothing without one). Main thread.
     void ShowIconWindow(int32_t x, int32_t y);
 
     // ---- Edited flag and information text (any thread).
@@ -160,7 +174,7 @@ public:
     // already counted.
     void MarkEditedByChain();
     QString ItemInfo() const;
-    // A different text drops the cached tab picture.
+    // A different text moves TabRevision.
     void SetItemInfo(const QString& info);
 
     // ---- Edits and saves (main thread).
@@ -168,6 +182,7 @@ public:
     // named Name + " を編集" on the item's queue and marks the item edited. Nothing for null or
     // for an item without a stack.
     void PostPicEditTask(const std::shared_ptr<PicEditTask>& step);
+    // Saves go through picedit's save road (PicEditSave): its checks, texts and steps.
     // Posts the overwrite save (exporter null: chosen by the file's type). False, with a message
     // and nothing posted, when there is no file or it is missing, locked or not writable. The
     // edited mark clears when the save ends without error and nothing was edited meanwhile; a
@@ -195,8 +210,6 @@ public:
     static IconWindowHook SetIconWindowHook(IconWindowHook hook);
 
 protected:
-    QString GetInfoString() const { return ItemInfo(); }
-    void UpdateIconImg();
     // Reads the file as a picture (by PVTPref::ShouldUseDefaultOpenAsPicture); nullptr when it
     // gives none.
     static PicturePtr OpenPicture(const ::FolderItem& file);
@@ -218,31 +231,30 @@ private:
     void keepViewReduced(const PicturePtr& picture);
     void postSave(const ::FolderItem& destination, const GraphicsExporterPtr& exporter, bool takeFile);
     void saveEnded(int32_t code, const ::FolderItem& destination, bool takeFile, uint64_t generation);
-    static QString CodeText(int32_t code);
 
     mutable std::mutex m_mutex;  // guards every field up to TM; never held while calling out
     StackablePicturePtr Img;
     ::FolderItem OrgF;
     PVTStrip* CrPanel = nullptr;
     QString _ItemInfo;
+    LoadState m_state = LoadState::Empty;  // Full exactly while Img is set
     PicturePtr m_reduced;        // shown until the full picture is in
     QSize m_fullSize;
-    bool m_wantFull = false;     // the full picture was asked for (not only prefetched)
     // The copy PictureForView stands in while the full picture is away (the default window's
     // size, small), the full size it stands for, and the edit count it was made at: after an
-    // edit it shows another picture and is made again when the tab is left.
-    PicturePtr m_viewReduced;
-    QSize m_viewReducedSize;
-    uint64_t m_viewReducedEdit = 0;
-    bool m_viewReducedPosted = false;
-    bool m_hadStack = false;     // a later stack is a reloaded one (kReloadedUndoCount)
+    // edit it shows another picture and is made again when the tab is left. `making`: a copy is
+    // on its way on the item's queue (one at a time, whatever the picture's state meanwhile).
+    struct ViewCopy {
+        PicturePtr picture;
+        QSize size;
+        uint64_t edit = 0;
+        bool making = false;
+    };
+    ViewCopy m_viewCopy;
     // Put-back steps of chains posted while there was no stack: the first still alive gets the
     // new stack's key, so that a chain posted later cannot take the stack before it.
     std::vector<std::weak_ptr<TSetImgToPVTItem>> m_keylessPutBacks;
 
-    PicturePtr IconImg;
-    PicturePtr ImgTabStock;
-    bool IsSelected = false;
     std::shared_ptr<TaskMng> TM;
     // The file's two-stage picture; null without a file. A file taken by SavePictureAs gets a
     // new source; the old ones stay until the item ends, so a worker's pointer stays good while
@@ -251,8 +263,9 @@ private:
     std::unique_ptr<PVTPictureSource> m_source;  // guarded by m_mutex
     std::vector<std::unique_ptr<PVTPictureSource>> m_oldSources;
 
-    bool m_isInitted = false;
     QString m_macType;
     std::atomic<bool> m_isEditted{false};
     std::atomic<uint64_t> m_editGeneration{0};
+    std::atomic<uint64_t> m_tabRevision{0};
+    std::atomic<uint64_t> m_iconRevision{0};
 };

@@ -43,7 +43,7 @@ PVTPanel::PVTPanel(QWidget* parent, PVTWindow* window)
       m_animator(std::make_unique<PVTPanelTabAnimator>()),
       m_watcher(std::make_unique<PVTPanelMouseEventWatcher>()) {
     PVTDB::PVTDB_RegistPanelSelf(this);
-    DefaultTabItemWidth = PVTItem::kTabWidth;
+    DefaultTabItemWidth = PVTTabDrawer::kTabWidth;
     SelIndex = -1;
     WhiteSpaseIndex = -1;
     setAcceptDrops(true);
@@ -77,7 +77,7 @@ void PVTPanel::Event_Close() {
     DraggableIconInex = -1;
     WhiteSpaseIndex = -1;
     m_tabImg.reset();
-    m_tabImages.clear();
+    m_tabDrawer.Clear();
     m_shadeBands.clear();
     update();
 }
@@ -217,22 +217,10 @@ bool PVTPanel::buildStripPicture() {
 
     QPainter p(&strip->Image());
     p.fillRect(0, 0, w, h, palette().color(QPalette::Window));
-    std::unordered_map<const Picture*, TabImage> used;
-    used.reserve(size_t(n));
     for (int32_t i = 0; i < n; ++i) {
-        const PicturePtr tab = tabs[size_t(i)]->Draw(i == s);
-        if (!tab) continue;
-        auto known = m_tabImages.find(tab.get());
-        if (known == m_tabImages.end() || known->second.source.lock() != tab) {
-            known = m_tabImages
-                        .insert_or_assign(tab.get(), TabImage{tab, tab->ToQImageWithAlpha().convertToFormat(
-                                                                       QImage::Format_ARGB32_Premultiplied)})
-                        .first;
-        }
-        p.drawImage(lefts[size_t(i)], 0, known->second.image);
-        used.insert_or_assign(tab.get(), known->second);
+        if (const QImage* tab = m_tabDrawer.StripImage(tabs[size_t(i)], i == s)) p.drawImage(lefts[size_t(i)], 0, *tab);
     }
-    m_tabImages = std::move(used);  // pictures no tab shows any more are let go
+    m_tabDrawer.KeepOnly(tabs);  // tabs that left the strip are let go
     // Every tab but the selected one is shaded; the selected tab keeps its first 3 pixels shaded.
     if (s >= 0 && s < n) {
         const int32_t left = lefts[size_t(s)];

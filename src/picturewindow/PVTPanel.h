@@ -8,7 +8,8 @@
 // The strip keeps no list of tabs: its tabs are the registry's items whose Panel() is this strip,
 // in registry order (PVTStrip). A tab's x is its item's Left; the tab animator slides the Lefts to
 // the targets ArrangeTabs computes and redraws the strip on each step. Redraw reads the tabs from
-// the registry once and composes the items' cached tab pictures, then the shade and the base line.
+// the registry once and composes the tab pictures of the strip's tab drawer (PVTTabDrawer, which
+// keeps each tab's last picture), then the shade and the base line.
 //
 // Opening and closing: the constructor opens the strip (registers it with the registry, makes the
 // two timers). A resize lays the tabs out again. Event_Close (the window calls it when it closes; the destructor calls it when
@@ -41,13 +42,13 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
 #include "picturewindow/PVTStrip.h"
+#include "picturewindow/PVTTabDrawer.h"
 
 class PVTPanelMouseEventWatcher;
 class PVTPanelTabAnimator;
@@ -156,6 +157,8 @@ public:
     // The target lefts of the last ArrangeTabs, in tab order.
     const std::vector<int32_t>& TargetLefts() const { return m_targetLefts; }
     PVTPanelTabAnimator* TabAnimator() const { return m_animator.get(); }
+    // The drawer of this strip's tabs (the tab drag window draws its tab with it too).
+    PVTTabDrawer& TabDrawer() { return m_tabDrawer; }
     PVTPanelMouseEventWatcher* MouseWatcher() const { return m_watcher.get(); }
 
 signals:
@@ -191,13 +194,7 @@ private:
     PVTWindow* m_window = nullptr;
     std::atomic<bool> m_closed{false};  // read by RedrawContents on any thread
     PicturePtr m_tabImg;
-    // The tabs' pictures with their masks applied, as last drawn, by the picture they came from
-    // (an item makes a new picture whenever its tab changes).
-    struct TabImage {
-        std::weak_ptr<Picture> source;
-        QImage image;
-    };
-    std::unordered_map<const Picture*, TabImage> m_tabImages;
+    PVTTabDrawer m_tabDrawer;
     std::vector<std::pair<int32_t, int32_t>> m_shadeBands;
     std::vector<int32_t> m_targetLefts;
     std::unique_ptr<PVTPanelTabAnimator> m_animator;

@@ -22,7 +22,7 @@ bool PVTPanel::Event_MouseDown(int32_t x, int32_t y) {
     if (!item) return false;
     FirstMouseX = x;
     FirstMouseY = y;
-    if (PVTItem::GetAriaAtPoint(x - item->Left, y) == 1) return true;
+    if (PVTTabDrawer::GetAriaAtPoint(x - item->Left, y) == PVTTabDrawer::kAreaCloseBox) return true;
     // The icon or the body: the watcher tells a click from a drag.
     const QPoint global = mapToGlobal(QPoint(x, y));
     m_watcher->Start(this, global.x(), global.y());
@@ -33,7 +33,7 @@ void PVTPanel::Event_MouseUp(int32_t x, int32_t y) {
     const int32_t i = GetIndexByX(x);
     if (i < 0 || i != GetIndexByX(FirstMouseX)) return;
     const PVTItemPtr item = GetItemAtIndex(i);
-    if (item && PVTItem::GetAriaAtPoint(x - item->Left, y) == 1) CloseAtIndex(i);
+    if (item && PVTTabDrawer::GetAriaAtPoint(x - item->Left, y) == PVTTabDrawer::kAreaCloseBox) CloseAtIndex(i);
 }
 
 void PVTPanel::MEventUp(int32_t x, int32_t) {

@@ -23,7 +23,7 @@
 #include "framework/Picture.h"
 #include "model/ProjectPictures.h"
 #include "controls/DefaultScrollBar.h"
-#include "picturewindow/PVTItem.h"
+#include "picturewindow/PVTTabDrawer.h"
 #include "tasks/PVTJpegParallel.h"
 #include "tasks/PVTPictureDecode.h"
 #include "picturewindow/PVTPref.h"
@@ -45,13 +45,11 @@ const QString& sampleName() {
     return name;
 }
 
-int32_t tabHeight() {
-    return PVTPref::TabSize.load() == 0 ? PVTItem::kTabHeightLarge : PVTItem::kTabHeightSmall;
-}
-
 // A tab as the strip draws one: its two fonts and the shaping of Japanese text, Latin letters and
 // digits (a file name and the "W*Hpx" line).
-void warmTab() { (void)PVTItem::ComposeTab(true, tabHeight(), sampleName(), QStringLiteral("6000*4000px"), nullptr); }
+void warmTab() {
+    (void)PVTTabDrawer::ComposeTab(true, PVTTabDrawer::TabHeight(), sampleName(), QStringLiteral("6000*4000px"), nullptr);
+}
 
 // Each font's faces load where the text first needs them: one font per step keeps the steps short.
 void warmTabFont(int size, bool bold, const QString& text) {

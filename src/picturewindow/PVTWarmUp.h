@@ -4,7 +4,7 @@
 // posts it). The first window would load the image readers and its project pictures, the fonts of
 // its tab texts, menu bar and tool bar (a face file each, and the text shaper's tables per face and
 // script), and polish its slider, label and bars; later windows find all of it loaded. The
-// warm-up goes the same ways (the tab is composed by PVTItem::ComposeTab, the bar is filled by
+// warm-up goes the same ways (the tab is composed by PVTTabDrawer::ComposeTab, the bar is filled by
 // FillMenuBar and measured as the window measures its own), so it loads what the window will ask
 // for, whatever fonts the desktop gives.
 //

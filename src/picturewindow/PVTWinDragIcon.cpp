@@ -104,7 +104,10 @@ void PVTWinDragIcon::SetItem(const PVTItemPtr& item, int32_t localX, int32_t loc
     }
     // The tab size may have changed since an idle window was made.
     Event_Open();
-    m_imgBG = item->Draw(true);
+    // Drawn as its strip draws it (and kept there); a tab in no strip is drawn once.
+    PVTPanel* holder = dynamic_cast<PVTPanel*>(item->Panel());
+    PVTTabDrawer ownDrawer;
+    m_imgBG = (holder ? holder->TabDrawer() : ownDrawer).Draw(item, true);
     m_shown = m_imgBG ? m_imgBG->ToQImageWithAlpha() : QImage();
     // The first picture sits one pixel further left than the repaints that follow.
     m_imageOffset = QPoint(-5, -1);

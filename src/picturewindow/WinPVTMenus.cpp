@@ -7,7 +7,7 @@
 #include "controls/KiriImgViewEdit.h"
 #include "picedit/PicEditLastAction.h"
 #include "picedit/PicEditTask.h"
-#include "picedit/GraphicsExporter.h"
+#include "picedit/PicEditSave.h"
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTPanel.h"
 #include "picturewindow/PVTPref.h"
@@ -128,11 +128,10 @@ void AddMenuHandlers(WinPVT& window) {
 }
 
 bool IsSaveable(const FolderItem& file) {
-    if (file.IsNull() || !file.Exists()) return false;
-    if (file.Locked() || !file.IsWriteable()) return false;
+    if (PicEditSave::CheckOverwrite(file) != PicEditSave::Refusal::None) return false;
     if (!BasicFileInfo::FInfo_IsImageFile(file, true)) return false;
     // The overwrite picks its exporter by the file's type; offer it only where there is one.
-    return GraphicsExporter::GetQTGraphicsExporter(FileTypeMng::GetImgFileMacType(file)) != nullptr;
+    return PicEditSave::ExporterFor(file) != nullptr;
 }
 
 EnableState ReadState(WinPVT& window) {

@@ -1,5 +1,6 @@
 // The commands that rewrite the selected pictures in place in the background: converting them to
-// another format and editing them with one step.
+// another format and editing them with one step. Each file's steps come from picedit's save road
+// (PicEditSave), the one the picture window saves by.
 #include <QChar>
 
 #include <map>
@@ -20,9 +21,8 @@
 #include "viewers/ViewerOFIPost.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
 #include "picedit/GraphicsExporter.h"
+#include "picedit/PicEditSave.h"
 #include "picedit/PicEditTask.h"
-#include "picedit/TOpenImage.h"
-#include "picedit/TSavePicture.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& macType) {
         const TavraFilePtr file = selection.GetFileAtIndex(i);
         const FolderItem item = file ? file->GetFolderItem() : FolderItem();
         if (item.IsNull()) continue;
-        if (!item.Exists() || item.Directory() || item.Locked() || !item.IsWriteable() ||
+        if (PicEditSave::CheckOverwrite(item) != PicEditSave::Refusal::None || item.Directory() ||
             !BasicFileInfo::FInfo_IsImageFile(item, false)) {
             ++refused;
             continue;
@@ -78,8 +78,7 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& macType) {
     for (const FolderItem& item : toConvert) {
         const QString body = BasicFileInfo::FInfo_GetNameBody(item.Name());
         auto fileGroup = std::make_shared<PicBatchFileGroup>(body + QStringLiteral(" >> ") + macType, item, report);
-        fileGroup->AddStep(std::make_shared<TOpenImage>(item));
-        fileGroup->AddStep(std::make_shared<TSavePicture>(nullptr, item, exporter));
+        for (const TaskPtr& step : PicEditSave::MakeFileSaveSteps(item, nullptr, exporter).steps) fileGroup->AddStep(step);
         conversion->AddStep(fileGroup);
     }
     ViewerOFIPost::ToBackGround(conversion);
@@ -111,7 +110,7 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
         }
         first = false;
 
-        const QString type = FileTypeMng::GetImgFileMacType(item);
+        const QString type = PicEditSave::TypeFor(item);
         const QString key = type.toLower();
         auto found = exporters.find(key);
         if (found == exporters.end()) {
@@ -124,9 +123,8 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
             continue;
         }
         auto fileGroup = std::make_shared<PicBatchFileGroup>(item.DisplayName(), item, report);
-        fileGroup->AddStep(std::make_shared<TOpenImage>(item));
-        fileGroup->AddStep(step->Copy());
-        fileGroup->AddStep(std::make_shared<TSavePicture>(nullptr, item, found->second));
+        for (const TaskPtr& fileStep : PicEditSave::MakeFileSaveSteps(item, step->Copy(), found->second).steps)
+            fileGroup->AddStep(fileStep);
         batch->AddStep(fileGroup);
     }
     exporters.clear();

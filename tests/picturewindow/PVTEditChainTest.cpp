@@ -12,6 +12,7 @@
 #include "PVTTestFiles.h"
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTItem.h"
+#include "picturewindow/PVTTabDrawer.h"
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/StackablePicture.h"
 #include "picturewindow/TGetImgFromPVTItem.h"
@@ -267,12 +268,13 @@ TEST_F(PVTEditChainTest, ProgressIsWrittenIntoTheTabUntilTheGroupFinishes) {
 // and posts more edits; the thread sanitizer watches the item, the stack and the tasks.
 TEST_F(PVTEditChainTest, ChainsOnTheWorkerWhileTheMainThreadWorks) {
     const StackablePicturePtr stack = item->PictureStack();
+    PVTTabDrawer drawer;
     const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta, Qt::yellow};
     int posted = 0;
     for (int round = 0; round < 30; ++round) {
         if (posted < 6) item->PostPicEditTask(std::make_shared<PaintStep>(item, colours[posted++]));
         if (!stack->IsLocked()) stack->Undo();
-        item->Draw(round % 2 == 0);
+        drawer.Draw(item, round % 2 == 0);
         item->UpdateTabImg();
         (void)item->Picture();
         (void)item->Name();

@@ -1,6 +1,7 @@
-// The opened picture: construction, name and edited mark, the tab picture and its cache, hit
-// tests, dropping and reading back its picture, strip binding, saves that succeed and fail, and
-// edit chains on its worker while the main thread undoes and draws.
+// The opened picture: construction, name and edited mark, what it tells its tab, dropping and
+// reading back its picture, strip binding, saves that succeed and fail, and edit chains on its
+// worker while the main thread undoes and its strip's drawer draws the tab.
+// (The tab picture, its cache and hit tests: PVTTabDrawerTest.cpp.)
 #include <QColor>
 #include <QCoreApplication>
 #include <QFile>
@@ -11,16 +12,19 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <vector>
 
 #include "controls/ImgViewerStatus.h"
-#include "framework/Graphics.h"
 #include "model/ProjectPictures.h"
 #include "picedit/PicEditTask.h"
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/PVTStrip.h"
+#include "picturewindow/PVTTabDrawer.h"
+#include "picturewindow/PVT_TOpenImgOnDef.h"
+#include "support/ExifJpeg.h"
 #include "support/MessageRecorder.h"
 #include "support/Sandbox.h"
 #include "tasks/CPicMng.h"
@@ -74,9 +78,10 @@ TEST_F(PVTItemTest, ConstructionFromFilePictureOrNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto item = std::make_shared<PVTItem>(c.file, c.picture);
+        PVTTabDrawer drawer;
         EXPECT_EQ(item->IsItemInitted(), c.initted);
         EXPECT_EQ(item->PictureStack() != nullptr, c.initted);
-        EXPECT_EQ(item->GetIcon() != nullptr, c.initted);
+        EXPECT_EQ(drawer.Icon(item) != nullptr, c.initted);
         EXPECT_EQ(item->Name(), c.name);
         EXPECT_EQ(item->Left, -150);
         EXPECT_FALSE(item->IsEditted());
@@ -85,18 +90,12 @@ TEST_F(PVTItemTest, ConstructionFromFilePictureOrNothing) {
         EXPECT_EQ(*item->ViewerStatus, ImgViewerStatus());
         if (c.initted) {
             EXPECT_EQ(item->PictureStack()->SlotCount(), 5);
-            EXPECT_EQ(item->GetIcon()->Width(), 32);
-            EXPECT_EQ(item->GetIcon()->Height(), 32);
+            EXPECT_EQ(drawer.Icon(item)->Width(), 32);
+            EXPECT_EQ(drawer.Icon(item)->Height(), 32);
         }
     }
     const auto fromFile = std::make_shared<PVTItem>(file, nullptr);
     EXPECT_EQ(fromFile->ImgFileType(), QStringLiteral("PNGf"));
-    // The icon: the picture fitted and centred (40 x 20 gives 32 x 16 at y 8), a grey frame.
-    const QImage& icon = fromFile->GetIcon()->Image();
-    EXPECT_EQ(icon.pixelColor(16, 16), QColor(200, 40, 40));
-    EXPECT_EQ(icon.pixelColor(16, 4), QColor(Qt::white));
-    EXPECT_EQ(icon.pixelColor(0, 10), QColor(128, 128, 128));
-    EXPECT_EQ(icon.pixelColor(31, 31), QColor(128, 128, 128));
 }
 
 TEST_F(PVTItemTest, TheEditedMarkIsSetByEditsAndShownAsAStar) {
@@ -114,75 +113,6 @@ TEST_F(PVTItemTest, TheEditedMarkIsSetByEditsAndShownAsAStar) {
     const uint64_t counted = item->EditGeneration();
     item->MarkEditedByChain();
     EXPECT_EQ(item->EditGeneration(), counted);
-}
-
-TEST_F(PVTItemTest, HitTestAreas) {
-    struct Case {
-        int x, y, area;
-    };
-    const std::vector<Case> cases = {{3, 3, 1},   {18, 18, 1}, {2, 10, 0},  {19, 10, 0}, {10, 19, 0},
-                                     {21, 3, 2},  {52, 34, 2}, {53, 10, 0}, {30, 35, 0}, {20, 10, 0},
-                                     {10, 2, 0},  {21, 2, 0}};
-    for (const Case& c : cases) EXPECT_EQ(PVTItem::GetAriaAtPoint(c.x, c.y), c.area) << c.x << "," << c.y;
-}
-
-TEST_F(PVTItemTest, TabPictureSizesIconAndLineRule) {
-    const auto item = std::make_shared<PVTItem>(MakePictureFile(box, "tab.png", 30, 30, QColor(10, 120, 230)), nullptr);
-    // The line rule is measured with the tab's own font, as Draw measures it.
-    PicturePtr probe = Picture::New(10, 10);
-    probe->Graphics().SetTextSize(10);
-    const int lineHeight = probe->Graphics().TextHeight();
-
-    struct Case {
-        int32_t tabSize;
-        int height;
-        int icon;
-    };
-    for (const Case& c : {Case{0, 36, 32}, Case{1, 20, 16}}) {
-        SCOPED_TRACE(c.tabSize);
-        PVTPref::TabSize = c.tabSize;
-        item->SetItemInfo(QString());
-        const PicturePtr plain = item->Draw(false);
-        ASSERT_TRUE(plain);
-        EXPECT_EQ(plain->Width(), 150);
-        EXPECT_EQ(plain->Height(), c.height);
-        EXPECT_TRUE(plain->HasMask());
-        // The icon square at (21, 2): the picture fills it inside its grey frame.
-        EXPECT_EQ(plain->Image().pixelColor(21 + c.icon / 2, 2 + c.icon / 2), QColor(10, 120, 230));
-        // Outside the tab's rounded corner the mask lets nothing through.
-        EXPECT_EQ(qGray(plain->Mask(false)->Image().pixel(0, 0)), 255);
-        EXPECT_EQ(qGray(plain->Mask(false)->Image().pixel(75, c.height - 1)), 0);
-
-        const QImage withoutInfo = plain->Image().copy();
-        item->SetItemInfo(QStringLiteral("処理中：50%"));
-        const QImage withInfo = item->Draw(false)->Image().copy();
-        const bool twoLines = 2 * lineHeight + 4 < c.height;
-        EXPECT_EQ(withInfo != withoutInfo, twoLines) << "line height " << lineHeight;
-    }
-    EXPECT_TRUE(2 * lineHeight + 4 >= 20);
-}
-
-TEST_F(PVTItemTest, TheTabPictureIsCachedUntilSomethingShownChanges) {
-    const auto item = std::make_shared<PVTItem>(MakePictureFile(box, "c.png"), nullptr);
-    const PicturePtr selected = item->Draw(true);
-    EXPECT_EQ(item->Draw(true), selected);
-    const PicturePtr normal = item->Draw(false);
-    EXPECT_NE(normal, selected);
-    EXPECT_EQ(item->Draw(false), normal);
-
-    item->SetItemInfo(QString());  // the same text
-    EXPECT_EQ(item->Draw(false), normal);
-    item->SetItemInfo(QStringLiteral("640 x 480"));
-    const PicturePtr info = item->Draw(false);
-    EXPECT_NE(info, normal);
-
-    PVTPref::TabSize = 1;
-    const PicturePtr small = item->Draw(false);
-    EXPECT_NE(small, info);
-    EXPECT_EQ(small->Height(), 20);
-
-    item->UpdateTabImg();
-    EXPECT_NE(item->Draw(false), small);
 }
 
 TEST_F(PVTItemTest, TheTabRebuildRedrawsTheStripAndTitlesItsWindowWhenShown) {
@@ -208,6 +138,20 @@ TEST_F(PVTItemTest, TheTabRebuildRedrawsTheStripAndTitlesItsWindowWhenShown) {
     Strip a, b;
     const auto item = std::make_shared<PVTItem>(MakePictureFile(box, "t.png"), nullptr);
     item->UpdateTabImg();  // in no strip: nothing to tell
+    // What the tab shows: a new text moves the tab's revision, a rebuild the icon's too.
+    const uint64_t tabRevision = item->TabRevision();
+    const uint64_t iconRevision = item->IconRevision();
+    item->SetItemInfo(QString());  // the same text
+    EXPECT_EQ(item->TabRevision(), tabRevision);
+    item->SetItemInfo(QStringLiteral("4 x 4"));
+    EXPECT_GT(item->TabRevision(), tabRevision);
+    EXPECT_EQ(item->IconRevision(), iconRevision);
+    const uint64_t texted = item->TabRevision();
+    item->UpdateTabImg();
+    EXPECT_GT(item->TabRevision(), texted);
+    EXPECT_GT(item->IconRevision(), iconRevision);
+    item->SetItemInfo(QString());
+
     EXPECT_FALSE(item->LockToPanel(&a));
     EXPECT_TRUE(item->LockToPanel(&b));
     EXPECT_EQ(item->Panel(), &a);
@@ -354,6 +298,84 @@ TEST_F(PVTItemTest, SaveAsTakesTheNewFileOnlyAfterSuccess) {
     EXPECT_TRUE(messages.Requests().empty());
 }
 
+// An overwrite save through picedit's save road writes the file only when the picture differs
+// from what the file holds: an unedited picture (opened whole or in two stages, turned upright
+// by its Exif) or an edit undone leaves the photo byte for byte, Exif and time included, and the
+// save counts as done (the mark clears); a real edit is written.
+TEST_F(PVTItemTest, AnOverwriteOfAnUnchangedPictureLeavesThePhotoAsItWas) {
+    QImage photo(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) photo.setPixel(x, y, x < 32 ? qRgb(220, 40, 40) : qRgb(40, 40, 220));
+    const QByteArray original = exifjpeg::Jpeg(photo, "TavraCam", 6);
+    constexpr int64_t kOldNs = 1'000'000'000LL * 1'000'000'000LL;
+    const auto modifiedNs = [this](const QString& name) {
+        struct stat st {};
+        EXPECT_EQ(::stat(box.PathBytes(name).constData(), &st), 0);
+        return int64_t(st.st_mtim.tv_sec) * 1'000'000'000LL + st.st_mtim.tv_nsec;
+    };
+    const auto edit = [](const PVTItemPtr& item) {
+        item->PictureStack()->Save();
+        item->PictureStack()->ChangePicture(MakePicture(48, 64, QColor(0, 200, 0)));
+        item->SetIsEditted(true);
+    };
+    struct Case {
+        const char* name;
+        std::function<PVTItemPtr(const FolderItem& file)> open;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"whole.jpg", [](const FolderItem& file) { return std::make_shared<PVTItem>(file, nullptr); }, false},
+        {"stages.jpg",
+         [](const FolderItem& file) {
+             const PVTItemPtr item =
+                 PVTItem::MakeWithReduced(file, PVT_TOpenImgOnDef::DecodeReduced(file, QSize(720, 580)));
+             Drain(item);  // the full picture is in: the stack is the source's decode
+             return item;
+         },
+         false},
+        {"undone.jpg",
+         [&](const FolderItem& file) {
+             const auto item = std::make_shared<PVTItem>(file, nullptr);
+             edit(item);
+             item->PictureStack()->Undo();
+             return item;
+         },
+         false},
+        {"edited.jpg",
+         [&](const FolderItem& file) {
+             const auto item = std::make_shared<PVTItem>(file, nullptr);
+             edit(item);
+             return item;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const FolderItem file = box.MakeFile(name, original, kOldNs);
+        const PVTItemPtr item = c.open(file);
+        ASSERT_TRUE(item && item->PictureStack());
+        EXPECT_EQ(item->PictureStack()->Picture()->Width(), 48) << "upright";
+        item->SetIsEditted(true);  // asked to save, as "保存" on closing an edited tab asks
+        messages.asked.clear();
+        ASSERT_TRUE(item->SavePicture(nullptr));
+        Drain(item);
+        EXPECT_FALSE(item->IsEditted());
+        EXPECT_TRUE(messages.Requests().empty());
+        EXPECT_EQ(item->FolderItem().NativePath(), file.NativePath());
+        if (c.written) {
+            EXPECT_NE(box.Read(name), original);
+            EXPECT_NE(modifiedNs(name), kOldNs);
+            const QImage written(box.Path(name));
+            EXPECT_EQ(written.size(), QSize(48, 64));
+            EXPECT_GT(written.pixelColor(24, 32).green(), 150);
+        } else {
+            EXPECT_EQ(box.Read(name), original) << "byte for byte, Exif included";
+            EXPECT_EQ(modifiedNs(name), kOldNs);
+        }
+    }
+}
+
 // ---- Threads: chains on the item's worker while the main thread undoes, redoes, draws its
 // tab and reads its picture (run under the thread sanitizer in CI).
 // Paints one pixel of the copy it is handed, in a colour of its own.
@@ -379,6 +401,7 @@ TEST(PVTItemThreadTest, ChainsOnTheWorkerWhileTheMainThreadUndoesAndDraws) {
     const auto item = std::make_shared<PVTItem>(MakePictureFile(box, "busy.png", 64, 48), nullptr);
     ASSERT_TRUE(item->IsItemInitted());
     const StackablePicturePtr stack = item->PictureStack();
+    PVTTabDrawer drawer;
 
     constexpr int kEdits = 24;
     for (int i = 0; i < kEdits; ++i) {
@@ -389,7 +412,7 @@ TEST(PVTItemThreadTest, ChainsOnTheWorkerWhileTheMainThreadUndoesAndDraws) {
         stack->Redo();
         (void)stack->EnableUndo();
         (void)stack->EnableRedo();
-        (void)item->Draw(i % 2 == 0);
+        (void)drawer.Draw(item, i % 2 == 0);
         item->SetItemInfo(QStringLiteral("処理中：%1%").arg(i));
         item->UpdateTabImg();
         if (const PicturePtr p = item->Picture()) {

@@ -21,6 +21,7 @@
 #include "picturewindow/PVTItem.h"
 #include "tasks/PVTPictureSource.h"
 #include "picturewindow/PVTPref.h"
+#include "picturewindow/PVTTabDrawer.h"
 #include "picturewindow/PVT_TOpenImgOnDef.h"
 #include "picturewindow/StackablePicture.h"
 #include "support/Sandbox.h"
@@ -94,7 +95,9 @@ TEST_F(PVTItemTwoStageTest, AJpegOpensReducedAndLockedThenGetsItsFullPictureAndS
     EXPECT_EQ(item->PictureStack(), nullptr);
     EXPECT_TRUE(item->IsPictureLoading());
     EXPECT_TRUE(item->IsPictureLocked());
-    EXPECT_TRUE(item->GetIcon()) << "the tab shows the reduced picture's icon meanwhile";
+    PVTTabDrawer drawer;
+    EXPECT_TRUE(drawer.Icon(item)) << "the tab shows the reduced picture's icon meanwhile";
+    EXPECT_EQ(item->State(), PVTItem::LoadState::Loading) << "drawing the icon asks for nothing more";
 
     // Second stage: the full picture becomes the stack, the tab and the shown picture follow.
     const int contentRedraws = strip->RedrawContentsCount.load();

@@ -71,8 +71,8 @@ TEST_F(PVTPanelTest, StripPictureShadesAllButTheSelectedTab) {
     EXPECT_EQ(image.pixelColor(300, 35), QColor(128, 128, 128));  // the base line
     // The selected tab (at 122) shows as the tab draws itself from x 125 on; tab 0, left of it,
     // lies under the shade and comes out darker than the tab itself.
-    const QImage tab1 = s.panel->GetItemAtIndex(1)->Draw(true)->ToQImageWithAlpha();
-    const QImage tab0 = s.panel->GetItemAtIndex(0)->Draw(false)->ToQImageWithAlpha();
+    const QImage tab1 = s.panel->TabDrawer().Draw(s.panel->GetItemAtIndex(1), true)->ToQImageWithAlpha();
+    const QImage tab0 = s.panel->TabDrawer().Draw(s.panel->GetItemAtIndex(0), false)->ToQImageWithAlpha();
     int clear = 0;
     int shadedRows = 0;
     for (int y = 0; y < 35; ++y) {

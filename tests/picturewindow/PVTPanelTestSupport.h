@@ -52,7 +52,7 @@ public:
 struct StripUnderTest {
     explicit StripUnderTest(int width = 626) : panel(std::make_unique<TestPanel>(nullptr, &window)) {
         window.panel = panel.get();
-        panel->resize(width, PVTItem::kTabHeightLarge);
+        panel->resize(width, PVTTabDrawer::kTabHeightLarge);
         QObject::connect(panel.get(), &PVTPanel::Changed, [this](const PVTItemPtr& item) { changed.push_back(item); });
     }
     ~StripUnderTest() {

@@ -79,11 +79,13 @@ TEST_F(PVTPictureMemoryTest, UneditedPicturesAreDroppedEditedOnesWritten) {
 
     // Asked for again, the unedited picture comes from its file into a fresh stack; the edited
     // one reads back from the cache.
+    EXPECT_EQ(plain->State(), PVTItem::LoadState::Full) << "the stack stays until the picture is asked for";
     const PicturePtr again = PictureOffMainThread(plain);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Image().pixelColor(5, 5), QColor(10, 200, 30));
     ASSERT_NE(plain->PictureStack(), nullptr);
     EXPECT_NE(plain->PictureStack()->StateIDAt(0), plainState);
+    EXPECT_EQ(plain->PictureStack()->SlotCount(), 6) << "released by the drop, read again: a smaller stack";
     const PicturePtr back = edited->Picture();
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->Image().pixelColor(5, 5), QColor(0, 0, 250));

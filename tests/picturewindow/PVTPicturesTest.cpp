@@ -8,6 +8,7 @@
 
 #include "model/ProjectPictures.h"
 #include "picturewindow/PVTItem.h"
+#include "picturewindow/PVTTabDrawer.h"
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/PVTTestFiles.h"
 #include "support/Sandbox.h"
@@ -54,6 +55,7 @@ TEST_F(PVTPicturesTest, TabPiecesCoverTheTabAndTheMaskShapesIt) {
 TEST_F(PVTPicturesTest, RenderTheTabsAtBothHeights) {
     const auto item = std::make_shared<PVTItem>(MakePictureFile(box, "IMG_0042.jpg.png", 60, 40, QColor(40, 110, 200)), nullptr);
     item->SetItemInfo(QStringLiteral("60 x 40"));
+    PVTTabDrawer drawer;
     QImage sheet(2 * 150 + 30, 36 + 20 + 30, QImage::Format_ARGB32);
     sheet.fill(QColor(180, 180, 180));
     QPainter painter(&sheet);
@@ -62,7 +64,7 @@ TEST_F(PVTPicturesTest, RenderTheTabsAtBothHeights) {
         PVTPref::TabSize = size;
         int x = 10;
         for (bool sel : {false, true}) {
-            const PicturePtr tab = item->Draw(sel);
+            const PicturePtr tab = drawer.Draw(item, sel);
             ASSERT_TRUE(tab);
             EXPECT_EQ(tab->Height(), size == 0 ? 36 : 20);
             painter.drawImage(x, y, tab->ToQImageWithAlpha());

@@ -16,6 +16,7 @@
 #include "model/ProjectPictures.h"
 #include "framework/ParallelJobs.h"
 #include "picturewindow/PVTItem.h"
+#include "picturewindow/PVTTabDrawer.h"
 #include "tasks/PVTJpegParallel.h"
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/PVTWarmUp.h"
@@ -90,14 +91,15 @@ TEST_F(PVTWarmUpTest, AResetDropsTheStartStillOnItsWay) {
 TEST_F(PVTWarmUpTest, TheComposedTabIsTheTabTheStripDraws) {
     const auto item = std::make_shared<PVTItem>(MakePictureFile(box, "tab.png", 30, 30, QColor(10, 120, 230)), nullptr);
     item->SetItemInfo(QStringLiteral("30*30px"));
+    PVTTabDrawer drawer;
     for (const int32_t tabSize : {0, 1}) {
         SCOPED_TRACE(tabSize);
         PVTPref::TabSize = tabSize;
         for (const bool selected : {false, true}) {
-            const PicturePtr drawn = item->Draw(selected);
+            const PicturePtr drawn = drawer.Draw(item, selected);
             ASSERT_TRUE(drawn);
             const PicturePtr composed =
-                PVTItem::ComposeTab(selected, drawn->Height(), item->Name(), item->ItemInfo(), item->GetIcon());
+                PVTTabDrawer::ComposeTab(selected, drawn->Height(), item->Name(), item->ItemInfo(), drawer.Icon(item));
             ASSERT_TRUE(composed);
             EXPECT_EQ(composed->Image(), drawn->Image());
             ASSERT_TRUE(composed->HasMask());
@@ -106,7 +108,7 @@ TEST_F(PVTWarmUpTest, TheComposedTabIsTheTabTheStripDraws) {
     }
     // Without an icon the icon square keeps the background.
     PVTPref::TabSize = 0;
-    const PicturePtr bare = PVTItem::ComposeTab(false, PVTItem::kTabHeightLarge, item->Name(), QString(), nullptr);
+    const PicturePtr bare = PVTTabDrawer::ComposeTab(false, PVTTabDrawer::kTabHeightLarge, item->Name(), QString(), nullptr);
     ASSERT_TRUE(bare);
     EXPECT_NE(bare->Image().pixelColor(21 + 16, 2 + 16), QColor(10, 120, 230));
 }

@@ -13,6 +13,10 @@
 #include "picedit/TOpenImage.h"
 #include "picedit/TSavePicture.h"
 #include "ViewerOFIBatchSupport.h"
+#include "support/ExifJpeg.h"
+#include "support/TestEditSteps.h"
+
+#include <sys/stat.h>
 
 using namespace ofitest;
 using namespace ViewerOptionalFuncsInterface;
@@ -136,6 +140,80 @@ TEST_F(ViewerOFIBatchEditTest, TheEditRunsInPlaceAndKeepsNamesAndLabels) {
         EXPECT_GT(qRed(edited.pixel(edited.width() - 3, 10)), 150) << name;
     }
     EXPECT_EQ(messages.asked.size(), 1u) << "the warning only; no failure";
+}
+
+// The batch's save is picedit's save road, the picture window's: a step that hands the picture
+// on unchanged (as a stand-in step would) leaves every selected file byte for byte, Exif and
+// modification time included, and reports no failure; a step that changes the pixels writes each
+// file; converting the same files to another type writes them whatever their pixels.
+TEST_F(ViewerOFIBatchEditTest, OnlyPicturesTheBatchChangedAreWritten) {
+    TestEditStep::Register(QStringLiteral("BatchKeepStep"));
+    constexpr int64_t kOldNs = 1'000'000'000LL * 1'000'000'000LL;
+    const auto modifiedNs = [](const Sandbox& sandbox, const QString& name) {
+        struct stat st {};
+        EXPECT_EQ(::stat(sandbox.PathBytes(name).constData(), &st), 0);
+        return int64_t(st.st_mtim.tv_sec) * 1'000'000'000LL + st.st_mtim.tv_nsec;
+    };
+    QImage halves(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) halves.setPixel(x, y, x < 32 ? qRgb(220, 20, 20) : qRgb(20, 20, 220));
+    const std::vector<std::pair<QString, QByteArray>> files = {
+        {QStringLiteral("photo.jpg"), exifjpeg::Jpeg(halves)},
+        {QStringLiteral("turned.jpg"), exifjpeg::Jpeg(halves, "TavraCam", 8)},
+        {QStringLiteral("drawing.png"), PictureBytes("PNG")},
+    };
+    struct Case {
+        const char* what;
+        bool invert;           // the step changes every pixel
+        QString convertTo;     // a conversion instead of an edit
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"a step that changes no pixel", false, QString(), false},
+        {"a step that inverts the colours", true, QString(), true},
+        {"a conversion to TIFF", false, QStringLiteral("TIFF"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewerSandbox local;
+        QStringList names;
+        for (const auto& [name, bytes] : files) {
+            local.MakeFile(QStringLiteral("pics/") + name, bytes, kOldNs);
+            names << name;
+        }
+        const ViewerInterfacePtr viewer = ViewerSelecting(local, QStringLiteral("pics"), names);
+        ScopedBackGround background;
+        KeptPosts posts(true);
+        messages.asked.clear();
+        if (c.convertTo.isEmpty()) {
+            ASSERT_TRUE(ViewerOFI_PostPicEditTask(
+                viewer, std::make_shared<TestEditStep>(QStringLiteral("BatchKeepStep"), QStringLiteral("そのまま"), QString(), c.invert),
+                false));
+        } else {
+            ASSERT_TRUE(ViewerOFI_ExchangeTo(viewer, c.convertTo));
+        }
+        ASSERT_EQ(posts.tasks.size(), 1u);
+        ASSERT_TRUE(ScopedBackGround::WaitFor(posts.tasks.front()));
+        for (const auto& [name, bytes] : files) {
+            SCOPED_TRACE(name.toStdString());
+            const QString path = QStringLiteral("pics/") + name;
+            if (!c.written) {
+                EXPECT_EQ(local.Read(path), bytes) << "byte for byte";
+                EXPECT_EQ(modifiedNs(local, path), kOldNs);
+            } else if (c.convertTo.isEmpty()) {
+                EXPECT_NE(local.Read(path), bytes);
+                EXPECT_NE(modifiedNs(local, path), kOldNs);
+            } else {
+                EXPECT_FALSE(QFile::exists(local.Path(path))) << "converted under the type's name";
+            }
+        }
+        if (!c.convertTo.isEmpty()) {
+            EXPECT_EQ(NamesIn(local, QStringLiteral("pics")),
+                      QStringList({QStringLiteral("drawing.tif"), QStringLiteral("photo.tif"), QStringLiteral("turned.tif")}));
+        }
+        EXPECT_EQ(messages.CountHolding(QStringLiteral("できなかったファイルがあります")), 0) << "no failure";
+        ViewerSandbox::CloseAll();
+    }
 }
 
 TEST_F(ViewerOFIBatchEditTest, CancelledWarningOrOptionsPostNothingAndKeepTheTag) {

@@ -1,0 +1,76 @@
+#pragma once
+// PicEditSave: the one road by which a picture is saved to a file. The picture window's saves
+// (PVTItem::SavePicture, SavePictureAs) and the folder window's conversions and batch edits
+// (ViewerOFI_ExchangeTo, ViewerOFI_PostPicEditTask) take from here the checks before an overwrite
+// and their texts, the exporter for a file's type, the steps of a save (the picture's source, an
+// edit when there is one, then TSavePicture) and the text of a failed save.
+//
+// A save never rewrites a file whose picture would not change: the save step (TSavePicture) and
+// the stand-in exporter's own SavePicture first ask FileHoldsPicture, and leave such a file as it
+// is (bytes, modification time, attributes), log it and count the save as done.
+//
+// Threads: the checks, texts and makers on the main thread (they read the file system);
+// FileHoldsPicture and SamePicture on any thread (the save step asks on its worker).
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/FolderItem.h"
+#include "framework/Picture.h"
+#include "picedit/GraphicsExporter.h"
+#include "tasks/Task.h"
+
+class TSavePicture;
+
+namespace PicEditSave {
+
+// Why a file cannot be overwritten.
+enum class Refusal {
+    None,
+    Missing,              // no file, or it is gone
+    LockedOrNotWritable,  // locked, or no permission to write it
+};
+Refusal CheckOverwrite(const FolderItem& file);
+// The title and the explanation of the picture window's message for a refused overwrite.
+QString RefusalTitle();
+QString RefusalText(Refusal refusal);
+
+// The Mac type a save as the file writes: the file's own (its recorded type, else the one of its
+// extension), else fallbackType (the type the picture was opened as).
+QString TypeFor(const FolderItem& file, const QString& fallbackType = QString());
+// The exporter for that type; null when nothing here writes it.
+GraphicsExporterPtr ExporterFor(const FolderItem& file, const QString& fallbackType = QString());
+// The title of the messages of a save that cannot be done or failed ("画像を保存できません"), and
+// the explanation for a type nothing here writes.
+QString CannotSaveTitle();
+QString NoExporterText(const QString& macType);
+// The explanation after a save of the file ended with the code.
+QString FailureText(const FolderItem& destination, int32_t code);
+
+// The steps of one save, in the order they run: the source (a step that answers the picture:
+// the opened picture's, or a file's TOpenImage), the edit when given (it gets the source's
+// picture and hands its own on), and the save step writing what it is handed over the
+// destination through the exporter. `save` is that last step (SavedFile, once run).
+struct SaveSteps {
+    std::vector<TaskPtr> steps;
+    std::shared_ptr<TSavePicture> save;
+};
+SaveSteps MakeSaveSteps(const TaskPtr& source, const TaskPtr& edit, const FolderItem& destination,
+                        const GraphicsExporterPtr& exporter);
+// The same with the file itself as the source (TOpenImage) and the destination: the steps of one
+// file of a folder window's conversion or batch edit.
+SaveSteps MakeFileSaveSteps(const FolderItem& file, const TaskPtr& edit, const GraphicsExporterPtr& exporter);
+
+// Whether the file already holds the picture, so that writing it would change nothing but the
+// encoding: the file is of the writer's format (by its contents; "jpeg", "png"...) and its
+// picture, read upright by the road every edit reads files by (TOpenImage::OpenPicture), has the
+// picture's size, pixels and transparency. False when it cannot be read. Any thread.
+bool FileHoldsPicture(const FolderItem& file, const Picture& picture, const QByteArray& writerFormat);
+// The pixel comparison of FileHoldsPicture: size, colour of every pixel, and the mask (none on
+// both, or the same alpha everywhere).
+bool SamePicture(const Picture& a, const Picture& b);
+
+}  // namespace PicEditSave
