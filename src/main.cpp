@@ -79,9 +79,8 @@ int main(int argc, char** argv) {
     app->SetLaunchDocuments(LaunchItems(line.Documents()));
 
     // Documents and activation from later launches, once start-up has finished.
-    QObject::connect(&instance, &SingleInstance::DocumentsArrived, &qtApp, [&app](const QList<QByteArray>& paths) {
-        for (const FolderItem& item : LaunchItems(paths)) app->Event_OpenDocument(item);
-    });
+    QObject::connect(&instance, &SingleInstance::DocumentsArrived, &qtApp,
+                     [&app](const QList<QByteArray>& paths) { app->OpenOutsideDocuments(LaunchItems(paths)); });
     QObject::connect(&instance, &SingleInstance::ActivationAsked, &qtApp, [&app] {
         if (QWidget* front = WindowOrder::Window(0)) {
             if (front->isMinimized()) front->showNormal();
