@@ -144,7 +144,9 @@ void App::Event_Open() { InitTavra(); }
 
 void App::Event_Activate() {
     IsActive = true;
-    if (PrIsInited && FolderViewerMng::ViewerMng_CountViewer() == 0)
+    // Only a program that shows nothing at all opens its home window: a picture window of its
+    // own (a picture opened from the command line) is what the user asked for.
+    if (PrIsInited && FolderViewerMng::ViewerMng_CountViewer() == 0 && PVTDB::PVTDB_CountPanel() == 0)
         FolderViewerMng::OpenNewFolderViewer(FolderViewerMng::ViewerMng_HomeFolder());
 }
 

@@ -57,8 +57,8 @@ public:
     // ---- Application events.
     // Runs InitTavra.
     void Event_Open();
-    // IsActive on; once started, a folder window on the home folder when no folder viewer is
-    // registered (picture windows do not count).
+    // IsActive on; once started, a folder window on the home folder when the program shows no
+    // window at all (no folder window and no picture window).
     void Event_Activate();
     void Event_Deactivate();
     // Hands the item to TavraViewersMng::OpenFolderItem (its result is not used).

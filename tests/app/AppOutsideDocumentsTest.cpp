@@ -1,6 +1,6 @@
 // Documents from outside the program (the command line, a second launch): damaged pictures end in
 // their folder's window with the file selected and a message naming it and why, a missing path
-// is told and the home folder opens.
+// is told and the home folder opens, and activation opens no home window beside a picture window.
 #include <QBuffer>
 #include <QImage>
 #include <QTest>
@@ -121,6 +121,19 @@ TEST_F(AppOutsideDocumentsTest, AMissingPathIsToldOnceAndTheHomeFolderOpens) {
     EXPECT_TRUE(text.contains(QStringLiteral("「") + dangling.NativePath() + QStringLiteral("」：リンク先の項目が見つかりません")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("ホームフォルダを開きます"))) << text.toStdString();
+}
+
+// A picture from the command line opens its picture window and nothing else: the activation
+// that follows its window opens no home window beside it.
+TEST_F(AppOutsideDocumentsTest, APictureAloneOpensNoFolderWindow) {
+    const FolderItem photo = box.MakeFile(QStringLiteral("photos/photo.png"), OutsideEncoded(OutsidePattern(64, 48), "PNG"));
+    MessageRecorder messages;
+    EXPECT_TRUE(app->OpenOutsideDocuments({photo}));
+    Settle();
+    ASSERT_TRUE(QTest::qWaitFor([] { return PVTDB::PVTDB_CountPanel() == 1; }, 20000));
+    app->Event_Activate();
+    EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 0);
+    EXPECT_TRUE(messages.asked.empty());
 }
 
 }  // namespace
