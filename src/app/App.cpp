@@ -285,6 +285,8 @@ bool App::OpenOutsideDocuments(const std::vector<FolderItem>& documents) {
             continue;
         }
         anyExists = true;
+        // A folder on show already: its window and tab come to the front instead of another.
+        if (FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item) && FolderViewerMng::ShowViewerOfFolder(item)) continue;
         if (!S_ISDIR(st.st_mode) && BasicFileInfo::FInfo_IsImageFile(item)) m_outsidePictures.insert(path);
         Event_OpenDocument(item);
     }

@@ -127,8 +127,9 @@ public:
     // OpenOutsideDocuments opens them; when nothing was restored they take the place of the home
     // window. Set before Event_Open.
     void SetLaunchDocuments(std::vector<FolderItem> documents);
-    // Documents from outside the program (the command line at launch, a later launch's): each
-    // goes to Event_OpenDocument. A picture that gives nothing opens the folder window of its
+    // Documents from outside the program (the command line at launch, a later launch's): a
+    // folder or pickup that a tab shows already brings that window and tab to the front, anything
+    // else goes to Event_OpenDocument. A picture that gives nothing opens the folder window of its
     // folder with it selected, and the user is told which file and why. Paths that do not exist
     // are told once, each with its reason. When none of the documents exists and no folder
     // window is open, the home folder opens. Answers whether any of them exists.

@@ -1,6 +1,7 @@
 // Documents from outside the program (the command line, a second launch): damaged pictures end in
 // their folder's window with the file selected and a message naming it and why, a missing path
-// is told and the home folder opens, and activation opens no home window beside a picture window.
+// is told and the home folder opens, a folder already on show comes to the front instead of a
+// second window, and activation opens no home window beside a picture window.
 #include <QBuffer>
 #include <QImage>
 #include <QTest>
@@ -121,6 +122,32 @@ TEST_F(AppOutsideDocumentsTest, AMissingPathIsToldOnceAndTheHomeFolderOpens) {
     EXPECT_TRUE(text.contains(QStringLiteral("「") + dangling.NativePath() + QStringLiteral("」：リンク先の項目が見つかりません")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("ホームフォルダを開きます"))) << text.toStdString();
+}
+
+// A second launch on a folder already on show: that window and tab come to the front, no
+// duplicate window is made.
+TEST_F(AppOutsideDocumentsTest, AFolderOnShowComesToTheFrontInsteadOfASecondWindow) {
+    box.FolderOf(QStringLiteral("docs"), 2);
+    box.FolderOf(QStringLiteral("other"), 1);
+    const FolderViewerMng::ViewerPtr first = FolderViewerMng::OpenNewFolderViewer(box.Item(QStringLiteral("docs")));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->OpenTab(TavraFolderMng::NewTavraFolderForMainView(box.Item(QStringLiteral("other")))));
+    const FolderViewerMng::ViewerPtr second = FolderViewerMng::OpenNewFolderViewer(box.Item(QStringLiteral("other")));
+    ASSERT_TRUE(second);
+    WindowOrder::BringToFront(second->ViewerWindow());
+    ASSERT_EQ(first->Status()->StatusTable()->CrIndex(), 1);
+
+    EXPECT_TRUE(app->OpenOutsideDocuments({box.Item(QStringLiteral("docs"))}));
+    EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 2) << "no duplicate window";
+    EXPECT_EQ(first->Status()->StatusTable()->CrIndex(), 0) << "the tab on the folder is current";
+    EXPECT_EQ(first->Folder()->GetFolderItem().NativePathBytes(), box.Item(QStringLiteral("docs")).NativePathBytes());
+    EXPECT_EQ(WindowOrder::Window(0), first->ViewerWindow()) << "its window in front";
+
+    // The front-most window showing it wins; a folder nobody shows opens a new window.
+    EXPECT_TRUE(app->OpenOutsideDocuments({box.Item(QStringLiteral("other"))}));
+    EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 2);
+    EXPECT_TRUE(app->OpenOutsideDocuments({box.MakeFolder(QStringLiteral("third"))}));
+    EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 3);
 }
 
 // A picture from the command line opens its picture window and nothing else: the activation
