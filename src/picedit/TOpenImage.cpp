@@ -9,6 +9,7 @@
 #include "controls/KiriImgView.h"
 #include "controls/KiriImgViewScaledCache.h"
 #include "foundation/ErrMng.h"
+#include "framework/ReadablePath.h"
 #include "model/BasicFileInfo.h"
 #include "model/TavraFile.h"
 #include "picturewindow/PVTPref.h"
@@ -26,7 +27,8 @@ constexpr double kOpenDecodeBytesPerPixel = 8.0;
 // orientation, values outside 1 to 8 ignored) and an alpha channel becomes the picture's mask.
 // The declared size is held against the program's pixel budget before anything is decoded.
 PicturePtr OpenImageByReader(const FolderItem& file) {
-    QImageReader reader(file.NativePath());
+    const ReadablePath source(file);
+    QImageReader reader(source.Path());
     reader.setAutoTransform(true);
     if (!reader.canRead()) return nullptr;
     const int64_t budget = OSLib::PixelBudget();
