@@ -2,7 +2,8 @@
 // the selected tab and kept for the repeat command, repeats posting fresh copies, dialogs that
 // cancel posting nothing, commands the step factory makes nothing for, Core Image filters within
 // the selection, undo and redo marking the picture edited only when the history moved, and crop
-// on a free and on a locked stack.
+// on a free and on a locked stack; the edited mark in the title at once after a crop, gone after
+// an undo back to what the file holds.
 #include <QColor>
 #include <QImage>
 
@@ -323,10 +324,14 @@ TEST_F(WinPVTEditCommandsTest, UndoAndRedoMarkThePictureEditedOnlyWhenTheHistory
     const StackablePicturePtr stack = item->PictureStack();
     stack->Save();
     stack->ChangePicture(Picture::FromQImage(EditGradient(2, 2)));
+    // Back at the state the file holds: no edit to save.
     EXPECT_FALSE(WinPVTCommands::_EditUndo_Action(w));
-    EXPECT_TRUE(item->IsEditted());
+    EXPECT_FALSE(item->IsEditted());
     EXPECT_EQ(stack->CurrentIndex(), 0);
     EXPECT_EQ(w.ImgView()->Image()->Image().size(), QSize(4, 4));
+    EXPECT_FALSE(WinPVTCommands::_EditRedo_Action(w));
+    EXPECT_TRUE(item->IsEditted());
+    EXPECT_FALSE(WinPVTCommands::_EditUndo_Action(w));
 
     // While an edit holds the stack, the refused redo still shows what the stack holds.
     const int32_t key = stack->Lock();
@@ -334,6 +339,43 @@ TEST_F(WinPVTEditCommandsTest, UndoAndRedoMarkThePictureEditedOnlyWhenTheHistory
     EXPECT_EQ(stack->CurrentIndex(), 0);
     EXPECT_EQ(w.ImgView()->Image()->Image().size(), QSize(4, 4));
     stack->UnLock(key);
+}
+
+// The tab and the title show "*" as soon as a crop is made; an undo back to what the file holds
+// (the picture read from it, later the one saved to it) takes the mark away, a redo brings it back.
+TEST_F(WinPVTEditCommandsTest, TheEditedMarkFollowsWhatTheFileHoldsAtOnce) {
+    WinPVT& w = NewWindow();
+    const PVTItemPtr item = AddImage(w, EditGradient(100, 100));
+    const QString name = item->DisplayName();
+    auto marked = [&w, &name] { return w.WindowTitle().startsWith(name + QLatin1Char('*')); };
+    ASSERT_TRUE(w.WindowTitle().startsWith(name)) << w.WindowTitle().toStdString();
+    EXPECT_FALSE(marked());
+
+    EditSetSelection(w, sRect{10, 20, 30, 40});
+    EXPECT_FALSE(WinPVTCommands::_MPicClop_Action(w));
+    EXPECT_TRUE(item->IsEditted());
+    EXPECT_TRUE(marked()) << "right after the crop: " << w.WindowTitle().toStdString();
+    EXPECT_TRUE(item->Name().endsWith(QLatin1Char('*')));
+    EXPECT_FALSE(item->DisplayName().contains(QLatin1Char('*')));
+
+    EXPECT_FALSE(WinPVTCommands::_EditUndo_Action(w));
+    EXPECT_FALSE(item->IsEditted());
+    EXPECT_FALSE(marked()) << w.WindowTitle().toStdString();
+    EXPECT_FALSE(WinPVTCommands::_EditRedo_Action(w));
+    EXPECT_TRUE(item->IsEditted());
+    EXPECT_TRUE(marked()) << w.WindowTitle().toStdString();
+
+    // Saved: the cropped picture is what the file holds now, and the whole one is an edit.
+    EXPECT_TRUE(WinPVTCommands::_FileSaveSeve_Action(w));
+    Drain(item);
+    EXPECT_FALSE(item->IsEditted());
+    EXPECT_FALSE(marked()) << w.WindowTitle().toStdString();
+    EXPECT_FALSE(WinPVTCommands::_EditUndo_Action(w));
+    EXPECT_TRUE(item->IsEditted());
+    EXPECT_TRUE(marked()) << w.WindowTitle().toStdString();
+    EXPECT_FALSE(WinPVTCommands::_EditRedo_Action(w));
+    EXPECT_FALSE(item->IsEditted());
+    EXPECT_FALSE(marked()) << w.WindowTitle().toStdString();
 }
 
 }  // namespace

@@ -466,7 +466,9 @@ TEST_F(WinPVTTest, AnEditedTabWhoseSaveQuestionIsCancelledKeepsTheWindow) {
     EXPECT_EQ(w.Panel1()->Count(), 1);
     EXPECT_EQ(w.Panel1()->GetItemAtIndex(0), edited);
     ASSERT_EQ(asked.size(), 2u);
-    EXPECT_TRUE(asked[1].message.contains(edited->Name()));
+    // The question names the picture, without the edited mark.
+    EXPECT_EQ(asked[1].message, QStringLiteral("画像「") + edited->DisplayName() + QStringLiteral("」は編集されています。変更を保存しますか？"));
+    EXPECT_FALSE(asked[1].message.contains(QLatin1Char('*')));
     EXPECT_TRUE(asked[1].buttons.contains(QStringLiteral("キャンセル")));
     // At quit the registry judges the window by whether it closed.
     EXPECT_TRUE(PVTDB::CancelClosePVTDB());
