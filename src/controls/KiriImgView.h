@@ -249,6 +249,10 @@ private:
     const Picture* m_madeCopyFor = nullptr;
     qint64 m_madeCopyPending = 0;
     void startMadeCopy();
+    // The guides stand in a picture's pixels: a new picture (or a new factor and offsets) puts
+    // them where the pointer is over it while they follow the pointer, and takes them away
+    // otherwise.
+    void followPointerWithGuides();
     QImage m_prescaled;
     // The picture's image cache key when the prescaled copy was given.
     qint64 m_prescaledOf = 0;
