@@ -316,6 +316,12 @@ PicturePtr KiriImgView::SelectionImage() const {
 
 // ---- Fit ----
 
+bool KiriImgView::IsFitted(double maximum) const {
+    if (!_Image) return false;
+    const double fit = std::min({maximum, double(width()) / imageWidth(), double(height()) / imageHeight()});
+    return fit > 0.0 && std::isfinite(fit) && _Scale == fit && _ScrollX == 0 && _ScrollY == 0;
+}
+
 void KiriImgView::SetScalAuto(double maximum) {
     if (!_Image) return;
     const double fit = std::min({maximum, double(width()) / imageWidth(), double(height()) / imageHeight()});

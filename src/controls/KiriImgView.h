@@ -143,6 +143,9 @@ public:
     virtual PicturePtr SelectionImage() const;
     // Fits the picture, never above maximum; offsets 0. Nothing without a picture.
     virtual void SetScalAuto(double maximum);
+    // Whether the factor and the offsets are what SetScalAuto(maximum) gives at the view's size
+    // now (the picture is shown fitted); false without a picture.
+    bool IsFitted(double maximum) const;
     virtual void SelectAll();
     virtual void SelectNone();
     virtual Coodinates::sRect Selection() const;

@@ -389,6 +389,37 @@ TEST_F(WinPVTTest, AResizeOfTheVisibleWindowBecomesTheNextWindowsSize) {
     EXPECT_EQ(next.size(), QSize(812, 633));
 }
 
+// A picture shown fitted fits again when the window is resized; one the user zoomed keeps its
+// factor.
+TEST_F(WinPVTTest, AFittedPictureFitsAgainWhenTheWindowIsResized) {
+    WinPVT& w = NewWindow();
+    w.resize(700, 560);
+    AddPicture(w, 1600, 1200);
+    KiriImgViewEdit* view = w.ImgView();
+    view->SetScalAuto(1.0);
+    w.UpdateImgView(false);
+    auto fitted = [view] {
+        return std::min({1.0, double(view->width()) / 1600.0, double(view->height()) / 1200.0});
+    };
+    ASSERT_DOUBLE_EQ(view->Scale(), fitted());
+    const double before = view->Scale();
+
+    w.resize(1000, 800);
+    Settle();
+    EXPECT_GT(view->Scale(), before) << "a larger window shows the picture larger";
+    EXPECT_DOUBLE_EQ(view->Scale(), fitted());
+    EXPECT_EQ(w.SlScale()->value(), int(view->Scale() * 100.0)) << "the slider follows";
+    w.resize(500, 400);
+    Settle();
+    EXPECT_DOUBLE_EQ(view->Scale(), fitted());
+
+    // Zoomed by the user: no longer fitted, and a resize leaves the factor alone.
+    view->SetScale(0.5);
+    w.resize(900, 700);
+    Settle();
+    EXPECT_DOUBLE_EQ(view->Scale(), 0.5);
+}
+
 TEST_F(WinPVTTest, TheStoredSizeIsTheWholeWindowsAndOpensTheSameWindowWithoutDrift) {
     PVTPref::DefaultWindowWidth = 640;
     PVTPref::DefaultWindowHeight = 480;
