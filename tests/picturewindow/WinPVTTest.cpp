@@ -478,6 +478,50 @@ TEST_F(WinPVTTest, TheStoredSizeIsTheWholeWindowsAndOpensTheSameWindowWithoutDri
     EXPECT_EQ(PVTPref::DefaultWindowHeight.load(), 480);
 }
 
+// While a tab is dragged out of a window, the window keeps that picture's name as its title
+// (never "(NoImage)"); once it landed elsewhere, the tab that took its place shows and names the
+// window.
+TEST_F(WinPVTTest, ATabDraggedOutLeavesItsNameAsTheTitleUntilItLands) {
+    const PVTItem::IconWindowHook previous = PVTItem::SetIconWindowHook([](const PVTItemPtr&, int32_t, int32_t) {});
+    WinPVT& source = NewWindow();
+    const PVTItemPtr first = AddPicture(source, 40, 30);
+    const PVTItemPtr second = AddPicture(source, 50, 30);
+    const PVTItemPtr third = AddPicture(source, 60, 30);
+    source.Panel1()->SelectAtIndex(1);
+    // The tabs' slides run to their ends on a fake clock.
+    ScopedFakeClock clock;
+    source.Panel1()->TabAnimator()->Event_Action();
+    clock.Advance(1'000'000);
+    source.Panel1()->TabAnimator()->Event_Action();
+    Settle();
+    ASSERT_TRUE(source.WindowTitle().startsWith(second->Name())) << source.WindowTitle().toStdString();
+
+    source.Panel1()->SetIconDragWin(second->Left + 20, 10);
+    ASSERT_EQ(source.Panel1()->DraggableIconIndex(), 1);
+    source.Panel1()->ItemDraggingStarted();
+    Settle();
+    EXPECT_EQ(source.Panel1()->TabTakenOut(), second);
+    EXPECT_TRUE(source.WindowTitle().startsWith(second->Name())) << source.WindowTitle().toStdString();
+    EXPECT_NE(source.WindowTitle(), QStringLiteral("(NoImage)"));
+
+    WinPVT& target = NewWindow();
+    AddPicture(target, 30, 30);
+    target.Panel1()->ItemDraggingDrop(second);
+    source.Panel1()->ItemDraggingEnd();
+    Settle();
+    EXPECT_EQ(source.Panel1()->TabTakenOut(), nullptr);
+    ASSERT_EQ(source.Panel1()->Count(), 2);
+    EXPECT_EQ(source.Panel1()->SelectedItem(), third) << "the tab that took its place";
+    EXPECT_TRUE(source.WindowTitle().startsWith(third->Name())) << source.WindowTitle().toStdString();
+    ASSERT_TRUE(source.ImgView()->Image());
+    EXPECT_EQ(source.ImgView()->Image()->Width(), 60);
+    EXPECT_TRUE(target.WindowTitle().startsWith(second->Name())) << target.WindowTitle().toStdString();
+    (void)first;
+    PVTItem::SetIconWindowHook(previous);
+    // The pictures' background work reads the clock: it ends before the fake clock goes.
+    for (const PVTItemPtr& item : items) Drain(item);
+}
+
 TEST_F(WinPVTTest, AnEditedTabWhoseSaveQuestionIsCancelledKeepsTheWindow) {
     WinPVT& w = NewWindow();
     AddPicture(w, 40, 30);
