@@ -9,6 +9,7 @@
 #include "controls/KiriImgView.h"
 #include "controls/KiriImgViewScaledCache.h"
 #include "foundation/ErrMng.h"
+#include "framework/DecoderWarnings.h"
 #include "framework/ReadablePath.h"
 #include "model/BasicFileInfo.h"
 #include "model/TavraFile.h"
@@ -66,6 +67,7 @@ Variant TOpenImage::RunTask(const Variant& input) {
         return Variant();
     }
     SetTaskInfo(m_file.DisplayName() + QStringLiteral("を展開中..."));
+    const DecoderWarnings::FileScope decoding(m_file);
     PicturePtr picture = PVTPref::ShouldUseDefaultOpenAsPicture.load() ? OpenImageByReader(m_file)
                                                                       : OSLib::OpenAsPictureByCoreGraphics(m_file);
     SetProgress(100);

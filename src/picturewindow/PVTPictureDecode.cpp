@@ -23,6 +23,7 @@
 
 #include "foundation/ErrMng.h"
 #include "framework/Exceptions.h"
+#include "framework/DecoderWarnings.h"
 #include "framework/ParallelJobs.h"
 #include "framework/ReadablePath.h"
 #include "platform/OSLib.h"
@@ -492,15 +493,20 @@ FullResult decodeFull(const FolderItem& file, const std::atomic<bool>* cancel) {
 }  // namespace
 
 PVTPictureSource::Header ReadHeader(const FolderItem& file) {
+    const DecoderWarnings::FileScope decoding(file);
     OpenFile open(file);
     PVTLargeScratch scratch;
     size_t used = 0;
     return readHead(open, file, scratch.Bytes(), &used).header;
 }
 
-FullResult Full(const FolderItem& file, const std::atomic<bool>* cancel) { return decodeFull(file, cancel); }
+FullResult Full(const FolderItem& file, const std::atomic<bool>* cancel) {
+    const DecoderWarnings::FileScope decoding(file);
+    return decodeFull(file, cancel);
+}
 
 PVTPictureSource::ReducedPicture Reduced(const FolderItem& file, QSize fitTo) {
+    const DecoderWarnings::FileScope decoding(file);
     PVTPictureSource::ReducedPicture out;
     OpenFile open(file);
     PVTLargeScratch head;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "framework/FolderItem.h"
+#include "framework/DecoderWarnings.h"
 #include "framework/Picture.h"
 #include "framework/ReadablePath.h"
 #include "platform/CFType.h"
@@ -53,6 +54,7 @@ int64_t PixelBudget() { return g_pixelBudget.load(); }
 
 std::shared_ptr<Picture> OpenAsPictureByCoreGraphics(const FolderItem& file) {
     if (!readable(file)) return nullptr;
+    const DecoderWarnings::FileScope decoding(file);
     const ReadablePath source(file);
     const QString& path = source.Path();
     if (path.isEmpty()) return nullptr;
@@ -95,6 +97,7 @@ std::shared_ptr<Picture> OpenAsPictureByCoreGraphics(const FolderItem& file) {
 
 DictionaryPtr GetImageSourceCopyProperties(const FolderItem& file, bool recursive) {
     if (!readable(file)) return nullptr;
+    const DecoderWarnings::FileScope decoding(file);
     const ReadablePath source(file);
     const QString& path = source.Path();
     if (path.isEmpty()) return nullptr;

@@ -3,8 +3,9 @@
 // chunk fails its CRC, and a path that does not exist. Every run must end in a visible state: the
 // folder window of the file's folder (the home folder for the missing path) and a message box,
 // never a picture window and never an invisible process; the message goes with Return and the
-// program then quits on Ctrl+Q with status 0. The first run's screen goes to
-// screens/broken-picture-message-xvfb.png.
+// program then quits on Ctrl+Q with status 0. The folder also holds a good picture whose colour
+// profile chunk libpng warns about: the decoders' words go to the debug log, never to the
+// terminal. The first run's screen goes to screens/broken-picture-message-xvfb.png.
 //
 // Needs Xvfb, xdotool and xwininfo; without them, or without the built program next to the test
 // folders, the test is skipped.
@@ -72,6 +73,30 @@ run_case crc "$BOX/damaged/crc.png" damaged crc.png
 run_case missing "$BOX/damaged/none/gone.jpg" home gone.jpg
 )SH";
 
+// The CRC-32 of PNG chunks (ISO 3309, reflected).
+quint32 XvfbCrc32(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// The PNG with an iCCP chunk whose profile is no zlib stream after its header chunk: libpng
+// warns about it and reads the picture.
+QByteArray XvfbWithBrokenProfile(const QByteArray& png) {
+    const QByteArray body = QByteArray("iCCP") + QByteArray("ICC", 3) + QByteArray(2, '\0') + "not a zlib stream";
+    QByteArray chunk;
+    const quint32 length = quint32(body.size() - 4);
+    const quint32 crc = XvfbCrc32(body);
+    for (int shift = 24; shift >= 0; shift -= 8) chunk += char((length >> shift) & 0xFF);
+    chunk += body;
+    for (int shift = 24; shift >= 0; shift -= 8) chunk += char((crc >> shift) & 0xFF);
+    const qsizetype afterHeader = 8 + 12 + 13;
+    return png.left(afterHeader) + chunk + png.mid(afterHeader);
+}
+
 QByteArray XvfbEncoded(const QImage& image, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -97,6 +122,7 @@ TEST(TavraDamagedFilesXvfbTest, EachDamagedDocumentEndsInAFolderWindowAndAMessag
     box.MakeFile(QStringLiteral("damaged/cut.jpg"), jpeg.left(jpeg.size() / 2));
     box.MakeFile(QStringLiteral("damaged/crc.png"), png);
     box.MakeFile(QStringLiteral("damaged/good.png"), XvfbEncoded(picture.scaled(64, 48), "PNG"));
+    box.MakeFile(QStringLiteral("damaged/profile.png"), XvfbWithBrokenProfile(XvfbEncoded(picture.scaled(64, 48), "PNG")));
 
     const bool canShoot = !QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty();
     const QString shot = QStringLiteral(TAVRA_SCREENS_DIR "/broken-picture-message-xvfb.png");
@@ -134,6 +160,9 @@ TEST(TavraDamagedFilesXvfbTest, EachDamagedDocumentEndsInAFolderWindowAndAMessag
         EXPECT_EQ(value(QStringLiteral("GONE"), t), QStringLiteral("yes")) << log;
         EXPECT_EQ(value(QStringLiteral("NOQUIT"), t), QStringLiteral("<no line>")) << "Ctrl+Q did not quit\n" << log;
         EXPECT_EQ(value(QStringLiteral("EXIT"), t), QStringLiteral("0")) << log;
+        // The decoders' warnings about the pictures went to the debug log, not to the terminal.
+        const QByteArray terminal = box.Read(QStringLiteral("profile-") + t + QStringLiteral("/run.log"));
+        EXPECT_FALSE(terminal.contains("libpng warning")) << terminal.toStdString();
     }
     if (canShoot) {
         EXPECT_FALSE(QImage(shot).isNull()) << "no screen picture at " << shot.toStdString();
