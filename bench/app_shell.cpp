@@ -62,8 +62,8 @@
 #include "platform/WindowOrder.h"
 #include "settings/SpFolders.h"
 #include "viewers/FolderViewerMng.h"
-#include "viewers/MenuAccessors.h"
-#include "viewers/MenuEnabling.h"
+#include "commands/MenuAccessors.h"
+#include "commands/MenuEnabling.h"
 #include "viewers/ViewerMenus.h"
 
 namespace {

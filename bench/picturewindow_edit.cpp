@@ -22,7 +22,7 @@
 #include "controls/KiriImgView.h"
 #include "foundation/ModMessage.h"
 #include "framework/FolderItem.h"
-#include "panels/KiriImgViewEdit.h"
+#include "controls/KiriImgViewEdit.h"
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTPanel.h"

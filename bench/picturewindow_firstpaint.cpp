@@ -33,7 +33,7 @@
 #include "foundation/ModMessage.h"
 #include "framework/FolderItem.h"
 #include "model/FList.h"
-#include "panels/KiriImgViewEdit.h"
+#include "controls/KiriImgViewEdit.h"
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTPanel.h"
@@ -42,7 +42,7 @@
 #include "picturewindow/PVTWarmUp.h"
 #include "picturewindow/PVT_TOpenImgOnDef.h"
 #include "picturewindow/WinPVT.h"
-#include "viewers/Menu.h"
+#include "commands/Menu.h"
 #include "tasks/CPicMng.h"
 #include "tasks/TaskMng.h"
 

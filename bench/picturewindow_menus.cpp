@@ -26,8 +26,8 @@
 #include "picturewindow/WinPVT.h"
 #include "picturewindow/WinPVTMenus.h"
 #include "tasks/CPicMng.h"
-#include "viewers/Menu.h"
-#include "viewers/MenuEnabling.h"
+#include "commands/Menu.h"
+#include "commands/MenuEnabling.h"
 #include "viewers/ViewerMenus.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "BenchTargets.h"
 #include "controls/KiriImgViewScaledCache.h"
 #include "framework/Picture.h"
-#include "panels/KiriImgViewEdit.h"
+#include "controls/KiriImgViewEdit.h"
 
 namespace {
 

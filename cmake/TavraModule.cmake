@@ -42,8 +42,18 @@ function(tavra_module name)
   endif()
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/src")
-  # A module whose folder has no sources yet makes no library; its users link nothing for it.
-  # Static libraries may link each other both ways (the linker line repeats them).
+  # A module links only modules below it in the layer order (cmake/TavraLayers.cmake). A module
+  # whose folder has no sources yet makes no library; its users link nothing for it.
+  list(FIND TAVRA_LAYERS ${name} own_layer)
+  if(own_layer LESS 0)
+    message(FATAL_ERROR "tavra_module: ${name} is not in TAVRA_LAYERS (cmake/TavraLayers.cmake)")
+  endif()
+  foreach(d IN LISTS M_DEPENDS)
+    list(FIND TAVRA_LAYERS ${d} dep_layer)
+    if(dep_layer LESS 0 OR NOT dep_layer LESS own_layer)
+      message(FATAL_ERROR "tavra_module: ${name} may not link ${d}: only modules below it in TAVRA_LAYERS")
+    endif()
+  endforeach()
   foreach(d IN LISTS M_DEPENDS)
     target_link_libraries(${target} PUBLIC $<TARGET_NAME_IF_EXISTS:tavra_${d}>)
   endforeach()

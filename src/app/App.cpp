@@ -11,10 +11,10 @@
 #include <cerrno>
 #include <sys/stat.h>
 
-#include "app/AppSeams.h"
 #include "app/OpeningOption.h"
 #include "app/QuitDrain.h"
-#include "app/standins/AppWindowOpeners.h"
+#include "commands/FeedbackService.h"
+#include "commands/PictureWindowService.h"
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
 #include "foundation/ModMessage.h"
@@ -28,9 +28,9 @@
 #include "picturewindow/PVT_TOpenImgOnDef.h"
 #include "platform/WindowOrder.h"
 #include "style/MITheme.h"
-#include "viewers/Menu.h"
-#include "viewers/MenuAccessors.h"
-#include "viewers/MenuEnabling.h"
+#include "commands/Menu.h"
+#include "commands/MenuAccessors.h"
+#include "commands/MenuEnabling.h"
 #include "tasks/AppBackGround.h"
 #include "tasks/TaskMng.h"
 #include "viewers/FolderViewerMng.h"
@@ -84,7 +84,7 @@ private:
 
 auto App::Create(QtEvents events) -> std::unique_ptr<App> {
     std::unique_ptr<App> app(new App());
-    AppSeams::InstallAll();
+    app->InstallSeams();
     // The menu bar, then the 28 application-level handlers and the application's enabling pass.
     Menu::Install();
     app->AddMenuHandlers();
@@ -158,7 +158,7 @@ bool App::Event_CancelClose() {
     if (!PrIsInited) return false;
     if (!m_resumingQuit) {
         LogMng::AddToLog(kQuitSender, QStringLiteral("アプリケーションの終了が要求されました"));
-        if (AppWindowOpeners::Current().CancelClosePictureWindows()) {
+        if (PictureWindowService::Current()->CancelCloseForQuit()) {
             LogMng::AddToLog(kQuitSender, QStringLiteral("アプリケーションの終了はユーザーによってキャンセルされました"));
             return true;
         }
@@ -215,6 +215,11 @@ void App::SetQuitResumer(std::function<void()> resumer) {
 
 // ---- Module life cycle.
 
+void App::InstallSeams() {
+    for (const AppModuleRow& row : m_rows)
+        if (row.Install) row.Install();
+}
+
 void App::SetModuleTable(std::vector<AppModuleRow> rows) {
     m_rows = std::move(rows);
     m_started.assign(m_rows.size(), false);
@@ -251,7 +256,7 @@ void App::InitTavra() {
         throw;
     }
     LogMng::AddToLog(kStartSender, QStringLiteral("初期化処理を完了しました"));
-    if (m_firstRunShown) AppWindowOpeners::Current().FirstRunAppInited();
+    if (m_firstRunShown) FeedbackService::Current()->FirstRunAppInited();
     PrIsInited = true;
     OpenLaunchDocuments();
     // What the process's first picture window would pay on its way to the first frame (fonts,

@@ -37,6 +37,7 @@
 class MITheme;
 class QObject;
 class QTimer;
+class QUrl;
 class QWidget;
 class QuitDrain;
 class TaskMng;
@@ -141,6 +142,9 @@ public:
     const std::vector<AppModuleRow>& ModuleTable() const { return m_rows; }
     // Replaces the table (tests install recording rows); resets the started marks.
     void SetModuleTable(std::vector<AppModuleRow> rows);
+    // Runs every row's Install step in table order (Create does it once for the program's table):
+    // the service implementations and the seams of the modules below are filled from here.
+    void InstallSeams();
     // Whether the row's module was started (its start step ran, or start-up passed a row
     // without one).
     bool IsStarted(const QString& moduleName) const;
@@ -181,6 +185,13 @@ public:
     bool _HelpSendComment_Action();
     bool _HelpShowWeb_Action();
     bool _ViewGoTrash_Action();
+
+    // Opens an address in the desktop's web browser (QDesktopServices); true when it was handed
+    // over. Tests put in an opener of their own (an empty one puts the browser back) and get the
+    // previous one.
+    static bool OpenUrl(const QUrl& url);
+    using UrlOpener = std::function<bool(const QUrl& url)>;
+    static UrlOpener SetUrlOpener(UrlOpener opener);
 
     // State, for the shell's own tests.
     bool PrIsInitedState() const { return PrIsInited; }

@@ -1,17 +1,25 @@
 // The application-level menu commands: they work whatever window is in front (a folder window
 // takes eight of the names itself and shows the place in itself). Opening a folder window on a
 // place means a new viewer (FolderViewerMng::OpenNewFolderViewer); nothing opens, and nothing
-// is said, for a place no viewer can show. The windows of subsystems not built yet are reached
-// through AppWindowOpeners.
+// is said, for a place no viewer can show. The windows of other subsystems are reached through
+// their service interfaces (commands/), which the module table fills at start-up.
 #include "app/App.h"
 
+#include <QDesktopServices>
 #include <QUrl>
 #include <QWidget>
 
 #include <memory>
 
 #include "app/AppSettings.h"
-#include "app/standins/AppWindowOpeners.h"
+#include "commands/DevToolsService.h"
+#include "commands/FeedbackService.h"
+#include "commands/HistorySearchService.h"
+#include "commands/OutputService.h"
+#include "commands/PicEditMenuService.h"
+#include "commands/PreferencesService.h"
+#include "commands/ScriptService.h"
+#include "commands/SlideShowService.h"
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
 #include "foundation/ModMessage.h"
@@ -24,14 +32,18 @@
 #include "settings/SpFolders.h"
 #include "tasks/WinCPicViewer.h"
 #include "viewers/FolderViewerMng.h"
-#include "viewers/MenuDispatch.h"
-#include "viewers/MenuHandlerTable.h"
+#include "commands/MenuDispatch.h"
+#include "commands/MenuHandlerTable.h"
 #include "viewers/TavraViewersMng.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
-#include "viewers/standins/HistorySearch.h"
 
 namespace {
+App::UrlOpener& InstalledUrlOpener() {
+    static App::UrlOpener opener;
+    return opener;
+}
+
 void OpenFolderWindow(const FolderItem& item) {
     if (!item.IsNull()) FolderViewerMng::OpenNewFolderViewer(item);
 }
@@ -131,7 +143,7 @@ bool App::_ViewPickupFolder_Action() {
 }
 
 bool App::_ViewGoFolder_Action() {
-    const FolderItem chosen = HistorySearch::OpenSelector(QString(), nullptr);
+    const FolderItem chosen = HistorySearchService::Current()->OpenSelector(QString(), nullptr);
     OpenFolderWindow(chosen);
     return true;
 }
@@ -142,7 +154,7 @@ bool App::_ViewDesktop_Action() {
 }
 
 bool App::_SlidePrefe_Action() {
-    AppWindowOpeners::Current().OpenSlidePrefEditor();
+    SlideShowService::Current()->OpenPrefEditor();
     return false;
 }
 
@@ -163,7 +175,7 @@ bool App::_ShowLog_Action() {
 }
 
 bool App::_ShowMemWin_Action() {
-    AppWindowOpeners::Current().ShowMemChecker();
+    DevToolsService::Current()->ShowMemChecker();
     return false;
 }
 
@@ -173,7 +185,7 @@ bool App::_ViewComputer_Action() {
 }
 
 bool App::_MAppPref_Action() {
-    AppWindowOpeners::Current().ShowAppPref();
+    PreferencesService::Current()->ShowAppPref();
     return false;
 }
 
@@ -183,7 +195,7 @@ bool App::_ShowCashView_Action() {
 }
 
 bool App::_FilePaper_Action() {
-    AppWindowOpeners::Current().OpenPrinterSetup();
+    OutputService::Current()->OpenPrinterSetup();
     return false;
 }
 
@@ -197,17 +209,17 @@ bool App::_ViewFavoriteFolder_Action() {
 }
 
 bool App::_EditClipBoard_Action() {
-    AppWindowOpeners::Current().ShowClipboard();
+    OutputService::Current()->ShowClipboard();
     return false;
 }
 
 bool App::_AppleAbout_Action() {
-    AppWindowOpeners::Current().ShowAbout();
+    FeedbackService::Current()->ShowAbout();
     return false;
 }
 
 bool App::_OptionTavraScript_Action() {
-    AppWindowOpeners::Current().ShowScriptWindow();
+    ScriptService::Current()->ShowScriptWindow();
     return false;
 }
 
@@ -217,12 +229,12 @@ bool App::_ViewCustomiseToolBar_Action() {
 }
 
 bool App::_MPicPluginCreate_Action() {
-    AppWindowOpeners::Current().CreateNewPlugin();
+    PicEditMenuService::Current()->CreateNewPlugin();
     return false;
 }
 
 bool App::_MPicPluginEdit_Action() {
-    AppWindowOpeners::Current().OpenPlugInToEdit();
+    PicEditMenuService::Current()->OpenPlugInToEdit();
     return false;
 }
 
@@ -253,23 +265,30 @@ bool App::_OptionOpenTavraLib_Action() {
 }
 
 bool App::_OptionOpenSandbox_Action() {
-    AppWindowOpeners::Current().ShowDebugSandBox();
+    DevToolsService::Current()->ShowDebugSandBox();
     return true;
 }
 
 bool App::_AppleVerCheck_Action() {
-    AppWindowOpeners::Current().CheckVersionNow();
+    FeedbackService::Current()->CheckVersionNow();
     return true;
 }
 
 bool App::_HelpSendComment_Action() {
-    AppWindowOpeners::Current().OpenCommentWindow();
+    FeedbackService::Current()->OpenCommentWindow();
     return true;
 }
 
+bool App::OpenUrl(const QUrl& url) {
+    if (const UrlOpener& opener = InstalledUrlOpener()) return opener(url);
+    return QDesktopServices::openUrl(url);
+}
+
+App::UrlOpener App::SetUrlOpener(UrlOpener opener) { return std::exchange(InstalledUrlOpener(), std::move(opener)); }
+
 bool App::_HelpShowWeb_Action() {
     const QUrl home = AppSettings::MakerHomePage();
-    if (AppSettings::IsMakerUrl(home)) AppWindowOpeners::Current().OpenUrl(home);
+    if (AppSettings::IsMakerUrl(home)) OpenUrl(home);
     return true;
 }
 

@@ -9,10 +9,10 @@
 #include "foundation/MacSysInfoMng.h"
 #include "framework/MenuItem.h"
 #include "platform/WindowOrder.h"
-#include "viewers/MenuAccessors.h"
-#include "viewers/MenuEnabling.h"
+#include "commands/MenuAccessors.h"
+#include "commands/MenuEnabling.h"
 #include "viewers/ViewerMenus.h"
-#include "viewers/standins/FileInfoViewerMng.h"
+#include "commands/FileInfoService.h"
 
 void App::Event_EnableMenuItems() {
     FileNew()->setEnabled(true);
@@ -23,7 +23,7 @@ void App::Event_EnableMenuItems() {
 
     MenuItem* fileInfo = FileInfo();
     fileInfo->setCheckable(true);
-    fileInfo->setChecked(FileInfoViewerMng::FInfoViewer_GetVisible());
+    fileInfo->setChecked(FileInfoService::Current()->IsVisible());
 
     EditClipBoard()->setEnabled(true);
 

@@ -1,6 +1,7 @@
 #pragma once
-// One module of the application's life cycle: its name, the start-up log row written before it
-// starts, and its start, save, quit and finalisation steps. An empty step does nothing (a module
+// One module of the application's life cycle: its name, what it installs for the modules below
+// it, the start-up log row written before it starts, and its start, save, quit and finalisation
+// steps. An empty step does nothing (a module
 // that has none, or one not built yet). The application keeps the rows in start order; the save
 // order differs and is given by SaveRank (rows without a save step have none).
 #include <QString>
@@ -10,6 +11,10 @@
 
 struct AppModuleRow {
     QString Name;
+    // Installs what the module serves to the modules below it (its service implementations, the
+    // factories and openers lower modules leave as seams). Run once for every row, in table
+    // order, when the application object is made: before the menu bar and before any start step.
+    std::function<void()> Install;
     // Logged (sender "TavraApp"), row by row, just before the start step.
     QStringList StartLog;
     std::function<void()> Start;

@@ -1,20 +1,45 @@
-// The program's module table: every module the application starts, in start order, with the
-// place of its settings in the save order, its quit step and its finalisation. Modules whose
-// subsystem is not built yet keep their row (and so their place) with empty steps.
+// The program's module table: every module the application starts, in start order, with what it
+// installs for the modules below it (service implementations and seams), the place of its
+// settings in the save order, its quit step and its finalisation. Modules whose subsystem is not
+// built yet keep their row (and so their place) with empty steps; the windows then reach the
+// plain defaults of their service interfaces.
 #include "app/App.h"
 
-#include "app/standins/AppWindowOpeners.h"
+#include "commands/FeedbackService.h"
+#include "commands/ItemOpeningService.h"
+#include "commands/PicEditMenuService.h"
+#include "commands/PicEditStepFactory.h"
+#include "commands/PictureWindowService.h"
+#include "commands/QuickLookService.h"
+#include "folderwindow/WinTabFolderView.h"
+#include "foundation/ErrMng.h"
+#include "model/CellStyleGraphics.h"
+#include "model/ModelPictures.h"
+#include "model/ModelRegistry.h"
 #include "model/TavraFolderMng.h"
 #include "model/TavraPickupMng.h"
+#include "panels/FNameEditor.h"
+#include "picedit/PicEditClasses.h"
+#include "picedit/PicEditStandardSteps.h"
 #include "picturewindow/PVTDB.h"
+#include "picturewindow/PVTPanel.h"  // PVTWinDragIcon.h holds QPointer<PVTPanel>
 #include "picturewindow/PVTPref.h"
+#include "picturewindow/PVTServices.h"
+#include "picturewindow/PVTWinDragIcon.h"
+#include "picturewindow/WinPVT.h"
+#include "platform/PlatformLog.h"
+#include "platform/WindowOrder.h"
 #include "settings/AppPref.h"
 #include "settings/SpFolders.h"
+#include "style/TavraStyleGraphics.h"
 #include "style/TavraThemeMng.h"
 #include "tasks/CPicMng.h"
+#include "tasks/MPicMng.h"
 #include "tasks/PictureMemoryMng.h"
+#include "tasks/TaskClasses.h"
 #include "viewers/FolderViewerMng.h"
-#include "viewers/standins/TavraQuickLookMng.h"
+#include "viewers/TavraViewersMng.h"
+#include "viewers/ViewerServices.h"
 
 namespace {
 // The save order: the version check first, the preference file last.
@@ -43,6 +68,13 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     std::vector<AppModuleRow> rows;
 
     AppModuleRow cpic = Row("CPicMng", {QStringLiteral("起動処理を開始します"), QStringLiteral("初期化：Zu拡張機能")});
+    cpic.Install = [] {
+        PlatformLog::SetErrorLogger([](const QString& sender, const QString& message) { ErrMng::LogError(sender, message); });
+        TaskClasses::RegisterArchiveClasses();
+        ModelPictures::SetPictureFactory([](int32_t width, int32_t height, int32_t depth) -> PicturePtr {
+            return MPicMng::NewMPicture(width, height, depth);
+        });
+    };
     cpic.Start = [] { CPicMng::InitCPicMng(); };
     cpic.Finalise = [] { CPicMng::TerminateCPicMng(); };
     rows.push_back(std::move(cpic));
@@ -61,7 +93,7 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
         const int32_t stored = AppPref::LastOpenVer();
         if (stored < VersionNum()) {
             m_firstRunShown = true;
-            AppWindowOpeners::Current().ShowFirstRun(stored);
+            FeedbackService::Current()->ShowFirstRun(stored);
         }
     };
     rows.push_back(std::move(firstRun));
@@ -73,6 +105,10 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     rows.push_back(std::move(memory));
 
     AppModuleRow folders = Row("TavraFolderMng");
+    folders.Install = [] {
+        ModelRegistry::RegisterArchiveClasses();
+        ModelRegistry::InstallFolderFactory();
+    };
     folders.Start = [] { TavraFolderMng::InitTavraFolderMng(); };
     folders.Save = [] { TavraFolderMng::SaveTavraFolderMng(); };
     folders.SaveRank = SaveTavraFolderMng;
@@ -80,12 +116,14 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     rows.push_back(std::move(folders));
 
     AppModuleRow pickups = Row("TavraPickupMng");
+    pickups.Install = [] { TavraPickupMng::SetFolderOpener(TavraViewersMng::OpenFolderItem); };
     pickups.Start = [] { TavraPickupMng::InitTavraPickupMng(); };
     pickups.Save = [] { TavraPickupMng::SaveTavraPickupMng(); };
     pickups.SaveRank = SaveTavraPickupMng;
     rows.push_back(std::move(pickups));
 
     AppModuleRow theme = Row("TavraThemeMng", {QStringLiteral("初期化：タヴラサブシステム")});
+    theme.Install = [] { TavraStyleGraphics::InstallAsCellDrawers(); };
     theme.Start = [this] { TavraThemeMng::InitTavraThemeMng(ThemeMenu()); };
     rows.push_back(std::move(theme));
 
@@ -93,10 +131,15 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     rows.push_back(Row("FileInfoViewerMng"));
     // Hides the preview at quit; it starts nothing.
     AppModuleRow quickLook = Row("TavraQuickLookMng");
-    quickLook.Quit = [] { TavraQuickLookMng::Hide(); };
+    quickLook.Quit = [] { QuickLookService::Current()->Hide(); };
     rows.push_back(std::move(quickLook));
 
     AppModuleRow picEdit = Row("PicEditMng");
+    picEdit.Install = [] {
+        PicEditClasses::RegisterArchiveClasses();
+        PicEditStepFactory::Install(std::make_shared<PicEditStandardSteps>());
+    };
+    picEdit.Start = [] { PicEditMenuService::Current()->UpdateMenus(); };
     picEdit.SaveRank = SavePicEditMng;
     rows.push_back(std::move(picEdit));
 
@@ -109,6 +152,12 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     rows.push_back(std::move(history));
 
     AppModuleRow viewers = Row("FolderViewerMng", {QStringLiteral("初期化：タヴラビューア")});
+    viewers.Install = [] {
+        FNameEditor::Install();
+        WinTabFolderView::InstallFactory();
+        WindowOrder::Install();
+        ItemOpeningService::Install(std::make_shared<ViewerItemOpening>());
+    };
     // A launch with documents shows them instead of a home window when nothing was saved.
     viewers.Start = [this] { FolderViewerMng::InitFolderViewerMng(m_launchDocuments.empty()); };
     viewers.Save = [] { FolderViewerMng::SaveFolderViewerMng(); };
@@ -125,6 +174,11 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
 
     // The open-picture registry: empty from here on; its pictures are let go after the loop.
     AppModuleRow pvtdb = Row("PVTDB");
+    pvtdb.Install = [] {
+        WinPVT::InstallFactory();
+        PVTWinDragIcon::Install();
+        PictureWindowService::Install(std::make_shared<PVTServices>());
+    };
     pvtdb.Start = [] { PVTDB::InitPVTDB(); };
     pvtdb.Finalise = [] { PVTDB::ReleasePVTDB(); };
     rows.push_back(std::move(pvtdb));
@@ -134,8 +188,8 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     rows.push_back(std::move(labels));
 
     AppModuleRow verCheck = Row("VerCheckMng");
-    verCheck.Start = [] { AppWindowOpeners::Current().InitVerCheck(); };
-    verCheck.Save = [] { AppWindowOpeners::Current().SaveVerCheck(); };
+    verCheck.Start = [] { FeedbackService::Current()->InitVerCheck(); };
+    verCheck.Save = [] { FeedbackService::Current()->SaveVerCheck(); };
     verCheck.SaveRank = SaveVerCheckMng;
     rows.push_back(std::move(verCheck));
 

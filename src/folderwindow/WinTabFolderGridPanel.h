@@ -2,7 +2,7 @@
 // The folder window's thumbnail grid: a TavraFileViewPanel that answers "EditSelectAll" itself
 // while it has the key focus (its own handler table, found by MenuDispatch). Main thread only.
 #include "panels/TavraFileViewPanel.h"
-#include "viewers/MenuHandlerOwner.h"
+#include "commands/MenuHandlerOwner.h"
 
 class WinTabFolderGridPanel : public TavraFileViewPanel, public MenuHandlerOwner {
     Q_OBJECT

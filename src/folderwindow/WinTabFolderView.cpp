@@ -26,8 +26,9 @@
 #include "panels/TavraSingleViewPanel.h"
 #include "style/FolderViewerItemContext.h"
 #include "style/FolderViewerToolBar.h"
+#include "commands/ScriptService.h"
 #include "viewers/FolderViewerSpotlightInput.h"
-#include "viewers/Menu.h"
+#include "commands/Menu.h"
 
 WinTabFolderView::WinTabFolderView(QWidget* parent) : ViewerBaseWindow(parent) {}
 
@@ -183,6 +184,8 @@ void WinTabFolderView::CreateToolbarControls() {
     toolbar->EnableToremove = false;
     toolbar->EnableToArrange = false;
     toolbar->setFocusPolicy(Qt::NoFocus);
+    connect(toolbar, &ToolBarView::ScriptSelected, toolbar,
+            [](const FolderItem& document) { ScriptService::Current()->RunToolBarScript(document); });
     AddMember(toolbar, "MToolbar", m_surface, QRect(0, 0, 573, 58), false);
 
     QLabel* search = WinTabFolderLabel(QStringLiteral("検索"));

@@ -21,7 +21,7 @@
 #include "folderwindow/WinTabFolderView.h"
 #include "foundation/ErrMng.h"
 #include "framework/Exceptions.h"
-#include "panels/KiriImgEditor.h"
+#include "controls/KiriImgEditor.h"
 #include "panels/TavraFileViewPanel.h"
 #include "panels/TavraPanelBaseIF.h"
 #include "panels/TavraSingleViewPanel.h"

@@ -29,7 +29,7 @@
 #include "style/FolderViewerToolBar.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerStatusTable.h"
-#include "viewers/standins/FileInfoViewerMng.h"
+#include "commands/FileInfoService.h"
 
 namespace {
 // The page keeps a picture of 256 pixels of its backdrop. A backdrop of a large window is first
@@ -375,7 +375,8 @@ void WinTabFolderView::MUpdatePanel(ViewerStatus& page, bool moved) {
 void WinTabFolderView::MUpdateFInfo(const ViewerStatus& page, const TavraFilePtr& current) {
     // Compared by object, so an unchanged refresh leaves the information window (and its log) alone.
     const TavraFilePtr target = current ? current : std::static_pointer_cast<TavraFile>(page.Folder);
-    if (FileInfoViewerMng::FInfoViewer_GetTarget() != target) FileInfoViewerMng::FInfoViewer_SetTarget(target);
+    const std::shared_ptr<FileInfoService> fileInfo = FileInfoService::Current();
+    if (fileInfo->Target() != target) fileInfo->SetTarget(target);
 }
 
 void WinTabFolderView::MUpdateThumbnails(const ViewerStatusPtr& page) {

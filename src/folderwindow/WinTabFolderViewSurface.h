@@ -5,7 +5,7 @@
 // reaches the window's wheel handler (in window coordinates, whole lines). Main thread only.
 #include <QPointer>
 
-#include "panels/EventProvideWindow.h"
+#include "controls/EventProvideWindow.h"
 
 class WinTabFolderView;
 

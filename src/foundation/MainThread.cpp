@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QThread>
 
-#include "foundation/TsanAnnotations.h"
+#include "framework/TsanAnnotations.h"
 
 namespace MainThread {
 

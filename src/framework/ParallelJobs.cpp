@@ -7,7 +7,7 @@
 #include <mutex>
 
 // Header only: marks the hand-over to the pool for the thread sanitizer (nothing in other builds).
-#include "foundation/TsanAnnotations.h"
+#include "framework/TsanAnnotations.h"
 
 namespace ParallelJobs {
 

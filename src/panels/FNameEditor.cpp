@@ -4,7 +4,7 @@
 
 #include "foundation/StringUtil.h"
 #include "panels/WinFileNameEdit.h"
-#include "viewers/ViewerOFIFiles.h"
+#include "viewers/RenameSheet.h"
 
 namespace {
 
@@ -34,6 +34,15 @@ void OpenEditor(QWidget* parent, const TavraFilePtr& file, const QString& header
     sheet->SetFile(parent->window(), file, header);
 }
 
-void Install() { ViewerOFIFiles::SetRenameEditor(&OpenEditor); }
+namespace {
+class FNameEditorSheet : public RenameSheet {
+public:
+    void EditName(QWidget* parent, const TavraFilePtr& file, const QString& header) override {
+        OpenEditor(parent, file, header);
+    }
+};
+}  // namespace
+
+void Install() { RenameSheet::Install(std::make_shared<FNameEditorSheet>()); }
 
 }  // namespace FNameEditor

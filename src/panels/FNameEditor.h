@@ -20,7 +20,8 @@ void OpenEditor(QWidget* parent, const TavraFilePtr& file, const QString& header
 // Whether OpenEditor would open the sheet for the item.
 bool CanEdit(const TavraFilePtr& file);
 
-// Makes OpenEditor the viewers' rename editor (ViewerOFI_EditName). Called once at start.
+// Makes OpenEditor the viewers' rename sheet (RenameSheet, which ViewerOFI_EditName opens).
+// Called once at start-up.
 void Install();
 
 }  // namespace FNameEditor

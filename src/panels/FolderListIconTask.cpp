@@ -4,7 +4,7 @@
 #include <QMetaObject>
 #include <QPainter>
 
-#include "foundation/TsanAnnotations.h"
+#include "framework/TsanAnnotations.h"
 #include "panels/TavraFolderListbox.h"
 
 FolderListIconTask::FolderListIconTask(TavraFolderListbox* list, int32_t row, const TavraFilePtr& item,

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include "foundation/TsanAnnotations.h"
+#include "framework/TsanAnnotations.h"
 #include "panels/SideFilePreview.h"
 
 SidePreviewTask::SidePreviewTask(SideFilePreview* pane)

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "foundation/ErrMng.h"
-#include "foundation/TsanAnnotations.h"
+#include "framework/TsanAnnotations.h"
 #include "framework/Graphics.h"
 #include "model/TavraFileView.h"
 #include "panels/SideFilePreview.h"

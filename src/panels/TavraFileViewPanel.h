@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "model/ClickInfo.h"
-#include "panels/DefaultKeyAccepter.h"
+#include "controls/DefaultKeyAccepter.h"
 #include "panels/FileViewGridGeometry.h"
 #include "panels/TavraPanelBase.h"
 

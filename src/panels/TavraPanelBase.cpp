@@ -4,7 +4,7 @@
 
 #include "controls/KeyText.h"
 #include "foundation/ErrMng.h"
-#include "viewers/standins/HistorySearch.h"
+#include "commands/HistorySearchService.h"
 
 TavraPanelBase::TavraPanelBase(QWidget* parent) : QWidget(parent) {}
 
@@ -24,7 +24,7 @@ void TavraPanelBase::SetFolder(const TavraFolderPtr& folder) {
     Folder = folder;
     Event_FolderChanged();
     // A folder deleted meanwhile is shown but not remembered as visited.
-    if (folder && folder->Exists()) HistorySearch::Add(folder->GetFolderItem());
+    if (folder && folder->Exists()) HistorySearchService::Current()->Add(folder->GetFolderItem());
 }
 
 void TavraPanelBase::keyPressEvent(QKeyEvent* event) {

@@ -17,8 +17,8 @@
 #include "model/FileCellGeometry.h"
 #include "model/TavraFileView.h"
 #include "style/ImageTemplate.h"
+#include "viewers/PictureLoading.h"
 #include "viewers/ViewerInterface.h"
-#include "picedit/TOpenImage.h"
 
 namespace {
 const QString kSingleViewLogSender = QStringLiteral("TavraSingleViewPanel");
@@ -300,7 +300,7 @@ PicturePtr TavraSingleViewPanel::placeholderPicture(int32_t width, int32_t heigh
 TaskPtr TavraSingleViewPanel::NewLoader(const FolderItem& file) {
     // The panel's size now: should it change before the picture arrives, the fitted copy no
     // longer matches and the view scales the picture itself.
-    return std::make_shared<TOpenImage>(file, size());
+    return PictureLoading::NewLoader(file, size());
 }
 
 void TavraSingleViewPanel::startLoad(TavraFile& item) {
@@ -330,7 +330,7 @@ void TavraSingleViewPanel::OnImageLoaded() {
     // throw away the user's zoom and selection.
     TLoader.reset();
     SetImage(picture);
-    if (const auto open = std::dynamic_pointer_cast<TOpenImage>(loader)) SetPrescaled(open->Fitted());
+    SetPrescaled(PictureLoading::Fitted(loader));
     fitToPanel();
     SelectNone();
     ++m_loadsShown;

@@ -33,7 +33,7 @@
 #include "model/TavraFile.h"
 #include "model/TavraFolder.h"
 #include "panels/KiriImgViewButtonLine.h"
-#include "panels/KiriImgViewEdit.h"
+#include "controls/KiriImgViewEdit.h"
 #include "panels/TavraPanelBaseIF.h"
 #include "tasks/Task.h"
 

@@ -1,7 +1,8 @@
 #pragma once
-// The editing steps and chain tasks the archive can make again by name, so that Task::Copy works
-// for them (the repeat command's copy, the batch's copy per file). The application calls
-// RegisterArchiveClasses once at start-up. Any thread; idempotent.
+// The one list of the editing steps and chain tasks the archive can make again by name, so that
+// Task::Copy works for them (the repeat command's copy, the batch's copy per file). The
+// application calls RegisterArchiveClasses at start-up, and the step makers before they hand out
+// a step. Any thread; the first call registers, later ones do nothing.
 namespace PicEditClasses {
 void RegisterArchiveClasses();
 }  // namespace PicEditClasses

@@ -18,6 +18,7 @@
 #include <functional>
 #include <mutex>
 
+#include "foundation/Coodinates.h"
 #include "framework/Picture.h"
 #include "tasks/Task.h"
 
@@ -34,6 +35,13 @@ public:
     PicturePtr GetPreviewOfResult() const;
     // The 32 by 32 icon made from that preview; without one, a new blank 32 by 32 picture.
     PicturePtr GetIcon() const override;
+
+    // The part of the picture the step is to change, in picture pixels: the picture view's
+    // selection when the command was given there; empty means the whole picture. Set on the main
+    // thread before the step is posted; steps that can work on a part read it in their run, the
+    // others ignore it. Copies (Task::Copy) do not carry it.
+    void SetEditArea(const Coodinates::sRect& area) { m_editArea = area; }
+    Coodinates::sRect EditArea() const { return m_editArea; }
 
     // The archive marker of a step class: "Class:" followed by the class name.
     static QString MarkerKey(const QString& className);
@@ -68,4 +76,5 @@ private:
     mutable std::mutex m_previewMutex;  // the preview and icon may be read while the step runs
     PicturePtr m_previewOfResult;
     PicturePtr m_icon;
+    Coodinates::sRect m_editArea;
 };

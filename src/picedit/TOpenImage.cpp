@@ -13,7 +13,6 @@
 #include "framework/ReadablePath.h"
 #include "model/BasicFileInfo.h"
 #include "model/TavraFile.h"
-#include "picturewindow/PVTPref.h"
 #include "platform/OSLib.h"
 #include "settings/ArchiveService.h"
 
@@ -45,6 +44,10 @@ PicturePtr OpenImageByReader(const FolderItem& file) {
 
 }  // namespace
 
+PicturePtr TOpenImage::OpenPicture(const FolderItem& file) {
+    return UseFrameworkReader.load() ? OpenImageByReader(file) : OSLib::OpenAsPictureByCoreGraphics(file);
+}
+
 TOpenImage::TOpenImage() : TOpenImage(FolderItem()) {}
 
 TOpenImage::TOpenImage(const FolderItem& file, const QSize& fitTo) : m_file(file), m_fitTo(fitTo) {
@@ -68,8 +71,7 @@ Variant TOpenImage::RunTask(const Variant& input) {
     }
     SetTaskInfo(m_file.DisplayName() + QStringLiteral("を展開中..."));
     const DecoderWarnings::FileScope decoding(m_file);
-    PicturePtr picture = PVTPref::ShouldUseDefaultOpenAsPicture.load() ? OpenImageByReader(m_file)
-                                                                      : OSLib::OpenAsPictureByCoreGraphics(m_file);
+    PicturePtr picture = OpenPicture(m_file);
     SetProgress(100);
     if (!picture) {
         ErrMng::LogError(LogSender(), QStringLiteral("画像として読めません : ") + m_file.NativePath());

@@ -17,7 +17,10 @@
 #include <QImage>
 #include <QSize>
 
+#include <atomic>
+
 #include "framework/FolderItem.h"
+#include "framework/Picture.h"
 #include "tasks/Task.h"
 
 class TOpenImage : public Task {
@@ -29,6 +32,15 @@ public:
     QString ClassName() const override { return QStringLiteral("TOpenImage"); }
     // Makes "TOpenImage" known to the archive (Task::Copy). Any thread; idempotent.
     static void RegisterArchiveClass();
+
+    // The road every picture file of an edit or a conversion is read by: true, Qt's reader (the
+    // framework's own picture reading); false (the default), the platform's reader
+    // (OSLib::OpenAsPictureByCoreGraphics). The picture window's preferences keep the choice and
+    // write it here (PVTPref::ShouldUseDefaultOpenAsPicture names this same switch). Any thread.
+    static inline std::atomic<bool> UseFrameworkReader{false};
+    // Reads the file as a picture by that road, upright, the pixel budget checked before decoding;
+    // null when it gives none. Any thread.
+    static PicturePtr OpenPicture(const FolderItem& file);
 
     FolderItem File() const { return m_file; }
     // The fitted copy (RGB32); null without a view size, or when the picture needs no reduction.

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "framework/Dictionary.h"
+#include "picedit/TOpenImage.h"
 
 namespace PVTPref {
 // Defaults.
@@ -60,7 +61,8 @@ inline std::atomic<int32_t> DefaultWindowWidth{kDefaultDefaultWindowWidth};
 inline std::atomic<int32_t> DefaultWindowHeight{kDefaultDefaultWindowHeight};
 // Since version 102.
 inline std::atomic<bool> ShouldUseToolbar{kDefaultShouldUseToolbar};
-inline std::atomic<bool> ShouldUseDefaultOpenAsPicture{kDefaultShouldUseDefaultOpenAsPicture};
+// The reading road of picture files: the editing steps' own switch, kept and stored here.
+inline std::atomic<bool>& ShouldUseDefaultOpenAsPicture = TOpenImage::UseFrameworkReader;
 inline std::atomic<bool> ShouldShowGuide{kDefaultShouldShowGuide};
 
 // Start-up: defaults, then the stored values as far as the stored version allows. Logs

@@ -22,12 +22,12 @@
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
 #include "model/ProjectPictures.h"
-#include "panels/DefaultScrollBar.h"
+#include "controls/DefaultScrollBar.h"
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTJpegParallel.h"
 #include "picturewindow/PVTPictureDecode.h"
 #include "picturewindow/PVTPref.h"
-#include "viewers/Menu.h"
+#include "commands/Menu.h"
 
 namespace PVTWarmUp {
 namespace {

@@ -14,15 +14,15 @@
 
 #include "controls/ImgViewerStatus.h"
 #include "foundation/ModMessage.h"
-#include "panels/DefaultScrollBar.h"
-#include "panels/KiriImgViewEdit.h"
+#include "controls/DefaultScrollBar.h"
+#include "controls/KiriImgViewEdit.h"
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTNeighbourPrefetch.h"
 #include "picturewindow/PVTPanel.h"
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/PVTWindowFactory.h"
 #include "picturewindow/WinPVTMenus.h"
-#include "viewers/Menu.h"
+#include "commands/Menu.h"
 
 
 namespace {

@@ -33,10 +33,10 @@
 #include <memory>
 
 #include "foundation/Coodinates.h"
-#include "panels/EventProvideWindow.h"
+#include "controls/EventProvideWindow.h"
 #include "picturewindow/PVTStrip.h"
-#include "viewers/MenuHandlerOwner.h"
-#include "viewers/MenuHandlerTable.h"
+#include "commands/MenuHandlerOwner.h"
+#include "commands/MenuHandlerTable.h"
 
 class DefaultScrollBar;
 class Graphics;
@@ -46,7 +46,6 @@ class QLabel;
 class QMenuBar;
 class QSlider;
 class QTimer;
-class ZuCIFilter;
 
 class WinPVT : public EventProvideWindow, public MenuHandlerOwner, public PVTWindow {
     Q_OBJECT
@@ -104,9 +103,10 @@ public:
     // Shows/hides and places a control by rectangle in client-area coordinates; true when its
     // visibility or bounds changed.
     bool SetControllRect(QWidget* control, const Coodinates::sRect& rect);
-    // Runs a Core Image filter on the selected tab through its edit chain; always true.
-    // Defined with the editing commands.
-    bool ExecCIFilter(const ZuCIFilter& filter);
+    // Runs the Core Image filter of that class ("ZuCIGaussianBlur"...) on the selected tab through
+    // its edit chain, when the step factory makes its step; always true. Defined with the editing
+    // commands.
+    bool ExecCIFilter(const QString& filterClass);
 
     // ---- Control handlers ----
     // An edit result reached the selected item (any thread: handed to the main thread).

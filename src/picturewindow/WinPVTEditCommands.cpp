@@ -1,24 +1,23 @@
 // The picture window's editing commands: the step commands (made by the installed step factory,
 // asked for their settings where they have some, posted to the selected tab's item and kept as a
-// copy for the repeat command), the Core Image commands through ExecCIFilter, the repeat command,
-// and undo, redo and crop, which change the current item's undo stack on the main thread.
+// copy for the repeat command; a kind the factory does not offer gives no step and nothing is
+// posted), the Core Image commands through ExecCIFilter, the repeat command, and undo, redo and
+// crop, which change the current item's undo stack on the main thread.
 #include <memory>
 
 #include "framework/MenuItem.h"
-#include "panels/KiriImgViewEdit.h"
+#include "commands/MenuAccessors.h"
+#include "commands/PicEditStepFactory.h"
+#include "commands/PictureFilterMenu.h"
+#include "commands/PicturePluginMenu.h"
+#include "controls/KiriImgViewEdit.h"
 #include "picedit/PicEditLastAction.h"
-#include "picedit/PicEditStepFactory.h"
 #include "picedit/PicEditTask.h"
-#include "picedit/standins/TPicEditCoreImageFilter.h"
-#include "picedit/standins/ZuCIFilter.h"
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTStrip.h"
 #include "picturewindow/StackablePicture.h"
 #include "picturewindow/WinPVT.h"
 #include "picturewindow/WinPVTCommands.h"
-#include "viewers/MenuAccessors.h"
-#include "viewers/standins/PictureFilterMenu.h"
-#include "viewers/standins/PicturePluginMenu.h"
 
 namespace {
 
@@ -30,9 +29,9 @@ Coodinates::sRect EditSelectionFor(WinPVT& w, const PVTItemPtr& item) {
     return view->Selection();
 }
 
-// Ties a Core Image step to the part of the picture it works on now; the step never reads a view.
+// Ties a step to the part of the picture it works on now; the step never reads a view.
 void EditCaptureArea(WinPVT& w, const PVTItemPtr& item, const std::shared_ptr<PicEditTask>& step) {
-    if (auto filter = std::dynamic_pointer_cast<TPicEditCoreImageFilter>(step)) filter->SetArea(EditSelectionFor(w, item));
+    step->SetEditArea(EditSelectionFor(w, item));
 }
 
 // Keeps a copy of the step for the repeat command. The copy is taken before the step is posted,
@@ -53,11 +52,7 @@ bool EditPostStep(WinPVT& w, const PVTItemPtr& item, const std::shared_ptr<PicEd
 
 std::shared_ptr<PicEditStepFactory> EditFactory() { return PicEditStepFactory::Current(); }
 
-bool EditCoreImage(WinPVT& w, const char* filterClass) {
-    const std::shared_ptr<ZuCIFilter> filter = EditFactory()->MakeCIFilter(QString::fromLatin1(filterClass));
-    if (!filter) return true;
-    return w.ExecCIFilter(*filter);
-}
+bool EditCoreImage(WinPVT& w, const char* filterClass) { return w.ExecCIFilter(QString::fromLatin1(filterClass)); }
 
 // Undo or redo on the current item's stack. When the stack moved the item is edited unless it is
 // back at what the file holds; its tab and the window's title show that at once.
@@ -83,11 +78,10 @@ bool EditStepStack(WinPVT& w, bool forward) {
 
 }  // namespace
 
-bool WinPVT::ExecCIFilter(const ZuCIFilter& filter) {
+bool WinPVT::ExecCIFilter(const QString& filterClass) {
     const PVTItemPtr item = SelectedItem();
     if (!item) return true;
-    const std::shared_ptr<PicEditTask> step =
-        EditFactory()->MakeCoreImageStep(ImgView(), std::make_shared<ZuCIFilter>(filter));
+    const std::shared_ptr<PicEditTask> step = EditFactory()->MakeCoreImageStep(filterClass, ImgView());
     if (!step) return true;
     // The dialog previews in the view (the step's editor); it is given no picture of its own.
     if (!step->OpenSettingWindow(nullptr)) return true;

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 
-#include "panels/DefaultScrollBar.h"
-#include "panels/KiriImgViewEdit.h"
+#include "controls/DefaultScrollBar.h"
+#include "controls/KiriImgViewEdit.h"
 #include "picturewindow/PVTPanel.h"
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/WinPVT.h"

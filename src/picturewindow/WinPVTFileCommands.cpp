@@ -20,10 +20,10 @@
 #include "picturewindow/WinPVT.h"
 #include "picturewindow/WinPVTCommands.h"
 #include "picturewindow/WinPVTFileDialogs.h"
-#include "picturewindow/standins/PicturePagePrinter.h"
+#include "picturewindow/PicturePagePrinter.h"
 #include "settings/SpFolders.h"
-#include "viewers/standins/FileInfoViewerMng.h"
-#include "viewers/standins/SlideShowMng.h"
+#include "commands/FileInfoService.h"
+#include "commands/SlideShowService.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ bool _FilePrintPic_Action(WinPVT& w) {
 
 bool _FileInfo_Action(WinPVT& w) {
     (void)w;
-    FileInfoViewerMng::FInfoViewer_SetVisible(!FileInfoViewerMng::FInfoViewer_GetVisible());
+    FileInfoService::Current()->SetVisible(!FileInfoService::Current()->IsVisible());
     return false;
 }
 
@@ -129,7 +129,7 @@ bool _SlideStart_Action(WinPVT& w) {
             if (i == selected) tab->SetSelect(true);
             folder->AddItem(TvFList(tab));
         }
-        SlideShowMng::SlideMng_OpenSlideshowWithTavraFolder(folder);
+        SlideShowService::Current()->OpenSlideshowWithTavraFolder(folder);
     } catch (const RuntimeException& e) {
         ErrMng::LogError(QStringLiteral("WinPVT"), QStringLiteral("SlideStart -- ") + e.Message());
         ErrMng::Error(QStringLiteral("WinPVT:SlideStart"));

@@ -6,13 +6,13 @@
 
 #include "foundation/ModMessage.h"
 #include "model/TavraFile.h"
-#include "panels/DefaultScrollBar.h"
-#include "panels/KiriImgViewEdit.h"
+#include "controls/DefaultScrollBar.h"
+#include "controls/KiriImgViewEdit.h"
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTPanel.h"
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/WinPVT.h"
-#include "viewers/standins/FileInfoViewerMng.h"
+#include "commands/FileInfoService.h"
 
 void WinPVT::UpdateStatus() {
     if (!m_built || !m_toolbar || !m_panel || !m_imgView || !m_sbx || !m_sby) return;
@@ -117,7 +117,7 @@ void WinPVT::ShowInfo() {
     if (!m_panel) return;
     const PVTItemPtr item = m_panel->SelectedItem();
     if (!item) return;
-    FileInfoViewerMng::FInfoViewer_SetTarget(std::make_shared<TavraFile>(item->FolderItem()));
+    FileInfoService::Current()->SetTarget(std::make_shared<TavraFile>(item->FolderItem()));
 }
 
 bool WinPVT::SetControllRect(QWidget* control, const Coodinates::sRect& rect) {

@@ -5,7 +5,7 @@
 #include <QPointer>
 
 #include "foundation/ModMessage.h"
-#include "panels/KiriImgViewEdit.h"
+#include "controls/KiriImgViewEdit.h"
 #include "picturewindow/PVTPanel.h"
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/PVTZoom.h"

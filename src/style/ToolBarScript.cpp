@@ -4,26 +4,10 @@
 #include "settings/PlanePrefs.h"
 
 namespace {
-ToolBarScript::Factory& toolBarScriptFactory() {
-    static ToolBarScript::Factory factory;
-    return factory;
-}
-
 constexpr int32_t kToolBarScriptMaxCompVersion = 100;
 // The message box's critical icon: the stop sign.
 constexpr int32_t kToolBarScriptStopIcon = 3;
 }  // namespace
-
-std::unique_ptr<ToolBarScript> ToolBarScript::Make(const FolderItem& document) {
-    if (const Factory& factory = toolBarScriptFactory()) return factory(document);
-    return std::make_unique<ToolBarScriptStandIn>(document);
-}
-
-ToolBarScript::Factory ToolBarScript::SetFactory(Factory factory) {
-    Factory previous = std::move(toolBarScriptFactory());
-    toolBarScriptFactory() = std::move(factory);
-    return previous;
-}
 
 ToolBarScriptStandIn::ToolBarScriptStandIn(const FolderItem& document) {
     if (document.IsNull() || !document.Exists()) {

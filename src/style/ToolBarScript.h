@@ -1,12 +1,12 @@
 #pragma once
 // A tool bar script item: a ".ppref" document on the tool bar that holds a user script. The tool
-// bar makes one for each click on such an item (ToolBarScript::Make) and calls Execute at once.
+// bar reports a click on such an item (ToolBarView::ScriptSelected); the folder window hands the
+// document to the user-scripts service, which makes the item and calls Execute at once.
 //
-// Until the script engine exists, Make answers the stand-in (ToolBarScriptStandIn), which reads
-// the document as a script item would and then tells the user that the script cannot run: the
-// message "スクリプト「<name>」は実行できません" with the reason for a bad document. The
-// user-scripts work puts its runner in through SetFactory. Main thread only (Execute may show a
-// modal message box).
+// Until the script engine exists, the service's default makes the refusal (ToolBarScriptStandIn),
+// which reads the document as a script item would and then tells the user that the script cannot
+// run: the message "スクリプト「<name>」は実行できません" with the reason for a bad document.
+// Main thread only (Execute may show a modal message box).
 #include <QString>
 
 #include <cstdint>
@@ -21,12 +21,6 @@ public:
     // Runs the script, or shows why it cannot run.
     virtual void Execute() = 0;
     virtual bool IsExecutable() const = 0;
-
-    // The script item for the document, made by the factory in force.
-    static std::unique_ptr<ToolBarScript> Make(const FolderItem& document);
-    using Factory = std::function<std::unique_ptr<ToolBarScript>(const FolderItem& document)>;
-    // Puts in a factory and answers the previous one; an empty one puts the stand-in back.
-    static Factory SetFactory(Factory factory);
 };
 
 class ToolBarScriptStandIn : public ToolBarScript {

@@ -10,7 +10,6 @@
 #include "framework/DroppedFiles.h"
 #include "framework/Graphics.h"
 #include "style/ToolBarDB.h"
-#include "style/ToolBarScript.h"
 
 namespace {
 
@@ -80,7 +79,7 @@ void ToolBarView::SelectItem(const ToolBarItemPtr& item) {
     const FolderItem file = item->GetTvFItem()->GetFolderItem();
     if (file.IsNull()) return;
     if (file.Name().endsWith(kToolBarViewScriptExtension, Qt::CaseInsensitive)) {
-        ToolBarScript::Make(file)->Execute();
+        emit ScriptSelected(file);
         return;
     }
     emit ItemSelected(item->GetTvFItem());

@@ -1,8 +1,8 @@
 #pragma once
 // The drawn tool bar control: shows the items of one store (ToolBarDB), turns a press and a
 // release over the same item into a click, adds dropped local files as items, and dispatches a
-// clicked item: a ".ppref" target runs as a tool bar script (ToolBarScript), any other target is
-// reported through ItemSelected.
+// clicked item: a ".ppref" target is a tool bar script, reported through ScriptSelected (the window
+// runs it); any other target is reported through ItemSelected.
 //
 // Painting: in backdrop mode (PlotDirect false) the store paints the bar into a picture of the
 // view's size and hands it over with SetImg; in direct mode the paint event has the store plot
@@ -74,6 +74,9 @@ signals:
     // Once, when the view is first shown, after the Enable flags were switched on.
     void Open();
     void ItemSelected(const TavraFilePtr& target);
+    // A script item (a ".ppref" document, letter case aside) was chosen: the window runs it
+    // through the user-scripts service.
+    void ScriptSelected(const FolderItem& document);
     // After the view's own painting, with a drawing object over the view.
     void Paint(Graphics& g);
 

@@ -4,7 +4,7 @@
 #include <QMetaObject>
 #include <QThread>
 
-#include "foundation/TsanAnnotations.h"
+#include "framework/TsanAnnotations.h"
 #include "tasks/TaskMng.h"
 
 namespace {

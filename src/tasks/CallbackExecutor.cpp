@@ -8,7 +8,7 @@
 
 #include "foundation/ErrMng.h"
 #include "foundation/KiriCallback.h"
-#include "foundation/TsanAnnotations.h"
+#include "framework/TsanAnnotations.h"
 #include "framework/Exceptions.h"
 
 CallbackExecutor::CallbackExecutor(std::shared_ptr<KiriCallback> callback) : CB(std::move(callback)) {}

@@ -12,7 +12,7 @@
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
 #include "foundation/MainThread.h"
-#include "foundation/TsanAnnotations.h"
+#include "framework/TsanAnnotations.h"
 #include "framework/Clock.h"
 #include "framework/Exceptions.h"
 #include "tasks/AutoUpdater.h"

@@ -20,6 +20,7 @@
 #include "style/ToolBarDB.h"
 #include "style/ToolBarStore.h"
 #include "viewers/FolderViewerMngState.h"
+#include "viewers/ViewerMenus.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerStatusTable.h"
 
@@ -130,6 +131,7 @@ void InitFolderViewerMng(bool openHomeWhenNoneSaved) {
     ToolBarStore::SetKeeper([] { return ToolBarDB(); });
     // The front viewer is read from the activation order.
     WindowOrder::Install();
+    TavraViewersMng::InstallMenuRebuilds();
     QString version;
     viewerMngReadSettings(version);
     if (viewerMngVal(version) < kViewerMngVersion) WipeToolBarFolder();

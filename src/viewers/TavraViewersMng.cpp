@@ -1,14 +1,12 @@
 #include "viewers/TavraViewersMng.h"
 
+#include "commands/PictureWindowService.h"
 #include "model/BasicFileInfo.h"
 #include "model/FileTypeMng.h"
 #include "settings/PlanePrefDebugMng.h"
 #include "settings/PlanePrefs.h"
-#include "tasks/AppBackGround.h"
-#include "tasks/TaskMng.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/OpenApp.h"
-#include "picturewindow/PVT_TOpenImgOnDef.h"
 
 namespace {
 
@@ -32,9 +30,7 @@ OpenKind KindToOpen(const FolderItem& item) {
     return OpenKind::Other;
 }
 
-void PostPictures(const FList& pictures) {
-    AppBackGround()->AddTask(std::make_shared<PVT_TOpenImgOnDef>(pictures));
-}
+void PostPictures(const FList& pictures) { PictureWindowService::Current()->OpenPictures(pictures.GetFiles()); }
 
 void OpenSettingsDocument(const FolderItem& item) {
     const PlanePrefs document(item);

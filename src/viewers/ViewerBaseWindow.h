@@ -22,8 +22,8 @@
 
 #include "foundation/Coodinates.h"
 #include "framework/FolderItem.h"
-#include "viewers/MenuHandlerOwner.h"
-#include "viewers/MenuHandlerTable.h"
+#include "commands/MenuHandlerOwner.h"
+#include "commands/MenuHandlerTable.h"
 #include "viewers/ViewerWindowStatus.h"
 
 class KiriImgEditor;

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "framework/MenuItem.h"
-#include "viewers/MenuAccessors.h"
+#include "commands/MenuAccessors.h"
 #include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"

@@ -14,7 +14,7 @@
 #include "settings/SpFolders.h"
 #include "viewers/FolderViewerMng.h"
 #include "framework/MenuItem.h"
-#include "viewers/MenuAccessors.h"
+#include "commands/MenuAccessors.h"
 #include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"

@@ -1,48 +1,36 @@
-// The picture commands of a folder window: each builds one editing step and has the viewer edit
-// every selected picture file with it, in place, as one background batch. The Core Image filters
-// go through EditPictureWithTask and carry the window's picture view for their dialog's preview.
+// The picture commands of a folder window: each asks the installed step factory for its step and
+// has the viewer edit every selected picture file with it, in place, as one background batch. A
+// kind of step the factory does not offer gives no step: the command posts nothing (its menu item
+// is not offered either). The Core Image filters go through EditPictureWithTask and carry the
+// window's picture view for their dialog's preview.
 #include <QAction>
 #include <QMenu>
 
-#include <mutex>
-
+#include "commands/MenuAccessors.h"
+#include "commands/PicEditStepFactory.h"
+#include "commands/PictureFilterMenu.h"
+#include "commands/PicturePluginMenu.h"
 #include "framework/MenuItem.h"
-#include "viewers/MenuAccessors.h"
+#include "picedit/PicEditClasses.h"
+#include "picedit/PicEditLastAction.h"
+#include "picedit/PicEditTask.h"
 #include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
-#include "picedit/standins/PicEditStandInStep.h"
-#include "picedit/standins/TPicEditCoreImageFilter.h"
-#include "picedit/standins/TPicEditReflect.h"
-#include "picedit/standins/TPicEditTurn.h"
-#include "picedit/standins/ZuCIFilter.h"
 
 namespace {
 
-// The batch copies each step through the archive: the step classes must be known there.
-void PicturesRegisterSteps() {
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-        TPicEditReflect::RegisterArchiveClass();
-        TPicEditTurn::RegisterArchiveClass();
-        PicEditStandInStep::RegisterArchiveClasses();
-        TPicEditCoreImageFilter::RegisterArchiveClass();
-    });
-}
-
-// Posts the step for the viewer's selection; false without viewer (the post's own answer is not
-// the command's: a cancelled dialog still counts as handled).
+// Posts the step for the viewer's selection; false without viewer or step (the post's own answer
+// is not the command's: a cancelled dialog still counts as handled).
 bool PicturesPost(const std::shared_ptr<ViewerInterface>& viewer, const std::shared_ptr<PicEditTask>& step, bool ask) {
-    if (!viewer) return false;
-    PicturesRegisterSteps();
+    if (!viewer || !step) return false;
+    // The batch copies each step through the archive: the step classes must be known there.
+    PicEditClasses::RegisterArchiveClasses();
     ViewerOptionalFuncsInterface::ViewerOFI_PostPicEditTask(viewer, step, ask);
     return true;
 }
 
-std::shared_ptr<PicEditTask> PicturesStandIn(const char* className, const QString& name,
-                                             const QString& parameter = QString()) {
-    return std::make_shared<PicEditStandInStep>(QString::fromLatin1(className), name, parameter);
-}
+std::shared_ptr<PicEditStepFactory> PicturesFactory() { return PicEditStepFactory::Current(); }
 
 }  // namespace
 
@@ -50,33 +38,33 @@ bool ViewerBaseWindow::EditPictureWithTask(const std::shared_ptr<PicEditTask>& s
     const std::shared_ptr<ViewerInterface> viewer = Viewer();
     if (!viewer || !step) return false;
     if (viewer->Selection().Count() == 0) return false;
-    PicturesRegisterSteps();
+    PicEditClasses::RegisterArchiveClasses();
     return ViewerOptionalFuncsInterface::ViewerOFI_PostPicEditTask(viewer, step, ask);
 }
 
 // ---- Steps with fixed parameters: the overwrite warning only.
 
 bool ViewerBaseWindow::_MPicRefH_Action() {
-    return PicturesPost(Viewer(), std::make_shared<TPicEditReflect>(true, false), false);
+    return PicturesPost(Viewer(), PicturesFactory()->MakeReflect(true, false), false);
 }
 
 bool ViewerBaseWindow::_MPicRefV_Action() {
-    return PicturesPost(Viewer(), std::make_shared<TPicEditReflect>(false, true), false);
+    return PicturesPost(Viewer(), PicturesFactory()->MakeReflect(false, true), false);
 }
 
-bool ViewerBaseWindow::_MPicTurnR_Action() { return PicturesPost(Viewer(), std::make_shared<TPicEditTurn>(true), false); }
+bool ViewerBaseWindow::_MPicTurnR_Action() { return PicturesPost(Viewer(), PicturesFactory()->MakeTurn(true), false); }
 
-bool ViewerBaseWindow::_MPicTurnL_Action() { return PicturesPost(Viewer(), std::make_shared<TPicEditTurn>(false), false); }
+bool ViewerBaseWindow::_MPicTurnL_Action() { return PicturesPost(Viewer(), PicturesFactory()->MakeTurn(false), false); }
 
 bool ViewerBaseWindow::_MPicFilterItem_Action(int index) {
-    const QAction* member = MenuAccessors::Lookup(QStringLiteral("MPicFilterItem"), index);
-    if (!Viewer() || !member) return false;
-    return PicturesPost(Viewer(), PicturesStandIn("TPicEditFilter", member->text(), member->text()), false);
+    auto* member = dynamic_cast<PictureFilterMenu*>(MenuAccessors::Lookup(QStringLiteral("MPicFilterItem"), index));
+    if (!Viewer() || !member || member->GetFilter().IsNull()) return false;
+    return PicturesPost(Viewer(), PicturesFactory()->MakeFilter(member->GetFilter()), false);
 }
 
 // Repeats the step the last batch stored, without a dialog; nothing when none was stored.
 bool ViewerBaseWindow::_MPicLastAction_Action() {
-    const std::shared_ptr<PicEditTask> step = std::dynamic_pointer_cast<PicEditTask>(MenuAccessors::LastActionStep());
+    const std::shared_ptr<PicEditTask> step = PicEditLastAction::Get();
     if (!Viewer() || !step) return false;
     return PicturesPost(Viewer(), step, false);
 }
@@ -84,34 +72,33 @@ bool ViewerBaseWindow::_MPicLastAction_Action() {
 // ---- Steps that ask for their settings first.
 
 bool ViewerBaseWindow::_MPicRotateWithAngle_Action() {
-    return PicturesPost(Viewer(), PicturesStandIn("TPicEditRotate", QStringLiteral("角度を指定して回転")), true);
+    return PicturesPost(Viewer(), PicturesFactory()->MakeRotate(), true);
 }
 
 bool ViewerBaseWindow::_MPicResize_Action() {
-    return PicturesPost(Viewer(), PicturesStandIn("TPicEditResizer", QStringLiteral("サイズを調整")), true);
+    return PicturesPost(Viewer(), PicturesFactory()->MakeResizer(), true);
 }
 
 bool ViewerBaseWindow::_MPicColorHSV_Action() {
-    return PicturesPost(Viewer(), PicturesStandIn("TPicEditChangeColor", QStringLiteral("色調の調整")), true);
+    return PicturesPost(Viewer(), PicturesFactory()->MakeChangeColor(), true);
 }
 
 bool ViewerBaseWindow::_MPicFilterEdit_Action() {
-    return PicturesPost(Viewer(), PicturesStandIn("TPicEditFilter", QStringLiteral("カスタムフィルタ")), true);
+    return PicturesPost(Viewer(), PicturesFactory()->MakeFilter(FolderItem()), true);
 }
 
 bool ViewerBaseWindow::_MPicPluginItem_Action(int index) {
-    const QAction* member = MenuAccessors::Lookup(QStringLiteral("MPicPluginItem"), index);
-    if (!Viewer() || !member) return false;
-    return PicturesPost(Viewer(), PicturesStandIn("TPicEditExecuteImgPlugin", member->text(), member->text()), true);
+    auto* member = dynamic_cast<PicturePluginMenu*>(MenuAccessors::Lookup(QStringLiteral("MPicPluginItem"), index));
+    if (!Viewer() || !member || member->GetPluginObj().IsNull()) return false;
+    return PicturesPost(Viewer(), PicturesFactory()->MakeExecuteImgPlugin(member->GetPluginObj()), true);
 }
 
 // ---- Core Image filters.
 
 bool ViewerBaseWindow::EditWithCoreImage(const QString& filterClass) {
-    KiriImgEditor* editor = Event_RequestViewEditor();
-    const std::shared_ptr<ZuCIFilter> filter = ZuCIFilter::Make(filterClass);
-    if (!filter) return false;
-    return EditPictureWithTask(std::make_shared<TPicEditCoreImageFilter>(editor, filter), true);
+    const std::shared_ptr<PicEditTask> step = PicturesFactory()->MakeCoreImageStep(filterClass, Event_RequestViewEditor());
+    if (!step) return false;
+    return EditPictureWithTask(step, true);
 }
 
 bool ViewerBaseWindow::_MPicCustomCIHSVAdjust_Action() { return EditWithCoreImage(QStringLiteral("ZuCustomCIHSVAdjust")); }

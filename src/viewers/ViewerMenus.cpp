@@ -22,16 +22,15 @@
 #include "model/TavraPickUpFolder.h"
 #include "model/TavraTrashFolder.h"
 #include "settings/SpFolders.h"
-#include "viewers/FileMenuItem.h"
+#include "commands/FileMenuItem.h"
+#include "commands/HistorySearchService.h"
+#include "commands/PictureWindowService.h"
 #include "viewers/FolderViewerMng.h"
 #include "framework/MenuItem.h"
-#include "viewers/MenuAccessors.h"
+#include "commands/MenuAccessors.h"
 #include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerInterface.h"
-#include "viewers/WindowMenuItem.h"
-#include "viewers/standins/HistorySearch.h"
-#include "picturewindow/PVTDB.h"
-#include "picturewindow/PVTItem.h"
+#include "commands/WindowMenuItem.h"
 
 namespace {
 
@@ -175,20 +174,11 @@ void CreateWindowMenu() {
         now.windows.append(window);
         now.texts.append(window ? window->windowTitle().toUtf8() : QByteArray());
     }
+    const PictureWindowService::OpenedPictures opened = PictureWindowService::Current()->Opened();
+    const bool anyPanel = opened.anyWindow;
     std::vector<FolderItem> pictures;
-    bool anyPanel = false;
-    const int32_t panels = PVTDB::PVTDB_CountPanel();
-    for (int32_t p = 0; p < panels; ++p) {
-        anyPanel = true;
-        const PVTStrip* panel = PVTDB::PVTDB_GetPanelAtIndex(p);
-        const int32_t count = PVTDB::PVTDB_CountItemOnPanel(panel);
-        for (int32_t i = 0; i < count; ++i) {
-            const PVTItemPtr picture = PVTDB::PVTDB_GetItemOnPanelAtIndex(panel, i);
-            const FolderItem file = picture ? picture->FolderItem() : FolderItem();
-            if (BasicFileInfo::CheckBasicalFileErr(file)) continue;
-            pictures.push_back(file);
-        }
-    }
+    for (const FolderItem& file : opened.files)
+        if (!BasicFileInfo::CheckBasicalFileErr(file)) pictures.push_back(file);
     now.texts.append(anyPanel ? QByteArray("pictures") : QByteArray());
     for (const FolderItem& file : pictures) now.texts.append(file.NativePathBytes());
     MenusBuilt& built = MenusModuleState().windowMenu;
@@ -270,12 +260,13 @@ void CreateRecentMenu() {
     if (!menu) return;
     MenusState& state = MenusModuleState();
     if (state.maxRecentMenuCount == 0) state.maxRecentMenuCount = 15;
-    const int32_t n = std::min<int32_t>(state.maxRecentMenuCount, HistorySearch::Count());
+    const std::shared_ptr<HistorySearchService> history = HistorySearchService::Current();
+    const int32_t n = std::min<int32_t>(state.maxRecentMenuCount, history->Count());
     const QByteArray appFolder = FolderItem(QCoreApplication::applicationDirPath()).NativePathBytes();
     std::vector<FolderItem> entries;
     MenusBuilt now;
     for (int32_t i = 0; i < n; ++i) {
-        const FolderItem entry(HistorySearch::GetPathAtIndex(i));
+        const FolderItem entry(history->GetPathAtIndex(i));
         if (!entry.Exists()) continue;
         const FolderItem parent = entry.Parent();
         if (parent.IsNull() || parent.NativePathBytes() == appFolder) continue;
@@ -294,19 +285,21 @@ void RefreshAllViewers() {
 }
 
 void InstallMenuRebuilds() {
-    if (QMenu* menu = WindowMenu()->SubMenu())
-        QObject::connect(menu, &QMenu::aboutToShow, menu, [] { CreateWindowMenu(); });
-    if (QMenu* menu = ViewFavorite()->SubMenu())
-        QObject::connect(menu, &QMenu::aboutToShow, menu, [] { CreateFavoriteMenu(); });
-    if (QMenu* menu = ViewRecentFolder()->SubMenu())
-        QObject::connect(menu, &QMenu::aboutToShow, menu, [] { CreateRecentMenu(); });
-    if (QMenu* menu = ViewPlace()->SubMenu()) {
-        QObject::connect(menu, &QMenu::aboutToShow, menu, [] {
-            const FolderViewerMng::ViewerPtr viewer = FolderViewerMng::GetFrontViewer();
-            const TavraFolderPtr folder = viewer ? viewer->Folder() : nullptr;
-            if (folder && folder->Exists()) CreateDirMenu(folder->GetFolderItem());
-        });
-    }
+    // Once per menu: a menu bar made again (tests) gets its connections again.
+    const auto wire = [](MenuItem* item, auto rebuild) {
+        QMenu* menu = item->SubMenu();
+        if (!menu || menu->property("tavraRebuildWired").toBool()) return;
+        menu->setProperty("tavraRebuildWired", true);
+        QObject::connect(menu, &QMenu::aboutToShow, menu, rebuild);
+    };
+    wire(WindowMenu(), [] { CreateWindowMenu(); });
+    wire(ViewFavorite(), [] { CreateFavoriteMenu(); });
+    wire(ViewRecentFolder(), [] { CreateRecentMenu(); });
+    wire(ViewPlace(), [] {
+        const FolderViewerMng::ViewerPtr viewer = FolderViewerMng::GetFrontViewer();
+        const TavraFolderPtr folder = viewer ? viewer->Folder() : nullptr;
+        if (folder && folder->Exists()) CreateDirMenu(folder->GetFolderItem());
+    });
 }
 
 void SetMaxRecentMenuCount(int count) { MenusModuleState().maxRecentMenuCount = count; }

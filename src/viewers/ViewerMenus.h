@@ -27,7 +27,8 @@ void CreateRecentMenu();
 void RefreshAllViewers();
 
 // Connects the Window, Favourites and Recent menus' aboutToShow to their rebuilds and the path
-// menu's to CreateDirMenu for the front viewer's folder (the registry calls it once it is made).
+// menu's to CreateDirMenu for the front viewer's folder (the registry calls it at start-up). Once
+// per menu bar; installs the bar when none is.
 void InstallMenuRebuilds();
 
 // ---- For tests.

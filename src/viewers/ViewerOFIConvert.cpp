@@ -5,22 +5,23 @@
 #include <map>
 #include <vector>
 
+#include "picedit/PicEditLastAction.h"
 #include "foundation/ModMessage.h"
 #include "model/BasicFileInfo.h"
 #include "model/FileTypeMng.h"
 #include "model/TvFList.h"
 #include "platform/OSLib.h"
-#include "viewers/MenuAccessors.h"
+#include "commands/MenuAccessors.h"
 #include "viewers/PicBatchFileGroup.h"
 #include "viewers/PicBatchGroup.h"
 #include "viewers/PicBatchReport.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerOFIPost.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
-#include "picedit/standins/GraphicsExporter.h"
+#include "picedit/GraphicsExporter.h"
 #include "picedit/PicEditTask.h"
 #include "picedit/TOpenImage.h"
-#include "picedit/standins/TSavePicture.h"
+#include "picedit/TSavePicture.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
         batch->AddStep(fileGroup);
     }
     exporters.clear();
-    MenuAccessors::SetLastActionStep(step->Copy());
+    PicEditLastAction::Set(std::dynamic_pointer_cast<PicEditTask>(step->Copy()));
     if (skipped > 0)
         ModMessage::Msg_ShowMessage(QStringLiteral("保存できない形式のファイルがあります"),
                                     QString::number(skipped) +

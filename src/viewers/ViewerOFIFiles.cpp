@@ -2,6 +2,7 @@
 // revealing items, the originals of aliases and pickup entries, pickups and favourites. The
 // picture-writing commands are in ViewerOFIFilesImg.cpp.
 #include "viewers/ViewerOFIFiles.h"
+#include "viewers/RenameSheet.h"
 
 #include <QStringList>
 
@@ -33,11 +34,6 @@ const QString kOFIFilesSender = QStringLiteral("ViewerOFI");
 // A name taken again and again between finding and making it means something else is wrong;
 // give up rather than loop.
 constexpr int kOFIFilesMaxNameTries = 100;
-
-ViewerOFIFiles::RenameEditor& OFIFilesRenameEditor() {
-    static ViewerOFIFiles::RenameEditor editor;
-    return editor;
-}
 
 ViewerOFIFiles::NameChosenHook& OFIFilesNameHook() {
     static ViewerOFIFiles::NameChosenHook hook;
@@ -133,8 +129,6 @@ NameChosenHook SetNameChosenHook(NameChosenHook hook) {
     return previous;
 }
 
-void SetRenameEditor(RenameEditor editor) { OFIFilesRenameEditor() = std::move(editor); }
-
 }  // namespace ViewerOFIFiles
 
 namespace ViewerOptionalFuncsInterface {
@@ -214,11 +208,7 @@ void ViewerOFI_EditName(const ViewerPtr& viewer, const TavraFilePtr& file, const
     if (!viewer || !file) return;
     QWidget* window = viewer->ViewerWindow();
     if (!window) return;
-    if (const ViewerOFIFiles::RenameEditor& editor = OFIFilesRenameEditor()) {
-        editor(window, file, initialText);
-        return;
-    }
-    LogMng::AddToLog(kOFIFilesSender, QStringLiteral("EditName:名前の編集は使えません:") + file->DisplayName());
+    RenameSheet::Current()->EditName(window, file, initialText);
 }
 
 void ViewerOFI_ShowInFinder(const ViewerPtr& viewer) {

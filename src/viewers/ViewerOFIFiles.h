@@ -31,11 +31,4 @@ FolderItem CreateFreeFile(const FolderItem& folder, const QString& body, const Q
 using NameChosenHook = std::function<void(const FolderItem& folder, const QString& name)>;
 NameChosenHook SetNameChosenHook(NameChosenHook hook);
 
-// The rename sheet that ViewerOFI_EditName opens: (the viewer's window, the item, the header
-// text, empty for the standard one). The viewers cannot link the panels that own the sheet, so
-// the application installs it at start; until then, and after an empty one is set, a request
-// only leaves a log row. Main thread.
-using RenameEditor = std::function<void(QWidget* parent, const TavraFilePtr& file, const QString& header)>;
-void SetRenameEditor(RenameEditor editor);
-
 }  // namespace ViewerOFIFiles

@@ -8,12 +8,13 @@
 #include <exception>
 
 #include "foundation/ErrMng.h"
+#include "picedit/PicEditLastAction.h"
 #include "foundation/LogMng.h"
 #include "model/FileTypeMng.h"
 #include "model/TavraPickUpFolder.h"
 #include "viewers/OpenApp.h"
 #include "framework/MenuItem.h"
-#include "viewers/MenuAccessors.h"
+#include "commands/MenuAccessors.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerMenuScan.h"
 #include "viewers/ViewerMenus.h"
@@ -60,7 +61,7 @@ void SetMenuSortDirection() {
 }
 
 void SetMenuPictureMenus() {
-    SetMenuEnabled("MPicLastAction", MenuAccessors::LastActionStep() != nullptr);
+    SetMenuEnabled("MPicLastAction", PicEditLastAction::Get() != nullptr);
     SetMenuEnable({"MPicColorHSV", "MPicFilterEdit"});
     SetMenuEnableMembers("MPicFilterItem");
     SetMenuEnableMembers("MPicPluginItem");

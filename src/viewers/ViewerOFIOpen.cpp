@@ -10,11 +10,11 @@
 #include "model/BasicFileInfo.h"
 #include "model/TavraFolderMng.h"
 #include "viewers/FolderViewerMng.h"
+#include "commands/HistorySearchService.h"
+#include "commands/QuickLookService.h"
 #include "viewers/TavraViewersMng.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
-#include "viewers/standins/TavraQuickLookMng.h"
-#include "viewers/standins/TavraSpotlightFolder.h"
 
 namespace {
 
@@ -138,25 +138,24 @@ bool ViewerOFI_SetViewType(const ViewerPtr& viewer, const QString& viewType) {
 void ViewerOFI_Search(const ViewerPtr& viewer, const QString& keyword) {
     if (!viewer) return;
     try {
-        if (const auto search = std::dynamic_pointer_cast<TavraSpotlightFolder>(viewer->Folder())) {
-            search->SetKeyword(keyword);
-            return;
-        }
-        viewer->Open(TavraSpotlightFolder::New(keyword));
+        const std::shared_ptr<HistorySearchService> search = HistorySearchService::Current();
+        if (search->SetSearchKeyword(viewer->Folder(), keyword)) return;
+        if (const TavraFolderPtr folder = search->NewSearchFolder(keyword)) viewer->Open(folder);
     } catch (const std::exception&) {
         ErrMng::LogError(QStringLiteral("ViewerOFI"), QStringLiteral("Splotlight検索失敗"));
     }
 }
 
 void ViewerOFI_QuickLook(const ViewerPtr& viewer) {
-    if (TavraQuickLookMng::IsShown()) {
-        TavraQuickLookMng::Hide();
+    const std::shared_ptr<QuickLookService> quickLook = QuickLookService::Current();
+    if (quickLook->IsShown()) {
+        quickLook->Hide();
         return;
     }
     if (!viewer) return;
     const TvFList selection = viewer->Selection();
     if (selection.Count() == 0) return;
-    if (const TavraFilePtr first = selection.GetFileAtIndex(0)) TavraQuickLookMng::Show(first->GetFolderItem());
+    if (const TavraFilePtr first = selection.GetFileAtIndex(0)) quickLook->Show(first->GetFolderItem());
 }
 
 }  // namespace ViewerOptionalFuncsInterface

@@ -3,22 +3,17 @@
 // layout and the file information window.
 #include <QChar>
 
+#include "commands/FileInfoService.h"
+#include "commands/HistorySearchService.h"
+#include "commands/OutputService.h"
+#include "commands/RenamerService.h"
+#include "commands/SlideShowService.h"
 #include "foundation/ErrMng.h"
 #include "foundation/ModMessage.h"
 #include "model/TvFList.h"
-#include "tasks/AppBackGround.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ViewerInterface.h"
-#include "viewers/ViewerOFIPost.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
-#include "viewers/standins/FileInfoViewerMng.h"
-#include "viewers/standins/HistorySearch.h"
-#include "viewers/standins/ImgFormatExchanger.h"
-#include "viewers/standins/Renamer.h"
-#include "viewers/standins/SaveFileDialog.h"
-#include "viewers/standins/SlideShowMng.h"
-#include "viewers/standins/TTavraFolderHTMLPage.h"
-#include "viewers/standins/tavraPrintingMng.h"
 
 namespace ViewerOptionalFuncsInterface {
 
@@ -26,38 +21,33 @@ void ViewerOFI_ExportPicture(const ViewerPtr& viewer) {
     if (!viewer) return;
     const TvFList selection = viewer->Selection();
     if (selection.Count() == 0) return;
-    ImgFormatExchanger exchanger;
+    std::vector<FolderItem> files;
     for (int32_t i = 0; i < selection.Count(); ++i) {
         const TavraFilePtr file = selection.GetFileAtIndex(i);
-        if (file && file->Exists()) exchanger.AddFile(file->GetFolderItem());
+        if (file && file->Exists()) files.push_back(file->GetFolderItem());
     }
-    if (exchanger.OpenSettingWindow(nullptr)) exchanger.DoExchange(AppBackGround());
+    if (!files.empty()) OutputService::Current()->ExportPictures(files, viewer->ViewerWindow());
 }
 
 void ViewerOFI_PrintTavraFolder(const ViewerPtr& viewer) {
-    if (viewer) tavraPrintingMng::PrintTavraFolder(viewer->Folder());
+    if (viewer) OutputService::Current()->PrintTavraFolder(viewer->Folder());
 }
 
 void ViewerOFI_PrintSelection(const ViewerPtr& viewer) {
     if (!viewer) return;
     const TvFList selection = viewer->Selection();
-    if (selection.Count() > 0) tavraPrintingMng::PrintImgFiles(selection.GetFileList());
+    if (selection.Count() > 0) OutputService::Current()->PrintImgFiles(selection.GetFileList());
 }
 
 void ViewerOFI_CreateHTML(const ViewerPtr& viewer) {
     if (!viewer) return;
-    const TavraFolderPtr folder = viewer->Folder();
-    const FolderItem destination =
-        SaveFileDialog::GetSaveFolderItem(QStringLiteral("All"), QStringLiteral("website_") + folder->DisplayName());
-    if (destination.IsNull()) return;
-    ViewerOFIPost::ToBackGround(std::make_shared<TTavraFolderHTMLPage>(destination, folder));
+    if (const TavraFolderPtr folder = viewer->Folder()) OutputService::Current()->CreateWebGallery(folder);
 }
 
 void ViewerOFI_OpenRenamer(const ViewerPtr& viewer) {
     if (!viewer) return;
     try {
-        Renamer renamer(viewer->Selection().GetFileList().GetFiles());
-        renamer.OpenFileListWindow();
+        RenamerService::Current()->OpenFileListWindow(viewer->Selection().GetFileList().GetFiles());
     } catch (...) {
         ErrMng::Error(QStringLiteral("ViewerOFI_OpenRenamer"));
     }
@@ -65,14 +55,14 @@ void ViewerOFI_OpenRenamer(const ViewerPtr& viewer) {
 
 FolderItem ViewerOFI_GoFolder(const ViewerPtr& viewer) {
     if (!viewer) return FolderItem();
-    return HistorySearch::OpenSelector(QString(), viewer->ViewerWindow());
+    return HistorySearchService::Current()->OpenSelector(QString(), viewer->ViewerWindow());
 }
 
 void ViewerOFI_SlideShow(const ViewerPtr& viewer) {
     if (!viewer) return;
     const TavraFolderPtr folder = viewer->Folder();
     if (folder && folder->Exists()) {
-        SlideShowMng::SlideMng_OpenSlideshowWithTavraFolder(folder);
+        SlideShowService::Current()->OpenSlideshowWithTavraFolder(folder);
         return;
     }
     ErrMng::LogError(QStringLiteral("ViewerOFI"),
@@ -90,8 +80,8 @@ void ViewerOFI_SetViewerAsDefault(const ViewerPtr& viewer) {
         FolderViewerMng::ViewerMng_SetDefaultViewerStates(viewer);
 }
 
-void ViewerOFI_Info_Open() { FileInfoViewerMng::FInfoViewer_SetVisible(true); }
+void ViewerOFI_Info_Open() { FileInfoService::Current()->SetVisible(true); }
 
-void ViewerOFI_Info_Close() { FileInfoViewerMng::FInfoViewer_SetVisible(false); }
+void ViewerOFI_Info_Close() { FileInfoService::Current()->SetVisible(false); }
 
 }  // namespace ViewerOptionalFuncsInterface

@@ -1,5 +1,5 @@
 // The application object's services and menu commands under temporary HOME and XDG folders:
-// the seams installed before the event loop, activation, the front document window's files,
+// the seams and services the module table installs before the event loop, activation, the front document window's files,
 // the version number, and the commands that open places, pickups and the library.
 #include <QCoreApplication>
 #include <QWidget>
@@ -7,7 +7,18 @@
 #include <memory>
 
 #include "AppTestSupport.h"
-#include "app/AppSeams.h"
+#include "support/RenameSheetRecorder.h"
+#include "commands/DevToolsService.h"
+#include "commands/FeedbackService.h"
+#include "commands/ItemOpeningService.h"
+#include "commands/OutputService.h"
+#include "commands/PicEditCommands.h"
+#include "commands/PicEditMenuService.h"
+#include "commands/PicEditStepFactory.h"
+#include "commands/PictureWindowService.h"
+#include "commands/PreferencesService.h"
+#include "commands/ScriptService.h"
+#include "commands/SlideShowService.h"
 #include "app/AppSettings.h"
 #include "folderwindow/WinTabFolderView.h"
 #include "model/CellStyleGraphics.h"
@@ -19,8 +30,8 @@
 #include "settings/SpFolders.h"
 #include "support/ForkedCheck.h"
 #include "support/MessageRecorder.h"
-#include "viewers/MenuDispatch.h"
-#include "viewers/MenuHandlerTable.h"
+#include "commands/MenuDispatch.h"
+#include "commands/MenuHandlerTable.h"
 #include "viewers/ViewerOFIFiles.h"
 #include "viewers/ViewersTestSupport.h"
 
@@ -28,7 +39,8 @@
 
 namespace {
 
-// Every seam back on its stand-in, then the installation: none is left on its stand-in.
+// Every seam back on its stand-in and every service on its default, then the module table's
+// installation: none is left on its stand-in, and the built services are in.
 TEST(AppSeamsTest, NoSeamIsLeftOnItsStandIn) {
     ViewerXdgSandbox box;
     const auto logger = PlatformLog::SetErrorLogger(nullptr);
@@ -40,7 +52,20 @@ TEST(AppSeamsTest, NoSeamIsLeftOnItsStandIn) {
     SpFolders::ReleaseKeptFolders();
     ASSERT_FALSE(SpFolders::Favorite());
 
-    AppSeams::InstallAll();
+    ResetAppServices();
+    ASSERT_FALSE(PictureWindowService::IsInstalled());
+    ASSERT_FALSE(PicEditStepFactory::IsInstalled());
+    {
+        ScopedApp app;  // made: its table installs
+        EXPECT_TRUE(PictureWindowService::IsInstalled());
+        EXPECT_TRUE(ItemOpeningService::IsInstalled());
+        ASSERT_TRUE(PicEditStepFactory::IsInstalled());
+        EXPECT_TRUE(PicEditCommands::IsOffered(QStringLiteral("MPicTurnR")));
+        EXPECT_FALSE(PicEditCommands::IsOffered(QStringLiteral("MPicResize")));
+        // Subsystems not built yet keep their defaults.
+        EXPECT_FALSE(OutputService::IsInstalled());
+        EXPECT_FALSE(FeedbackService::IsInstalled());
+    }
     EXPECT_TRUE(PlatformLog::SetErrorLogger(logger));
     EXPECT_TRUE(ModelPictures::SetPictureFactory(pictures));
     EXPECT_TRUE(CellStyleGraphics::SetDrawerFactory(drawers));
@@ -96,12 +121,13 @@ TEST(AppSettingsTest, OnlyTheMakersWebServerIsOpened) {
 
     ScopedApp app;
     QList<QUrl> opened;
-    AppWindowOpeners::Current().OpenUrl = [&opened](const QUrl& url) {
+    const App::UrlOpener previous = App::SetUrlOpener([&opened](const QUrl& url) {
         opened << url;
         return true;
-    };
+    });
     EXPECT_TRUE(app->_HelpShowWeb_Action());
     EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://tavra.korvane.example/"))}));
+    App::SetUrlOpener(previous);
 }
 
 class AppViewersTest : public ::testing::Test {
@@ -110,7 +136,6 @@ protected:
     void TearDown() override {
         ViewerSandbox::CloseAll();
         WindowOrder::ResetForTesting();
-        ViewerOFIFiles::SetRenameEditor(nullptr);
     }
     // Start-up finished with nothing to start.
     void Started() {
@@ -185,7 +210,7 @@ TEST_F(AppViewersTest, NewPickupTakesTheNextFreeNameAndAsksForItsName) {
     TavraPickUpFolder::ForFile(pickups.Child(QStringLiteral("新規ピックアップ.pickup")));
     QString header;
     QString edited;
-    ViewerOFIFiles::SetRenameEditor([&](QWidget*, const TavraFilePtr& file, const QString& text) {
+    RenameSheetRecorder sheet([&](QWidget*, const TavraFilePtr& file, const QString& text) {
         header = text;
         edited = file->GetFolderItem().Name();
     });
@@ -244,25 +269,75 @@ TEST_F(AppViewersTest, PlaceCommandsOpenNewWindowsAndAnswerAsTheyShould) {
     }
 }
 
-TEST_F(AppViewersTest, WindowsNotBuiltYetAreReachedThroughTheirOpeners) {
-    int shown = 0;
-    AppWindowOpeners& openers = AppWindowOpeners::Current();
-    for (std::function<void()>* opener :
-         {&openers.ShowAppPref, &openers.ShowClipboard, &openers.ShowAbout, &openers.ShowScriptWindow,
-          &openers.ShowDebugSandBox, &openers.ShowMemChecker, &openers.OpenPrinterSetup, &openers.OpenSlidePrefEditor,
-          &openers.CheckVersionNow, &openers.OpenCommentWindow, &openers.CreateNewPlugin, &openers.OpenPlugInToEdit})
-        *opener = [&shown] { ++shown; };
+// The application's commands for windows of other subsystems reach their service interfaces.
+TEST_F(AppViewersTest, WindowsOfOtherSubsystemsAreReachedThroughTheirServices) {
+    QStringList reached;
+    struct Prefs : PreferencesService {
+        QStringList* r;
+        void ShowAppPref() override { *r << "ShowAppPref"; }
+    };
+    struct Output : OutputService {
+        QStringList* r;
+        void ShowClipboard() override { *r << "ShowClipboard"; }
+        void OpenPrinterSetup() override { *r << "OpenPrinterSetup"; }
+    };
+    struct Feedback : FeedbackService {
+        QStringList* r;
+        void ShowAbout() override { *r << "ShowAbout"; }
+        void CheckVersionNow() override { *r << "CheckVersionNow"; }
+        void OpenCommentWindow() override { *r << "OpenCommentWindow"; }
+    };
+    struct Scripts : ScriptService {
+        QStringList* r;
+        void ShowScriptWindow() override { *r << "ShowScriptWindow"; }
+    };
+    struct DevTools : DevToolsService {
+        QStringList* r;
+        void ShowDebugSandBox() override { *r << "ShowDebugSandBox"; }
+        void ShowMemChecker() override { *r << "ShowMemChecker"; }
+    };
+    struct Slides : SlideShowService {
+        QStringList* r;
+        void OpenPrefEditor() override { *r << "OpenPrefEditor"; }
+    };
+    struct Plugins : PicEditMenuService {
+        QStringList* r;
+        void CreateNewPlugin() override { *r << "CreateNewPlugin"; }
+        void OpenPlugInToEdit() override { *r << "OpenPlugInToEdit"; }
+    };
+    const auto with = [&reached](auto service) {
+        service->r = &reached;
+        return service;
+    };
+    PreferencesService::Scoped prefs(with(std::make_shared<Prefs>()));
+    OutputService::Scoped output(with(std::make_shared<Output>()));
+    FeedbackService::Scoped feedback(with(std::make_shared<Feedback>()));
+    ScriptService::Scoped scripts(with(std::make_shared<Scripts>()));
+    DevToolsService::Scoped devTools(with(std::make_shared<DevTools>()));
+    SlideShowService::Scoped slides(with(std::make_shared<Slides>()));
+    PicEditMenuService::Scoped plugins(with(std::make_shared<Plugins>()));
     struct Case {
         const char* name;
         bool answer;
+        const char* reaches;
     };
-    const Case cases[] = {{"MAppPref", false},         {"EditClipBoard", false},     {"AppleAbout", false},
-                          {"OptionTavraScript", false}, {"OptionOpenSandbox", true}, {"ShowMemWin", false},
-                          {"FilePaper", false},         {"SlidePrefe", false},       {"AppleVerCheck", true},
-                          {"HelpSendComment", true},    {"MPicPluginCreate", false}, {"MPicPluginEdit", false}};
-    for (const Case& c : cases)
+    const Case cases[] = {{"MAppPref", false, "ShowAppPref"},
+                          {"EditClipBoard", false, "ShowClipboard"},
+                          {"AppleAbout", false, "ShowAbout"},
+                          {"OptionTavraScript", false, "ShowScriptWindow"},
+                          {"OptionOpenSandbox", true, "ShowDebugSandBox"},
+                          {"ShowMemWin", false, "ShowMemChecker"},
+                          {"FilePaper", false, "OpenPrinterSetup"},
+                          {"SlidePrefe", false, "OpenPrefEditor"},
+                          {"AppleVerCheck", true, "CheckVersionNow"},
+                          {"HelpSendComment", true, "OpenCommentWindow"},
+                          {"MPicPluginCreate", false, "CreateNewPlugin"},
+                          {"MPicPluginEdit", false, "OpenPlugInToEdit"}};
+    for (const Case& c : cases) {
+        reached.clear();
         EXPECT_EQ(MenuDispatch::ApplicationHandlers().Run(QString::fromLatin1(c.name)), c.answer) << c.name;
-    EXPECT_EQ(shown, int(std::size(cases)));
+        EXPECT_EQ(reached, QStringList({QString::fromLatin1(c.reaches)})) << c.name;
+    }
 }
 
 TEST_F(AppViewersTest, OpeningTheLibraryAsksFirst) {

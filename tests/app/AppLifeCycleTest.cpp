@@ -49,22 +49,23 @@ TEST(AppModuleTableTest, StartAndSaveOrdersOfEveryModule) {
     // Which modules have real steps today; the others keep their place with empty ones.
     struct Steps {
         const char* name;
-        bool start, save, quit, finalise;
+        bool install, start, save, quit, finalise;
     };
     const Steps expected[] = {
-        {"CPicMng", true, false, false, true},           {"AppPref", true, true, false, true},
-        {"WinAboutFirst", true, false, false, false},    {"PictureMemoryMng", true, true, false, false},
-        {"TavraFolderMng", true, true, false, true},     {"TavraPickupMng", true, true, false, false},
-        {"TavraThemeMng", true, false, false, false},    {"FileInfoMng", false, false, false, false},
-        {"FileInfoViewerMng", false, false, false, false}, {"TavraQuickLookMng", false, false, true, false},
-        {"PicEditMng", false, false, false, false},      {"RenamerMng", false, false, false, false},
-        {"HistorySearch", false, false, false, false},   {"FolderViewerMng", true, true, true, false},
-        {"PVTPref", true, true, false, false},           {"PVTDB", true, false, false, true},
-        {"LabelMenu", true, false, false, false},        {"VerCheckMng", true, true, false, false},
+        {"CPicMng", true, true, false, false, true},             {"AppPref", false, true, true, false, true},
+        {"WinAboutFirst", false, true, false, false, false},     {"PictureMemoryMng", false, true, true, false, false},
+        {"TavraFolderMng", true, true, true, false, true},       {"TavraPickupMng", true, true, true, false, false},
+        {"TavraThemeMng", true, true, false, false, false},      {"FileInfoMng", false, false, false, false, false},
+        {"FileInfoViewerMng", false, false, false, false, false}, {"TavraQuickLookMng", false, false, false, true, false},
+        {"PicEditMng", true, true, false, false, false},         {"RenamerMng", false, false, false, false, false},
+        {"HistorySearch", false, false, false, false, false},    {"FolderViewerMng", true, true, true, true, false},
+        {"PVTPref", false, true, true, false, false},            {"PVTDB", true, true, false, false, true},
+        {"LabelMenu", false, true, false, false, false},         {"VerCheckMng", false, true, true, false, false},
     };
     ASSERT_EQ(rows.size(), std::size(expected));
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(bool(rows[i].Install), expected[i].install);
         EXPECT_EQ(bool(rows[i].Start), expected[i].start);
         EXPECT_EQ(bool(rows[i].Save), expected[i].save);
         EXPECT_EQ(bool(rows[i].Quit), expected[i].quit);
@@ -210,7 +211,9 @@ protected:
 
 TEST_F(AppQuitTest, ARefusingPictureWindowCancelsTheQuitAndNothingIsSaved) {
     int asked = 0;
-    AppWindowOpeners::Current().CancelClosePictureWindows = [&asked] {
+    auto windows = std::make_shared<FakePictureWindows>();
+    PictureWindowService::Install(windows);
+    windows->cancel = [&asked] {
         ++asked;
         return true;
     };
@@ -220,7 +223,7 @@ TEST_F(AppQuitTest, ARefusingPictureWindowCancelsTheQuitAndNothingIsSaved) {
     EXPECT_EQ(log.Rows(kSenders), (QStringList{"App|アプリケーションの終了が要求されました",
                                                "App|アプリケーションの終了はユーザーによってキャンセルされました"}));
     // Once the window closed, the next request goes through and saves once.
-    AppWindowOpeners::Current().CancelClosePictureWindows = [] { return false; };
+    windows->cancel = [] { return false; };
     EXPECT_TRUE(app->QuitRequested());
     EXPECT_EQ(Saves(), 10);
 }
@@ -321,13 +324,13 @@ TEST(AppFirstRunTest, ShownOnlyForALowerStoredVersion) {
         ASSERT_EQ(rows[2].Name, QStringLiteral("WinAboutFirst"));
         app->SetModuleTable(rows);
         int32_t shownWith = -1;
-        AppWindowOpeners::Current().ShowFirstRun = [&shownWith](int32_t stored) {
+        auto feedback = std::make_shared<FakeFeedback>();
+        FeedbackService::Install(feedback);
+        feedback->firstRun = [&shownWith](int32_t stored) {
             shownWith = stored;
             LogMng::AddToLog(QStringLiteral("test"), QStringLiteral("first run shown"));
         };
-        AppWindowOpeners::Current().FirstRunAppInited = [] {
-            LogMng::AddToLog(QStringLiteral("test"), QStringLiteral("first run told"));
-        };
+        feedback->inited = [] { LogMng::AddToLog(QStringLiteral("test"), QStringLiteral("first run told")); };
         AppLogRows log;
         app->InitTavra();
         const QStringList rowsLogged = log.Rows(kSenders);
@@ -354,19 +357,21 @@ TEST(AppQtQuitEventTest, TheQuitEventGoesOnOnlyOnceAccepted) {
     app->SetModuleTable(RecordingTable(app->ModuleTable()));
     app->InitTavra();
     AppLogRows log;
-    AppWindowOpeners::Current().CancelClosePictureWindows = [] { return true; };
+    auto pictureWindows = std::make_shared<FakePictureWindows>();
+    PictureWindowService::Install(pictureWindows);
+    pictureWindows->cancel = [] { return true; };
     QEvent refused(QEvent::Quit);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &refused);
     EXPECT_FALSE(refused.isAccepted());
     EXPECT_FALSE(log.Rows(kSenders).contains(QStringLiteral("test|save:AppPref")));
 
-    AppWindowOpeners::Current().CancelClosePictureWindows = [] { return false; };
+    pictureWindows->cancel = [] { return false; };
     QEvent accepted(QEvent::Quit);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &accepted);
     EXPECT_TRUE(accepted.isAccepted());
     EXPECT_EQ(log.Rows(kSenders).count(QStringLiteral("test|save:AppPref")), 1);
     app.reset();
-    AppWindowOpeners::Reset();
+    ResetAppServices();
     Menu::ResetForTesting();
     // The quit that went on marked this thread's event loops to end at once (a dialog's exec in a
     // later test would return without showing); one turn of the application's own loop clears it.

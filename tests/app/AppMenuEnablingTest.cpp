@@ -10,10 +10,10 @@
 #include "framework/MenuItem.h"
 #include "platform/WindowOrder.h"
 #include "settings/AppPref.h"
-#include "viewers/MenuAccessors.h"
-#include "viewers/MenuEnabling.h"
+#include "commands/MenuAccessors.h"
+#include "commands/MenuEnabling.h"
 #include "viewers/ViewersTestSupport.h"
-#include "viewers/standins/FileInfoViewerMng.h"
+#include "commands/FileInfoService.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST_F(AppMenuEnablingTest, DeveloperItemsShowOnlyWhileOptionIsDown) {
 }
 
 TEST_F(AppMenuEnablingTest, ThePassEnablesHidesAndChecksItsItems) {
-    FileInfoViewerMng::FInfoViewer_SetVisible(true);
+    FileInfoService::Current()->SetVisible(true);
     MenuEnabling::RunFor(nullptr);
     for (MenuItem* item : {static_cast<MenuItem*>(FileNew()), static_cast<MenuItem*>(MAppPref()), FileNewPick(),
                            static_cast<MenuItem*>(FileQuit()), FilePaper(), EditClipBoard(), ViewGoHome(),
@@ -55,7 +55,7 @@ TEST_F(AppMenuEnablingTest, ThePassEnablesHidesAndChecksItsItems) {
     EXPECT_TRUE(FileInfo()->isChecked());
     EXPECT_FALSE(WindowShowAll()->isEnabled()) << "no window open";
 
-    FileInfoViewerMng::FInfoViewer_SetVisible(false);
+    FileInfoService::Current()->SetVisible(false);
     QWidget window;
     WindowOrder::BringToFront(&window);
     MenuEnabling::RunFor(nullptr);

@@ -1,22 +1,27 @@
 #pragma once
 // Shared by the application object's tests: an App made for the test and destroyed with it, the
-// window openers put back afterwards, and the debug log's rows (sender and message, oldest
-// first) for the senders a test follows.
+// services it installed put back to their defaults afterwards, fakes of the services a test
+// answers itself, and the debug log's rows (sender and message, oldest first) for the senders a
+// test follows.
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
 
 #include "app/App.h"
-#include "app/standins/AppWindowOpeners.h"
+#include "commands/FeedbackService.h"
+#include "commands/ItemOpeningService.h"
+#include "commands/PicEditStepFactory.h"
+#include "commands/PictureWindowService.h"
 #include "foundation/LogMng.h"
 #include "foundation/WinTavraLog.h"
 #include "framework/Exceptions.h"
-#include "viewers/Menu.h"
+#include "commands/Menu.h"
 
 // The log on while it lives; Rows answers "sender|message" for the senders asked for.
 class AppLogRows {
@@ -54,14 +59,40 @@ private:
     bool m_was = false;
 };
 
+// The defaults of the services the application installs (or tests replace) back in place.
+inline void ResetAppServices() {
+    PictureWindowService::Install(nullptr);
+    PicEditStepFactory::Install(nullptr);
+    ItemOpeningService::Install(nullptr);
+    FeedbackService::Install(nullptr);
+}
+
+// The picture windows' answer to a quit, as the test says (no window: no cancel).
+struct FakePictureWindows : PictureWindowService {
+    std::function<bool()> cancel;
+    bool CancelCloseForQuit() override { return cancel ? cancel() : false; }
+};
+
+// The first-run window and its start-up notice, as the test records them.
+struct FakeFeedback : FeedbackService {
+    std::function<void(int32_t)> firstRun;
+    std::function<void()> inited;
+    void ShowFirstRun(int32_t stored) override {
+        if (firstRun) firstRun(stored);
+    }
+    void FirstRunAppInited() override {
+        if (inited) inited();
+    }
+};
+
 // An App for the test, deaf to the Qt application's signals (the test raises the events); the
-// openers, the app's registration and the menu bar go with it.
+// services it installed, the app's registration and the menu bar go with it.
 class ScopedApp {
 public:
     ScopedApp() : app(App::Create(App::QtEvents::Ignore)) {}
     ~ScopedApp() {
         app.reset();
-        AppWindowOpeners::Reset();
+        ResetAppServices();
         // The bar goes with the test, not at the process's exit.
         Menu::ResetForTesting();
     }

@@ -18,7 +18,7 @@
 #include "support/LogRows.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/FolderViewerSpotlightInput.h"
-#include "viewers/MenuHandlerOwner.h"
+#include "commands/MenuHandlerOwner.h"
 #include "WinTabFolderViewFixture.h"
 
 namespace {

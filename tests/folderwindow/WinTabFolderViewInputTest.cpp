@@ -17,7 +17,7 @@
 #include "controls/KeyText.h"
 #include "folderwindow/FolderWindowKeyFilter.h"
 #include "framework/Clock.h"
-#include "panels/KiriImgEditor.h"
+#include "controls/KiriImgEditor.h"
 #include "panels/TavraFileViewPanel.h"
 #include "panels/TavraSingleViewPanel.h"
 #include "viewers/ViewersTestSupport.h"

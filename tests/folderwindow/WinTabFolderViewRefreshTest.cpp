@@ -18,7 +18,7 @@
 #include "panels/TavraFolderListbox.h"
 #include "panels/TavraSingleViewPanel.h"
 #include "support/LogRows.h"
-#include "viewers/standins/FileInfoViewerMng.h"
+#include "commands/FileInfoService.h"
 #include "WinTabFolderViewFixture.h"
 
 namespace {
@@ -290,7 +290,7 @@ TEST_F(WinTabFolderViewRefresh, APageWithoutFolderIsLoggedAndChangesNothing) {
 }
 
 TEST_F(WinTabFolderViewRefresh, TheFileInformationFollowsTheCurrentFileOrElseTheFolder) {
-    FileInfoViewerMng::FInfoViewer_SetTarget(nullptr);
+    FileInfoService::Current()->SetTarget(nullptr);
     const TavraFolderPtr folder = MakePictureFolder(QStringLiteral("info"), 4);
     Page()->Folder = folder;
     const QString changed = QStringLiteral("ターゲットファイルを変更します");
@@ -317,10 +317,10 @@ TEST_F(WinTabFolderViewRefresh, TheFileInformationFollowsTheCurrentFileOrElseThe
         const TavraFilePtr expected =
             c.target == 0 ? std::static_pointer_cast<TavraFile>(folder) : folder->GetContentsAtNum(c.target);
         ASSERT_NE(expected, nullptr);
-        EXPECT_EQ(FileInfoViewerMng::FInfoViewer_GetTarget(), expected);
+        EXPECT_EQ(FileInfoService::Current()->Target(), expected);
         EXPECT_EQ(log.Rows(QStringLiteral("FInfoV")), c.logged ? QStringList({changed}) : QStringList());
     }
-    FileInfoViewerMng::FInfoViewer_SetTarget(nullptr);
+    FileInfoService::Current()->SetTarget(nullptr);
 }
 
 TEST_F(WinTabFolderViewRefresh, TheFirstRefreshDrawsTheSidePreviewAtTheSideBarsWidth) {

@@ -2,6 +2,7 @@
 // more than 0.7 s or a move of more than 3 pixels on either axis, once, through the viewer's
 // rename command; with the panels' editor installed that opens the real sheet.
 #include "panels/PanelNameEditorChecker.h"
+#include "support/RenameSheetRecorder.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -29,11 +30,10 @@ protected:
         viewer = ViewerInterface::New();
         EXPECT_TRUE(viewer->Open(TavraFolderMng::NewTavraFolderForMainView(box.Item(QStringLiteral("pics")))));
         file = viewer->Folder()->GetContentsAtNum(1);
-        ViewerOFIFiles::SetRenameEditor([this](QWidget* parent, const TavraFilePtr& f, const QString& header) {
+        sheet.Set([this](QWidget* parent, const TavraFilePtr& f, const QString& header) {
             requests.push_back(Request{parent, f, header});
         });
     }
-    ~PanelNameEditorCheckerTest() override { ViewerOFIFiles::SetRenameEditor({}); }
 
     struct Request {
         QWidget* parent;
@@ -44,6 +44,7 @@ protected:
 
     ScopedFakeClock clock;
     ScopedFakeInputState input;
+    RenameSheetRecorder sheet;
     ViewerXdgSandbox box;
     ScopedRecordingWindows windows{ScopedRecordingWindows::Updaters::Quiet};
     ViewerInterfacePtr viewer;

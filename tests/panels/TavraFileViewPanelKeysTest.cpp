@@ -4,6 +4,7 @@
 // Ctrl-arrows through the history and the folder tree, Backspace back or (Ctrl) to the Trash,
 // the space bar's preview, and every other key consumed without effect.
 #include "panels/TavraFileViewPanel.h"
+#include "support/RenameSheetRecorder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,7 +18,7 @@
 #include "model/TavraPickUpFolder.h"
 #include "viewers/ViewerOFIFiles.h"
 #include "viewers/ViewersTestSupport.h"
-#include "viewers/standins/TavraQuickLookMng.h"
+#include "commands/QuickLookService.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ protected:
         grid.SetViewerSelfInterface(viewer);
         grid.resize(500, 400);
         Follow();
-        ViewerOFIFiles::SetRenameEditor([this](QWidget* parent, const TavraFilePtr& file, const QString& header) {
+        sheet.Set([this](QWidget* parent, const TavraFilePtr& file, const QString& header) {
             renames.push_back(KeysRenameRequest{parent, file, header});
         });
         grid.show();
@@ -49,8 +50,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&grid));
     }
     ~TavraFileViewPanelKeysTest() override {
-        ViewerOFIFiles::SetRenameEditor({});
-        TavraQuickLookMng::Hide();
+        QuickLookService::Current()->Hide();
     }
 
     // The grid shows what the viewer shows, as the window keeps it.
@@ -80,6 +80,7 @@ protected:
     RecordingViewerWindow* window = nullptr;
     TavraFileViewPanel grid;
     std::vector<KeysRenameRequest> renames;
+    RenameSheetRecorder sheet;
 };
 
 TEST_F(TavraFileViewPanelKeysTest, ArrowsMoveByOneOrARowWithinTheFolder) {
@@ -267,20 +268,20 @@ TEST_F(TavraFileViewPanelKeysTest, BackspaceGoesBackAndCtrlBackspaceTrashesTheSe
 TEST_F(TavraFileViewPanelKeysTest, SpaceTogglesThePreviewAndHidesItAlsoWithoutAViewer) {
     Select({4});
     Press(Qt::Key_Space);
-    ASSERT_TRUE(TavraQuickLookMng::IsShown());
-    EXPECT_EQ(TavraQuickLookMng::ShownItem(), Folder()->GetContentsAtNum(4)->GetFolderItem());
+    ASSERT_TRUE(QuickLookService::Current()->IsShown());
+    EXPECT_EQ(QuickLookService::Current()->ShownItem(), Folder()->GetContentsAtNum(4)->GetFolderItem());
     Press(Qt::Key_Space);
-    EXPECT_FALSE(TavraQuickLookMng::IsShown());
+    EXPECT_FALSE(QuickLookService::Current()->IsShown());
     // The ideographic space of an input method does the same.
     EXPECT_TRUE(grid.PostKeyEvent(QStringLiteral("\u3000")));
-    EXPECT_TRUE(TavraQuickLookMng::IsShown());
+    EXPECT_TRUE(QuickLookService::Current()->IsShown());
 
     TavraFileViewPanel lone;
     lone.SetFolder(Folder());
     EXPECT_TRUE(lone.PostKeyEvent(QStringLiteral(" ")));
-    EXPECT_FALSE(TavraQuickLookMng::IsShown());
+    EXPECT_FALSE(QuickLookService::Current()->IsShown());
     EXPECT_TRUE(lone.PostKeyEvent(QStringLiteral(" ")));
-    EXPECT_FALSE(TavraQuickLookMng::IsShown()) << "nothing to show it for";
+    EXPECT_FALSE(QuickLookService::Current()->IsShown()) << "nothing to show it for";
 }
 
 TEST_F(TavraFileViewPanelKeysTest, OtherKeysAreConsumedAndChangeNothing) {
@@ -301,7 +302,7 @@ TEST_F(TavraFileViewPanelKeysTest, OtherKeysAreConsumedAndChangeNothing) {
     EXPECT_EQ(window->redraws, redraws);
     EXPECT_EQ(Pages(), pages);
     EXPECT_TRUE(renames.empty());
-    EXPECT_FALSE(TavraQuickLookMng::IsShown());
+    EXPECT_FALSE(QuickLookService::Current()->IsShown());
 
     // Without a viewer the keys still answer true and move nothing.
     TavraFileViewPanel lone;

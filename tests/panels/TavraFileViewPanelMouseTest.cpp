@@ -5,6 +5,7 @@
 // 2 pixels drags the selected items out through the replaceable drag hook, and a cancelled drag
 // puts the selection back.
 #include "panels/TavraFileViewPanel.h"
+#include "support/RenameSheetRecorder.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -79,12 +80,10 @@ protected:
             drags.push_back(seen);
             return onDrag ? onDrag(drag) : Qt::MoveAction;
         });
-        ViewerOFIFiles::SetRenameEditor(
-            [this](QWidget*, const TavraFilePtr& file, const QString&) { renamed.push_back(file); });
+        sheet.Set([this](QWidget*, const TavraFilePtr& file, const QString&) { renamed.push_back(file); });
     }
     ~TavraFileViewPanelMouseTest() override {
         TavraFileViewPanel::SetDragStarter({});
-        ViewerOFIFiles::SetRenameEditor({});
     }
 
     int32_t NumOf(const QString& name) {
@@ -153,6 +152,7 @@ protected:
     std::vector<SeenDrag> drags;
     std::function<Qt::DropAction(QDrag&)> onDrag;
     std::vector<TavraFilePtr> renamed;
+    RenameSheetRecorder sheet;
 };
 
 TEST_F(TavraFileViewPanelMouseTest, ClicksSelectThroughTheViewerAndShiftClicksToggle) {

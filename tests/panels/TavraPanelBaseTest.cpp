@@ -11,7 +11,7 @@
 
 #include "support/LogRows.h"
 #include "support/Sandbox.h"
-#include "viewers/standins/HistorySearch.h"
+#include "commands/HistorySearchService.h"
 
 namespace {
 
@@ -41,10 +41,13 @@ protected:
     }
 };
 
+// A fresh history (the plain one, in memory) while it lives.
 class HistoryReset {
 public:
-    HistoryReset() { HistorySearch::SetEntries({}); }
-    ~HistoryReset() { HistorySearch::SetEntries({}); }
+    HistoryReset() : m_scope(std::make_shared<HistorySearchService>()) {}
+
+private:
+    HistorySearchService::Scoped m_scope;
 };
 
 TEST(TavraPanelBase, NewPanelAnswersNeutrallyAndLogsEachFolderRequest) {
@@ -111,9 +114,9 @@ TEST(TavraPanelBase, HistoryRecordsExistingFoldersOnly) {
     panel.SetFolder(gone);
     EXPECT_EQ(panel.CrFolder(), gone);  // shown all the same
     EXPECT_EQ(panel.hooks.size(), 8u);
-    ASSERT_EQ(HistorySearch::Count(), 2);
-    EXPECT_EQ(HistorySearch::GetPathAtIndex(0), box.Path(QStringLiteral("kept")));
-    EXPECT_EQ(HistorySearch::GetPathAtIndex(1), box.Path(QStringLiteral("other")));
+    ASSERT_EQ(HistorySearchService::Current()->Count(), 2);
+    EXPECT_EQ(HistorySearchService::Current()->GetPathAtIndex(0), box.Path(QStringLiteral("kept")));
+    EXPECT_EQ(HistorySearchService::Current()->GetPathAtIndex(1), box.Path(QStringLiteral("other")));
 }
 
 TEST(TavraPanelBase, FirstNumIsStoredAsGiven) {

@@ -12,7 +12,7 @@
 #include "SingleViewPanelFixture.h"
 #include "framework/InputState.h"
 #include "model/TavraPickUpFolder.h"
-#include "viewers/standins/TavraQuickLookMng.h"
+#include "commands/QuickLookService.h"
 
 namespace {
 
@@ -65,9 +65,9 @@ TEST_F(TavraSingleViewPanelTest, CommandArrowsBackspaceAndSpaceKeysActOnTheViewe
         EXPECT_EQ(viewer->Folder()->GetFolderItem().Name(), QString::fromUtf8(c.folderAfter)) << c.label;
         if (c.redraws != kAny) { EXPECT_EQ(window->statusChanges - redraws, c.redraws) << c.label; }
         if (c.toList != kAny) { EXPECT_EQ(!viewer->Status()->GetStatus()->SingleView, c.toList == 1) << c.label; }
-        EXPECT_EQ(TavraQuickLookMng::IsShown(), c.quickLook) << c.label;
-        if (c.quickLook) { EXPECT_EQ(TavraQuickLookMng::ShownItem().Name(), QString::fromUtf8(c.shown)) << c.label; }
-        TavraQuickLookMng::Hide();
+        EXPECT_EQ(QuickLookService::Current()->IsShown(), c.quickLook) << c.label;
+        if (c.quickLook) { EXPECT_EQ(QuickLookService::Current()->ShownItem().Name(), QString::fromUtf8(c.shown)) << c.label; }
+        QuickLookService::Current()->Hide();
         if (viewer->Folder()->GetFolderItem().Name() == QStringLiteral("pics")) {
             Follow();
             EXPECT_EQ(panel.FirstNum(), shown + c.step) << c.label;

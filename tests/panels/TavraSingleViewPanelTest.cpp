@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "SingleViewPanelFixture.h"
-#include "viewers/standins/TavraQuickLookMng.h"
+#include "commands/QuickLookService.h"
 
 namespace {
 
@@ -299,10 +299,10 @@ TEST_F(TavraSingleViewPanelTest, WithoutAViewerOnlyTheSpaceKeysActAndNothingLoad
     EXPECT_FALSE(panel.MouseDown(down->Left + 2, down->Top + 2));
     // The space keys still hide a preview that shows.
     for (const QString& space : {QStringLiteral(" "), QStringLiteral("　")}) {
-        TavraQuickLookMng::Show(box.Item(QStringLiteral("pics/p01.png")));
-        ASSERT_TRUE(TavraQuickLookMng::IsShown());
+        QuickLookService::Current()->Show(box.Item(QStringLiteral("pics/p01.png")));
+        ASSERT_TRUE(QuickLookService::Current()->IsShown());
         EXPECT_FALSE(panel.PostKeyEvent(space));
-        EXPECT_FALSE(TavraQuickLookMng::IsShown());
+        EXPECT_FALSE(QuickLookService::Current()->IsShown());
     }
 }
 

@@ -18,12 +18,11 @@
 #include "picedit/PicEditTask.h"
 #include "picedit/TCopyPicture.h"
 #include "picedit/TOpenImage.h"
-#include "picedit/standins/PicEditFlip.h"
-#include "picedit/standins/PicEditStandInStep.h"
-#include "picedit/standins/TPicEditCoreImageFilter.h"
-#include "picedit/standins/TPicEditReflect.h"
-#include "picedit/standins/TPicEditTurn.h"
-#include "picedit/standins/TSavePicture.h"
+#include "picedit/PicEditFlip.h"
+#include "picedit/PicEditStandardSteps.h"
+#include "picedit/TPicEditReflect.h"
+#include "picedit/TPicEditTurn.h"
+#include "picedit/TSavePicture.h"
 #include "settings/ArchiveService.h"
 #include "settings/DictionaryServices.h"
 #include "tasks/TaskGroup.h"
@@ -279,20 +278,6 @@ TEST_F(PicEditTaskTest, TheModulesStepsCopyAsTheirClassAndCarryTheirMark) {
          [](const TaskPtr& t) { EXPECT_TRUE(std::dynamic_pointer_cast<PicEditFlip>(t)->ParamV); }},
         {std::make_shared<TPicEditTurn>(false), true,
          [](const TaskPtr& t) { EXPECT_EQ(std::dynamic_pointer_cast<TPicEditTurn>(t)->ParamDirection, 1); }},
-        {std::make_shared<PicEditStandInStep>(QStringLiteral("TPicEditFilter"), QStringLiteral("ぼかし"), QStringLiteral("Blur")),
-         false,
-         [](const TaskPtr& t) {
-             auto s = std::dynamic_pointer_cast<PicEditStandInStep>(t);
-             EXPECT_EQ(s->ClassName(), QStringLiteral("TPicEditFilter"));
-             EXPECT_EQ(s->Parameter(), QStringLiteral("Blur"));
-             EXPECT_EQ(s->TaskName(), QStringLiteral("ぼかし"));
-         }},
-        {std::make_shared<TPicEditCoreImageFilter>(nullptr, ZuCIFilter::Make(QStringLiteral("ZuCIGaussianBlur"))), false,
-         [](const TaskPtr& t) {
-             auto f = std::dynamic_pointer_cast<TPicEditCoreImageFilter>(t);
-             ASSERT_TRUE(f->Filter());
-             EXPECT_EQ(f->Filter()->FilterClass(), QStringLiteral("ZuCIGaussianBlur"));
-         }},
         {std::make_shared<TSavePicture>(nullptr, file, GraphicsExporter::GetQTGraphicsExporter(QStringLiteral("PNGf"))), false,
          [&](const TaskPtr& t) {
              auto s = std::dynamic_pointer_cast<TSavePicture>(t);
@@ -315,6 +300,37 @@ TEST_F(PicEditTaskTest, TheModulesStepsCopyAsTheirClassAndCarryTheirMark) {
         EXPECT_EQ(dynamic_cast<const NOTAttachParam*>(copy.get()) != nullptr, c.notAttach);
         c.check(copy);
     }
+}
+
+// The module's step factory offers the flip and the quarter turn, named as the picture menu's
+// repeat item shows them, and nothing else: every other kind stays unoffered and makes no step.
+TEST_F(PicEditTaskTest, TheModulesFactoryOffersTheFlipAndTheQuarterTurnOnly) {
+    PicEditStandardSteps factory;
+    using Kind = PicEditStepFactory::Kind;
+    const struct {
+        Kind kind;
+        bool offered;
+    } kinds[] = {{Kind::Reflect, true}, {Kind::Turn, true}, {Kind::Rotate, false}, {Kind::Resize, false},
+                 {Kind::ChangeColor, false}, {Kind::Filter, false}, {Kind::Plugin, false}, {Kind::CoreImage, false}};
+    for (const auto& k : kinds) EXPECT_EQ(factory.Offers(k.kind), k.offered) << int(k.kind);
+
+    const auto reflect = std::dynamic_pointer_cast<TPicEditReflect>(factory.MakeReflect(false, true));
+    ASSERT_TRUE(reflect);
+    EXPECT_FALSE(reflect->ParamH);
+    EXPECT_TRUE(reflect->ParamV);
+    EXPECT_EQ(reflect->TaskName(), QStringLiteral("画像の反転"));
+    const auto turn = std::dynamic_pointer_cast<TPicEditTurn>(factory.MakeTurn(true));
+    ASSERT_TRUE(turn);
+    EXPECT_EQ(turn->TaskName(), QStringLiteral("画像の回転"));
+    EXPECT_TRUE(turn->Copy()) << "the step classes are known to the archive";
+
+    EXPECT_FALSE(factory.MakeRotate());
+    EXPECT_FALSE(factory.MakeResizer());
+    EXPECT_FALSE(factory.MakeChangeColor());
+    const FolderItem file(QStringLiteral("/tmp/tavra-missing/edge.filter"));
+    EXPECT_FALSE(factory.MakeFilter(file));
+    EXPECT_FALSE(factory.MakeExecuteImgPlugin(file));
+    EXPECT_FALSE(factory.MakeCoreImageStep(QStringLiteral("ZuCIGaussianBlur"), nullptr));
 }
 
 // The reflection makes its own picture (no copy is put before it), so the picture it was given

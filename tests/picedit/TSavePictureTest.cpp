@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "framework/Picture.h"
-#include "picedit/standins/GraphicsExporter.h"
-#include "picedit/standins/TSavePicture.h"
+#include "picedit/GraphicsExporter.h"
+#include "picedit/TSavePicture.h"
 #include "support/ForkedCheck.h"
 #include "support/Sandbox.h"
 

@@ -21,7 +21,7 @@
 #include "picturewindow/PVTWarmUp.h"
 #include "support/Sandbox.h"
 #include "tasks/CPicMng.h"
-#include "viewers/Menu.h"
+#include "commands/Menu.h"
 
 namespace {
 

@@ -17,10 +17,9 @@
 
 #include "WinPVTFixture.h"
 #include "controls/ImgViewerStatus.h"
-#include "picedit/PicEditStepFactory.h"
-#include "picedit/standins/PicEditStandInStep.h"
-#include "picedit/standins/TPicEditCoreImageFilter.h"
+#include "commands/PicEditStepFactory.h"
 #include "framework/InputState.h"
+#include "support/TestEditSteps.h"
 #include "picturewindow/WinPVTCommands.h"
 
 namespace {
@@ -176,15 +175,6 @@ TEST_F(WinPVTEditCommandsTest, AQuarterTurnThenOneRepeatMakesAHalfTurnFromFreshC
 
 // ---- Dialogs and steps the factory does not make.
 
-// Makes a stand-in step with a settings dialog for the rotation.
-class EditRotateFactory : public PicEditStepFactory {
-public:
-    std::shared_ptr<PicEditTask> MakeRotate() override {
-        RegisterStepClasses();
-        return std::make_shared<PicEditStandInStep>(QStringLiteral("TPicEditRotate"), QStringLiteral("画像の回転"));
-    }
-};
-
 TEST_F(WinPVTEditCommandsTest, ACancelledDialogPostsNothingAndKeepsTheKeptStep) {
     WinPVT& w = NewWindow();
     const PVTItemPtr item = AddImage(w, EditGradient(3, 2));
@@ -194,7 +184,7 @@ TEST_F(WinPVTEditCommandsTest, ACancelledDialogPostsNothingAndKeepsTheKeptStep) 
     const int32_t index = item->PictureStack()->CurrentIndex();
     const uint64_t edits = item->EditGeneration();
 
-    const auto previous = PicEditStepFactory::Install(std::make_shared<EditRotateFactory>());
+    const auto previous = PicEditStepFactory::Install(std::make_shared<TestStepFactory>());
     int asked = 0;
     PicEditTask::SetSettingsHook([&](PicEditTask& step, const PicturePtr& picture) {
         ++asked;
@@ -229,7 +219,7 @@ TEST_F(WinPVTEditCommandsTest, CommandsWithoutAStepOrWithoutATabEndHandledAndCha
     PicEditLastAction::Set(std::dynamic_pointer_cast<PicEditTask>(PicEditStepFactory::Current()->MakeTurn(true)));
     EXPECT_TRUE(WinPVTCommands::_MPicLastAction_Action(w)) << "a kept step without a tab";
 
-    // The stand-in factory makes no rotation, resize, colour or custom filter: nothing is posted.
+    // The module's factory makes no rotation, resize, colour or custom filter: nothing is posted.
     const PVTItemPtr item = AddImage(w, EditGradient(3, 2));
     const uint64_t edits = item->EditGeneration();
     for (EditCommand command : {&WinPVTCommands::_MPicRotateWithAngle_Action, &WinPVTCommands::_MPicResize_Action,
@@ -248,7 +238,7 @@ TEST_F(WinPVTEditCommandsTest, CommandsWithoutAStepOrWithoutATabEndHandledAndCha
 struct EditAreaCase {
     const char* name;
     sRect selection;
-    QRect changed;  // the part that is filtered (inverted by the stand-in filter)
+    QRect changed;  // the part that is filtered (inverted by the tests' filter step)
 };
 
 class WinPVTCoreImageTest : public WinPVTEditCommandsTest, public ::testing::WithParamInterface<EditAreaCase> {};
@@ -259,6 +249,7 @@ TEST_P(WinPVTCoreImageTest, TheFilterChangesTheSelectionCapturedWhenPosted) {
     const QImage original = EditGradient(6, 5);
     const PVTItemPtr item = AddImage(w, original);
     EditSetSelection(w, c.selection);
+    PicEditStepFactory::Scoped steps(std::make_shared<TestStepFactory>());
 
     EXPECT_TRUE(WinPVTCommands::_MPicCIGaussianBlur_Action(w)) << "Core Image commands always answer true";
     // The selection changes after posting: the step works on what was selected then.
@@ -273,9 +264,10 @@ TEST_P(WinPVTCoreImageTest, TheFilterChangesTheSelectionCapturedWhenPosted) {
             ASSERT_EQ(now.pixel(x, y) & 0xffffff, expected) << x << "," << y;
         }
     EXPECT_EQ(PicEditLastAction::Caption(), QStringLiteral("フィルタ：ぼかし"));
-    const auto kept = std::dynamic_pointer_cast<TPicEditCoreImageFilter>(PicEditLastAction::Get());
+    const auto kept = std::dynamic_pointer_cast<TestEditStep>(PicEditLastAction::Get());
     ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->Editor(), nullptr) << "the kept copy holds no view";
+    EXPECT_EQ(kept->Parameter(), QStringLiteral("ZuCIGaussianBlur"));
+    EXPECT_EQ(kept->Editor, nullptr) << "the kept copy holds no view";
 }
 
 INSTANTIATE_TEST_SUITE_P(Areas, WinPVTCoreImageTest,
@@ -287,6 +279,7 @@ INSTANTIATE_TEST_SUITE_P(Areas, WinPVTCoreImageTest,
 TEST_F(WinPVTEditCommandsTest, ACancelledFilterDialogPostsNothing) {
     WinPVT& w = NewWindow();
     const PVTItemPtr item = AddImage(w, EditGradient(3, 2));
+    PicEditStepFactory::Scoped steps(std::make_shared<TestStepFactory>());
     PicEditTask::SetSettingsHook([](PicEditTask&, const PicturePtr&) { return false; });
     EXPECT_TRUE(WinPVTCommands::_MPicCIEdges_Action(w));
     Drain(item);

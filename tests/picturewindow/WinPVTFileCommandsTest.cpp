@@ -27,12 +27,12 @@
 #include "model/TavraPickUpFolder.h"
 #include "picturewindow/WinPVTCommands.h"
 #include "picturewindow/WinPVTFileDialogs.h"
-#include "picturewindow/standins/PicturePagePrinter.h"
+#include "picturewindow/PicturePagePrinter.h"
 #include "settings/AppPref.h"
 #include "settings/SpFolders.h"
 #include "support/MessageRecorder.h"
 #include "support/ScopedEnv.h"
-#include "viewers/standins/FileInfoViewerMng.h"
+#include "commands/FileInfoService.h"
 
 namespace {
 
@@ -231,11 +231,11 @@ TEST_F(WinPVTFavoritesTest, AMissingPictureFileIsToldAndNotListed) {
 
 TEST_F(WinPVTFavoritesTest, TheFileInformationCommandTogglesTheSharedChoice) {
     WinPVT& w = NewWindow();
-    const bool before = FileInfoViewerMng::FInfoViewer_GetVisible();
+    const bool before = FileInfoService::Current()->IsVisible();
     EXPECT_FALSE(WinPVTCommands::_FileInfo_Action(w));
-    EXPECT_EQ(FileInfoViewerMng::FInfoViewer_GetVisible(), !before);
+    EXPECT_EQ(FileInfoService::Current()->IsVisible(), !before);
     EXPECT_FALSE(WinPVTCommands::_FileInfo_Action(w));
-    EXPECT_EQ(FileInfoViewerMng::FInfoViewer_GetVisible(), before);
+    EXPECT_EQ(FileInfoService::Current()->IsVisible(), before);
 }
 
 // ---- Printing.

@@ -13,10 +13,12 @@
 #include <memory>
 #include <vector>
 
+#include "commands/PicEditStepFactory.h"
 #include "foundation/ModMessage.h"
 #include "model/ProjectPictures.h"
-#include "panels/KiriImgViewEdit.h"
+#include "controls/KiriImgViewEdit.h"
 #include "picedit/PicEditLastAction.h"
+#include "picedit/PicEditStandardSteps.h"
 #include "picedit/PicEditTask.h"
 #include "picturewindow/PVTPictureFixture.h"
 #include "picturewindow/PVTDB.h"
@@ -38,6 +40,8 @@ protected:
         ProjectPictures::SetResourcesFolderForTesting(QStringLiteral(TAVRA_SOURCE_DIR "/resources"));
         m_previousMaker = PVTWindowFactory::Install({});
         WinPVT::InstallFactory();
+        // The editing steps the program offers (the application installs them at start-up).
+        m_previousSteps = PicEditStepFactory::Install(std::make_shared<PicEditStandardSteps>());
         PicEditLastAction::Set(nullptr);
     }
     void TearDown() override {
@@ -51,6 +55,7 @@ protected:
         for (const PVTItemPtr& item : items) Drain(item);
         items.clear();
         PVTWindowFactory::Install(std::move(m_previousMaker));
+        PicEditStepFactory::Install(std::move(m_previousSteps));
         PicEditLastAction::Set(nullptr);
         PVTPictureFixture::TearDown();
     }
@@ -102,5 +107,6 @@ protected:
 
 private:
     PVTWindowFactory::Maker m_previousMaker;
+    std::shared_ptr<PicEditStepFactory> m_previousSteps;
     int m_files = 0;
 };

@@ -31,9 +31,10 @@
 #include "framework/InputState.h"
 #include "framework/MenuItem.h"
 #include "model/ProjectPictures.h"
-#include "panels/KiriImgViewEdit.h"
+#include "controls/KiriImgViewEdit.h"
 #include "picedit/PicEditLastAction.h"
-#include "picedit/PicEditStepFactory.h"
+#include "commands/PicEditStepFactory.h"
+#include "support/TestEditSteps.h"
 #include "picedit/PicEditTask.h"
 #include "picturewindow/PVTPictureFixture.h"
 #include "picturewindow/PVTDB.h"
@@ -48,10 +49,11 @@
 #include "tasks/CPicMng.h"
 #include "tasks/TaskMng.h"
 #include "tasks/TaskMngTestSupport.h"
-#include "viewers/Menu.h"
-#include "viewers/MenuAccessors.h"
-#include "viewers/MenuClasses.h"
-#include "viewers/MenuEnabling.h"
+#include "commands/Menu.h"
+#include "commands/MPicMenuItems.h"
+#include "commands/MenuAccessors.h"
+#include "commands/MenuClasses.h"
+#include "commands/MenuEnabling.h"
 
 namespace {
 
@@ -70,7 +72,9 @@ public:
     void SetUp() override {
         PVTPictureFixture::SetUp();
         ProjectPictures::SetResourcesFolderForTesting(QStringLiteral(TAVRA_SOURCE_DIR "/resources"));
-        PicEditStepFactory::RegisterStepClasses();
+        // Every kind of step offered, so the window's own rules alone decide; the program's
+        // factory is put in by the test of what it leaves out.
+        m_previousSteps = PicEditStepFactory::Install(std::make_shared<TestStepFactory>());
         PicEditLastAction::Set(nullptr);
         m_previousApp = MenuEnabling::SetApplicationEnablingHandler({});
         Menu::ResetForTesting();
@@ -81,6 +85,7 @@ public:
         ModMessage::SetResponder({});
         ModMessage::SetInputResponder({});
         PicEditLastAction::Set(nullptr);
+        PicEditStepFactory::Install(std::move(m_previousSteps));
         Menu::ResetForTesting();
         MenuEnabling::SetApplicationEnablingHandler(std::move(m_previousApp));
         PVTPictureFixture::TearDown();
@@ -123,6 +128,7 @@ public:
 
 private:
     std::function<void()> m_previousApp;
+    std::shared_ptr<PicEditStepFactory> m_previousSteps;
 };
 
 class WinPVTMenusPassTest : public WinPVTMenusTest {};
@@ -418,6 +424,51 @@ TEST_F(WinPVTMenusPassTest, ThePassSetsEveryItemItNamesFromTheWindowsState) {
         CloseWindow();
         QCoreApplication::processEvents();
     }
+}
+
+// Whatever the window allows, an editing command whose kind of step is not built is not offered:
+// with the program's own factory only the flips, the quarter turns and crop (the window's own)
+// are, and a factory that adds a kind brings its commands.
+TEST_F(WinPVTMenusTest, EditingCommandsWhoseStepsAreNotBuiltAreNeverOffered) {
+    PicEditStepFactory::Scoped program(std::make_shared<PicEditStandardSteps>());
+    (new class MPicFilterItem())->SetFolderItem(box.MakeFile(QStringLiteral("edge.filter")));
+    (new class MPicPluginItem())->SetPluginFile(box.MakeFolder(QStringLiteral("Sepia")));
+    NewWindow();
+    Open(MenusMakeImageFile(box, "offered.png", "PNG"));
+    Pass();
+    const struct {
+        const char* name;
+        bool offered;
+    } rows[] = {
+        {"MPicRefH", true},           {"MPicRefV", true},          {"MPicTurnL", true},
+        {"MPicTurnR", true},          {"MPicClop", true},          {"MPicRotateWithAngle", false},
+        {"MPicResize", false},        {"MPicColorHSV", false},     {"MPicFilterEdit", false},
+        {"MPicCustomCIHSVAdjust", false}, {"MPicCIColorControls", false}, {"MPicCIExposureAdjust", false},
+        {"MPicCIGammaAdjust", false}, {"MPicCIGaussianBlur", false}, {"MPicCIUnsharpMask", false},
+        {"MPicCINoiseReduction", false}, {"MPicCIMotionBlur", false}, {"MPicCIZoomBlur", false},
+        {"MPicCICrystallize", false}, {"MPicCIBloom", false},      {"MPicCIGloom", false},
+        {"MPicCIEdgeWork", false},    {"MPicCIEdges", false},      {"MPicCIPixellate", false},
+        {"MPicCIPointillize", false}, {"MPicCIKaleidoscope", false}, {"MPicCITriangleTitle", false},
+    };
+    for (const auto& row : rows) EXPECT_EQ(MenusEnabled(row.name), row.offered) << row.name;
+    for (const char* array : {"MPicFilterItem", "MPicPluginItem"})
+        for (MenuItem* member : MenuAccessors::Members(QString::fromLatin1(array)))
+            EXPECT_FALSE(member->isEnabled()) << array << " " << member->Index();
+
+    // A factory that offers the colour change and the filters brings exactly those.
+    struct Colour : PicEditStandardSteps {
+        bool Offers(Kind kind) const override {
+            return kind == Kind::ChangeColor || kind == Kind::Filter || PicEditStandardSteps::Offers(kind);
+        }
+    };
+    PicEditStepFactory::Scoped colour(std::make_shared<Colour>());
+    Pass();
+    EXPECT_TRUE(MenusEnabled("MPicColorHSV"));
+    EXPECT_TRUE(MenusEnabled("MPicFilterEdit"));
+    EXPECT_TRUE(MenuAccessors::Find(QStringLiteral("MPicFilterItem"), 1)->isEnabled());
+    EXPECT_FALSE(MenuAccessors::Find(QStringLiteral("MPicPluginItem"), 1)->isEnabled());
+    EXPECT_FALSE(MenusEnabled("MPicResize"));
+    EXPECT_FALSE(MenusEnabled("MPicCIBloom"));
 }
 
 TEST_F(WinPVTMenusTest, AnEditingItemHeldByAnEditIsOfferedAgainInThePassAfterTheKeyCameBack) {

@@ -55,22 +55,4 @@ TEST_F(ToolBarScriptTest, StandInNamesTheReasonTheDocumentCannotRun) {
     ModMessage::SetResponder(previous);
 }
 
-TEST_F(ToolBarScriptTest, FactoryPutsInTheRunnerAndAnEmptyOnePutsTheStandInBack) {
-    struct Recorder : ToolBarScript {
-        explicit Recorder(int& runs) : runs(runs) {}
-        void Execute() override { ++runs; }
-        bool IsExecutable() const override { return true; }
-        int& runs;
-    };
-    int runs = 0;
-    const ToolBarScript::Factory previous =
-        ToolBarScript::SetFactory([&runs](const FolderItem&) { return std::make_unique<Recorder>(runs); });
-    const std::unique_ptr<ToolBarScript> script = ToolBarScript::Make(Item(QStringLiteral("a.ppref")));
-    EXPECT_TRUE(script->IsExecutable());
-    script->Execute();
-    EXPECT_EQ(runs, 1);
-    ToolBarScript::SetFactory(previous);
-    EXPECT_NE(dynamic_cast<ToolBarScriptStandIn*>(ToolBarScript::Make(Item(QStringLiteral("a.ppref"))).get()), nullptr);
-}
-
 }  // namespace

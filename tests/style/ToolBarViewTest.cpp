@@ -10,7 +10,6 @@
 
 #include "foundation/ModMessage.h"
 #include "style/TavraStyle.h"
-#include "style/ToolBarScript.h"
 #include "style/ToolBarView.h"
 #include "ToolBarFixture.h"
 
@@ -151,7 +150,7 @@ TEST_F(ToolBarViewTest, PressAndReleaseOverTheSameItemIsAClickEvenAfterTwoPixels
     EXPECT_EQ(selected.count(), 2);
 }
 
-TEST_F(ToolBarViewTest, PprefTargetsRunAsScriptsWhateverTheirCaseOthersAreReported) {
+TEST_F(ToolBarViewTest, PprefTargetsAreReportedAsScriptsWhateverTheirCaseOthersAsItems) {
     const FolderItem script = TargetFile(QStringLiteral("X.PPREF"), "!Format=[PlanePrefs]\n!DocumentName=[Class:ToolBarScript]\n");
     const FolderItem text = TargetFile(QStringLiteral("x.ppref.txt"), "text");
     auto store = Attach({script, text});
@@ -161,15 +160,17 @@ TEST_F(ToolBarViewTest, PprefTargetsRunAsScriptsWhateverTheirCaseOthersAreReport
         return QStringLiteral("OK");
     });
     QSignalSpy selected(&m_view, &ToolBarView::ItemSelected);
+    QSignalSpy scripts(&m_view, &ToolBarView::ScriptSelected);
     EXPECT_TRUE(m_view.MouseDown(XOf(0), 20));
     m_view.MouseUp(XOf(0), 20);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("スクリプト「X.PPREF」は実行できません"))) << messages[0].toStdString();
+    ASSERT_EQ(scripts.count(), 1);
+    EXPECT_EQ(scripts.at(0).at(0).value<FolderItem>(), script);
     EXPECT_EQ(selected.count(), 0);
+    EXPECT_TRUE(messages.isEmpty()) << "the window runs the script, not the bar";
 
     EXPECT_TRUE(m_view.MouseDown(XOf(64), 20));
     m_view.MouseUp(XOf(64), 20);
-    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(scripts.count(), 1);
     ASSERT_EQ(selected.count(), 1);
     EXPECT_EQ(selected.at(0).at(0).value<TavraFilePtr>()->GetFolderItem(), text);
     ModMessage::SetResponder(previous);

@@ -10,7 +10,8 @@
 #include "style/ToolBarItemView.h"
 #include "style/ToolBarStore.h"
 #include "support/SyslogLines.h"
-#include "viewers/FileMenuItem.h"
+#include "commands/FileMenuItem.h"
+#include "viewers/ViewerServices.h"
 #include "ViewersTestSupport.h"
 
 namespace {
@@ -225,6 +226,8 @@ TEST_F(FolderViewerMngTest, OpeningRulesAndHomeFolder) {
 }
 
 TEST_F(FolderViewerMngTest, AFolderChosenFromAMenuWithOptionOpensOneWindow) {
+    // The viewers serve the menu entries' opening (the application installs it at start-up).
+    ItemOpeningService::Scoped opening(std::make_shared<ViewerItemOpening>());
     WindowOrder::Install();
     WindowOrder::ResetForTesting();
     const ViewerInterfacePtr front = FolderViewerMng::OpenNewFolderViewer(box.MakeFolder(QStringLiteral("front")));

@@ -1,20 +1,27 @@
 // The folder window's picture commands: which step each builds, whether it asks for settings
 // before the overwrite warning, the repeat of the last step, and the Core Image filters, whose
-// picture view serves only their dialog's preview while every file is filtered from itself.
+// picture view serves only their dialog's preview while every file is filtered from itself (the
+// tests' own step factory makes every kind); and with the program's factory, every command whose
+// step is not built leaves the selected files as they were.
 #include <QMenu>
 
+#include <QFile>
+
 #include <functional>
+#include <map>
 #include <vector>
 
-#include "panels/KiriImgEditor.h"
+#include "controls/KiriImgEditor.h"
 #include "framework/MenuItem.h"
-#include "viewers/Menu.h"
-#include "viewers/MenuAccessors.h"
-#include "viewers/MPicMenuItems.h"
+#include "commands/Menu.h"
+#include "commands/MenuAccessors.h"
+#include "commands/MPicMenuItems.h"
+#include "commands/PicEditCommands.h"
 #include "viewers/PicBatchFileGroup.h"
 #include "viewers/PicBatchGroup.h"
-#include "picedit/standins/PicEditStandInStep.h"
-#include "picedit/standins/TPicEditCoreImageFilter.h"
+#include "picedit/PicEditLastAction.h"
+#include "picedit/PicEditStandardSteps.h"
+#include "support/TestEditSteps.h"
 #include "ViewerOFIBatchSupport.h"
 
 using namespace ofitest;
@@ -53,11 +60,12 @@ class ViewerBaseWindowPicturesTest : public ::testing::Test {
 protected:
     ViewerBaseWindowPicturesTest() {
         Menu::ResetForTesting();
-        MenuAccessors::SetLastActionStep(nullptr);
+        PicEditLastAction::Set(nullptr);
+        m_previousSteps = PicEditStepFactory::Install(std::make_shared<TestStepFactory>());
         m_previousFactory = ViewerWindowFactory::Install([] { return new EditorViewerWindow(); });
         m_previousHook = PicEditTask::SetSettingsHook([this](PicEditTask& step, const PicturePtr&) {
-            auto* filter = dynamic_cast<TPicEditCoreImageFilter*>(&step);
-            asked.push_back({step.ClassName(), step.TaskName(), filter ? filter->Editor() : nullptr});
+            auto* test = dynamic_cast<TestEditStep*>(&step);
+            asked.push_back({step.ClassName(), step.TaskName(), test ? test->Editor : nullptr});
             return true;
         });
         box.MakeFile(QStringLiteral("pics/a.png"), PictureBytes("PNG"));
@@ -68,14 +76,13 @@ protected:
     ~ViewerBaseWindowPicturesTest() override {
         PicEditTask::SetSettingsHook(std::move(m_previousHook));
         ViewerWindowFactory::Install(std::move(m_previousFactory));
-        MenuAccessors::SetLastActionStep(nullptr);
+        PicEditStepFactory::Install(std::move(m_previousSteps));
+        PicEditLastAction::Set(nullptr);
         Menu::ResetForTesting();
     }
 
     int Warnings() const { return messages.CountHolding(QStringLiteral("この操作は取り消しできません")); }
-    std::shared_ptr<PicEditTask> Tag() const {
-        return std::dynamic_pointer_cast<PicEditTask>(MenuAccessors::LastActionStep());
-    }
+    std::shared_ptr<PicEditTask> Tag() const { return PicEditLastAction::Get(); }
 
     ViewerSandbox box;
     MessageRecorder messages;
@@ -86,6 +93,7 @@ protected:
 private:
     ViewerWindowFactory::Factory m_previousFactory;
     PicEditTask::SettingsHook m_previousHook;
+    std::shared_ptr<PicEditStepFactory> m_previousSteps;
 };
 
 // A 3 x 2 picture, white but for a red pixel at the top left.
@@ -112,10 +120,11 @@ TEST_F(ViewerBaseWindowPicturesTest, FixedStepsWarnOnlyAndReflectOrTurnTheWayThe
         QPoint red;
     };
     const std::vector<Case> cases = {
-        {"MPicRefH", &ViewerBaseWindow::_MPicRefH_Action, QStringLiteral("上下反転"), {3, 2}, {0, 1}},
-        {"MPicRefV", &ViewerBaseWindow::_MPicRefV_Action, QStringLiteral("左右反転"), {3, 2}, {2, 0}},
-        {"MPicTurnR", &ViewerBaseWindow::_MPicTurnR_Action, QStringLiteral("時計回りに回転"), {2, 3}, {1, 0}},
-        {"MPicTurnL", &ViewerBaseWindow::_MPicTurnL_Action, QStringLiteral("反時計回りに回転"), {2, 3}, {0, 2}},
+        // Both kinds of window take the same steps from the factory, named as the repeat item shows them.
+        {"MPicRefH", &ViewerBaseWindow::_MPicRefH_Action, QStringLiteral("画像の反転"), {3, 2}, {0, 1}},
+        {"MPicRefV", &ViewerBaseWindow::_MPicRefV_Action, QStringLiteral("画像の反転"), {3, 2}, {2, 0}},
+        {"MPicTurnR", &ViewerBaseWindow::_MPicTurnR_Action, QStringLiteral("画像の回転"), {2, 3}, {1, 0}},
+        {"MPicTurnL", &ViewerBaseWindow::_MPicTurnL_Action, QStringLiteral("画像の回転"), {2, 3}, {0, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,8 +146,10 @@ TEST_F(ViewerBaseWindowPicturesTest, FixedStepsWarnOnlyAndReflectOrTurnTheWayThe
 }
 
 TEST_F(ViewerBaseWindowPicturesTest, SettingStepsAskFirstThenWarn) {
-    (new class MPicPluginItem())->setText(QStringLiteral("セピア"));
-    (new class MPicFilterItem())->setText(QStringLiteral("輪郭強調"));
+    const FolderItem plugin = box.MakeFolder(QStringLiteral("セピア"));
+    const FolderItem filter = box.MakeFile(QStringLiteral("輪郭強調"));
+    (new class MPicPluginItem())->SetPluginFile(plugin);
+    (new class MPicFilterItem())->SetFolderItem(filter);
     struct Case {
         const char* what;
         std::function<bool(ViewerBaseWindow&)> run;
@@ -152,9 +163,9 @@ TEST_F(ViewerBaseWindowPicturesTest, SettingStepsAskFirstThenWarn) {
         {"colour", [](ViewerBaseWindow& w) { return w._MPicColorHSV_Action(); }, "TPicEditChangeColor", "", true},
         {"custom filter", [](ViewerBaseWindow& w) { return w._MPicFilterEdit_Action(); }, "TPicEditFilter", "", true},
         {"plug-in", [](ViewerBaseWindow& w) { return w._MPicPluginItem_Action(1); }, "TPicEditExecuteImgPlugin",
-         "セピア", true},
-        {"filter item", [](ViewerBaseWindow& w) { return w._MPicFilterItem_Action(1); }, "TPicEditFilter", "輪郭強調",
-         false},
+         plugin.NativePath(), true},
+        {"filter item", [](ViewerBaseWindow& w) { return w._MPicFilterItem_Action(1); }, "TPicEditFilter",
+         filter.NativePath(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,7 +181,7 @@ TEST_F(ViewerBaseWindowPicturesTest, SettingStepsAskFirstThenWarn) {
         }
         EXPECT_EQ(Warnings(), 1);
         EXPECT_EQ(posts.tasks.size(), 1u);
-        const auto tag = std::dynamic_pointer_cast<PicEditStandInStep>(MenuAccessors::LastActionStep());
+        const auto tag = std::dynamic_pointer_cast<TestEditStep>(Tag());
         ASSERT_TRUE(tag);
         EXPECT_EQ(tag->ClassName(), c.className);
         EXPECT_EQ(tag->Parameter(), c.parameter);
@@ -200,39 +211,39 @@ TEST_F(ViewerBaseWindowPicturesTest, TheLastStepRepeatsWithoutDialogAndNothingRe
 
 TEST_F(ViewerBaseWindowPicturesTest, CoreImageCommandsNameTheirFilterAndNeedASelection) {
     using Handler = bool (ViewerBaseWindow::*)();
+    // The item keeps its old spelling; the filter is the triangle tile.
     const std::vector<std::pair<Handler, const char*>> cases = {
-        {&ViewerBaseWindow::_MPicCustomCIHSVAdjust_Action, "色の調整"},
-        {&ViewerBaseWindow::_MPicCIColorControls_Action, "色調整"},
-        {&ViewerBaseWindow::_MPicCIExposureAdjust_Action, "露出"},
-        {&ViewerBaseWindow::_MPicCIGammaAdjust_Action, "ガンマ調整"},
-        {&ViewerBaseWindow::_MPicCIGaussianBlur_Action, "ぼかし"},
-        {&ViewerBaseWindow::_MPicCIUnsharpMask_Action, "シャープ"},
-        {&ViewerBaseWindow::_MPicCINoiseReduction_Action, "ノイズ低減"},
-        {&ViewerBaseWindow::_MPicCIMotionBlur_Action, "モーションブラー"},
-        {&ViewerBaseWindow::_MPicCIZoomBlur_Action, "ズームブラー"},
-        {&ViewerBaseWindow::_MPicCICrystallize_Action, "水晶"},
-        {&ViewerBaseWindow::_MPicCIBloom_Action, "光彩"},
-        {&ViewerBaseWindow::_MPicCIGloom_Action, "暗影"},
-        {&ViewerBaseWindow::_MPicCIEdgeWork_Action, "エッジワーク"},
-        {&ViewerBaseWindow::_MPicCIEdges_Action, "エッジ"},
-        {&ViewerBaseWindow::_MPicCIPixellate_Action, "モザイク"},
-        {&ViewerBaseWindow::_MPicCIPointillize_Action, "点描"},
-        {&ViewerBaseWindow::_MPicCIKaleidoscope_Action, "万華鏡"},
-        {&ViewerBaseWindow::_MPicCITriangleTitle_Action, "三角タイル"},
+        {&ViewerBaseWindow::_MPicCustomCIHSVAdjust_Action, "ZuCustomCIHSVAdjust"},
+        {&ViewerBaseWindow::_MPicCIColorControls_Action, "ZuCIColorControls"},
+        {&ViewerBaseWindow::_MPicCIExposureAdjust_Action, "ZuCIExposureAdjust"},
+        {&ViewerBaseWindow::_MPicCIGammaAdjust_Action, "ZuCIGammaAdjust"},
+        {&ViewerBaseWindow::_MPicCIGaussianBlur_Action, "ZuCIGaussianBlur"},
+        {&ViewerBaseWindow::_MPicCIUnsharpMask_Action, "ZuCIUnsharpMask"},
+        {&ViewerBaseWindow::_MPicCINoiseReduction_Action, "ZuCINoiseReduction"},
+        {&ViewerBaseWindow::_MPicCIMotionBlur_Action, "ZuCIMotionBlur"},
+        {&ViewerBaseWindow::_MPicCIZoomBlur_Action, "ZuCIZoomBlur"},
+        {&ViewerBaseWindow::_MPicCICrystallize_Action, "ZuCICrystallize"},
+        {&ViewerBaseWindow::_MPicCIBloom_Action, "ZuCIBloom"},
+        {&ViewerBaseWindow::_MPicCIGloom_Action, "ZuCIGloom"},
+        {&ViewerBaseWindow::_MPicCIEdgeWork_Action, "ZuCIEdgeWork"},
+        {&ViewerBaseWindow::_MPicCIEdges_Action, "ZuCIEdges"},
+        {&ViewerBaseWindow::_MPicCIPixellate_Action, "ZuCIPixellate"},
+        {&ViewerBaseWindow::_MPicCIPointillize_Action, "ZuCIPointillize"},
+        {&ViewerBaseWindow::_MPicCIKaleidoscope_Action, "ZuCIKaleidoscope"},
+        {&ViewerBaseWindow::_MPicCITriangleTitle_Action, "ZuCITriangleTile"},
     };
     KeptPosts posts;
-    for (const auto& [handler, display] : cases) {
-        const QString name = QStringLiteral("フィルタ：") + QString::fromUtf8(display);
-        SCOPED_TRACE(name.toStdString());
+    for (const auto& [handler, filterClass] : cases) {
+        SCOPED_TRACE(filterClass);
         asked.clear();
         EXPECT_TRUE((window->*handler)());
         ASSERT_EQ(asked.size(), 1u) << "always asks";
-        EXPECT_EQ(asked.front().name, name);
+        EXPECT_EQ(asked.front().className, QStringLiteral("TPicEditCoreImageFilter"));
         EXPECT_EQ(asked.front().editor, &window->editor) << "the dialog previews in the picture view";
-        const auto tag = std::dynamic_pointer_cast<TPicEditCoreImageFilter>(Tag());
+        const auto tag = std::dynamic_pointer_cast<TestEditStep>(Tag());
         ASSERT_TRUE(tag);
-        EXPECT_EQ(tag->TaskName(), name);
-        EXPECT_EQ(tag->Editor(), nullptr) << "the remembered copy has no view";
+        EXPECT_EQ(tag->Parameter(), QString::fromLatin1(filterClass));
+        EXPECT_EQ(tag->Editor, nullptr) << "the remembered copy has no view";
     }
     EXPECT_EQ(posts.tasks.size(), cases.size());
 
@@ -259,20 +270,100 @@ TEST_F(ViewerBaseWindowPicturesTest, ABatchFiltersEachFilesOwnPictureNeverTheVie
     for (const TaskPtr& member : batch->Steps()) {
         const auto file = std::dynamic_pointer_cast<PicBatchFileGroup>(member);
         ASSERT_TRUE(file);
-        const auto step = std::dynamic_pointer_cast<TPicEditCoreImageFilter>(file->Steps().at(1));
+        const auto step = std::dynamic_pointer_cast<TestEditStep>(file->Steps().at(1));
         ASSERT_TRUE(step);
-        EXPECT_EQ(step->Editor(), nullptr);
+        EXPECT_EQ(step->Editor, nullptr);
     }
     background.Release();
     ASSERT_TRUE(ScopedBackGround::WaitFor(posts.tasks.front()));
     for (const char* name : {"pics/a.png", "pics/b.png"}) {
         const QImage edited(box.Path(QString::fromLatin1(name)));
         ASSERT_EQ(edited.size(), QSize(64, 48)) << name;
-        // The file's own red and blue halves, inverted by the stand-in filter.
+        // The file's own red and blue halves, inverted by the tests' filter step.
         EXPECT_EQ(edited.pixel(2, 10), qRgb(255 - 220, 255 - 20, 255 - 20)) << name;
         EXPECT_EQ(edited.pixel(61, 10), qRgb(255 - 20, 255 - 20, 255 - 220)) << name;
     }
     EXPECT_EQ(window->editor.calls, 0) << "the batch never reads or writes the view";
+}
+
+// With the program's own step factory, every picture command whose step is not built, driven
+// through the viewer's commands (a menu item would not even be offered), posts nothing and leaves
+// every selected file byte for byte with its modification time; a repeat of a step that was never
+// kept does nothing either.
+TEST_F(ViewerBaseWindowPicturesTest, CommandsWhoseStepsAreNotBuiltLeaveEverySelectedFileAsItWas) {
+    PicEditStepFactory::Scoped program(std::make_shared<PicEditStandardSteps>());
+    (new class MPicPluginItem())->SetPluginFile(box.MakeFolder(QStringLiteral("plugins/セピア")));
+    (new class MPicFilterItem())->SetFolderItem(box.MakeFile(QStringLiteral("filters/edge.filter")));
+    struct Before {
+        QByteArray bytes;
+        int64_t modifiedNs;
+    };
+    std::map<QString, Before> before;
+    for (const char* name : {"pics/a.png", "pics/b.png"}) {
+        const FolderItem file = box.Item(QString::fromLatin1(name));
+        QFile read(file.NativePath());
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        before[QString::fromLatin1(name)] = {read.readAll(), file.Info()->modifiedNs};
+    }
+    using Handler = bool (ViewerBaseWindow::*)();
+    const std::vector<std::pair<const char*, std::function<bool(ViewerBaseWindow&)>>> commands = {
+        {"MPicRotateWithAngle", [](ViewerBaseWindow& w) { return w._MPicRotateWithAngle_Action(); }},
+        {"MPicResize", [](ViewerBaseWindow& w) { return w._MPicResize_Action(); }},
+        {"MPicColorHSV", [](ViewerBaseWindow& w) { return w._MPicColorHSV_Action(); }},
+        {"MPicFilterEdit", [](ViewerBaseWindow& w) { return w._MPicFilterEdit_Action(); }},
+        {"MPicFilterItem", [](ViewerBaseWindow& w) { return w._MPicFilterItem_Action(1); }},
+        {"MPicPluginItem", [](ViewerBaseWindow& w) { return w._MPicPluginItem_Action(1); }},
+        {"MPicLastAction", [](ViewerBaseWindow& w) { return w._MPicLastAction_Action(); }},
+    };
+    std::vector<std::pair<const char*, Handler>> coreImage = {
+        {"MPicCustomCIHSVAdjust", &ViewerBaseWindow::_MPicCustomCIHSVAdjust_Action},
+        {"MPicCIColorControls", &ViewerBaseWindow::_MPicCIColorControls_Action},
+        {"MPicCIExposureAdjust", &ViewerBaseWindow::_MPicCIExposureAdjust_Action},
+        {"MPicCIGammaAdjust", &ViewerBaseWindow::_MPicCIGammaAdjust_Action},
+        {"MPicCIGaussianBlur", &ViewerBaseWindow::_MPicCIGaussianBlur_Action},
+        {"MPicCIUnsharpMask", &ViewerBaseWindow::_MPicCIUnsharpMask_Action},
+        {"MPicCINoiseReduction", &ViewerBaseWindow::_MPicCINoiseReduction_Action},
+        {"MPicCIMotionBlur", &ViewerBaseWindow::_MPicCIMotionBlur_Action},
+        {"MPicCIZoomBlur", &ViewerBaseWindow::_MPicCIZoomBlur_Action},
+        {"MPicCICrystallize", &ViewerBaseWindow::_MPicCICrystallize_Action},
+        {"MPicCIBloom", &ViewerBaseWindow::_MPicCIBloom_Action},
+        {"MPicCIGloom", &ViewerBaseWindow::_MPicCIGloom_Action},
+        {"MPicCIEdgeWork", &ViewerBaseWindow::_MPicCIEdgeWork_Action},
+        {"MPicCIEdges", &ViewerBaseWindow::_MPicCIEdges_Action},
+        {"MPicCIPixellate", &ViewerBaseWindow::_MPicCIPixellate_Action},
+        {"MPicCIPointillize", &ViewerBaseWindow::_MPicCIPointillize_Action},
+        {"MPicCIKaleidoscope", &ViewerBaseWindow::_MPicCIKaleidoscope_Action},
+        {"MPicCITriangleTitle", &ViewerBaseWindow::_MPicCITriangleTitle_Action},
+    };
+    ScopedBackGround background;
+    KeptPosts posts(true);
+    for (const auto& [name, run] : commands) {
+        SCOPED_TRACE(name);
+        if (std::string(name) != "MPicLastAction") {
+            EXPECT_FALSE(PicEditCommands::IsOffered(QString::fromLatin1(name)));
+        }
+        EXPECT_FALSE(run(*window)) << "nothing to post: not handled";
+    }
+    for (const auto& [name, handler] : coreImage) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(PicEditCommands::IsOffered(QString::fromLatin1(name)));
+        EXPECT_FALSE((window->*handler)());
+    }
+    EXPECT_TRUE(posts.tasks.empty());
+    EXPECT_TRUE(asked.empty()) << "no dialog";
+    EXPECT_EQ(Warnings(), 0) << "no overwrite warning";
+    EXPECT_FALSE(Tag()) << "nothing kept for a repeat";
+    // Whatever the background manager might still run has run.
+    background.Release();
+    EXPECT_TRUE(background.manager->WaitUntilThreadsEnded(20000));
+    for (const auto& [name, was] : before) {
+        SCOPED_TRACE(name.toStdString());
+        const FolderItem file = box.Item(name);
+        QFile read(file.NativePath());
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        EXPECT_EQ(read.readAll(), was.bytes);
+        EXPECT_EQ(file.Info()->modifiedNs, was.modifiedNs);
+    }
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "framework/MenuItem.h"
-#include "viewers/Menu.h"
-#include "viewers/MenuAccessors.h"
-#include "viewers/MenuEnabling.h"
+#include "commands/Menu.h"
+#include "commands/MenuAccessors.h"
+#include "commands/MenuEnabling.h"
 #include "viewers/ViewerContentsUpdater.h"
 #include "ViewersTestSupport.h"
 

@@ -11,16 +11,15 @@
 #include "framework/Volumes.h"
 #include "model/TavraPickUpFolder.h"
 #include "support/LogRows.h"
-#include "viewers/FileMenuItem.h"
+#include "commands/FileMenuItem.h"
 #include "framework/MenuItem.h"
-#include "viewers/Menu.h"
-#include "viewers/MenuAccessors.h"
-#include "viewers/MenuEnabling.h"
+#include "commands/Menu.h"
+#include "commands/MenuAccessors.h"
+#include "commands/MenuEnabling.h"
 #include "viewers/ViewerMenus.h"
-#include "viewers/WindowMenuItem.h"
-#include "viewers/standins/HistorySearch.h"
-#include "picturewindow/FakePVTStrip.h"
-#include "picturewindow/PVTDB.h"
+#include "commands/WindowMenuItem.h"
+#include "OpenImgJournal.h"
+#include "support/RecordingServices.h"
 #include "ViewersTestSupport.h"
 
 namespace {
@@ -41,8 +40,6 @@ protected:
     static void ResetAll() {
         Menu::ResetForTesting();
         TavraViewersMng::ResetMenusForTesting();
-        PVTDB::ReleasePVTDB();
-        HistorySearch::SetEntries({});
     }
     static void Grab(QMenu* menu, const char* file) {
         menu->popup(QPoint(0, 0));
@@ -53,6 +50,7 @@ protected:
         EXPECT_TRUE(shot.save(QStringLiteral(TAVRA_SCREENS_DIR "/") + QLatin1String(file)));
     }
     ViewerXdgSandbox box;
+    RecordingServices services;
 };
 
 TEST_F(ViewerMenusTest, TheBarStartsWithTheFixedItemsOfTheDynamicMenus) {
@@ -81,13 +79,9 @@ TEST_F(ViewerMenusTest, WindowMenuListsFolderWindowsThenExistingPictures) {
     const FolderItem p1 = box.MakeFile(QStringLiteral("pics/p1.jpg"), "x");
     const FolderItem p2 = box.MakeFile(QStringLiteral("pics/p2.jpg"), "x");
     // Two picture windows; the pictures were opened before some of their files went.
-    FakePVTWindows pictureWindows;
-    const auto addWindow = [&pictureWindows](const std::vector<FolderItem>& files) {
-        PVTStrip* strip = pictureWindows.Make()->Strip();
-        for (const FolderItem& file : files) strip->AddItem(PVTDB::NewPVTItem(file, Picture::New(2, 2)));
-    };
-    addWindow({p1, box.Item(QStringLiteral("pics/gone.jpg")), p2});
-    addWindow({box.Item(QStringLiteral("pics/gone2.jpg"))});
+    OpenImgJournal pictureWindows;
+    pictureWindows.opened.anyWindow = true;
+    pictureWindows.opened.files = {p1, box.Item(QStringLiteral("pics/gone.jpg")), p2, box.Item(QStringLiteral("pics/gone2.jpg"))};
     TavraViewersMng::CreateWindowMenu();
     TavraViewersMng::CreateWindowMenu();  // a second pass leaves no trace of the first
     const QStringList expected{QStringLiteral("全てを前面に移動"), QStringLiteral("全画面表示"), QStringLiteral("フォルダ"),
@@ -262,7 +256,7 @@ TEST_F(ViewerMenusTest, RecentMenuShowsAtMostFifteenExistingEntries) {
         paths << box.Path(name);
     }
     paths.insert(1, QCoreApplication::applicationFilePath());  // inside the program's folder
-    HistorySearch::SetEntries(paths);
+    services.historyEntries = QStringList(paths);
     TavraViewersMng::CreateRecentMenu();
     QStringList expected;
     for (int i : {1, 2, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14}) expected << QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0'));
@@ -271,7 +265,7 @@ TEST_F(ViewerMenusTest, RecentMenuShowsAtMostFifteenExistingEntries) {
     TavraViewersMng::SetMaxRecentMenuCount(2);
     TavraViewersMng::CreateRecentMenu();
     EXPECT_EQ(MenusCaptions(MenusNamed("ViewRecentFolder")), QStringList({QStringLiteral("r01")}));
-    HistorySearch::SetEntries({});
+    services.historyEntries = QStringList({});
     TavraViewersMng::CreateRecentMenu();
     EXPECT_TRUE(MenusNamed("ViewRecentFolder")->actions().isEmpty());
 }
@@ -288,7 +282,7 @@ TEST_F(ViewerMenusTest, ListsKeepTheirEntriesUntilASourceOrTheMenuChanges) {
     const QString r1 = box.MakeFolder(QStringLiteral("r1")).NativePath();
     const QString r2 = box.MakeFolder(QStringLiteral("r2")).NativePath();
     const QString r3 = box.MakeFolder(QStringLiteral("r3")).NativePath();
-    HistorySearch::SetEntries({r1, r2});
+    services.historyEntries = QStringList({r1, r2});
     const auto build = [] {
         TavraViewersMng::CreateWindowMenu();
         TavraViewersMng::CreateRecentMenu();
@@ -318,7 +312,7 @@ TEST_F(ViewerMenusTest, ListsKeepTheirEntriesUntilASourceOrTheMenuChanges) {
          {QStringLiteral("    A2"), QStringLiteral("    B")}, {QStringLiteral("r1"), QStringLiteral("r2")}},
         {"a window closed", [&] { b->Close(); }, {QStringLiteral("    A2")}, {QStringLiteral("r1"), QStringLiteral("r2")}},
         {"a recent folder gone", [&] { QDir(r2).removeRecursively(); }, {QStringLiteral("    A2")}, {QStringLiteral("r1")}},
-        {"the history", [&] { HistorySearch::SetEntries({r1, r3}); }, {QStringLiteral("    A2")},
+        {"the history", [&] { services.historyEntries = QStringList({r1, r3}); }, {QStringLiteral("    A2")},
          {QStringLiteral("r1"), QStringLiteral("r3")}},
         {"entries taken out of the menus",
          [&] {
@@ -340,7 +334,10 @@ TEST_F(ViewerMenusTest, ListsKeepTheirEntriesUntilASourceOrTheMenuChanges) {
 }
 
 TEST_F(ViewerMenusTest, MenusRebuildWhenAboutToShowAndRefreshLogs) {
-    HistorySearch::SetEntries({box.MakeFolder(QStringLiteral("recent")).NativePath()});
+    services.historyEntries = QStringList({box.MakeFolder(QStringLiteral("recent")).NativePath()});
+    // The registry wires the rebuilds at start-up; wiring again adds no second rebuild.
+    TavraViewersMng::InstallMenuRebuilds();
+    TavraViewersMng::InstallMenuRebuilds();
     emit MenusNamed("ViewRecentFolder")->aboutToShow();
     EXPECT_EQ(MenusCaptions(MenusNamed("ViewRecentFolder")), QStringList({QStringLiteral("recent")}));
     emit MenusNamed("WindowMenu")->aboutToShow();

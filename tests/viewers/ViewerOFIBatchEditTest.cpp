@@ -1,16 +1,17 @@
 // The batch edit of the selected pictures: the warning, the task tree, the options asked once per
 // type, the last-edit tag, the files left out for want of a writer, and the edit run for real.
+#include "picedit/PicEditLastAction.h"
 #include "settings/ArchiveService.h"
 #include "framework/MenuItem.h"
-#include "viewers/Menu.h"
-#include "viewers/MenuAccessors.h"
+#include "commands/Menu.h"
+#include "commands/MenuAccessors.h"
 #include "viewers/PicBatchFileGroup.h"
 #include "viewers/PicBatchGroup.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
-#include "picedit/standins/GraphicsExporter.h"
-#include "picedit/standins/PicEditFlip.h"
+#include "picedit/GraphicsExporter.h"
+#include "picedit/PicEditFlip.h"
 #include "picedit/TOpenImage.h"
-#include "picedit/standins/TSavePicture.h"
+#include "picedit/TSavePicture.h"
 #include "ViewerOFIBatchSupport.h"
 
 using namespace ofitest;
@@ -37,7 +38,7 @@ protected:
         ArchiveService::RegisterClass(
             QStringLiteral("AskingFlip"),
             {{0, [](const std::vector<Variant>&) -> std::shared_ptr<Object> { return std::make_shared<AskingFlip>(); }}});
-        MenuAccessors::SetLastActionStep(sentinel);
+        PicEditLastAction::Set(sentinel);
         m_previousHook = GraphicsExporter::SetSettingsHook([this](const GraphicsExporter& exporter) {
             optionsAsked << exporter.MacType();
             return exporter.MacType() != cancelOptionsOf;
@@ -45,7 +46,7 @@ protected:
     }
     ~ViewerOFIBatchEditTest() override {
         GraphicsExporter::SetSettingsHook(std::move(m_previousHook));
-        MenuAccessors::SetLastActionStep(nullptr);
+        PicEditLastAction::Set(nullptr);
     }
 
     // "pics" with two JPEGs and a folder, all selected.
@@ -60,7 +61,7 @@ protected:
     ViewerSandbox box;
     ScopedRecordingWindows windows;
     MessageRecorder messages;
-    const TaskPtr sentinel = std::make_shared<PicEditFlip>();  // the kept step is always an editing step
+    const std::shared_ptr<PicEditTask> sentinel = std::make_shared<PicEditFlip>();  // the kept step is always an editing step
     QStringList optionsAsked;
     QString cancelOptionsOf;
 
@@ -107,7 +108,7 @@ TEST_F(ViewerOFIBatchEditTest, TwoJpegsAndAFolderGiveOneBatchOfTwoThreeStepGroup
         EXPECT_EQ(save->Destination(), file->File());
     }
     EXPECT_EQ(names, QStringList({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
-    auto tag = std::dynamic_pointer_cast<PicEditFlip>(MenuAccessors::LastActionStep());
+    auto tag = std::dynamic_pointer_cast<PicEditFlip>(PicEditLastAction::Get());
     ASSERT_TRUE(tag);
     EXPECT_NE(tag, step);
 }
@@ -164,7 +165,7 @@ TEST_F(ViewerOFIBatchEditTest, CancelledWarningOrOptionsPostNothingAndKeepTheTag
         EXPECT_FALSE(ViewerOFI_PostPicEditTask(viewer, std::make_shared<PicEditFlip>(), false));
         EXPECT_EQ(optionsAsked, c.expectedOptions);
         EXPECT_TRUE(posts.tasks.empty());
-        EXPECT_EQ(MenuAccessors::LastActionStep(), sentinel);
+        EXPECT_EQ(PicEditLastAction::Get(), sentinel);
         ViewerSandbox::CloseAll();
     }
 }
@@ -218,7 +219,7 @@ TEST_F(ViewerOFIBatchEditTest, NoPictureInTheSelectionPostsAnEmptyBatchWithoutDi
     EXPECT_TRUE(optionsAsked.isEmpty());
     ASSERT_EQ(posts.tasks.size(), 1u);
     EXPECT_EQ(std::dynamic_pointer_cast<PicBatchGroup>(posts.tasks.front())->MemberCount(), 0);
-    EXPECT_NE(MenuAccessors::LastActionStep(), sentinel);
+    EXPECT_NE(PicEditLastAction::Get(), sentinel);
 
     // Refusals: no viewer, no step, a step the archive cannot copy, nothing selected.
     const ViewerInterfacePtr unselected = ViewerSelecting(box, QStringLiteral("pics"), {});

@@ -9,9 +9,9 @@
 #include "viewers/PicBatchFileGroup.h"
 #include "viewers/PicBatchGroup.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
-#include "picedit/standins/GraphicsExporter.h"
+#include "picedit/GraphicsExporter.h"
 #include "picedit/TOpenImage.h"
-#include "picedit/standins/TSavePicture.h"
+#include "picedit/TSavePicture.h"
 #include "ViewerOFIBatchSupport.h"
 
 using namespace ofitest;

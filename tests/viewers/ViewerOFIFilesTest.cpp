@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/Picture.h"
+#include "support/RenameSheetRecorder.h"
 #include "model/BasicFileInfoFinder.h"
 #include "model/TavraDesktopFolder.h"
 #include "model/TavraPickUpFolder.h"
@@ -37,7 +38,6 @@ class ViewerOFIFilesTest : public ::testing::Test {
 protected:
     ~ViewerOFIFilesTest() override {
         ViewerOFIFiles::SetNameChosenHook({});
-        ViewerOFIFiles::SetRenameEditor({});
         RevealInFileManager::InstallRevealer({});
     }
 
@@ -374,9 +374,10 @@ TEST_F(ViewerOFIFilesTest, EditNameOpensTheDialogOnlyWithAViewerWindowAndAFile) 
         QString header;
     };
     std::vector<Request> requests;
-    ViewerOFIFiles::SetRenameEditor([&requests](QWidget* parent, const TavraFilePtr& file, const QString& header) {
-        requests.push_back(Request{parent, file, header});
-    });
+    auto sheet = std::make_unique<RenameSheetRecorder>(
+        [&requests](QWidget* parent, const TavraFilePtr& file, const QString& header) {
+            requests.push_back(Request{parent, file, header});
+        });
     const ViewerInterfacePtr viewer = ViewerOn(QStringLiteral("e"), {QStringLiteral("a.txt")});
     const TavraFilePtr file = viewer->Folder()->GetContentsAtNum(1);
     ViewerOFI_EditName(viewer, nullptr, QStringLiteral("x"));
@@ -388,8 +389,8 @@ TEST_F(ViewerOFIFilesTest, EditNameOpensTheDialogOnlyWithAViewerWindowAndAFile) 
     EXPECT_EQ(requests[0].header, QStringLiteral("新しい名前"));
     EXPECT_EQ(requests[0].parent.data(), viewer->ViewerWindow());
 
-    // Without an editor the request only leaves a log row.
-    ViewerOFIFiles::SetRenameEditor({});
+    // Without the panels' sheet the request only leaves a log row.
+    sheet.reset();
     LogRows log;
     ViewerOFI_EditName(viewer, file, QString());
     EXPECT_EQ(requests.size(), 1u);

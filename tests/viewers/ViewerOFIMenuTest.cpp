@@ -9,15 +9,16 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include "picedit/PicEditLastAction.h"
 #include "model/TavraPickUpFolder.h"
 #include "support/MessageRecorder.h"
 #include "support/LogRows.h"
-#include "picedit/standins/PicEditFlip.h"
+#include "picedit/PicEditFlip.h"
 #include "framework/MenuItem.h"
-#include "viewers/Menu.h"
-#include "viewers/MenuAccessors.h"
-#include "viewers/MPicMenuItems.h"
-#include "viewers/MenuEnabling.h"
+#include "commands/Menu.h"
+#include "commands/MenuAccessors.h"
+#include "commands/MPicMenuItems.h"
+#include "commands/MenuEnabling.h"
 #include "viewers/ViewerMenus.h"
 #include "viewers/ViewerOFIMenu.h"
 #include "viewers/ViewerWindowStatus.h"
@@ -234,9 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ViewerOFIMenuTest, LastEditEnablesRepeating) {
-    MenuAccessors::SetLastActionStep(std::make_shared<PicEditFlip>());
+    PicEditLastAction::Set(std::make_shared<PicEditFlip>());
     ViewerOn(FolderWith(QStringLiteral("pics"), {"a.jpg"}), 1);
-    MenuAccessors::SetLastActionStep(nullptr);
+    PicEditLastAction::Set(nullptr);
     EXPECT_TRUE(MenuOn("MPicLastAction"));
 }
 

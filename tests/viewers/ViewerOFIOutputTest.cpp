@@ -3,10 +3,7 @@
 #include "settings/AppPref.h"
 #include "support/LogRows.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
-#include "viewers/standins/HistorySearch.h"
-#include "viewers/standins/ImgFormatExchanger.h"
-#include "viewers/standins/SaveFileDialog.h"
-#include "viewers/standins/TTavraFolderHTMLPage.h"
+#include "support/RecordingServices.h"
 #include "ViewerOFIBatchSupport.h"
 
 using namespace ofitest;
@@ -20,6 +17,7 @@ protected:
     ScopedRecordingWindows windows;
     MessageRecorder messages;
     LogRows log;
+    RecordingServices services;
 };
 
 TEST_F(ViewerOFIOutputTest, SetViewerAsDefaultAsksForAnExistingFolderOnly) {
@@ -59,14 +57,14 @@ TEST_F(ViewerOFIOutputTest, SlideShowStartsOnAnExistingFolderAndOnlyLogsOtherwis
     box.MakeFolder(QStringLiteral("show"));
     const ViewerInterfacePtr viewer = ViewerSelecting(box, QStringLiteral("show"), {});
     ViewerOFI_SlideShow(viewer);
-    EXPECT_EQ(log.Rows(QStringLiteral("SlideShowMng")),
-              QStringList({QStringLiteral("スライドショー : ") + box.Path(QStringLiteral("show"))}));
+    EXPECT_EQ(services.calls, QStringList({QStringLiteral("SlideShow:") + box.Path(QStringLiteral("show"))}));
     EXPECT_TRUE(log.Rows(QStringLiteral("ViewerOFI")).isEmpty());
 
     ASSERT_TRUE(QDir(box.Path(QStringLiteral("show"))).removeRecursively());
     log.Clear();
+    services.calls.clear();
     ViewerOFI_SlideShow(viewer);
-    EXPECT_TRUE(log.Rows(QStringLiteral("SlideShowMng")).isEmpty());
+    EXPECT_TRUE(services.calls.isEmpty());
     EXPECT_EQ(log.Rows(QStringLiteral("ViewerOFI")),
               QStringList({QStringLiteral("スライドショーを開始できませんでした。対象フォルダが不明です")}));
     EXPECT_TRUE(messages.asked.empty());
@@ -85,44 +83,28 @@ TEST_F(ViewerOFIOutputTest, GoFolderAsksTheGoWindowOfTheViewersWindow) {
     const ViewerInterfacePtr viewer = ViewerSelecting(box, QStringLiteral("here"), {});
     QString askedText = QStringLiteral("<none>");
     QWidget* askedParent = nullptr;
-    HistorySearch::Selector previous = HistorySearch::SetSelector([&](const QString& text, QWidget* parent) {
+    services.goWindow = [&](const QString& text, QWidget* parent) {
         askedText = text;
         askedParent = parent;
         return chosen;
-    });
+    };
     EXPECT_EQ(ViewerOFI_GoFolder(viewer), chosen);
     EXPECT_EQ(askedText, QString());
     EXPECT_EQ(askedParent, viewer->ViewerWindow());
     askedText = QStringLiteral("<none>");
     EXPECT_TRUE(ViewerOFI_GoFolder(nullptr).IsNull());
     EXPECT_EQ(askedText, QStringLiteral("<none>"));
-    HistorySearch::SetSelector(std::move(previous));
 }
 
-TEST_F(ViewerOFIOutputTest, CreateHTMLAsksForAPlaceAndPostsTheExport) {
+TEST_F(ViewerOFIOutputTest, CreateHTMLHandsTheFolderToTheWebExport) {
     box.MakeFolder(QStringLiteral("旅行"));
     const ViewerInterfacePtr viewer = ViewerSelecting(box, QStringLiteral("旅行"), {});
     KeptPosts posts;
-    QStringList asked;
-    FolderItem answer;
-    SaveFileDialog::Hook previous = SaveFileDialog::SetHook([&](const QString& typeSet, const QString& name) {
-        asked << typeSet + QLatin1Char('|') + name;
-        return answer;
-    });
     ViewerOFI_CreateHTML(viewer);
-    EXPECT_EQ(asked, QStringList({QStringLiteral("All|website_旅行")}));
-    EXPECT_TRUE(posts.tasks.empty()) << "cancelled";
-
-    answer = box.Item(QStringLiteral("site"));
-    ViewerOFI_CreateHTML(viewer);
-    ASSERT_EQ(posts.tasks.size(), 1u);
-    auto page = std::dynamic_pointer_cast<TTavraFolderHTMLPage>(posts.tasks.front());
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->Destination(), answer);
-    EXPECT_EQ(page->Folder(), viewer->Folder());
     ViewerOFI_CreateHTML(nullptr);
-    EXPECT_EQ(asked.size(), 2);
-    SaveFileDialog::SetHook(std::move(previous));
+    EXPECT_EQ(services.calls, QStringList({QStringLiteral("CreateWebGallery:") + box.Path(QStringLiteral("旅行"))}));
+    EXPECT_TRUE(posts.tasks.empty()) << "the export posts its own work";
+    EXPECT_TRUE(messages.asked.empty());
 }
 
 TEST_F(ViewerOFIOutputTest, ExportHandsTheExistingSelectedFilesToTheExportJob) {
@@ -132,30 +114,13 @@ TEST_F(ViewerOFIOutputTest, ExportHandsTheExistingSelectedFilesToTheExportJob) {
     const ViewerInterfacePtr viewer =
         ViewerSelecting(box, QStringLiteral("pics"), {QStringLiteral("a.jpg"), QStringLiteral("b.png"), QStringLiteral("c.png")});
     ASSERT_TRUE(box.Remove(QStringLiteral("pics/b.png")));
-    bool confirm = false;
-    int dialogs = 0;
-    std::vector<FolderItem> exported;
-    ImgFormatExchanger::DialogHook previousDialog =
-        ImgFormatExchanger::SetDialogHook([&](const ImgFormatExchanger& job, QWidget* parent) {
-            ++dialogs;
-            EXPECT_EQ(parent, nullptr) << "modal, without a parent";
-            EXPECT_EQ(job.Files().size(), 2u);
-            return confirm;
-        });
-    ImgFormatExchanger::PostObserver previousPost =
-        ImgFormatExchanger::SetPostObserver([&](const ImgFormatExchanger& job) { exported = job.Files(); });
-    ScopedBackGround background;
-
     ViewerOFI_ExportPicture(viewer);
-    EXPECT_EQ(dialogs, 1);
-    EXPECT_TRUE(exported.empty()) << "not confirmed";
-    confirm = true;
-    ViewerOFI_ExportPicture(viewer);
-    EXPECT_EQ(exported, std::vector<FolderItem>({box.Item(QStringLiteral("pics/a.jpg")), box.Item(QStringLiteral("pics/c.png"))}));
+    EXPECT_EQ(services.calls, QStringList({QStringLiteral("ExportPictures:") + box.Path(QStringLiteral("pics/a.jpg")) +
+                                           QLatin1Char(',') + box.Path(QStringLiteral("pics/c.png"))}));
+    EXPECT_EQ(services.exportParent, viewer->ViewerWindow()) << "the dialog is the window's";
     ViewerOFI_ExportPicture(ViewerSelecting(box, QStringLiteral("pics"), {}));
-    EXPECT_EQ(dialogs, 2) << "nothing selected, no dialog";
-    ImgFormatExchanger::SetDialogHook(std::move(previousDialog));
-    ImgFormatExchanger::SetPostObserver(std::move(previousPost));
+    ViewerOFI_ExportPicture(nullptr);
+    EXPECT_EQ(services.calls.size(), 1) << "nothing selected, nothing exported";
 }
 
 TEST_F(ViewerOFIOutputTest, PrintingAndTheRenamerGetTheFolderOrTheSelection) {
@@ -168,12 +133,10 @@ TEST_F(ViewerOFIOutputTest, PrintingAndTheRenamerGetTheFolderOrTheSelection) {
     ViewerOFI_PrintSelection(unselected);
     ViewerOFI_OpenRenamer(viewer);
     ViewerOFI_OpenRenamer(unselected);
-    EXPECT_EQ(log.Rows(QStringLiteral("tavraPrintingMng")),
-              QStringList({QStringLiteral("PrintTavraFolder:") + box.Path(QStringLiteral("pics")),
-                           QStringLiteral("PrintImgFiles:") + box.Path(QStringLiteral("pics/b.jpg"))}));
-    EXPECT_EQ(log.Rows(QStringLiteral("Renamer")),
-              QStringList({QStringLiteral("OpenFileListWindow:") + box.Path(QStringLiteral("pics/b.jpg")),
-                           QStringLiteral("OpenFileListWindow:")}));
+    EXPECT_EQ(services.calls, QStringList({QStringLiteral("PrintTavraFolder:") + box.Path(QStringLiteral("pics")),
+                                           QStringLiteral("PrintImgFiles:") + box.Path(QStringLiteral("pics/b.jpg")),
+                                           QStringLiteral("OpenFileListWindow:") + box.Path(QStringLiteral("pics/b.jpg")),
+                                           QStringLiteral("OpenFileListWindow:")}));
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "viewers/ViewerOptionalFuncsInterface.h"
-#include "viewers/standins/TavraQuickLookMng.h"
-#include "viewers/standins/TavraSpotlightFolder.h"
+#include "commands/QuickLookService.h"
+#include "support/RecordingServices.h"
 #include "ViewersTestSupport.h"
 
 namespace VOFI = ViewerOptionalFuncsInterface;
@@ -18,7 +18,7 @@ protected:
         viewer = ViewerInterface::New();
         ASSERT_TRUE(viewer->Open(folder));
     }
-    void TearDown() override { TavraQuickLookMng::Hide(); }
+    void TearDown() override { QuickLookService::Current()->Hide(); }
 
     ViewerSandbox box;
     ScopedRecordingWindows windows;
@@ -65,22 +65,28 @@ TEST_F(ViewerOFIViewTest, SetViewTypeTable) {
 
 TEST_F(ViewerOFIViewTest, SearchKeepsASearchPageAndPushesAPageOtherwise) {
     const ViewerStatusStackPtr tab = viewer->Status()->StatusTable()->CrStack();
+    // Without a search service, no page is made and the folder stays.
+    VOFI::ViewerOFI_Search(viewer, QStringLiteral("cat"));
+    EXPECT_EQ(tab->Count(), 1);
+    EXPECT_EQ(viewer->Folder(), folder);
+
+    RecordingServices services;
     VOFI::ViewerOFI_Search(viewer, QStringLiteral("cat"));
     EXPECT_EQ(tab->Count(), 2);
-    const auto search = std::dynamic_pointer_cast<TavraSpotlightFolder>(viewer->Folder());
+    const auto search = std::dynamic_pointer_cast<RecordingSearchFolder>(viewer->Folder());
     ASSERT_TRUE(search);
-    EXPECT_EQ(search->Keyword(), QStringLiteral("cat"));
-    EXPECT_EQ(search->QueryRuns(), 1);
+    EXPECT_EQ(search->keyword, QStringLiteral("cat"));
+    EXPECT_EQ(search->searches, 1);
 
     VOFI::ViewerOFI_Search(viewer, QStringLiteral("dog; rm -rf *"));
     EXPECT_EQ(tab->Count(), 2);
     EXPECT_EQ(viewer->Folder(), search);
-    EXPECT_EQ(search->Keyword(), QStringLiteral("dog; rm -rf *"));
-    EXPECT_EQ(search->QueryRuns(), 2);
+    EXPECT_EQ(search->keyword, QStringLiteral("dog; rm -rf *"));
+    EXPECT_EQ(search->searches, 2);
 
     VOFI::ViewerOFI_Search(viewer, QString());
-    EXPECT_EQ(search->Keyword(), QStringLiteral("dog; rm -rf *"));
-    EXPECT_EQ(search->QueryRuns(), 2);
+    EXPECT_EQ(search->keyword, QStringLiteral("dog; rm -rf *"));
+    EXPECT_EQ(search->searches, 2);
 
     // From a plain folder again: a further page.
     viewer->Open(folder);
@@ -92,22 +98,22 @@ TEST_F(ViewerOFIViewTest, SearchKeepsASearchPageAndPushesAPageOtherwise) {
 
 TEST_F(ViewerOFIViewTest, QuickLookTogglesAndANullViewerOnlyHides) {
     VOFI::ViewerOFI_QuickLook(viewer);  // nothing selected
-    EXPECT_FALSE(TavraQuickLookMng::IsShown());
+    EXPECT_FALSE(QuickLookService::Current()->IsShown());
     VOFI::ViewerOFI_QuickLook(nullptr);
-    EXPECT_FALSE(TavraQuickLookMng::IsShown());
+    EXPECT_FALSE(QuickLookService::Current()->IsShown());
 
     folder->SetSelect(4, true);
     folder->SetSelect(2, true);
     VOFI::ViewerOFI_QuickLook(viewer);
-    ASSERT_TRUE(TavraQuickLookMng::IsShown());
-    EXPECT_EQ(TavraQuickLookMng::ShownItem(), box.Item(QStringLiteral("d/f002.txt")));
+    ASSERT_TRUE(QuickLookService::Current()->IsShown());
+    EXPECT_EQ(QuickLookService::Current()->ShownItem(), box.Item(QStringLiteral("d/f002.txt")));
     VOFI::ViewerOFI_QuickLook(viewer);
-    EXPECT_FALSE(TavraQuickLookMng::IsShown());
+    EXPECT_FALSE(QuickLookService::Current()->IsShown());
 
     VOFI::ViewerOFI_QuickLook(viewer);
-    ASSERT_TRUE(TavraQuickLookMng::IsShown());
+    ASSERT_TRUE(QuickLookService::Current()->IsShown());
     VOFI::ViewerOFI_QuickLook(nullptr);
-    EXPECT_FALSE(TavraQuickLookMng::IsShown());
+    EXPECT_FALSE(QuickLookService::Current()->IsShown());
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+// About, feedback and the version check: the about box, the first-run window, the comment
+// window, and the version check with its settings and timer.
+//
+// Default: the windows are not built (logged); the version check keeps no settings and never
+// runs.
+// Threads: main thread only.
+#include <cstdint>
+
+#include "commands/Service.h"
+
+class FeedbackService : public Service<FeedbackService> {
+public:
+    virtual void ShowAbout();
+    // The first-run window, given the version number the last run stored.
+    virtual void ShowFirstRun(int32_t storedVersion);
+    // Told once start-up has finished after the first-run window was shown.
+    virtual void FirstRunAppInited();
+    // The comment window (a comment to the maker).
+    virtual void OpenCommentWindow();
+    // The version check asked for by the user.
+    virtual void CheckVersionNow();
+    // The version check's settings and its timer (start-up), and their saving (quit).
+    virtual void InitVerCheck();
+    virtual void SaveVerCheck();
+};

@@ -1,0 +1,24 @@
+#pragma once
+// The floating file information window, as the windows reach it: whether it is wanted, and the
+// file it describes (the folder window's focused item, the picture window's selected tab).
+//
+// Default (until the window is built): no window; the choice is stored as the window stores it
+// ("True" or "False" under "FInfoViewer:Visible" in the application preferences) and the target
+// is kept, each change of target logged under "FInfoV".
+// Threads: main thread only.
+#include "commands/Service.h"
+#include "model/TavraFile.h"
+
+class FileInfoService : public Service<FileInfoService> {
+public:
+    virtual void SetVisible(bool visible);
+    // Whether the window is wanted (the stored choice; false when unset).
+    virtual bool IsVisible() const;
+    // The file described; null at start.
+    virtual TavraFilePtr Target() const;
+    // Keeps the target (null allowed).
+    virtual void SetTarget(const TavraFilePtr& target);
+
+private:
+    TavraFilePtr m_target;
+};

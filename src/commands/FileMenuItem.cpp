@@ -1,0 +1,35 @@
+#include "commands/FileMenuItem.h"
+
+#include "commands/ItemOpeningService.h"
+#include "model/BasicFileInfo.h"
+
+FileMenuItem::FileMenuItem() = default;
+
+FileMenuItem::FileMenuItem(const FolderItem& item, QObject* parent) : MenuItem(parent) {
+    const bool usable = !BasicFileInfo::CheckBasicalFileErr(item);
+    if (usable) {
+        SetTag(item);
+        setText(item.DisplayName());
+    }
+    setVisible(usable);
+    setEnabled(usable);
+}
+
+FolderItem FileMenuItem::Item() const {
+    const FolderItem* item = std::any_cast<FolderItem>(&Tag());
+    return item ? *item : FolderItem();
+}
+
+bool FileMenuItem::Choose() {
+    const FolderItem item = Item();
+    if (item.IsNull()) return false;
+    ItemOpeningService::Current()->OpenFromMenu(item);
+    return true;
+}
+
+void FileMenuItem::Event_EnableMenu() { setEnabled(!Item().IsNull()); }
+
+bool FileMenuItem::Event_Action() {
+    Choose();
+    return true;
+}

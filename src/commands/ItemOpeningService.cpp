@@ -1,0 +1,5 @@
+#include "commands/ItemOpeningService.h"
+
+void ItemOpeningService::OpenFromMenu(const FolderItem&) {
+    ServiceLog::NotBuilt(QStringLiteral("App:Menu"), QStringLiteral("TavraViewersMng.OpenFolderItem"));
+}

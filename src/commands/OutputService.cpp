@@ -1,0 +1,17 @@
+#include "commands/OutputService.h"
+
+namespace {
+void OutputNotBuilt(const char* what) { ServiceLog::NotBuilt(QStringLiteral("App:Menu"), QString::fromLatin1(what)); }
+}  // namespace
+
+void OutputService::ExportPictures(const std::vector<FolderItem>&, QWidget*) { OutputNotBuilt("ImgFormatExchanger"); }
+
+void OutputService::CreateWebGallery(const TavraFolderPtr&) { OutputNotBuilt("TTavraFolderHTMLPage"); }
+
+void OutputService::PrintTavraFolder(const TavraFolderPtr&) { OutputNotBuilt("tavraPrintingMng.PrintTavraFolder"); }
+
+void OutputService::PrintImgFiles(const FList&) { OutputNotBuilt("tavraPrintingMng.PrintImgFiles"); }
+
+void OutputService::OpenPrinterSetup() { OutputNotBuilt("tavraPrintingMng.OpenPrinterSetup"); }
+
+void OutputService::ShowClipboard() { OutputNotBuilt("WinClipboard"); }

@@ -1,0 +1,30 @@
+#pragma once
+// Conversion, web export, printing and the clipboard window, as the windows reach them.
+//
+// Default: each call logs "<name> は未実装です" and does nothing else: no dialog, no file written.
+// Threads: main thread only (the real work runs as background tasks).
+#include <vector>
+
+#include "commands/Service.h"
+#include "framework/FolderItem.h"
+#include "model/FList.h"
+#include "model/TavraFolder.h"
+
+class QWidget;
+
+class OutputService : public Service<OutputService> {
+public:
+    // The picture export ("画像の書き出し..."): its settings dialog over the files, then the
+    // conversion in the background.
+    virtual void ExportPictures(const std::vector<FolderItem>& files, QWidget* parent);
+    // The web gallery of the folder ("webページを作成..."): asks where, then exports.
+    virtual void CreateWebGallery(const TavraFolderPtr& folder);
+    // Prints the folder's items as a contact sheet.
+    virtual void PrintTavraFolder(const TavraFolderPtr& folder);
+    // The picture printing window over the files.
+    virtual void PrintImgFiles(const FList& files);
+    // The page setup dialog.
+    virtual void OpenPrinterSetup();
+    // The clipboard window.
+    virtual void ShowClipboard();
+};

@@ -1,0 +1,19 @@
+#include "commands/PicEditStepFactory.h"
+
+bool PicEditStepFactory::Offers(Kind) const { return false; }
+
+std::shared_ptr<PicEditTask> PicEditStepFactory::MakeReflect(bool, bool) { return nullptr; }
+
+std::shared_ptr<PicEditTask> PicEditStepFactory::MakeTurn(bool) { return nullptr; }
+
+std::shared_ptr<PicEditTask> PicEditStepFactory::MakeRotate() { return nullptr; }
+
+std::shared_ptr<PicEditTask> PicEditStepFactory::MakeResizer() { return nullptr; }
+
+std::shared_ptr<PicEditTask> PicEditStepFactory::MakeChangeColor() { return nullptr; }
+
+std::shared_ptr<PicEditTask> PicEditStepFactory::MakeFilter(const FolderItem&) { return nullptr; }
+
+std::shared_ptr<PicEditTask> PicEditStepFactory::MakeExecuteImgPlugin(const FolderItem&) { return nullptr; }
+
+std::shared_ptr<PicEditTask> PicEditStepFactory::MakeCoreImageStep(const QString&, KiriImgEditor*) { return nullptr; }

@@ -1,0 +1,3 @@
+#include "commands/PreferencesService.h"
+
+void PreferencesService::ShowAppPref() { ServiceLog::NotBuilt(QStringLiteral("App:Menu"), QStringLiteral("WinAppPref")); }

@@ -1,0 +1,14 @@
+#pragma once
+// The batch renamer: its file-list window over the files.
+//
+// Default: logs the files under "Renamer" and opens nothing.
+// Threads: main thread only.
+#include <vector>
+
+#include "commands/Service.h"
+#include "framework/FolderItem.h"
+
+class RenamerService : public Service<RenamerService> {
+public:
+    virtual void OpenFileListWindow(const std::vector<FolderItem>& files);
+};

@@ -1,0 +1,7 @@
+#include "commands/ScriptService.h"
+
+#include "style/ToolBarScript.h"
+
+void ScriptService::ShowScriptWindow() { ServiceLog::NotBuilt(QStringLiteral("App:Menu"), QStringLiteral("TavraScriptWindow")); }
+
+void ScriptService::RunToolBarScript(const FolderItem& document) { ToolBarScriptStandIn(document).Execute(); }

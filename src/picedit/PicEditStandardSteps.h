@@ -1,0 +1,15 @@
+#pragma once
+// The editing steps this module builds, offered through the step factory: the flip
+// (TPicEditReflect, "画像の反転") and the quarter turn (TPicEditTurn, "画像の回転"). Every other
+// kind is left to the factory it derives from (none yet: the modules that build them derive from
+// this one). The application installs it at start-up.
+//
+// Threads: as PicEditStepFactory.
+#include "commands/PicEditStepFactory.h"
+
+class PicEditStandardSteps : public PicEditStepFactory {
+public:
+    bool Offers(Kind kind) const override;
+    std::shared_ptr<PicEditTask> MakeReflect(bool paramH, bool paramV) override;
+    std::shared_ptr<PicEditTask> MakeTurn(bool clockwise) override;
+};

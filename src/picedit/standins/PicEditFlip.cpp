@@ -1,9 +1,0 @@
-#include "picedit/standins/PicEditFlip.h"
-
-#include "settings/ArchiveService.h"
-
-void PicEditFlip::RegisterArchiveClass() {
-    ArchiveService::RegisterClass(
-        QStringLiteral("PicEditFlip"),
-        {{0, [](const std::vector<Variant>&) -> std::shared_ptr<Object> { return std::make_shared<PicEditFlip>(); }}});
-}

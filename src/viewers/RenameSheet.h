@@ -1,0 +1,19 @@
+#pragma once
+// The rename sheet that a viewer's name editing opens (ViewerOFI_EditName): given the viewer's
+// window, the item and the header text (empty for the standard one). The sheet lives in the
+// folder panels, above this module; the application installs the panels' sheet at start-up
+// (FNameEditor::Install). The default opens nothing and leaves the log row
+// "EditName:名前の編集は使えません:<name>" (sender "ViewerOFI").
+//
+// Threads: main thread only.
+#include <QString>
+
+#include "commands/Service.h"
+#include "model/TavraFile.h"
+
+class QWidget;
+
+class RenameSheet : public Service<RenameSheet> {
+public:
+    virtual void EditName(QWidget* parent, const TavraFilePtr& file, const QString& header);
+};

@@ -1,0 +1,69 @@
+// The folder window and the service interfaces: a script item of its tool bar runs through the
+// user-scripts service; in the window's whole menu pass, with the program's own step factory, the
+// picture commands whose steps are not built are never offered (the flips and quarter turns are),
+// and a factory that offers a kind brings its commands back.
+#include <QCoreApplication>
+
+#include <memory>
+#include <vector>
+
+#include "WinTabFolderViewFixture.h"
+#include "commands/Menu.h"
+#include "commands/MenuAccessors.h"
+#include "commands/MenuEnabling.h"
+#include "commands/PicEditStepFactory.h"
+#include "commands/ScriptService.h"
+#include "framework/MenuItem.h"
+#include "picedit/PicEditStandardSteps.h"
+#include "style/FolderViewerToolBar.h"
+
+namespace {
+
+class WinTabFolderViewServices : public WinTabFolderViewFixture {};
+
+TEST_F(WinTabFolderViewServices, AToolBarScriptItemRunsThroughTheScriptService) {
+    struct Runner : ScriptService {
+        std::vector<FolderItem> ran;
+        void RunToolBarScript(const FolderItem& document) override { ran.push_back(document); }
+    };
+    auto runner = std::make_shared<Runner>();
+    ScriptService::Scoped scoped(runner);
+    const FolderItem document = sandbox.MakeFile(QStringLiteral("tool/Run.ppref"), "!Format=[PlanePrefs]\n");
+    ASSERT_NE(window->MToolbar(), nullptr);
+    emit window->MToolbar()->ScriptSelected(document);
+    EXPECT_EQ(runner->ran, std::vector<FolderItem>({document}));
+}
+
+TEST_F(WinTabFolderViewServices, PictureCommandsWhoseStepsAreNotBuiltAreNeverOffered) {
+    Menu::ResetForTesting();
+    Menu::Install();
+    PicEditStepFactory::Scoped program(std::make_shared<PicEditStandardSteps>());
+    const TavraFolderPtr folder = MakePictureFolder(QStringLiteral("pics"), 2);
+    ASSERT_TRUE(viewer->Open(folder));
+    viewer->Folder()->SetSelect(1, true);
+    MenuEnabling::RunFor(window);
+    const MenuBar* bar = Menu::Install();
+    ASSERT_TRUE(bar);
+    const auto enabled = [](const char* name) { return MenuAccessors::Find(QString::fromLatin1(name))->isEnabled(); };
+    for (const char* offered : {"MPicRefH", "MPicRefV", "MPicTurnL", "MPicTurnR"}) EXPECT_TRUE(enabled(offered)) << offered;
+    for (const char* unbuilt :
+         {"MPicRotateWithAngle", "MPicResize", "MPicColorHSV", "MPicFilterEdit", "MPicCustomCIHSVAdjust",
+          "MPicCIColorControls", "MPicCIExposureAdjust", "MPicCIGammaAdjust", "MPicCIGaussianBlur", "MPicCIUnsharpMask",
+          "MPicCINoiseReduction", "MPicCIMotionBlur", "MPicCIZoomBlur", "MPicCICrystallize", "MPicCIBloom", "MPicCIGloom",
+          "MPicCIEdgeWork", "MPicCIEdges", "MPicCIPixellate", "MPicCIPointillize", "MPicCIKaleidoscope",
+          "MPicCITriangleTitle"})
+        EXPECT_FALSE(enabled(unbuilt)) << unbuilt;
+    for (const char* array : {"MPicFilterItem", "MPicPluginItem"})
+        for (MenuItem* member : MenuAccessors::Members(QString::fromLatin1(array))) EXPECT_FALSE(member->isEnabled()) << array;
+
+    struct Resizing : PicEditStandardSteps {
+        bool Offers(Kind kind) const override { return kind == Kind::Resize || PicEditStandardSteps::Offers(kind); }
+    };
+    PicEditStepFactory::Scoped resizing(std::make_shared<Resizing>());
+    MenuEnabling::RunFor(window);
+    EXPECT_TRUE(enabled("MPicResize"));
+    EXPECT_FALSE(enabled("MPicRotateWithAngle"));
+    Menu::ResetForTesting();
+}
+
+}  // namespace
