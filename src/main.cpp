@@ -6,6 +6,8 @@
 
 #include "app/App.h"
 #include "app/AppQApplication.h"
+#include "foundation/LogMng.h"
+#include "framework/DecoderWarnings.h"
 #include "platform/CommandLineDocuments.h"
 #include "platform/SessionQuit.h"
 #include "platform/SingleInstance.h"
@@ -56,6 +58,10 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = HandOverBeforeApplication(argc, argv)) return *status;
 
     AppQApplication qtApp(argc, argv);
+    // What the picture decoders have to say about a file goes to the debug log, once a file.
+    DecoderWarnings::Install([](const QString& file, const QString& message) {
+        LogMng::AddToLog(QStringLiteral("ImageDecoder"), file.isEmpty() ? message : file + QStringLiteral(" : ") + message);
+    });
     // Qt has taken its own options (-platform, -style...) out of argv by now.
     const CommandLineDocuments line = CommandLineDocuments::FromProcess(argc, argv);
 
@@ -79,9 +85,8 @@ int main(int argc, char** argv) {
     app->SetLaunchDocuments(LaunchItems(line.Documents()));
 
     // Documents and activation from later launches, once start-up has finished.
-    QObject::connect(&instance, &SingleInstance::DocumentsArrived, &qtApp, [&app](const QList<QByteArray>& paths) {
-        for (const FolderItem& item : LaunchItems(paths)) app->Event_OpenDocument(item);
-    });
+    QObject::connect(&instance, &SingleInstance::DocumentsArrived, &qtApp,
+                     [&app](const QList<QByteArray>& paths) { app->OpenOutsideDocuments(LaunchItems(paths)); });
     QObject::connect(&instance, &SingleInstance::ActivationAsked, &qtApp, [&app] {
         if (QWidget* front = WindowOrder::Window(0)) {
             if (front->isMinimized()) front->showNormal();
@@ -105,5 +110,6 @@ int main(int argc, char** argv) {
     const int status = QApplication::exec();
     SessionQuit::Uninstall();
     app->FinaliseModules();
+    DecoderWarnings::Uninstall();
     return status;
 }

@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 
 #include "app/OpeningOption.h"
 #include "app/QuitDrain.h"
@@ -15,11 +17,15 @@
 #include "commands/PictureWindowService.h"
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
+#include "foundation/ModMessage.h"
+#include "model/BasicFileInfo.h"
 #include "framework/Exceptions.h"
 #include "framework/InputState.h"
 #include "model/TavraFolder.h"
 #include "model/TvFList.h"
+#include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTWarmUp.h"
+#include "picturewindow/PVT_TOpenImgOnDef.h"
 #include "platform/WindowOrder.h"
 #include "style/MITheme.h"
 #include "commands/Menu.h"
@@ -41,6 +47,21 @@ const QString kQuitSender = QStringLiteral("App");
 // The picture window's warm-up starts this long after start-up, when the first windows have
 // painted and their first work is under way.
 constexpr int kPictureWarmUpDelayMs = 250;
+
+// Why a path given from outside cannot be reached, in words for the user.
+QString MissingReason(const QByteArray& path, int error) {
+    struct stat st {};
+    if (error == ENOENT && ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        return QStringLiteral("リンク先の項目が見つかりません");
+    switch (error) {
+    case ENOENT: return QStringLiteral("ファイルまたはフォルダが見つかりません");
+    case ENOTDIR: return QStringLiteral("パスの途中にフォルダではない項目があります");
+    case EACCES: return QStringLiteral("アクセス権がありません");
+    case ELOOP: return QStringLiteral("リンクが循環しています");
+    case ENAMETOOLONG: return QStringLiteral("パスが長すぎます");
+    default: return qt_error_string(error);
+    }
+}
 
 // Sits on the Qt application: the Quit event goes on only when the quit request was accepted.
 class AppEventHook : public QObject {
@@ -69,6 +90,8 @@ auto App::Create(QtEvents events) -> std::unique_ptr<App> {
     app->AddMenuHandlers();
     App* raw = app.get();
     MenuEnabling::SetApplicationEnablingHandler([raw] { raw->Event_EnableMenuItems(); });
+    PVT_TOpenImgOnDef::SetFailedHandler(
+        [raw](const FolderItem& file, const QString& reason) { raw->PictureOpenFailed(file, reason); });
     if (events == QtEvents::Follow) app->AttachToQtApplication();
     return app;
 }
@@ -84,7 +107,11 @@ App::App() : m_rows(), m_quitResumer([] { QCoreApplication::quit(); }) {
 
 App::~App() {
     RemoveMenuHandlers();
-    if (g_instance == this) MenuEnabling::SetApplicationEnablingHandler(nullptr);
+    if (g_instance == this) {
+        MenuEnabling::SetApplicationEnablingHandler(nullptr);
+        PVT_TOpenImgOnDef::SetFailedHandler(nullptr);
+    }
+    delete m_messageContext;
     delete m_drain;
     delete m_eventHook;
     delete m_warmUpTimer;
@@ -117,7 +144,9 @@ void App::Event_Open() { InitTavra(); }
 
 void App::Event_Activate() {
     IsActive = true;
-    if (PrIsInited && FolderViewerMng::ViewerMng_CountViewer() == 0)
+    // Only a program that shows nothing at all opens its home window: a picture window of its
+    // own (a picture opened from the command line) is what the user asked for.
+    if (PrIsInited && FolderViewerMng::ViewerMng_CountViewer() == 0 && PVTDB::PVTDB_CountPanel() == 0)
         FolderViewerMng::OpenNewFolderViewer(FolderViewerMng::ViewerMng_HomeFolder());
 }
 
@@ -249,16 +278,69 @@ void App::InitTavra() {
 void App::OpenLaunchDocuments() {
     const std::vector<FolderItem> documents = std::move(m_launchDocuments);
     m_launchDocuments.clear();
-    if (documents.empty()) return;
+    if (!documents.empty()) OpenOutsideDocuments(documents);
+}
+
+bool App::OpenOutsideDocuments(const std::vector<FolderItem>& documents) {
+    QStringList missing;
     bool anyExists = false;
     for (const FolderItem& item : documents) {
-        if (item.IsNull() || !item.Exists()) continue;
+        if (item.IsNull()) continue;
+        const QByteArray path = item.NativePathBytes();
+        struct stat st {};
+        if (::stat(path.constData(), &st) != 0) {
+            const int error = errno;
+            missing << QStringLiteral("「") + item.NativePath() + QStringLiteral("」：") + MissingReason(path, error);
+            continue;
+        }
         anyExists = true;
+        // A folder on show already: its window and tab come to the front instead of another.
+        if (FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item) && FolderViewerMng::ShowViewerOfFolder(item)) continue;
+        if (!S_ISDIR(st.st_mode) && BasicFileInfo::FInfo_IsImageFile(item)) m_outsidePictures.insert(path);
         Event_OpenDocument(item);
     }
     // Nothing to show after all: the home window start-up left out.
-    if (!anyExists && FolderViewerMng::ViewerMng_CountViewer() == 0)
-        FolderViewerMng::OpenNewFolderViewer(FolderViewerMng::ViewerMng_HomeFolder());
+    const bool home = !anyExists && FolderViewerMng::ViewerMng_CountViewer() == 0;
+    if (home) FolderViewerMng::OpenNewFolderViewer(FolderViewerMng::ViewerMng_HomeFolder());
+    if (!missing.isEmpty()) {
+        LogMng::AddToLog(kStartSender, QStringLiteral("開けない項目：") + missing.join(QStringLiteral(", ")));
+        const QString message = missing.size() == 1 ? QStringLiteral("指定された項目を開けません")
+                                                    : QStringLiteral("指定された %1 個の項目を開けません").arg(missing.size());
+        QString explanation = missing.join(QLatin1Char('\r'));
+        if (home) explanation += QStringLiteral("\rホームフォルダを開きます。");
+        QueueMessage(message, explanation);
+    }
+    return anyExists;
+}
+
+void App::PictureOpenFailed(const FolderItem& file, const QString& reason) {
+    QString explanation = QStringLiteral("「") + file.NativePath() + QStringLiteral("」\r") + reason;
+    // A picture handed over from outside: its folder's window shows it, so that the user sees
+    // where it is and what else is there.
+    if (m_outsidePictures.erase(file.NativePathBytes()) > 0 && FolderViewerMng::ShowItemInFolderWindow(file))
+        explanation += QStringLiteral("\rフォルダのウインドウでこのファイルを選択しています。");
+    QueueMessage(QStringLiteral("画像「") + file.DisplayName() + QStringLiteral("」を開けません"), explanation);
+}
+
+void App::QueueMessage(const QString& message, const QString& explanation) {
+    m_queuedMessages.push_back({message, explanation});
+    if (m_queuedMessages.size() > 1 || !QCoreApplication::instance()) return;
+    if (!m_messageContext) m_messageContext = new QObject();
+    // After the windows opened with it have shown; one box for everything that came meanwhile.
+    QTimer::singleShot(0, m_messageContext, [this] { ShowQueuedMessages(); });
+}
+
+void App::ShowQueuedMessages() {
+    const std::vector<QueuedMessage> messages = std::exchange(m_queuedMessages, {});
+    if (messages.empty()) return;
+    if (messages.size() == 1) {
+        ModMessage::Msg_ShowMessage(messages[0].message, messages[0].explanation, QStringLiteral("OK"), QString(), 2);
+        return;
+    }
+    QStringList parts;
+    for (const QueuedMessage& m : messages) parts << m.message + QLatin1Char('\r') + m.explanation;
+    ModMessage::Msg_ShowMessage(QStringLiteral("開けない項目があります"), parts.join(QStringLiteral("\r\r")), QStringLiteral("OK"),
+                                QString(), 2);
 }
 
 void App::SaveTavra() {

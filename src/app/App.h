@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "app/AppModuleRow.h"
@@ -57,8 +58,8 @@ public:
     // ---- Application events.
     // Runs InitTavra.
     void Event_Open();
-    // IsActive on; once started, a folder window on the home folder when no folder viewer is
-    // registered (picture windows do not count).
+    // IsActive on; once started, a folder window on the home folder when the program shows no
+    // window at all (no folder window and no picture window).
     void Event_Activate();
     void Event_Deactivate();
     // Hands the item to TavraViewersMng::OpenFolderItem (its result is not used).
@@ -123,9 +124,17 @@ public:
     bool QuitFromSession();
 
     // ---- Start-up inputs.
-    // Documents given at launch (absolute items). Opened once start-up has finished; when
-    // nothing was restored they take the place of the home window. Set before Event_Open.
+    // Documents given at launch (absolute items). Opened once start-up has finished, as
+    // OpenOutsideDocuments opens them; when nothing was restored they take the place of the home
+    // window. Set before Event_Open.
     void SetLaunchDocuments(std::vector<FolderItem> documents);
+    // Documents from outside the program (the command line at launch, a later launch's): a
+    // folder or pickup that a tab shows already brings that window and tab to the front, anything
+    // else goes to Event_OpenDocument. A picture that gives nothing opens the folder window of its
+    // folder with it selected, and the user is told which file and why. Paths that do not exist
+    // are told once, each with its reason. When none of the documents exists and no folder
+    // window is open, the home folder opens. Answers whether any of them exists.
+    bool OpenOutsideDocuments(const std::vector<FolderItem>& documents);
     // The program's arguments as given (the start-up options switch is read from them).
     void SetArguments(const QStringList& arguments);
 
@@ -199,6 +208,11 @@ private:
     // The quit accepted after the pending work ended, or stopped by a cancel.
     void PendingWorkEnded(bool canceled);
     void OpenLaunchDocuments();
+    // A picture-opening task opened nothing of the file (main thread).
+    void PictureOpenFailed(const FolderItem& file, const QString& reason);
+    // The messages gathered since the last turn of the event loop, shown as one.
+    void QueueMessage(const QString& message, const QString& explanation);
+    void ShowQueuedMessages();
 
     bool PrIsQuitting = false;
     bool IsActive = false;
@@ -214,5 +228,13 @@ private:
     QuitDrain* m_drain = nullptr;  // owned while a quit waits for pending work
     std::function<void()> m_quitResumer;
     QObject* m_eventHook = nullptr;  // owned; filters the application's Quit event
+    QObject* m_messageContext = nullptr;  // owned; the queued messages' timer context
+    // Pictures handed over from outside whose opening has not failed (paths).
+    std::set<QByteArray> m_outsidePictures;
+    struct QueuedMessage {
+        QString message;
+        QString explanation;
+    };
+    std::vector<QueuedMessage> m_queuedMessages;
     QTimer* m_warmUpTimer = nullptr;  // owned; starts the picture window's warm-up after start-up
 };

@@ -10,6 +10,7 @@
 #include "controls/KiriImgViewScaledCache.h"
 #include "foundation/Math.h"
 #include "framework/Graphics.h"
+#include "framework/InputState.h"
 
 using Coodinates::sRect;
 
@@ -50,7 +51,18 @@ void KiriImgView::SetImage(const PicturePtr& picture) {
     startMadeCopy();
     // Without a picture the scaled copy's buffer (up to twice the view) is not kept.
     if (!picture) m_cache->Clear();
-    if (!replacesStandIn) SelectNone();
+    if (!replacesStandIn) {
+        SelectNone();
+        followPointerWithGuides();
+    }
+}
+
+void KiriImgView::followPointerWithGuides() {
+    GuideX = -1;
+    GuideY = -1;
+    if (!_ShowGuideAlways || !_Image) return;
+    const QPoint at = mapFromGlobal(InputState::Current().PointerPosition());
+    if (rect().contains(at)) UpdateGrid(at.x(), at.y());
 }
 
 void KiriImgView::SetImageStandIn(const PicturePtr& reduced, const QSize& fullSize) {
@@ -179,6 +191,7 @@ void KiriImgView::SetStatus(const std::shared_ptr<ImgViewerStatus>& status) {
     const bool usable = status->Scale > 0.0 && std::isfinite(status->Scale);
     if (usable) _Scale = status->Scale;
     if (!usable) SetScalAuto(1.0);
+    followPointerWithGuides();
 }
 
 void KiriImgView::SetShowGuideAlways(bool on) {
@@ -302,6 +315,12 @@ PicturePtr KiriImgView::SelectionImage() const {
 }
 
 // ---- Fit ----
+
+bool KiriImgView::IsFitted(double maximum) const {
+    if (!_Image) return false;
+    const double fit = std::min({maximum, double(width()) / imageWidth(), double(height()) / imageHeight()});
+    return fit > 0.0 && std::isfinite(fit) && _Scale == fit && _ScrollX == 0 && _ScrollY == 0;
+}
 
 void KiriImgView::SetScalAuto(double maximum) {
     if (!_Image) return;

@@ -143,6 +143,9 @@ public:
     virtual PicturePtr SelectionImage() const;
     // Fits the picture, never above maximum; offsets 0. Nothing without a picture.
     virtual void SetScalAuto(double maximum);
+    // Whether the factor and the offsets are what SetScalAuto(maximum) gives at the view's size
+    // now (the picture is shown fitted); false without a picture.
+    bool IsFitted(double maximum) const;
     virtual void SelectAll();
     virtual void SelectNone();
     virtual Coodinates::sRect Selection() const;
@@ -249,6 +252,10 @@ private:
     const Picture* m_madeCopyFor = nullptr;
     qint64 m_madeCopyPending = 0;
     void startMadeCopy();
+    // The guides stand in a picture's pixels: a new picture (or a new factor and offsets) puts
+    // them where the pointer is over it while they follow the pointer, and takes them away
+    // otherwise.
+    void followPointerWithGuides();
     QImage m_prescaled;
     // The picture's image cache key when the prescaled copy was given.
     qint64 m_prescaledOf = 0;

@@ -86,7 +86,8 @@ void WinTabFolderView::MIconSize_ValueChanged(QSlider* slider) {
         page->IconSize = value;
         viewer->Redraw();
     }
-    if (QLabel* label = STSize()) label->setText(QStringLiteral("サイズ : ") + QString::number(value));
+    // The form the label is built with, so that it reads the same before and after a drag.
+    if (QLabel* label = STSize()) label->setText(QStringLiteral("表示サイズ : ") + QString::number(value));
 }
 
 void WinTabFolderView::BBViewModeM_Action(QToolButton* button) {

@@ -1,25 +1,40 @@
 #include "foundation/AtomicSave.h"
 
 #include <QRandomGenerator>
+#include <QList>
 #include <QSet>
 
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/ErrMng.h"
+#include "foundation/LogMng.h"
 #include "framework/NativePathBytes.h"
 
 namespace AtomicSave {
 namespace {
 
 const QString kAtomicSaveSender = QStringLiteral("AtomicSave");
-constexpr int kSuffixLength = 6;
+// The temporary file's name: prefix, random part, ".", the file's name (cut to fit), suffix.
+constexpr char kTemporaryPrefix[] = ".tavra-save-";
+constexpr char kTemporarySuffix[] = ".tavra-tmp";
+constexpr qsizetype kPrefixLength = sizeof kTemporaryPrefix - 1;
+constexpr qsizetype kSuffixLength = sizeof kTemporarySuffix - 1;
+constexpr qsizetype kRandomLength = 6;
+constexpr qsizetype kNameMaxBytes = 255;
+// Room for the file's name inside a temporary file's name.
+constexpr qsizetype kNameRoom = kNameMaxBytes - kPrefixLength - kRandomLength - 1 - kSuffixLength;
+// The system log's notice level.
+constexpr int32_t kNoticeLevel = 1005;
 
 QString Reason(int error) { return qt_error_string(error); }
 
@@ -35,22 +50,56 @@ Result Fail(const QByteArray& path, int error, const QString& what, bool log = t
     return result;
 }
 
-bool IsSuffixChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool IsRandomChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-QByteArray RandomSuffix() {
+QByteArray RandomPart() {
     static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray suffix(kSuffixLength, 'x');
-    for (char& c : suffix) c = kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))];
-    return suffix;
+    QByteArray part(kRandomLength, 'x');
+    for (char& c : part) c = kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))];
+    return part;
 }
 
-// Makes "<path>.XXXXXX" for writing: never an existing item, never through a link.
+QByteArray NameOfPath(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
+
+// The part of a temporary file's name that stands for the file: its name, cut to fit.
+QByteArray NamePart(const QByteArray& name) { return name.left(kNameRoom); }
+
+QByteArray TemporaryName(const QByteArray& name, const QByteArray& random) {
+    return QByteArray(kTemporaryPrefix) + random + '.' + NamePart(name) + kTemporarySuffix;
+}
+
+int LockExclusive(int fd, int how) {
+    int rc;
+    do {
+        rc = ::flock(fd, how);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+// Makes a temporary file for a save of `path` in its folder and locks it: never an existing item,
+// never through a link. A clean-up that took the new file between its making and the lock has
+// unlinked it: another name is tried then.
 int CreateTemporary(const QByteArray& path, QByteArray& temporary) {
+    const QByteArray folder = NativePathBytes::FolderOf(path);
+    const QByteArray name = NameOfPath(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = path + '.' + RandomSuffix();
+        temporary = NativePathBytes::Joined(folder, TemporaryName(name, RandomPart()).constData());
         // 0644: the kernel takes the umask off, as it does for any new file of the user's.
         const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return fd;
+        }
+        struct stat st {};
+        if (LockExclusive(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0) {
+            const int error = errno;
+            ::unlink(temporary.constData());
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        if (st.st_nlink > 0) return fd;
+        ::close(fd);
     }
     errno = EEXIST;
     return -1;
@@ -153,88 +202,114 @@ Result WriteFile(const QByteArray& path, const QByteArray& bytes, Existing exist
     const int fd = CreateTemporary(target.path, temporary);
     if (fd < 0)
         return Fail(path, errno, QStringLiteral("一時ファイルを作れません（") + Reason(errno) + QStringLiteral("）"));
+    // The descriptor, and with it the lock that keeps clean-ups away, is held until the
+    // temporary file has its final name (or is gone).
     auto abandon = [&](int error, const QString& what) {
         ::unlink(temporary.constData());
+        ::close(fd);
         return Fail(path, error, what + QStringLiteral("（") + Reason(error) + QStringLiteral("）"));
     };
-    if (target.exists && ::fchmod(fd, old.st_mode & 07777) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return abandon(error, QStringLiteral("アクセス権を設定できません"));
-    }
-    if (const int error = WriteAll(fd, bytes)) {
-        ::close(fd);
-        return abandon(error, QStringLiteral("書き込めません"));
-    }
-    if (::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return abandon(error, QStringLiteral("ディスクに書き出せません"));
-    }
-    if (::close(fd) != 0 && errno != EINTR) return abandon(errno, QStringLiteral("書き込めません"));
+    if (target.exists && ::fchmod(fd, old.st_mode & 07777) != 0) return abandon(errno, QStringLiteral("アクセス権を設定できません"));
+    if (const int error = WriteAll(fd, bytes)) return abandon(error, QStringLiteral("書き込めません"));
+    if (::fsync(fd) != 0) return abandon(errno, QStringLiteral("ディスクに書き出せません"));
 
     if (existing == Existing::Keep) {
         if (const int error = RenameNoReplace(temporary, target.path)) {
             ::unlink(temporary.constData());
+            ::close(fd);
             return Fail(path, error, QStringLiteral("同じ名前の項目があります"), error != EEXIST);
         }
     } else if (::rename(temporary.constData(), target.path.constData()) != 0) {
         return abandon(errno, QStringLiteral("置き換えられません"));
     }
+    // The data is on the disk (fsync above): a failing close loses nothing.
+    ::close(fd);
     SyncFolder(NativePathBytes::FolderOf(target.path));
     return Result();
 }
 
-bool IsLeftoverName(const QByteArray& entry, const QByteArray& name) {
-    if (name.isEmpty() || entry.size() != name.size() + 1 + kSuffixLength) return false;
-    if (!entry.startsWith(name) || entry[name.size()] != '.') return false;
-    for (qsizetype i = name.size() + 1; i < entry.size(); ++i)
-        if (!IsSuffixChar(entry[i])) return false;
-    return true;
+bool IsTemporaryName(const QByteArray& entry) {
+    if (entry.size() < kPrefixLength + kRandomLength + 2 + kSuffixLength) return false;
+    if (!entry.startsWith(kTemporaryPrefix) || !entry.endsWith(kTemporarySuffix)) return false;
+    for (qsizetype i = kPrefixLength; i < kPrefixLength + kRandomLength; ++i)
+        if (!IsRandomChar(entry[i])) return false;
+    return entry[kPrefixLength + kRandomLength] == '.';
 }
 
-int RemoveLeftovers(const QByteArray& folder, const QByteArray& name) {
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.constData()));
-    if (!dir) return 0;
-    const int dirFd = ::dirfd(dir.get());
-    int removed = 0;
+bool IsLeftoverName(const QByteArray& entry, const QByteArray& name) {
+    if (name.isEmpty() || !IsTemporaryName(entry)) return false;
+    const qsizetype start = kPrefixLength + kRandomLength + 1;
+    return entry.mid(start, entry.size() - start - kSuffixLength) == NamePart(name);
+}
+
+namespace {
+
+// Removes the temporary files in the folder whose names `wanted` accepts: regular files of this
+// user (never a link, nothing through one) that no save holds locked. Logs each one.
+int RemoveTemporaries(const QByteArray& folder, const std::function<bool(const QByteArray&)>& wanted) {
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return 0;
+    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(dirFd));
+    if (!dir) {
+        ::close(dirFd);
+        return 0;
+    }
+    QList<QByteArray> names;
     while (const dirent* entry = ::readdir(dir.get())) {
-        const QByteArray entryName(entry->d_name);
-        if (!IsLeftoverName(entryName, name)) continue;
-        struct stat st {};
-        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (::unlinkat(dirFd, entry->d_name, 0) == 0) ++removed;
+        const QByteArray name(entry->d_name);
+        if (wanted(name)) names.append(name);
+    }
+    const uid_t user = ::geteuid();
+    int removed = 0;
+    for (const QByteArray& name : std::as_const(names)) {
+        struct stat before {};
+        if (::fstatat(dirFd, name.constData(), &before, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(before.st_mode) || before.st_uid != user) continue;
+        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened {};
+        // The entry is still the file looked at, and no save under way holds it.
+        const bool take = ::fstat(fd, &opened) == 0 && opened.st_dev == before.st_dev && opened.st_ino == before.st_ino &&
+                          LockExclusive(fd, LOCK_EX | LOCK_NB) == 0;
+        struct stat now {};
+        if (take && ::fstatat(dirFd, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == before.st_dev &&
+            now.st_ino == before.st_ino && ::unlinkat(dirFd, name.constData(), 0) == 0) {
+            ++removed;
+            const QString what = QStringLiteral("中断された保存の一時ファイルを削除しました：") +
+                                 QString::fromLocal8Bit(NativePathBytes::Joined(folder, name.constData())) +
+                                 QStringLiteral("（") + QString::number(qint64(before.st_size)) + QStringLiteral(" バイト）");
+            LogMng::AddToLog(kAtomicSaveSender, what);
+            ErrMng::Syslog(kNoticeLevel, what);
+        }
+        ::close(fd);
     }
     return removed;
+}
+
+}  // namespace
+
+int RemoveLeftovers(const QByteArray& folder, const QByteArray& name) {
+    if (name.isEmpty()) return 0;
+    return RemoveTemporaries(folder, [&name](const QByteArray& entry) { return IsLeftoverName(entry, name); });
 }
 
 int RemoveLeftoversOf(const QByteArray& path) {
-    int removed = RemoveLeftovers(NativePathBytes::FolderOf(path), path.mid(path.lastIndexOf('/') + 1));
     const Target target = Resolve(path);
-    if (target.link && target.exists)
-        removed += RemoveLeftovers(NativePathBytes::FolderOf(target.path), target.path.mid(target.path.lastIndexOf('/') + 1));
-    return removed;
+    if (target.error) return 0;
+    return RemoveLeftovers(NativePathBytes::FolderOf(target.path), NameOfPath(target.path));
 }
 
-int SweepFolder(const QByteArray& folder) {
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.constData()));
-    if (!dir) return 0;
-    const int dirFd = ::dirfd(dir.get());
-    QSet<QByteArray> names;
-    while (const dirent* entry = ::readdir(dir.get())) names.insert(QByteArray(entry->d_name));
-    auto isKindOf = [&](const QByteArray& name, bool store) {
-        struct stat st {};
-        if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-        return S_ISREG(st.st_mode) || (store && S_ISLNK(st.st_mode));
-    };
-    int removed = 0;
-    for (const QByteArray& entry : std::as_const(names)) {
-        const QByteArray store = entry.left(entry.size() - 1 - kSuffixLength);
-        if (entry.size() <= 1 + kSuffixLength || !names.contains(store) || !IsLeftoverName(entry, store)) continue;
-        if (!isKindOf(store, true) || !isKindOf(entry, false)) continue;
-        if (::unlinkat(dirFd, entry.constData(), 0) == 0) ++removed;
+int RemoveLeftoversOnce(const QByteArray& path) {
+    static std::mutex mutex;
+    static QSet<QByteArray> done;
+    {
+        std::lock_guard lock(mutex);
+        if (done.contains(path)) return 0;
+        done.insert(path);
     }
-    return removed;
+    return RemoveLeftoversOf(path);
 }
+
+int SweepFolder(const QByteArray& folder) { return RemoveTemporaries(folder, IsTemporaryName); }
 
 }  // namespace AtomicSave

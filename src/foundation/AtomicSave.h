@@ -2,12 +2,22 @@
 // AtomicSave: the one way the program replaces a file it keeps (settings stores, dictionary
 // files, pickups, small text files).
 //
-// WriteFile makes "<name>.XXXXXX" (six random letters and digits) in the file's own folder,
-// writes the bytes through its own descriptor (short writes and EINTR go on; any other failure
-// ends the save), fsyncs it, renames it over the file and fsyncs the folder. A failure before the
-// rename removes the temporary file and leaves the old file as it was, byte for byte; a file that
-// did not exist stays missing (never a 0-byte or cut-short file). Qt's QSaveFile is not used: in
-// Qt 6.4 its commit() answers true on a full disk although its buffered bytes never reached it.
+// WriteFile makes a temporary file in the file's own folder, writes the bytes through its own
+// descriptor (short writes and EINTR go on; any other failure ends the save), fsyncs it, renames
+// it over the file and fsyncs the folder. A failure before the rename removes the temporary file
+// and leaves the old file as it was, byte for byte; a file that did not exist stays missing (never
+// a 0-byte or cut-short file). Qt's QSaveFile is not used: in Qt 6.4 its commit() answers true on
+// a full disk although its buffered bytes never reached it.
+//
+// Temporary files carry a name reserved to this program, which no user would choose:
+// ".tavra-save-" + six random letters and digits + "." + the file's name + ".tavra-tmp" (the
+// file's name cut short, byte-wise, where the whole would pass the 255-byte limit of a name).
+// While a save writes its temporary file it holds an exclusive flock(2) lock on it, so a clean-up
+// never takes the file of a save under way (in this process or another); a killed save's lock
+// went with it. The clean-ups below remove only entries of exactly that form that are regular
+// files owned by this user, not locked, never a link and never through one (the folder's entries
+// are opened and removed relative to the folder itself), and log every removal (the debug log
+// and the system log).
 //
 // Symbolic links: a path that is a link is followed to a regular file, and that file is replaced
 // in its own folder (the link stays a link). A link that leads nowhere, or to something that is no
@@ -49,18 +59,23 @@ Result WriteFile(const QByteArray& path, const QByteArray& bytes, Existing exist
 // link when that fails.
 int RenameNoReplace(const QByteArray& from, const QByteArray& to);
 
-// Whether `entry` is a temporary file name WriteFile makes for `name`: name + "." + six letters
-// or digits, nothing more.
+// Whether `entry` is the name of a temporary file WriteFile makes for a file named `name`.
 bool IsLeftoverName(const QByteArray& entry, const QByteArray& name);
-// Removes the leftovers of saves of that name killed before their rename: regular files in the
-// folder named as IsLeftoverName says (links, folders and other names are never touched).
-// Answers how many went.
+// Whether `entry` is the name of a temporary file WriteFile makes for any file.
+bool IsTemporaryName(const QByteArray& entry);
+// Removes the leftovers of saves of the file named `name` killed before their rename, in the
+// folder (see above for what is taken). Answers how many went.
 int RemoveLeftovers(const QByteArray& folder, const QByteArray& name);
-// The same for the file at the path, in its folder and, for a link, in its target's folder.
+// The same for the file at the path, in the folder its saves write their temporary files to: its
+// own folder, or for a link to a regular file that file's folder. Nothing for a path that cannot
+// be saved (a dangling link, no regular file).
 int RemoveLeftoversOf(const QByteArray& path);
-// Removes the leftovers of every file that exists in the folder (a regular file or a link named
-// "<name>" makes "<name>.XXXXXX" beside it a leftover). For folders the program owns, such as
-// the settings folder. Answers how many went.
+// RemoveLeftoversOf the first time this run asks it for the path, nothing after that (a save of
+// this run that fails removes its own temporary file: only earlier runs leave any). Answers how
+// many went.
+int RemoveLeftoversOnce(const QByteArray& path);
+// Removes the leftovers of every file's saves in the folder (for folders whose saves are all the
+// program's, such as the settings folder). Answers how many went.
 int SweepFolder(const QByteArray& folder);
 
 }  // namespace AtomicSave

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -156,6 +157,20 @@ bool FolderItem::IsReadable() const {
 
 bool FolderItem::IsWriteable() const {
     return !IsNull() && ::faccessat(AT_FDCWD, m_path.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool FolderItem::AcceptsNewItems() const {
+    if (IsNull()) return false;
+    struct stat st {};
+    if (::stat(m_path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (::faccessat(AT_FDCWD, m_path.constData(), W_OK | X_OK, AT_EACCESS) != 0) return false;
+    // Locked (owner write bit off, immutable) is asked of the folder itself, not of a link to it.
+    if (!IsAlias()) return !Locked();
+    char* real = ::realpath(m_path.constData(), nullptr);
+    if (!real) return false;
+    const FolderItem folder = FolderItem::FromNativeBytes(QByteArray(real));
+    std::free(real);
+    return !folder.Locked();
 }
 
 int64_t FolderItem::Length() const {

@@ -81,6 +81,9 @@ public:
     bool Visible() const;
     bool IsReadable() const;
     bool IsWriteable() const;
+    // Whether this user may make new items inside: a folder (a link to one counts) that is not
+    // locked, that the effective user may write and search, on a file system mounted writable.
+    bool AcceptsNewItems() const;
     int64_t Length() const;
     // 0 when the item does not exist.
     int64_t ModificationTimeNs() const;

@@ -12,6 +12,7 @@
 #include "foundation/AtomicSave.h"
 #include "foundation/ErrMng.h"
 #include "framework/FolderItem.h"
+#include "framework/ReadablePath.h"
 #include "model/BasicFileInfo.h"
 
 namespace FileAction {
@@ -42,7 +43,8 @@ QString ReadTextFile(const FolderItem& item, std::optional<QStringConverter::Enc
     if (::stat(item.NativePathBytes().constData(), &st) != 0 || !S_ISREG(st.st_mode)) return cannotOpen();
     if (maxBytes >= 1 && int64_t(st.st_size) > maxBytes) return tooLarge();
 
-    QFile file(item.NativePath());
+    const ReadablePath source(item);
+    QFile file(source.Path());
     if (!file.open(QIODevice::ReadOnly)) return cannotOpen();
     // Read in pieces: the file may have grown since its size was read, and the limit holds for
     // what is read, not for what the size said.

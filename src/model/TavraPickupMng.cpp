@@ -87,7 +87,7 @@ void InitTavraPickupMng() {
         AutoSavingTerms = 7;
         OldPickupRemovingMethod = 0;
         ReadSettings();
-        // Saves killed before their rename leave "<name>.XXXXXX" beside the working pickups.
+        // Saves killed before their rename leave their temporary files beside the working pickups.
         const FolderItem working = SpFolders::Pickups();
         if (!working.IsNull()) AtomicSave::SweepFolder(working.NativePathBytes());
         RemoveExpired();

@@ -9,6 +9,8 @@
 #include "controls/KiriImgView.h"
 #include "controls/KiriImgViewScaledCache.h"
 #include "foundation/ErrMng.h"
+#include "framework/DecoderWarnings.h"
+#include "framework/ReadablePath.h"
 #include "model/BasicFileInfo.h"
 #include "model/TavraFile.h"
 #include "platform/OSLib.h"
@@ -25,7 +27,8 @@ constexpr double kOpenDecodeBytesPerPixel = 8.0;
 // orientation, values outside 1 to 8 ignored) and an alpha channel becomes the picture's mask.
 // The declared size is held against the program's pixel budget before anything is decoded.
 PicturePtr OpenImageByReader(const FolderItem& file) {
-    QImageReader reader(file.NativePath());
+    const ReadablePath source(file);
+    QImageReader reader(source.Path());
     reader.setAutoTransform(true);
     if (!reader.canRead()) return nullptr;
     const int64_t budget = OSLib::PixelBudget();
@@ -67,6 +70,7 @@ Variant TOpenImage::RunTask(const Variant& input) {
         return Variant();
     }
     SetTaskInfo(m_file.DisplayName() + QStringLiteral("を展開中..."));
+    const DecoderWarnings::FileScope decoding(m_file);
     PicturePtr picture = OpenPicture(m_file);
     SetProgress(100);
     if (!picture) {

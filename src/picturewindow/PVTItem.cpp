@@ -90,6 +90,8 @@ PVTItem::PVTItem(const ::FolderItem& file, const PicturePtr& picture)
     if (!file.IsNull()) m_source = std::make_unique<PVTPictureSource>(file);
     Img = std::make_shared<StackablePicture>(first, undoCount);
     m_state = LoadState::Full;
+    // The first state is the file's picture (read here, or by the opener).
+    if (!file.IsNull()) Img->MarkClean();
     if (!picture) markFileState(Img);
     m_fullSize = QSize(first->Width(), first->Height());
     Left = -150;
@@ -231,6 +233,8 @@ PicturePtr PVTItem::adoptFull(const PicturePtr& full) {
             // the picture from here on.
             Img = std::make_shared<StackablePicture>(full, HadStack(m_state) ? kReloadedUndoCount
                                                                              : PVTPref::MaxUndoCount.load());
+            // The file's own picture: what "edited" is measured against.
+            Img->MarkClean();
             m_state = LoadState::Full;
             // Nobody else has the new stack yet: its key is taken here for the oldest waiting
             // chain and handed over below (a step may end on our reference: not under the lock).
@@ -404,11 +408,22 @@ PicturePtr PVTItem::OpenPicture(const ::FolderItem& file) {
 }
 
 QString PVTItem::Name() const {
-    const ::FolderItem file = FolderItem();
-    if (file.IsNull()) return QStringLiteral("名称未設定");
-    QString name = file.DisplayName();
-    if (IsEditted()) name += QLatin1Char('*');
+    QString name = DisplayName();
+    if (IsEditted() && !FolderItem().IsNull()) name += QLatin1Char('*');
     return name;
+}
+
+QString PVTItem::DisplayName() const {
+    const ::FolderItem file = FolderItem();
+    return file.IsNull() ? QStringLiteral("名称未設定") : file.DisplayName();
+}
+
+void PVTItem::StackMoved() {
+    m_editGeneration.fetch_add(1);
+    const StackablePicturePtr stack = PictureStack();
+    const bool asInTheFile = stack && stack->IsAtClean() && !FolderItem().IsNull();
+    m_isEditted.store(!asInTheFile);
+    if (!asInTheFile) dropSourcePicture();
 }
 
 void PVTItem::SetIsEditted(bool edited) {
@@ -544,7 +559,11 @@ void PVTItem::saveEnded(int32_t code, const ::FolderItem& destination, bool take
             m_source = std::make_unique<PVTPictureSource>(destination);
         }
         // An edit made after the save was posted is not in the file: the mark stays for it.
-        if (EditGeneration() == generation) m_isEditted.store(false);
+        if (EditGeneration() == generation) {
+            m_isEditted.store(false);
+            // What the file now holds: an undo back to it is no edit.
+            if (const StackablePicturePtr stack = PictureStack()) stack->MarkClean();
+        }
         UpdateTabImg();
         return;
     }

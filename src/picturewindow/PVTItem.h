@@ -161,15 +161,20 @@ public:
     uint64_t IconRevision() const { return m_iconRevision.load(); }
     // The file's display name, with "*" while edited; "名称未設定" without a file.
     QString Name() const;
+    // The same without the edited mark (what messages call the picture).
+    QString DisplayName() const;
     // Hands the item and the point in the tab to the tab drag window (through the installed
     // seam; nothing without one). Main thread.
     void ShowIconWindow(int32_t x, int32_t y);
 
     // ---- Edited flag and information text (any thread).
     bool IsEditted() const { return m_isEditted.load(); }
-    // True marks the item edited (undo, redo and crop of the window); false does nothing: only the
-    // item's own saves clear the flag.
+    // True marks the item edited (crop of the window); false does nothing: only the item's own
+    // saves and an undo back to what the file holds clear the flag.
     void SetIsEditted(bool edited);
+    // After an undo or redo moved the stack: counts an edit and marks the item edited unless the
+    // stack is back at the state the file holds (the picture read from it or last saved to it).
+    void StackMoved();
     // The edit chain's put-back step: marks the item edited for an edit that PostPicEditTask
     // already counted.
     void MarkEditedByChain();

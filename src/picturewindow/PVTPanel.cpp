@@ -158,7 +158,7 @@ void PVTPanel::CloseAtIndex(int32_t index) {
     if (!item) return;
     if (item->IsEditted()) {
         const QString answer = ModMessage::Msg_ShowMessage_3(
-            QStringLiteral("画像「") + item->Name() + QStringLiteral("」は編集されています。変更を保存しますか？"),
+            QStringLiteral("画像「") + item->DisplayName() + QStringLiteral("」は編集されています。変更を保存しますか？"),
             QStringLiteral("保存しないと画像に加えた変更は失われます。"), QStringLiteral("保存"),
             QStringLiteral("保存しない"), QStringLiteral("キャンセル"), 2);
         if (answer == QStringLiteral("保存")) {

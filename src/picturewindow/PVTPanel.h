@@ -143,8 +143,12 @@ public:
     // Selects the tab at the dragged index.
     void ItemDraggingSelected();
     // Source, after the drop: clears the drag state; asks the window to close when no tab is left,
-    // else announces the selected tab again (Changed), then redraws.
+    // else announces the selected tab again (Changed; when the dragged tab was the selected one,
+    // the tab that took its place is selected), then redraws.
     void ItemDraggingEnd();
+    // The tab taken out of this strip by a drag under way (between ItemDraggingStarted and
+    // ItemDraggingEnd); null otherwise.
+    PVTItemPtr TabTakenOut() const { return m_takenOut; }
 
     // ---- State, for the window and tests.
     // The last strip picture; null before the first one and for an empty strip.
@@ -181,6 +185,7 @@ protected:
     int32_t SelIndex = -1;
     int32_t DefaultTabItemWidth = 150;
     int32_t DraggableIconInex = -1;
+    PVTItemPtr m_takenOut;
     int32_t WhiteSpaseIndex = -1;
     int32_t FirstMouseX = 0;
     int32_t FirstMouseY = 0;

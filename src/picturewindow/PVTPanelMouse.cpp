@@ -127,6 +127,7 @@ void PVTPanel::ItemDraggingStarted() {
     const PVTItemPtr item = GetItemAtIndex(DraggableIconInex);
     // Without the tab there is nothing to take out, and the selection stays as it is.
     if (!item) return;
+    m_takenOut = item;
     item->ReleaseFromPanel(this);
     const int32_t a = DraggableIconInex;
     const int32_t s = SelIndex;
@@ -193,6 +194,8 @@ void PVTPanel::ItemDraggingSelected() {
 }
 
 void PVTPanel::ItemDraggingEnd() {
+    const int32_t dragged = DraggableIconInex;
+    m_takenOut.reset();
     DraggableIconInex = -1;
     WhiteSpaseIndex = -1;
     m_haveDragLeft = false;
@@ -206,6 +209,8 @@ void PVTPanel::ItemDraggingEnd() {
         SelIndex = 0;
         emit Changed(GetItemAtIndex(0));
     } else {
+        // The selected tab went elsewhere: the one that took its place shows.
+        if (SelIndex < 0 && dragged >= 0) SelIndex = std::min(dragged, n - 1);
         emit Changed(GetItemAtIndex(SelIndex));
     }
     Redraw();

@@ -4,9 +4,11 @@
 #include <QCoreApplication>
 #include <QDrag>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
@@ -209,6 +211,15 @@ void PVTWinDragIcon::endDrag() {
     if (openDragIconWindow() == this) openDragIconWindow() = nullptr;
 }
 
+QRect PVTWinDragIcon::KeptOnScreen(const QRect& client, const QMargins& frame, const QRect& available) {
+    QRect outer = client.marginsAdded(frame);
+    if (outer.right() > available.right()) outer.moveRight(available.right());
+    if (outer.bottom() > available.bottom()) outer.moveBottom(available.bottom());
+    if (outer.left() < available.left()) outer.moveLeft(available.left());
+    if (outer.top() < available.top()) outer.moveTop(available.top());
+    return outer.marginsRemoved(frame);
+}
+
 void PVTWinDragIcon::dropIntoNewWindow(const PVTItemPtr& item, const QPoint& pointer) {
     PVTWindow* window = PVTDB::PVTDB_OpenNewPVTWin();
     PVTStrip* strip = window ? window->Strip() : nullptr;
@@ -225,7 +236,19 @@ void PVTWinDragIcon::dropIntoNewWindow(const PVTItemPtr& item, const QPoint& poi
     if (QWidget* w = window->Widget()) {
         const int32_t left = int32_t(std::max(double(kNewWindowMinLeft), pointer.x() - w->width() / 2.0));
         const int32_t top = int32_t(std::max(double(kNewWindowMinTop), pointer.y() - w->height() / 2.0));
-        w->setGeometry(QRect(QPoint(left, top), w->size()));
+        QRect place(QPoint(left, top), w->size());
+        if (const QScreen* screen = QGuiApplication::screenAt(pointer)) {
+            // The new window's frame is not known before it shows: the source window's stands in.
+            QMargins frame;
+            if (PVTPanel* holder = m_holderPanel.data()) {
+                const QWidget* source = windowOfDragTarget(holder);
+                const QRect outer = source->frameGeometry(), inner = source->geometry();
+                frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                                 outer.bottom() - inner.bottom());
+            }
+            place = KeptOnScreen(place, frame, screen->availableGeometry());
+        }
+        w->setGeometry(place);
         ZuExWinMng::AppearWindow(w);
     }
     window->ShowWindow();

@@ -23,7 +23,9 @@
 // Threads: main thread only.
 #include <QImage>
 #include <QPoint>
+#include <QMargins>
 #include <QPointer>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 
@@ -48,9 +50,13 @@ public:
     // The period of the pointer poll, in milliseconds.
     static constexpr int kTickMilliseconds = 10;
     // A tab torn off into a new window: the window is centred on the pointer but kept at least
-    // this far from the screen's left and top edges.
+    // this far from the screen's left and top edges, and wholly on the screen where the pointer
+    // is (its frame too, taken as wide as the source window's).
     static constexpr int32_t kNewWindowMinLeft = 20;
     static constexpr int32_t kNewWindowMinTop = 50;
+    // The client rectangle moved so that it and its frame lie inside `available` (left and top
+    // win when the window is larger).
+    static QRect KeptOnScreen(const QRect& client, const QMargins& frame, const QRect& available);
 
     // The drag window: the open one, else a new one (constructed, hidden, timer off).
     static PVTWinDragIcon* Get();

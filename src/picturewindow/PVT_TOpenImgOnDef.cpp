@@ -1,7 +1,9 @@
 #include "picturewindow/PVT_TOpenImgOnDef.h"
 
+#include <sys/stat.h>
 #include <utility>
 
+#include "foundation/ErrMng.h"
 #include "foundation/MainThread.h"
 #include "model/BasicFileInfo.h"
 #include "picedit/TOpenImage.h"
@@ -18,6 +20,12 @@ std::mutex g_observerMutex;
 PVT_TOpenImgOnDef::MadeObserver& Observer() {
     static PVT_TOpenImgOnDef::MadeObserver observer;
     return observer;
+}
+
+std::mutex g_failedMutex;
+PVT_TOpenImgOnDef::FailedHandler& FailedHandlerSlot() {
+    static PVT_TOpenImgOnDef::FailedHandler handler;
+    return handler;
 }
 
 void NoteMade(const FList& files) {
@@ -61,6 +69,47 @@ PVT_TOpenImgOnDef::PVT_TOpenImgOnDef(const FList& files) {
     ReqCancel();
 }
 
+PVT_TOpenImgOnDef::FailedHandler PVT_TOpenImgOnDef::SetFailedHandler(FailedHandler handler) {
+    std::lock_guard lock(g_failedMutex);
+    return std::exchange(FailedHandlerSlot(), std::move(handler));
+}
+
+QString PVT_TOpenImgOnDef::FailureReason(const FolderItem& file, PVTPictureSource::Status status) {
+    using Status = PVTPictureSource::Status;
+    // The file a link leads to is the one read.
+    struct stat st {};
+    if (file.IsNull() || ::stat(file.NativePathBytes().constData(), &st) != 0 || status == Status::Missing)
+        return QStringLiteral("ファイルが見つからないか、読み込めません。");
+    if (S_ISDIR(st.st_mode)) return QStringLiteral("フォルダです。");
+    if (st.st_size == 0) return QStringLiteral("ファイルが空です（0 バイト）。");
+    switch (status) {
+    case Status::NotPicture: return QStringLiteral("画像として読める形式のファイルではありません。");
+    case Status::OverBudget: return QStringLiteral("画像が大きすぎて開けません。");
+    case Status::NoMemory: return QStringLiteral("画像を開くためのメモリが足りません。");
+    case Status::Damaged: return QStringLiteral("ファイルが壊れているか、途中で切れています。");
+    default: break;
+    }
+    // Only the whole decode failed: a known format whose data its reader refused.
+    const Status header = PVTPictureSource::ReadHeader(file).status;
+    if (header == Status::NotPicture) return QStringLiteral("画像として読める形式のファイルではありません。");
+    if (header == Status::OverBudget) return QStringLiteral("画像が大きすぎて開けません。");
+    return QStringLiteral("ファイルが壊れているか、途中で切れています。");
+}
+
+void PVT_TOpenImgOnDef::Failed(const FolderItem& file, PVTPictureSource::Status status) {
+    const QString reason = FailureReason(file, status);
+    ErrMng::LogError(QStringLiteral("PVT_TOpenImgOnDef"), QStringLiteral("開けません：") + file.NativePath() +
+                                                               QStringLiteral("：") + reason);
+    MainThread::Post([file, reason] {
+        FailedHandler handler;
+        {
+            std::lock_guard lock(g_failedMutex);
+            handler = FailedHandlerSlot();
+        }
+        if (handler) handler(file, reason);
+    });
+}
+
 FList PVT_TOpenImgOnDef::Files() const {
     std::lock_guard lock(m_filesMutex);
     return ParamFL;
@@ -99,10 +148,16 @@ void PVT_TOpenImgOnDef::OpenOne(const FolderItem& file) {
         return;
     }
     // A damaged, missing or oversized file opens nothing (no grey remainder of a cut-off JPEG).
-    if (reduced.status != PVTPictureSource::Status::Skipped && reduced.status != PVTPictureSource::Status::NotPicture)
+    if (reduced.status != PVTPictureSource::Status::Skipped && reduced.status != PVTPictureSource::Status::NotPicture) {
+        if (reduced.status != PVTPictureSource::Status::Canceled) Failed(file, reduced.status);
         return;
+    }
     PicturePtr picture = DecodePicture(file);
-    if (!picture) return;
+    if (!picture) {
+        Failed(file, reduced.status == PVTPictureSource::Status::NotPicture ? reduced.status
+                                                                            : PVTPictureSource::Status::Pending);
+        return;
+    }
     MainThread::Post([file, picture = std::move(picture)] { PVTDB::PVTDB_OpenFWithDefaultPVTWin(file, picture); });
 }
 
@@ -121,6 +176,8 @@ Variant PVT_TOpenImgOnDef::RunTask(const Variant& input) {
         if (!file.IsNull() && !BasicFileInfo::CheckBasicalFileErr(file)) {
             SetTaskInfo(file.DisplayName() + QStringLiteral("を展開中..."));
             OpenOne(file);
+        } else if (!file.IsNull()) {
+            Failed(file, PVTPictureSource::Status::Missing);
         }
         SetProgress(int32_t(int64_t(i) * 100 / n));
     }

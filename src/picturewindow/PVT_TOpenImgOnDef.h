@@ -9,6 +9,8 @@
 // window is shown and its tab selected. A file whose item was closed while a save of it still runs
 // is opened after that save: its opening goes to the end of the queue the save runs on.
 // A list that is empty or missing makes a task cancelled at once (code 2, no name, invisible).
+// A file that opens nothing (missing, empty, no picture, damaged or cut short, too large) is
+// logged and handed to the failure handler on the main thread with the reason for the user.
 //
 // Threads: made on the main thread, run on a worker; cancel from any thread.
 #include <QString>
@@ -39,6 +41,15 @@ public:
     using MadeObserver = std::function<void(const FList& files)>;
     static MadeObserver SetMadeObserver(MadeObserver observer);
 
+    // Called on the main thread for each file a task could not open, with the reason in words
+    // for the user. Process-wide; an empty function (the default) only logs. Answers the
+    // previous handler. Any thread.
+    using FailedHandler = std::function<void(const FolderItem& file, const QString& reason)>;
+    static FailedHandler SetFailedHandler(FailedHandler handler);
+    // Why the file gives no picture, in words for the user: the status of its reading (Pending
+    // when only the whole decode failed) and what the file itself shows (missing, empty).
+    static QString FailureReason(const FolderItem& file, PVTPictureSource::Status status);
+
     // The picture of a file, read with its orientation; null when the file gives none. Runs on
     // the worker; replaceable for a reduced first stage.
     static PicturePtr DecodePicture(const FolderItem& file);
@@ -54,6 +65,8 @@ private:
     // One file: decoded here and handed to the main thread, or shown when already open, or
     // queued behind the work of its closed item.
     void OpenOne(const FolderItem& file);
+    // Hands the failure to the handler on the main thread.
+    static void Failed(const FolderItem& file, PVTPictureSource::Status status);
 
     mutable std::mutex m_filesMutex;
     FList ParamFL;

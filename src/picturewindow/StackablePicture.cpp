@@ -75,9 +75,12 @@ void StackablePicture::Save(int32_t key) {
         m_slots[size_t(m_crIndex)] = std::move(next);
         // A new line of edits: the states after it belonged to the abandoned line.
         for (size_t i = size_t(m_crIndex) + 1; i < m_slots.size(); ++i) m_slots[i].reset();
+        if (m_cleanIndex >= m_crIndex) m_cleanIndex = -1;
     } else {
         m_slots.erase(m_slots.begin());
         m_slots.push_back(std::move(next));
+        // The oldest state went: a clean one among the rest moved down with them.
+        if (m_cleanIndex >= 0) --m_cleanIndex;
     }
 }
 
@@ -133,6 +136,7 @@ void StackablePicture::ChangePicture(int32_t key, const PicturePtr& picture) {
     }
     if (!picture) return;
     dropped = std::exchange(m_slots[size_t(m_crIndex)], std::make_unique<CPicture>(picture));
+    if (m_cleanIndex == m_crIndex) m_cleanIndex = -1;
 }
 
 void StackablePicture::Release() {
@@ -203,6 +207,16 @@ void StackablePicture::RestoreDropped(const PicturePtr& picture) {
     const bool reloadable = current->IsReloadable() && m_accessKey == 0;
     dropped = std::exchange(m_slots[size_t(m_crIndex)], std::make_unique<CPicture>(picture));
     if (reloadable) m_slots[size_t(m_crIndex)]->SetReloadable(true);
+}
+
+void StackablePicture::MarkClean() {
+    std::lock_guard lock(m_mutex);
+    m_cleanIndex = m_slots[size_t(m_crIndex)] ? m_crIndex : -1;
+}
+
+bool StackablePicture::IsAtClean() const {
+    std::lock_guard lock(m_mutex);
+    return m_cleanIndex >= 0 && m_cleanIndex == m_crIndex;
 }
 
 int32_t StackablePicture::CurrentIndex() const {

@@ -81,6 +81,14 @@ public:
     // same); nothing when the current state was not dropped or the picture is null.
     void RestoreDropped(const PicturePtr& picture);
 
+    // ---- The state the file holds (what "edited" is measured against).
+    // Marks the current state as the one the file holds (the picture read from it, or the one
+    // just saved to it); the mark moves with its state when the oldest state is pushed out, and
+    // goes when that state is replaced or abandoned by a new line of edits.
+    void MarkClean();
+    // Whether the current state is the marked one (an undo back to what the file holds).
+    bool IsAtClean() const;
+
     // ---- For owners' tests and the developer's views.
     int32_t CurrentIndex() const;
     int32_t SlotCount() const;
@@ -102,5 +110,6 @@ private:
     std::vector<std::unique_ptr<CPicture>> m_slots;
     int32_t m_crIndex = 0;
     int32_t m_accessKey = 0;
+    int32_t m_cleanIndex = -1;  // the state the file holds; -1 when none is
 };
 using StackablePicturePtr = std::shared_ptr<StackablePicture>;

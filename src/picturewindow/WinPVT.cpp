@@ -253,7 +253,9 @@ void WinPVT::Panel1_Changed(PVTPanel* strip, const PVTItemPtr& item) {
     } else {
         m_fitPending = false;
         m_imgView->SetImage(nullptr);
-        SetWindowTitle(QStringLiteral("(NoImage)"));
+        // A tab on its way out in a drag is still this window's picture until it lands.
+        const PVTItemPtr taken = strip->TabTakenOut();
+        SetWindowTitle(taken ? taken->Name() : QStringLiteral("(NoImage)"));
         setWindowFilePath(QString());
     }
     ShowInfo();

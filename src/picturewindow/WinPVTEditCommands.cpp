@@ -54,7 +54,8 @@ std::shared_ptr<PicEditStepFactory> EditFactory() { return PicEditStepFactory::C
 
 bool EditCoreImage(WinPVT& w, const char* filterClass) { return w.ExecCIFilter(QString::fromLatin1(filterClass)); }
 
-// Undo or redo on the current item's stack; the item is marked edited only when the stack moved.
+// Undo or redo on the current item's stack. When the stack moved the item is edited unless it is
+// back at what the file holds; its tab and the window's title show that at once.
 bool EditStepStack(WinPVT& w, bool forward) {
     const PVTItemPtr item = w.CrItem();
     if (!item) return false;
@@ -68,7 +69,10 @@ bool EditStepStack(WinPVT& w, bool forward) {
     const bool moved = stack->CurrentIndex() != before;
     if (KiriImgViewEdit* view = w.ImgView()) view->SetImage(stack->Picture());
     w.UpdateImgView(true);
-    if (moved) item->SetIsEditted(true);
+    if (moved) {
+        item->StackMoved();
+        item->UpdateTabImg();
+    }
     return false;
 }
 
@@ -185,6 +189,9 @@ bool _MPicClop_Action(WinPVT& w) {
     view->SetImage(stack->Picture());
     view->SelectNone();
     view->Redraw(nullptr);
+    // The tab and the title show the edited mark at once, and the size line the new size.
+    w.UpdateImgView(false);
+    item->UpdateTabImg();
     return false;
 }
 

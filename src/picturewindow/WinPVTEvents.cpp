@@ -66,12 +66,15 @@ bool WinPVT::followLocks() {
     const int dw = now.width() - m_laidOutSize.width();
     const int dh = now.height() - m_laidOutSize.height();
     m_laidOutSize = now;
+    // A picture shown fitted is fitted again at the new size (asked before the view changes).
+    const bool fitted = m_imgView && m_imgView->IsFitted(1.0);
     // Panel1: left, top, right. ImgView: all four. SBY: top, right, bottom. SBX: left, right,
     // bottom. The tool bar and its controls keep their places.
     if (m_panel) m_panel->setGeometry(m_panel->geometry().adjusted(0, 0, dw, 0));
     if (m_imgView) m_imgView->setGeometry(m_imgView->geometry().adjusted(0, 0, dw, dh));
     if (m_sby) m_sby->setGeometry(m_sby->geometry().adjusted(dw, 0, dw, dh));
     if (m_sbx) m_sbx->setGeometry(m_sbx->geometry().adjusted(0, dh, dw, dh));
+    if (fitted) m_imgView->SetScalAuto(1.0);
     return true;
 }
 

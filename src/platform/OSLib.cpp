@@ -5,9 +5,10 @@
 #include <cmath>
 
 #include "framework/FolderItem.h"
+#include "framework/DecoderWarnings.h"
 #include "framework/Picture.h"
+#include "framework/ReadablePath.h"
 #include "platform/CFType.h"
-#include "platform/CFURL.h"
 #include "platform/CGContext.h"
 #include "platform/CGImage.h"
 #include "platform/CGImageRef.h"
@@ -21,13 +22,9 @@ std::atomic<int64_t> g_pixelBudget{kDefaultPixelBudget};
 // Qt's readers may decode into up to 8 bytes a pixel (16 bits a channel) before we convert.
 constexpr int64_t kDecodeBytesPerPixel = 8;
 
-// The file's local path through its URL, as the platform's image source takes it; empty when
-// the file is null, missing or has no file URL.
-QString sourcePath(const FolderItem& file) {
-    if (file.IsNull() || !file.Exists()) return QString();
-    OSLib::CFURL url(file);
-    return url.GetPointer() ? url.GetPointer()->LocalFilePath() : QString();
-}
+// Whether the file is there to be read; the readers reach it through a ReadablePath, which keeps
+// names that are not UTF-8 as their bytes.
+bool readable(const FolderItem& file) { return !file.IsNull() && file.Exists(); }
 
 int32_t orientationOfFile(const QString& path) {
     CFDictionary* properties = ImageProperties::CopyProperties(path);
@@ -56,7 +53,10 @@ void SetPixelBudget(int64_t pixels) { g_pixelBudget.store(std::max<int64_t>(1, p
 int64_t PixelBudget() { return g_pixelBudget.load(); }
 
 std::shared_ptr<Picture> OpenAsPictureByCoreGraphics(const FolderItem& file) {
-    const QString path = sourcePath(file);
+    if (!readable(file)) return nullptr;
+    const DecoderWarnings::FileScope decoding(file);
+    const ReadablePath source(file);
+    const QString& path = source.Path();
     if (path.isEmpty()) return nullptr;
 
     QImageReader reader(path);
@@ -96,7 +96,10 @@ std::shared_ptr<Picture> OpenAsPictureByCoreGraphics(const FolderItem& file) {
 }
 
 DictionaryPtr GetImageSourceCopyProperties(const FolderItem& file, bool recursive) {
-    const QString path = sourcePath(file);
+    if (!readable(file)) return nullptr;
+    const DecoderWarnings::FileScope decoding(file);
+    const ReadablePath source(file);
+    const QString& path = source.Path();
     if (path.isEmpty()) return nullptr;
     CFDictionary* properties = ImageProperties::CopyProperties(path);
     if (!properties) return nullptr;

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/DecoderWarnings.h"
 #include "framework/Exceptions.h"
 #include "framework/FolderItem.h"
 #include "platform/MimeTypes.h"
@@ -324,6 +325,7 @@ QImage Oriented(const QImage& image, int orientation) {
 
 Result MakePreview(const FolderItem& file, int width, int height, bool fixedSize) {
     if (file.IsNull() || width < 1 || height < 1) return {};
+    const DecoderWarnings::FileScope decoding(file);
     const PreviewScratch::Lease lease;
     Scratch& s = *lease;
     Result result;

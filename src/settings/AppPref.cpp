@@ -19,7 +19,7 @@ namespace AppPref {
 void InitAppPref() {
     const FolderItem file = SpFolders::AppPrefFile();
     if (file.IsNull()) return;
-    // Saves killed before their rename leave "<name>.XXXXXX" beside the stores.
+    // Saves killed before their rename leave their temporary files beside the stores.
     AtomicSave::SweepFolder(file.Parent().NativePathBytes());
     g_pm = std::make_unique<PrefMng>();
     g_pm->InitWithFolderItem(file);

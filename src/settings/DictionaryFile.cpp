@@ -1,5 +1,6 @@
 #include "settings/DictionaryFile.h"
 
+#include "foundation/AtomicSave.h"
 #include "foundation/ErrMng.h"
 #include "framework/Exceptions.h"
 #include "settings/DictionaryServices.h"
@@ -17,6 +18,8 @@ bool DictionaryFile::Load() {
     Dic = NewDictionary();
     m_fileKept = false;
     if (SaveFile.IsNull()) return true;
+    // Temporary files of saves of this file that were killed before their rename.
+    AtomicSave::RemoveLeftoversOnce(SaveFile.NativePathBytes());
     // A folder, a special file or a link to nothing: nothing to read, nothing to keep. A link to
     // a file is read through, as Save writes through it.
     if (!SettingsFile::IsRegularFile(SaveFile.AbsolutePath())) return true;
@@ -69,6 +72,8 @@ bool DictionaryFile::Save() {
         ErrMng::LogError(QStringLiteral("DictionaryFile"), SaveFile.Name() + QStringLiteral("を保存できません：") + m_saveErrorText);
         return true;
     }
+    // A file made by a save (a pickup file) leaves the temporary files of its killed saves here.
+    AtomicSave::RemoveLeftoversOnce(SaveFile.NativePathBytes());
     return false;
 }
 

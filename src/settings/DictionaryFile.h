@@ -2,7 +2,8 @@
 // One dictionary kept in one file: the line "!Format=[Dic]", a line end (LF), then the
 // dictionary's archive up to the end of the file. Pickups are such files.
 // Save writes a temporary file and renames it over the old one, keeping the file's user
-// attributes (Mac type and creator, hidden extension). A file that cannot be read (wrong format
+// attributes (Mac type and creator, hidden extension). The first Load or Save of a file in a run
+// removes the temporary files its killed saves left (AtomicSave::RemoveLeftoversOnce). A file that cannot be read (wrong format
 // line, damaged archive, no dictionary) is moved aside as "<name>.bad-<time>", the user is told
 // once, and the dictionary starts empty; where it cannot be moved, Save never writes over it.
 // Load and Save answer true on failure. Used on one thread at a time; no lock.

@@ -3,7 +3,7 @@
 // by ":" ("AppPref:LastOpenVer"), kept in the file as one archive and nothing else.
 // Changes stay in memory until SavePref, which writes a temporary file and renames it over the
 // old one (AtomicSave), keeping the file's user attributes (Mac type and creator). Opening removes
-// the temporary files of saves that were killed ("<name>.XXXXXX" beside the file). A file that is
+// the temporary files of saves that were killed (AtomicSave::RemoveLeftoversOf). A file that is
 // a link is read and saved through the link; a link to nothing or to no file reads as empty and
 // the save refuses, saying why.
 // A file that cannot be read (damaged archive, no dictionary) is moved aside as

@@ -1,7 +1,7 @@
 #pragma once
 // Whole-file reading and safe rewriting for the settings stores (preference files, dictionary
 // text files, settings documents).
-// - WriteAll saves through AtomicSave (a temporary file "<name>.XXXXXX" in the same folder,
+// - WriteAll saves through AtomicSave (a temporary file of a reserved name in the same folder,
 //   every write checked, fsynced, then renamed over the old one), so a failure midway, a full
 //   disk included, leaves the old file whole. A link is read and written the same way: followed
 //   to its regular file, which is replaced in its own folder (the link stays); a link to nothing

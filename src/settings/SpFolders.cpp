@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 #include "foundation/ErrMng.h"
 
@@ -149,13 +148,9 @@ FolderItem Theme() { return CreatedChild(AppDataFolder(), QStringLiteral("Theme"
 FolderItem ToolBarScripts() { return CreatedChild(AppDataFolder(), QStringLiteral("ToolBarItems")); }
 
 FolderItem HomeFolder() {
-    const QString desktopPath = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    const FolderItem root(QStringLiteral("/"));
-    if (!QDir::isAbsolutePath(desktopPath)) return root;
-    const FolderItem desktop(desktopPath);
-    if (desktop.IsNull() || !desktop.Exists()) return root;
-    const FolderItem parent = desktop.Parent();
-    return parent.IsNull() ? root : parent;
+    const QString home = HomePath();
+    const FolderItem folder = home.isEmpty() ? FolderItem() : FolderItem(QDir::cleanPath(home));
+    return folder.IsNull() ? FolderItem(QStringLiteral("/")) : folder;
 }
 
 FolderItem PackageOfExecutable(const FolderItem& executable) {

@@ -45,7 +45,9 @@ FolderItem AppDataFolder();
 // "Theme" and "ToolBarItems" in the overlay (created); null without the overlay.
 FolderItem Theme();
 FolderItem ToolBarScripts();
-// The parent of the user's Desktop folder; the root "/" when there is none.
+// The user's home directory ($HOME when it is absolute, else the account's own), whether or not
+// it holds a Desktop folder (the Desktop is SpecialFolder::Desktop, from the XDG user folders);
+// the root "/" only when the account has no home directory at all.
 FolderItem HomeFolder();
 // The nearest folder enclosing the executable whose name ends in ".app" (letter case ignored).
 // Where there is none (the usual case here): the installation prefix (the parent of the

@@ -17,7 +17,8 @@ const QString kToolBarFilesSender = QStringLiteral("ToolBarDB");
 const QByteArray kToolBarFilesExtension = QByteArrayLiteral(".alias");
 // Numbers beyond this are read as this, so a file named with a run of digits cannot overflow.
 constexpr int64_t kToolBarFilesMaxNumber = 999'999'999;
-// The atomic save writes "<name>.XXXXXX" first: the item file's name leaves room for that.
+// Item files' names stay 7 bytes below the limit, as the store has always made them (the atomic
+// save's temporary name fits any name).
 constexpr int kToolBarFilesMaxNameBytes = FileAction::kMaxNameBytes - 7;
 // Attempts at a free temporary name during Save.
 constexpr int kToolBarFilesTempTries = 100;

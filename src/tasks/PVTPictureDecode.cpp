@@ -23,7 +23,9 @@
 
 #include "foundation/ErrMng.h"
 #include "framework/Exceptions.h"
+#include "framework/DecoderWarnings.h"
 #include "framework/ParallelJobs.h"
+#include "framework/ReadablePath.h"
 #include "platform/OSLib.h"
 #include "platform/Thumbnailer.h"
 #include "platform/exif/ImageProperties.h"
@@ -169,7 +171,8 @@ HeadFacts readHead(const OpenFile& file, const FolderItem& item, PVTLargeBytes& 
     }
     if (isWebp(head.data(), *used) && *used < file.Size()) *used = file.Read(head, file.Size());
     f.header.orientation = orientationOf(head.data(), *used);
-    QImageReader reader(item.NativePath());
+    const ReadablePath source(item);
+    QImageReader reader(source.Path());
     reader.setAutoTransform(false);
     if (!reader.canRead()) {
         f.header.status = Status::NotPicture;
@@ -410,7 +413,8 @@ Decoded decodeJpeg(const uint8_t* data, size_t size, int orientation, const std:
 // reader's format is a 32-bit one.
 Decoded decodeWithReader(const FolderItem& file, int orientation) {
     Decoded out;
-    QImageReader reader(file.NativePath());
+    const ReadablePath source(file);
+    QImageReader reader(source.Path());
     reader.setAutoTransform(false);
     if (!reader.canRead()) {
         out.status = Status::NotPicture;
@@ -489,15 +493,20 @@ FullResult decodeFull(const FolderItem& file, const std::atomic<bool>* cancel) {
 }  // namespace
 
 PVTPictureSource::Header ReadHeader(const FolderItem& file) {
+    const DecoderWarnings::FileScope decoding(file);
     OpenFile open(file);
     PVTLargeScratch scratch;
     size_t used = 0;
     return readHead(open, file, scratch.Bytes(), &used).header;
 }
 
-FullResult Full(const FolderItem& file, const std::atomic<bool>* cancel) { return decodeFull(file, cancel); }
+FullResult Full(const FolderItem& file, const std::atomic<bool>* cancel) {
+    const DecoderWarnings::FileScope decoding(file);
+    return decodeFull(file, cancel);
+}
 
 PVTPictureSource::ReducedPicture Reduced(const FolderItem& file, QSize fitTo) {
+    const DecoderWarnings::FileScope decoding(file);
     PVTPictureSource::ReducedPicture out;
     OpenFile open(file);
     PVTLargeScratch head;

@@ -125,6 +125,78 @@ ViewerPtr OpenNewFolderViewer(const FolderItem& item) {
     return nullptr;
 }
 
+// ---- Showing what is open.
+
+namespace {
+// The tab of the viewer whose current page shows the folder; -1 when none.
+int32_t TabShowing(const ViewerPtr& viewer, const QByteArray& folder) {
+    const ViewerStatusTablePtr table = viewer->Status() ? viewer->Status()->StatusTable() : nullptr;
+    if (!table) return -1;
+    for (int32_t i = 0; i < table->StackCount(); ++i) {
+        const ViewerStatusStackPtr stack = table->GetAt(i);
+        const ViewerStatusPtr page = stack ? stack->CrStatus() : nullptr;
+        if (page && page->Folder && page->Folder->GetFolderItem().NativePathBytes() == folder) return i;
+    }
+    return -1;
+}
+
+void BringToFront(const ViewerPtr& viewer) {
+    ViewerBaseWindow* window = viewer->ViewerWindow();
+    if (!window) return;
+    if (window->isMinimized()) window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    // In front now, whether or not the window system tells us of the activation.
+    WindowOrder::BringToFront(window);
+}
+}  // namespace
+
+ViewerPtr ShowViewerOfFolder(const FolderItem& folder) {
+    if (folder.IsNull()) return nullptr;
+    const QByteArray path = folder.NativePathBytes();
+    // Front-most first; windows the activation order does not know follow in registry order.
+    std::vector<ViewerPtr> order;
+    for (QWidget* window : WindowOrder::Windows())
+        if (const ViewerPtr viewer = ViewerMng_GetViewerFromWindow(window)) order.push_back(viewer);
+    for (const ViewerPtr& viewer : Detail::ViewerList())
+        if (std::find(order.begin(), order.end(), viewer) == order.end()) order.push_back(viewer);
+    for (const ViewerPtr& viewer : order) {
+        if (viewer->IsClosed()) continue;
+        const int32_t tab = TabShowing(viewer, path);
+        if (tab < 0) continue;
+        const ViewerStatusTablePtr table = viewer->Status()->StatusTable();
+        if (table->CrIndex() != tab) {
+            table->ChangeStack(tab);
+            viewer->Redraw(true);
+        }
+        BringToFront(viewer);
+        return viewer;
+    }
+    return nullptr;
+}
+
+ViewerPtr ShowItemInFolderWindow(const FolderItem& item) {
+    const FolderItem folder = item.Parent();
+    if (folder.IsNull()) return nullptr;
+    ViewerPtr viewer = ShowViewerOfFolder(folder);
+    if (!viewer) viewer = OpenNewFolderViewer(folder);
+    if (!viewer) return nullptr;
+    viewer->Update();
+    const TavraFolderPtr shown = viewer->Folder();
+    const QByteArray name = item.NameBytes();
+    for (int32_t number = 1, count = shown->Count(); number <= count; ++number) {
+        const TavraFilePtr file = shown->GetContentsAtNum(number);
+        if (!file || file->RecordedItem().NameBytes() != name) continue;
+        viewer->SelectAtNum(number, false, true);
+        viewer->FocusAtNum(number);
+        break;
+    }
+    viewer->Redraw(true);
+    BringToFront(viewer);
+    return viewer;
+}
+
 // ---- Home and computer folders.
 
 FolderItem ViewerMng_HomeFolder() {

@@ -64,6 +64,16 @@ bool ViewerMng_IsFolderCanOpenViewer(const FolderItem& item);
 // whose first Open fails is closed again).
 ViewerPtr OpenNewFolderViewer(const FolderItem& item);
 
+// ---- Showing what is open (documents handed over from outside: the command line, a second
+// launch).
+// The folder window with a tab whose current page shows exactly this folder, in front with that
+// tab current (the front-most such window when there are several); null when no tab shows it.
+ViewerPtr ShowViewerOfFolder(const FolderItem& folder);
+// The item alone selected and scrolled into view in a folder window on its folder, in front: a
+// window that shows the folder already (as ShowViewerOfFolder), else a new one. Null when the
+// folder cannot be shown.
+ViewerPtr ShowItemInFolderWindow(const FolderItem& item);
+
 // ---- Home and computer folders.
 // The home folder set for this run when it still exists, else SpFolders::HomeFolder.
 FolderItem ViewerMng_HomeFolder();

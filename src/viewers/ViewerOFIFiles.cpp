@@ -60,6 +60,20 @@ bool OFIFilesSelectItem(const ViewerPtr& viewer, const FolderItem& wanted) {
     return false;
 }
 
+// Why a new item could not be made in a folder, in words for the user.
+QString OFIFilesReason(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM: return QStringLiteral("このフォルダに書き込む権限がありません。");
+    case EROFS: return QStringLiteral("このフォルダは読み取り専用のディスクにあります。");
+    case ENOSPC: return QStringLiteral("ディスクに空きがありません。");
+    case EDQUOT: return QStringLiteral("ディスクの使用量の制限を超えています。");
+    case EEXIST: return QStringLiteral("使える名前が見つかりません。");
+    case ENOENT: return QStringLiteral("フォルダが見つかりません。");
+    default: return qt_error_string(error) + QStringLiteral("。");
+    }
+}
+
 bool OFIFilesIsVolumeRoot(const FolderItem& item, const std::vector<VolumeInfo>& volumes) {
     if (item.Parent().IsNull()) return true;
     return std::any_of(volumes.begin(), volumes.end(), [&](const VolumeInfo& v) { return v.root == item; });
@@ -74,17 +88,21 @@ bool OFIFilesIsSpecialFolderObject(const TavraFilePtr& item) {
 
 namespace ViewerOFIFiles {
 
-FolderItem CreateFreeFolder(const FolderItem& folder, const QString& name) {
+FolderItem CreateFreeFolder(const FolderItem& folder, const QString& name, int* error) {
+    auto failed = [error](int code) {
+        if (error) *error = code;
+        return FolderItem();
+    };
     for (int attempt = 0; attempt < kOFIFilesMaxNameTries; ++attempt) {
         const QString free = FileAction::FindName(folder, name, QString());
-        if (free.isEmpty()) return FolderItem();
+        if (free.isEmpty()) return failed(EEXIST);
         OFIFilesNameChosen(folder, free);
         FolderItem made = folder.Child(free);
-        if (made.IsNull()) return FolderItem();
+        if (made.IsNull()) return failed(EINVAL);
         if (made.CreateAsFolder()) return made;
-        if (made.LastErrorCode() != EEXIST) return FolderItem();
+        if (made.LastErrorCode() != EEXIST) return failed(made.LastErrorCode() ? made.LastErrorCode() : EIO);
     }
-    return FolderItem();
+    return failed(EEXIST);
 }
 
 FolderItem CreateFreeFile(const FolderItem& folder, const QString& body, const QString& extension,
@@ -119,8 +137,18 @@ bool ViewerOFI_CreateFolder(const ViewerPtr& viewer, const QString& name) {
     if (!viewer) return false;
     const TavraFolderPtr folder = viewer->Folder();
     if (!folder || !folder->Exists()) return false;
-    const FolderItem made = ViewerOFIFiles::CreateFreeFolder(folder->GetFolderItem(), name);
-    if (made.IsNull() || !made.Exists()) return false;
+    int error = 0;
+    const FolderItem made = ViewerOFIFiles::CreateFreeFolder(folder->GetFolderItem(), name, &error);
+    if (made.IsNull() || !made.Exists()) {
+        const QString where = folder->GetFolderItem().NativePath();
+        ErrMng::LogError(kOFIFilesSender, QStringLiteral("フォルダを作成できません：") + where + QStringLiteral(" errno=") +
+                                              QString::number(error));
+        ModMessage::Msg_ShowMessage(QStringLiteral("新規フォルダを作成できません"),
+                                    QStringLiteral("「") + folder->DisplayName() + QStringLiteral("」にフォルダを作れませんでした。") +
+                                        OFIFilesReason(error),
+                                    QStringLiteral("OK"), QString(), 2);
+        return false;
+    }
     viewer->Update();
     OFIFilesSelectItem(viewer, made);
     viewer->Redraw();

@@ -22,8 +22,8 @@ class QWidget;
 namespace ViewerOFIFiles {
 
 // A new folder in the folder under the name or its first free numbered form; the null item when
-// none could be made.
-FolderItem CreateFreeFolder(const FolderItem& folder, const QString& name);
+// none could be made (with the errno in *error when given).
+FolderItem CreateFreeFolder(const FolderItem& folder, const QString& name, int* error = nullptr);
 // A new file in the folder holding the bytes, named body.extension or its first free numbered
 // form; the null item when it could not be written (logged).
 FolderItem CreateFreeFile(const FolderItem& folder, const QString& body, const QString& extension,

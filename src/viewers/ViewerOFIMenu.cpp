@@ -119,7 +119,9 @@ void SetMenuPass(ViewerInterface& viewer) {
     SetMenuEnabled("FileClose", true);
     SetMenuEnabled("FileNew", true);
     SetMenuEnabled("FileAddTab", true);
-    SetMenuEnabled("FileNewFolder", !folderLocked);
+    // Only where this user may make the folder: an owner's write bit says nothing of a folder
+    // owned by another (a root-owned 755 folder), nor of a read-only mount.
+    SetMenuEnabled("FileNewFolder", !folderMissing && folder->GetFolderItem().AcceptsNewItems());
     SetMenuEnable({"FileInfo"});
     SetMenuEnabled("FileAddtoFavorite", hasSelection);
     SetMenuEnable({"FileInFinder"});

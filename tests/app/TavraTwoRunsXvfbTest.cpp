@@ -84,7 +84,7 @@ protected:
         if (!skip.isEmpty()) GTEST_SKIP() << skip.toStdString();
         m_exe = XvfbProgramPath();
 
-        // The home folder is the Desktop's parent: a folder of pictures the first window shows.
+        // The home folder: a folder of pictures the first window shows.
         box.MakeFolder(QStringLiteral("home/Desktop"));
         for (int i = 0; i < 12; ++i) {
             QImage picture(480, 360, QImage::Format_RGB32);

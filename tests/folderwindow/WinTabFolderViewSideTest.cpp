@@ -241,10 +241,12 @@ TEST_F(WinTabFolderViewSideTest, BackLeavesTheSingleViewFirstThenMovesInTheHisto
 
 TEST_F(WinTabFolderViewSideTest, TheSliderSetsThePageIconSizeAndTheLabelFollowsTheRefresh) {
     QSlider* slider = window->MIconSize();
+    // The label keeps the form it is built with ("表示サイズ : 100") whatever the size.
+    EXPECT_EQ(window->STSize()->text(), QStringLiteral("表示サイズ : 100"));
     slider->setValue(150);
     SideSettle();
     EXPECT_EQ(Page()->IconSize, 150);
-    EXPECT_EQ(window->STSize()->text(), QStringLiteral("サイズ : 150"));
+    EXPECT_EQ(window->STSize()->text(), QStringLiteral("表示サイズ : 150"));
 
     // A page with another size: the refresh moves the slider, the page keeps its own size.
     const TavraFolderPtr second = box.FolderOf(QStringLiteral("e"), 2);
@@ -254,7 +256,10 @@ TEST_F(WinTabFolderViewSideTest, TheSliderSetsThePageIconSizeAndTheLabelFollowsT
     SideSettle();
     EXPECT_EQ(slider->value(), 200);
     EXPECT_EQ(Page()->IconSize, 200);
-    EXPECT_EQ(window->STSize()->text(), QStringLiteral("サイズ : 200"));
+    EXPECT_EQ(window->STSize()->text(), QStringLiteral("表示サイズ : 200"));
+    slider->setValue(512);
+    SideSettle();
+    EXPECT_EQ(window->STSize()->text(), QStringLiteral("表示サイズ : 512"));
     EXPECT_EQ(Tab()->GetStatusArr().front()->IconSize, 150);
 }
 

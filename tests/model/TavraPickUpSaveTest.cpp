@@ -102,11 +102,33 @@ TEST_F(PickupSaveTest, PickupFileThatIsALinkIsReadAndSavedThroughIt) {
 TEST_F(PickupSaveTest, StartUpRemovesTheTemporaryFilesOfKilledSavesBesideTheWorkingPickups) {
     const QString working = Working().NativePath();
     WriteBytes(working + QStringLiteral("/作業.pickup"), "!Format=[Dic]\n");
-    for (const char* name : {"作業.pickup.Ab12Cd", "gone.pickup.Ab12Cd", "作業.pickup.bad-20240101-000000"})
+    for (const char* name : {".tavra-save-Ab12Cd.作業.pickup.tavra-tmp", ".tavra-save-Ab12Cd.gone.pickup.tavra-tmp",
+                             "作業.pickup.Ab12Cd", "作業.pickup.bad-20240101-000000", "作業.pickup.backup"})
         WriteBytes(working + QLatin1Char('/') + QString::fromUtf8(name), "left behind");
     TavraPickupMng::InitTavraPickupMng();
-    EXPECT_EQ(NamesIn(working), (QStringList{QStringLiteral("gone.pickup.Ab12Cd"), QStringLiteral("作業.pickup"),
+    EXPECT_EQ(NamesIn(working), (QStringList{QStringLiteral("作業.pickup"), QStringLiteral("作業.pickup.Ab12Cd"),
+                                             QStringLiteral("作業.pickup.backup"),
                                              QStringLiteral("作業.pickup.bad-20240101-000000")}));
+}
+
+// A pickup outside the working folder: the first save of the run removes the temporary files
+// its killed saves left beside it, and nothing else.
+TEST_F(PickupSaveTest, SavingAPickupRemovesTheTemporaryFilesOfItsKilledSaves) {
+    const FolderItem a = MakeFile("a.png");
+    const QString folder = Path(QStringLiteral("kept"));
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/mine.pickup");
+    WriteBytes(path, "!Format=[Dic]\n" + PrefsTest::EmptyArchive());
+    const QStringList users = {QStringLiteral("mine.pickup.Ab12Cd"), QStringLiteral("mine.pickup.backup")};
+    for (const QString& name : users) WriteBytes(folder + QLatin1Char('/') + name, "a user's file");
+    WriteBytes(folder + QStringLiteral("/.tavra-save-Ab12Cd.mine.pickup.tavra-tmp"), QByteArray(4096, 'k'));
+    WriteBytes(folder + QStringLiteral("/.tavra-save-Ab12Cd.other.pickup.tavra-tmp"), "another pickup's");
+    auto pickup = TavraPickUpFolder::ForFile(FolderItem(path));
+    ASSERT_EQ(pickup->MoveFInto({a}), 0);
+    EXPECT_EQ(NamesIn(folder), (QStringList{QStringLiteral(".tavra-save-Ab12Cd.other.pickup.tavra-tmp"),
+                                            QStringLiteral("mine.pickup"), QStringLiteral("mine.pickup.Ab12Cd"),
+                                            QStringLiteral("mine.pickup.backup")}));
+    EXPECT_EQ(StoredCount(path), 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the size prompt, the copy button, the empty view and the screenshot.
 #include "panels/TavraSingleViewPanel.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -12,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -300,6 +304,58 @@ TEST_F(TavraSingleViewPanelTest, WithoutAViewerOnlyTheSpaceKeysActAndNothingLoad
         EXPECT_FALSE(panel.PostKeyEvent(space));
         EXPECT_FALSE(QuickLookService::Current()->IsShown());
     }
+}
+
+// Names are bytes on every road to a decoder: pictures whose names are not valid UTF-8 are read
+// and shown like any other (the grid and the picture window read them too).
+TEST_F(TavraSingleViewPanelTest, PicturesWhoseNamesAreNotUtf8AreReadByTheirBytes) {
+    struct Named {
+        QByteArray name;
+        const char* format;
+        QRgb colour;
+    };
+    const std::vector<Named> pictures = {
+        {QByteArray("caf\xe9-\xff\xfe.jpg"), "JPEG", qRgb(200, 40, 40)},
+        {QByteArray("\xff\xfe-caf\xe9.png"), "PNG", qRgb(40, 40, 200)},
+    };
+    const QByteArray folder = box.PathBytes(QStringLiteral("pics"));
+    box.MakeFolder(QStringLiteral("pics"));
+    for (const Named& p : pictures) {
+        QImage image(160, 100, QImage::Format_RGB32);
+        image.fill(p.colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, p.format));
+        const QByteArray path = folder + '/' + p.name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        ::close(fd);
+    }
+    Open(1);
+    int64_t shown = 0;
+    for (const Named& p : pictures) {
+        SCOPED_TRACE(p.format);
+        int32_t number = 0;
+        const TavraFolderPtr listed = viewer->Folder();
+        for (int32_t i = 1; i <= listed->Count() && number == 0; ++i)
+            if (const TavraFilePtr f = listed->GetContentsAtNum(i); f && f->GetFolderItem().NameBytes() == p.name) number = i;
+        ASSERT_GT(number, 0) << "not listed";
+        ShowItem(number, {number});
+        ASSERT_TRUE(WaitShown(++shown)) << "the picture never came";
+        ASSERT_TRUE(panel.Image());
+        EXPECT_EQ(panel.Image()->Width(), 160);
+        const QRgb centre = CentreOfPicture();
+        EXPECT_LE(std::abs(qRed(centre) - qRed(p.colour)) + std::abs(qGreen(centre) - qGreen(p.colour)) +
+                      std::abs(qBlue(centre) - qBlue(p.colour)),
+                  12);
+    }
+    panel.SetViewerSelfInterface(nullptr);
+    viewer->Close();
+    viewer.reset();
+    // The sandbox removes names through text: these go by their bytes.
+    for (const Named& p : pictures) ::unlink((folder + '/' + p.name).constData());
 }
 
 }  // namespace

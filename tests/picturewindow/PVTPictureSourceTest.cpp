@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include <condition_variable>
+#include <fcntl.h>
+#include <unistd.h>
 #include <functional>
 #include <ostream>
 #include <memory>
@@ -19,6 +21,8 @@
 #include <vector>
 
 #include "framework/FolderItem.h"
+#include "picedit/TOpenImage.h"
+#include "picturewindow/PVTPref.h"
 #include "tasks/PVTPictureSource.h"
 #include "support/ImageCompare.h"
 #include "tasks/AutoUpdater.h"
@@ -249,6 +253,43 @@ TEST_F(PVTPictureSourceTest, PngSkipsTheReducedStageAndDecodesInFull) {
         }
         EXPECT_EQ(FirstPixelDifference(expected, full->Image()), "") << c.name;
     }
+}
+
+// Names are bytes on every road to a decoder: files whose names are not valid UTF-8 give their
+// header and full picture here, and the picture-reading task reads them with either reader.
+TEST_F(PVTPictureSourceTest, NamesThatAreNotUtf8AreReadByTheirBytes) {
+    struct Named {
+        QByteArray name;
+        const char* format;
+    };
+    const bool qtReader = PVTPref::ShouldUseDefaultOpenAsPicture.load();
+    for (const Named& n : {Named{QByteArray("caf\xe9-\xff\xfe.jpg"), "jpeg"}, Named{QByteArray("\xff\xfe-caf\xe9.png"), "png"}}) {
+        SCOPED_TRACE(n.format);
+        const FolderItem file = FolderItem::FromNativeBytes(QFile::encodeName(m_dir.path()) + '/' + n.name);
+        ASSERT_FALSE(file.IsNull());
+        {
+            const QByteArray bytes = Encode(Pattern(300, 200), n.format);
+            const int fd = ::open(file.NativePathBytes().constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+            ::close(fd);
+        }
+        const PVTPictureSource::Header header = PVTPictureSource::ReadHeader(file);
+        EXPECT_EQ(header.status, Status::Ok);
+        EXPECT_EQ(header.size, QSize(300, 200));
+        const PicturePtr full = WaitOnWorker(std::make_shared<PVTPictureSource>(file));
+        ASSERT_NE(full, nullptr);
+        EXPECT_EQ(full->Width(), 300);
+        for (const bool byQt : {false, true}) {
+            PVTPref::ShouldUseDefaultOpenAsPicture = byQt;
+            const PicturePtr read = TOpenImage(file).Run(Variant()).ObjectAs<Picture>();
+            ASSERT_NE(read, nullptr) << (byQt ? "Qt's reader" : "the platform's reader");
+            EXPECT_EQ(read->Width(), 300);
+        }
+        // QTemporaryDir removes names through text: this one goes by its bytes.
+        ::unlink(file.NativePathBytes().constData());
+    }
+    PVTPref::ShouldUseDefaultOpenAsPicture = qtReader;
 }
 
 // The full picture is decoded once on the manager; the main thread is told on the main thread

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QScreen>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -262,6 +263,51 @@ TEST_P(PVTWinDragIconTearOffTest, OpensTheTabInANewWindowAtThePointer) {
         EXPECT_EQ(a->Panel()->Count(), c.sourceTabs - 1);
         EXPECT_EQ(a->Panel()->DraggableIconIndex(), -1);
     }
+}
+
+// Torn off near the lower right corner of the screen the pointer is on, the new window stands
+// wholly on that screen (with its frame), as near the pointer as it can.
+TEST_F(PVTWinDragIconTest, ATabTornOffNearTheScreensCornerOpensWhollyOnTheScreen) {
+    QPointer<DragTestWindow> a = WindowWithTabs(QRect(100, 100, 640, 400), 2);
+    const QPoint corner = QGuiApplication::primaryScreen()->availableGeometry().bottomRight() - QPoint(20, 20);
+    PVTWinDragIcon* drag = StartDrag(a->Panel(), 1);
+    ASSERT_TRUE(drag);
+    DragTo(drag, corner);
+    ASSERT_EQ(drag->TargetPanel(), nullptr);
+    Drop(drag);
+    ASSERT_EQ(Made.size(), 1u);
+    ASSERT_TRUE(Made[0]);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = Made[0]->frameGeometry();
+    EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_EQ(frame.bottomRight(), available.bottomRight()) << "pushed only as far as the edges";
+}
+
+TEST(PVTWinDragIconPlacement, KeptOnScreenMovesTheWindowAndItsFrameInsideTheScreen) {
+    const QRect screen(0, 0, 1280, 800);
+    const QMargins frame(4, 28, 4, 4);
+    struct Case {
+        const char* what;
+        QRect client;
+        QPoint topLeft;
+    };
+    const std::vector<Case> cases = {
+        {"inside stays", QRect(100, 100, 640, 400), QPoint(100, 100)},
+        {"past the right edge", QRect(900, 100, 640, 400), QPoint(1280 - 4 - 640, 100)},
+        {"past the bottom edge", QRect(100, 600, 640, 400), QPoint(100, 800 - 4 - 400)},
+        {"past the lower right corner", QRect(1000, 700, 640, 400), QPoint(1280 - 4 - 640, 800 - 4 - 400)},
+        {"its title bar above the top", QRect(100, 10, 640, 400), QPoint(100, 28)},
+        {"larger than the screen: its top left shows", QRect(500, 300, 1400, 900), QPoint(4, 28)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect placed = PVTWinDragIcon::KeptOnScreen(c.client, frame, screen);
+        EXPECT_EQ(placed.size(), c.client.size());
+        EXPECT_EQ(placed.topLeft(), c.topLeft);
+    }
+    // On a second screen to the right of the first.
+    EXPECT_EQ(PVTWinDragIcon::KeptOnScreen(QRect(2800, 100, 640, 400), QMargins(), QRect(1280, 0, 1920, 1080)).topLeft(),
+              QPoint(1280 + 1920 - 640, 100));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -550,7 +596,14 @@ TEST_F(PVTWinDragIconTest, TearsOffATabWithTheRealPointerUnderXvfb) {
     QTRY_VERIFY_WITH_TIMEOUT(drag.isNull(), 5000);
     ASSERT_TRUE(Made[0]);
     EXPECT_EQ(DragTabsOf(Made[0]->Panel()), std::vector<PVTItemPtr>{moving});
-    EXPECT_EQ(Made[0]->geometry().topLeft(), QPoint(1000 - 320, 650 - 200));
+    // Centred on the pointer, (680, 450) to (1319, 849), would pass the 1280 x 800 screen's right
+    // and bottom edges: the window stands wholly on the screen, moved just enough.
+    const QRect available = QGuiApplication::screenAt(away)->availableGeometry();
+    ASSERT_LT(available.right(), 1000 - 320 + 640 - 1) << "the pointer must be near the right edge";
+    ASSERT_LT(available.bottom(), 650 - 200 + 400 - 1) << "and near the bottom edge";
+    const QRect frame = Made[0]->frameGeometry();
+    EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_EQ(frame.bottomRight(), available.bottomRight());
     EXPECT_EQ(a->Panel()->Count(), 1);
 }
 

@@ -107,6 +107,64 @@ TEST_F(StackablePictureTest, AnEditAfterUndoLeavesNoRedoIntoTheAbandonedLine) {
     EXPECT_EQ(ColourOf(s.Picture()), kB);
 }
 
+// The state the file holds stays marked while it is in the history, wherever the history moves
+// it; it goes with a state pushed out, replaced or abandoned.
+TEST_F(StackablePictureTest, TheStateTheFileHoldsStaysMarkedWhileItIsInTheHistory) {
+    StackablePicture s(Solid(kA), 2);
+    EXPECT_FALSE(s.IsAtClean()) << "nothing marked yet";
+    s.MarkClean();
+    EXPECT_TRUE(s.IsAtClean());
+    Edit(s, kB);
+    EXPECT_FALSE(s.IsAtClean());
+    s.Undo();
+    EXPECT_TRUE(s.IsAtClean()) << "back at A";
+    s.Redo();
+    Edit(s, kC);  // A, B, C: the stack is full
+    Edit(s, kD);  // A goes out: B, C, D
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(s.IsAtClean()) << "A is no longer in the history, at " << s.CurrentIndex();
+        s.Undo();
+    }
+
+    // Marked in the middle, then pushed down by edits on top of it.
+    s.Redo();  // at C
+    s.MarkClean();
+    Edit(s, kE);  // B, C, E
+    s.Undo();
+    EXPECT_EQ(ColourOf(s.Picture()), kC);
+    EXPECT_TRUE(s.IsAtClean());
+    s.Redo();
+    Edit(s, kA);  // C, E, A: C moved down and is still marked
+    s.Undo();
+    s.Undo();
+    EXPECT_EQ(ColourOf(s.Picture()), kC);
+    EXPECT_TRUE(s.IsAtClean());
+
+    // Replaced in place: the mark goes.
+    s.ChangePicture(Solid(kB));
+    EXPECT_FALSE(s.IsAtClean());
+    s.MarkClean();
+    s.Redo();
+    s.Undo();
+    EXPECT_TRUE(s.IsAtClean());
+    s.Redo();
+    s.Redo();
+    s.Undo();
+    s.Undo();  // at the marked state; edits above it
+    Edit(s, kD);
+    s.Undo();
+    EXPECT_TRUE(s.IsAtClean()) << "the marked state is below the new line";
+
+    // Marked above the current state, then left behind by a new line of edits: the mark goes.
+    s.Redo();  // at D
+    s.MarkClean();
+    s.Undo();
+    Edit(s, kE);  // B, E: D abandoned
+    EXPECT_FALSE(s.IsAtClean());
+    s.Undo();
+    EXPECT_FALSE(s.IsAtClean());
+}
+
 TEST_F(StackablePictureTest, SaveOpensAStateShowingThePictureUntilItIsChanged) {
     StackablePicture s(Solid(kA), 2);
     s.Save();

@@ -2,9 +2,13 @@
 // the selected tab and kept for the repeat command, repeats posting fresh copies, dialogs that
 // cancel posting nothing, commands the step factory makes nothing for, Core Image filters within
 // the selection, undo and redo marking the picture edited only when the history moved, and crop
-// on a free and on a locked stack.
+// on a free and on a locked stack; the edited mark in the title at once after a crop, gone after
+// an undo back to what the file holds; the guides on the cropped picture.
 #include <QColor>
+#include <QDir>
+#include <QPainter>
 #include <QImage>
+#include <QLinearGradient>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +18,7 @@
 #include "WinPVTFixture.h"
 #include "controls/ImgViewerStatus.h"
 #include "commands/PicEditStepFactory.h"
+#include "framework/InputState.h"
 #include "support/TestEditSteps.h"
 #include "picturewindow/WinPVTCommands.h"
 
@@ -51,6 +56,26 @@ bool EditSamePixels(const QImage& a, const QImage& b) {
         for (int x = 0; x < a.width(); ++x)
             if ((a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff)) return false;
     return true;
+}
+
+// The window's picture under build/screens/ with its title drawn above it as a title bar shows
+// it (the offscreen windows have no frame of their own).
+void ShootWithTitle(WinPVT& w, const char* name) {
+    QCoreApplication::processEvents();
+    const QImage client = w.grab().toImage();
+    ASSERT_FALSE(client.isNull());
+    const int bar = 26;
+    QImage shot(client.width(), client.height() + bar, QImage::Format_RGB32);
+    shot.fill(QColor(214, 214, 214));
+    QPainter painter(&shot);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(0, 0, shot.width(), bar), Qt::AlignCenter,
+                     w.WindowTitle() + QStringLiteral(" — タヴラ"));
+    painter.drawImage(0, bar, client);
+    painter.end();
+    const QString screens = QStringLiteral(TAVRA_SCREENS_DIR);
+    QDir().mkpath(screens);
+    EXPECT_TRUE(shot.save(screens + QLatin1Char('/') + QString::fromLatin1(name)));
 }
 
 void EditSetSelection(WinPVT& w, const sRect& selection) {
@@ -316,10 +341,14 @@ TEST_F(WinPVTEditCommandsTest, UndoAndRedoMarkThePictureEditedOnlyWhenTheHistory
     const StackablePicturePtr stack = item->PictureStack();
     stack->Save();
     stack->ChangePicture(Picture::FromQImage(EditGradient(2, 2)));
+    // Back at the state the file holds: no edit to save.
     EXPECT_FALSE(WinPVTCommands::_EditUndo_Action(w));
-    EXPECT_TRUE(item->IsEditted());
+    EXPECT_FALSE(item->IsEditted());
     EXPECT_EQ(stack->CurrentIndex(), 0);
     EXPECT_EQ(w.ImgView()->Image()->Image().size(), QSize(4, 4));
+    EXPECT_FALSE(WinPVTCommands::_EditRedo_Action(w));
+    EXPECT_TRUE(item->IsEditted());
+    EXPECT_FALSE(WinPVTCommands::_EditUndo_Action(w));
 
     // While an edit holds the stack, the refused redo still shows what the stack holds.
     const int32_t key = stack->Lock();
@@ -327,6 +356,121 @@ TEST_F(WinPVTEditCommandsTest, UndoAndRedoMarkThePictureEditedOnlyWhenTheHistory
     EXPECT_EQ(stack->CurrentIndex(), 0);
     EXPECT_EQ(w.ImgView()->Image()->Image().size(), QSize(4, 4));
     stack->UnLock(key);
+}
+
+// The tab and the title show "*" as soon as a crop is made; an undo back to what the file holds
+// (the picture read from it, later the one saved to it) takes the mark away, a redo brings it back.
+TEST_F(WinPVTEditCommandsTest, TheEditedMarkFollowsWhatTheFileHoldsAtOnce) {
+    WinPVT& w = NewWindow();
+    const PVTItemPtr item = AddImage(w, EditGradient(100, 100));
+    const QString name = item->DisplayName();
+    auto marked = [&w, &name] { return w.WindowTitle().startsWith(name + QLatin1Char('*')); };
+    ASSERT_TRUE(w.WindowTitle().startsWith(name)) << w.WindowTitle().toStdString();
+    EXPECT_FALSE(marked());
+
+    EditSetSelection(w, sRect{10, 20, 30, 40});
+    EXPECT_FALSE(WinPVTCommands::_MPicClop_Action(w));
+    EXPECT_TRUE(item->IsEditted());
+    EXPECT_TRUE(marked()) << "right after the crop: " << w.WindowTitle().toStdString();
+    EXPECT_TRUE(item->Name().endsWith(QLatin1Char('*')));
+    EXPECT_FALSE(item->DisplayName().contains(QLatin1Char('*')));
+
+    EXPECT_FALSE(WinPVTCommands::_EditUndo_Action(w));
+    EXPECT_FALSE(item->IsEditted());
+    EXPECT_FALSE(marked()) << w.WindowTitle().toStdString();
+    EXPECT_FALSE(WinPVTCommands::_EditRedo_Action(w));
+    EXPECT_TRUE(item->IsEditted());
+    EXPECT_TRUE(marked()) << w.WindowTitle().toStdString();
+
+    // Saved: the cropped picture is what the file holds now, and the whole one is an edit.
+    EXPECT_TRUE(WinPVTCommands::_FileSaveSeve_Action(w));
+    Drain(item);
+    EXPECT_FALSE(item->IsEditted());
+    EXPECT_FALSE(marked()) << w.WindowTitle().toStdString();
+    EXPECT_FALSE(WinPVTCommands::_EditUndo_Action(w));
+    EXPECT_TRUE(item->IsEditted());
+    EXPECT_TRUE(marked()) << w.WindowTitle().toStdString();
+    EXPECT_FALSE(WinPVTCommands::_EditRedo_Action(w));
+    EXPECT_FALSE(item->IsEditted());
+    EXPECT_FALSE(marked()) << w.WindowTitle().toStdString();
+}
+
+// After a crop the guides and their coordinates stand on the new picture: where the pointer is
+// over it while they follow the pointer, nowhere otherwise (never where the old picture was).
+TEST_F(WinPVTEditCommandsTest, AfterACropTheGuidesStandOnTheNewPicture) {
+    ScopedFakeInputState pointer;
+    for (const bool following : {false, true}) {
+        SCOPED_TRACE(following ? "guides follow the pointer" : "guides only at the selection's edges");
+        WinPVT& w = NewWindow();
+        w.resize(700, 600);
+        const PVTItemPtr item = AddImage(w, EditGradient(200, 200));
+        KiriImgViewEdit* view = w.ImgView();
+        view->SetShowGuideAlways(following);
+        view->SetScale(1.0);
+        view->SetScrollX(0);
+        view->SetScrollY(0);
+        EditSetSelection(w, sRect{120, 130, 60, 50});
+        // The pointer on the selection's right edge: the guides mark it in the old picture.
+        const QPoint edge = QPoint(view->ToViewRect(sRect{180, 150, 0, 0}).Left, view->ToViewRect(sRect{180, 150, 0, 0}).Top);
+        pointer.SetPointerPosition(view->mapToGlobal(edge));
+        view->Event_MouseMove(edge.x(), edge.y());
+        ASSERT_EQ(view->GuideX, 180);
+
+        EXPECT_FALSE(WinPVTCommands::_MPicClop_Action(w));
+        ASSERT_EQ(view->Image()->Width(), 60);
+        if (!following) {
+            EXPECT_EQ(view->GuideX, -1);
+            EXPECT_EQ(view->GuideY, -1);
+        } else {
+            // The same point of the view, in the new picture's pixels.
+            const sRect under = view->ToSourceRect(sRect{edge.x(), edge.y(), 0, 0});
+            EXPECT_EQ(view->GuideX, under.Left);
+            EXPECT_EQ(view->GuideY, under.Top);
+            EXPECT_LT(view->GuideX, 120) << "not where the old picture's edge was";
+            // For the screen picture: the pointer over the cropped picture, the guides with it.
+            const sRect inside = view->ToViewRect(sRect{20, 15, 0, 0});
+            pointer.SetPointerPosition(view->mapToGlobal(QPoint(inside.Left, inside.Top)));
+            view->Event_MouseMove(inside.Left, inside.Top);
+            const sRect at = view->ToSourceRect(sRect{inside.Left, inside.Top, 0, 0});
+            EXPECT_EQ(view->GuideX, at.Left);
+            EXPECT_EQ(view->GuideY, at.Top);
+            EXPECT_TRUE(at.Left >= 0 && at.Left < 60 && at.Top >= 0 && at.Top < 50) << "on the cropped picture";
+        }
+        Drain(item);
+    }
+
+    // The screen picture: a photo-like picture cropped, shown fitted, the pointer over it.
+    WinPVT& w = NewWindow();
+    w.resize(720, 580);
+    QImage scene(1200, 900, QImage::Format_ARGB32);
+    {
+        QPainter painter(&scene);
+        QLinearGradient sky(0, 0, 0, 900);
+        sky.setColorAt(0, QColor(70, 120, 200));
+        sky.setColorAt(1, QColor(240, 170, 90));
+        painter.fillRect(scene.rect(), sky);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(250, 230, 120));
+        painter.drawEllipse(QPoint(760, 420), 120, 120);
+        painter.setBrush(QColor(40, 70, 60));
+        painter.drawRect(0, 640, 1200, 260);
+    }
+    const PVTItemPtr item = AddImage(w, scene);
+    KiriImgViewEdit* view = w.ImgView();
+    view->SetShowGuideAlways(true);
+    EditSetSelection(w, sRect{460, 220, 600, 450});
+    EXPECT_FALSE(WinPVTCommands::_MPicClop_Action(w));
+    view->SetScalAuto(1.0);
+    w.UpdateImgView(true);
+    const sRect over = view->ToViewRect(sRect{300, 200, 0, 0});
+    pointer.SetPointerPosition(view->mapToGlobal(QPoint(over.Left, over.Top)));
+    view->Event_MouseMove(over.Left, over.Top);
+    const sRect at = view->ToSourceRect(sRect{over.Left, over.Top, 0, 0});
+    EXPECT_EQ(view->GuideX, at.Left);
+    EXPECT_EQ(view->GuideY, at.Top);
+    EXPECT_TRUE(w.WindowTitle().startsWith(item->DisplayName() + QLatin1Char('*'))) << w.WindowTitle().toStdString();
+    ShootWithTitle(w, "picture_window_after_crop.png");
+    Drain(item);
 }
 
 }  // namespace

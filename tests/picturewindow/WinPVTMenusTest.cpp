@@ -721,7 +721,8 @@ TEST_F(WinPVTMenusTest, ClosingTheOnlyEditedTabAsksOnceAndKeepsTheWindowOnCancel
     QString answer = QStringLiteral("キャンセル");
     ModMessage::SetResponder([&](const MessageRequest& request) {
         ++asked;
-        EXPECT_EQ(request.message, QStringLiteral("画像「edited.png*」は編集されています。変更を保存しますか？"));
+        // The picture's name, without the edited mark.
+        EXPECT_EQ(request.message, QStringLiteral("画像「edited.png」は編集されています。変更を保存しますか？"));
         return answer;
     });
     EXPECT_FALSE(WinPVTCommands::_FileClose_Action(w));

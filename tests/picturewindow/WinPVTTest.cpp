@@ -389,6 +389,37 @@ TEST_F(WinPVTTest, AResizeOfTheVisibleWindowBecomesTheNextWindowsSize) {
     EXPECT_EQ(next.size(), QSize(812, 633));
 }
 
+// A picture shown fitted fits again when the window is resized; one the user zoomed keeps its
+// factor.
+TEST_F(WinPVTTest, AFittedPictureFitsAgainWhenTheWindowIsResized) {
+    WinPVT& w = NewWindow();
+    w.resize(700, 560);
+    AddPicture(w, 1600, 1200);
+    KiriImgViewEdit* view = w.ImgView();
+    view->SetScalAuto(1.0);
+    w.UpdateImgView(false);
+    auto fitted = [view] {
+        return std::min({1.0, double(view->width()) / 1600.0, double(view->height()) / 1200.0});
+    };
+    ASSERT_DOUBLE_EQ(view->Scale(), fitted());
+    const double before = view->Scale();
+
+    w.resize(1000, 800);
+    Settle();
+    EXPECT_GT(view->Scale(), before) << "a larger window shows the picture larger";
+    EXPECT_DOUBLE_EQ(view->Scale(), fitted());
+    EXPECT_EQ(w.SlScale()->value(), int(view->Scale() * 100.0)) << "the slider follows";
+    w.resize(500, 400);
+    Settle();
+    EXPECT_DOUBLE_EQ(view->Scale(), fitted());
+
+    // Zoomed by the user: no longer fitted, and a resize leaves the factor alone.
+    view->SetScale(0.5);
+    w.resize(900, 700);
+    Settle();
+    EXPECT_DOUBLE_EQ(view->Scale(), 0.5);
+}
+
 TEST_F(WinPVTTest, TheStoredSizeIsTheWholeWindowsAndOpensTheSameWindowWithoutDrift) {
     PVTPref::DefaultWindowWidth = 640;
     PVTPref::DefaultWindowHeight = 480;
@@ -447,6 +478,50 @@ TEST_F(WinPVTTest, TheStoredSizeIsTheWholeWindowsAndOpensTheSameWindowWithoutDri
     EXPECT_EQ(PVTPref::DefaultWindowHeight.load(), 480);
 }
 
+// While a tab is dragged out of a window, the window keeps that picture's name as its title
+// (never "(NoImage)"); once it landed elsewhere, the tab that took its place shows and names the
+// window.
+TEST_F(WinPVTTest, ATabDraggedOutLeavesItsNameAsTheTitleUntilItLands) {
+    const PVTItem::IconWindowHook previous = PVTItem::SetIconWindowHook([](const PVTItemPtr&, int32_t, int32_t) {});
+    WinPVT& source = NewWindow();
+    const PVTItemPtr first = AddPicture(source, 40, 30);
+    const PVTItemPtr second = AddPicture(source, 50, 30);
+    const PVTItemPtr third = AddPicture(source, 60, 30);
+    source.Panel1()->SelectAtIndex(1);
+    // The tabs' slides run to their ends on a fake clock.
+    ScopedFakeClock clock;
+    source.Panel1()->TabAnimator()->Event_Action();
+    clock.Advance(1'000'000);
+    source.Panel1()->TabAnimator()->Event_Action();
+    Settle();
+    ASSERT_TRUE(source.WindowTitle().startsWith(second->Name())) << source.WindowTitle().toStdString();
+
+    source.Panel1()->SetIconDragWin(second->Left + 20, 10);
+    ASSERT_EQ(source.Panel1()->DraggableIconIndex(), 1);
+    source.Panel1()->ItemDraggingStarted();
+    Settle();
+    EXPECT_EQ(source.Panel1()->TabTakenOut(), second);
+    EXPECT_TRUE(source.WindowTitle().startsWith(second->Name())) << source.WindowTitle().toStdString();
+    EXPECT_NE(source.WindowTitle(), QStringLiteral("(NoImage)"));
+
+    WinPVT& target = NewWindow();
+    AddPicture(target, 30, 30);
+    target.Panel1()->ItemDraggingDrop(second);
+    source.Panel1()->ItemDraggingEnd();
+    Settle();
+    EXPECT_EQ(source.Panel1()->TabTakenOut(), nullptr);
+    ASSERT_EQ(source.Panel1()->Count(), 2);
+    EXPECT_EQ(source.Panel1()->SelectedItem(), third) << "the tab that took its place";
+    EXPECT_TRUE(source.WindowTitle().startsWith(third->Name())) << source.WindowTitle().toStdString();
+    ASSERT_TRUE(source.ImgView()->Image());
+    EXPECT_EQ(source.ImgView()->Image()->Width(), 60);
+    EXPECT_TRUE(target.WindowTitle().startsWith(second->Name())) << target.WindowTitle().toStdString();
+    (void)first;
+    PVTItem::SetIconWindowHook(previous);
+    // The pictures' background work reads the clock: it ends before the fake clock goes.
+    for (const PVTItemPtr& item : items) Drain(item);
+}
+
 TEST_F(WinPVTTest, AnEditedTabWhoseSaveQuestionIsCancelledKeepsTheWindow) {
     WinPVT& w = NewWindow();
     AddPicture(w, 40, 30);
@@ -466,7 +541,9 @@ TEST_F(WinPVTTest, AnEditedTabWhoseSaveQuestionIsCancelledKeepsTheWindow) {
     EXPECT_EQ(w.Panel1()->Count(), 1);
     EXPECT_EQ(w.Panel1()->GetItemAtIndex(0), edited);
     ASSERT_EQ(asked.size(), 2u);
-    EXPECT_TRUE(asked[1].message.contains(edited->Name()));
+    // The question names the picture, without the edited mark.
+    EXPECT_EQ(asked[1].message, QStringLiteral("画像「") + edited->DisplayName() + QStringLiteral("」は編集されています。変更を保存しますか？"));
+    EXPECT_FALSE(asked[1].message.contains(QLatin1Char('*')));
     EXPECT_TRUE(asked[1].buttons.contains(QStringLiteral("キャンセル")));
     // At quit the registry judges the window by whether it closed.
     EXPECT_TRUE(PVTDB::CancelClosePVTDB());

@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -100,15 +102,51 @@ TEST_F(AppPrefTest, StartUpRemovesTheTemporaryFilesOfKilledSavesInTheSettingsFol
     AppPref::ReleaseAppPref();
     const QByteArray saved = ReadBytes(SettingsPath(QStringLiteral("tavra4.pref")));
     WriteBytes(SettingsPath(QStringLiteral("other.dic")), "another store");
-    for (const char* name : {"tavra4.pref.Ab12Cd", "tavra4.pref.zzzzzz", "other.dic.X9y8Z7", "unknown.X9y8Z7", "tavra4.pref.tmp"})
+    // A user's copies and notes beside the settings, some of them looking like the temporary
+    // files of earlier versions.
+    const QStringList users = {QStringLiteral("tavra4.pref.backup"), QStringLiteral("tavra4.pref.laptop"),
+                               QStringLiteral("notes.txt"),          QStringLiteral("notes.txt.backup"),
+                               QStringLiteral("tavra4.pref.Ab12Cd"), QStringLiteral("tavra4.pref.tmp"),
+                               QStringLiteral("unknown.X9y8Z7")};
+    for (const QString& name : users) WriteBytes(SettingsPath(name), "a user's file");
+    for (const char* name : {".tavra-save-Ab12Cd.tavra4.pref.tavra-tmp", ".tavra-save-zzzzzz.tavra4.pref.tavra-tmp",
+                             ".tavra-save-X9y8Z7.other.dic.tavra-tmp", ".tavra-save-X9y8Z7.gone.dic.tavra-tmp"})
         WriteBytes(SettingsPath(QString::fromLatin1(name)), "left behind");
 
     AppPref::InitAppPref();
     EXPECT_EQ(AppPref::AppPref_GetPref(QStringLiteral("AppPref:Kept")), QStringLiteral("x"));
     EXPECT_EQ(ReadBytes(SettingsPath(QStringLiteral("tavra4.pref"))), saved);
-    QStringList left = QDir(SettingsPath()).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(left, (QStringList{QStringLiteral("other.dic"), QStringLiteral("tavra4.pref"), QStringLiteral("tavra4.pref.tmp"),
-                                 QStringLiteral("unknown.X9y8Z7")}));
+    QStringList expected = users;
+    expected << QStringLiteral("other.dic") << QStringLiteral("tavra4.pref");
+    expected.sort();
+    EXPECT_EQ(QDir(SettingsPath()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    AppPref::AppPref_SetPref(QStringLiteral("AppPref:Later"), QStringLiteral("y"));
+    AppPref::SaveAppPref();
+    EXPECT_EQ(QDir(SettingsPath()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    for (const QString& name : users) EXPECT_EQ(ReadBytes(SettingsPath(name)), QByteArray("a user's file")) << name.toStdString();
+}
+
+// Settings kept in a copy of their own, reached through a link of the settings' name: start-up
+// reads them through the link, removes nothing and a save writes them through it.
+TEST_F(AppPrefTest, SettingsThatAreALinkToAUsersCopyStay) {
+    VersionApp app(400);
+    AppPref::InitAppPref();
+    AppPref::AppPref_SetPref(QStringLiteral("AppPref:Kept"), QStringLiteral("x"));
+    AppPref::SaveAppPref();
+    AppPref::ReleaseAppPref();
+    ASSERT_TRUE(QFile::rename(SettingsPath(QStringLiteral("tavra4.pref")), SettingsPath(QStringLiteral("tavra4.pref.laptop"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("tavra4.pref.laptop"), SettingsPath(QStringLiteral("tavra4.pref"))));
+
+    AppPref::InitAppPref();
+    EXPECT_EQ(AppPref::AppPref_GetPref(QStringLiteral("AppPref:Kept")), QStringLiteral("x"));
+    AppPref::AppPref_SetPref(QStringLiteral("AppPref:Later"), QStringLiteral("y"));
+    AppPref::SaveAppPref();
+    AppPref::ReleaseAppPref();
+    EXPECT_TRUE(QFileInfo(SettingsPath(QStringLiteral("tavra4.pref"))).isSymLink());
+    EXPECT_EQ(QDir(SettingsPath()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+              (QStringList{QStringLiteral("tavra4.pref"), QStringLiteral("tavra4.pref.laptop")}));
+    AppPref::InitAppPref();
+    EXPECT_EQ(AppPref::AppPref_GetPref(QStringLiteral("AppPref:Later")), QStringLiteral("y"));
 }
 
 }  // namespace

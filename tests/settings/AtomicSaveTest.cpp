@@ -13,14 +13,20 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "PrefsTestSupport.h"
 #include "foundation/AtomicSave.h"
 #include "settings/SettingsFile.h"
 #include "support/Sandbox.h"
+#include "support/SyslogLines.h"
 
 namespace {
 
@@ -207,44 +213,150 @@ TEST_F(AtomicSaveTest, PermissionsAreKeptOrTakenFromTheUmask) {
     EXPECT_EQ(sandbox.Read(QStringLiteral("made.txt")), QByteArray("made"));
 }
 
-TEST_F(AtomicSaveTest, OnlyExactLeftoversOfTheStoreAreRemoved) {
-    struct Case {
-        const char* entry;
-        bool leftover;
+// The neighbours of a saved file "tavra4.pref": every file a user may have put there stays, and
+// only the temporary files of the program's own killed saves go. RemoveLeftovers takes those of
+// the file; the folder sweep takes those of every file.
+TEST_F(AtomicSaveTest, OnlyTheProgramsOwnLeftoversGoFromBesideASavedFile) {
+    enum class Kind { File, Link, Folder, Locked, OtherUser };
+    struct Neighbour {
+        const char* name;
+        Kind kind;
+        bool goesWithTheFile;  // RemoveLeftovers(folder, "tavra4.pref")
+        bool goesInASweep;     // SweepFolder(folder)
     };
-    const std::vector<Case> names = {
-        {"tavra4.pref.Ab3xZ9", true},   {"tavra4.pref.000000", true},  {"tavra4.pref.abcde", false},
-        {"tavra4.pref.abcdefg", false}, {"tavra4.pref.ab-de9", false}, {"tavra4.pref", false},
-        {"tavra4.prefXAb3xZ9", false},  {"tavra4.pre.Ab3xZ9", false},  {"xtavra4.pref.Ab3xZ9", false},
-        {"tavra4.pref.Ab3xZ9.", false}, {"tavra4.pref.bad-20240101", false},
+    const std::vector<Neighbour> table = {
+        // A user's copies and notes, whatever they look like.
+        {"tavra4.pref.backup", Kind::File, false, false},
+        {"tavra4.pref.laptop", Kind::File, false, false},
+        {"notes.txt", Kind::File, false, false},
+        {"notes.txt.backup", Kind::File, false, false},
+        {"tavra4.pref.Ab3xZ9", Kind::File, false, false},  // the form earlier versions used
+        {"tavra4.pref.000000", Kind::File, false, false},
+        {"tavra4.pref.bad-20240101-000000", Kind::File, false, false},
+        {".tavra-save-Ab3xZ9.tavra4.pref", Kind::File, false, false},
+        {"tavra-save-Ab3xZ9.tavra4.pref.tavra-tmp", Kind::File, false, false},
+        {"x.tavra-save-Ab3xZ9.tavra4.pref.tavra-tmp", Kind::File, false, false},
+        {".tavra-save-Ab3xZ.tavra4.pref.tavra-tmp", Kind::File, false, false},
+        {".tavra-save-Ab3xZ90.tavra4.pref.tavra-tmp", Kind::File, false, false},
+        {".tavra-save-Ab-xZ9.tavra4.pref.tavra-tmp", Kind::File, false, false},
+        {".tavra-save-Ab3xZ9.tavra4.pref.tavra-tmp.old", Kind::File, false, false},
+        {".tavra-save-Ab3xZ9.tavra4.pref.tavra-tmp~", Kind::File, false, false},
+        {".tavra-save-Ab3xZ9tavra4.pref.tavra-tmp", Kind::File, false, false},
+        // The program's own leftovers of the file.
+        {".tavra-save-Ab3xZ9.tavra4.pref.tavra-tmp", Kind::File, true, true},
+        {".tavra-save-000000.tavra4.pref.tavra-tmp", Kind::File, true, true},
+        // ... of other files (and of a file no longer there).
+        {".tavra-save-Qw12Er.other.pref.tavra-tmp", Kind::File, false, true},
+        {".tavra-save-Qw12Er.tavra4.pre.tavra-tmp", Kind::File, false, true},
+        {".tavra-save-Qw12Er.tavra4.pref.x.tavra-tmp", Kind::File, false, true},
+        // Names of the form that are no leftover to take: a link (to the settings themselves), a
+        // folder, the file of a save under way (locked), another user's file.
+        {".tavra-save-Link00.tavra4.pref.tavra-tmp", Kind::Link, false, false},
+        {".tavra-save-Fold00.tavra4.pref.tavra-tmp", Kind::Folder, false, false},
+        {".tavra-save-Busy00.tavra4.pref.tavra-tmp", Kind::Locked, false, false},
+        {".tavra-save-Theirs.tavra4.pref.tavra-tmp", Kind::OtherUser, false, false},
     };
-    for (const Case& c : names) {
-        EXPECT_EQ(AtomicSave::IsLeftoverName(c.entry, "tavra4.pref"), c.leftover) << c.entry;
-        sandbox.MakeFile(QString::fromLatin1(c.entry), "x");
+    const bool asRoot = ::geteuid() == 0;
+    for (const bool sweep : {false, true}) {
+        SCOPED_TRACE(sweep ? "folder sweep" : "leftovers of the file");
+        Sandbox box;
+        box.MakeFile(QStringLiteral("tavra4.pref"), "the settings");
+        int held = -1;
+        for (const Neighbour& n : table) {
+            const QString name = QString::fromLatin1(n.name);
+            // Every entry that is no plain file carries the name of a leftover of the file.
+            EXPECT_EQ(AtomicSave::IsLeftoverName(n.name, "tavra4.pref"), n.goesWithTheFile || n.kind != Kind::File) << n.name;
+            switch (n.kind) {
+            case Kind::File: box.MakeFile(name, "x"); break;
+            case Kind::Link: box.MakeLink(name, box.Path(QStringLiteral("tavra4.pref"))); break;
+            case Kind::Folder: box.MakeFolder(name); break;
+            case Kind::Locked:
+                box.MakeFile(name, "being written");
+                held = ::open(box.PathBytes(name).constData(), O_RDONLY | O_CLOEXEC);
+                ASSERT_GE(held, 0);
+                ASSERT_EQ(::flock(held, LOCK_EX), 0);
+                break;
+            case Kind::OtherUser:
+                box.MakeFile(name, "theirs");
+                if (asRoot) {
+                    ASSERT_EQ(::chown(box.PathBytes(name).constData(), 65534, 65534), 0);
+                }
+                break;
+            }
+        }
+        SyslogLines log;
+        const int removed = sweep ? AtomicSave::SweepFolder(box.Root().NativePathBytes())
+                                  : AtomicSave::RemoveLeftovers(box.Root().NativePathBytes(), "tavra4.pref");
+        QStringList expected{QStringLiteral("tavra4.pref")};
+        QStringList gone;
+        for (const Neighbour& n : table) {
+            const bool goes = sweep ? n.goesInASweep : n.goesWithTheFile;
+            // Without root the "other user's" file is this user's own, and a leftover like any.
+            const bool ownLeftover = n.kind == Kind::OtherUser && !asRoot;
+            (goes || ownLeftover ? gone : expected) << QString::fromLatin1(n.name);
+        }
+        expected.sort();
+        EXPECT_EQ(NamesIn(box.Path(QString())), expected);
+        EXPECT_EQ(removed, gone.size());
+        EXPECT_EQ(box.Read(QStringLiteral("tavra4.pref")), QByteArray("the settings"));
+        // Each removal is logged with the file's path, and nothing else is.
+        const QStringList lines = log.Lines();
+        EXPECT_EQ(lines.size(), gone.size()) << lines.join(QLatin1Char('\n')).toStdString();
+        for (const QString& name : gone) EXPECT_EQ(lines.filter(box.Path(name)).size(), 1) << name.toStdString();
+        if (held >= 0) ::close(held);
     }
-    // A link or a folder of a leftover's name is no leftover of ours.
-    sandbox.MakeLink(QStringLiteral("tavra4.pref.Link00"), sandbox.Path(QStringLiteral("tavra4.pref")));
-    sandbox.MakeFolder(QStringLiteral("tavra4.pref.Fold00"));
-    sandbox.MakeFile(QStringLiteral("other.pref.Ab3xZ9"), "x");
+}
 
-    EXPECT_EQ(AtomicSave::RemoveLeftovers(sandbox.Root().NativePathBytes(), "tavra4.pref"), 2);
-    QStringList expected;
-    for (const Case& c : names)
-        if (!c.leftover) expected << QString::fromLatin1(c.entry);
-    expected << QStringLiteral("tavra4.pref.Link00") << QStringLiteral("tavra4.pref.Fold00") << QStringLiteral("other.pref.Ab3xZ9");
-    expected.sort();
-    EXPECT_EQ(NamesIn(sandbox.Path(QString())), expected);
+// A name near the 255-byte limit still saves: its temporary name takes as much of it as fits,
+// and the clean-up finds that form again.
+TEST_F(AtomicSaveTest, LongNamesSaveAndTheirLeftoversAreKnown) {
+    const QByteArray name = QByteArray(250, 'n') + ".pref";
+    ASSERT_EQ(name.size(), 255);
+    const QByteArray path = sandbox.Root().NativePathBytes() + '/' + name;
+    ASSERT_TRUE(AtomicSave::WriteFile(path, "long").Ok());
+    EXPECT_EQ(NamesIn(sandbox.Path(QString())), QStringList{QString::fromLatin1(name)});
+    const QByteArray leftover = ".tavra-save-Ab3xZ9." + name.left(255 - 29) + ".tavra-tmp";
+    ASSERT_EQ(leftover.size(), 255);
+    EXPECT_TRUE(AtomicSave::IsLeftoverName(leftover, name));
+    EXPECT_FALSE(AtomicSave::IsLeftoverName(leftover, "other.pref"));
+    sandbox.MakeFile(QString::fromLatin1(leftover), "half");
+    EXPECT_EQ(AtomicSave::RemoveLeftoversOf(path), 1);
+    EXPECT_EQ(NamesIn(sandbox.Path(QString())), QStringList{QString::fromLatin1(name)});
+}
 
-    // The folder sweep takes the leftovers of every store that is there, and only those.
-    sandbox.MakeFile(QStringLiteral("tavra4.pref.Qw12Er"), "x");
-    sandbox.MakeFile(QStringLiteral("other.pref"), "store");
-    sandbox.MakeFile(QStringLiteral("gone.pref.Ab3xZ9"), "x");
-    EXPECT_EQ(AtomicSave::SweepFolder(sandbox.Root().NativePathBytes()), 2);
-    EXPECT_FALSE(QFileInfo::exists(sandbox.Path(QStringLiteral("tavra4.pref.Qw12Er"))));
-    EXPECT_FALSE(QFileInfo::exists(sandbox.Path(QStringLiteral("other.pref.Ab3xZ9"))));
-    EXPECT_TRUE(QFileInfo::exists(sandbox.Path(QStringLiteral("gone.pref.Ab3xZ9")))) << "no store of that name";
-    EXPECT_TRUE(QFileInfo(sandbox.Path(QStringLiteral("tavra4.pref.Fold00"))).isDir());
-    EXPECT_TRUE(QFileInfo(sandbox.Path(QStringLiteral("tavra4.pref.Link00"))).isSymLink());
+// A save killed midway (here by the file-size signal, in a child) leaves its temporary file under
+// the reserved name, beside the whole old file; opening the file's leftovers takes it, also when
+// the file is reached through a link (the save wrote beside the file the link leads to).
+TEST_F(AtomicSaveTest, AKilledSaveLeavesAReservedNameThatTheCleanUpTakes) {
+    sandbox.MakeFile(QStringLiteral("real/store.pref"), "the old store");
+    sandbox.MakeLink(QStringLiteral("settings/store.pref"), sandbox.Path(QStringLiteral("real/store.pref")));
+    sandbox.MakeFile(QStringLiteral("real/store.pref.backup"), "a user's copy");
+    const QByteArray link = sandbox.PathBytes(QStringLiteral("settings/store.pref"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        AtomicSave::WriteFile(link, QByteArray(1 << 20, 'n'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the save was not killed midway";
+
+    const QStringList left = NamesIn(sandbox.Path(QStringLiteral("real")));
+    ASSERT_EQ(left.size(), 3) << left.join(QLatin1Char(' ')).toStdString();
+    const QString temporary = left.filter(QStringLiteral(".tavra-save-")).value(0);
+    EXPECT_TRUE(AtomicSave::IsLeftoverName(QFile::encodeName(temporary), "store.pref")) << temporary.toStdString();
+    EXPECT_EQ(sandbox.Read(QStringLiteral("real/store.pref")), QByteArray("the old store"));
+
+    EXPECT_EQ(AtomicSave::RemoveLeftoversOf(link), 1);
+    EXPECT_EQ(NamesIn(sandbox.Path(QStringLiteral("real"))),
+              (QStringList{QStringLiteral("store.pref"), QStringLiteral("store.pref.backup")}));
+    EXPECT_TRUE(QFileInfo(QString::fromLocal8Bit(link)).isSymLink());
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -183,6 +184,24 @@ TEST_F(DictionaryFileTest, FileThatIsALinkIsReadAndSavedThroughIt) {
     DictionaryFile back(target);
     EXPECT_EQ(back.GetDictionary()->Count(), 2);
     EXPECT_TRUE(messages.asked.empty());
+}
+
+// The first reading of a file in a run removes the temporary files of its killed saves (names of
+// the program's reserved form for this file, nothing else).
+TEST_F(DictionaryFileTest, ReadingRemovesTheTemporaryFilesOfItsKilledSaves) {
+    WriteBytes(FilePath(), QByteArray("!Format=[Dic]\n") + EmptyArchive());
+    const QStringList users = {QStringLiteral("list.pickup.backup"), QStringLiteral("list.pickup.X9y8Z7"),
+                               QStringLiteral("notes.txt")};
+    for (const QString& name : users) WriteBytes(Path(name), "a user's file");
+    WriteBytes(Path(".tavra-save-X9y8Z7.list.pickup.tavra-tmp"), "half a save");
+    WriteBytes(Path(".tavra-save-X9y8Z7.notes.txt.tavra-tmp"), "another file's");
+    DictionaryFile file(Item());
+    ASSERT_TRUE(file.GetDictionary());
+    EXPECT_EQ(file.GetDictionary()->Count(), 0);
+    EXPECT_EQ(QDir(Path(QString())).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral(".tavra-save-X9y8Z7.notes.txt.tavra-tmp"), QStringLiteral("list.pickup"),
+                           QStringLiteral("list.pickup.X9y8Z7"), QStringLiteral("list.pickup.backup"),
+                           QStringLiteral("notes.txt")}));
 }
 
 }  // namespace

@@ -340,14 +340,18 @@ TEST_F(PrefMngDiskTest, StoreThatIsALinkIsReadAndSavedThroughIt) {
 }
 
 TEST_F(PrefMngDiskTest, OpeningAStoreRemovesTheTemporaryFilesOfItsKilledSaves) {
-    WriteBytes(Path("test.pref.k1LLed"), "half a save");
+    WriteBytes(Path(".tavra-save-k1LLed.test.pref.tavra-tmp"), "half a save");
+    WriteBytes(Path(".tavra-save-k1LLed.other.pref.tavra-tmp"), "another store's half save");
     WriteBytes(Path("test.pref.bad-20240101-000000"), "kept aside");
     WriteBytes(Path("test.pref.notours"), "a user's file");
+    WriteBytes(Path("test.pref.k1LLed"), "a user's file");
     PrefMng store;
     store.InitWithFolderItem(File());
     EXPECT_EQ(FilesStartingWith(dir.path(), QStringLiteral("test.pref")),
               (QStringList{QStringLiteral("test.pref"), QStringLiteral("test.pref.bad-20240101-000000"),
-                           QStringLiteral("test.pref.notours")}));
+                           QStringLiteral("test.pref.k1LLed"), QStringLiteral("test.pref.notours")}));
+    EXPECT_FALSE(QFileInfo::exists(Path(".tavra-save-k1LLed.test.pref.tavra-tmp")));
+    EXPECT_TRUE(QFileInfo::exists(Path(".tavra-save-k1LLed.other.pref.tavra-tmp"))) << "another file's";
 }
 
 }  // namespace

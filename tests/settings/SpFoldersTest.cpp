@@ -1,10 +1,15 @@
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "PrefsTestSupport.h"
+#include "framework/Volumes.h"
 #include "settings/SpFolders.h"
 
 using namespace PrefsTest;
@@ -153,11 +158,49 @@ TEST_F(SpFoldersTest, LibraryOverlayWinsOverTheShippedLibrary) {
     EXPECT_EQ(SpFolders::AppDataFolder().AbsolutePath(), Path("home/.local/share/tavra/TavraLibrary"));
 }
 
-TEST_F(SpFoldersTest, HomeFolderIsTheParentOfTheDesktop) {
-    QDir().mkpath(Path("home/Desktop"));
-    EXPECT_EQ(SpFolders::HomeFolder().AbsolutePath(), Path("home"));
-    QDir(Path("home/Desktop")).removeRecursively();
-    EXPECT_EQ(SpFolders::HomeFolder().AbsolutePath(), QStringLiteral("/"));
+// The home folder is the user's home directory, with or without a Desktop folder, wherever the
+// XDG user folders put the Desktop; the Desktop is only where those say it is.
+TEST_F(SpFoldersTest, HomeFolderIsTheHomeDirectoryWhereverTheDesktopIs) {
+    struct Case {
+        const char* what;
+        const char* makeFolder;    // made below the sandbox ("" none)
+        const char* userDirsLine;  // written to config/user-dirs.dirs ("" no file)
+        const char* desktopEnv;    // XDG_DESKTOP_DIR in the environment (nullptr unset)
+        const char* desktop;       // the Desktop folder, below the sandbox
+    };
+    const std::vector<Case> cases = {
+        {"a fresh account without a Desktop", "", "", nullptr, "home/Desktop"},
+        {"with ~/Desktop", "home/Desktop", "", nullptr, "home/Desktop"},
+        {"the user folders put the Desktop elsewhere", "home/Arbeit/Schreibtisch",
+         "XDG_DESKTOP_DIR=\"$HOME/Arbeit/Schreibtisch\"\n", nullptr, "home/Arbeit/Schreibtisch"},
+        {"the user folders put it outside the home folder", "elsewhere/desk",
+         "XDG_DESKTOP_DIR=\"$SANDBOX/elsewhere/desk\"\n", nullptr, "elsewhere/desk"},
+        {"XDG_DESKTOP_DIR in the environment points elsewhere", "elsewhere/desk", "", "elsewhere/desk", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(Path("home")).removeRecursively();
+        QDir(Path("elsewhere")).removeRecursively();
+        QFile::remove(Path("config/user-dirs.dirs"));
+        QDir().mkpath(Path("home"));
+        if (*c.makeFolder) QDir().mkpath(Path(QString::fromLatin1(c.makeFolder)));
+        const QByteArray lines = QByteArray(c.userDirsLine).replace("$SANDBOX", QFile::encodeName(dir.path()));
+        if (!lines.isEmpty()) WriteBytes(Path("config/user-dirs.dirs"), lines);
+        ScopedEnv local;
+        if (c.desktopEnv)
+            local.Set("XDG_DESKTOP_DIR", QFile::encodeName(Path(QString::fromLatin1(c.desktopEnv))));
+        else
+            local.Unset("XDG_DESKTOP_DIR");
+
+        EXPECT_EQ(SpFolders::HomeFolder().AbsolutePath().toStdString(), Path("home").toStdString());
+        if (*c.desktop) {
+            EXPECT_EQ(SpecialFolder::Desktop().AbsolutePath().toStdString(), Path(QString::fromLatin1(c.desktop)).toStdString());
+        }
+    }
+    // Without HOME the account's own home directory answers.
+    ScopedEnv noHome;
+    noHome.Unset("HOME");
+    EXPECT_EQ(SpFolders::HomeFolder().AbsolutePath(), QDir::cleanPath(QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_dir)));
 }
 
 TEST_F(SpFoldersTest, ApplicationPackageIsTheNearestFolderNamedApp) {

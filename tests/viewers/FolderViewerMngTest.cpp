@@ -66,6 +66,20 @@ TEST_F(FolderViewerMngTest, FirstStartOpensHomeAndFillsTheToolBar) {
     EXPECT_EQ(FolderViewerMng::ViewerMng_GetViewerFromWindow(viewer->ViewerWindow()), viewer);
 }
 
+// A fresh account without a Desktop folder: the first window, a new tab and the go-home command
+// all show the home directory, never the root.
+TEST_F(FolderViewerMngTest, WithoutADesktopFolderHomeIsStillTheHomeDirectory) {
+    ASSERT_TRUE(QDir(box.Path(QStringLiteral("home/Desktop"))).removeRecursively());
+    FolderViewerMng::InitFolderViewerMng();
+    ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+    const ViewerInterfacePtr viewer = FolderViewerMng::ViewerMng_GetViewerAtIndex(0);
+    EXPECT_EQ(viewer->Folder()->GetFolderItem().NativePathBytes(), box.Home().NativePathBytes());
+    ASSERT_TRUE(viewer->OpenTab(nullptr));
+    EXPECT_EQ(viewer->Status()->StatusTable()->StackCount(), 2);
+    EXPECT_EQ(viewer->Folder()->GetFolderItem().NativePathBytes(), box.Home().NativePathBytes());
+    EXPECT_EQ(FolderViewerMng::ViewerMng_HomeFolder().NativePathBytes(), box.Home().NativePathBytes());
+}
+
 TEST_F(FolderViewerMngTest, SavedKeysZeroAndTwoRestoreTwoViewers) {
     StoreSettings(102, 100, true);
     DictionaryPtr saved = NewDictionary();

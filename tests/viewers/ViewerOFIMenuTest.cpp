@@ -6,8 +6,12 @@
 #include <QImage>
 #include <QMenu>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include "picedit/PicEditLastAction.h"
 #include "model/TavraPickUpFolder.h"
+#include "support/MessageRecorder.h"
 #include "support/LogRows.h"
 #include "picedit/PicEditFlip.h"
 #include "framework/MenuItem.h"
@@ -95,6 +99,55 @@ TEST_F(ViewerOFIMenuTest, DeletedFolderKeepsListCommandsAndBuildsNoPathMenu) {
     ASSERT_EQ(place.size(), 1);  // still the menu bar's placeholder "(Place)", holding no item
     EXPECT_EQ(place.at(0), MenuAccessors::Find(QStringLiteral("MPlaceDir"), 0));
     EXPECT_FALSE(place.at(0)->isEnabled());
+}
+
+// A new folder is offered only where this user may make it. As root (who writes any folder) the
+// folder that refuses is a read-only mount; as an ordinary user it is a root-owned 755 folder.
+// Where the attempt fails all the same, the user is told why.
+TEST_F(ViewerOFIMenuTest, NewFolderOnlyWhereTheFolderCanBeWrittenAndAFailureSaysWhy) {
+    box.MakeFolder(QStringLiteral("readonly"));
+    // Unmounted however the test ends.
+    struct ReadOnlyMount {
+        QByteArray at;
+        bool mounted = false;
+        ~ReadOnlyMount() {
+            if (mounted) {
+                EXPECT_EQ(::umount2(at.constData(), MNT_DETACH), 0);
+            }
+        }
+    } readOnly{box.PathBytes(QStringLiteral("readonly"))};
+    FolderItem refusing;
+    if (::geteuid() == 0) {
+        readOnly.mounted = ::mount("tavra-test", readOnly.at.constData(), "tmpfs", MS_RDONLY, "size=64k,mode=0755") == 0;
+        if (!readOnly.mounted) GTEST_SKIP() << "no read-only tmpfs can be mounted here";
+        refusing = box.Item(QStringLiteral("readonly"));
+    } else {
+        refusing = FolderItem(QStringLiteral("/"));
+    }
+    struct Case {
+        const char* what;
+        TavraFolderPtr folder;
+        bool offered;
+    };
+    const std::vector<Case> cases = {
+        {"a folder of the user's", FolderWith(QStringLiteral("mine"), {"a.jpg"}), true},
+        {"a folder this user may not write", TavraFolderMng::NewTavraFolderForMainView(refusing), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ViewerInterfacePtr viewer = ViewerOn(c.folder, 0);
+        EXPECT_EQ(MenuOn("FileNewFolder"), c.offered);
+        viewer->Close();
+    }
+    if (readOnly.mounted) {
+        const ViewerInterfacePtr viewer = ViewerOn(cases[1].folder, 0);
+        MessageRecorder messages;
+        EXPECT_FALSE(MenuOFI::ViewerOFI_CreateFolder(viewer));
+        ASSERT_EQ(messages.asked.size(), 1u);
+        EXPECT_EQ(messages.asked[0].message, QStringLiteral("新規フォルダを作成できません"));
+        EXPECT_TRUE(messages.asked[0].explanation.contains(QStringLiteral("読み取り専用"))) << messages.asked[0].explanation.toStdString();
+        viewer->Close();
+    }
 }
 
 TEST_F(ViewerOFIMenuTest, EmptyFolderDisablesListCommandsAndBuildsThePathMenu) {

@@ -1,0 +1,93 @@
+#include "framework/DecoderWarnings.h"
+
+#include <QSet>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace DecoderWarnings {
+namespace {
+
+thread_local const FileScope* t_innermost = nullptr;
+
+// More files than this and the record of those already told starts again (a long run through
+// many folders must not grow it without bound).
+constexpr qsizetype kMaxRemembered = 20000;
+
+struct Route {
+    std::mutex mutex;
+    Sink sink;
+    QtMessageHandler previous = nullptr;
+    bool installed = false;
+    QSet<QString> told;  // files (or texts without a file) already in the log
+};
+
+Route& route() {
+    static Route r;
+    return r;
+}
+
+bool IsImageIo(const char* category) { return category && std::strncmp(category, "qt.gui.imageio", 14) == 0; }
+
+void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    Route& r = route();
+    if (IsImageIo(context.category) && type != QtFatalMsg) {
+        Sink sink;
+        const QString file = CurrentFile();
+        {
+            std::lock_guard lock(r.mutex);
+            const QString key = file.isEmpty() ? QStringLiteral("\n") + message : file;
+            if (r.told.contains(key)) return;
+            if (r.told.size() >= kMaxRemembered) r.told.clear();
+            r.told.insert(key);
+            sink = r.sink;
+        }
+        if (sink) sink(file, message);
+        return;
+    }
+    QtMessageHandler previous;
+    {
+        std::lock_guard lock(r.mutex);
+        previous = r.previous;
+    }
+    if (previous) {
+        previous(type, context, message);
+        return;
+    }
+    // No handler before ours: Qt's own form on the terminal.
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+FileScope::FileScope(const FolderItem& file) : m_outer(t_innermost), m_file(file.NativePath()) { t_innermost = this; }
+
+FileScope::~FileScope() { t_innermost = m_outer; }
+
+QString CurrentFile() { return t_innermost ? t_innermost->m_file : QString(); }
+
+void Install(Sink sink) {
+    Route& r = route();
+    std::lock_guard lock(r.mutex);
+    r.sink = std::move(sink);
+    r.told.clear();
+    if (r.installed) return;
+    r.installed = true;
+    r.previous = qInstallMessageHandler(Handle);
+}
+
+void Uninstall() {
+    Route& r = route();
+    std::lock_guard lock(r.mutex);
+    if (!r.installed) return;
+    qInstallMessageHandler(r.previous);
+    r.previous = nullptr;
+    r.installed = false;
+    r.sink = nullptr;
+    r.told.clear();
+}
+
+}  // namespace DecoderWarnings
