@@ -21,6 +21,7 @@
 #include "folderwindow/WinTabFolderView.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
+#include "model/TavraFolder.h"
 #include "model/TavraFolderMng.h"
 #include "panels/TavraFileViewPanel.h"
 #include "tasks/TaskMng.h"

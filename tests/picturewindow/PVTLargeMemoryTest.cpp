@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "picturewindow/PVTLargeMemory.h"
+#include "tasks/PVTLargeMemory.h"
 #include "support/ProcessMappings.h"
 
 namespace {

@@ -300,7 +300,8 @@ TEST_F(PVTPanelTest, ClosingAnEditedTabAsksAndFollowsTheAnswer) {
         s.panel->CloseAtIndex(0);
         ASSERT_EQ(messages.Requests().size(), 1u);
         const MessageRequest& asked = messages.Requests()[0];
-        EXPECT_EQ(asked.message, QStringLiteral("画像「") + item->Name() + QStringLiteral("」は編集されています。変更を保存しますか？"));
+        // The picture is named as its file is, without the edited mark.
+        EXPECT_EQ(asked.message, QStringLiteral("画像「") + name + QStringLiteral("」は編集されています。変更を保存しますか？"));
         EXPECT_EQ(asked.explanation, QStringLiteral("保存しないと画像に加えた変更は失われます。"));
         EXPECT_EQ(asked.action, QStringLiteral("保存"));
         EXPECT_EQ(asked.cancel, QStringLiteral("保存しない"));
@@ -425,7 +426,7 @@ void PVTPanelTest::DragTab(PVTPanel& from, int index, PVTPanel* to, int32_t drop
     from.ItemDraggingEnd();
 }
 
-TEST_F(PVTPanelTest, DraggingTheSelectedTabOutLeavesNoneSelected) {
+TEST_F(PVTPanelTest, DraggingTheSelectedTabOutSelectsTheTabThatTookItsPlace) {
     StripUnderTest a;
     StripUnderTest b;
     const auto itemsA = AddTabs(*a.panel, 3);
@@ -435,10 +436,11 @@ TEST_F(PVTPanelTest, DraggingTheSelectedTabOutLeavesNoneSelected) {
     DragTab(*a.panel, 2, b.panel.get(), 200);  // the selected last tab, into b's slot 1
 
     EXPECT_EQ(a.panel->Count(), 2);
-    EXPECT_EQ(a.panel->SelectionIndex(), -1);
-    ASSERT_EQ(a.changed.size(), 2u);  // none selected at the start, announced again at the end
+    // The last tab went: its left neighbour takes its place and shows.
+    EXPECT_EQ(a.panel->SelectionIndex(), 1);
+    ASSERT_EQ(a.changed.size(), 2u);  // none selected while it is carried, the new one at the end
     EXPECT_EQ(a.changed[0], nullptr);
-    EXPECT_EQ(a.changed[1], nullptr);
+    EXPECT_EQ(a.changed[1], itemsA[1]);
     EXPECT_EQ(a.panel->DraggableIconIndex(), -1);
     EXPECT_EQ(a.window.CloseAsked, 0);
 
