@@ -28,7 +28,7 @@
 #include "picturewindow/TGetImgFromPVTItem.h"
 #include "picturewindow/TPVTPicEditTaskGroup.h"
 #include "picturewindow/TSetImgToPVTItem.h"
-#include "platform/OSLib.h"
+#include "imaging/OSLibImages.h"
 #include "tasks/FunctionTask.h"
 #include "tasks/TaskGroup.h"
 #include "tasks/TaskMng.h"
