@@ -402,7 +402,7 @@ PicturePtr PVTItem::restoreDroppedState(const StackablePicturePtr& stack) {
 }
 
 PicturePtr PVTItem::OpenPicture(const ::FolderItem& file) {
-    // Both readers of the original decode through QImageReader here, with the orientation
+    // Both readers of the original decode through the imaging module here, with the orientation
     // applied and the pixel budget checked before decoding.
     return OSLib::OpenAsPictureByCoreGraphics(file);
 }
