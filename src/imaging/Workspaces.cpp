@@ -1,5 +1,7 @@
 #include "imaging/Workspaces.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -52,6 +54,8 @@ void TrimTo(size_t keep) {
     PixelPool::TrimTo(int(keep));
     ByteScratch::TrimTo(keep);
     LargeScratch::TrimTo(keep);
+    // What the freed vectors leave in the allocator's heaps goes back to the system too.
+    malloc_trim(0);
 }
 
 Kept Count() {
