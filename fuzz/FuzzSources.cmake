@@ -17,6 +17,7 @@ set(TAVRA_FUZZ_SOURCES
   src/foundation/WindowTransparentAnimater.cpp
   src/foundation/ZuExWinMng.cpp
   src/framework/Clock.cpp
+  src/framework/DecoderWarnings.cpp
   src/framework/Dictionary.cpp
   src/framework/Exceptions.cpp
   src/framework/FolderItem.cpp
@@ -27,13 +28,13 @@ set(TAVRA_FUZZ_SOURCES
   src/framework/Graphics.cpp
   src/framework/ParallelJobs.cpp
   src/framework/Picture.cpp
+  src/framework/ReadablePath.cpp
   src/framework/Variant.cpp
   src/framework/Volumes.cpp
   src/model/AliasRecord.cpp
   src/model/BasicFileInfoRefs.cpp
   src/platform/CFType.cpp
   src/platform/CFTypes.cpp
-  src/platform/CFURL.cpp
   src/platform/CGContext.cpp
   src/platform/CGGeometry.cpp
   src/platform/CGImage.cpp
