@@ -22,13 +22,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 
 #include "framework/FolderItemListingAsciiOrder.h"
@@ -216,50 +214,9 @@ std::vector<uint32_t> nameOrder(size_t n, const NameOf& name, const TieOf& tie, 
     return order;
 }
 
-// Listings this large sort their names on a helper thread while the calling thread stats; below
-// it a thread costs more than it saves.
+// Listings this large sort their names on a pool thread while the calling thread stats; below it
+// the hand-over costs more than it saves.
 constexpr size_t kSortAsideMinimum = 2048;
-
-// A helper thread that sorts a listing's names; joined when it goes, so that the names it reads
-// outlive it on every path, an exception included.
-class SortAside {
-public:
-    SortAside() = default;
-    SortAside(const SortAside&) = delete;
-    SortAside& operator=(const SortAside&) = delete;
-    ~SortAside() { Join(); }
-
-    // Starts the sort; false when no thread could be had (the caller then sorts itself).
-    template <class Sort>
-    bool Start(Sort sort) {
-        try {
-            m_thread = std::thread([this, sort] {
-                try {
-                    m_order = sort();
-                } catch (...) {
-                    m_failure = std::current_exception();
-                }
-            });
-            return true;
-        } catch (const std::system_error&) {
-            return false;
-        }
-    }
-    void Join() {
-        if (m_thread.joinable()) m_thread.join();
-    }
-    // The order, once joined; raises what the sort raised.
-    std::vector<uint32_t> Take() {
-        Join();
-        if (m_failure) std::rethrow_exception(m_failure);
-        return std::move(m_order);
-    }
-
-private:
-    std::thread m_thread;
-    std::vector<uint32_t> m_order;
-    std::exception_ptr m_failure;
-};
 
 // The working arrays of a sorted listing (names, records, order), kept by each thread between its
 // listings. At 100,000 entries they are megabytes, which malloc maps fresh for every listing and
@@ -473,24 +430,31 @@ void FolderItemListPass(const QByteArray& folderPath, FolderItem::ListDetail det
         return std::string_view(names.data() + records[i].offset, records[i].length);
     };
 
-    // The stats, while a helper thread sorts the names of a large folder (on that one thread: the
-    // stats take longer than the sort, and more threads would only contend with them). The helper
-    // reads the names and the records' offsets and lengths, which stay as they are; this thread
-    // writes only the records' stat indexes.
-    SortAside aside;
-    const bool sortAside = statsAfterNames && records.size() >= kSortAsideMinimum &&
-                           aside.Start([&records, nameOf] { return nameOrder(records.size(), nameOf, nameOf, false); });
-    if (statsAfterNames) {
+    const auto statAll = [&] {
+        if (!statsAfterNames) return;
         stats.reserve(records.size());
         for (Record& r : records) {
             if (takeStat(r, names.data() + r.offset)) continue;
             r.stat = kGone;
             ++gone;
         }
-    }
+    };
     std::vector<uint32_t>& order = (*lease).order;
-    if (sortAside) order = aside.Take();
-    else nameOrderInto(order, records.size(), nameOf, nameOf);
+    if (statsAfterNames && records.size() >= kSortAsideMinimum) {
+        // The stats here, while a pool thread sorts the names of a large folder (in one job: the
+        // stats take longer than the sort, and more jobs would only contend with them). The sort
+        // reads the names and the records' offsets and lengths, which stay as they are; the stats
+        // write only the records' stat indexes.
+        std::vector<uint32_t> sorted;
+        std::vector<std::function<void()>> jobs;
+        jobs.emplace_back(statAll);
+        jobs.emplace_back([&sorted, &records, nameOf] { sorted = nameOrder(records.size(), nameOf, nameOf, false); });
+        ParallelJobs::RunAll(jobs);
+        order = std::move(sorted);
+    } else {
+        statAll();
+        nameOrderInto(order, records.size(), nameOf, nameOf);
+    }
 
     const size_t count = records.size() - gone;
     Stat info;

@@ -1,7 +1,7 @@
 #pragma once
 // The folder window's single-picture panel: one item of the folder, fitted into the panel, first
-// as a placeholder drawn from its thumbnail cell (never reading the file), then as the full
-// picture read by a TOpenImage on the viewer's worker. A row of five overlay buttons ("コピー",
+// as a placeholder drawn from its thumbnail cell (never reading the file), then as its reduced and
+// full pictures, read in two stages by a picture source (PVTPictureSource) on the viewer's tasks. A row of five overlay buttons ("コピー",
 // "編集画面で開く", "一覧に戻る", "▲", "▼") lies over the picture; the arrow keys step through the
 // folder. To the window it is a panel of one column and one row.
 //

@@ -1,6 +1,7 @@
 #include "viewers/RenameSheet.h"
 
 #include "foundation/LogMng.h"
+#include "model/TavraFile.h"
 
 void RenameSheet::EditName(QWidget*, const TavraFilePtr& file, const QString&) {
     LogMng::AddToLog(QStringLiteral("ViewerOFI"),

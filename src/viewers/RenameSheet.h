@@ -8,10 +8,13 @@
 // Threads: main thread only.
 #include <QString>
 
+#include <memory>
+
 #include "commands/Service.h"
-#include "model/TavraFile.h"
 
 class QWidget;
+class TavraFile;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
 
 class RenameSheet : public Service<RenameSheet> {
 public:

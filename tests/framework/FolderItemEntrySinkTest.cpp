@@ -44,7 +44,7 @@ void makeSinkFiles(const Sandbox& box, int count) {
     }
 }
 
-// 3000 entries pass the size from which the names are sorted on a helper thread; 7 do not.
+// 3000 entries pass the size from which the names are sorted on a pool thread; 7 do not.
 class EntrySink : public ::testing::TestWithParam<int> {};
 
 TEST_P(EntrySink, HandsTheEntriesOfTheVectorInTheOrderOfChildren) {

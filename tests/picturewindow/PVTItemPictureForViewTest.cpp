@@ -31,18 +31,7 @@ using tasktest::Gate;
 
 class PVTItemPictureForViewTest : public PVTPictureFixture {
 protected:
-    static void Drain(const PVTItemPtr& item) {
-        QTRY_VERIFY_WITH_TIMEOUT(!item->Manager()->IsRunning() && !item->IsPictureLoading(), 10000);
-        QCoreApplication::processEvents();
-    }
-    // A gated task holds the item's one worker, so what is posted after it waits.
-    static std::shared_ptr<Gate> HoldQueue(const PVTItemPtr& item) {
-        auto gate = std::make_shared<Gate>();
-        auto entered = std::make_shared<Gate>();
-        item->Post(tasktest::MakeGatedTask(QStringLiteral("hold"), gate, nullptr, Variant(), entered));
-        EXPECT_TRUE(entered->Wait());
-        return gate;
-    }
+    static void Drain(const PVTItemPtr& item) { PVTPictureFixture::Drain(item, true); }
     // Opens the JPEG as the opening task does and lets its first full decode end.
     PVTItemPtr OpenJpeg(const QString& name, int w, int h) {
         const FolderItem file = MakeHalvesFile(box, name, w, h);

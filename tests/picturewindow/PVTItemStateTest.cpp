@@ -42,18 +42,6 @@ const char* NameOf(State state) {
 
 class PVTItemStateTest : public PVTPictureFixture {
 protected:
-    static void Drain(const PVTItemPtr& item) {
-        QTRY_VERIFY_WITH_TIMEOUT(!item->Manager()->IsRunning(), 10000);
-        QCoreApplication::processEvents();
-    }
-    // A gated task holds the item's one worker: what is posted after it waits until the gate opens.
-    static std::shared_ptr<Gate> HoldQueue(const PVTItemPtr& item) {
-        auto gate = std::make_shared<Gate>();
-        auto entered = std::make_shared<Gate>();
-        item->Post(tasktest::MakeGatedTask(QStringLiteral("hold"), gate, nullptr, Variant(), entered));
-        EXPECT_TRUE(entered->Wait());
-        return gate;
-    }
     static PicturePtr PictureOnWorker(const PVTItemPtr& item) {
         PicturePtr picture;
         std::thread worker([&] { picture = item->Picture(); });

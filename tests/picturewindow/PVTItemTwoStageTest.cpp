@@ -60,19 +60,6 @@ protected:
         worker.join();
         QCoreApplication::processEvents();
     }
-    // Waits until the item's queue has run everything and its callbacks reached this thread.
-    static void Drain(const PVTItemPtr& item) {
-        QTRY_VERIFY_WITH_TIMEOUT(!item->Manager()->IsRunning(), 10000);
-        QCoreApplication::processEvents();
-    }
-    // A gated task holds the item's one worker, so what is posted after it waits.
-    static std::shared_ptr<Gate> HoldQueue(const PVTItemPtr& item) {
-        auto gate = std::make_shared<Gate>();
-        auto entered = std::make_shared<Gate>();
-        item->Post(tasktest::MakeGatedTask(QStringLiteral("hold"), gate, nullptr, Variant(), entered));
-        EXPECT_TRUE(entered->Wait());
-        return gate;
-    }
 
     FakePVTWindows windows;
 };

@@ -71,10 +71,7 @@ protected:
         (void)item->PictureForView();
         QTRY_VERIFY_WITH_TIMEOUT(item->PictureStack() != nullptr, 10000);
     }
-    static void Drain(const PVTItemPtr& item) {
-        QTRY_VERIFY_WITH_TIMEOUT(!item->Manager()->IsRunning() && !item->IsPictureLoading(), 10000);
-        QCoreApplication::processEvents();
-    }
+    static void Drain(const PVTItemPtr& item) { PVTPictureFixture::Drain(item, true); }
     void DrainAll() {
         for (const PVTItemPtr& item : items) Drain(item);
     }

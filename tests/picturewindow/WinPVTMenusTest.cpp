@@ -115,10 +115,6 @@ public:
         if (window->ImgView()->Image()) window->ImgView()->SetScale(2.0);
         return item;
     }
-    static void Drain(const PVTItemPtr& item) {
-        QTRY_VERIFY_WITH_TIMEOUT(!item->Manager()->IsRunning(), 10000);
-        QCoreApplication::processEvents();
-    }
     // The whole pass with the window in front.
     void Pass() { MenuEnabling::RunFor(window.data()); }
     Sandbox& Box() { return box; }
