@@ -30,8 +30,9 @@ constexpr size_t kKeptFittedPreviews = 4;
 // Rows of the placeholder drawn at a time: below the 96 at which Qt shares a draw out.
 constexpr int32_t kPlaceholderBandRows = 64;
 // How long the grid's focus rests on an item before its reduced picture is decoded ahead: longer
-// than a held arrow key's repeat, so walking the grid decodes nothing.
-constexpr int kPrepareAheadDelayMs = 80;
+// than a held arrow key's repeat and a quick walk's steps, so walking the grid decodes nothing
+// (a decode beside the grid's next step would take the cores its frame needs).
+constexpr int kPrepareAheadDelayMs = 100;
 
 void copyDrawingState(const Graphics& from, Graphics& to) {
     to.SetForeColor(from.ForeColor());
