@@ -21,8 +21,11 @@ g++ "${flags[@]}" -c "$work/main.cpp" -o "$work/main.o"
 
 members="$work/members.txt"
 : > "$members"
+# Targets that stand alone (fuzz/CMakeLists.txt gives them their own sources) take nothing here.
+standalone=" fuzz_jpegreduced "
 for src in "$root"/fuzz/fuzz_*.cpp; do
   name="$(basename "$src" .cpp)"
+  [[ "$standalone" == *" $name "* ]] && continue
   g++ "${flags[@]}" -c "$src" -o "$work/$name.o"
   g++ "$work/main.o" "$work/$name.o" -Wl,-Map="$work/$name.map" "${libs[@]}" -o "$work/$name"
   grep -oE 'libtavra_[a-z]+\.a\([A-Za-z0-9_.]+\.cpp\.o\)' "$work/$name.map" >> "$members" || true

@@ -201,6 +201,9 @@ private:
     void MUpdatePanel(ViewerStatus& page, bool moved);
     void MUpdateFInfo(const ViewerStatus& page, const TavraFilePtr& current);
     void MUpdateThumbnails(const ViewerStatusPtr& page);
+    // While the grid is shown: the hidden single view takes the panel's place and size, and
+    // prepares the focused item (its reduced picture decoded ahead) for a switch.
+    void MPrepareSingleView(const ViewerWindowStatus& status, const ViewerStatus& page, int32_t focused);
     // The whole refresh, without the catch around it.
     void RefreshFrom(const ViewerWindowStatus& status);
     // The grid's redraw a refresh left for the first show, and the page thumbnail taken from it.

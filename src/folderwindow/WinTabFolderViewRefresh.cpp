@@ -82,6 +82,7 @@ void WinTabFolderView::RefreshFrom(const ViewerWindowStatus& status) {
     MUpdatePanel(*page, moved.panel);
     MUpdateFInfo(*page, current);
     MUpdateThumbnails(page);
+    if (!page->SingleView) MPrepareSingleView(status, *page, focused);
     // A focused control that the refresh hid or disabled hands the focus down Qt's chain, which
     // ends in the search field: the typed keys belong to the main panel instead.
     QWidget* search = EFSpotlightInput();
@@ -372,6 +373,17 @@ void WinTabFolderView::MUpdatePanel(ViewerStatus& page, bool moved) {
         return;
     }
     panel->Redraw();
+}
+
+void WinTabFolderView::MPrepareSingleView(const ViewerWindowStatus& status, const ViewerStatus& page,
+                                          int32_t focused) {
+    TavraSingleViewPanel* single = MPanelS();
+    if (!single || !single->isHidden()) return;
+    // A hidden widget takes its geometry without an event; it gets it when it shows.
+    const Coodinates::sRect rect = status.GetPanelRect();
+    const QRect target(rect.Left, rect.Top, rect.Width, rect.Height);
+    if (!target.isEmpty() && single->geometry() != target) single->setGeometry(target);
+    single->PrepareAhead(page.Folder, focused);
 }
 
 void WinTabFolderView::MUpdateFInfo(const ViewerStatus& page, const TavraFilePtr& current) {

@@ -29,6 +29,10 @@ const QString kSingleViewLogSender = QStringLiteral("TavraSingleViewPanel");
 constexpr size_t kKeptFittedPreviews = 4;
 // Rows of the placeholder drawn at a time: below the 96 at which Qt shares a draw out.
 constexpr int32_t kPlaceholderBandRows = 64;
+// How long the grid's focus rests on an item before its reduced picture is decoded ahead: longer
+// than a held arrow key's repeat and a quick walk's steps, so walking the grid decodes nothing
+// (a decode beside the grid's next step would take the cores its frame needs).
+constexpr int kPrepareAheadDelayMs = 100;
 
 void copyDrawingState(const Graphics& from, Graphics& to) {
     to.SetForeColor(from.ForeColor());
@@ -46,6 +50,10 @@ TavraSingleViewPanel::TavraSingleViewPanel(QWidget* parent) : KiriImgViewEdit(pa
     setFocusPolicy(Qt::StrongFocus);
     makeButtons();
     connect(this, &KiriImgView::Paint, this, [this](Graphics& g) { DrawButton(g); });
+    m_aheadTimer = new QTimer(this);
+    m_aheadTimer->setSingleShot(true);
+    m_aheadTimer->setInterval(kPrepareAheadDelayMs);
+    connect(m_aheadTimer, &QTimer::timeout, this, &TavraSingleViewPanel::PrepareAheadNow);
 }
 
 TavraSingleViewPanel::~TavraSingleViewPanel() {
@@ -111,9 +119,12 @@ void TavraSingleViewPanel::Redraw() {
                 prefetchNeighbours();
             } else {
                 if (entry) postReduced(*entry);
-                showPlaceholder(*item);
-                fitToPanel();
-                SelectNone();
+                // A reduced picture decoded ahead (the grid's focused item) stands in at once.
+                if (!entry || !showReduced(*entry)) {
+                    showPlaceholder(*item);
+                    fitToPanel();
+                    SelectNone();
+                }
                 startLoad(*item);
             }
         } else {
@@ -390,7 +401,10 @@ void TavraSingleViewPanel::OnImageLoaded() {
     const SourceEntry* entry = LastF ? findSource(LastF->GetFolderItem().NativePathBytes()) : nullptr;
     if (!swapped && entry && entry->reduced) SetDisplayCopy(entry->reduced);
     fitToPanel();
-    if (entry) usePrescaled(*entry);
+    if (entry) {
+        usePrescaled(*entry);
+        useReducedFitted(*entry);
+    }
     SelectNone();
     ++m_loadsShown;
     KiriImgViewEdit::Redraw(nullptr);

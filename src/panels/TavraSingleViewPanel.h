@@ -25,6 +25,13 @@
 // are all of them when the panel goes or gets another folder; cancelling the loader cancels its
 // source's decode too, so that a closing viewer never waits for a whole picture.
 //
+// Ahead of a switch: while the grid shows the folder, the window names its focused item
+// (PrepareAhead) to the hidden panel, which has the panel's size already. When the focus rests
+// there a moment the panel makes the item's source, posts its reduced decode with the copy fitted
+// to the panel made on the same worker, and prepares its placeholder, so that the switch shows
+// the reduced picture in its first frame (no placeholder, no scaling on the main thread) and only
+// the full decode is left. A reduced picture arriving later is fitted on the worker too.
+//
 // Stepping costs no one-time work: when the panel is shown or resized while shown, it makes its
 // placeholder picture at the new size and draws one placeholder of the folder's first entry (on a
 // cell of its own) into it, which loads the icon theme, the cell's frame and font at that size.
@@ -39,6 +46,7 @@
 // the task's completion callback on the main thread. Failures: an unreadable file leaves the
 // placeholder on screen; an action that fails is logged and answers the neutral result.
 #include <QSize>
+#include <QTimer>
 
 #include <cstdint>
 #include <list>
@@ -86,6 +94,15 @@ public:
     void SetFirstNum(int32_t number) override;
     QWidget* ViewObject() override;
     using KiriImgViewEdit::Redraw;
+
+    // The grid shows folder with item `number` focused (see the header comment); a folder other
+    // than the panel's becomes its folder. Main thread; nothing happens while the panel is shown.
+    void PrepareAhead(const TavraFolderPtr& folder, int32_t number);
+    // The focus rested: the prepared item's reduced decode is posted now (the delay's end).
+    void PrepareAheadNow();
+    // Whether the item's reduced picture is in (with the copy fitted to the panel, when one is
+    // needed), for the measurements and tests.
+    bool IsReducedReady(const FolderItem& file) const;
 
     // Completion of the background load; takes the current loader, not the caller.
     Q_INVOKABLE virtual void OnImageLoaded();
@@ -165,6 +182,8 @@ private:
         std::shared_ptr<PVTPictureSource> source;
         bool reducedPosted = false;
         PicturePtr reduced;  // for the panel's size when posted; null until in (or none)
+        QImage reducedFitted;  // the reduced picture fitted to the panel (made on the worker); null when not needed
+        QSize reducedFittedFor;  // the panel size reducedFitted was made for
         QSize fullSize;      // from the reduced stage; empty until it came
         bool prefetchStarted = false;
         QImage fitted;  // the full picture fitted to the panel (made on the worker); null until in
@@ -176,7 +195,17 @@ private:
     void keepSources(const std::vector<QByteArray>& keep);
     void dropSources();
     void postReduced(SourceEntry& entry);
-    void onReducedReady(PVTPictureSource* source, uint64_t generation, const PVTPictureSource::ReducedPicture& reduced);
+    void onReducedReady(PVTPictureSource* source, uint64_t generation, const PVTPictureSource::ReducedPicture& reduced,
+                        const QImage& fitted, const QSize& panel);
+    // Shows the entry's reduced picture as the stand-in for the full one, with its fitted copy;
+    // false when it is not in.
+    bool showReduced(SourceEntry& entry);
+    // The entry's fitted reduced picture as the view's prescaled copy, where it is the one the
+    // view would draw now (the stand-in, or the full picture drawn from the reduced one).
+    void useReducedFitted(const SourceEntry& entry);
+    // The reduced picture scaled to the size a fit into a panel of that size shows the full
+    // picture at; null when it already has that size. Any thread.
+    static QImage fittedReduced(const QImage& reduced, const QSize& fullSize, const QSize& panel);
     // Shows the full picture the entry's source has in memory; false when it has none.
     bool showKeptFull(SourceEntry& entry);
     // The neighbours' entries made and their pictures warmed (see the header comment).
@@ -238,4 +267,8 @@ private:
     int64_t m_prefetchesStarted = 0;
     int64_t m_prefetchesShown = 0;
     int64_t m_reducedShown = 0;
+    // PrepareAhead's item, taken when its delay ends.
+    std::weak_ptr<TavraFolder> m_aheadFolder;
+    int32_t m_aheadNumber = 0;
+    QTimer* m_aheadTimer = nullptr;
 };

@@ -51,9 +51,6 @@ TavraSingleViewPanel::SourceEntry& TavraSingleViewPanel::sourceFor(TavraFile& it
     entry.source = std::make_shared<PVTPictureSource>(file);
     PVTPictureSource* source = entry.source.get();
     QPointer<TavraSingleViewPanel> self(this);
-    entry.source->SetOnReducedReady([self, source](uint64_t generation, const PVTPictureSource::ReducedPicture& reduced) {
-        if (self) self->onReducedReady(source, generation, reduced);
-    });
     entry.source->SetOnFullReady([self, source](uint64_t generation, PVTPictureSource::Status status) {
         if (self) self->onFullReady(source, generation, status);
     });
@@ -82,30 +79,136 @@ void TavraSingleViewPanel::postReduced(SourceEntry& entry) {
     const std::shared_ptr<TaskMng> manager = VIF->TaskManager();
     if (!manager || size().isEmpty()) return;
     entry.reducedPosted = true;
-    entry.source->StartReduced(manager, size());
+    // The reduced decode and its copy fitted to the panel in one task: the stand-in's first paint
+    // then only copies pixels. The source belongs to the main thread: the task holds it weakly.
+    const std::weak_ptr<PVTPictureSource> weak = entry.source;
+    PVTPictureSource* key = entry.source.get();
+    const uint64_t generation = entry.source->Generation();
+    const QSize panel = size();
+    QPointer<TavraSingleViewPanel> self(this);
+    auto task = std::make_shared<FunctionTask>(
+        [weak, key, generation, panel, self](FunctionTask& task, const Variant&) {
+            std::shared_ptr<PVTPictureSource> source = weak.lock();
+            if (!source || task.IsCanceled() || source->Generation() != generation) return Variant();
+            PVTPictureSource::ReducedPicture reduced = source->Reduced(panel);
+            QImage fitted;
+            if (reduced.status == PVTPictureSource::Status::Ok && !task.IsCanceled())
+                fitted = fittedReduced(reduced.image, reduced.fullSize, panel);
+            MainThread::Post([self, key, generation, reduced = std::move(reduced), fitted, panel,
+                              source = std::move(source)]() mutable {
+                if (self) self->onReducedReady(key, generation, reduced, fitted, panel);
+                source.reset();
+            });
+            return Variant();
+        },
+        QStringLiteral("TavraSingleViewPanel"));
+    task->SetVisible(false);
+    task->SetTaskPriority(PVTPictureSource::kReducedPriority);
+    manager->AddTask(task);
+}
+
+QImage TavraSingleViewPanel::fittedReduced(const QImage& reduced, const QSize& fullSize, const QSize& panel) {
+    const QSize size = KiriImgView::FittedSize(fullSize, panel, 1.0);
+    if (reduced.isNull() || size.isEmpty() || size == reduced.size()) return QImage();
+    // The reduced picture is at most twice the fitted size (a decode scale of a power of two) or
+    // smaller (a progressive file's DC scans): Qt's smooth scaling averages well at such factors.
+    // Its pixels are opaque ARGB32, whose bytes RGB32 shares.
+    const QImage opaque(reduced.constBits(), reduced.width(), reduced.height(), reduced.bytesPerLine(),
+                        QImage::Format_RGB32);
+    QImage fitted = opaque.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (fitted.size() != size) return QImage();
+    return fitted;
 }
 
 void TavraSingleViewPanel::onReducedReady(PVTPictureSource* source, uint64_t generation,
-                                          const PVTPictureSource::ReducedPicture& reduced) {
+                                          const PVTPictureSource::ReducedPicture& reduced, const QImage& fitted,
+                                          const QSize& panel) {
     SourceEntry* entry = nullptr;
     for (SourceEntry& e : m_sources)
         if (e.source.get() == source) entry = &e;
     if (!entry || generation != source->Generation()) return;
     entry->fullSize = reduced.fullSize;
-    if (reduced.status == PVTPictureSource::Status::Ok && !reduced.image.isNull())
+    if (reduced.status == PVTPictureSource::Status::Ok && !reduced.image.isNull()) {
         entry->reduced = Picture::FromQImage(reduced.image);
+        entry->reducedFitted = fitted;
+        entry->reducedFittedFor = panel;
+    }
     const bool shown = LastF && LastF->GetFolderItem().NativePathBytes() == entry->path;
     if (!shown) {
         prefetchIfFits(*entry);
         return;
     }
     // The shown item: the reduced picture stands in while the placeholder is still up.
-    if (!entry->reduced || !TLoader || reduced.fullSize.isEmpty()) return;
-    SetImageStandIn(entry->reduced, reduced.fullSize);
+    if (!TLoader || (IsStandIn() && Image() == entry->reduced)) return;
+    if (showReduced(*entry)) KiriImgViewEdit::Redraw(nullptr);
+}
+
+bool TavraSingleViewPanel::showReduced(SourceEntry& entry) {
+    if (!entry.reduced || entry.fullSize.isEmpty()) return false;
+    SetImageStandIn(entry.reduced, entry.fullSize);
     fitToPanel();
+    useReducedFitted(entry);
     SelectNone();
     ++m_reducedShown;
-    KiriImgViewEdit::Redraw(nullptr);
+    return true;
+}
+
+void TavraSingleViewPanel::useReducedFitted(const SourceEntry& entry) {
+    const PicturePtr& image = Image();
+    if (entry.reducedFitted.isNull() || entry.reducedFittedFor != size() || !entry.reduced || !image) return;
+    const QSize fitted = KiriImgView::FittedSize(entry.fullSize, size(), 1.0);
+    if (entry.reducedFitted.size() != fitted) return;
+    if (IsStandIn()) {
+        if (image != entry.reduced) return;
+    } else {
+        // The whole picture, fitted, is drawn from the reduced one where that has a pixel for
+        // every pixel shown and the worker made no fitted copy of the whole picture.
+        if (image->Image().size() != entry.fullSize || !entry.fitted.isNull()) return;
+        if (entry.reduced->Width() < fitted.width() || entry.reduced->Height() < fitted.height()) return;
+    }
+    SetPrescaled(entry.reducedFitted);
+}
+
+void TavraSingleViewPanel::PrepareAhead(const TavraFolderPtr& folder, int32_t number) {
+    if (!isHidden() || !folder || number < 1) {
+        m_aheadTimer->stop();
+        return;
+    }
+    // Refreshes that leave the focus where it was start nothing again.
+    if (m_aheadFolder.lock() == folder && m_aheadNumber == number) return;
+    m_aheadFolder = folder;
+    m_aheadNumber = number;
+    m_aheadTimer->start();
+}
+
+void TavraSingleViewPanel::PrepareAheadNow() {
+    m_aheadTimer->stop();
+    const TavraFolderPtr folder = m_aheadFolder.lock();
+    if (!isHidden() || !VIF || !folder) return;
+    if (folder != Folder) SetFolder(folder);
+    const TavraFilePtr item = folder->GetContentsAtNum(m_aheadNumber);
+    if (!item || !item->Exists()) return;
+    const FolderItem file = item->GetFolderItem();
+    if (file.Directory() || !BasicFileInfo::FInfo_IsImageFile(file, false)) return;
+    // The switch's one-time work too, while the grid is shown.
+    prepareForSteps();
+    // The item and its neighbours keep what they have (a single view left for the grid keeps its
+    // pictures for a switch back); the others go.
+    std::vector<QByteArray> keep{file.NativePathBytes()};
+    for (const int32_t n : {m_aheadNumber - 1, m_aheadNumber + 1})
+        if (const TavraFilePtr beside = n >= 1 && n <= folder->Count() ? folder->GetContentsAtNum(n) : nullptr)
+            keep.push_back(beside->GetFolderItem().NativePathBytes());
+    keepSources(keep);
+    postReduced(sourceFor(*item));
+}
+
+bool TavraSingleViewPanel::IsReducedReady(const FolderItem& file) const {
+    return std::any_of(m_sources.begin(), m_sources.end(), [this, &file](const SourceEntry& entry) {
+        if (entry.path != file.NativePathBytes() || !entry.reduced) return false;
+        const QSize fitted = KiriImgView::FittedSize(entry.fullSize, size(), 1.0);
+        return fitted == entry.reduced->Image().size() ||
+               (entry.reducedFittedFor == size() && entry.reducedFitted.size() == fitted);
+    });
 }
 
 bool TavraSingleViewPanel::showKeptFull(SourceEntry& entry) {

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMap>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 
 #include <functional>
@@ -166,6 +167,44 @@ TEST_F(WinTabFolderViewRefresh, SingleViewSelectsItsPictureButKeepsTheFocusedFil
     EXPECT_FALSE(window->MIconSize()->isEnabled());
     EXPECT_TRUE(window->BBViewModeS()->isChecked());
     EXPECT_FALSE(window->BBViewModeM()->isChecked());
+}
+
+TEST_F(WinTabFolderViewRefresh, TheGridsFocusedPictureIsReadInTheHiddenSingleViewBeforeASwitch) {
+    HideBars();
+    status->ContainerWidth = 573;
+    status->ContainerHeight = 470;
+    sandbox.MakeFolder(QStringLiteral("photos"));
+    for (int i = 1; i <= 4; ++i) {
+        QImage image(2000, 1500, QImage::Format_RGB32);
+        image.fill(QColor(40 * i, 90, 200 - 30 * i));
+        ASSERT_TRUE(image.save(sandbox.Path(QStringLiteral("photos/j%1.jpg").arg(i)), "JPEG"));
+    }
+    const TavraFolderPtr folder = TavraFolderMng::NewTavraFolder(sandbox.Item(QStringLiteral("photos")));
+    Page()->Folder = folder;
+    Refresh();
+    folder->SetSelect(3, true);
+    ASSERT_EQ(folder->GetFocusedNum(), 3);
+    Refresh();
+
+    // The grid is shown; the single view waits hidden at the grid's place, with the focused
+    // picture's reduced picture read for its size.
+    TavraSingleViewPanel* single = window->MPanelS();
+    EXPECT_TRUE(single->isHidden());
+    EXPECT_EQ(single->geometry(), window->MPanelM()->geometry());
+    const TavraFilePtr focused = folder->GetContentsAtNum(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return single->IsReducedReady(focused->GetFolderItem()); }, 5000));
+    EXPECT_FALSE(single->ShownItem());
+
+    // The switch shows that picture in its first redraw: no placeholder.
+    Page()->SingleView = true;
+    Page()->FirstIndex = 2;
+    Refresh();
+    EXPECT_FALSE(single->isHidden());
+    EXPECT_EQ(single->ShownItem(), focused);
+    ASSERT_TRUE(single->Image());
+    EXPECT_NE(single->Image(), single->PlaceholderPicture());
+    EXPECT_EQ(single->ImageSize(), QSize(2000, 1500));
+    EXPECT_EQ(single->ReducedShown(), 1);
 }
 
 TEST_F(WinTabFolderViewRefresh, SingleViewOfAnEmptyFolderLeavesNothingToScroll) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "SingleViewPanelFixture.h"
+#include "controls/KiriImgViewScaledCache.h"
 #include "tasks/CPicMng.h"
 
 namespace {
@@ -78,6 +79,62 @@ TEST_F(TavraSingleViewPanelPicturesTest, AJpegShowsItsReducedPictureInPlaceOfThe
     *panel.gate = true;
     ASSERT_TRUE(WaitShown(1));
     EXPECT_FALSE(panel.IsStandIn());
+}
+
+TEST_F(TavraSingleViewPanelPicturesTest, AnItemPreparedWhileHiddenShowsItsReducedPictureFittedByTheWorkerAtOnce) {
+    OpenJpegs(3);
+    panel.gated = true;  // the full picture waits at the gate
+    ASSERT_TRUE(panel.isHidden());
+    panel.PrepareAhead(viewer->Folder(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.IsReducedReady(FileOf(2)); }, 5000));
+    // Prepared, not shown: no item, no load, nothing of the neighbours.
+    EXPECT_FALSE(panel.ShownItem());
+    EXPECT_EQ(panel.LoadsStarted(), 0);
+    EXPECT_EQ(panel.ReducedShown(), 0);
+    EXPECT_FALSE(panel.HasSourceFor(FileOf(1)));
+    EXPECT_FALSE(panel.HasSourceFor(FileOf(3)));
+
+    // The redraw that shows it stands the reduced picture in at once, without a placeholder, and
+    // gives the view the copy the worker fitted to the panel: its paint scales nothing.
+    ShowItem(2, {2});
+    EXPECT_TRUE(panel.IsStandIn());
+    EXPECT_NE(panel.Image(), panel.PlaceholderPicture());
+    EXPECT_EQ(panel.ImageSize(), kJpegSize);
+    EXPECT_TRUE(CentreIsColourOf(2));
+    EXPECT_EQ(panel.ReducedShown(), 1);
+    EXPECT_EQ(panel.LoadsStarted(), 1);
+    const QSize fitted = KiriImgView::FittedSize(kJpegSize, panel.size(), 1.0);
+    EXPECT_EQ(panel.Prescaled().size(), fitted);
+    const int64_t remakes = panel.ScaledCache().Remakes();
+    const QImage shown = Shown();
+    EXPECT_EQ(panel.ScaledCache().Remakes(), remakes);
+    const QRgb middle = shown.pixel(panel.width() / 2, panel.height() / 2) & 0xFFFFFF, want = singleColourOf(2);
+    EXPECT_LE(std::abs(qRed(middle) - qRed(want)) + std::abs(qGreen(middle) - qGreen(want)) +
+                  std::abs(qBlue(middle) - qBlue(want)),
+              12);
+    // The full picture still replaces it.
+    *panel.gate = true;
+    ASSERT_TRUE(WaitShown(1));
+    EXPECT_FALSE(panel.IsStandIn());
+}
+
+TEST_F(TavraSingleViewPanelPicturesTest, PreparingFollowsOnlyAHiddenPanelsLastRequest) {
+    OpenJpegs(4);
+    // Each request replaces the one before while its delay runs: only the last item is read.
+    panel.PrepareAhead(viewer->Folder(), 1);
+    panel.PrepareAhead(viewer->Folder(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.IsReducedReady(FileOf(3)); }, 5000));
+    EXPECT_FALSE(panel.HasSourceFor(FileOf(1)));
+    // Another focus: the sources of items that are neither it nor beside it go.
+    panel.PrepareAhead(viewer->Folder(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.IsReducedReady(FileOf(1)); }, 5000));
+    EXPECT_FALSE(panel.HasSourceFor(FileOf(3)));
+    // A shown panel prepares nothing: the single view reads its own items.
+    panel.show();
+    panel.PrepareAhead(viewer->Folder(), 4);
+    panel.PrepareAheadNow();
+    EXPECT_FALSE(panel.HasSourceFor(FileOf(4)));
+    panel.hide();
 }
 
 TEST_F(TavraSingleViewPanelPicturesTest, AStepOntoAPrefetchedNeighbourShowsItsFullPictureAtOnce) {
