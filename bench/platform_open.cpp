@@ -23,7 +23,7 @@
 
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
-#include "platform/OSLib.h"
+#include "imaging/OSLibImages.h"
 
 namespace {
 

@@ -32,9 +32,9 @@
 #include <vector>
 
 #include "framework/FolderItem.h"
-#include "platform/Thumbnailer.h"
-#include "platform/thumbnail/DecodeMemoryGate.h"
-#include "platform/thumbnail/JpegThumbDecoder.h"
+#include "imaging/Thumbnailer.h"
+#include "imaging/DecodeMemoryGate.h"
+#include "imaging/JpegThumbDecoder.h"
 #include "thumbnail_corpus.h"
 
 extern char** environ;

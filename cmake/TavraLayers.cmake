@@ -4,7 +4,8 @@
 # checks every include of src/ against it; tavra_module refuses a dependency on a module above.
 set(TAVRA_LAYERS
     framework      # what the application framework gave: values, files, pictures, menus, threads
-    platform       # what the operating system gave: decoding, thumbnails, desktop services
+    platform       # what the operating system gave: Exif, icons, desktop services
+    imaging        # picture decoding: header, reduced and full pictures, thumbnails
     foundation     # log, errors, messages, geometry, tweens, callbacks
     settings       # archives, preferences, settings documents, storage locations
     model          # files, folders, pickups, file actions, file types

@@ -25,12 +25,28 @@ set(TAVRA_FUZZ_SOURCES
   src/framework/FolderItemListingAsciiOrder.cpp
   src/framework/Fonts.cpp
   src/framework/Format.cpp
-  src/framework/Graphics.cpp
   src/framework/ParallelJobs.cpp
   src/framework/Picture.cpp
   src/framework/ReadablePath.cpp
   src/framework/Variant.cpp
   src/framework/Volumes.cpp
+  src/imaging/BoxShrink.cpp
+  src/imaging/CoefficientArena.cpp
+  src/imaging/CoefficientArrays.cpp
+  src/imaging/DecodeMemoryGate.cpp
+  src/imaging/FormatTable.cpp
+  src/imaging/ImageProperties.cpp
+  src/imaging/Imaging.cpp
+  src/imaging/ImagingJpeg.cpp
+  src/imaging/ImagingQt.cpp
+  src/imaging/ImagingWebp.cpp
+  src/imaging/JpegFileInput.cpp
+  src/imaging/JpegParallel.cpp
+  src/imaging/JpegThumbDecoder.cpp
+  src/imaging/PixelOps.cpp
+  src/imaging/PixelPool.cpp
+  src/imaging/PreviewScratch.cpp
+  src/imaging/Workspaces.cpp
   src/model/AliasRecord.cpp
   src/model/BasicFileInfoRefs.cpp
   src/platform/CFType.cpp
@@ -43,7 +59,6 @@ set(TAVRA_FUZZ_SOURCES
   src/platform/SingleInstanceMessage.cpp
   src/platform/SystemLog.cpp
   src/platform/exif/ExifTags.cpp
-  src/platform/exif/ImageProperties.cpp
   src/platform/exif/JpegMarkers.cpp
   src/platform/exif/TiffReader.cpp
   src/platform/exif/WebpChunks.cpp

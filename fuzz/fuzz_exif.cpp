@@ -9,7 +9,7 @@
 #include "platform/CFType.h"
 #include "platform/OSLib.h"
 #include "platform/exif/ExifTags.h"
-#include "platform/exif/ImageProperties.h"
+#include "imaging/ImageProperties.h"
 #include "platform/exif/TiffReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

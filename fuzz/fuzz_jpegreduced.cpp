@@ -1,4 +1,4 @@
-// The parallel reduced JPEG decoder of the picture window (PVTJpegParallel) on any bytes: it
+// The parallel reduced JPEG decoder of the picture window (JpegParallel) on any bytes: it
 // never crashes, a picture it answers has the size libjpeg declares for that scale, and the data
 // split into many small chunks gives the very pixels of one sequential pass.
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tasks/PVTJpegParallel.h"
+#include "imaging/JpegParallel.h"
 
 namespace {
 
@@ -54,17 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int denominator = kDenominators[size % 3];
     const int64_t maxPixels = 4096LL * 4096;  // keeps each run small
     std::vector<uint8_t> whole, split;
-    PVTJpegParallel::Options one;
+    JpegParallel::Options one;
     one.minChunkBytes = size_t(1) << 30;
-    PVTJpegParallel::Output a;
-    const bool okWhole = PVTJpegParallel::Decode(data, size, denominator, maxPixels, one, whole, &a);
+    JpegParallel::Output a;
+    const bool okWhole = JpegParallel::Decode(data, size, denominator, maxPixels, one, whole, &a);
 
-    PVTJpegParallel::Options many;  // jobs run one after another here, chunks as on 3 workers
+    JpegParallel::Options many;  // jobs run one after another here, chunks as on 3 workers
     many.workers = 3;
     many.chunksPerWorker = 8;
     many.minChunkBytes = 32;
-    PVTJpegParallel::Output b;
-    const bool okSplit = PVTJpegParallel::Decode(data, size, denominator, maxPixels, many, split, &b);
+    JpegParallel::Output b;
+    const bool okSplit = JpegParallel::Decode(data, size, denominator, maxPixels, many, split, &b);
     if (okWhole != okSplit) __builtin_trap();
     if (!okWhole) return 0;
 

@@ -21,6 +21,7 @@
 #include "model/BasicFileInfo.h"
 #include "framework/Exceptions.h"
 #include "framework/InputState.h"
+#include "imaging/Workspaces.h"
 #include "model/TavraFolder.h"
 #include "model/TvFList.h"
 #include "picturewindow/PVTDB.h"
@@ -222,6 +223,8 @@ void App::SetQuitResumer(std::function<void()> resumer) {
 void App::InstallSeams() {
     for (const AppModuleRow& row : m_rows)
         if (row.Install) row.Install();
+    // The decoders' idle workspaces go a few seconds after the last decode.
+    Workspaces::StartTrimming();
 }
 
 void App::SetModuleTable(std::vector<AppModuleRow> rows) {

@@ -3,10 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QPixmap>
 
 #include "controls/ProjectCursors.h"
+#include "framework/FolderItem.h"
+#include "imaging/Imaging.h"
 #include "platform/DesktopLaunch.h"
 #include "platform/RevealInFileManager.h"
 #include "settings/SpFolders.h"
@@ -42,11 +43,14 @@ QIcon ApplicationIcon() {
     const QString folder = AppIconFolder();
     if (!folder.isEmpty()) {
         for (int size : kAppIconSizes) {
-            // Read as PNG without asking the image plug-ins: probing the format loads every one of
-            // them, which QIcon::addFile would do at start-up before the first window shows.
-            QImageReader reader(QStringLiteral("%1/%2x%2/apps/tavra.png").arg(folder).arg(size), "png");
-            reader.setAutoDetectImageFormat(false);
-            const QImage image = reader.read();
+            // Read through the format table, which knows a PNG by its signature without asking the
+            // image plug-ins: probing the format loads every one of them, which QIcon::addFile
+            // would do at start-up before the first window shows.
+            Imaging::Request request;
+            request.pixels = Imaging::Pixels::Straight;
+            request.pooled = false;
+            const FolderItem file(QStringLiteral("%1/%2x%2/apps/tavra.png").arg(folder).arg(size));
+            const QImage image = Imaging::Full(file, request, DecodeLimits{}).image;
             if (image.size() == QSize(size, size)) icon.addPixmap(QPixmap::fromImage(image));
         }
     }

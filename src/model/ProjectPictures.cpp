@@ -1,10 +1,10 @@
 #include "model/ProjectPictures.h"
 
 #include <QImage>
-#include <QImageReader>
 
 #include <mutex>
 
+#include "imaging/Imaging.h"
 #include "settings/SpFolders.h"
 
 namespace {
@@ -39,10 +39,15 @@ PicturePtr ProjectPicFromFile(ProjectPicture which) {
     if (folder.IsNull()) return nullptr;
     const FolderItem file = folder.Child(QString::fromLatin1(kProjectPicRows[int(which)].file));
     if (file.IsNull() || !file.Exists() || file.Directory()) return nullptr;
-    QImageReader reader(file.NativePath());
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > 4096 || size.height() > 4096) return nullptr;
-    return Picture::FromQImage(reader.read());
+    // The project's pictures are small: anything beyond 4096 x 4096 is refused unread.
+    Imaging::Request request;
+    request.pixels = Imaging::Pixels::Straight;
+    request.pooled = false;
+    const Imaging::Decoded decoded = Imaging::Full(file, request, DecodeLimits{4096LL * 4096, nullptr});
+    if (decoded.status != Imaging::Status::Ok || decoded.header.stored.width() > 4096 ||
+        decoded.header.stored.height() > 4096)
+        return nullptr;
+    return Picture::FromQImage(decoded.image);
 }
 
 // With g_projectPicMutex held: loading a masked picture loads its mask picture too.

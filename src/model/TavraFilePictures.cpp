@@ -24,8 +24,8 @@
 #include "model/FileTypeIconPictures.h"
 #include "model/ProjectPictures.h"
 #include "model/TavraFileView.h"
-#include "platform/OSLib.h"
-#include "platform/Thumbnailer.h"
+#include "imaging/OSLibImages.h"
+#include "imaging/Thumbnailer.h"
 
 namespace {
 

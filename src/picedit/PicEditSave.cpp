@@ -1,7 +1,6 @@
 #include "picedit/PicEditSave.h"
 
-#include <QImageReader>
-
+#include "imaging/Imaging.h"
 #include "model/FileTypeMng.h"
 #include "picedit/TOpenImage.h"
 #include "picedit/TSavePicture.h"
@@ -100,7 +99,7 @@ bool SamePicture(const Picture& a, const Picture& b) {
 bool FileHoldsPicture(const FolderItem& file, const Picture& picture, const QByteArray& writerFormat) {
     if (file.IsNull() || picture.IsNull() || writerFormat.isEmpty() || !file.Exists() || file.Directory()) return false;
     // Another format in the file: writing changes what the file is.
-    if (QImageReader::imageFormat(file.NativePath()) != writerFormat) return false;
+    if (Imaging::Header(file, DecodeLimits{INT64_MAX, nullptr}).formatName != writerFormat) return false;
     const PicturePtr held = TOpenImage::OpenPicture(file);
     return held && SamePicture(*held, picture);
 }

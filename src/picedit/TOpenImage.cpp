@@ -1,45 +1,30 @@
 #include "picedit/TOpenImage.h"
 
-#include <QImageReader>
-
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
 #include "controls/KiriImgView.h"
 #include "controls/KiriImgViewScaledCache.h"
 #include "foundation/ErrMng.h"
 #include "framework/DecoderWarnings.h"
-#include "framework/ReadablePath.h"
+#include "imaging/Imaging.h"
+#include "imaging/OSLibImages.h"
 #include "model/BasicFileInfo.h"
 #include "model/TavraFile.h"
-#include "platform/OSLib.h"
 #include "settings/ArchiveService.h"
 
 namespace {
 
 const QString kOpenImageClass = QStringLiteral("TOpenImage");
 
-// Bytes the reader may hold per pixel while it decodes (a 32-bit frame and its converted copy).
-constexpr double kOpenDecodeBytesPerPixel = 8.0;
-
-// The framework's own picture reading: Qt's reader turns the picture upright itself (the file's
-// orientation, values outside 1 to 8 ignored) and an alpha channel becomes the picture's mask.
-// The declared size is held against the program's pixel budget before anything is decoded.
+// The framework's own picture reading: the picture upright by the file's orientation (values
+// outside 1 to 8 ignored) and an alpha channel kept, which becomes the picture's mask. The
+// declared size is held against the program's pixel budget before anything is decoded.
 PicturePtr OpenImageByReader(const FolderItem& file) {
-    const ReadablePath source(file);
-    QImageReader reader(source.Path());
-    reader.setAutoTransform(true);
-    if (!reader.canRead()) return nullptr;
-    const int64_t budget = OSLib::PixelBudget();
-    const QSize declared = reader.size();
-    if (declared.isValid() && int64_t(declared.width()) * declared.height() > budget) return nullptr;
-    const double limitMb = std::ceil(double(budget) * kOpenDecodeBytesPerPixel / (1024.0 * 1024.0));
-    reader.setAllocationLimit(int(std::min(limitMb, double(std::numeric_limits<int>::max()))));
-    QImage decoded;
-    if (!reader.read(&decoded) || decoded.isNull()) return nullptr;
-    if (int64_t(decoded.width()) * decoded.height() > budget) return nullptr;
-    return Picture::FromQImage(decoded);
+    Imaging::Request request;
+    request.pixels = Imaging::Pixels::Straight;
+    DecodeLimits limits;
+    limits.maxPixels = OSLib::PixelBudget();
+    const Imaging::Decoded decoded = Imaging::Full(file, request, limits);
+    if (decoded.status != Imaging::Status::Ok || decoded.image.isNull()) return nullptr;
+    return Picture::FromQImage(decoded.image);
 }
 
 }  // namespace

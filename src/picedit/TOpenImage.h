@@ -33,9 +33,10 @@ public:
     // Makes "TOpenImage" known to the archive (Task::Copy). Any thread; idempotent.
     static void RegisterArchiveClass();
 
-    // The road every picture file of an edit or a conversion is read by: true, Qt's reader (the
-    // framework's own picture reading); false (the default), the platform's reader
-    // (OSLib::OpenAsPictureByCoreGraphics). The picture window's preferences keep the choice and
+    // The road every picture file of an edit or a conversion is read by, both through the imaging
+    // module's Imaging::Full: true, the framework's own picture reading (transparency kept as the
+    // picture's mask); false (the default), the platform's form (OSLib::OpenAsPictureByCoreGraphics,
+    // transparent parts on white). The picture window's preferences keep the choice and
     // write it here (PVTPref::ShouldUseDefaultOpenAsPicture names this same switch). Any thread.
     static inline std::atomic<bool> UseFrameworkReader{false};
     // Reads the file as a picture by that road, upright, the pixel budget checked before decoding;

@@ -28,7 +28,7 @@
 #include "picturewindow/TGetImgFromPVTItem.h"
 #include "picturewindow/TPVTPicEditTaskGroup.h"
 #include "picturewindow/TSetImgToPVTItem.h"
-#include "platform/OSLib.h"
+#include "imaging/OSLibImages.h"
 #include "tasks/FunctionTask.h"
 #include "tasks/TaskGroup.h"
 #include "tasks/TaskMng.h"
@@ -402,7 +402,7 @@ PicturePtr PVTItem::restoreDroppedState(const StackablePicturePtr& stack) {
 }
 
 PicturePtr PVTItem::OpenPicture(const ::FolderItem& file) {
-    // Both readers of the original decode through QImageReader here, with the orientation
+    // Both readers of the original decode through the imaging module here, with the orientation
     // applied and the pixel budget checked before decoding.
     return OSLib::OpenAsPictureByCoreGraphics(file);
 }

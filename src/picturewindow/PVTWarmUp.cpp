@@ -24,7 +24,7 @@
 #include "model/ProjectPictures.h"
 #include "controls/DefaultScrollBar.h"
 #include "picturewindow/PVTTabDrawer.h"
-#include "tasks/PVTJpegParallel.h"
+#include "imaging/JpegParallel.h"
 #include "tasks/PVTPictureDecode.h"
 #include "picturewindow/PVTPref.h"
 #include "commands/Menu.h"
@@ -150,10 +150,10 @@ namespace {
 void warmReducedDecode() {
     const QByteArray jpeg = SampleJpeg();
     if (jpeg.isEmpty()) return;
-    PVTJpegParallel::Options options = PVTPictureDecode::ParallelOptions();
+    JpegParallel::Options options = PVTPictureDecode::ParallelOptions();
     options.minChunkBytes = 256;  // a chunk or more for every worker
     std::vector<uint8_t> pixels;
-    (void)PVTJpegParallel::Decode(reinterpret_cast<const uint8_t*>(jpeg.constData()), size_t(jpeg.size()), 8, 1 << 20,
+    (void)JpegParallel::Decode(reinterpret_cast<const uint8_t*>(jpeg.constData()), size_t(jpeg.size()), 8, 1 << 20,
                                   options, pixels, nullptr);
 }
 

@@ -10,7 +10,7 @@
 #include "framework/Format.h"
 #include "framework/Graphics.h"
 #include "model/BasicFileInfo.h"
-#include "platform/OSLib.h"
+#include "imaging/OSLibImages.h"
 #include "settings/PlanePrefs.h"
 #include "style/ThemeImageUtil.h"
 #include "tasks/MPicMng.h"

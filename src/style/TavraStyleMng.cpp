@@ -11,7 +11,7 @@
 #include "framework/Exceptions.h"
 #include "framework/Format.h"
 #include "framework/Hook.h"
-#include "platform/OSLib.h"
+#include "imaging/OSLibImages.h"
 #include "settings/PlanePrefs.h"
 #include "settings/SpFolders.h"
 #include "style/ImagePatt.h"

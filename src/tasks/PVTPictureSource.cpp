@@ -10,7 +10,7 @@
 #include "foundation/ErrMng.h"
 #include "foundation/MainThread.h"
 #include "tasks/PVTPictureDecode.h"
-#include "tasks/PVTPixelPool.h"
+#include "imaging/PixelPool.h"
 #include "tasks/CPicMng.h"
 #include "tasks/CPicture.h"
 #include "tasks/FunctionTask.h"
@@ -176,7 +176,7 @@ struct PVTPictureSource::State {
         // The kept picture's only holder is now the registry.
         picture.reset();
         gone.clear();
-        PVTPixelPool::Trim();
+        PixelPool::Trim();
     }
 
     // A decode ended (on the thread that ran it): the result is adopted when it belongs to the
@@ -479,6 +479,6 @@ int64_t PVTPictureSource::KeptBytes() {
     return bytes;
 }
 
-int PVTPictureSource::PooledBufferCount() { return PVTPixelPool::FreeCount(); }
+int PVTPictureSource::PooledBufferCount() { return PixelPool::FreeCount(); }
 
-int64_t PVTPictureSource::PooledBufferBytes() { return PVTPixelPool::FreeBytes(); }
+int64_t PVTPictureSource::PooledBufferBytes() { return PixelPool::FreeBytes(); }

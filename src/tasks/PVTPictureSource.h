@@ -8,11 +8,11 @@
 //   header gives the full size and the orientation.
 // - Full: the whole picture, decoded on a task manager's worker into a pixel buffer from a small
 //   pool of large buffers (huge pages where the system gives them), which a later picture of a
-//   similar size reuses once this one is dropped. JPEG through libjpeg-turbo directly (the same
-//   pixels as Qt's reader; a truncated file is a failure, never a grey remainder); other formats
-//   through QImageReader reading into the pooled buffer.
-// Both stages read the orientation the same way (the Exif block through our own reader) and turn
-// the picture upright with the same code, so they always agree. Pictures are opaque ARGB32;
+//   similar size reuses once this one is dropped: Imaging::Full (JPEG through libjpeg-turbo with
+//   the pixels Qt's reader gives, WebP through libwebp, other formats through Qt's readers; a
+//   truncated file is a failure here, never a grey remainder).
+// Both stages read the orientation and turn the picture upright in the imaging module, so they
+// always agree. Pictures are opaque ARGB32;
 // transparent parts come out on white, as OSLib::OpenAsPictureByCoreGraphics gives them.
 //
 // Generations: every Cancel starts a new generation; a decode started for an older one is

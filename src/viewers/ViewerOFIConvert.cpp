@@ -12,7 +12,7 @@
 #include "model/BasicFileInfo.h"
 #include "model/FileTypeMng.h"
 #include "model/TvFList.h"
-#include "platform/OSLib.h"
+#include "imaging/OSLibImages.h"
 #include "commands/MenuAccessors.h"
 #include "viewers/PicBatchFileGroup.h"
 #include "viewers/PicBatchGroup.h"

@@ -17,7 +17,7 @@
 #include "framework/ParallelJobs.h"
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTTabDrawer.h"
-#include "tasks/PVTJpegParallel.h"
+#include "imaging/JpegParallel.h"
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/PVTWarmUp.h"
 #include "support/Sandbox.h"
@@ -117,14 +117,14 @@ TEST_F(PVTWarmUpTest, TheSampleJpegTakesTheParallelReducedDecode) {
     const QByteArray jpeg = PVTWarmUp::SampleJpeg();
     ASSERT_FALSE(jpeg.isEmpty());
     const auto* data = reinterpret_cast<const uint8_t*>(jpeg.constData());
-    ASSERT_TRUE(PVTJpegParallel::Supported(data, size_t(jpeg.size())));
-    PVTJpegParallel::Options options;
+    ASSERT_TRUE(JpegParallel::Supported(data, size_t(jpeg.size())));
+    JpegParallel::Options options;
     options.run = [](std::vector<std::function<void()>>& jobs) { ParallelJobs::RunAll(jobs); };
     options.workers = 4;
     options.minChunkBytes = 256;
     std::vector<uint8_t> pixels;
-    PVTJpegParallel::Output out;
-    ASSERT_TRUE(PVTJpegParallel::Decode(data, size_t(jpeg.size()), 8, 1 << 20, options, pixels, &out));
+    JpegParallel::Output out;
+    ASSERT_TRUE(JpegParallel::Decode(data, size_t(jpeg.size()), 8, 1 << 20, options, pixels, &out));
     EXPECT_EQ(QSize(out.width, out.height), QSize(32, 24));
     EXPECT_GE(out.chunks, options.workers) << "every worker has a chunk to decode";
 }

@@ -1,0 +1,80 @@
+// Every format the table leaves to Qt's readers (and the JPEG colour spaces libjpeg-turbo does
+// not convert for us): the file's bytes read once, a reader over them told the format the table
+// found (no probing of every plug-in), scaled while reading where the reader can (reduced
+// pictures), into a pooled buffer where its format is a 32-bit one (full pictures).
+#include <QBuffer>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "imaging/ImagingParts.h"
+#include "imaging/PixelOps.h"
+
+namespace ImagingParts {
+
+Imaging::Decoded DecodeWithQt(const Input& input, Head& head, const Imaging::HeaderInfo& header,
+                              const Imaging::Request& request, const DecodeLimits& limits, bool reduced,
+                              QSize storedTarget) {
+    using Imaging::Status;
+    Imaging::Decoded out;
+    out.header = header;
+    out.via = Imaging::Via::QtReader;
+    if (!head.ReadAll() || !head.Whole()) {
+        out.status = Status::Missing;
+        return out;
+    }
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(head.Data()), qsizetype(head.Used()));
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) {
+        out.status = Status::NoMemory;
+        return out;
+    }
+    QImageReader reader(&buffer, QByteArray(FormatTable::RowOf(header.format).name));
+    reader.setAutoTransform(false);
+    if (!reader.canRead()) {
+        out.status = header.format == ImageFormat::Other ? Status::NotPicture : Status::Damaged;
+        return out;
+    }
+    const QSize declared = reader.size();
+    if (declared.isValid() && !limits.Allows(declared.width(), declared.height())) {
+        out.status = Status::OverBudget;
+        return out;
+    }
+    // Qt's own limit would refuse large pictures within the budget; Qt may decode into up to 8
+    // bytes a pixel.
+    const double limitMb = std::ceil(double(limits.maxPixels) * 8 / (1024.0 * 1024.0));
+    reader.setAllocationLimit(int(std::min(limitMb, double(std::numeric_limits<int>::max()))));
+    // Readers that cannot scale while reading would scale with Qt's thread pool: those are scaled
+    // after the read instead.
+    if (reduced && declared.isValid() && !storedTarget.isEmpty() && storedTarget != declared &&
+        reader.supportsOption(QImageIOHandler::ScaledSize))
+        reader.setScaledSize(storedTarget);
+    QImage image;
+    const QImage::Format format = reader.imageFormat();
+    if (!reduced && request.pooled && declared.isValid() &&
+        (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32))
+        image = PixelPool::Take(declared, format);
+    if (limits.Canceled()) {
+        out.status = Status::Canceled;
+        return out;
+    }
+    if (!reader.read(&image) || image.isNull()) {
+        out.status = Status::Damaged;
+        return out;
+    }
+    if (!limits.Allows(image.width(), image.height()) && !(reduced && !storedTarget.isEmpty())) {
+        out.status = Status::OverBudget;
+        return out;
+    }
+    if (limits.Canceled()) {
+        out.status = Status::Canceled;
+        return out;
+    }
+    out.image = Finish(std::move(image), header, request, reduced, storedTarget);
+    out.status = out.image.isNull() ? Status::NoMemory : Status::Ok;
+    return out;
+}
+
+}  // namespace ImagingParts
