@@ -26,8 +26,6 @@ set(TAVRA_FUZZ_SOURCES
   src/framework/Fonts.cpp
   src/framework/Format.cpp
   src/framework/ParallelJobs.cpp
-  src/framework/Picture.cpp
-  src/framework/ReadablePath.cpp
   src/framework/Variant.cpp
   src/framework/Volumes.cpp
   src/imaging/BoxShrink.cpp
@@ -51,10 +49,6 @@ set(TAVRA_FUZZ_SOURCES
   src/model/BasicFileInfoRefs.cpp
   src/platform/CFType.cpp
   src/platform/CFTypes.cpp
-  src/platform/CGContext.cpp
-  src/platform/CGGeometry.cpp
-  src/platform/CGImage.cpp
-  src/platform/CGImageRef.cpp
   src/platform/OSLib.cpp
   src/platform/SingleInstanceMessage.cpp
   src/platform/SystemLog.cpp
