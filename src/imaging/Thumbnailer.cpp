@@ -73,8 +73,10 @@ Result MakePreview(const FolderItem& file, int width, int height, bool fixedSize
     limits.maxPixels = OSLib::PixelBudget();
     try {
         const Imaging::Decoded d = Imaging::Reduced(file, request, limits);
-        // A picture whose data ended early is no preview: the main thread draws the type's icon.
-        if (d.status != Imaging::Status::Ok || d.partial) return {};
+        // A baseline JPEG cut short gives what was decoded, the rest grey (`partial`): the user
+        // still tells the photo by it. A file with nothing decoded is no preview (the main
+        // thread then draws the type's icon).
+        if (d.status != Imaging::Status::Ok) return {};
         return ThumbnailerFinish(d.image, ThumbnailerSourceOf(d.via), width, height, fixedSize);
     } catch (const std::bad_alloc&) {
         return {};

@@ -187,19 +187,20 @@ INSTANTIATE_TEST_SUITE_P(
                                          OrientCase{9, {128, 64}, kA, kB, kC, kD}),
                        ::testing::Bool()));
 
-// A truncated file never gives a preview with a grey remainder; a progressive file cut after the
-// scans the preview needs still gives one.
+// A baseline file cut short gives what was decoded with the rest grey; a progressive file cut
+// after the scans the preview needs gives a whole one; a file with nothing decoded gives none.
+enum class Expect { None, Whole, TopThenGrey };
 struct TruncationCase {
     const char* name;
     bool progressive;
     std::function<qsizetype(const QByteArray&)> cut;  // bytes kept
     int ask;
-    bool expectPreview;
+    Expect expect;
 };
 
 class ThumbnailerTruncated : public ::testing::TestWithParam<TruncationCase> {};
 
-TEST_P(ThumbnailerTruncated, PartialDecodeIsNoPreview) {
+TEST_P(ThumbnailerTruncated, ShowsWhatWasDecoded) {
     const TruncationCase& c = GetParam();
     QTemporaryDir dir;
     const QByteArray whole = JpegBytes(QuadrantPicture(2400, 1600), c.progressive);
@@ -207,22 +208,34 @@ TEST_P(ThumbnailerTruncated, PartialDecodeIsNoPreview) {
     ASSERT_GT(keep, 0);
     ASSERT_LT(keep, whole.size());
     const Thumbnailer::Result r = Thumbnailer::MakePreview(Write(dir, "cut.jpg", whole.left(keep)), c.ask, c.ask, false);
-    EXPECT_EQ(!r.image.isNull(), c.expectPreview);
-    if (c.expectPreview) expectCorners(r.image, r.image.rect(), kA, kB, kC, kD);
+    EXPECT_EQ(r.image.isNull(), c.expect == Expect::None);
+    if (r.image.isNull()) return;
+    if (c.expect == Expect::Whole) {
+        expectCorners(r.image, r.image.rect(), kA, kB, kC, kD);
+        return;
+    }
+    // The top quadrants were decoded; the last pixel in the data's order (bottom right) lies past
+    // the end of the data: grey.
+    const QImage& img = r.image;
+    const int inset = std::max(1, img.height() / 8);
+    EXPECT_TRUE(Near(img.pixel(inset, inset), kA)) << "top-left " << std::hex << img.pixel(inset, inset);
+    EXPECT_TRUE(Near(img.pixel(img.width() - 1 - inset, inset), kB)) << "top-right";
+    const QRgb last = img.pixel(img.width() - 1, img.height() - 1);
+    EXPECT_TRUE(Near(last, QColor(128, 128, 128))) << "bottom-right " << std::hex << last;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ThumbnailerTruncated,
     ::testing::Values(
-        TruncationCase{"BaselineCutHalfway", false, [](const QByteArray& b) { return b.size() * 6 / 10; }, 256, false},
-        TruncationCase{"BaselineCutNearTheEnd", false, [](const QByteArray& b) { return b.size() - 200; }, 256, false},
-        TruncationCase{"BaselineWithoutEndMarker", false, [](const QByteArray& b) { return b.size() - 2; }, 256, true},
+        TruncationCase{"BaselineCutHalfway", false, [](const QByteArray& b) { return b.size() * 6 / 10; }, 256, Expect::TopThenGrey},
+        TruncationCase{"BaselineCutNearTheEnd", false, [](const QByteArray& b) { return b.size() - 200; }, 256, Expect::TopThenGrey},
+        TruncationCase{"BaselineWithoutEndMarker", false, [](const QByteArray& b) { return b.size() - 2; }, 256, Expect::Whole},
         TruncationCase{"ProgressiveCutInDcScan", true,
-                       [](const QByteArray& b) { return (ScanOffset(b, 1) + ScanOffset(b, 2)) / 2; }, 256, false},
-        TruncationCase{"ProgressiveCutAfterDcScans", true, [](const QByteArray& b) { return ScanOffset(b, 3); }, 256, true},
+                       [](const QByteArray& b) { return (ScanOffset(b, 1) + ScanOffset(b, 2)) / 2; }, 256, Expect::None},
+        TruncationCase{"ProgressiveCutAfterDcScans", true, [](const QByteArray& b) { return ScanOffset(b, 3); }, 256, Expect::Whole},
         TruncationCase{"ProgressiveCutInDcScanFullDecode", true,
-                       [](const QByteArray& b) { return (ScanOffset(b, 1) + ScanOffset(b, 2)) / 2; }, 1024, false},
-        TruncationCase{"HeaderOnly", false, [](const QByteArray& b) { return ScanOffset(b, 1) - 10; }, 256, false}),
+                       [](const QByteArray& b) { return (ScanOffset(b, 1) + ScanOffset(b, 2)) / 2; }, 1024, Expect::None},
+        TruncationCase{"HeaderOnly", false, [](const QByteArray& b) { return ScanOffset(b, 1) - 10; }, 256, Expect::None}),
     [](const ::testing::TestParamInfo<TruncationCase>& info) { return std::string(info.param.name); });
 
 TEST(ThumbnailerFailures, NothingToShowGivesNull) {

@@ -33,7 +33,8 @@ TEST(ThumbnailerThreads, WorkersAndMainThreadAgreeWithSerialResults) {
         Write(dir, "progressive.jpg", JpegBytes(QuadrantPicture(2400, 1600), true)),
         Write(dir, "thumb.jpg", JpegWithExif(QuadrantPicture(1200, 900), 6, QuadrantPicture(320, 240))),
         Write(dir, "picture.png", PngBytes(QuadrantPicture(900, 600))),
-        Write(dir, "cut.jpg", JpegBytes(QuadrantPicture(800, 600), false).left(5000)),
+        Write(dir, "cut.jpg", JpegBytes(QuadrantPicture(800, 600), false).left(5000)),  // decoded part, grey rest
+        Write(dir, "text.jpg", QByteArray("not a picture at all\n")),                   // no preview
     };
     std::vector<QImage> expected;
     for (const FolderItem& f : files) expected.push_back(Thumbnailer::Preview(f, 128, 128, true));
