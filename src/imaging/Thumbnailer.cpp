@@ -47,19 +47,6 @@ QSize FitSize(QSize pictureSize, int width, int height, bool enlarge) {
     return Imaging::FitSize(pictureSize, width, height, enlarge);
 }
 
-QImage Oriented(const QImage& image, int orientation) {
-    switch (orientation) {
-    case 2: return image.mirrored(true, false);
-    case 3: return image.mirrored(true, true);
-    case 4: return image.mirrored(false, true);
-    case 5: return image.transformed(QTransform().rotate(90)).mirrored(true, false);
-    case 6: return image.transformed(QTransform().rotate(90));
-    case 7: return image.transformed(QTransform().rotate(90)).mirrored(false, true);
-    case 8: return image.transformed(QTransform().rotate(270));
-    default: return image;
-    }
-}
-
 Result MakePreview(const FolderItem& file, int width, int height, bool fixedSize) {
     if (file.IsNull() || width < 1 || height < 1) return {};
     Imaging::Request request;

@@ -49,7 +49,5 @@ Result MakePreview(const FolderItem& file, int width, int height, bool fixedSize
 // The size a picture of pictureSize takes in a width x height box, proportions kept, each side at
 // least 1; enlarged only with enlarge. An empty size for an empty picture or box.
 QSize FitSize(QSize pictureSize, int width, int height, bool enlarge);
-// The image turned upright from Exif orientation 1..8 (others: unchanged).
-QImage Oriented(const QImage& image, int orientation);
 
 }  // namespace Thumbnailer
