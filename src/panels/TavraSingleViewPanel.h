@@ -195,8 +195,9 @@ private:
     void keepSources(const std::vector<QByteArray>& keep);
     void dropSources();
     void postReduced(SourceEntry& entry);
+    // The reduced stage's answer, with its picture and fitted copy made on the worker.
     void onReducedReady(PVTPictureSource* source, uint64_t generation, const PVTPictureSource::ReducedPicture& reduced,
-                        const QImage& fitted, const QSize& panel);
+                        const PicturePtr& picture, const QImage& fitted, const QSize& panel);
     // Shows the entry's reduced picture as the stand-in for the full one, with its fitted copy;
     // false when it is not in.
     bool showReduced(SourceEntry& entry);
@@ -204,8 +205,9 @@ private:
     // view would draw now (the stand-in, or the full picture drawn from the reduced one).
     void useReducedFitted(const SourceEntry& entry);
     // The reduced picture scaled to the size a fit into a panel of that size shows the full
-    // picture at; null when it already has that size. Any thread.
-    static QImage fittedReduced(const QImage& reduced, const QSize& fullSize, const QSize& panel);
+    // picture at; null when it already has that size or is masked (the paint scales those). Any
+    // thread.
+    static QImage fittedReduced(const Picture& reduced, const QSize& fullSize, const QSize& panel);
     // Shows the full picture the entry's source has in memory; false when it has none.
     bool showKeptFull(SourceEntry& entry);
     // The neighbours' entries made and their pictures warmed (see the header comment).

@@ -79,8 +79,9 @@ void TavraSingleViewPanel::postReduced(SourceEntry& entry) {
     const std::shared_ptr<TaskMng> manager = VIF->TaskManager();
     if (!manager || size().isEmpty()) return;
     entry.reducedPosted = true;
-    // The reduced decode and its copy fitted to the panel in one task: the stand-in's first paint
-    // then only copies pixels. The source belongs to the main thread: the task holds it weakly.
+    // The reduced decode, its picture and its copy fitted to the panel in one task: neither the
+    // arrival nor the stand-in's first paint converts or scales on the main thread. The source
+    // belongs to the main thread: the task holds it weakly.
     const std::weak_ptr<PVTPictureSource> weak = entry.source;
     PVTPictureSource* key = entry.source.get();
     const uint64_t generation = entry.source->Generation();
@@ -91,12 +92,13 @@ void TavraSingleViewPanel::postReduced(SourceEntry& entry) {
             std::shared_ptr<PVTPictureSource> source = weak.lock();
             if (!source || task.IsCanceled() || source->Generation() != generation) return Variant();
             PVTPictureSource::ReducedPicture reduced = source->Reduced(panel);
+            PicturePtr picture;
             QImage fitted;
-            if (reduced.status == PVTPictureSource::Status::Ok && !task.IsCanceled())
-                fitted = fittedReduced(reduced.image, reduced.fullSize, panel);
-            MainThread::Post([self, key, generation, reduced = std::move(reduced), fitted, panel,
+            if (reduced.status == PVTPictureSource::Status::Ok) picture = Picture::FromQImage(reduced.image);
+            if (picture && !task.IsCanceled()) fitted = fittedReduced(*picture, reduced.fullSize, panel);
+            MainThread::Post([self, key, generation, reduced = std::move(reduced), picture, fitted, panel,
                               source = std::move(source)]() mutable {
-                if (self) self->onReducedReady(key, generation, reduced, fitted, panel);
+                if (self) self->onReducedReady(key, generation, reduced, picture, fitted, panel);
                 source.reset();
             });
             return Variant();
@@ -107,29 +109,25 @@ void TavraSingleViewPanel::postReduced(SourceEntry& entry) {
     manager->AddTask(task);
 }
 
-QImage TavraSingleViewPanel::fittedReduced(const QImage& reduced, const QSize& fullSize, const QSize& panel) {
+QImage TavraSingleViewPanel::fittedReduced(const Picture& reduced, const QSize& fullSize, const QSize& panel) {
     const QSize size = KiriImgView::FittedSize(fullSize, panel, 1.0);
-    if (reduced.isNull() || size.isEmpty() || size == reduced.size()) return QImage();
-    // The reduced picture is at most twice the fitted size (a decode scale of a power of two) or
-    // smaller (a progressive file's DC scans): Qt's smooth scaling averages well at such factors.
-    // Its pixels are opaque ARGB32, whose bytes RGB32 shares.
-    const QImage opaque(reduced.constBits(), reduced.width(), reduced.height(), reduced.bytesPerLine(),
-                        QImage::Format_RGB32);
-    QImage fitted = opaque.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (fitted.size() != size) return QImage();
+    if (reduced.IsNull() || size.isEmpty() || size == QSize(reduced.Width(), reduced.Height())) return QImage();
+    // Scaled as the view's own cache scales (averaged down, bilinear up), on this thread alone.
+    QImage fitted(size, QImage::Format_RGB32);
+    if (fitted.isNull() || !KiriImgViewScaledCache::ScaleOnThisThread(reduced, fitted)) return QImage();
     return fitted;
 }
 
 void TavraSingleViewPanel::onReducedReady(PVTPictureSource* source, uint64_t generation,
-                                          const PVTPictureSource::ReducedPicture& reduced, const QImage& fitted,
-                                          const QSize& panel) {
+                                          const PVTPictureSource::ReducedPicture& reduced, const PicturePtr& picture,
+                                          const QImage& fitted, const QSize& panel) {
     SourceEntry* entry = nullptr;
     for (SourceEntry& e : m_sources)
         if (e.source.get() == source) entry = &e;
     if (!entry || generation != source->Generation()) return;
     entry->fullSize = reduced.fullSize;
-    if (reduced.status == PVTPictureSource::Status::Ok && !reduced.image.isNull()) {
-        entry->reduced = Picture::FromQImage(reduced.image);
+    if (reduced.status == PVTPictureSource::Status::Ok && picture) {
+        entry->reduced = picture;
         entry->reducedFitted = fitted;
         entry->reducedFittedFor = panel;
     }
