@@ -111,7 +111,7 @@ void TavraSingleViewPanel::Redraw() {
             LastModif = item->GetFolderItem().ModificationSeconds();
             // Pictures of items that left the neighbourhood stop first: the worker is free for
             // this one's reduced decode, which starts before the placeholder is drawn.
-            std::vector<QByteArray> keep = neighbourPaths();
+            std::vector<QByteArray> keep = neighbourPaths(_FirstNum);
             keep.push_back(item->GetFolderItem().NativePathBytes());
             keepSources(keep);
             SourceEntry* entry = VIF ? &sourceFor(*item) : nullptr;

@@ -229,7 +229,8 @@ private:
     void onFittedReady(PVTPictureSource* source, const QImage& fitted, const QSize& panel);
     // Gives the view the entry's fitted copy when it fits the shown picture at the panel's size.
     void usePrescaled(const SourceEntry& entry);
-    std::vector<QByteArray> neighbourPaths() const;
+    // The paths of the folder's items beside item `number` (those that exist).
+    std::vector<QByteArray> neighbourPaths(int32_t number) const;
     void fitToPanel();
     void backToList();
     void stepTo(int32_t target);

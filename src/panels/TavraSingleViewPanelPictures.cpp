@@ -192,10 +192,8 @@ void TavraSingleViewPanel::PrepareAheadNow() {
     prepareForSteps();
     // The item and its neighbours keep what they have (a single view left for the grid keeps its
     // pictures for a switch back); the others go.
-    std::vector<QByteArray> keep{file.NativePathBytes()};
-    for (const int32_t n : {m_aheadNumber - 1, m_aheadNumber + 1})
-        if (const TavraFilePtr beside = n >= 1 && n <= folder->Count() ? folder->GetContentsAtNum(n) : nullptr)
-            keep.push_back(beside->GetFolderItem().NativePathBytes());
+    std::vector<QByteArray> keep = neighbourPaths(m_aheadNumber);
+    keep.push_back(file.NativePathBytes());
     keepSources(keep);
     postReduced(sourceFor(*item));
 }
@@ -227,10 +225,10 @@ bool TavraSingleViewPanel::shownPictureWhole() const {
     return LastF && !TLoader && Image() && !IsStandIn() && Image() != m_placeholder;
 }
 
-std::vector<QByteArray> TavraSingleViewPanel::neighbourPaths() const {
+std::vector<QByteArray> TavraSingleViewPanel::neighbourPaths(int32_t number) const {
     std::vector<QByteArray> paths;
     if (!Folder) return paths;
-    for (const int32_t n : {_FirstNum + 1, _FirstNum - 1}) {
+    for (const int32_t n : {number + 1, number - 1}) {
         if (n < 1 || n > Folder->Count()) continue;
         if (const TavraFilePtr item = Folder->GetContentsAtNum(n)) paths.push_back(item->GetFolderItem().NativePathBytes());
     }
