@@ -24,6 +24,35 @@
 #include "platform/exif/TiffReader.h"
 #include "platform/exif/WebpChunks.h"
 
+namespace {
+
+// Calls take(marker, payload offset, payload size) for each marker segment of a JPEG before its
+// first scan (fill bytes and the markers without a length passed over), up to 1024 segments, and
+// stops at a segment that runs past the data or has a length below 2.
+template <class Take>
+void ForEachJpegSegment(const uint8_t* d, size_t n, Take&& take) {
+    size_t pos = 2;
+    for (int segments = 0; segments < 1024 && pos + 4 <= n; ++segments) {
+        if (d[pos] != 0xFF) return;
+        const uint8_t marker = d[pos + 1];
+        if (marker == 0xFF) {
+            ++pos;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) return;
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            pos += 2;
+            continue;
+        }
+        const size_t length = size_t(d[pos + 2]) << 8 | d[pos + 3];
+        if (length < 2 || pos + 2 + length > n) return;
+        take(marker, pos + 4, length - 2);
+        pos += 2 + length;
+    }
+}
+
+}  // namespace
+
 namespace ImagingParts {
 
 // ---------------------------------------------------------------------------------------------
@@ -121,23 +150,7 @@ void HeaderJpegPlaces(const uint8_t* d, size_t n, HeaderInfo& h) {
     static const char kExif[] = "Exif\0\0";
     static const char kXmp[] = "http://ns.adobe.com/xap/1.0/";
     static const char kIcc[] = "ICC_PROFILE";
-    size_t pos = 2;
-    for (int segments = 0; segments < 1024 && pos + 4 <= n; ++segments) {
-        if (d[pos] != 0xFF) return;
-        const uint8_t marker = d[pos + 1];
-        if (marker == 0xFF) {
-            ++pos;
-            continue;
-        }
-        if (marker == 0xDA || marker == 0xD9) return;
-        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-            pos += 2;
-            continue;
-        }
-        const size_t length = size_t(d[pos + 2]) << 8 | d[pos + 3];
-        if (length < 2) return;
-        const size_t payload = pos + 4, size = length - 2;
-        if (payload + size > n) return;
+    ForEachJpegSegment(d, n, [&](uint8_t marker, size_t payload, size_t size) {
         if (marker == 0xE1 && size >= 6 && std::memcmp(d + payload, kExif, 6) == 0 && !h.exif.Found()) {
             h.exif = {int64_t(payload + 6), int64_t(size - 6)};
         } else if (marker == 0xE1 && size > sizeof kXmp && std::memcmp(d + payload, kXmp, sizeof kXmp) == 0 &&
@@ -148,8 +161,7 @@ void HeaderJpegPlaces(const uint8_t* d, size_t n, HeaderInfo& h) {
             if (!h.icc.Found()) h.icc.offset = int64_t(payload + 14);
             h.icc.length += int64_t(size - 14);
         }
-        pos = payload + size;
-    }
+    });
 }
 
 void HeaderJpeg(const Input& input, Head& head, HeaderInfo& h, const DecodeLimits& limits) {
@@ -485,25 +497,10 @@ QByteArray MetadataRead(const Input& input, const Place& place) {
 // A JPEG's ICC chunks (APP2 "ICC_PROFILE", sequence number, count), joined in sequence order.
 QByteArray MetadataJpegIcc(const uint8_t* d, size_t n) {
     std::map<int, QByteArray> chunks;
-    size_t pos = 2;
-    for (int segments = 0; segments < 1024 && pos + 4 <= n; ++segments) {
-        if (d[pos] != 0xFF) break;
-        const uint8_t marker = d[pos + 1];
-        if (marker == 0xFF) {
-            ++pos;
-            continue;
-        }
-        if (marker == 0xDA || marker == 0xD9) break;
-        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-            pos += 2;
-            continue;
-        }
-        const size_t length = size_t(d[pos + 2]) << 8 | d[pos + 3];
-        if (length < 2 || pos + 2 + length > n) break;
-        if (marker == 0xE2 && length > 16 && std::memcmp(d + pos + 4, "ICC_PROFILE", 12) == 0)
-            chunks[d[pos + 16]] = QByteArray(reinterpret_cast<const char*>(d + pos + 18), qsizetype(length - 16));
-        pos += 2 + length;
-    }
+    ForEachJpegSegment(d, n, [&](uint8_t marker, size_t payload, size_t size) {
+        if (marker == 0xE2 && size > 14 && std::memcmp(d + payload, "ICC_PROFILE", 12) == 0)
+            chunks[d[payload + 12]] = QByteArray(reinterpret_cast<const char*>(d + payload + 14), qsizetype(size - 14));
+    });
     QByteArray icc;
     for (const auto& [sequence, bytes] : chunks) icc += bytes;
     return icc;
