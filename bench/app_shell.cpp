@@ -38,6 +38,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -172,6 +173,9 @@ public:
     std::map<const QWidget*, double> frameAt;
 
     bool notify(QObject* receiver, QEvent* event) override {
+        // The depth and the frames are the main thread's: an event sent on another thread (a
+        // helper thread's own objects) must not touch them.
+        if (QThread::currentThread() != Base::thread()) return Base::notify(receiver, event);
         if (depth > 0 && event->type() == QEvent::Paint && receiver->isWidgetType()) {
             const QWidget* top = static_cast<QWidget*>(receiver)->window();
             if (!frameAt.count(top)) painting.push_back(top);

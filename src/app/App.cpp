@@ -15,6 +15,7 @@
 #include "app/QuitDrain.h"
 #include "commands/FeedbackService.h"
 #include "commands/PictureWindowService.h"
+#include "foundation/AtomicSave.h"
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
 #include "foundation/ModMessage.h"
@@ -391,6 +392,8 @@ void App::FinaliseModules() {
     }
     // The shared manager ends its workers here, before the Qt application goes.
     SetAppBackGround(nullptr);
+    // Files still being written in the background (settings files made at start-up).
+    AtomicSave::WaitForBackgroundSaves();
 }
 
 // ---- Services.

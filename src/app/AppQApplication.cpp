@@ -1,10 +1,16 @@
 #include "app/AppQApplication.h"
 
+#include <QFontDatabase>
+#include <QImageReader>
+
 #include "app/App.h"
 #include "app/ProjectResources.h"
 #include "foundation/ErrMng.h"
+#include "foundation/MainThread.h"
 #include "framework/Exceptions.h"
 #include "framework/Fonts.h"
+#include "framework/FolderItem.h"
+#include "platform/MimeTypes.h"
 
 AppQApplication::AppQApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Tavra"));
@@ -12,7 +18,33 @@ AppQApplication::AppQApplication(int& argc, char** argv) : QApplication(argc, ar
     setApplicationVersion(QStringLiteral("4.0.0"));
     setOrganizationDomain(QStringLiteral("korvane.com"));
     InstallFrameworkFonts();
-    setWindowIcon(ProjectResources::ApplicationIcon());
+    // The font database (fontconfig's configuration and the list of the system's fonts) is
+    // shared by every thread: made here, beside the first window's making, instead of at its
+    // first text.
+    m_fonts = std::thread([] { (void)QFontDatabase::families(); });
+    // The listings' name order (taken from the collator) and the MIME patterns: the first folder
+    // listed and the first icon drawn would make them.
+    m_lookups = std::thread([] {
+        FolderItem::PrepareNameOrder();
+        MimeTypes::Prepare();
+    });
+    // Qt's image plug-ins are loaded once for the program, all of them, by whatever first reads a
+    // picture by its file's name through Qt (the style's icons of files and folders do). The
+    // application icon shows in no first frame: its pictures are read here too, and the icon is
+    // set when they are.
+    m_pictures = std::thread([this, folder = ProjectResources::ApplicationIconFolder()] {
+        (void)QImageReader::supportedImageFormats();
+        std::vector<QImage> images = ProjectResources::ApplicationIconImages(folder);
+        MainThread::Post(
+            [this, images = std::move(images)] { setWindowIcon(ProjectResources::ApplicationIconFrom(images)); });
+    });
+}
+
+AppQApplication::~AppQApplication() {
+    // Their hand-overs posted to this object go with it.
+    if (m_fonts.joinable()) m_fonts.join();
+    if (m_lookups.joinable()) m_lookups.join();
+    if (m_pictures.joinable()) m_pictures.join();
 }
 
 bool AppQApplication::notify(QObject* receiver, QEvent* event) {

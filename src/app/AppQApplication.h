@@ -3,12 +3,24 @@
 // exception cross the event loop: one that an event handler let through goes to the application
 // object's Event_UnhandledException (the error-report window), or straight to ErrMng when no
 // application object exists. Everything else the application does lives in App.
+// What the first window would otherwise wait for runs beside its making, on helper threads started
+// here and waited for when the application goes: the font database, the listings' name order and
+// the MIME patterns, Qt's image plug-ins; and the application icon, which no first frame shows
+// (set when its pictures are read).
 // Main thread only.
 #include <QApplication>
+
+#include <thread>
 
 class AppQApplication : public QApplication {
 public:
     AppQApplication(int& argc, char** argv);
+    ~AppQApplication() override;
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    std::thread m_fonts;
+    std::thread m_lookups;
+    std::thread m_pictures;
 };

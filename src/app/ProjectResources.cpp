@@ -38,25 +38,33 @@ QString ProjectResourceText(const std::vector<Variant>& values, size_t index) {
 
 namespace ProjectResources {
 
-QIcon ApplicationIcon() {
-    QIcon icon;
-    const QString folder = AppIconFolder();
-    if (!folder.isEmpty()) {
-        for (int size : kAppIconSizes) {
-            // Read through the format table, which knows a PNG by its signature without asking the
-            // image plug-ins: probing the format loads every one of them, which QIcon::addFile
-            // would do at start-up before the first window shows.
-            Imaging::Request request;
-            request.pixels = Imaging::Pixels::Straight;
-            request.pooled = false;
-            const FolderItem file(QStringLiteral("%1/%2x%2/apps/tavra.png").arg(folder).arg(size));
-            const QImage image = Imaging::Full(file, request, DecodeLimits{}).image;
-            if (image.size() == QSize(size, size)) icon.addPixmap(QPixmap::fromImage(image));
-        }
+QString ApplicationIconFolder() { return AppIconFolder(); }
+
+std::vector<QImage> ApplicationIconImages(const QString& folder) {
+    std::vector<QImage> images;
+    if (folder.isEmpty()) return images;
+    for (int size : kAppIconSizes) {
+        // Read through the format table, which knows a PNG by its signature without asking the
+        // image plug-ins: probing the format loads every one of them, which QIcon::addFile
+        // would do at start-up before the first window shows.
+        Imaging::Request request;
+        request.pixels = Imaging::Pixels::Straight;
+        request.pooled = false;
+        const FolderItem file(QStringLiteral("%1/%2x%2/apps/tavra.png").arg(folder).arg(size));
+        QImage image = Imaging::Full(file, request, DecodeLimits{}).image;
+        if (image.size() == QSize(size, size)) images.push_back(std::move(image));
     }
+    return images;
+}
+
+QIcon ApplicationIconFrom(const std::vector<QImage>& images) {
+    QIcon icon;
+    for (const QImage& image : images) icon.addPixmap(QPixmap::fromImage(image));
     if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("tavra"));
     return icon;
 }
+
+QIcon ApplicationIcon() { return ApplicationIconFrom(ApplicationIconImages(ApplicationIconFolder())); }
 
 QCursor HandCURS() { return ProjectCursors::HandCURS(); }
 QCursor GravCURS() { return ProjectCursors::GravCURS(); }

@@ -8,9 +8,10 @@
 // Application icon: the program's own mark from the hicolor PNGs beside the resources
 // (resources/icons/hicolor in the source tree, share/icons/hicolor when installed); the icon
 // theme's "tavra" when those files are missing.
-// Main thread only.
+// Main thread only, but for ApplicationIconImages (any thread).
 #include <QCursor>
 #include <QIcon>
+#include <QImage>
 
 #include <vector>
 
@@ -19,6 +20,12 @@
 namespace ProjectResources {
 // The program's icon for QApplication::setWindowIcon; a null icon when no file is found.
 QIcon ApplicationIcon();
+// Its parts: the folder of its files (empty when none is found), the pictures read from them
+// (any thread; empty when there are none), and the icon made of them (the icon theme's "tavra"
+// when there are none).
+QString ApplicationIconFolder();
+std::vector<QImage> ApplicationIconImages(const QString& folder);
+QIcon ApplicationIconFrom(const std::vector<QImage>& images);
 
 QCursor HandCURS();
 QCursor GravCURS();

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <utility>
 
@@ -118,13 +119,13 @@ QToolButton* WinTabFolderBevel(const QIcon& icon, bool sticky) {
 }  // namespace
 
 void WinTabFolderView::_CreateControls0() {
-    if (!m_surface) {
+    const bool first = !m_surface;
+    if (first) {
         m_surface = new WinTabFolderViewSurface(this);
         auto* frame = new QVBoxLayout(this);
         frame->setContentsMargins(0, 0, 0, 0);
         frame->setSpacing(0);
         frame->addWidget(m_surface);
-        AttachMenuBar(this);
     }
     QWidget* window = m_surface;
     window->resize(size());
@@ -173,6 +174,9 @@ void WinTabFolderView::_CreateControls0() {
     AddMember(panelS, "MPanelS", window, QRect(0, 492, 192, 273), false);
 
     AddMember(WinTabFolderLabel(QStringLiteral("進む")), "StaticText2", window, QRect(137, -55, 44, 23), true);
+    // Last: the bar's own icon (its extension button's) is the first picture Qt reads by its file's
+    // name, which waits for the image plug-ins the application loads beside (AppQApplication).
+    if (first) AttachMenuBar(this);
 
     BindControls();
     timer->start();
@@ -291,6 +295,21 @@ void WinTabFolderView::CreateSidebarControls() {
 
 void WinTabFolderView::showEvent(QShowEvent* event) {
     ViewerBaseWindow::showEvent(event);
+    if (!m_firstFramePainted && windowHandle()) {
+        // The first exposure of the window's surface paints its first frame.
+        windowHandle()->installEventFilter(this);
+        // The grid's first frame plots its cells without the file type icons and without making
+        // the cells' pictures (pictures show their previews when they come): the cells are made,
+        // icons and all, right after it.
+        if (TavraFileViewPanel* grid = MPanelM(); grid && !std::exchange(m_gridPlotted, true)) {
+            grid->SetPlotCells(true);
+            AfterFirstFrame([grid = QPointer<TavraFileViewPanel>(grid)] {
+                if (!grid) return;
+                grid->SetPlotCells(false);
+                if (!grid->isHidden()) grid->Redraw();
+            });
+        }
+    }
     if (std::exchange(m_gridRedrawAtShow, false)) RedrawGridAtShow();
     if (m_opened) return;
     m_opened = true;
@@ -300,7 +319,28 @@ void WinTabFolderView::showEvent(QShowEvent* event) {
     if (auto* button = BBViewModeS()) BBViewModeS_Open(button);
 }
 
+void WinTabFolderView::AfterFirstFrame(std::function<void()> work) {
+    if (!work) return;
+    m_afterFirstFrame.push_back(std::move(work));
+    if (m_firstFramePainted && m_afterFirstFrame.size() == 1)
+        QMetaObject::invokeMethod(this, &WinTabFolderView::RunAfterFirstFrame, Qt::QueuedConnection);
+}
+
+void WinTabFolderView::RunAfterFirstFrame() {
+    // Work added while this runs is queued anew.
+    std::vector<std::function<void()>> work = std::exchange(m_afterFirstFrame, {});
+    for (const std::function<void()>& step : work) step();
+}
+
 bool WinTabFolderView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle() && !m_firstFramePainted &&
+        windowHandle()->isExposed()) {
+        m_firstFramePainted = true;
+        watched->removeEventFilter(this);
+        if (!m_afterFirstFrame.empty())
+            QMetaObject::invokeMethod(this, &WinTabFolderView::RunAfterFirstFrame, Qt::QueuedConnection);
+        return ViewerBaseWindow::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::Resize) {
         if (auto* parent = qobject_cast<QWidget*>(watched)) FollowParentWidth(parent);
     } else if (event->type() == QEvent::Leave && watched == MIconSize()) {

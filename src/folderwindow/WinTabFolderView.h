@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -185,6 +186,12 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // Work that the window's first frame does not show, run once that frame is painted: queued
+    // from the event that paints it (the window system's first exposure), so it runs after that
+    // frame; queued at once when the frame has been painted. Dropped with the window.
+    void AfterFirstFrame(std::function<void()> work);
+    bool FirstFramePainted() const { return m_firstFramePainted; }
+
 private:
     // Refresh steps (WinTabFolderViewRefresh.cpp).
     struct MovedFlags {
@@ -233,6 +240,10 @@ private:
     QHash<QString, QPointer<QObject>> m_members;
     std::vector<RightLock> m_rightLocks;
     bool m_opened = false;
+    bool m_firstFramePainted = false;
+    bool m_gridPlotted = false;  // the grid's first frame plots its cells (SetPlotCells)
+    std::vector<std::function<void()>> m_afterFirstFrame;
+    void RunAfterFirstFrame();
     // The grid's redraw a refresh asked for while the window was not shown yet: done when it
     // shows (a start-up restores windows before they show).
     bool m_gridRedrawAtShow = false;

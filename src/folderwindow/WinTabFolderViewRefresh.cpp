@@ -96,9 +96,17 @@ void WinTabFolderView::RedrawGridAtShow() {
         TavraFileViewPanel* grid = MPanelM();
         if (!grid || grid->isHidden()) return;
         grid->Redraw();
-        const std::shared_ptr<ViewerInterface> viewer = Viewer();
-        const ViewerStatusPtr page = viewer ? viewer->Status()->GetStatus() : nullptr;
-        if (page && page->Folder) MUpdateThumbnails(page);
+        // The page thumbnail (the picture a tab drag shows) is no part of the first frame: taken
+        // after it, of the page shown then.
+        AfterFirstFrame([this] {
+            try {
+                const std::shared_ptr<ViewerInterface> viewer = Viewer();
+                const ViewerStatusPtr page = viewer ? viewer->Status()->GetStatus() : nullptr;
+                if (page && page->Folder) MUpdateThumbnails(page);
+            } catch (...) {
+                ErrMng::LogError(QStringLiteral("WinTabFolderView"), QString());
+            }
+        });
     } catch (const std::exception&) {
         ErrMng::LogError(QStringLiteral("WinTabFolderView"), QString());
     } catch (...) {

@@ -5,7 +5,9 @@
 #include <QSet>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -14,6 +16,7 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "foundation/ErrMng.h"
@@ -184,7 +187,81 @@ Target Resolve(const QByteArray& path) {
     return target;
 }
 
+namespace {
+
+Result WriteFileNow(const QByteArray& path, const QByteArray& bytes, Existing existing);
+
+// The save thread and its queue. The thread starts with the first save queued and is never
+// joined: the program waits for the queue (WaitForBackgroundSaves) before it ends, and a save cut
+// off by an ending process leaves at most a temporary file, which the next start sweeps away.
+struct BackgroundSaves {
+    struct Job {
+        QByteArray path;
+        QByteArray bytes;
+        Existing existing;
+        std::function<void(const Result&)> done;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Job> jobs;
+    bool running = false;  // a job taken from the queue is being saved
+    bool started = false;
+    std::thread::id thread;
+
+    void Loop() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return !jobs.empty(); });
+            Job job = std::move(jobs.front());
+            jobs.pop_front();
+            running = true;
+            lock.unlock();
+            const Result result = WriteFileNow(job.path, job.bytes, job.existing);
+            if (job.done) job.done(result);
+            lock.lock();
+            running = false;
+            changed.notify_all();
+        }
+    }
+};
+
+BackgroundSaves& Saves() {
+    // Never destroyed: its thread may still wait on it while the process ends.
+    static auto* saves = new BackgroundSaves();
+    return *saves;
+}
+
+}  // namespace
+
+void WriteFileInBackground(const QByteArray& path, const QByteArray& bytes, Existing existing,
+                           std::function<void(const Result&)> done) {
+    BackgroundSaves& saves = Saves();
+    std::lock_guard lock(saves.mutex);
+    saves.jobs.push_back({path, bytes, existing, std::move(done)});
+    if (!saves.started) {
+        saves.started = true;
+        std::thread worker([&saves] { saves.Loop(); });
+        saves.thread = worker.get_id();
+        worker.detach();
+    }
+    saves.changed.notify_all();
+}
+
+void WaitForBackgroundSaves() {
+    BackgroundSaves& saves = Saves();
+    std::unique_lock lock(saves.mutex);
+    if (!saves.started || std::this_thread::get_id() == saves.thread) return;
+    saves.changed.wait(lock, [&saves] { return saves.jobs.empty() && !saves.running; });
+}
+
 Result WriteFile(const QByteArray& path, const QByteArray& bytes, Existing existing) {
+    WaitForBackgroundSaves();
+    return WriteFileNow(path, bytes, existing);
+}
+
+namespace {
+
+Result WriteFileNow(const QByteArray& path, const QByteArray& bytes, Existing existing) {
     Target target;
     struct stat old {};
     if (existing == Existing::Keep) {
@@ -227,6 +304,8 @@ Result WriteFile(const QByteArray& path, const QByteArray& bytes, Existing exist
     SyncFolder(NativePathBytes::FolderOf(target.path));
     return Result();
 }
+
+}  // namespace
 
 bool IsTemporaryName(const QByteArray& entry) {
     if (entry.size() < kPrefixLength + kRandomLength + 2 + kSuffixLength) return false;

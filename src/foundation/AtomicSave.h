@@ -30,6 +30,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace AtomicSave {
 
 struct Result {
@@ -53,6 +55,17 @@ enum class Existing {
     Keep,     // only creates: an existing item of the name (a link too) is kept, error EEXIST
 };
 Result WriteFile(const QByteArray& path, const QByteArray& bytes, Existing existing = Existing::Replace);
+
+// The same save on the program's one save thread, for a caller that need not wait for the disk
+// (a settings file or tool-bar item created at start-up: its fsyncs would hold the first window
+// back). Answers at once; the saves run one after another in the order they were asked for, and
+// `done` (when given) runs on the save thread with the result. WriteFile waits for the saves
+// queued before it, so a later save of the same file always lands after them.
+void WriteFileInBackground(const QByteArray& path, const QByteArray& bytes, Existing existing,
+                           std::function<void(const Result&)> done = {});
+// Waits until every save queued so far has ended (at once on the save thread itself, and when
+// none is queued). The program waits here before it ends.
+void WaitForBackgroundSaves();
 
 // Renames a regular file without ever replacing an existing item: 0 or the errno. Where the file
 // system lacks RENAME_NOREPLACE it links under the new name and unlinks the old one, undoing the

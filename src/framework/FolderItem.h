@@ -187,6 +187,9 @@ public:
     // Sorts by name without regard to letter case, with digit runs in numeric order ("file2"
     // before "file10"); names equal that way keep a fixed order by their bytes.
     static void SortByName(std::vector<FolderItem>& items);
+    // Takes the name order's rules from the collator, once for the program, which the first sort
+    // or sorted listing would otherwise do (some milliseconds). Any thread.
+    static void PrepareNameOrder();
 
     // --- Fast listing -----------------------------------------------------------------------
     // How much ListEntries learns about each entry beyond its name.

@@ -320,6 +320,8 @@ private:
 
 }  // namespace
 
+void FolderItem::PrepareNameOrder() { (void)FolderItemListingAsciiOrder::Usable(nameCollator); }
+
 void FolderItem::SortByName(std::vector<FolderItem>& items) {
     if (items.size() < 2) return;
     // Keys from the names, ties broken by the whole paths' bytes.

@@ -294,6 +294,8 @@ void HeaderQt(Head& head, HeaderInfo& h) {
     const char* name = FormatTable::RowOf(h.format).name;
     QImageReader reader(&buffer, QByteArray(name));
     reader.setAutoTransform(false);
+    // No plug-in is probed for a format the table knows (see DecodeWithQt).
+    if (h.format != ImageFormat::Other) reader.setAutoDetectImageFormat(false);
     if (!reader.canRead()) {
         h.status = h.format == ImageFormat::Other ? Status::NotPicture : Status::Damaged;
         return;

@@ -33,6 +33,9 @@ Imaging::Decoded DecodeWithQt(const Input& input, Head& head, const Imaging::Hea
     }
     QImageReader reader(&buffer, QByteArray(FormatTable::RowOf(header.format).name));
     reader.setAutoTransform(false);
+    // A format the table knows needs no probing: asking every plug-in whether it reads the format
+    // loads all of them, some 20 libraries, at the first picture Qt reads.
+    if (header.format != ImageFormat::Other) reader.setAutoDetectImageFormat(false);
     if (!reader.canRead()) {
         out.status = header.format == ImageFormat::Other ? Status::NotPicture : Status::Damaged;
         return out;

@@ -10,6 +10,7 @@
 #include "foundation/MainThread.h"
 #include "framework/Exceptions.h"
 #include "model/BasicFileInfoFinder.h"
+#include "platform/FileIconProvider.h"
 
 namespace {
 const QString kFinderSender = QStringLiteral("FInfo");
@@ -117,7 +118,7 @@ void FInfo_SetFileRefToWindow(const FolderItem& item, QWidget* window) {
     const QString path = item.AbsolutePath();
     RunOnMainThread(window, [path](QWidget* w) {
         w->setWindowFilePath(path);
-        w->setWindowIcon(QFileIconProvider().icon(QFileInfo(path)));
+        w->setWindowIcon(FileIconProvider::Shared().icon(QFileInfo(path)));
         w->setWindowModified(false);
     });
 }

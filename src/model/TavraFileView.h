@@ -81,8 +81,8 @@ public:
     void PlotContent(Graphics& g, const FileCellContent& content, int32_t x, int32_t y, int32_t width,
                      int32_t height);
     // What the cell shows of the item; image is the fallback icon square of `side` pixels when
-    // no preview is given (which sets the item's IconSize).
-    FileCellContent ContentOf(TavraFile& item, const PicturePtr& preview, int32_t side);
+    // no preview is given (which sets the item's IconSize), without the icon unless `icon`.
+    FileCellContent ContentOf(TavraFile& item, const PicturePtr& preview, int32_t side, bool icon = true);
 
     // Side of the square image area in points; set by the owner.
     std::atomic<int32_t> ImgSize{0};

@@ -27,7 +27,7 @@ PicturePtr fileViewItemIconSquare(int32_t side) {
 }
 }  // namespace
 
-FileCellContent TavraFileView::ContentOf(TavraFile& item, const PicturePtr& preview, int32_t side) {
+FileCellContent TavraFileView::ContentOf(TavraFile& item, const PicturePtr& preview, int32_t side, bool icon) {
     FileCellContent content;
     content.Selected = item.IsSelected();
     content.Name = item.DisplayName();
@@ -40,11 +40,11 @@ FileCellContent TavraFileView::ContentOf(TavraFile& item, const PicturePtr& prev
         content.Image = fileViewItemIconSquare(side);
         if (content.Image) {
             item.IconSize = side / 2;
-            const PicturePtr icon = item.Icon();
+            const PicturePtr drawn = icon ? item.Icon() : nullptr;
             // Centred by the icon's own size: a worker may change IconSize meanwhile.
-            if (icon)
-                content.Image->Graphics().DrawPicture(*icon, (side - icon->Width()) / 2,
-                                                      (side - icon->Height()) / 2);
+            if (drawn)
+                content.Image->Graphics().DrawPicture(*drawn, (side - drawn->Width()) / 2,
+                                                      (side - drawn->Height()) / 2);
         }
     }
     if (isFile) {

@@ -3,37 +3,88 @@
 #include <QFile>
 #include <QFileIconProvider>
 #include <QHash>
+#include <QIconEngine>
+#include <QPainter>
 #include <QPixmap>
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
 #include "foundation/StringUtil.h"
+#include "platform/FileIconProvider.h"
 #include "platform/MimeTypes.h"
 
 namespace {
 const QString kFolderTreeItemSender = QStringLiteral("KiriFolderTreeListItem");
 constexpr int kFolderTreeIconSide = 16;
 
-// One 16-pixel icon per kind of entry (theme icon name), made the first time the kind is shown:
-// a folder of 10,000 sub-folders draws one folder icon, not 10,000.
+// The 16-pixel icon of a kind of entry, made when a row of the kind is first drawn: a kind whose
+// rows are all out of view (the volumes above a deep folder) costs nothing, and the style's file
+// icons read and decode every size of their PNG files when they are made. Copies share what was
+// made. Main thread (the view draws there).
+class FolderTreeDeferredIcon : public QIconEngine {
+public:
+    FolderTreeDeferredIcon(const QString& kind, QAbstractFileIconProvider::IconType fallback)
+        : m_state(std::make_shared<State>(State{kind, fallback, std::nullopt})) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        Made().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Made().pixmap(size, mode, state);
+    }
+    // The icon's size without making it: the made one is a 16-pixel picture, never enlarged.
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const QSize side(kFolderTreeIconSide, kFolderTreeIconSide);
+        return size.width() >= side.width() && size.height() >= side.height() ? side
+                                                                              : side.scaled(size, Qt::KeepAspectRatio);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {QSize(kFolderTreeIconSide, kFolderTreeIconSide)};
+    }
+    QIconEngine* clone() const override { return new FolderTreeDeferredIcon(*this); }
+    QString key() const override { return QStringLiteral("FolderTreeDeferredIcon"); }
+    bool isNull() override { return false; }
+
+private:
+    struct State {
+        QString kind;
+        QAbstractFileIconProvider::IconType fallback;
+        std::optional<QIcon> made;
+    };
+
+    const QIcon& Made() {
+        if (!m_state->made) {
+            QIcon icon = QIcon::fromTheme(m_state->kind);
+            if (icon.isNull()) icon = FileIconProvider::Shared().icon(m_state->fallback);
+            QIcon sized;
+            if (!icon.isNull()) {
+                const QPixmap pixmap = icon.pixmap(QSize(kFolderTreeIconSide, kFolderTreeIconSide));
+                if (!pixmap.isNull()) sized = QIcon(pixmap);
+            }
+            m_state->made = sized;
+        }
+        return *m_state->made;
+    }
+
+    std::shared_ptr<State> m_state;
+};
+
+// One icon per kind of entry (theme icon name): a folder of 10,000 sub-folders draws one folder
+// icon, not 10,000.
 QIcon FolderTreeIconOfKind(const QString& kind, QAbstractFileIconProvider::IconType fallback) {
     static QHash<QString, QIcon> cache;
     const auto found = cache.constFind(kind);
     if (found != cache.constEnd()) return *found;
-    QIcon icon = QIcon::fromTheme(kind);
-    if (icon.isNull()) icon = QFileIconProvider().icon(fallback);
-    QIcon sized;
-    if (!icon.isNull()) {
-        const QPixmap pixmap = icon.pixmap(QSize(kFolderTreeIconSide, kFolderTreeIconSide));
-        if (!pixmap.isNull()) sized = QIcon(pixmap);
-    }
-    cache.insert(kind, sized);
-    return sized;
+    const QIcon icon(new FolderTreeDeferredIcon(kind, fallback));
+    cache.insert(kind, icon);
+    return icon;
 }
 
 // The theme icon name of a file by its name alone (no read of its contents, no stat).

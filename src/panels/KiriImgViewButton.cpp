@@ -11,19 +11,18 @@ constexpr uint32_t kImgViewButtonInk = 0xFFFFFF;
 
 KiriImgViewButton::KiriImgViewButton(const QString& caption, std::shared_ptr<KiriCallback> action,
                                      const QString& textFont, int32_t textSize)
-    : Action(std::move(action)), _Caption(caption), _TextSize(textSize), _TextFont(textFont) {
-    UpdateSize();
-}
+    : Action(std::move(action)), _Caption(caption), _TextSize(textSize), _TextFont(textFont) {}
 
 // Measured once on a scratch picture rather than at every paint: the caption, font and size
 // cannot change, and the row places its buttons from these sizes before each drawing.
-void KiriImgViewButton::UpdateSize() {
+void KiriImgViewButton::UpdateSize() const {
     const PicturePtr scratch = Picture::New(1, 1, 32);
     Graphics& g = scratch->Graphics();
     g.SetTextFont(_TextFont);
     g.SetTextSize(_TextSize);
     _Width = int32_t(double(g.StringWidth(_Caption)) + 20.0);
     _Height = g.TextHeight() + 8;
+    m_measured = true;
 }
 
 void KiriImgViewButton::DrawButton(KiriImgView* view, Graphics* g) {
@@ -39,7 +38,7 @@ void KiriImgViewButton::DrawButton(KiriImgView* view, Graphics* g) {
 
 bool KiriImgViewButton::IsIn(int32_t x, int32_t y) const { return Coodinates::IsIn(GetArea(), x, y); }
 
-Coodinates::sRect KiriImgViewButton::GetArea() const { return {Left, Top, _Width, _Height}; }
+Coodinates::sRect KiriImgViewButton::GetArea() const { return {Left, Top, Width(), Height()}; }
 
 void KiriImgViewButton::DoAction(bool raiseErrors) {
     if (Action) Action->Execute(raiseErrors, nullptr);

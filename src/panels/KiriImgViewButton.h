@@ -1,7 +1,8 @@
 #pragma once
 // One clickable text button painted over a KiriImgView instead of being a control of its own: an
 // underlined white caption on a dark translucent rounded plate. Caption, font and text size are
-// fixed at construction and measured once there, so Width and Height never change. Left and Top
+// fixed at construction and measured once, when the size is first asked for (a view that never
+// shows its buttons measures nothing), so Width and Height never change. Left and Top
 // are in the view's coordinates (Top is the top of the caption's text line); a row
 // (KiriImgViewButtonLine) places them before each drawing.
 //
@@ -40,8 +41,14 @@ public:
     // is dropped. Nothing without an Action.
     void DoAction(bool raiseErrors);
 
-    int32_t Width() const { return _Width; }
-    int32_t Height() const { return _Height; }
+    int32_t Width() const {
+        Measure();
+        return _Width;
+    }
+    int32_t Height() const {
+        Measure();
+        return _Height;
+    }
     QString Caption() const { return _Caption; }
 
     std::shared_ptr<KiriCallback> Action;
@@ -51,11 +58,15 @@ public:
 
 protected:
     // Measures the caption on a 1 x 1 scratch picture: string width + 20, text height + 8.
-    void UpdateSize();
+    void UpdateSize() const;
+    void Measure() const {
+        if (!m_measured) UpdateSize();
+    }
 
     QString _Caption;
-    int32_t _Width = 0;
-    int32_t _Height = 0;
+    mutable int32_t _Width = 0;
+    mutable int32_t _Height = 0;
+    mutable bool m_measured = false;
     int32_t _TextSize = 0;
     QString _TextFont;
 };

@@ -40,6 +40,7 @@ class Picture;
 class QDrag;
 class QMimeData;
 class TavraFile;
+class Graphics;
 class TavraFileView;
 using TavraFilePtr = std::shared_ptr<TavraFile>;
 class TavraStyleGraphics;
@@ -92,6 +93,11 @@ public:
     int32_t CellsLookedUpCount() const { return CellsLookedUp; }
     // Whether the last redraw drew everything (false: only what changed, or nothing).
     bool LastRedrawWasFull() const { return LastFull; }
+    // While set, a full redraw plots the cells straight into the backdrop, without making their
+    // pictures and without the file type icons (a loaded preview shows): a window's first frame
+    // waits neither for the icons nor for the cells' pictures, whose fresh memory costs a page
+    // fault per 4 KiB. The next redraw after clearing it makes the cells in place, icons and all.
+    void SetPlotCells(bool plot) { PlotCells = plot; }
 
     // --- Mouse and selection (TavraFileViewPanelMouse.cpp) ---
     // Panel coordinates. Selection, double click (opens the selection), arming the rename
@@ -219,6 +225,8 @@ private:
         std::shared_ptr<Picture> Shown;  // null: the background alone
         bool Known = false;              // false: rows moved in, content unknown
     };
+    // One cell as SetPlotCells has it drawn; its slot gets no picture.
+    void plotCell(Graphics& g, int32_t itemNum, const FileViewGridGeometry& grid, DrawnSlot& slot);
     // The layout of the last redraw; Valid only when the backdrop holds it without a rubber band.
     struct DrawnLayout {
         bool Valid = false;
@@ -271,6 +279,7 @@ private:
     QImage BackgroundImage;
     // The background repeat check of the kept background: for (top, pitch, rows).
     std::optional<std::tuple<int32_t, int32_t, int32_t, bool>> BackgroundCheck;
+    bool PlotCells = false;
     int32_t CellsDrawn = 0;
     int32_t CellsLookedUp = 0;
     bool LastFull = false;

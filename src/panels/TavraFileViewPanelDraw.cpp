@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
@@ -154,6 +155,29 @@ std::shared_ptr<Picture> TavraFileViewPanel::CellPicture(int32_t itemNum, const 
     return picture;
 }
 
+void TavraFileViewPanel::plotCell(Graphics& g, int32_t itemNum, const FileViewGridGeometry& grid, DrawnSlot& slot) {
+    ++CellsLookedUp;
+    const TavraFilePtr item = CrFolder()->GetContentsAtNum(itemNum);
+    slot.Item = item.get();
+    const std::shared_ptr<TavraFileView> view = item ? item->FileView() : nullptr;
+    slot.View = view.get();
+    if (!view) return;
+    const QRect cell = grid.CellRect(itemNum);
+    FileViewPlaceCell(*view, cell);
+    if (view->ImgSize != ImgSize) {
+        view->ImgSize = ImgSize;
+        view->Update();
+    }
+    try {
+        const PicturePtr preview = item->IsPreviewLoaded() ? item->LoadedPreview() : nullptr;
+        view->PlotContent(g, view->ContentOf(*item, preview, ImgSize, false), cell.x(), cell.y(), cell.width(),
+                          cell.height());
+        ++CellsDrawn;
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kFileViewDrawSender, QStringLiteral("Err@PlotCell:") + QString::fromUtf8(e.what()));
+    }
+}
+
 void TavraFileViewPanel::drawCells(QPainter& painter) {
     const int32_t count = CrFolder()->Count();
     const FileViewGridGeometry grid = CurrentGeometry();
@@ -161,10 +185,16 @@ void TavraFileViewPanel::drawCells(QPainter& painter) {
     PrShowingTNum = grid.Last;
     DrawnSlots.assign(size_t(grid.Columns) * size_t(grid.Rows), DrawnSlot{});
     const int32_t lastDrawn = std::min(grid.Last, count);
+    std::optional<Graphics> plot;
+    if (PlotCells) plot.emplace(painter, painter.device()->width(), painter.device()->height());
     for (int32_t n = grid.First; n <= grid.Last; ++n) {
         DrawnSlot& slot = DrawnSlots[size_t(n - grid.First)];
         slot.Known = true;
         if (n > lastDrawn) continue;
+        if (plot) {
+            plotCell(*plot, n, grid, slot);
+            continue;
+        }
         std::shared_ptr<TavraFileView> view;
         const PicturePtr picture = CellPicture(n, grid, view, slot.Item);
         slot.View = view.get();

@@ -553,6 +553,11 @@ MimeTypeInfo ForName(const QString& name) {
     return *found.byExtension;
 }
 
+void Prepare() {
+    (void)CurrentGlobTable();
+    (void)SpecialFileType("inode/directory");
+}
+
 QString NameKind(const QString& name) {
     const std::optional<QString> key = CurrentGlobTable()->KeyOf(name);
     return key ? *key : QString();

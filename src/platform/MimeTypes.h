@@ -52,6 +52,10 @@ MimeTypeInfo ForName(const QString& name);
 // answer from the patterns.
 QString NameKind(const QString& name);
 
+// Reads the patterns and Qt's database, which the first call would otherwise do (some
+// milliseconds).
+void Prepare();
+
 // Drops the kept answers and patterns; the next call reads the patterns again.
 void Forget();
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "framework/FolderItem.h"
+#include "platform/FileIconProvider.h"
 #include "platform/MimeTypes.h"
 
 namespace Thumbnailer {
@@ -65,17 +66,38 @@ QString IconFileKind(const QFileInfo& info) {
     return kind;
 }
 
-QImage DrawIcon(const MimeTypeInfo& type, const QFileInfo& info, bool directory, int size) {
+QIcon LookUpIcon(const MimeTypeInfo& type, const QFileInfo& info, bool directory) {
     QIcon icon;
     if (type.IsValid()) {
         icon = QIcon::fromTheme(type.iconName);
         if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName);
     }
     if (icon.isNull()) {
-        const QFileIconProvider provider;
+        const QFileIconProvider& provider = FileIconProvider::Shared();
         icon = provider.icon(info);
         if (icon.isNull()) icon = provider.icon(directory ? QAbstractFileIconProvider::Folder : QAbstractFileIconProvider::File);
     }
+    return icon;
+}
+
+// The icons looked up, by the drawn icons' key without the edge: another edge of an icon is drawn
+// from the same icon. The style's icons read and decode every size's file at each lookup (three
+// PNG files for a folder). Main thread, as the drawn icons.
+QHash<QString, QIcon>& LookedUpIcons() {
+    static QHash<QString, QIcon> icons;
+    return icons;
+}
+
+QIcon KnownIcon(const QString& key, const MimeTypeInfo& type, const QFileInfo& info, bool directory) {
+    QHash<QString, QIcon>& known = LookedUpIcons();
+    if (const auto found = known.constFind(key); found != known.constEnd()) return found.value();
+    const QIcon icon = LookUpIcon(type, info, directory);
+    if (known.size() >= kIconCacheLimit) known.clear();
+    known.insert(key, icon);
+    return icon;
+}
+
+QImage DrawIcon(const QIcon& icon, int size) {
     if (icon.isNull()) return QImage();
     const QImage drawn = icon.pixmap(QSize(size, size)).toImage();
     if (drawn.isNull()) return QImage();
@@ -108,7 +130,7 @@ QImage Icon(const FolderItem& file, int size) {
     const IconKey key{names + (themed ? QStringLiteral("\nt") : QStringLiteral("\nk") + IconFileKind(info)), size};
     IconCache& cache = DrawnIcons();
     if (const auto known = cache.constFind(key); known != cache.constEnd()) return known.value();
-    const QImage out = DrawIcon(type, info, file.Directory(), size);
+    const QImage out = DrawIcon(KnownIcon(key.first, type, info, file.Directory()), size);
     if (out.isNull()) return out;
     if (cache.size() >= kIconCacheLimit) cache.clear();
     cache.insert(key, out);
@@ -119,6 +141,8 @@ void ForgetIcons() {
     const QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) return;
     DrawnIcons().clear();
+    LookedUpIcons().clear();
+    FileIconProvider::Forget();
 }
 
 }  // namespace Thumbnailer

@@ -16,9 +16,10 @@ QString IconName(const FolderItem& file);
 // MIME type, else the generic one, else the platform's file icon. Main thread only (QIcon); a
 // null image on any other thread, for a null item or a size below 1. Each icon (theme, type's
 // icon names, kind of entry) and size is drawn once and then shared: the same image, up to 256
-// of them, kept on the main thread (no lock).
+// of them, kept on the main thread (no lock); the icon itself is looked up once for all sizes.
 QImage Icon(const FolderItem& file, int size);
-// Drops the drawn icons, e.g. after the icon theme's files changed; the next Icon draws again.
+// Drops the drawn and looked-up icons, e.g. after the icon theme's files changed; the next Icon
+// looks up and draws again.
 // Main thread only.
 void ForgetIcons();
 

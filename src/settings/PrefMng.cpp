@@ -1,7 +1,10 @@
 #include "settings/PrefMng.h"
 
+#include <cerrno>
+
 #include "foundation/AtomicSave.h"
 #include "foundation/ErrMng.h"
+#include "foundation/MainThread.h"
 #include "framework/Exceptions.h"
 #include "settings/DictionaryServices.h"
 #include "settings/PrefMng_OutLink.h"
@@ -51,9 +54,10 @@ bool PrefMng::InitWithFolderItem(const FolderItem& file) {
         AtomicSave::RemoveLeftoversOf(PrefF.NativePathBytes());
         if (!PrefF.Exists()) {
             PrefMng_Log(PrefF.Name() + QStringLiteral("は存在しません。新規に作成します。"));
-            SavePref();
+            CreateInBackground();
+        } else {
+            PrLoadPref();
         }
-        PrLoadPref();
         PrefMng_Log(PrefF.Name() + QStringLiteral("を展開します。"));
     } catch (...) {
         PrefMng_Error(QStringLiteral("PrefMng:InitWithFolderItem"), true);
@@ -70,10 +74,11 @@ bool PrefMng::InitWithFolderItem(const FolderItem& file, const QString& type, co
             done &= SettingsFile::SetAttribute(file.AbsolutePath(), SettingsFile::CreatorAttribute, creator.toUtf8());
         return done;
     };
-    // A missing file gets them once the one-argument form has created it.
+    // A missing file gets them once the one-argument form has created it (on the save thread).
     const bool existed = file.Exists();
     const bool set = existed && setTypeAndCreator();
     const bool answer = InitWithFolderItem(file);
+    if (!existed) AtomicSave::WaitForBackgroundSaves();
     if (!set && file.Exists() && !setTypeAndCreator())
         PrefMng_Log(file.Name() + QStringLiteral("の種類とクリエータを設定できません"));
     return answer;
@@ -115,6 +120,23 @@ void PrefMng::KeepDamagedFile(const QString& reason) {
         QStringLiteral("設定ファイル「%1」を読み込めませんでした。ファイルはそのまま残し、初期設定で起動します。"
                        "今回の設定の変更は保存されません。"));
     m_fileKept = aside.isEmpty();
+}
+
+// The new file holds the archive of the empty dictionary, which the store starts from without
+// reading it back. Its fsyncs would hold the caller (the program's start) back: it is written on
+// the save thread, reported as SavePref reports. A file made meanwhile by someone else is kept.
+void PrefMng::CreateInBackground() {
+    const FolderItem file = PrefF;
+    AtomicSave::WriteFileInBackground(
+        file.NativePathBytes(), DictionaryServices::Dictionary_Description(ColPref), AtomicSave::Existing::Keep,
+        [file](const AtomicSave::Result& saved) {
+            if (saved.Ok()) {
+                PrefMng_Log(file.Name() + QStringLiteral("を保存しました。"));
+            } else if (saved.error != EEXIST) {
+                const QString reason = file.Name() + QStringLiteral("を書き込めません：") + saved.message;
+                MainThread::Post([reason] { PrefMng_Error(QStringLiteral(" PrefMng:SavePref") + QChar(13) + reason, true); });
+            }
+        });
 }
 
 void PrefMng::SavePref() { SavePref(true); }

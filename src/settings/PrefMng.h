@@ -10,7 +10,8 @@
 // "<name>.bad-<time>", the user is told once, and the store starts empty; where it cannot be
 // moved, the store never writes over it.
 // Failures inside an operation are caught and reported through PrefMng_OutLink (GetPrefCount
-// excepted); the answer is then the neutral one. Main thread only; no lock.
+// excepted); the answer is then the neutral one (a failed creation of a missing file is reported
+// from the save thread, through a queued call). Main thread only; no lock.
 #include <QString>
 
 #include "framework/Dictionary.h"
@@ -27,7 +28,9 @@ public:
     FolderItem GetPrefF();
     // The key's value; nil when there is no such key.
     Variant GetPref(const QString& key);
-    // Opens the store on the file, creating a missing file. True only when no file is given.
+    // Opens the store on the file, creating a missing file: written on the program's save thread
+    // (AtomicSave::WriteFileInBackground, after which a SavePref of the file comes), the store
+    // starting empty meanwhile. True only when no file is given.
     bool InitWithFolderItem(const FolderItem& file);
     // Items under a prefix: keys that begin with it (letter case ignored), at any depth.
     int32_t GetItemCount(const QString& prefix);
@@ -65,6 +68,8 @@ protected:
     FolderItem PrefF;
 
 private:
+    void CreateInBackground();
+
     void PrLoadPref();
     QString PrGetPrefAtIndex(int32_t index);
     int32_t PrGetAllItemCount();

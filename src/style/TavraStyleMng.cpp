@@ -1,10 +1,12 @@
 #include "style/TavraStyleMng.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 #include "foundation/ErrMng.h"
 #include "framework/Color.h"
@@ -24,6 +26,10 @@ struct StyleState {
     std::mutex mutex;
     std::shared_ptr<const TavraStyleMng::StyleSnapshot> current = std::make_shared<TavraStyleMng::StyleSnapshot>();
     uint64_t generation = 0;
+    std::thread preparing;  // PrepareImagesInBackground's; main thread only
+    ~StyleState() {
+        if (preparing.joinable()) preparing.join();
+    }
 };
 
 StyleState& styleState() {
@@ -69,8 +75,22 @@ FolderItem documentInFolder(const FolderItem& folder, const QString& documentNam
     return document.Exists() ? document : FolderItem();
 }
 
-// One attempt: the stored text read by the type code; nil when the type refuses it.
-Variant readValue(const QString& text, int32_t typeCode) {
+// The existing item of that name in the theme folder (GetFileForName's rules); null otherwise.
+FolderItem fileInFolder(const FolderItem& folder, const QString& name) {
+    try {
+        if (name.isEmpty() || folder.IsNull() || !folder.Directory()) return FolderItem();
+        // Child refuses what is not one plain component ("..", "a/b"), so a name never leaves
+        // the theme folder.
+        const FolderItem item = folder.Child(name);
+        return item.Exists() ? item : FolderItem();
+    } catch (...) {
+        return FolderItem();
+    }
+}
+
+// One attempt: the stored text read by the type code, names resolved in the theme folder; nil
+// when the type refuses it.
+Variant readValue(const FolderItem& themeFolder, const QString& text, int32_t typeCode) {
     double number = 0;
     switch (typeCode) {
     case TavraStyleMng::TypeInteger:
@@ -87,26 +107,76 @@ Variant readValue(const QString& text, int32_t typeCode) {
         if (!text.startsWith(QLatin1String("&c"), Qt::CaseInsensitive)) return Variant();
         return Variant(colorFromText(text));
     case TavraStyleMng::TypePicture: {
-        const FolderItem file = TavraStyleMng::GetFileForName(text);
+        const FolderItem file = fileInFolder(themeFolder, text);
         if (file.IsNull() || file.Directory()) return Variant();
         PicturePtr picture = OSLib::OpenAsPictureByCoreGraphics(file);
         return picture ? Variant(std::move(picture)) : Variant();
     }
     case TavraStyleMng::TypePattern: {
-        const FolderItem document = documentInFolder(TavraStyleMng::GetFileForName(text), QStringLiteral("patt.ppref"));
+        const FolderItem document = documentInFolder(fileInFolder(themeFolder, text), QStringLiteral("patt.ppref"));
         if (document.IsNull()) return Variant();
         auto pattern = std::make_shared<ImagePatt>(document);
         return pattern->IsInited() ? Variant(std::move(pattern)) : Variant();
     }
     case TavraStyleMng::TypeTemplate: {
-        const FolderItem document =
-            documentInFolder(TavraStyleMng::GetFileForName(text), QStringLiteral("template.ppref"));
+        const FolderItem document = documentInFolder(fileInFolder(themeFolder, text), QStringLiteral("template.ppref"));
         if (document.IsNull()) return Variant();
         auto frame = std::make_shared<ImageTemplate>(document);
         return frame->IsInited() ? Variant(std::move(frame)) : Variant();
     }
     default:
         return Variant();
+    }
+}
+}  // namespace
+
+namespace TavraStyleMng {
+struct PreparedImages {
+    std::mutex mutex;
+    QHash<QString, Variant> made;  // by preparedKey; an entry goes to the first that asks
+};
+}  // namespace TavraStyleMng
+
+namespace {
+QString preparedKey(int32_t typeCode, const QString& text) { return QString::number(typeCode) + QLatin1Char('\n') + text; }
+
+Variant takePrepared(const TavraStyleMng::StyleSnapshot& style, int32_t typeCode, const QString& text) {
+    if (!style.Prepared) return Variant();
+    std::lock_guard lock(style.Prepared->mutex);
+    return style.Prepared->made.take(preparedKey(typeCode, text));
+}
+
+// The kind of object the named item of the theme folder makes, by what it is: a folder holding a
+// pattern or a template document, else a file (a picture); 0 for none.
+int32_t preparedType(const FolderItem& item) {
+    if (item.IsNull() || !item.Exists()) return 0;
+    if (!item.Directory()) return TavraStyleMng::TypePicture;
+    if (item.Child(QStringLiteral("patt.ppref")).Exists()) return TavraStyleMng::TypePattern;
+    if (item.Child(QStringLiteral("template.ppref")).Exists()) return TavraStyleMng::TypeTemplate;
+    return 0;
+}
+
+void prepareImages(const std::shared_ptr<const TavraStyleMng::StyleSnapshot>& style) {
+    if (!style->Document || !style->Prepared || style->Folder.IsNull()) return;
+    const PlanePrefs& document = *style->Document;
+    for (int32_t i = 0; i < document.Count(); ++i) {
+        try {
+            const QString text = document.GetPrefForKey(document.GetKeyAtIndex(i));
+            if (text.isEmpty() || !FolderItem::IsValidName(text)) continue;
+            const int32_t type = preparedType(fileInFolder(style->Folder, text));
+            if (type == 0) continue;
+            const QString key = preparedKey(type, text);
+            {
+                std::lock_guard lock(style->Prepared->mutex);
+                if (style->Prepared->made.contains(key)) continue;
+            }
+            Variant value = readValue(style->Folder, text, type);
+            if (value.IsNull()) continue;
+            std::lock_guard lock(style->Prepared->mutex);
+            style->Prepared->made.insert(key, std::move(value));
+        } catch (...) {
+            // The lookup that needs it decodes it again and reports what fails.
+        }
     }
 }
 }  // namespace
@@ -120,6 +190,7 @@ bool LoadStyle(const FolderItem& file) {
     snapshot->Document = std::move(document);
     snapshot->Name = file.Parent().Name();
     snapshot->Folder = ThemeFolderForName(snapshot->Name);
+    snapshot->Prepared = std::make_shared<PreparedImages>();
     StyleState& state = styleState();
     std::lock_guard lock(state.mutex);
     snapshot->Generation = ++state.generation;
@@ -141,17 +212,8 @@ QString GetValueForKey(const QString& key) {
 QString GetStyleName() { return CurrentStyle()->Name; }
 
 FolderItem GetFileForName(const QString& name) {
-    try {
-        if (name.isEmpty()) return FolderItem();
-        const FolderItem folder = CurrentStyle()->Folder;
-        if (folder.IsNull() || !folder.Directory()) return FolderItem();
-        // Child refuses what is not one plain component ("..", "a/b"), so a name never leaves
-        // the theme folder.
-        const FolderItem item = folder.Child(name);
-        return item.Exists() ? item : FolderItem();
-    } catch (...) {
-        return FolderItem();
-    }
+    if (name.isEmpty()) return FolderItem();
+    return fileInFolder(CurrentStyle()->Folder, name);
 }
 
 Variant DefaultProp(const QString& property) {
@@ -170,7 +232,8 @@ Variant GetProp(const QString& package, const QString& property, int32_t typeCod
         try {
             const QString text = style->Document ? style->Document->GetPrefForKey(key) : QString();
             if (!text.isEmpty()) {
-                Variant value = readValue(text, typeCode);
+                if (Variant prepared = takePrepared(*style, typeCode, text); !prepared.IsNull()) return prepared;
+                Variant value = readValue(style->Folder, text, typeCode);
                 if (!value.IsNull()) return value;
             }
         } catch (...) {
@@ -212,7 +275,18 @@ FolderItem ThemeFolderForName(const QString& name) {
     return fallback;
 }
 
+void PrepareImagesInBackground() {
+    WaitForPreparedImages();
+    styleState().preparing = std::thread([style = CurrentStyle()] { prepareImages(style); });
+}
+
+void WaitForPreparedImages() {
+    StyleState& state = styleState();
+    if (state.preparing.joinable()) state.preparing.join();
+}
+
 void ResetForTesting() {
+    WaitForPreparedImages();
     StyleState& state = styleState();
     std::lock_guard lock(state.mutex);
     state.current = std::make_shared<StyleSnapshot>();

@@ -42,7 +42,10 @@ enum TypeCode : int32_t {
     TypeTemplate = 1003,
 };
 
-// The style in force: never changed after it is made.
+// Pictures, patterns and templates decoded ahead for a style (PrepareImages); guarded inside.
+struct PreparedImages;
+
+// The style in force: never changed after it is made (but for its store of prepared images).
 struct StyleSnapshot {
     std::shared_ptr<const PlanePrefs> Document;
     QString Name;
@@ -50,6 +53,7 @@ struct StyleSnapshot {
     FolderItem Folder;
     // Counts successful loads: a style loaded again under the same name gets a new number.
     uint64_t Generation = 0;
+    std::shared_ptr<PreparedImages> Prepared;
 };
 
 // Makes the document in the file the current style when it is a style document ("Class:TavraStyle",
@@ -67,6 +71,16 @@ std::shared_ptr<const StyleSnapshot> CurrentStyle();
 FolderItem GetFileForName(const QString& name);
 // The typed value of the property for the package, a built-in default, or nil.
 Variant GetProp(const QString& package, const QString& property, int32_t typeCode);
+
+// Decodes the pictures, patterns and templates that the current style's values name, on a thread
+// of its own, beside whatever the caller goes on with (the program's theme start, so that the
+// first window's tool bar, tabs and grid do not decode them): the first GetProp of each of that
+// type takes the decoded object, and every later one decodes its own, as before. A GetProp that
+// comes before its object is ready decodes its own too. A later call, and ResetForTesting, wait
+// for the thread. Main thread.
+void PrepareImagesInBackground();
+// Waits for that thread (main thread; at once when none runs).
+void WaitForPreparedImages();
 
 // The built-in value of a property that no package sets (nil for names without one).
 Variant DefaultProp(const QString& property);

@@ -79,6 +79,8 @@ void InitTavraThemeMng(MITheme* themeMenu) {
     int32_t index = remembered.isEmpty() ? -1 : GetThemeIndexForName(remembered);
     if (index == -1) index = GetThemeIndexForName(QStringLiteral("default"));
     if (index != -1) SetTheme(index);
+    // The first window's tool bar, tabs and grid draw with the style's pictures and patterns.
+    TavraStyleMng::PrepareImagesInBackground();
     if (themeMenu) themeMenu->Update();
 }
 

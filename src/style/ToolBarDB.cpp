@@ -185,6 +185,7 @@ void ToolBarDB::MoveItemAfter(const ToolBarItemView* item, const ToolBarItemView
 
 TavraFolderPtr ToolBarDB::DataFolder() {
     if (!m_folder) return TavraFolder::New();
+    settleBackgroundItems();
     if (m_folderStale) {
         m_folderStale = false;
         m_folder->Update();

@@ -78,6 +78,12 @@ public:
 
     // Writes an item file for the existing file or folder and appends its item; lays out nothing.
     void CreateItem(const FolderItem& file);
+    // The same for each existing file in turn, with the item files written on the program's save
+    // thread (the starter items of a new profile, made while its first window shows, whose fsyncs
+    // would hold that window back): the items are there at once. An item whose file could not be
+    // written goes again, logged as CreateItem logs it, at the next operation on the store's files
+    // (CreateItem, RemoveItem, Save, DataFolder), which first waits for those writes.
+    void CreateItemsInBackground(const std::vector<FolderItem>& files);
     // Takes the item out and deletes its item file, unless that is no ".alias" file (logged, kept).
     void RemoveItem(const ToolBarItemView* item);
     // Renames the item files to their bar positions and their targets' current names, in two
@@ -116,6 +122,12 @@ private:
     // The name part an item file gets at Save; empty when it is not to be renamed.
     QByteArray savedNamePart(const ToolBarItemView& item) const;
     std::vector<QPointer<ToolBarView>>& liveViews();
+    // Waits for the item files written in the background and takes out the items whose file
+    // failed.
+    void settleBackgroundItems();
+    // The item files written in the background that failed, as the save thread reports them.
+    struct BackgroundFailures;
+    std::shared_ptr<BackgroundFailures> m_background;
 
     std::vector<ToolBarItemPtr> m_items;
     TavraFolderPtr m_folder;

@@ -1,7 +1,9 @@
 // The store's item files: adding, removing and writing the order back into their names.
 #include "style/ToolBarDB.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <mutex>
 
 #include "foundation/AtomicSave.h"
 #include "foundation/ErrMng.h"
@@ -59,7 +61,64 @@ int64_t ToolBarDB::NumberPrefix(const QByteArray& name) {
     return value;
 }
 
+struct ToolBarDB::BackgroundFailures {
+    std::mutex mutex;
+    std::vector<FolderItem> files;
+};
+
+void ToolBarDB::CreateItemsInBackground(const std::vector<FolderItem>& files) {
+    settleBackgroundItems();
+    const FolderItem folder = m_folder ? m_folder->TrueFolderItem() : FolderItem();
+    if (folder.IsNull() || !folder.Exists()) {
+        ErrMng::LogError(kToolBarFilesSender, QStringLiteral("ERROR@CreateItem --ツールバーフォルダが見つかりません"));
+        return;
+    }
+    if (!m_background) m_background = std::make_shared<BackgroundFailures>();
+    for (const FolderItem& file : files) {
+        if (file.IsNull() || !file.Exists()) continue;
+        const QByteArray record = AliasMng::TextToHandle(AliasMng::CreateAlias(file));
+        const int64_t number = std::max(m_highestNumber + 1, m_entryCount);
+        const FolderItem itemFile = folder.ChildBytes(ItemFileName(number, toolBarNamePart(file)));
+        if (itemFile.IsNull()) continue;
+        m_highestNumber = std::max(m_highestNumber, number);
+        ++m_entryCount;
+        AtomicSave::WriteFileInBackground(itemFile.NativePathBytes(), record, AtomicSave::Existing::Keep,
+                                          [failures = m_background, itemFile](const AtomicSave::Result& saved) {
+                                              if (saved.Ok()) return;
+                                              std::lock_guard lock(failures->mutex);
+                                              failures->files.push_back(itemFile);
+                                          });
+        TavraFilePtr entry = file.Directory() ? TavraFilePtr(TavraFolderMng::NewTavraFolder(file)) : TavraFile::New(file);
+        entry->CreateAlias();
+        if (ToolBarItemPtr item = ToolBarItemView::Make(entry, itemFile)) m_items.push_back(std::move(item));
+        m_folderStale = true;
+    }
+}
+
+void ToolBarDB::settleBackgroundItems() {
+    if (!m_background) return;
+    AtomicSave::WaitForBackgroundSaves();
+    std::vector<FolderItem> failed;
+    {
+        std::lock_guard lock(m_background->mutex);
+        failed.swap(m_background->files);
+    }
+    m_background.reset();
+    if (failed.empty()) return;
+    for (const FolderItem& file : failed) {
+        const auto it = std::find_if(m_items.begin(), m_items.end(),
+                                     [&file](const ToolBarItemPtr& item) { return item && item->AliasFile == file; });
+        if (it != m_items.end()) m_items.erase(it);
+        m_entryCount = std::max<int64_t>(0, m_entryCount - 1);
+        ErrMng::LogError(kToolBarFilesSender,
+                         QStringLiteral("ERROR@CreateItem --項目の追加に失敗しました。初期設定フォルダが書込めない状態です"));
+    }
+    m_folderStale = true;
+    RedrawViews();
+}
+
 void ToolBarDB::CreateItem(const FolderItem& file) {
+    settleBackgroundItems();
     if (file.IsNull() || !file.Exists()) return;
     const FolderItem folder = m_folder ? m_folder->TrueFolderItem() : FolderItem();
     if (folder.IsNull() || !folder.Exists()) {
@@ -97,6 +156,7 @@ void ToolBarDB::CreateItem(const FolderItem& file) {
 }
 
 void ToolBarDB::RemoveItem(const ToolBarItemView* item) {
+    settleBackgroundItems();
     if (!item) return;
     const FolderItem file = item->GetAliasFolderItem();
     const int32_t index = IndexOf(item);
@@ -133,6 +193,7 @@ QByteArray ToolBarDB::savedNamePart(const ToolBarItemView& item) const {
 }
 
 bool ToolBarDB::Save() {
+    settleBackgroundItems();
     struct Rename {
         ToolBarItemView* item;
         int64_t position;

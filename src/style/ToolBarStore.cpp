@@ -16,9 +16,8 @@ std::shared_ptr<ToolBarDB>& toolBarStoreShared() {
 namespace ToolBarStore {
 
 void AddStarterItems(ToolBarDB& store) {
-    store.CreateItem(SpecialFolder::Home());
-    store.CreateItem(SpecialFolder::Desktop());
-    store.CreateItem(SpecialFolder::Pictures());
+    // A new profile's: written while its first window shows.
+    store.CreateItemsInBackground({SpecialFolder::Home(), SpecialFolder::Desktop(), SpecialFolder::Pictures()});
 }
 
 std::shared_ptr<ToolBarDB> MakeStore(const TavraFolderPtr& folder) {

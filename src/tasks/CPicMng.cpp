@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -44,6 +45,9 @@ struct Registry {
     std::map<int32_t, Entry> entries;
     int32_t lastCount = 0;
     FolderItem cashFolder;
+    // The cache folder being made on a thread of its own (InitCPicMng): taken into cashFolder,
+    // waiting for it, the first time the folder is needed.
+    std::shared_future<FolderItem> preparing;
     // Written under the mutex, read without it (status window, budget test of other modules).
     std::atomic<int32_t> count{0};
     std::atomic<int32_t> countNative{0};
@@ -82,10 +86,16 @@ struct Deferred {
 
 bool isNative(const PicturePtr& picture) { return dynamic_cast<const MPicture*>(picture.get()) == nullptr; }
 
+// The cache folder, once the thread making it (if any) has finished. The thread takes no lock.
+const FolderItem& cacheFolderLocked(Registry& r) {
+    if (r.preparing.valid()) r.cashFolder = std::exchange(r.preparing, {}).get();
+    return r.cashFolder;
+}
+
 // The move to disk. True when the entry is on disk afterwards.
 bool moveToDiskLocked(Registry& r, int32_t id, Entry& e, Deferred& out) {
     if (!e.picture) return true;
-    if (r.cashFolder.IsNull()) {
+    if (cacheFolderLocked(r).IsNull()) {
         out.Error(QStringLiteral("ディスクキャッシュのフォルダがないため、画像をメモリに残します:ID=") + QString::number(id));
         return false;
     }
@@ -253,12 +263,10 @@ FolderItem prepareCacheFolder(const FolderItem& root, Deferred& out) {
 
 namespace CPicMng {
 
-void InitCPicMng() { InitCPicMngAt(DefaultCacheRoot()); }
-
-void InitCPicMngAt(const FolderItem& cacheRoot) {
-    Deferred out;
-    Registry& r = reg();
-    std::lock_guard lock(r.mutex);
+namespace {
+// Empties the tables and sets the default budget; the cache folder is the caller's.
+void resetLocked(Registry& r, Deferred& out) {
+    (void)cacheFolderLocked(r);
     for (auto& [id, e] : r.entries) out.dropped.push_back(std::move(e.picture));
     r.entries.clear();
     r.count = 0;
@@ -270,6 +278,28 @@ void InitCPicMngAt(const FolderItem& cacheRoot) {
     r.memNative = 0;
     r.memOnDisk = 0;
     r.memMax = kDefaultMaxMemSize;
+}
+}  // namespace
+
+void InitCPicMng() {
+    // The folders are made (and those of ended processes removed) beside the rest of the start:
+    // the disk's answer is first needed when a picture is moved out.
+    Deferred out;
+    Registry& r = reg();
+    std::lock_guard lock(r.mutex);
+    resetLocked(r, out);
+    r.cashFolder = FolderItem();
+    r.preparing = std::async(std::launch::async, [root = DefaultCacheRoot()] {
+                      Deferred made;
+                      return prepareCacheFolder(root, made);
+                  }).share();
+}
+
+void InitCPicMngAt(const FolderItem& cacheRoot) {
+    Deferred out;
+    Registry& r = reg();
+    std::lock_guard lock(r.mutex);
+    resetLocked(r, out);
     r.cashFolder = prepareCacheFolder(cacheRoot, out);
 }
 
@@ -278,6 +308,7 @@ void TerminateCPicMng() {
     {
         Registry& r = reg();
         std::lock_guard lock(r.mutex);
+        (void)cacheFolderLocked(r);
         folder = std::exchange(r.cashFolder, FolderItem());
     }
     if (!folder.IsNull()) FileAction::DeleteFolder(folder, false);
@@ -302,7 +333,7 @@ FolderItem DefaultCacheRoot() {
 FolderItem CashFolder() {
     Registry& r = reg();
     std::lock_guard lock(r.mutex);
-    return r.cashFolder;
+    return cacheFolderLocked(r);
 }
 
 int32_t RegistPicture(const CPicture& handle, const PicturePtr& picture) {

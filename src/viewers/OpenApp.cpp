@@ -15,6 +15,7 @@
 #include "model/FList.h"
 #include "platform/DesktopApplications.h"
 #include "platform/DesktopLaunch.h"
+#include "platform/FileIconProvider.h"
 #include "viewers/OpenAppMenuItem.h"
 #include "viewers/WinOpenerSelecter.h"
 
@@ -170,7 +171,7 @@ QIcon AppIcon(const FolderItem& app) {
             icon = QIcon::fromTheme(name);
     }
     if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
-    if (icon.isNull()) icon = QFileIconProvider().icon(QFileIconProvider::File);
+    if (icon.isNull()) icon = FileIconProvider::Shared().icon(QFileIconProvider::File);
     return icon;
 }
 

@@ -1,5 +1,8 @@
 // A refresh of a folder window not shown yet leaves the grid's drawing to the window's show: a
-// restored window draws its grid once, at its size then, and takes its page thumbnail from it.
+// restored window draws its grid once, at its size then, and takes its page thumbnail from it
+// after its first frame. That frame plots the grid's cells; they are made right after it.
+#include <QCoreApplication>
+
 #include "panels/TavraFileViewPanel.h"
 #include "WinTabFolderViewFixture.h"
 
@@ -42,6 +45,37 @@ TEST_F(WinTabFolderViewHiddenGrid, TheGridDrawsWhenTheWindowShowsNotBefore) {
     EXPECT_TRUE(refreshes.back().visible);
     EXPECT_TRUE(refreshes.back().drawn);
     EXPECT_EQ(grid->CrFolder(), Page()->Folder);
+}
+
+// What the first frame does not show waits for it: the cells' pictures and file type icons, and
+// the page's thumbnail, are made in the turn of the event loop after the frame was painted. Work
+// asked for after that frame is queued at once.
+TEST_F(WinTabFolderViewHiddenGrid, TheCellsAndThePageThumbnailComeAfterTheFirstFrame) {
+    HideBars();
+    sandbox.MakeFile(QStringLiteral("pictures/notes.txt"), "words");
+    Page()->Folder = MakePictureFolder(QStringLiteral("pictures"), 3);
+    Refresh();
+    TavraFileViewPanel* grid = window->MPanelM();
+    ASSERT_TRUE(window->isVisible());
+    ASSERT_FALSE(window->FirstFramePainted());
+    EXPECT_TRUE(grid->LastRedrawWasFull());
+    EXPECT_GT(grid->CellsDrawnCount(), 0);
+    EXPECT_EQ(grid->CellConversionCount(), 0) << "plotted: no cell picture made";
+    const PicturePtr blank = Page()->GetThumbnail();
+    int ranAfter = 0;
+    window->AfterFirstFrame([&ranAfter] { ++ranAfter; });
+
+    for (int turn = 0; turn < 200 && ranAfter == 0; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(window->FirstFramePainted());
+    EXPECT_EQ(ranAfter, 1);
+    EXPECT_FALSE(grid->LastRedrawWasFull()) << "the cells were made in place";
+    EXPECT_GT(grid->CellConversionCount(), 0);
+    EXPECT_NE(Page()->GetThumbnail(), blank) << "the page's thumbnail was taken";
+
+    window->AfterFirstFrame([&ranAfter] { ++ranAfter; });
+    EXPECT_EQ(ranAfter, 1) << "queued, not run at once";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ranAfter, 2);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/FolderItem.h"
@@ -151,6 +152,22 @@ TEST_F(AsciiOrderListingTest, ListingAndSortByNameFollowTheCollator) {
     std::vector<std::string> sorted;
     for (const FolderItem& item : items) sorted.push_back(item.NameBytes().toStdString());
     EXPECT_EQ(sorted, expected);
+}
+
+// The order's rules are taken once for the program, by whichever thread comes first: the start's
+// helper taking them ahead while a listing runs gives that listing, and the later ones, one order.
+TEST_F(AsciiOrderListingTest, RulesTakenAheadOnAnotherThreadGiveTheSameOrder) {
+    const std::vector<std::string> names = {"file10.jpg", "File2.jpg", "a b", "a-b", "IMG_0001", "img0002", "z", "1"};
+    for (const std::string& n : names) MakeFile(QString::fromStdString(n), "x");
+    std::thread ahead([] { FolderItem::PrepareNameOrder(); });
+    std::vector<std::string> listed;
+    for (const auto& e : Root().ListEntries(FolderItem::ListDetail::Names)) listed.push_back(e.item.NameBytes().toStdString());
+    ahead.join();
+    EXPECT_EQ(listed, AsciiOrderReference(names));
+    FolderItem::PrepareNameOrder();
+    listed.clear();
+    for (const auto& e : Root().ListEntries(FolderItem::ListDetail::Names)) listed.push_back(e.item.NameBytes().toStdString());
+    EXPECT_EQ(listed, AsciiOrderReference(names));
 }
 
 // A thread keeps its listing's arrays for the next one: a listing made from inside another's sink

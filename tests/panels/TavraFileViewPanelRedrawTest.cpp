@@ -268,3 +268,35 @@ TEST_F(TavraFileViewPanelRedrawTest, PreparedCellsAreShownWithoutBuildingOrConve
         ExpectEqualToAFullRedraw();
     }
 }
+
+// A window's first frame: the grid plots its cells straight into the backdrop, names, frames and
+// loaded previews, without the type icons and without making or converting a cell picture; the
+// next redraw after that makes every cell in place, and the backdrop is then a full redraw's.
+TEST_F(TavraFileViewPanelRedrawTest, PlottedCellsAreMadeInPlaceByTheNextRedraw) {
+    grid.SetFirstNum(1);
+    reference.SetFirstNum(1);
+    reference.Redraw();
+    const QImage full = reference.Backdrop().copy();
+
+    grid.SetPlotCells(true);
+    const int32_t builds = grid.CellBuildCount();
+    grid.Redraw();
+    ASSERT_TRUE(grid.LastRedrawWasFull());
+    EXPECT_EQ(grid.CellsDrawnCount(), columns * rows);
+    EXPECT_EQ(grid.CellConversionCount(), 0);
+    EXPECT_EQ(grid.CellBuildCount(), builds);
+    // The cells were placed (the hit tests read their rectangles); a text file's shows no icon.
+    const std::shared_ptr<TavraFileView> text = grid.ItemViews(1);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(folder->GetContentsAtNum(1)->GetFolderItem().NativePath().endsWith(QStringLiteral(".txt")));
+    const QRect cell(text->Left, text->Top, text->Width, text->Height);
+    ASSERT_FALSE(cell.isEmpty());
+    EXPECT_NE(FirstPixelDifference(full.copy(cell), grid.Backdrop().copy(cell)), "") << "the full cell has its icon";
+
+    grid.SetPlotCells(false);
+    grid.Redraw();
+    EXPECT_FALSE(grid.LastRedrawWasFull());
+    EXPECT_EQ(grid.CellsDrawnCount(), columns * rows);
+    EXPECT_EQ(FirstPixelDifference(full, grid.Backdrop()), "");
+    ExpectEqualToAFullRedraw();
+}

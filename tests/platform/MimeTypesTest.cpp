@@ -17,6 +17,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -300,6 +301,17 @@ TEST_F(MimeTypesFixture, ThreadsAskingAtOnceGetQtsAnswers) {
         const std::vector<QString> wrong = w.get();
         for (const QString& path : wrong) ADD_FAILURE() << "wrong type from a thread: " << qPrintable(path);
     }
+}
+
+// The start reads the patterns and Qt's database ahead on a helper thread: files asked for
+// meanwhile, and after, get Qt's answers all the same.
+TEST_F(MimeTypesFixture, PatternsReadAheadOnAnotherThreadChangeNoAnswer) {
+    MimeTypes::Forget();
+    std::thread ahead([] { MimeTypes::Prepare(); });
+    for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(MimeTypes::ForFile(paths[i]), expected[i]) << qPrintable(paths[i]);
+    ahead.join();
+    MimeTypes::Prepare();
+    for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(MimeTypes::ForFile(paths[i]), expected[i]) << qPrintable(paths[i]);
 }
 
 TEST_F(MimeTypesFixture, CallersAnswerAsTheDatabaseDoes) {

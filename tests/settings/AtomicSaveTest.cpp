@@ -12,7 +12,11 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -357,6 +361,52 @@ TEST_F(AtomicSaveTest, AKilledSaveLeavesAReservedNameThatTheCleanUpTakes) {
     EXPECT_EQ(NamesIn(sandbox.Path(QStringLiteral("real"))),
               (QStringList{QStringLiteral("store.pref"), QStringLiteral("store.pref.backup")}));
     EXPECT_TRUE(QFileInfo(QString::fromLocal8Bit(link)).isSymLink());
+}
+
+// Saves that need not hold their caller back run on the save thread, one after another in the
+// order asked, each reporting to its own function there; a later save of the same file, and
+// WaitForBackgroundSaves, wait for every one queued before.
+TEST_F(AtomicSaveTest, BackgroundSavesLandInOrderAndALaterSaveComesAfterThem) {
+    struct Landed {
+        int error;
+        QByteArray content;  // the file as the save left it
+        std::thread::id thread;
+    };
+    std::mutex mutex;
+    std::vector<Landed> landed;
+    const QByteArray path = sandbox.PathBytes(QStringLiteral("queued.txt"));
+    auto report = [&](const AtomicSave::Result& saved) {
+        QFile file(QString::fromLocal8Bit(path));
+        const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        std::lock_guard lock(mutex);
+        landed.push_back({saved.error, content, std::this_thread::get_id()});
+    };
+    AtomicSave::WriteFileInBackground(path, "first", AtomicSave::Existing::Keep, report);
+    for (int i = 2; i <= 4; ++i)
+        AtomicSave::WriteFileInBackground(path, "save " + QByteArray::number(i), AtomicSave::Existing::Replace, report);
+    AtomicSave::WriteFileInBackground(path, "never", AtomicSave::Existing::Keep, report);
+    AtomicSave::WriteFileInBackground(sandbox.PathBytes(QStringLiteral("no folder/x.txt")), "x",
+                                      AtomicSave::Existing::Keep, report);
+    ASSERT_TRUE(AtomicSave::WriteFile(path, "last").Ok());
+    EXPECT_EQ(sandbox.Read(QStringLiteral("queued.txt")), QByteArray("last"));
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(landed.size(), 6u);
+        const std::vector<std::pair<int, QByteArray>> expected = {
+            {0, "first"}, {0, "save 2"}, {0, "save 3"}, {0, "save 4"}, {EEXIST, "save 4"}, {ENOENT, "save 4"}};
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(landed[i].error, expected[i].first);
+            EXPECT_EQ(landed[i].content, expected[i].second);
+            EXPECT_EQ(landed[i].thread, landed[0].thread);
+        }
+        EXPECT_NE(landed[0].thread, std::this_thread::get_id());
+    }
+    EXPECT_EQ(NamesIn(sandbox.Path(QString())), QStringList{QStringLiteral("queued.txt")}) << "no temporary file is left";
+
+    AtomicSave::WriteFileInBackground(sandbox.PathBytes(QStringLiteral("later.txt")), "later", AtomicSave::Existing::Keep);
+    AtomicSave::WaitForBackgroundSaves();
+    EXPECT_EQ(sandbox.Read(QStringLiteral("later.txt")), QByteArray("later"));
 }
 
 }  // namespace

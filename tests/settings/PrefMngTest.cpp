@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "PrefsTestSupport.h"
+#include "foundation/AtomicSave.h"
 #include "framework/Dictionary.h"
 #include "settings/DictionaryServices.h"
 #include "settings/PrefMng.h"
@@ -35,18 +37,42 @@ TEST_F(PrefMngTest, NoFileAnswersTrueAndLogsThatInitialisationStops) {
     EXPECT_EQ(log.Rows(), QStringList(2, QStringLiteral("PrefM|ディレクトリが存在しません。初期化を中止します。")));
 }
 
-TEST_F(PrefMngTest, MissingFileIsCreatedAsTheEmptyArchiveAndLoggedInOrder) {
+// The missing file is written on the save thread (its fsyncs would hold the program's start back):
+// the store is open at once, empty, and the file holds the empty archive once that save is done.
+TEST_F(PrefMngTest, MissingFileIsCreatedAsTheEmptyArchiveOnTheSaveThreadAndLogged) {
     LogRows log;
     PrefMng store;
     EXPECT_FALSE(store.InitWithFolderItem(File()));
-    EXPECT_EQ(ReadBytes(Path("test.pref")), EmptyArchive());
-    EXPECT_EQ(log.Rows(), (QStringList{QStringLiteral("PrefM|test.prefは存在しません。新規に作成します。"),
-                                       QStringLiteral("PrefM|test.prefを保存しました。"),
-                                       QStringLiteral("PrefM|test.prefを展開します。")}));
     ASSERT_NE(store.ColPref, nullptr);
     EXPECT_EQ(store.ColPref->Count(), 0);
     EXPECT_EQ(store.GetPrefF(), File());
+    AtomicSave::WaitForBackgroundSaves();
+    EXPECT_EQ(ReadBytes(Path("test.pref")), EmptyArchive());
+    EXPECT_EQ(log.Rows(), (QStringList{QStringLiteral("PrefM|test.prefは存在しません。新規に作成します。"),
+                                       QStringLiteral("PrefM|test.prefを展開します。"),
+                                       QStringLiteral("PrefM|test.prefを保存しました。")}));
     EXPECT_TRUE(messages.asked.empty());
+
+    // A save asked before the creation has landed comes after it: the store's entries stay.
+    ASSERT_TRUE(QFile::remove(Path("test.pref")));
+    PrefMng again;
+    again.InitWithFolderItem(File());
+    again.SetPref(QStringLiteral("AppPref:Early"), Variant(QStringLiteral("1")));
+    again.SavePref();
+    PrefMng read;
+    read.InitWithFolderItem(File());
+    EXPECT_EQ(read.GetPref(QStringLiteral("AppPref:Early")).StringValue(), QStringLiteral("1"));
+
+    // A folder that cannot take the file: the store still opens empty, and the failure is told as
+    // a failed save is.
+    PrefMng nowhere;
+    EXPECT_FALSE(nowhere.InitWithFolderItem(FolderItem(Path("missing folder/test.pref"))));
+    EXPECT_NE(nowhere.ColPref, nullptr);
+    AtomicSave::WaitForBackgroundSaves();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messages.asked.size(), 1u);
+    EXPECT_TRUE(messages.asked[0].explanation.contains(QStringLiteral(" PrefMng:SavePref") + QChar(13)))
+        << messages.asked[0].explanation.toStdString();
 }
 
 TEST_F(PrefMngTest, SetAndGetFollowTheNilAndEmptyKeyRules) {

@@ -1,5 +1,7 @@
 // Style lookup: the type table, the package fallback, the built-in defaults, names that must
 // stay inside the theme folder, and the failure rows.
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include "framework/Picture.h"
@@ -150,6 +152,36 @@ TEST_F(StyleLookupTest, PicturesPatternsAndTemplatesFromTheThemeFolder) {
     EXPECT_TRUE(TavraStyleMng::GetFileForName(QStringLiteral("../B/pic.png")).IsNull());
     EXPECT_TRUE(TavraStyleMng::GetFileForName(QString()).IsNull());
     EXPECT_EQ(TavraStyleMng::GetFileForName(QStringLiteral("pic.png")).Name(), QStringLiteral("pic.png"));
+}
+
+// The pictures, patterns and templates the style names are decoded ahead on a thread of their
+// own: the first lookup of each takes that object (here: still there after its file went), every
+// later one decodes its own. Names of no picture, or asked as another kind, answer as before.
+TEST_F(StyleLookupTest, PreparedImagesGoToTheirFirstLookupAndLaterOnesDecodeAgain) {
+    TavraStyleMng::PrepareImagesInBackground();
+    TavraStyleMng::WaitForPreparedImages();
+    const QString theme = ThemeSandbox::ThemePath(QStringLiteral("shipped"), QStringLiteral("A"));
+    ASSERT_TRUE(QFile::remove(theme + QStringLiteral("/pic.png")));
+    ASSERT_TRUE(QFile::remove(theme + QStringLiteral("/patt/patt.ppref")));
+    const auto prop = [](const char* property, int32_t code) {
+        return TavraStyleMng::GetProp(QStringLiteral("app"), QLatin1String(property), code);
+    };
+    const Variant picture = prop("pic", TavraStyleMng::TypePicture);
+    ASSERT_TRUE(picture.ObjectAs<Picture>());
+    EXPECT_EQ(picture.ObjectAs<Picture>()->Width(), 5);
+    ASSERT_TRUE(prop("patt", TavraStyleMng::TypePattern).ObjectAs<ImagePatt>());
+    EXPECT_EQ(prop("patt", TavraStyleMng::TypePattern).ObjectAs<ImagePatt>()->BGColor, RGB(0x11, 0x22, 0x33));
+    EXPECT_TRUE(prop("pic", TavraStyleMng::TypePicture).IsNull()) << "decoded again: the file is gone";
+    EXPECT_TRUE(prop("patt", TavraStyleMng::TypePattern).IsNull());
+    // Two values naming one template: one object prepared, taken once.
+    EXPECT_TRUE(prop("frame", TavraStyleMng::TypeTemplate).ObjectAs<ImageTemplate>());
+    EXPECT_TRUE(prop("frame", TavraStyleMng::TypeTemplate).ObjectAs<ImageTemplate>()) << "its files are still there";
+    for (const auto& [property, code] : {std::pair{"picFolder", TavraStyleMng::TypePicture},
+                                         std::pair{"pattFile", TavraStyleMng::TypePattern},
+                                         std::pair{"text", TavraStyleMng::TypeString}}) {
+        SCOPED_TRACE(property);
+        EXPECT_EQ(prop(property, code).IsNull(), code != TavraStyleMng::TypeString);
+    }
 }
 
 TEST(StyleLoadTest, BeforeAnyStyleAndFailedLoadsChangeNothing) {

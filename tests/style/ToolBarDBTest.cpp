@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "foundation/AtomicSave.h"
 #include "model/AliasMng.h"
 #include "model/TavraFile.h"
 #include "model/TavraFolder.h"
@@ -32,8 +33,11 @@ TEST_F(ToolBarDBTest, EmptyFolderGetsTheStarterItemsAndAFilledOneKeepsItsOwn) {
     auto store = ToolBarStore::MakeStore(BarFolder());
     const QStringList starters = {QStringLiteral("000user.alias"), QStringLiteral("001Desktop.alias"),
                                   QStringLiteral("002Pictures.alias")};
-    EXPECT_EQ(BarNames(), starters);
+    // The items at once; their files once the save thread has written them.
     EXPECT_EQ(TargetNames(*store), QStringList({"user", "Desktop", "Pictures"}));
+    EXPECT_EQ(ItemFileNames(*store), starters);
+    AtomicSave::WaitForBackgroundSaves();
+    EXPECT_EQ(BarNames(), starters);
     EXPECT_EQ(store->Items()[1]->GetTvFItem()->GetFolderItem(), volumes->Desktop());
     store.reset();
 
@@ -41,6 +45,22 @@ TEST_F(ToolBarDBTest, EmptyFolderGetsTheStarterItemsAndAFilledOneKeepsItsOwn) {
     EXPECT_EQ(again->Count(), 3);
     EXPECT_EQ(BarNames(), starters);
     EXPECT_TRUE(again->ShouldOrderAuto);
+}
+
+// Items whose files are written in the background: one whose name turns out taken (an entry put
+// into the folder behind the store's back) or whose folder has gone goes again, logged, at the
+// next operation on the files; the others stay, in order, with their files.
+TEST_F(ToolBarDBTest, AnItemWhoseBackgroundFileFailsGoesAtTheNextFileOperation) {
+    SyslogLines log;
+    auto store = NewStore();
+    MakeFolder(QStringLiteral("bar/001B.alias"));  // taken after the store counted the folder
+    store->CreateItemsInBackground({Target(QStringLiteral("A")), Target(QStringLiteral("B")), Target(QStringLiteral("C"))});
+    EXPECT_EQ(TargetNames(*store), QStringList({"A", "B", "C"}));
+    EXPECT_TRUE(store->Save());
+    EXPECT_EQ(TargetNames(*store), QStringList({"A", "C"}));
+    EXPECT_EQ(ItemFileNames(*store), QStringList({"000A.alias", "001C.alias"})) << "renamed into bar order";
+    EXPECT_EQ(BarNames(), QStringList({"000A.alias", "001B.alias", "001C.alias"}));
+    EXPECT_TRUE(log.Has(QStringLiteral("sender=ToolBarDB,msg=ERROR@CreateItem --項目の追加に失敗しました。初期設定フォルダが書込めない状態です")));
 }
 
 TEST_F(ToolBarDBTest, StoreWithoutFolderStaysEmptyAndInert) {

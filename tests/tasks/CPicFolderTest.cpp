@@ -117,6 +117,34 @@ TEST_F(CPicFolderTest, DefaultRootFollowsXdgCacheHome) {
     }
 }
 
+// The program's start makes the folders on a thread of its own; the first thing that needs the
+// cache folder (a move to disk, the folder asked for, the quit) waits for it.
+TEST_F(CPicFolderTest, TheStartMakesTheFolderBesideAndItsFirstUserWaitsForIt) {
+    const QString dead = Root() + QLatin1Char('/') + QString::number(DeadProcessId());
+    ASSERT_TRUE(QDir().mkpath(dead));
+    PrefsTest::ScopedEnv env;
+    env.Set("XDG_CACHE_HOME", (dir.path() + QStringLiteral("/cache")).toUtf8());
+    const QString own = Root() + QLatin1Char('/') + QString::number(::getpid());
+    for (const bool askFirst : {false, true}) {
+        SCOPED_TRACE(askFirst ? "the folder asked for first" : "a move to disk first");
+        CPicMng::InitCPicMng();
+        auto handle = std::make_unique<CPicture>(PatternPicture(10, 10, 3));
+        if (askFirst) EXPECT_EQ(CPicMng::CashFolder().NativePath(), own);
+        ASSERT_TRUE(handle->ReleaseNow());
+        EXPECT_TRUE(CPicMng::CacheFilePath(handle->ID()).startsWith(own + QLatin1Char('/')));
+        EXPECT_EQ(CPicMng::CashFolder().NativePath(), own);
+        EXPECT_EQ(ModeOf(own), mode_t(0700));
+        EXPECT_FALSE(QFileInfo::exists(dead));
+        handle.reset();
+        CPicMng::TerminateCPicMng();
+        EXPECT_FALSE(QFileInfo::exists(own));
+    }
+    // A quit right after the start waits for the folder, and removes it.
+    CPicMng::InitCPicMng();
+    CPicMng::TerminateCPicMng();
+    EXPECT_FALSE(QFileInfo::exists(own));
+}
+
 // Workers and the main thread share the registry: handles made, read, released and dropped on
 // several threads at once, with the budget small enough that passes move pictures all along.
 TEST_F(CPicFolderTest, ThreadsShareTheRegistry) {

@@ -1,0 +1,25 @@
+#include "platform/FileIconProvider.h"
+
+#include <QFileIconProvider>
+
+#include <memory>
+
+namespace FileIconProvider {
+namespace {
+std::unique_ptr<QFileIconProvider>& Slot() {
+    // Never destroyed: its icons may outlive the application object, and a pixmap is not to be
+    // released after it.
+    static auto* slot = new std::unique_ptr<QFileIconProvider>();
+    return *slot;
+}
+}  // namespace
+
+const QFileIconProvider& Shared() {
+    std::unique_ptr<QFileIconProvider>& provider = Slot();
+    if (!provider) provider = std::make_unique<QFileIconProvider>();
+    return *provider;
+}
+
+void Forget() { Slot().reset(); }
+
+}  // namespace FileIconProvider
