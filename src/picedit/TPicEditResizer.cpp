@@ -1,0 +1,84 @@
+#include "picedit/TPicEditResizer.h"
+
+#include <exception>
+
+#include "foundation/ErrMng.h"
+#include "framework/Exceptions.h"
+#include "picedit/WinPicEdit_Resizer.h"
+#include "settings/ArchiveService.h"
+#include "settings/DictionaryServices.h"
+
+namespace {
+const QString kResizerStepClass = QStringLiteral("TPicEditResizer");
+
+PictureResizerPtr resizerUnchangedSize() {
+    return std::make_shared<PictureResizer>(100, 100, PictureResizer::Stretch, PictureResizer::Percent,
+                                            PictureResizer::None);
+}
+}  // namespace
+
+TPicEditResizer::TPicEditResizer() : TPicEditResizer(nullptr, nullptr) {}
+
+TPicEditResizer::TPicEditResizer(const PicturePtr& picture, const PictureResizerPtr& resizer)
+    : ParamImg(picture), ParamResizer(resizer ? resizer : resizerUnchangedSize()) {
+    SetTaskName(QStringLiteral("リサイズ"));
+}
+
+void TPicEditResizer::RegisterArchiveClass() {
+    DictionaryServices::RegisterClassID(
+        2008, [] { return std::static_pointer_cast<Object>(std::make_shared<TPicEditResizer>()); },
+        [](const Object& o) { return dynamic_cast<const TPicEditResizer*>(&o) != nullptr; });
+    ArchiveService::RegisterClass(
+        kResizerStepClass,
+        {{0, [](const std::vector<Variant>&) -> std::shared_ptr<Object> { return std::make_shared<TPicEditResizer>(); }}});
+}
+
+PicturePtr TPicEditResizer::RunPicEditTask(const PicturePtr& input) {
+    if (!ParamImg) ParamImg = input;
+    if (!ParamImg) SetErrorCode(ErrNothingToWork);
+    SetTaskInfo(QStringLiteral("リサイズ中..."));
+    PicturePtr result = ParamResizer->Resize(ParamImg);
+    SetTaskInfo(QStringLiteral("完了"));
+    SetProgress(100);
+    return result;
+}
+
+bool TPicEditResizer::SettingRequested(const PicturePtr& picture) {
+    DictionaryPtr answer;
+    {
+        WinPicEdit_Resizer window;
+        window.ShowWithPreviwPicture(picture, nullptr);
+        if (window.IsUserAnserOk()) answer = window.GetSettingDict();
+        window.CloseSetting();
+    }
+    if (!answer) return false;
+    if (answer->HasKey(QStringLiteral("Resizer")))
+        ParamResizer->InitWithArchive(answer->Value(QStringLiteral("Resizer")).StringValue().toLatin1());
+    return true;
+}
+
+void TPicEditResizer::TaskCanceled() { m_canceled.store(true); }
+
+DictionaryPtr TPicEditResizer::ArchiveTask() {
+    DictionaryPtr dict = DictionaryServices::CreateSignedDict(*this);
+    dict->SetValue(QStringLiteral("Resizer"), QString::fromLatin1(ParamResizer->Archive()));
+    dict->SetValue(QStringLiteral("ArchiveInfoText"), QStringLiteral("サイズを調整 "));
+    return dict;
+}
+
+void TPicEditResizer::InitTaskWithArchive(const DictionaryPtr& dict) {
+    if (!dict) return;
+    if (!DictionaryServices::CheckSignedDict(dict, *this)) {
+        ErrMng::LogError(kResizerStepClass, QStringLiteral("Invalid SignedDict"));
+        return;
+    }
+    // A failed reading leaves the rule as it was: it reads into a copy first.
+    auto read = std::make_shared<PictureResizer>(*ParamResizer);
+    try {
+        read->InitWithArchive(dict->Value(QStringLiteral("Resizer")).StringValue().toLatin1());
+    } catch (...) {
+        ErrMng::LogError(kResizerStepClass, QStringLiteral("fail to Resizer.InitWithArchive"));
+        return;
+    }
+    ParamResizer = std::move(read);
+}
