@@ -6,6 +6,7 @@
 #include "picedit/TCopyPicture.h"
 #include "picedit/TOpenImage.h"
 #include "picedit/TPicEditReflect.h"
+#include "picedit/TPicEditRotate.h"
 #include "picedit/TPicEditTurn.h"
 #include "picedit/TSavePicture.h"
 
@@ -19,6 +20,7 @@ void RegisterArchiveClasses() {
         TSavePicture::RegisterArchiveClass();
         TPicEditReflect::RegisterArchiveClass();
         TPicEditTurn::RegisterArchiveClass();
+        TPicEditRotate::RegisterArchiveClass();
         PicEditFlip::RegisterArchiveClass();
     });
 }
