@@ -5,6 +5,7 @@
 #include "picedit/PicEditFlip.h"
 #include "picedit/TCopyPicture.h"
 #include "picedit/TOpenImage.h"
+#include "picedit/TPicEditChangeColorAuto.h"
 #include "picedit/TPicEditReflect.h"
 #include "picedit/TPicEditTurn.h"
 #include "picedit/TSavePicture.h"
@@ -20,6 +21,7 @@ void RegisterArchiveClasses() {
         TPicEditReflect::RegisterArchiveClass();
         TPicEditTurn::RegisterArchiveClass();
         PicEditFlip::RegisterArchiveClass();
+        TPicEditChangeColorAuto::RegisterArchiveClass();
     });
 }
 

@@ -16,6 +16,7 @@
 #include "app/App.h"
 #include "commands/FeedbackService.h"
 #include "commands/ItemOpeningService.h"
+#include "commands/PicEditMenuService.h"
 #include "commands/PicEditStepFactory.h"
 #include "commands/PictureWindowService.h"
 #include "foundation/LogMng.h"
@@ -63,6 +64,7 @@ private:
 inline void ResetAppServices() {
     PictureWindowService::Install(nullptr);
     PicEditStepFactory::Install(nullptr);
+    PicEditMenuService::Install(nullptr);
     ItemOpeningService::Install(nullptr);
     FeedbackService::Install(nullptr);
 }
