@@ -7,6 +7,7 @@
 #include "picedit/TOpenImage.h"
 #include "picedit/TPicEditChangeColorAuto.h"
 #include "picedit/TPicEditReflect.h"
+#include "picedit/TPicEditRotate.h"
 #include "picedit/TPicEditTurn.h"
 #include "picedit/TSavePicture.h"
 
@@ -20,6 +21,7 @@ void RegisterArchiveClasses() {
         TSavePicture::RegisterArchiveClass();
         TPicEditReflect::RegisterArchiveClass();
         TPicEditTurn::RegisterArchiveClass();
+        TPicEditRotate::RegisterArchiveClass();
         PicEditFlip::RegisterArchiveClass();
         TPicEditChangeColorAuto::RegisterArchiveClass();
     });

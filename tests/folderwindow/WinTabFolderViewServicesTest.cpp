@@ -45,9 +45,10 @@ TEST_F(WinTabFolderViewServices, PictureCommandsWhoseStepsAreNotBuiltAreNeverOff
     const MenuBar* bar = Menu::Install();
     ASSERT_TRUE(bar);
     const auto enabled = [](const char* name) { return MenuAccessors::Find(QString::fromLatin1(name))->isEnabled(); };
-    for (const char* offered : {"MPicRefH", "MPicRefV", "MPicTurnL", "MPicTurnR"}) EXPECT_TRUE(enabled(offered)) << offered;
+    for (const char* offered : {"MPicRefH", "MPicRefV", "MPicTurnL", "MPicTurnR", "MPicRotateWithAngle"})
+        EXPECT_TRUE(enabled(offered)) << offered;
     for (const char* unbuilt :
-         {"MPicRotateWithAngle", "MPicResize", "MPicColorHSV", "MPicFilterEdit", "MPicCustomCIHSVAdjust",
+         {"MPicResize", "MPicColorHSV", "MPicFilterEdit", "MPicCustomCIHSVAdjust",
           "MPicCIColorControls", "MPicCIExposureAdjust", "MPicCIGammaAdjust", "MPicCIGaussianBlur", "MPicCIUnsharpMask",
           "MPicCINoiseReduction", "MPicCIMotionBlur", "MPicCIZoomBlur", "MPicCICrystallize", "MPicCIBloom", "MPicCIGloom",
           "MPicCIEdgeWork", "MPicCIEdges", "MPicCIPixellate", "MPicCIPointillize", "MPicCIKaleidoscope",
@@ -62,7 +63,7 @@ TEST_F(WinTabFolderViewServices, PictureCommandsWhoseStepsAreNotBuiltAreNeverOff
     PicEditStepFactory::Scoped resizing(std::make_shared<Resizing>());
     MenuEnabling::RunFor(window);
     EXPECT_TRUE(enabled("MPicResize"));
-    EXPECT_FALSE(enabled("MPicRotateWithAngle"));
+    EXPECT_FALSE(enabled("MPicColorHSV"));
     Menu::ResetForTesting();
 }
 
