@@ -9,8 +9,8 @@
 // "UserSelectedOK"; OK writes the angle, the box and the colour and sets "UserSelectedOK"; Cancel
 // and the close box store nothing. Escape is not bound to Cancel.
 //
-// Order of use (the rotation step): make it, SetParmPreviewPic, ShowModal (returns when the window
-// hid itself), GetSettingDict and GetPreviewOfResult, then delete it.
+// Order of use (the rotation step, through AskForRotation): make it, SetParmPreviewPic, ShowModal
+// (returns when the window hid itself), GetSettingDict and GetPreviewOfResult, then close it.
 //
 // The preview works on a copy of the picture scaled to the preview (made once per opening, when
 // the preview is first drawn); each change of the angle, the box or the colour turns only that
@@ -25,6 +25,7 @@
 #include "framework/Color.h"
 #include "framework/Dictionary.h"
 #include "framework/Picture.h"
+#include "picedit/TPicEditRotate.h"
 
 class ColorWell;
 class QCheckBox;
@@ -75,6 +76,12 @@ public:
     QRect PreviewRect() const { return m_previewRect; }
     // The scaled working picture of this opening (null until the preview was first drawn).
     PicturePtr WorkingPicture() const { return m_working; }
+
+    // The rotation step's settings request: a window previewed on the picture, run
+    // application-modal, its answer and preview read, then closed.
+    static TPicEditRotate::SettingAnswer AskForRotation(const PicturePtr& picture);
+    // Makes AskForRotation the rotation step's settings window (the application's start-up).
+    static void InstallAsRotationDialog();
 
     // For tests: runs instead of the modal loop while set (the window is shown); an empty
     // function puts the loop back. Answers the previous one.

@@ -22,6 +22,7 @@
 #include "foundation/LogMng.h"
 #include "foundation/WinTavraLog.h"
 #include "framework/Exceptions.h"
+#include "picedit/TPicEditRotate.h"
 #include "commands/Menu.h"
 
 // The log on while it lives; Rows answers "sender|message" for the senders asked for.
@@ -65,6 +66,7 @@ inline void ResetAppServices() {
     PictureWindowService::Install(nullptr);
     PicEditStepFactory::Install(nullptr);
     PicEditMenuService::Install(nullptr);
+    TPicEditRotate::SetSettingDialog(nullptr);
     ItemOpeningService::Install(nullptr);
     FeedbackService::Install(nullptr);
 }
