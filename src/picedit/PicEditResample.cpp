@@ -8,15 +8,14 @@
 #include <cstring>
 #include <functional>
 #include <new>
-#include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define TAVRA_RESAMPLE_X86 1
 #endif
 
-#include "framework/ParallelJobs.h"
 #include "imaging/PixelPool.h"
+#include "picedit/PicEditBands.h"
 
 namespace PicEditResample {
 
@@ -257,23 +256,17 @@ void resampleBand(const ResampleJob& job, int32_t y0, int32_t y1) {
     ResampleBand(job, scratch).Run(y0, y1);
 }
 
-// Runs the bands on the editing pool, the calling thread taking its share; small pictures stay on
-// the calling thread (handing out costs more than they take).
+// Runs the bands on the editing pool, the calling thread taking its share (small pictures stay
+// on the calling thread). Each band is one piece: a band starts its ring afresh, so bands are
+// few (a handful per thread, enough that a busy core only takes fewer).
 void resampleRunBands(const ResampleJob& job, int32_t height) {
-    const int64_t work = int64_t(job.ax.insideEnd - job.ax.insideBegin) * height *
-                         std::max(1, job.ay.taps + job.ax.taps);
-    const int threads = work < 2000000 ? 1 : int(std::max(1u, std::thread::hardware_concurrency()));
-    // A few bands per thread evens out their speeds; each band costs its first ring of rows again.
-    const int32_t bands = std::clamp<int32_t>(height / 16, 1, threads * 4);
-    std::atomic<int32_t> nextBand{0};
-    std::vector<std::function<void()>> jobs;
-    jobs.reserve(size_t(threads));
-    for (int t = 0; t < threads; ++t)
-        jobs.emplace_back([&] {
-            for (int32_t b = nextBand++; b < bands; b = nextBand++)
-                resampleBand(job, int32_t(int64_t(height) * b / bands), int32_t(int64_t(height) * (b + 1) / bands));
-        });
-    ParallelJobs::RunAll(jobs);
+    const int32_t threads = PicEditBands::ThreadCount();
+    const int32_t bands = std::clamp<int32_t>(height / 16, 1, threads * 3);
+    const int32_t granule = (height + bands - 1) / bands;
+    // Pixels of work per row, counting the taps of both passes.
+    const int64_t perRow = int64_t(job.ax.insideEnd - job.ax.insideBegin) * std::max(1, (job.ax.taps + job.ay.taps) / 4);
+    PicEditBands::Run(height, granule, perRow, [&job](int32_t first, int32_t end) { resampleBand(job, first, end); },
+                      nullptr, PicEditBands::Progress());
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 // (signed, so the kernel's overshoot survives to the second pass); every result lies within one
 // level of the same filter computed in double precision.
 //
-// The rows of the result are made in bands on the editing pool's threads (PicEditPool), each
+// The rows of the result are made in bands on the editing pool's threads (PicEditBands), each
 // thread filtering its source rows across once into a small ring of rows it keeps.
 // Threads: any; the source is only read (the caller keeps other threads off it).
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "foundation/ErrMng.h"
 #include "framework/Exceptions.h"
 #include "picedit/WinPicEdit_Resizer.h"
-#include "settings/ArchiveService.h"
+#include "picedit/PicEditGeometrySteps.h"
 #include "settings/DictionaryServices.h"
 
 namespace {
@@ -24,14 +24,7 @@ TPicEditResizer::TPicEditResizer(const PicturePtr& picture, const PictureResizer
     SetTaskName(QStringLiteral("リサイズ"));
 }
 
-void TPicEditResizer::RegisterArchiveClass() {
-    DictionaryServices::RegisterClassID(
-        2008, [] { return std::static_pointer_cast<Object>(std::make_shared<TPicEditResizer>()); },
-        [](const Object& o) { return dynamic_cast<const TPicEditResizer*>(&o) != nullptr; });
-    ArchiveService::RegisterClass(
-        kResizerStepClass,
-        {{0, [](const std::vector<Variant>&) -> std::shared_ptr<Object> { return std::make_shared<TPicEditResizer>(); }}});
-}
+void TPicEditResizer::RegisterArchiveClass() { PicEditGeometrySteps::RegisterStep<TPicEditResizer>(2008); }
 
 PicturePtr TPicEditResizer::RunPicEditTask(const PicturePtr& input) {
     if (!ParamImg) ParamImg = input;

@@ -146,6 +146,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class WinPicEdit_ResizerCanvas;
@@ -153,8 +154,10 @@ private:
     // ---- Building (WinPicEdit_ResizerLayout.cpp) ----
     void Layout();
     void CreateControls();
-    // Places a control of a tab page or of the option panel at its window position.
+    // Places a control of a tab page at its window position (at the design size), now and
+    // whenever the page moves within its panel.
     void placeOnPage(QWidget* control, QWidget* page, const QRect& inWindow);
+    void placeOnPages();
     // Keeps the anchored controls at their distances to the window's right and bottom edges.
     void applyAnchors();
     // The lock's picture (PicLock or PicUnLock) and its bracket.
@@ -237,6 +240,12 @@ private:
         bool right, bottom, stretchDown;
     };
     std::vector<Anchored> m_anchored;
+    struct OnPage {
+        QWidget* control;
+        QWidget* page;
+        QRect inWindow;  // at the design size
+    };
+    std::vector<OnPage> m_onPages;
 
     // State.
     PicturePtr SourceImg;

@@ -88,8 +88,24 @@ void WinPicEdit_Resizer::Layout() {
 }
 
 void WinPicEdit_Resizer::placeOnPage(QWidget* control, QWidget* page, const QRect& inWindow) {
-    const QPoint origin = page->mapTo(this, QPoint(0, 0));
-    control->setGeometry(inWindow.translated(-origin));
+    m_onPages.push_back({control, page, inWindow});
+    placeOnPages();
+}
+
+void WinPicEdit_Resizer::placeOnPages() {
+    // Where a page starts inside the tab panel depends on the style's tab bar, which may change
+    // when the window is first polished: the controls are placed again whenever a page moves.
+    const QPoint panel(322, 17);  // the panel's design place: the rectangles are for the design size
+    for (const OnPage& o : m_onPages) {
+        const QPoint origin = o.page->mapTo(m_tpSetting, QPoint(0, 0)) + panel;
+        o.control->setGeometry(o.inWindow.translated(-origin));
+    }
+}
+
+bool WinPicEdit_Resizer::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_tab0 || watched == m_tab1) && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeOnPages();
+    return QDialog::eventFilter(watched, event);
 }
 
 void WinPicEdit_Resizer::CreateControls() {
@@ -134,6 +150,8 @@ void WinPicEdit_Resizer::CreateControls() {
     // be put at their window positions.
     QResizeEvent laidOut(m_tpSetting->size(), QSize());
     QCoreApplication::sendEvent(m_tpSetting, &laidOut);
+    m_tab0->installEventFilter(this);
+    m_tab1->installEventFilter(this);
 
     // ---- Tab 0: the maximum size ----
     m_staticText1 = resizerLabel(QStringLiteral("StaticText1"), QStringLiteral("最大サイズ："), m_tab0, 12);
