@@ -6,6 +6,7 @@
 #include "framework/Exceptions.h"
 #include "picedit/WinPicEdit_Resizer.h"
 #include "picedit/PicEditGeometrySteps.h"
+#include "picedit/PicEditResizerPrefs.h"
 #include "settings/DictionaryServices.h"
 
 namespace {
@@ -45,8 +46,14 @@ bool TPicEditResizer::SettingRequested(const PicturePtr& picture) {
         window.CloseSetting();
     }
     if (!answer) return false;
-    if (answer->HasKey(QStringLiteral("Resizer")))
-        ParamResizer->InitWithArchive(answer->Value(QStringLiteral("Resizer")).StringValue().toLatin1());
+    const QString key = QString::fromLatin1(PicEditResizerPrefs::ResizerKey);
+    if (answer->HasKey(key)) {
+        try {
+            ParamResizer->InitWithArchive(PicEditResizerPrefs::ArchiveBytes(answer->Value(key).StringValue()));
+        } catch (...) {
+            ErrMng::LogError(kResizerStepClass, QStringLiteral("fail to Resizer.InitWithArchive"));
+        }
+    }
     return true;
 }
 
@@ -54,7 +61,7 @@ void TPicEditResizer::TaskCanceled() { m_canceled.store(true); }
 
 DictionaryPtr TPicEditResizer::ArchiveTask() {
     DictionaryPtr dict = DictionaryServices::CreateSignedDict(*this);
-    dict->SetValue(QStringLiteral("Resizer"), QString::fromLatin1(ParamResizer->Archive()));
+    dict->SetValue(QString::fromLatin1(PicEditResizerPrefs::ResizerKey), PicEditResizerPrefs::ArchiveText(*ParamResizer));
     dict->SetValue(QStringLiteral("ArchiveInfoText"), QStringLiteral("サイズを調整 "));
     return dict;
 }
@@ -68,7 +75,8 @@ void TPicEditResizer::InitTaskWithArchive(const DictionaryPtr& dict) {
     // A failed reading leaves the rule as it was: it reads into a copy first.
     auto read = std::make_shared<PictureResizer>(*ParamResizer);
     try {
-        read->InitWithArchive(dict->Value(QStringLiteral("Resizer")).StringValue().toLatin1());
+        read->InitWithArchive(
+            PicEditResizerPrefs::ArchiveBytes(dict->Value(QString::fromLatin1(PicEditResizerPrefs::ResizerKey)).StringValue()));
     } catch (...) {
         ErrMng::LogError(kResizerStepClass, QStringLiteral("fail to Resizer.InitWithArchive"));
         return;

@@ -27,6 +27,7 @@
 #include "picedit/PicEditOutLink.h"
 #include "picedit/PicEditPrefCenter.h"
 #include "picedit/PicEditResample.h"
+#include "picedit/PicEditResizerPrefs.h"
 #include "picedit/WinPicEdit_ResizerCanvas.h"
 
 using Coodinates::sSize;
@@ -38,7 +39,7 @@ Hook<WinPicEdit_Resizer::ModalRunner>& resizerModalRunner() {
     return hook;
 }
 
-const QString kResizerFunction = QStringLiteral("PictureResizer");
+const QString kResizerFunction = QString::fromLatin1(PicEditResizerPrefs::FunctionName);
 
 void resizerLogFailure(const QString& where) {
     const RuntimeException failure = ToRuntimeException(std::current_exception());
@@ -74,25 +75,17 @@ void WinPicEdit_Resizer::Event_Open() { Init(); }
 
 void WinPicEdit_Resizer::Init() {
     if (Rs) return;
-    Rs = std::make_shared<PictureResizer>(100, 100, PictureResizer::Stretch, PictureResizer::Percent,
-                                          PictureResizer::None);
     DictionaryPtr settings;
     try {
         settings = PicEditPrefCenter::GetDict(kResizerFunction);
-        if (settings && settings->Count() > 0) {
-            // A stored text that is no rule's archive is logged by the rule and leaves it as made.
-            const QByteArray text = settings->Lookup(QStringLiteral("Resizer"), QString()).StringValue().toLatin1();
-            auto stored = std::make_shared<PictureResizer>(*Rs);
-            stored->InitWithArchive(text);
-            Rs = std::move(stored);
-        } else {
-            settings = PicEditPrefCenter::CreateDict(kResizerFunction);
-        }
     } catch (...) {
-        // A damaged archive text: the rule stays as made, and the dictionary is still the store's.
         resizerLogFailure(QStringLiteral("Init"));
     }
-    SettingDict = settings ? settings : PicEditPrefCenter::CreateDict(kResizerFunction);
+    // A stored text that is no rule's archive is logged and leaves the unchanged size.
+    Rs = PicEditResizerPrefs::RuleOf(settings);
+    // The store's own dictionary when it holds one with entries (OK writes into it), else a new one
+    // that OK stores.
+    SettingDict = settings && settings->Count() > 0 ? settings : PicEditPrefCenter::CreateDict(kResizerFunction);
 }
 
 void WinPicEdit_Resizer::ShowWithPreviwPicture(const PicturePtr& picture, QWidget* parent) {
@@ -255,7 +248,7 @@ double WinPicEdit_Resizer::limitField(QLineEdit* field, double high) {
 
 void WinPicEdit_Resizer::PBOK_Action() {
     try {
-        SettingDict->SetValue(QStringLiteral("Resizer"), QString::fromLatin1(Rs->Archive()));
+        SettingDict->SetValue(QString::fromLatin1(PicEditResizerPrefs::ResizerKey), PicEditResizerPrefs::ArchiveText(*Rs));
         PicEditPrefCenter::SetDict(kResizerFunction, SettingDict);
     } catch (...) {
         resizerLogFailure(QStringLiteral("PBOK_Action"));
