@@ -4,13 +4,18 @@
 
 #include "foundation/ErrMng.h"
 #include "framework/Exceptions.h"
-#include "picedit/WinPicEdit_Resizer.h"
+#include "framework/Hook.h"
 #include "picedit/PicEditGeometrySteps.h"
 #include "picedit/PicEditResizerPrefs.h"
 #include "settings/DictionaryServices.h"
 
 namespace {
 const QString kResizerStepClass = QStringLiteral("TPicEditResizer");
+
+Hook<TPicEditResizer::SettingDialog>& resizerDialogSlot() {
+    static Hook<TPicEditResizer::SettingDialog> slot;
+    return slot;
+}
 
 PictureResizerPtr resizerUnchangedSize() {
     return std::make_shared<PictureResizer>(100, 100, PictureResizer::Stretch, PictureResizer::Percent,
@@ -37,14 +42,17 @@ PicturePtr TPicEditResizer::RunPicEditTask(const PicturePtr& input) {
     return result;
 }
 
+TPicEditResizer::SettingDialog TPicEditResizer::SetSettingDialog(SettingDialog dialog) {
+    return resizerDialogSlot().Set(std::move(dialog));
+}
+
 bool TPicEditResizer::SettingRequested(const PicturePtr& picture) {
-    DictionaryPtr answer;
-    {
-        WinPicEdit_Resizer window;
-        window.ShowWithPreviwPicture(picture, nullptr);
-        if (window.IsUserAnserOk()) answer = window.GetSettingDict();
-        window.CloseSetting();
-    }
+    // The window's module installs the dialog; a program without it offers no settings to confirm.
+    const SettingDialog dialog = resizerDialogSlot().Get();
+    return dialog && TakeSettings(dialog(picture));
+}
+
+bool TPicEditResizer::TakeSettings(const DictionaryPtr& answer) {
     if (!answer) return false;
     const QString key = QString::fromLatin1(PicEditResizerPrefs::ResizerKey);
     if (answer->HasKey(key)) {

@@ -28,6 +28,7 @@
 #include "picedit/PicEditPrefCenter.h"
 #include "picedit/PicEditResample.h"
 #include "picedit/PicEditResizerPrefs.h"
+#include "picedit/TPicEditResizer.h"
 #include "picedit/WinPicEdit_ResizerCanvas.h"
 
 using Coodinates::sSize;
@@ -70,6 +71,16 @@ WinPicEdit_Resizer::~WinPicEdit_Resizer() = default;
 WinPicEdit_Resizer::ModalRunner WinPicEdit_Resizer::SetModalRunnerForTesting(ModalRunner runner) {
     return resizerModalRunner().Set(std::move(runner));
 }
+
+DictionaryPtr WinPicEdit_Resizer::AskForResize(const PicturePtr& picture) {
+    WinPicEdit_Resizer window;
+    window.ShowWithPreviwPicture(picture, nullptr);
+    DictionaryPtr answer = window.IsUserAnserOk() ? window.GetSettingDict() : nullptr;
+    window.CloseSetting();
+    return answer;
+}
+
+void WinPicEdit_Resizer::InstallAsResizeDialog() { TPicEditResizer::SetSettingDialog(&WinPicEdit_Resizer::AskForResize); }
 
 void WinPicEdit_Resizer::Event_Open() { Init(); }
 
@@ -124,6 +135,13 @@ void WinPicEdit_Resizer::ResetSetting() {
     m_tfHeight->setText(Str(h));
     m_stSourceWidth->setText(Str(w) + QStringLiteral("px"));
     m_stSourceHeight->setText(Str(h) + QStringLiteral("px"));
+    if (!SourceImg) {
+        // Nothing to resize: no size to show and nothing to confirm.
+        m_stResizedWidth->setText(resizerSideText(0, 0));
+        m_stResizedHeight->setText(resizerSideText(0, 0));
+        m_ivPreview->SetImage(nullptr);
+        m_pbOK->setEnabled(false);
+    }
     QLineEdit* focus = nullptr;
     if (Rs && Rs->ResizeMethod == PictureResizer::Fit) {
         if (m_tpSetting->currentIndex() != 0) m_tpSetting->setCurrentIndex(0);

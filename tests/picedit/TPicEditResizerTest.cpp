@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "framework/Picture.h"
@@ -171,11 +172,45 @@ TEST_F(TPicEditResizerTest, ACancelIsRecordedAndAResizeBegunIsFinished) {
     EXPECT_EQ(step->ErrorCode(), 2);
 }
 
+// Resizes on several workers at once share the editing pool; each gets the pixels it would get
+// alone, and a cancel asked from another thread meanwhile changes none of them.
+TEST_F(TPicEditResizerTest, ResizesOnSeveralThreadsAtOnceGiveWhatEachGivesAlone) {
+    const PicturePtr source = Pattern(900, 700);
+    const double percents[] = {31, 50, 77, 140};
+    std::vector<QImage> alone;
+    for (double p : percents) {
+        const PicturePtr made = Output(
+            std::make_shared<TPicEditResizer>(nullptr, std::make_shared<PictureResizer>(p, p, R::Stretch, R::Percent, R::None)),
+            Variant(source));
+        ASSERT_TRUE(made);
+        alone.push_back(made->Image());
+    }
+    std::vector<std::shared_ptr<TPicEditResizer>> steps;
+    for (double p : percents)
+        steps.push_back(
+            std::make_shared<TPicEditResizer>(nullptr, std::make_shared<PictureResizer>(p, p, R::Stretch, R::Percent, R::None)));
+    std::vector<PicturePtr> together(steps.size());
+    std::vector<std::thread> workers;
+    for (size_t i = 0; i < steps.size(); ++i)
+        workers.emplace_back([&, i] { together[i] = Output(steps[i], Variant(source)); });
+    steps[1]->ReqCancel();
+    for (std::thread& t : workers) t.join();
+    for (size_t i = 0; i < steps.size(); ++i) {
+        ASSERT_TRUE(together[i]) << i;
+        EXPECT_EQ(together[i]->Image(), alone[i]) << i;
+    }
+    EXPECT_TRUE(steps[1]->CancelRequested());
+}
+
 // ---- Settings through the window ----
 
 class TPicEditResizerSettingsTest : public TPicEditResizerTest, public PicEditSettingsSandbox {
 protected:
-    ~TPicEditResizerSettingsTest() override { WinPicEdit_Resizer::SetModalRunnerForTesting({}); }
+    TPicEditResizerSettingsTest() { WinPicEdit_Resizer::InstallAsResizeDialog(); }
+    ~TPicEditResizerSettingsTest() override {
+        WinPicEdit_Resizer::SetModalRunnerForTesting({});
+        TPicEditResizer::SetSettingDialog(nullptr);
+    }
 };
 
 TEST_F(TPicEditResizerSettingsTest, OKTakesTheWindowsRuleAndCancelKeepsTheStepsOwn) {
@@ -205,6 +240,10 @@ TEST_F(TPicEditResizerSettingsTest, OKTakesTheWindowsRuleAndCancelKeepsTheStepsO
     EXPECT_FALSE(other->OpenSettingWindow(Pattern(128, 32)));
     EXPECT_EQ(other->Resizer()->ResizeMethod, R::Stretch);
     EXPECT_EQ(other->Resizer()->Width, 100);
+
+    // Without the window installed nothing can be confirmed.
+    TPicEditResizer::SetSettingDialog(nullptr);
+    EXPECT_FALSE(other->OpenSettingWindow(Pattern(8, 8)));
 }
 
 }  // namespace

@@ -205,6 +205,16 @@ TEST_F(WinPicEditResizerTest, TheFirstOpeningOf640x480) {
     EXPECT_FALSE(window.PPOption()->isVisible());
 }
 
+TEST_F(WinPicEditResizerTest, WithoutAPictureNothingCanBeConfirmed) {
+    WinPicEdit_Resizer window;
+    Open(window, nullptr);
+    EXPECT_EQ(window.STSourceWidth()->text(), QStringLiteral("0px"));
+    EXPECT_EQ(window.STResizedWidth()->text(), QStringLiteral("0px (0%)"));
+    EXPECT_FALSE(window.PBOK()->isEnabled());
+    Type(window.TFWidth(), QStringLiteral("20"));
+    EXPECT_FALSE(window.PBOK()->isEnabled());
+}
+
 // ---- The aspect lock and the unit ----
 
 struct LockCase {
@@ -366,6 +376,21 @@ TEST_F(WinPicEditResizerTest, OKStoresTheRuleAndTheNextOpeningStartsOnItsTab) {
     EXPECT_EQ(next.TPSetting()->currentIndex(), 0);
     EXPECT_EQ(next.CmSizeMax()->text(), QStringLiteral("900"));
     EXPECT_EQ(next.STResizedHeight()->text(), QStringLiteral("900px (100%)"));
+}
+
+// Return confirms from either tab's field, as the default button does everywhere in the window.
+TEST_F(WinPicEditResizerTest, ReturnConfirmsFromTheFieldsOfBothTabs) {
+    for (int tab : {0, 1}) {
+        WinPicEdit_Resizer window;
+        Open(window, Photo(640, 480));
+        window.TPSetting()->setCurrentIndex(tab);
+        QLineEdit* field = tab == 0 ? window.CmSizeMax() : window.TFWidth();
+        Type(field, QStringLiteral("320"));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_TRUE(window.IsUserAnserOk()) << tab;
+        EXPECT_FALSE(window.isVisible()) << tab;
+        EXPECT_EQ(window.Rule()->Width, 320) << tab;
+    }
 }
 
 TEST_F(WinPicEditResizerTest, FitWithWidthAndHeightAlsoReopensOnTheMaximumSize) {
