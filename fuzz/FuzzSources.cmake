@@ -25,7 +25,9 @@ set(TAVRA_FUZZ_SOURCES
   src/framework/FolderItemListingAsciiOrder.cpp
   src/framework/Fonts.cpp
   src/framework/Format.cpp
+  src/framework/Graphics.cpp
   src/framework/ParallelJobs.cpp
+  src/framework/Picture.cpp
   src/framework/Variant.cpp
   src/framework/Volumes.cpp
   src/imaging/BoxShrink.cpp
@@ -47,6 +49,14 @@ set(TAVRA_FUZZ_SOURCES
   src/imaging/Workspaces.cpp
   src/model/AliasRecord.cpp
   src/model/BasicFileInfoRefs.cpp
+  src/picedit/PicEditBands.cpp
+  src/picedit/PicEditFlip.cpp
+  src/picedit/PicEditGeometry.cpp
+  src/picedit/PicEditServices.cpp
+  src/picedit/PicEditTask.cpp
+  src/picedit/TPicEditReflect.cpp
+  src/picedit/TPicEditRotate.cpp
+  src/picedit/TPicEditTurn.cpp
   src/platform/CFType.cpp
   src/platform/CFTypes.cpp
   src/platform/OSLib.cpp
@@ -62,4 +72,10 @@ set(TAVRA_FUZZ_SOURCES
   src/settings/DictionaryServicesWrite.cpp
   src/settings/PlanePrefs.cpp
   src/settings/SettingsFile.cpp
+  src/tasks/CallbackExecutor.cpp
+  src/tasks/MPicMng.cpp
+  src/tasks/MPicMngDebugAutoGC.cpp
+  src/tasks/MPicture.cpp
+  src/tasks/PicUtil.cpp
+  src/tasks/Task.cpp
 )

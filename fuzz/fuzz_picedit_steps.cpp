@@ -1,9 +1,13 @@
 // The editing steps' archives on arbitrary bytes (restored steps and repeat copies come from
 // outside). Each section takes the whole input:
 // - step archives: the bytes as the archive of each geometry step (flip, quarter turn, mirror
-//   image, rotation). Restoring either works or raises a RuntimeException; what restores runs on a
+//   image, rotation) and of the automatic correction (which keeps no parameters). Restoring either works or raises a RuntimeException; what restores runs on a
 //   7 x 5 picture without an exception and gives a picture of the size its parameters ask for, and
 //   its archive, read back through a copy (Task::Copy), archives again to the same bytes.
+// - settings file: the bytes as "PictureEditPrefs.pref". The store either reads or is refused
+//   (no exception escapes); each function's dictionary it holds gives the rotation window's
+//   values and angle without failing, and the store archives back to an archive that reads and
+//   archives again to the same bytes.
 // - the size rule: the bytes as a PictureResizer's archive text; a rule that restores makes, on
 //   the 7 x 5 picture, either a picture of its canvas size or, for a size it refuses, none (the
 //   pixel budget is held at 4096 pixels here, so no input asks for a large canvas), and its
@@ -23,12 +27,15 @@
 #include "framework/Exceptions.h"
 #include "framework/Picture.h"
 #include "picedit/PicEditFlip.h"
+#include "picedit/PicEditOutLink.h"
 #include "picedit/PicEditPrefCenter.h"
 #include "picedit/PicEditResizerPrefs.h"
 #include "picedit/PicEditServices.h"
 #include "picedit/TPicEditReflect.h"
 #include "picedit/TPicEditResizer.h"
 #include "picedit/TPicEditRotate.h"
+#include "picedit/PicEditTurnPrefs.h"
+#include "picedit/TPicEditChangeColorAuto.h"
 #include "picedit/TPicEditTurn.h"
 #include "platform/OSLib.h"
 #include "platform/SystemLog.h"
@@ -59,6 +66,7 @@ void StepArchives(const QByteArray& bytes) {
         [] { return std::make_shared<TPicEditTurn>(); },
         [] { return std::make_shared<PicEditFlip>(); },
         [] { return std::make_shared<TPicEditRotate>(); },
+        [] { return std::make_shared<TPicEditChangeColorAuto>(); },
     };
     for (const auto& make : makers) {
         const std::shared_ptr<PicEditTask> step = make();
@@ -133,8 +141,27 @@ void StoredResizer(const QByteArray& bytes) {
     CheckRule(*rule);
 }
 
+void SettingsFile(const QByteArray& bytes) {
+    const DictionaryPtr store = PicEditPrefCenter::ReadStore(bytes);
+    if (!store) return;
+    for (int32_t i = 0; i < store->Count(); ++i) {
+        const DictionaryPtr function = store->ValueAt(i).ObjectAs<Dictionary>();
+        const PicEditTurnPrefs::Values values = PicEditTurnPrefs::FromDict(function);
+        const int32_t angle = PicEditTurnPrefs::AngleOfText(values.angleText);
+        if (angle <= -360 || angle >= 360) __builtin_trap();
+    }
+    QByteArray once;
+    try {
+        once = PicEditOutLink::ArchiveDict(store);
+    } catch (const RuntimeException&) {
+        return;  // an object inside that cannot archive itself again (logged by the writer)
+    }
+    const DictionaryPtr again = PicEditPrefCenter::ReadStore(once);
+    if (!again || PicEditOutLink::ArchiveDict(again) != once) __builtin_trap();
+}
+
 using Section = void (*)(const QByteArray& bytes);
-constexpr Section kSections[] = {StepArchives, ResizerArchive, ResizeStepArchive, StoredResizer};
+constexpr Section kSections[] = {StepArchives, SettingsFile, ResizerArchive, ResizeStepArchive, StoredResizer};
 
 }  // namespace
 
@@ -147,6 +174,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TPicEditResizer::RegisterArchiveClass();
     // Rules may ask for any canvas: the budget keeps what they make small.
     OSLib::SetPixelBudget(4096);
+    TPicEditChangeColorAuto::RegisterArchiveClass();
     return 0;
 }
 

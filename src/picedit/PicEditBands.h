@@ -12,11 +12,24 @@
 // Threads: any thread may call Run, also several at once (they share the pool). The work runs on
 // the calling thread and the pool's threads at the same time: it must only touch its own rows.
 // Failure: the first exception of the work stops the other bands and reaches the caller.
+#include <QImage>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
 
 namespace PicEditBands {
+
+// The rows of an image the bands write. QImage's non-const scanLine() detaches and counts its
+// detaches on every call, which several threads may not do at once: the bits are taken once, on
+// the calling thread, before the bands start.
+struct Rows {
+    explicit Rows(QImage& image) : bits(image.bits()), stride(image.bytesPerLine()) {}
+    uint8_t* Line(int32_t y) const { return bits + qsizetype(y) * stride; }
+    uint32_t* Pixels(int32_t y) const { return reinterpret_cast<uint32_t*>(Line(y)); }
+    uint8_t* bits;
+    qsizetype stride;
+};
 
 struct Progress {
     // Called with the percent whenever it grows; one call at a time; may be empty.

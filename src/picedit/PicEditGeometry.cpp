@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -24,7 +25,6 @@ constexpr int32_t kTurnStrip = 16;
 
 PicEditBands::Progress Pass(const Control& control, int32_t from, int32_t to) { return {control.progress, from, to}; }
 
-inline uint32_t* Row(QImage& image, int32_t y) { return reinterpret_cast<uint32_t*>(image.scanLine(y)); }
 inline const uint32_t* Row(const QImage& image, int32_t y) { return reinterpret_cast<const uint32_t*>(image.constScanLine(y)); }
 
 // ---- Flips.
@@ -135,10 +135,10 @@ void TurnStrip32(const uint8_t* srcBits, qsizetype srcStride, int32_t W, int32_t
 }
 
 // The same for the 8-bit rows of a mask.
-void TurnStrip8(const QImage& source, QImage& target, bool clockwise, int32_t y0, int32_t y1) {
+void TurnStrip8(const QImage& source, const PicEditBands::Rows& target, bool clockwise, int32_t y0, int32_t y1) {
     const int32_t W = source.width(), H = source.height();
     for (int32_t y = y0; y < y1; ++y) {
-        uchar* d = target.scanLine(y);
+        uchar* d = target.Line(y);
         if (clockwise)
             for (int32_t x = 0; x < H; ++x) d[x] = source.constScanLine(H - 1 - x)[y];
         else
@@ -254,9 +254,10 @@ PicturePtr Reflect(const Picture& source, bool reverseRows, bool reverseColumns,
     PicturePtr result = NewResult(W, H, masked);
     if (!result) return nullptr;
     const QImage& from = source.Image();
-    QImage& to = result->Image();
+    const PicEditBands::Rows to(result->Image());
     const QImage* fromMask = masked ? &const_cast<Picture&>(source).Mask(false)->Image() : nullptr;
-    QImage* toMask = masked ? &result->Mask(false)->Image() : nullptr;
+    const std::optional<PicEditBands::Rows> toMask =
+        masked ? std::optional<PicEditBands::Rows>(PicEditBands::Rows(result->Mask(false)->Image())) : std::nullopt;
 
     // Rows: turned over when asked; in the first pass of a flip both ways they are also only
     // moved, the second pass reverses them in place.
@@ -265,11 +266,11 @@ PicturePtr Reflect(const Picture& source, bool reverseRows, bool reverseColumns,
         for (int32_t y = y0; y < y1; ++y) {
             const int32_t sy = reverseRows ? H - 1 - y : y;
             if (reverseColumns && !bothWays)
-                ReverseInto(Row(to, y), Row(from, sy), W);
+                ReverseInto(to.Pixels(y), Row(from, sy), W);
             else
-                std::memcpy(to.scanLine(y), from.constScanLine(sy), size_t(W) * 4);
+                std::memcpy(to.Line(y), from.constScanLine(sy), size_t(W) * 4);
             if (!toMask) continue;
-            uchar* m = toMask->scanLine(y);
+            uchar* m = toMask->Line(y);
             const uchar* fm = fromMask->constScanLine(sy);
             if (reverseColumns && !bothWays)
                 std::reverse_copy(fm, fm + W, m);
@@ -282,8 +283,8 @@ PicturePtr Reflect(const Picture& source, bool reverseRows, bool reverseColumns,
     if (!bothWays) return result;
     const auto columnPass = [&](int32_t y0, int32_t y1) {
         for (int32_t y = y0; y < y1; ++y) {
-            ReverseInPlace(Row(to, y), W);
-            if (toMask) std::reverse(toMask->scanLine(y), toMask->scanLine(y) + W);
+            ReverseInPlace(to.Pixels(y), W);
+            if (toMask) std::reverse(toMask->Line(y), toMask->Line(y) + W);
         }
     };
     if (!PicEditBands::Run(H, 1, pixels, columnPass, control.cancel, Pass(control, 50, 100))) return nullptr;
@@ -297,13 +298,13 @@ PicturePtr QuarterTurn(const Picture& source, bool clockwise, const Control& con
     PicturePtr result = NewResult(H, W, masked);
     if (!result) return nullptr;
     const QImage& from = source.Image();
-    QImage& to = result->Image();
+    const PicEditBands::Rows to(result->Image());
     const QImage* fromMask = masked ? &const_cast<Picture&>(source).Mask(false)->Image() : nullptr;
-    QImage* toMask = masked ? &result->Mask(false)->Image() : nullptr;
+    const std::optional<PicEditBands::Rows> toMask =
+        masked ? std::optional<PicEditBands::Rows>(PicEditBands::Rows(result->Mask(false)->Image())) : std::nullopt;
     const uint8_t* srcBits = from.constBits();
-    uint8_t* dstBits = to.bits();
     const auto strip = [&](int32_t y0, int32_t y1) {
-        TurnStrip32(srcBits, from.bytesPerLine(), W, H, dstBits, to.bytesPerLine(), clockwise, y0, y1);
+        TurnStrip32(srcBits, from.bytesPerLine(), W, H, to.bits, to.stride, clockwise, y0, y1);
         if (toMask) TurnStrip8(*fromMask, *toMask, clockwise, y0, y1);
     };
     if (!PicEditBands::Run(W, kTurnStrip, H, strip, control.cancel, Pass(control, 0, 100))) return nullptr;
@@ -354,8 +355,9 @@ PicturePtr Turn(const Picture& source, double radian, PicEditServices::TurnMargi
     p.kx = psx - 0.5 + c * (0.5 - pdx) - s * (0.5 - pdy);
     p.ky = psy - 0.5 + s * (0.5 - pdx) + c * (0.5 - pdy);
 
-    QImage& to = result->Image();
-    QImage* toMask = masked ? &result->Mask(false)->Image() : nullptr;
+    const PicEditBands::Rows to(result->Image());
+    const std::optional<PicEditBands::Rows> toMask =
+        masked ? std::optional<PicEditBands::Rows>(PicEditBands::Rows(result->Mask(false)->Image())) : std::nullopt;
     const QImage* fromMask = masked ? &const_cast<Picture&>(source).Mask(false)->Image() : nullptr;
 
     if (s == 0 || c == 0) {
@@ -364,8 +366,8 @@ PicturePtr Turn(const Picture& source, double radian, PicEditServices::TurnMargi
         const int64_t cx = std::llround(c), sx = std::llround(s);
         const auto copyRows = [&](int32_t first, int32_t end) {
             for (int32_t Y = first; Y < end; ++Y) {
-                uint32_t* out = Row(to, Y);
-                uchar* m = toMask ? toMask->scanLine(Y) : nullptr;
+                uint32_t* out = to.Pixels(Y);
+                uchar* m = toMask ? toMask->Line(Y) : nullptr;
                 int64_t px = x0 - sx * Y, py = y0 + cx * Y;
                 for (int32_t X = 0; X < p.DW; ++X, px += cx, py += sx) {
                     const bool inside = px >= 0 && py >= 0 && px < W && py < H;
@@ -384,11 +386,12 @@ PicturePtr Turn(const Picture& source, double radian, PicEditServices::TurnMargi
     if (masked) {
         premultiplied = PixelPool::Take(QSize(W, H), QImage::Format_ARGB32_Premultiplied);
         if (premultiplied.isNull()) return nullptr;
+        const PicEditBands::Rows scratch(premultiplied);
         const auto premultiply = [&](int32_t y0, int32_t y1) {
             for (int32_t y = y0; y < y1; ++y) {
                 const uint32_t* from = Row(source.Image(), y);
                 const uchar* m = fromMask->constScanLine(y);
-                uint32_t* to = Row(premultiplied, y);
+                uint32_t* to = scratch.Pixels(y);
                 for (int32_t x = 0; x < W; ++x) to[x] = qPremultiply(qRgba(qRed(from[x]), qGreen(from[x]), qBlue(from[x]), 255 - m[x]));
             }
         };
@@ -400,14 +403,14 @@ PicturePtr Turn(const Picture& source, double radian, PicEditServices::TurnMargi
 
     const auto rows = [&](int32_t y0, int32_t y1) {
         for (int32_t y = y0; y < y1; ++y) {
-            uint32_t* out = Row(to, y);
+            uint32_t* out = to.Pixels(y);
             TurnRow(p, out, y);
             if (!toMask) {
                 continue;
             }
             // Back to the picture's form: the colour as it is (white where nothing shows) and the
             // opacity in the mask.
-            uchar* m = toMask->scanLine(y);
+            uchar* m = toMask->Line(y);
             for (int32_t x = 0; x < p.DW; ++x) {
                 const uint32_t alpha = out[x] >> 24;
                 m[x] = uchar(255 - alpha);

@@ -50,13 +50,13 @@ PicturePtr CopyPicture(const PicturePtr& source) {
             // Opaque 32-bit pixels: drawing them over the white picture gives the same bytes.
             PicturePtr copy = MPicMng::NewMPictureUnfilled(source->Width(), source->Height());
             if (!copy) return nullptr;
-            QImage& target = copy->Image();
+            const PicEditBands::Rows target(copy->Image());
             const QImage& from = source->Image();
             const size_t rowBytes = size_t(from.width()) * 4;
             PicEditBands::Run(
                 from.height(), 1, from.width(),
                 [&](int32_t y0, int32_t y1) {
-                    for (int32_t y = y0; y < y1; ++y) std::memcpy(target.scanLine(y), from.constScanLine(y), rowBytes);
+                    for (int32_t y = y0; y < y1; ++y) std::memcpy(target.Line(y), from.constScanLine(y), rowBytes);
                 },
                 nullptr, {});
             return copy;
@@ -151,11 +151,12 @@ template <class Change>
 bool ChangeEveryPixel(const PicturePtr& picture, const Control& control, Change change) {
     QImage& image = picture->Image();
     const int32_t width = image.width();
+    const PicEditBands::Rows rows(image);
     return PicEditBands::Run(
         image.height(), 1, width,
         [&](int32_t y0, int32_t y1) {
             for (int32_t y = y0; y < y1; ++y) {
-                QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+                QRgb* row = rows.Pixels(y);
                 for (int32_t x = 0; x < width; ++x) row[x] = change(row[x]);
             }
         },

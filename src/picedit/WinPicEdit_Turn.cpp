@@ -268,6 +268,11 @@ PicturePtr WinPicEdit_Turn::Working() {
 }
 
 void WinPicEdit_Turn::DrawPreview() {
+    TurnPreview();
+    m_canvas1->update();
+}
+
+void WinPicEdit_Turn::TurnPreview() {
     try {
         m_previewStale = false;
         const int32_t degrees = PicEditTurnPrefs::AngleOfText(m_efAngle->text());
@@ -288,14 +293,13 @@ void WinPicEdit_Turn::DrawPreview() {
         const double y = (canvasHeight - double(k) * turned->Height()) * 0.5;
         m_previewRect = QRect(int(x), int(y), int(double(k) * turned->Width()), int(double(k) * turned->Height()));
         m_previewOfResult = std::move(turned);
-        m_canvas1->update();
     } catch (...) {
         TurnLogFailure(QStringLiteral("DrawPreview"));
     }
 }
 
 void WinPicEdit_Turn::Canvas1_Paint(QPainter& painter) {
-    if (m_previewStale && m_opened) DrawPreview();
+    if (m_previewStale && m_opened) TurnPreview();
     painter.fillRect(m_canvas1->rect(), palette().color(QPalette::Window));
     if (!m_previewOfResult || m_previewRect.isEmpty()) return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);

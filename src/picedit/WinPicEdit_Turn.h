@@ -105,6 +105,8 @@ private:
     void PushButton2_Action();
     void CBReSize_Action();
     void CanBGColor_Change();
+    // Turns the working picture into the preview and places it (no repaint asked).
+    void TurnPreview();
     // The working picture of this opening, made on first need; null when a side would be below 1.
     PicturePtr Working();
 

@@ -3,12 +3,15 @@
 // the same name, and rebuilding (UpdateMenu) that replaces only the members it made.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
 #include <QMenu>
 
 #include "commands/PictureFilterMenu.h"
 #include "commands/PicturePluginMenu.h"
 #include "commands/Menu.h"
 #include "commands/MenuAccessors.h"
+#include "commands/MenuEnabling.h"
 #include "commands/PicEditMenuService.h"
 #include "framework/MenuItem.h"
 #include "picedit/PicEditMng.h"
@@ -189,6 +192,39 @@ TEST_F(PicEditMngTest, ALibraryWithoutItsFoldersLeavesOnlyTheTemplates) {
     MakeFile(OverlayPath("Filter").mid(Path(QString()).size()));  // a file where the folder would be
     PicEditMng::UpdateMenu();
     EXPECT_TRUE(FilterMembers().isEmpty());
+}
+
+// Grabs for a look by eye: build/screens/picedit_filter_menu.png and picedit_plugin_menu.png, the
+// two submenus filled from a small library (the program itself never shows the Filter submenu).
+TEST_F(PicEditMngTest, ScreenGrabOfTheSubmenus) {
+    for (const char* name : {"ぼかし.txt", "シャープ.txt", "輪郭抽出.TXT", "README.md"}) LibraryFile(OverlayPath(QStringLiteral("Filter/") + QString::fromUtf8(name)));
+    LibraryFile(OverlayPath(QStringLiteral("Filter/エンボス")), QStringLiteral("TEXT"));
+    for (const char* name : {"セピア", "モザイク", "フィルムグレイン"})
+        LibraryFile(OverlayPath(QStringLiteral("GraphicsPlugin/") + QString::fromUtf8(name) + QStringLiteral("/pluginsetting.ppref")));
+    MakeFolder(OverlayPath(QStringLiteral("GraphicsPlugin/設定なし")).mid(Path(QString()).size()));
+    PicEditMng::InitPicEditMng();
+    MenuBar* bar = ApplicationMenuBar();
+    ASSERT_NE(bar, nullptr);
+    MenuEnabling::ResetItems(*bar);
+    // As a folder window's share of the pass enables them.
+    for (const char* array : {"MPicFilterItem", "MPicPluginItem"})
+        for (MenuItem* member : MenuAccessors::Members(QString::fromLatin1(array))) member->setEnabled(true);
+    EXPECT_EQ(FilterMembers().size(), 4);
+    EXPECT_EQ(PluginMembers().size(), 3);
+    QDir().mkpath(QStringLiteral(TAVRA_SCREENS_DIR));
+    const struct {
+        MenuItem* submenu;
+        const char* file;
+    } grabs[] = {{MPicFilter(), "/picedit_filter_menu.png"}, {MPicPlugin(), "/picedit_plugin_menu.png"}};
+    for (const auto& g : grabs) {
+        QMenu* menu = g.submenu->SubMenu();
+        ASSERT_NE(menu, nullptr);
+        menu->ensurePolished();
+        menu->adjustSize();
+        const QImage shot = menu->grab().toImage();
+        EXPECT_FALSE(shot.isNull());
+        EXPECT_TRUE(shot.save(QStringLiteral(TAVRA_SCREENS_DIR) + QString::fromLatin1(g.file)));
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <memory>
+#include <thread>
 
 #include "picedit/PicEditClasses.h"
 #include "picedit/TCopyPicture.h"
@@ -116,6 +117,29 @@ TEST(TPicEditChangeColorAutoTest, NoPictureGives4AndACancelStopsAt2) {
     EXPECT_EQ(canceled->ErrorCode(), int32_t(Task::ErrCanceledByRequest));
     EXPECT_FALSE(canceled->Measured().done);
     EXPECT_LT(canceled->GetProgress(), 100);
+}
+
+// A cancel and a reading of the measurement from another thread while the step runs on its
+// worker: the run either ends measured or stops without a result with code 2.
+TEST(TPicEditChangeColorAutoTest, ACancelFromTheMainThreadReachesTheWorker) {
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        auto step = std::make_shared<TPicEditChangeColorAuto>(AutoFilled(2000, 1500, QColor(128, 128, 128)));
+        Variant result;
+        std::thread worker([&] { result = step->Run(Variant()); });
+        if (round % 2) std::this_thread::yield();
+        (void)step->Measured();
+        step->ReqCancel();
+        (void)step->GetProgress();
+        worker.join();
+        if (step->Measured().done && !result.IsNull()) {
+            EXPECT_EQ(step->Measured().brightest, 127);
+        } else {
+            EXPECT_TRUE(result.IsNull());
+            EXPECT_FALSE(step->Measured().done);
+        }
+        EXPECT_EQ(step->ErrorCode(), int32_t(Task::ErrCanceledByRequest)) << "the request marks the task either way";
+    }
 }
 
 // Stored by class number 2001 and made again without arguments: a restored step runs in a chain

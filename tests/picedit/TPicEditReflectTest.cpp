@@ -138,7 +138,9 @@ TEST_F(TPicEditReflectTest, CopiesKeepTheFlagsThroughTheArchive) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.info);
         EXPECT_TRUE(dynamic_cast<const NOTAttachParam*>(c.step.get()));
-        EXPECT_EQ(c.step->TaskName(), QStringLiteral("画像の反転"));
+        EXPECT_EQ(c.step->TaskName(), c.step->ClassName() == QLatin1String("PicEditFlip") ? QStringLiteral("左右反転")
+                                                                                           : QStringLiteral("画像の反転"));
+        EXPECT_EQ(c.step->Copy()->TaskName(), c.step->TaskName());
         const auto copy = std::dynamic_pointer_cast<TPicEditReflect>(c.step->Copy());
         ASSERT_TRUE(copy);
         EXPECT_EQ(copy->ClassName(), c.step->ClassName());

@@ -307,7 +307,6 @@ TEST_F(ViewerBaseWindowPicturesTest, CommandsWhoseStepsAreNotBuiltLeaveEverySele
     }
     using Handler = bool (ViewerBaseWindow::*)();
     const std::vector<std::pair<const char*, std::function<bool(ViewerBaseWindow&)>>> commands = {
-        {"MPicRotateWithAngle", [](ViewerBaseWindow& w) { return w._MPicRotateWithAngle_Action(); }},
         {"MPicResize", [](ViewerBaseWindow& w) { return w._MPicResize_Action(); }},
         {"MPicColorHSV", [](ViewerBaseWindow& w) { return w._MPicColorHSV_Action(); }},
         {"MPicFilterEdit", [](ViewerBaseWindow& w) { return w._MPicFilterEdit_Action(); }},
