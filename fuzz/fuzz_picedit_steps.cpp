@@ -1,9 +1,13 @@
 // The editing steps' archives on arbitrary bytes (restored steps and repeat copies come from
 // outside). Each section takes the whole input:
 // - step archives: the bytes as the archive of each geometry step (flip, quarter turn, mirror
-//   image, rotation). Restoring either works or raises a RuntimeException; what restores runs on a
+//   image, rotation) and of the automatic correction (which keeps no parameters). Restoring either works or raises a RuntimeException; what restores runs on a
 //   7 x 5 picture without an exception and gives a picture of the size its parameters ask for, and
 //   its archive, read back through a copy (Task::Copy), archives again to the same bytes.
+// - settings file: the bytes as "PictureEditPrefs.pref". The store either reads or is refused
+//   (no exception escapes); each function's dictionary it holds gives the rotation window's
+//   values and angle without failing, and the store archives back to an archive that reads and
+//   archives again to the same bytes.
 // Further sections (other readers of the editing code's outside bytes) go into kSections.
 #include <cstddef>
 #include <cstdint>
@@ -14,9 +18,13 @@
 #include "framework/Exceptions.h"
 #include "framework/Picture.h"
 #include "picedit/PicEditFlip.h"
+#include "picedit/PicEditOutLink.h"
+#include "picedit/PicEditPrefCenter.h"
 #include "picedit/PicEditServices.h"
 #include "picedit/TPicEditReflect.h"
 #include "picedit/TPicEditRotate.h"
+#include "picedit/PicEditTurnPrefs.h"
+#include "picedit/TPicEditChangeColorAuto.h"
 #include "picedit/TPicEditTurn.h"
 #include "platform/SystemLog.h"
 
@@ -46,6 +54,7 @@ void StepArchives(const QByteArray& bytes) {
         [] { return std::make_shared<TPicEditTurn>(); },
         [] { return std::make_shared<PicEditFlip>(); },
         [] { return std::make_shared<TPicEditRotate>(); },
+        [] { return std::make_shared<TPicEditChangeColorAuto>(); },
     };
     for (const auto& make : makers) {
         const std::shared_ptr<PicEditTask> step = make();
@@ -65,8 +74,27 @@ void StepArchives(const QByteArray& bytes) {
     }
 }
 
+void SettingsFile(const QByteArray& bytes) {
+    const DictionaryPtr store = PicEditPrefCenter::ReadStore(bytes);
+    if (!store) return;
+    for (int32_t i = 0; i < store->Count(); ++i) {
+        const DictionaryPtr function = store->ValueAt(i).ObjectAs<Dictionary>();
+        const PicEditTurnPrefs::Values values = PicEditTurnPrefs::FromDict(function);
+        const int32_t angle = PicEditTurnPrefs::AngleOfText(values.angleText);
+        if (angle <= -360 || angle >= 360) __builtin_trap();
+    }
+    QByteArray once;
+    try {
+        once = PicEditOutLink::ArchiveDict(store);
+    } catch (const RuntimeException&) {
+        return;  // an object inside that cannot archive itself again (logged by the writer)
+    }
+    const DictionaryPtr again = PicEditPrefCenter::ReadStore(once);
+    if (!again || PicEditOutLink::ArchiveDict(again) != once) __builtin_trap();
+}
+
 using Section = void (*)(const QByteArray& bytes);
-constexpr Section kSections[] = {StepArchives};
+constexpr Section kSections[] = {StepArchives, SettingsFile};
 
 }  // namespace
 
@@ -76,6 +104,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TPicEditTurn::RegisterArchiveClass();
     TPicEditRotate::RegisterArchiveClass();
     PicEditFlip::RegisterArchiveClass();
+    TPicEditChangeColorAuto::RegisterArchiveClass();
     return 0;
 }
 

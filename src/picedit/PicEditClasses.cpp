@@ -5,6 +5,7 @@
 #include "picedit/PicEditFlip.h"
 #include "picedit/TCopyPicture.h"
 #include "picedit/TOpenImage.h"
+#include "picedit/TPicEditChangeColorAuto.h"
 #include "picedit/TPicEditReflect.h"
 #include "picedit/TPicEditRotate.h"
 #include "picedit/TPicEditTurn.h"
@@ -22,6 +23,7 @@ void RegisterArchiveClasses() {
         TPicEditTurn::RegisterArchiveClass();
         TPicEditRotate::RegisterArchiveClass();
         PicEditFlip::RegisterArchiveClass();
+        TPicEditChangeColorAuto::RegisterArchiveClass();
     });
 }
 

@@ -60,6 +60,7 @@ TEST(AppSeamsTest, NoSeamIsLeftOnItsStandIn) {
         EXPECT_TRUE(PictureWindowService::IsInstalled());
         EXPECT_TRUE(ItemOpeningService::IsInstalled());
         ASSERT_TRUE(PicEditStepFactory::IsInstalled());
+        EXPECT_TRUE(PicEditMenuService::IsInstalled());
         EXPECT_TRUE(PicEditCommands::IsOffered(QStringLiteral("MPicTurnR")));
         EXPECT_FALSE(PicEditCommands::IsOffered(QStringLiteral("MPicResize")));
         // Subsystems not built yet keep their defaults.
