@@ -2,6 +2,7 @@
 set(TAVRA_FUZZ_SOURCES
   src/foundation/AppBase.cpp
   src/foundation/AtomicSave.cpp
+  src/foundation/Coodinates.cpp
   src/foundation/ErrMng.cpp
   src/foundation/FadingWindow.cpp
   src/foundation/KiriCallback.cpp
@@ -54,11 +55,15 @@ set(TAVRA_FUZZ_SOURCES
   src/picedit/PicEditGeometry.cpp
   src/picedit/PicEditOutLink.cpp
   src/picedit/PicEditPrefCenter.cpp
+  src/picedit/PicEditResample.cpp
+  src/picedit/PicEditResizerPrefs.cpp
   src/picedit/PicEditServices.cpp
   src/picedit/PicEditTask.cpp
   src/picedit/PicEditTurnPrefs.cpp
+  src/picedit/PictureResizer.cpp
   src/picedit/TPicEditChangeColorAuto.cpp
   src/picedit/TPicEditReflect.cpp
+  src/picedit/TPicEditResizer.cpp
   src/picedit/TPicEditRotate.cpp
   src/picedit/TPicEditTurn.cpp
   src/platform/CFType.cpp
@@ -77,10 +82,17 @@ set(TAVRA_FUZZ_SOURCES
   src/settings/PlanePrefs.cpp
   src/settings/SettingsFile.cpp
   src/settings/SpFolders.cpp
+  src/tasks/AutoUpdater.cpp
+  src/tasks/BlockingList.cpp
   src/tasks/CallbackExecutor.cpp
   src/tasks/MPicMng.cpp
   src/tasks/MPicMngDebugAutoGC.cpp
   src/tasks/MPicture.cpp
   src/tasks/PicUtil.cpp
   src/tasks/Task.cpp
+  src/tasks/TaskList.cpp
+  src/tasks/TaskMng.cpp
+  src/tasks/TaskThread.cpp
+  src/tasks/TaskWaitRun.cpp
+  src/tasks/WinTaskViewer.cpp
 )

@@ -8,6 +8,15 @@
 //   (no exception escapes); each function's dictionary it holds gives the rotation window's
 //   values and angle without failing, and the store archives back to an archive that reads and
 //   archives again to the same bytes.
+// - the size rule: the bytes as a PictureResizer's archive text; a rule that restores makes, on
+//   the 7 x 5 picture, either a picture of its canvas size or, for a size it refuses, none (the
+//   pixel budget is held at 4096 pixels here, so no input asks for a large canvas), and its
+//   archive reads back to the same bytes.
+// - the resize step: the bytes as a TPicEditResizer's archive (class number 2008); what restores
+//   runs on the 7 x 5 picture as its rule says, never with an exception, and archives back to the
+//   same bytes, also through its copy.
+// - the stored "PictureResizer": the bytes as the editing settings file; the rule the resize
+//   window would open with (PicEditResizerPrefs::RuleOf, never raising) is checked as above.
 // Further sections (other readers of the editing code's outside bytes) go into kSections.
 #include <cstddef>
 #include <cstdint>
@@ -20,12 +29,15 @@
 #include "picedit/PicEditFlip.h"
 #include "picedit/PicEditOutLink.h"
 #include "picedit/PicEditPrefCenter.h"
+#include "picedit/PicEditResizerPrefs.h"
 #include "picedit/PicEditServices.h"
 #include "picedit/TPicEditReflect.h"
+#include "picedit/TPicEditResizer.h"
 #include "picedit/TPicEditRotate.h"
 #include "picedit/PicEditTurnPrefs.h"
 #include "picedit/TPicEditChangeColorAuto.h"
 #include "picedit/TPicEditTurn.h"
+#include "platform/OSLib.h"
 #include "platform/SystemLog.h"
 
 namespace {
@@ -74,6 +86,61 @@ void StepArchives(const QByteArray& bytes) {
     }
 }
 
+// What a rule makes of the 7 x 5 picture: a picture of its canvas size exactly when it draws.
+void CheckResult(PictureResizer& rule, const PicturePtr& result) {
+    Coodinates::sSize canvas, image;
+    rule.SizesFor(7, 5, canvas, image);
+    if (PictureResizer::IsDrawable(canvas, image)) {
+        if (!result || result->Width() != canvas.Width || result->Height() != canvas.Height) __builtin_trap();
+    } else if (result) {
+        __builtin_trap();
+    }
+}
+
+void CheckRule(PictureResizer& rule) {
+    CheckResult(rule, rule.Resize(SmallPicture()));
+    const QByteArray once = rule.Archive();
+    PictureResizer back;
+    back.InitWithArchive(once);
+    if (back.Archive() != once) __builtin_trap();
+}
+
+void ResizerArchive(const QByteArray& bytes) {
+    PictureResizer rule;
+    try {
+        rule.InitWithArchive(bytes);
+    } catch (const RuntimeException&) {
+        return;
+    }
+    CheckRule(rule);
+}
+
+void ResizeStepArchive(const QByteArray& bytes) {
+    const auto step = std::make_shared<TPicEditResizer>();
+    try {
+        step->InitWithArchive(bytes);
+    } catch (const RuntimeException&) {
+        return;
+    }
+    const QByteArray once = step->Archive();
+    const PicturePtr result = step->Run(Variant(SmallPicture())).ObjectAs<Picture>();
+    if (step->ErrorCode() != 0) __builtin_trap();
+    CheckResult(*step->Resizer(), result);
+    if (step->Archive() != once) __builtin_trap();
+    const TaskPtr copy = step->Copy();
+    if (!copy || copy->ClassName() != step->ClassName() || copy->Archive() != once) __builtin_trap();
+}
+
+void StoredResizer(const QByteArray& bytes) {
+    const DictionaryPtr store = PicEditPrefCenter::ReadStore(bytes);
+    if (!store) return;
+    const DictionaryPtr settings =
+        store->Lookup(QString::fromLatin1(PicEditResizerPrefs::FunctionName), Variant()).ObjectAs<Dictionary>();
+    const PictureResizerPtr rule = PicEditResizerPrefs::RuleOf(settings);
+    if (!rule) __builtin_trap();
+    CheckRule(*rule);
+}
+
 void SettingsFile(const QByteArray& bytes) {
     const DictionaryPtr store = PicEditPrefCenter::ReadStore(bytes);
     if (!store) return;
@@ -94,7 +161,7 @@ void SettingsFile(const QByteArray& bytes) {
 }
 
 using Section = void (*)(const QByteArray& bytes);
-constexpr Section kSections[] = {StepArchives, SettingsFile};
+constexpr Section kSections[] = {StepArchives, SettingsFile, ResizerArchive, ResizeStepArchive, StoredResizer};
 
 }  // namespace
 
@@ -104,6 +171,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TPicEditTurn::RegisterArchiveClass();
     TPicEditRotate::RegisterArchiveClass();
     PicEditFlip::RegisterArchiveClass();
+    TPicEditResizer::RegisterArchiveClass();
+    // Rules may ask for any canvas: the budget keeps what they make small.
+    OSLib::SetPixelBudget(4096);
     TPicEditChangeColorAuto::RegisterArchiveClass();
     return 0;
 }

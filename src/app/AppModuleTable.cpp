@@ -23,6 +23,7 @@
 #include "picedit/PicEditMng.h"
 #include "picedit/PicEditPrefCenter.h"
 #include "picedit/PicEditStandardSteps.h"
+#include "picedit/WinPicEdit_Resizer.h"
 #include "picedit/WinPicEdit_Turn.h"
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTPanel.h"  // PVTWinDragIcon.h holds QPointer<PVTPanel>
@@ -143,6 +144,7 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
         PicEditStepFactory::Install(std::make_shared<PicEditStandardSteps>());
         PicEditMenuService::Install(std::make_shared<PicEditMngMenus>());
         WinPicEdit_Turn::InstallAsRotationDialog();
+        WinPicEdit_Resizer::InstallAsResizeDialog();
     };
     picEdit.Start = [] { PicEditMng::InitPicEditMng(); };
     picEdit.Save = [] { PicEditMng::SavePicEditMng(); };

@@ -7,6 +7,7 @@
 #include "picedit/TOpenImage.h"
 #include "picedit/TPicEditChangeColorAuto.h"
 #include "picedit/TPicEditReflect.h"
+#include "picedit/TPicEditResizer.h"
 #include "picedit/TPicEditRotate.h"
 #include "picedit/TPicEditTurn.h"
 #include "picedit/TSavePicture.h"
@@ -22,6 +23,7 @@ void RegisterArchiveClasses() {
         TPicEditReflect::RegisterArchiveClass();
         TPicEditTurn::RegisterArchiveClass();
         TPicEditRotate::RegisterArchiveClass();
+        TPicEditResizer::RegisterArchiveClass();
         PicEditFlip::RegisterArchiveClass();
         TPicEditChangeColorAuto::RegisterArchiveClass();
     });

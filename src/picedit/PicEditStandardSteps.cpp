@@ -2,11 +2,12 @@
 
 #include "picedit/PicEditClasses.h"
 #include "picedit/TPicEditReflect.h"
+#include "picedit/TPicEditResizer.h"
 #include "picedit/TPicEditRotate.h"
 #include "picedit/TPicEditTurn.h"
 
 bool PicEditStandardSteps::Offers(Kind kind) const {
-    return kind == Kind::Reflect || kind == Kind::Turn || kind == Kind::Rotate || PicEditStepFactory::Offers(kind);
+    return kind == Kind::Reflect || kind == Kind::Turn || kind == Kind::Rotate || kind == Kind::Resize || PicEditStepFactory::Offers(kind);
 }
 
 std::shared_ptr<PicEditTask> PicEditStandardSteps::MakeReflect(bool paramH, bool paramV) {
@@ -22,4 +23,9 @@ std::shared_ptr<PicEditTask> PicEditStandardSteps::MakeTurn(bool clockwise) {
 std::shared_ptr<PicEditTask> PicEditStandardSteps::MakeRotate() {
     PicEditClasses::RegisterArchiveClasses();
     return std::make_shared<TPicEditRotate>();
+}
+
+std::shared_ptr<PicEditTask> PicEditStandardSteps::MakeResizer() {
+    PicEditClasses::RegisterArchiveClasses();
+    return std::make_shared<TPicEditResizer>();
 }

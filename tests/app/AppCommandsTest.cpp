@@ -62,7 +62,8 @@ TEST(AppSeamsTest, NoSeamIsLeftOnItsStandIn) {
         ASSERT_TRUE(PicEditStepFactory::IsInstalled());
         EXPECT_TRUE(PicEditMenuService::IsInstalled());
         EXPECT_TRUE(PicEditCommands::IsOffered(QStringLiteral("MPicTurnR")));
-        EXPECT_FALSE(PicEditCommands::IsOffered(QStringLiteral("MPicResize")));
+        EXPECT_TRUE(PicEditCommands::IsOffered(QStringLiteral("MPicResize")));
+        EXPECT_FALSE(PicEditCommands::IsOffered(QStringLiteral("MPicColorHSV")));
         // Subsystems not built yet keep their defaults.
         EXPECT_FALSE(OutputService::IsInstalled());
         EXPECT_FALSE(FeedbackService::IsInstalled());

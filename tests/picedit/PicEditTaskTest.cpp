@@ -21,6 +21,7 @@
 #include "picedit/PicEditFlip.h"
 #include "picedit/PicEditStandardSteps.h"
 #include "picedit/TPicEditReflect.h"
+#include "picedit/TPicEditResizer.h"
 #include "picedit/TPicEditRotate.h"
 #include "picedit/TPicEditTurn.h"
 #include "picedit/TSavePicture.h"
@@ -313,13 +314,13 @@ TEST_F(PicEditTaskTest, TheModulesStepsCopyAsTheirClassAndCarryTheirMark) {
 // The module's step factory offers the flip, the quarter turn and the rotation, named as the
 // picture menu's repeat item shows them, and nothing else: every other kind stays unoffered and
 // makes no step.
-TEST_F(PicEditTaskTest, TheModulesFactoryOffersTheFlipTheQuarterTurnAndTheRotationOnly) {
+TEST_F(PicEditTaskTest, TheModulesFactoryOffersTheFlipTheQuarterTurnTheRotationAndTheResizeOnly) {
     PicEditStandardSteps factory;
     using Kind = PicEditStepFactory::Kind;
     const struct {
         Kind kind;
         bool offered;
-    } kinds[] = {{Kind::Reflect, true}, {Kind::Turn, true}, {Kind::Rotate, true}, {Kind::Resize, false},
+    } kinds[] = {{Kind::Reflect, true}, {Kind::Turn, true}, {Kind::Rotate, true}, {Kind::Resize, true},
                  {Kind::ChangeColor, false}, {Kind::Filter, false}, {Kind::Plugin, false}, {Kind::CoreImage, false}};
     for (const auto& k : kinds) EXPECT_EQ(factory.Offers(k.kind), k.offered) << int(k.kind);
 
@@ -336,7 +337,10 @@ TEST_F(PicEditTaskTest, TheModulesFactoryOffersTheFlipTheQuarterTurnAndTheRotati
     const auto rotate = std::dynamic_pointer_cast<TPicEditRotate>(factory.MakeRotate());
     ASSERT_TRUE(rotate);
     EXPECT_EQ(rotate->TaskName(), QStringLiteral("画像の回転"));
-    EXPECT_FALSE(factory.MakeResizer());
+    const auto resize = std::dynamic_pointer_cast<TPicEditResizer>(factory.MakeResizer());
+    ASSERT_TRUE(resize);
+    EXPECT_EQ(resize->TaskName(), QStringLiteral("リサイズ"));
+    EXPECT_TRUE(resize->Copy()) << "the resize step is known to the archive";
     EXPECT_FALSE(factory.MakeChangeColor());
     const FolderItem file(QStringLiteral("/tmp/tavra-missing/edge.filter"));
     EXPECT_FALSE(factory.MakeFilter(file));
