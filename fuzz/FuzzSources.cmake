@@ -52,8 +52,12 @@ set(TAVRA_FUZZ_SOURCES
   src/picedit/PicEditBands.cpp
   src/picedit/PicEditFlip.cpp
   src/picedit/PicEditGeometry.cpp
+  src/picedit/PicEditOutLink.cpp
+  src/picedit/PicEditPrefCenter.cpp
   src/picedit/PicEditServices.cpp
   src/picedit/PicEditTask.cpp
+  src/picedit/PicEditTurnPrefs.cpp
+  src/picedit/TPicEditChangeColorAuto.cpp
   src/picedit/TPicEditReflect.cpp
   src/picedit/TPicEditRotate.cpp
   src/picedit/TPicEditTurn.cpp
@@ -72,10 +76,18 @@ set(TAVRA_FUZZ_SOURCES
   src/settings/DictionaryServicesWrite.cpp
   src/settings/PlanePrefs.cpp
   src/settings/SettingsFile.cpp
+  src/settings/SpFolders.cpp
+  src/tasks/AutoUpdater.cpp
+  src/tasks/BlockingList.cpp
   src/tasks/CallbackExecutor.cpp
   src/tasks/MPicMng.cpp
   src/tasks/MPicMngDebugAutoGC.cpp
   src/tasks/MPicture.cpp
   src/tasks/PicUtil.cpp
   src/tasks/Task.cpp
+  src/tasks/TaskList.cpp
+  src/tasks/TaskMng.cpp
+  src/tasks/TaskThread.cpp
+  src/tasks/TaskWaitRun.cpp
+  src/tasks/WinTaskViewer.cpp
 )
