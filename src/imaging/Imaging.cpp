@@ -295,7 +295,7 @@ void HeaderQt(Head& head, HeaderInfo& h) {
     QImageReader reader(&buffer, QByteArray(name));
     reader.setAutoTransform(false);
     // No plug-in is probed for a format the table knows (see DecodeWithQt).
-    if (h.format != ImageFormat::Other) reader.setAutoDetectImageFormat(false);
+    if (*name) reader.setAutoDetectImageFormat(false);
     if (!reader.canRead()) {
         h.status = h.format == ImageFormat::Other ? Status::NotPicture : Status::Damaged;
         return;

@@ -31,11 +31,12 @@ Imaging::Decoded DecodeWithQt(const Input& input, Head& head, const Imaging::Hea
         out.status = Status::NoMemory;
         return out;
     }
-    QImageReader reader(&buffer, QByteArray(FormatTable::RowOf(header.format).name));
+    const char* name = FormatTable::RowOf(header.format).name;
+    QImageReader reader(&buffer, QByteArray(name));
     reader.setAutoTransform(false);
     // A format the table knows needs no probing: asking every plug-in whether it reads the format
     // loads all of them, some 20 libraries, at the first picture Qt reads.
-    if (header.format != ImageFormat::Other) reader.setAutoDetectImageFormat(false);
+    if (*name) reader.setAutoDetectImageFormat(false);
     if (!reader.canRead()) {
         out.status = header.format == ImageFormat::Other ? Status::NotPicture : Status::Damaged;
         return out;
