@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/AtomicSave.h"
 #include "PrefsTestSupport.h"
 #include "settings/AppPref.h"
 #include "settings/DictionaryServices.h"
@@ -27,6 +28,8 @@ TEST_F(AppPrefTest, BeforeOpeningEveryCallIsNeutral) {
 
     AppPref::InitAppPref();
     ASSERT_NE(AppPref::PM(), nullptr);
+    // The new file is written on the save thread.
+    AtomicSave::WaitForBackgroundSaves();
     EXPECT_TRUE(QFileInfo::exists(SettingsPath(QStringLiteral("tavra4.pref"))));
     EXPECT_EQ(AppPref::AppPref_GetPref(QStringLiteral("AppPref:Early")), QString()) << "stored nothing";
     EXPECT_EQ(AppPref::PM()->GetItemCount(QString()), 0);

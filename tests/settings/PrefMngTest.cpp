@@ -373,6 +373,7 @@ TEST_F(PrefMngDiskTest, OpeningAStoreRemovesTheTemporaryFilesOfItsKilledSaves) {
     WriteBytes(Path("test.pref.k1LLed"), "a user's file");
     PrefMng store;
     store.InitWithFolderItem(File());
+    AtomicSave::WaitForBackgroundSaves();  // the new file is written on the save thread
     EXPECT_EQ(FilesStartingWith(dir.path(), QStringLiteral("test.pref")),
               (QStringList{QStringLiteral("test.pref"), QStringLiteral("test.pref.bad-20240101-000000"),
                            QStringLiteral("test.pref.k1LLed"), QStringLiteral("test.pref.notours")}));

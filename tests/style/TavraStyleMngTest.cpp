@@ -160,7 +160,7 @@ TEST_F(StyleLookupTest, PicturesPatternsAndTemplatesFromTheThemeFolder) {
 TEST_F(StyleLookupTest, PreparedImagesGoToTheirFirstLookupAndLaterOnesDecodeAgain) {
     TavraStyleMng::PrepareImagesInBackground();
     TavraStyleMng::WaitForPreparedImages();
-    const QString theme = ThemeSandbox::ThemePath(QStringLiteral("shipped"), QStringLiteral("A"));
+    const QString theme = box.Path(ThemeSandbox::ThemePath(QStringLiteral("shipped"), QStringLiteral("A")));
     ASSERT_TRUE(QFile::remove(theme + QStringLiteral("/pic.png")));
     ASSERT_TRUE(QFile::remove(theme + QStringLiteral("/patt/patt.ppref")));
     const auto prop = [](const char* property, int32_t code) {
