@@ -129,7 +129,9 @@ TEST_F(CPicFolderTest, TheStartMakesTheFolderBesideAndItsFirstUserWaitsForIt) {
         SCOPED_TRACE(askFirst ? "the folder asked for first" : "a move to disk first");
         CPicMng::InitCPicMng();
         auto handle = std::make_unique<CPicture>(PatternPicture(10, 10, 3));
-        if (askFirst) EXPECT_EQ(CPicMng::CashFolder().NativePath(), own);
+        if (askFirst) {
+            EXPECT_EQ(CPicMng::CashFolder().NativePath(), own);
+        }
         ASSERT_TRUE(handle->ReleaseNow());
         EXPECT_TRUE(CPicMng::CacheFilePath(handle->ID()).startsWith(own + QLatin1Char('/')));
         EXPECT_EQ(CPicMng::CashFolder().NativePath(), own);
