@@ -96,8 +96,12 @@ public:
     // While set, a full redraw plots the cells straight into the backdrop, without making their
     // pictures and without the file type icons (a loaded preview shows): a window's first frame
     // waits neither for the icons nor for the cells' pictures, whose fresh memory costs a page
-    // fault per 4 KiB. The next redraw after clearing it makes the cells in place, icons and all.
-    void SetPlotCells(bool plot) { PlotCells = plot; }
+    // fault per 4 KiB. The next redraw after clearing it draws everything again, icons and all
+    // (the plotted cells hold no pictures to update in place).
+    void SetPlotCells(bool plot) {
+        if (PlotCells && !plot) Drawn.Valid = false;
+        PlotCells = plot;
+    }
 
     // --- Mouse and selection (TavraFileViewPanelMouse.cpp) ---
     // Panel coordinates. Selection, double click (opens the selection), arming the rename

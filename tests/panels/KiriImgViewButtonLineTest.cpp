@@ -21,6 +21,7 @@ public:
     LineSizedButton(int32_t width, int32_t height) : KiriImgViewButton(QString(), nullptr, QString(), 12) {
         _Width = width;
         _Height = height;
+        m_measured = true;  // the caption is never measured over the chosen size
     }
 };
 

@@ -271,7 +271,7 @@ TEST_F(TavraFileViewPanelRedrawTest, PreparedCellsAreShownWithoutBuildingOrConve
 
 // A window's first frame: the grid plots its cells straight into the backdrop, names, frames and
 // loaded previews, without the type icons and without making or converting a cell picture; the
-// next redraw after that makes every cell in place, and the backdrop is then a full redraw's.
+// next redraw after that draws every cell again, and the backdrop is then a full redraw's.
 TEST_F(TavraFileViewPanelRedrawTest, PlottedCellsAreMadeInPlaceByTheNextRedraw) {
     grid.SetFirstNum(1);
     reference.SetFirstNum(1);
@@ -295,7 +295,8 @@ TEST_F(TavraFileViewPanelRedrawTest, PlottedCellsAreMadeInPlaceByTheNextRedraw) 
 
     grid.SetPlotCells(false);
     grid.Redraw();
-    EXPECT_FALSE(grid.LastRedrawWasFull());
+    EXPECT_TRUE(grid.LastRedrawWasFull());
+    EXPECT_GT(grid.CellConversionCount(), 0);
     EXPECT_EQ(grid.CellsDrawnCount(), columns * rows);
     EXPECT_EQ(FirstPixelDifference(full, grid.Backdrop()), "");
     ExpectEqualToAFullRedraw();
