@@ -157,6 +157,12 @@ public:
     // switches off.
     void ShowMember();
 
+    // Work that the window's first frame does not show, run once that frame is painted: queued
+    // from the event that paints it (the window system's first exposure), so it runs after that
+    // frame; queued at once when the frame has been painted. Dropped with the window.
+    void AfterFirstFrame(std::function<void()> work);
+    bool FirstFramePainted() const { return m_firstFramePainted; }
+
 signals:
     // At the end of every refresh that reached the controls, nested ones included (these end
     // first); for whoever waits on the window's picture, such as the benchmark.
@@ -186,11 +192,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // Work that the window's first frame does not show, run once that frame is painted: queued
-    // from the event that paints it (the window system's first exposure), so it runs after that
-    // frame; queued at once when the frame has been painted. Dropped with the window.
-    void AfterFirstFrame(std::function<void()> work);
-    bool FirstFramePainted() const { return m_firstFramePainted; }
 
 private:
     // Refresh steps (WinTabFolderViewRefresh.cpp).
