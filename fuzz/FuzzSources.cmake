@@ -52,6 +52,7 @@ set(TAVRA_FUZZ_SOURCES
   src/platform/OSLib.cpp
   src/platform/SingleInstanceMessage.cpp
   src/platform/SystemLog.cpp
+  src/platform/exif/ExifRewrite.cpp
   src/platform/exif/ExifTags.cpp
   src/platform/exif/JpegMarkers.cpp
   src/platform/exif/TiffReader.cpp
