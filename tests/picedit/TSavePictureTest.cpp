@@ -490,7 +490,7 @@ TEST_F(TSavePictureTest, APlaceDialogOpenedFromTheWorker) {
             seen.suggested = seen.suggested || edit->text() == QStringLiteral("locked.png");
         seen.waiting = !save->IsFinished();
         dialog->selectFile(Path(QStringLiteral("pics/chosen.png")));
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept();  // as the Save button does
     });
     user.start();
     manager->AddTask(save);

@@ -210,10 +210,10 @@ const MenusPassCase kMenusPassCases[] = {
          return MenusNothing();
      },
      true, true, false, false, false, false, false, true, true, true, false, nullptr, true, false, false},
-    {"edited Photoshop file (no exporter writes it)",
+    {"edited PICT file (no exporter writes it)",
      [](WinPVTMenusTest& t, WinPVT&) {
          auto& p = t;
-         const FolderItem file = MenusMakeImageFile(p.Box(), "layers.psd", "PNG");
+         const FolderItem file = MenusMakeImageFile(p.Box(), "old.pict", "PNG");
          p.Open(file, MakePicture(40, 30, QColor(10, 200, 10)))->SetIsEditted(true);
          return MenusNothing();
      },

@@ -6,6 +6,7 @@
 
 #include "model/TvFList.h"
 #include "support/ForkedCheck.h"
+#include "support/ExporterOptionsScript.h"
 #include "support/SaveAsScript.h"
 #include "viewers/PicBatchFileGroup.h"
 #include "viewers/PicBatchGroup.h"
@@ -25,6 +26,7 @@ protected:
     ViewerSandbox box;
     ScopedRecordingWindows windows;
     MessageRecorder messages;
+    ExporterOptionsScript options;  // the JPEG options dialog answers OK
 };
 
 TEST_F(ViewerOFIConvertTest, TwoFilesOfOneBodyBecomeBodyAndBody_2AndTheOriginalsGo) {
@@ -85,8 +87,9 @@ TEST_F(ViewerOFIConvertTest, FailuresKeepTheOriginalsAndAreReportedOnceTheBatchE
     EXPECT_EQ(cancel.Requests()[0].suggestedName, QStringLiteral("later.jpg"));
 
     EXPECT_EQ(NamesIn(box, QStringLiteral("pics")),
-              QStringList({QStringLiteral("broken.jpg"), QStringLiteral("good.tif"), QStringLiteral("later.jpg")}));
-    EXPECT_EQ(FormatOf(box.Path(QStringLiteral("pics/good.tif"))), QByteArray("tiff"));
+              QStringList({QStringLiteral("broken.jpg"), QStringLiteral("good.tiff"), QStringLiteral("later.jpg")}))
+        << "the first extension of the TIFF type's in the extension table";
+    EXPECT_EQ(FormatOf(box.Path(QStringLiteral("pics/good.tiff"))), QByteArray("tiff"));
     EXPECT_EQ(box.Read(QStringLiteral("pics/broken.jpg")), QByteArray("not a picture at all"));
     EXPECT_EQ(box.Read(QStringLiteral("pics/later.jpg")), laterBytes);
     ASSERT_EQ(messages.asked.size(), 1u);
@@ -186,7 +189,7 @@ TEST_F(ViewerOFIConvertTest, NothingHappensWithoutSelectionExporterOrConfirmedOp
     });
     EXPECT_FALSE(ViewerOFI_ExchangeTo(nullptr, QStringLiteral("PNGf")));
     EXPECT_FALSE(ViewerOFI_ExchangeTo(unselected, QStringLiteral("PNGf")));
-    EXPECT_FALSE(ViewerOFI_ExchangeTo(selected, QStringLiteral("GIFf"))) << "no exporter writes GIF";
+    EXPECT_FALSE(ViewerOFI_ExchangeTo(selected, QStringLiteral("PICT"))) << "no exporter writes PICT";
     EXPECT_EQ(optionsAsked, 0);
     EXPECT_FALSE(ViewerOFI_ExchangeTo(selected, QStringLiteral("PNGf"))) << "options cancelled";
     EXPECT_EQ(optionsAsked, 1);
