@@ -3,7 +3,8 @@
 // of it selected with the pointer and cropped (Ctrl+Alt+C), then saved with Ctrl+S. The file then
 // holds the picture at the size the window showed, keeps the camera's Exif with Orientation 1 and
 // no old thumbnail, and no temporary file of the save is left in the folder.
-// Windows are found by their titles as the X server shows them ("photo.jpg@800*600px — タヴラ").
+// Windows are found by their titles as the X server shows them ("photo.jpg — タヴラ", after the
+// crop "photo.jpg*@412*300px — タヴラ").
 //
 // Needs Xvfb, xdotool and xwininfo; without them, or without the built program next to the test
 // folders, the test is skipped.
@@ -27,7 +28,7 @@
 
 namespace {
 
-// Prints PHOTOWIN <id>, FULL yes|no (the full picture's size in the title), CROPPED @<w>*<h>px,
+// Prints PHOTOWIN <id>, CROPPED @<w>*<h>px (the size the title shows after the crop),
 // SAVED yes|no (the file changed) and the folder's entries as ENTRY <name>. Waits are bounded polls.
 const char* const kSaveScript = R"SH(
 photo_line() {
@@ -42,10 +43,7 @@ while [ -z "$line" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); line=$(photo
 w=$(echo "$line" | awk '{print $1}')
 if [ -z "$w" ]; then echo "NOPHOTO"; kill -KILL $pid; wait $pid; cat "$TAVRA_LOG"; exit 3; fi
 echo "PHOTOWIN $w"
-i=0
-while ! photo_line | grep -q '@800\*600px' && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
-if photo_line | grep -q '@800\*600px'; then echo "FULL yes"; else echo "FULL no"; fi
-sleep 0.5
+sleep 1
 # A selection dragged across the picture, then the crop; pressed again until the title shows a
 # new size (a busy machine may take a key before the window is ready for it).
 size=""; n=0
@@ -118,7 +116,6 @@ TEST(TavraSaveXvfbTest, ACroppedPhotoSavedWithCtrlSKeepsItsExifAtItsNewSize) {
         if (line.startsWith(QStringLiteral("ENTRY "))) entries << line.mid(6).trimmed();
 
     ASSERT_FALSE(value(QStringLiteral("PHOTOWIN")).isEmpty()) << log;
-    EXPECT_EQ(value(QStringLiteral("FULL")), QStringLiteral("yes")) << log;
     const QRegularExpressionMatch cropped =
         QRegularExpression(QStringLiteral("^@(\\d+)\\*(\\d+)px$")).match(value(QStringLiteral("CROPPED")));
     ASSERT_TRUE(cropped.hasMatch()) << log;

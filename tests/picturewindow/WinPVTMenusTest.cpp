@@ -423,8 +423,8 @@ TEST_F(WinPVTMenusPassTest, ThePassSetsEveryItemItNamesFromTheWindowsState) {
 }
 
 // Whatever the window allows, an editing command whose kind of step is not built is not offered:
-// with the program's own factory only the flips, the quarter turns and crop (the window's own)
-// are, and a factory that adds a kind brings its commands.
+// with the program's own factory only the flips, the quarter turns, the rotation and crop (the
+// window's own) are, and a factory that adds a kind brings its commands.
 TEST_F(WinPVTMenusTest, EditingCommandsWhoseStepsAreNotBuiltAreNeverOffered) {
     PicEditStepFactory::Scoped program(std::make_shared<PicEditStandardSteps>());
     (new class MPicFilterItem())->SetFolderItem(box.MakeFile(QStringLiteral("edge.filter")));
@@ -437,7 +437,7 @@ TEST_F(WinPVTMenusTest, EditingCommandsWhoseStepsAreNotBuiltAreNeverOffered) {
         bool offered;
     } rows[] = {
         {"MPicRefH", true},           {"MPicRefV", true},          {"MPicTurnL", true},
-        {"MPicTurnR", true},          {"MPicClop", true},          {"MPicRotateWithAngle", false},
+        {"MPicTurnR", true},          {"MPicClop", true},          {"MPicRotateWithAngle", true},
         {"MPicResize", false},        {"MPicColorHSV", false},     {"MPicFilterEdit", false},
         {"MPicCustomCIHSVAdjust", false}, {"MPicCIColorControls", false}, {"MPicCIExposureAdjust", false},
         {"MPicCIGammaAdjust", false}, {"MPicCIGaussianBlur", false}, {"MPicCIUnsharpMask", false},
