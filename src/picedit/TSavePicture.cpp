@@ -55,7 +55,9 @@ bool SaveExtensionFits(const QString& name, const QString& macType) {
 ExportMetadata SaveMetadataFor(const FolderItem& place, const FolderItem& source) {
     for (const FolderItem& file : {place, source}) {
         if (file.IsNull() || !file.Exists() || file.Directory()) continue;
-        const Imaging::MetadataBlocks blocks = Imaging::Metadata(file);
+        Imaging::MetadataBlocks blocks = Imaging::Metadata(file);
+        // A TIFF's "Exif" is the whole file's structure (strips, compression), no camera block.
+        if (Imaging::Header(file, DecodeLimits{INT64_MAX, nullptr}).format == ImageFormat::Tiff) blocks.exif.clear();
         if (blocks.status != Imaging::Status::Ok || (blocks.exif.isEmpty() && blocks.icc.isEmpty())) continue;
         return ExportMetadata{blocks.exif, blocks.icc};
     }

@@ -15,7 +15,13 @@ namespace GraphicsExporterWriters {
 QByteArray Jpeg(const Picture& picture, int quality, const ExportMetadata& metadata, QString* error) {
     JpegWriter::Options options;
     options.quality = quality;
-    options.icc = metadata.icc;
+    // The pixels written are RGB: a profile of another colour space (a CMYK or grey photo's)
+    // would make readers take them for what they are not.
+    if (metadata.icc.size() >= 20 && metadata.icc.mid(16, 4) == "RGB ")
+        options.icc = metadata.icc;
+    else if (!metadata.icc.isEmpty())
+        PlatformLog::LogError(QStringLiteral("GraphicsExporter"),
+                              QStringLiteral("RGB以外のカラープロファイルは引き継ぎません"));
     if (!metadata.exif.isEmpty()) {
         options.exif = ExifRewrite::ForNewPicture(metadata.exif, picture.Width(), picture.Height());
         if (options.exif.isEmpty())

@@ -349,21 +349,25 @@ TEST_F(TSavePictureTest, AJpegKeepsTheExifOfTheFileItReplacesElseOfItsSource) {
         const char* what;
         QString name;
         QByteArray before;   // empty: no file there
-        bool fromSource;     // the metadata source is the camera file
+        QString source;      // the metadata source; empty: none
         bool exif;
     };
     MakeFile(QStringLiteral("source.jpg"), camera);
+    // A TIFF's own structure is no camera block: nothing of it goes into the JPEG.
+    MakeFile(QStringLiteral("source.tif"), SaveTestEncoded(Qt::red, "TIFF"));
+    const QString photo = QStringLiteral("source.jpg");
     const std::vector<Case> cases = {
-        {"over the photo itself", QStringLiteral("photo.jpg"), camera, false, true},
-        {"a new file, from the photo", QStringLiteral("new.jpg"), QByteArray(), true, true},
-        {"over a JPEG without Exif, from the photo", QStringLiteral("plain.jpg"), SaveTestEncoded(Qt::red, "JPEG"), true, true},
-        {"a new file without a source", QStringLiteral("bare.jpg"), QByteArray(), false, false},
+        {"over the photo itself", QStringLiteral("photo.jpg"), camera, QString(), true},
+        {"a new file, from the photo", QStringLiteral("new.jpg"), QByteArray(), photo, true},
+        {"over a JPEG without Exif, from the photo", QStringLiteral("plain.jpg"), SaveTestEncoded(Qt::red, "JPEG"), photo, true},
+        {"a new file without a source", QStringLiteral("bare.jpg"), QByteArray(), QString(), false},
+        {"a new file from a TIFF", QStringLiteral("fromtiff.jpg"), QByteArray(), QStringLiteral("source.tif"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (!c.before.isEmpty()) MakeFile(c.name, c.before);
         auto save = std::make_shared<TSavePicture>(SaveTestPicture(Qt::blue, 30, 40), Item(c.name), jpeg);
-        if (c.fromSource) save->SetMetadataSource(Item(QStringLiteral("source.jpg")));
+        if (!c.source.isEmpty()) save->SetMetadataSource(Item(c.source));
         save->Run(Variant());
         ASSERT_EQ(save->ErrorCode(), 0);
         const Imaging::MetadataBlocks blocks = Imaging::Metadata(Item(c.name));

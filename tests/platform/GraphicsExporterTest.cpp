@@ -318,6 +318,16 @@ TEST_F(GraphicsExporterTest, DamagedExifIsDroppedAndAFailingEncoderIsLogged) {
     ASSERT_EQ(log.rows.size(), 1);
     EXPECT_TRUE(log.rows.front().contains(QStringLiteral("Exif情報が壊れている"))) << log.rows.front().toStdString();
 
+    // A profile of another colour space (a grey or CMYK photo's) is not put on the RGB pixels.
+    QByteArray grey = QColorSpace(QColorSpace::SRgb).iccProfile();
+    grey.replace(16, 4, "GRAY");
+    log.rows.clear();
+    const QByteArray noProfile = jpeg->Encode(*ExporterHalves(20, 10), ExportMetadata{QByteArray(), grey});
+    ASSERT_FALSE(noProfile.isEmpty());
+    EXPECT_TRUE(QImage::fromData(noProfile, "JPEG").colorSpace().iccProfile().isEmpty());
+    ASSERT_EQ(log.rows.size(), 1);
+    EXPECT_TRUE(log.rows.front().contains(QStringLiteral("RGB以外"))) << log.rows.front().toStdString();
+
     // A side beyond what JPEG can hold: no bytes, and the reason logged.
     log.rows.clear();
     EXPECT_TRUE(jpeg->Encode(*Picture::New(70000, 1)).isEmpty());
