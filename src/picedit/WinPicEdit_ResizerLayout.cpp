@@ -69,6 +69,9 @@ private:
     std::function<void()> m_click;
 };
 
+const QString kResizerOptionsNote =
+    QStringLiteral("この設定は幅と高さの指定がオリジナルの縦横比と異なっている場合のみ有効です。");
+
 QIcon resizerLockIcon(bool locked) {
     const PicturePtr picture = locked ? ProjectPictures::PicLock() : ProjectPictures::PicUnLock();
     if (!picture) return QIcon();
@@ -220,6 +223,8 @@ void WinPicEdit_Resizer::CreateControls() {
     m_dtOption->setChecked(false);
     m_dtOption->setAutoRaise(true);
     m_dtOption->setArrowType(Qt::RightArrow);
+    // A disclosure triangle: the arrow alone, no button face in either state.
+    m_dtOption->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     m_dtOption->setFocusPolicy(Qt::TabFocus);
     placeOnPage(m_dtOption, m_tab1, QRect(336, 144, 18, 18));
     connect(m_dtOption, &QToolButton::toggled, this, [this] { DTOption_Action(); });
@@ -265,9 +270,12 @@ void WinPicEdit_Resizer::CreateControls() {
         if (on) RBScaleMethod_Action();
     });
 
-    m_staticText18 = resizerLabel(QStringLiteral("StaticText18"),
-                                  QStringLiteral("この設定は幅と高さの指定がオリジナルの縦横比と異なっている場合のみ有効です。"),
-                                  m_ppPage1, 11);
+    // Two lines in the designed 27 pixels: the CJK font's own line spacing would need 32, so the
+    // lines are set 13 pixels apart.
+    m_staticText18 = resizerLabel(QStringLiteral("StaticText18"), QString(), m_ppPage1, 11);
+    m_staticText18->setTextFormat(Qt::RichText);
+    m_staticText18->setText(QStringLiteral("<div style=\"line-height: 13px; -qt-line-height-type: fixed\">") + kResizerOptionsNote +
+                            QStringLiteral("</div>"));
     QFont note = m_staticText18->font();
     note.setItalic(true);
     m_staticText18->setFont(note);

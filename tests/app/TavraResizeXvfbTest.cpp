@@ -1,10 +1,10 @@
 // The real program under Xvfb resizes an opened JPEG through its resize window and saves it:
 // "tavra photo.jpg" (800 x 600, with Exif) opens the picture window; Ctrl+Alt+R opens
 // "サイズを調整" on the width and height tab with the width selected; the drawing options are
-// opened (the triangle) and the window is shot on both tabs (Ctrl+Tab switches them); back on the
-// width and height tab, "400" typed with the lock on makes the height 300; Return (OK) resizes;
-// Ctrl+S saves. The file then holds a 400 x 300 JPEG with the photo's Exif (its camera maker,
-// Orientation 1) and no temporary file is left beside it.
+// opened (the triangle, which releases the aspect lock) and the window is shot on both tabs
+// (Ctrl+Tab switches them); back on the width and height tab, 400 and 300 are typed; Return (OK)
+// resizes; Ctrl+S saves. The file then holds a 400 x 300 JPEG with the photo's Exif (its camera
+// maker, Orientation 1) and no temporary file is left beside it.
 // Windows are found by their titles as the X server shows them ("photo.jpg — タヴラ").
 //
 // Needs Xvfb, xdotool, xwininfo and import (ImageMagick); without them, or without the built
@@ -32,10 +32,15 @@ namespace {
 // Prints PHOTOWIN, RESIZEWIN, SAVED <seconds> or NOTSAVED. Waits are bounded polls; a key pressed
 // before a window is ready for it is pressed again until the window it opens shows.
 const char* const kResizeScript = R"SH(
+# The picture window's title gains the picture's size once it is read ("photo.jpg@800*600px").
+window_starting() {
+  xwininfo -root -tree 2>/dev/null | grep -F -- "\"$1" | awk '{print $1}' | head -n 1
+}
 cd "$PICTURES"
 "$TAVRA_EXE" photo.jpg >"$TAVRA_LOG" 2>&1 &
 pid=$!
-photo=$(wait_window photo.jpg)
+photo=""; i=0
+while [ -z "$photo" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); photo=$(window_starting photo.jpg); done
 if [ -z "$photo" ]; then echo "NOPHOTO"; kill $pid; wait $pid; cat "$TAVRA_LOG"; exit 3; fi
 echo "PHOTOWIN $photo"
 sleep 1
@@ -60,8 +65,11 @@ sleep 0.7
 import -window root "$SHOT_MAX"
 xdotool key ctrl+Tab
 sleep 0.5
-# The width tab gives the width field the focus with its text selected.
+# The width tab gives the width field the focus with its text selected. Opening the options
+# released the lock, so the height is typed too (Tab selects the height field's text).
 xdotool type --delay 80 400
+xdotool key Tab
+xdotool type --delay 80 300
 sleep 0.5
 xdotool key Return
 sleep 2

@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 
 #include <functional>
@@ -122,7 +123,9 @@ TEST_F(WinPicEditResizerTest, TheFrameAndItsControlsAsDesigned) {
         SCOPED_TRACE(c.control->objectName().toStdString());
         EXPECT_EQ(QRect(InWindow(c.control, &window), c.control->size()), c.place);
         QString text;
-        if (auto* label = qobject_cast<QLabel*>(c.control)) text = label->text();
+        if (auto* label = qobject_cast<QLabel*>(c.control))
+            text = label->textFormat() == Qt::RichText ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                                                       : label->text();
         if (auto* button = qobject_cast<QAbstractButton*>(c.control)) text = button->text();
         if (auto* combo = qobject_cast<QComboBox*>(c.control)) text = combo->currentText();
         EXPECT_EQ(text, c.text);

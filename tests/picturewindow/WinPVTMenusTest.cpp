@@ -438,7 +438,7 @@ TEST_F(WinPVTMenusTest, EditingCommandsWhoseStepsAreNotBuiltAreNeverOffered) {
     } rows[] = {
         {"MPicRefH", true},           {"MPicRefV", true},          {"MPicTurnL", true},
         {"MPicTurnR", true},          {"MPicClop", true},          {"MPicRotateWithAngle", true},
-        {"MPicResize", false},        {"MPicColorHSV", false},     {"MPicFilterEdit", false},
+        {"MPicResize", true},         {"MPicColorHSV", false},     {"MPicFilterEdit", false},
         {"MPicCustomCIHSVAdjust", false}, {"MPicCIColorControls", false}, {"MPicCIExposureAdjust", false},
         {"MPicCIGammaAdjust", false}, {"MPicCIGaussianBlur", false}, {"MPicCIUnsharpMask", false},
         {"MPicCINoiseReduction", false}, {"MPicCIMotionBlur", false}, {"MPicCIZoomBlur", false},
@@ -463,7 +463,7 @@ TEST_F(WinPVTMenusTest, EditingCommandsWhoseStepsAreNotBuiltAreNeverOffered) {
     EXPECT_TRUE(MenusEnabled("MPicFilterEdit"));
     EXPECT_TRUE(MenuAccessors::Find(QStringLiteral("MPicFilterItem"), 1)->isEnabled());
     EXPECT_FALSE(MenuAccessors::Find(QStringLiteral("MPicPluginItem"), 1)->isEnabled());
-    EXPECT_FALSE(MenusEnabled("MPicResize"));
+    EXPECT_TRUE(MenusEnabled("MPicResize"));
     EXPECT_FALSE(MenusEnabled("MPicCIBloom"));
 }
 
