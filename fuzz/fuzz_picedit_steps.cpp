@@ -43,9 +43,9 @@
 #include "picedit/TPicEditTurn.h"
 #include "picedit/TSavePicture.h"
 #include "platform/GraphicsExporter.h"
-#include "settings/DictionaryServices.h"
 #include "platform/OSLib.h"
 #include "platform/SystemLog.h"
+#include "settings/DictionaryServices.h"
 
 namespace {
 
@@ -167,7 +167,6 @@ void SettingsFile(const QByteArray& bytes) {
     if (!again || PicEditOutLink::ArchiveDict(again) != once) __builtin_trap();
 }
 
-using Section = void (*)(const QByteArray& bytes);
 // A restored save step holds what a save can use, or nothing, and copies as it archives.
 void CheckSaveStep(const std::shared_ptr<TSavePicture>& step) {
     const FolderItem place = step->Destination();
@@ -202,6 +201,7 @@ void SaveStepArchives(const QByteArray& bytes) {
     }
 }
 
+using Section = void (*)(const QByteArray& bytes);
 constexpr Section kSections[] = {StepArchives, SettingsFile, ResizerArchive, ResizeStepArchive, StoredResizer,
                                  SaveStepArchives};
 
