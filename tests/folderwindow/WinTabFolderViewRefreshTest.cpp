@@ -296,6 +296,9 @@ TEST_F(WinTabFolderViewRefresh, ThePageThumbnailIsTakenAgainOnlyWhenTheGridChang
     status->ContainerHeight = 500;
     Page()->Folder = MakePictureFolder(QStringLiteral("thumbs"), 40);
     Refresh();
+    // The thumbnail is taken after the window's first frame, with the cells drawn whole.
+    for (int turn = 0; turn < 200 && !window->FirstFramePainted(); ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::processEvents();
     const PicturePtr first = Page()->GetThumbnail();
     ASSERT_TRUE(first);
