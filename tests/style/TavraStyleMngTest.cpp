@@ -169,8 +169,9 @@ TEST_F(StyleLookupTest, PreparedImagesGoToTheirFirstLookupAndLaterOnesDecodeAgai
     const Variant picture = prop("pic", TavraStyleMng::TypePicture);
     ASSERT_TRUE(picture.ObjectAs<Picture>());
     EXPECT_EQ(picture.ObjectAs<Picture>()->Width(), 5);
-    ASSERT_TRUE(prop("patt", TavraStyleMng::TypePattern).ObjectAs<ImagePatt>());
-    EXPECT_EQ(prop("patt", TavraStyleMng::TypePattern).ObjectAs<ImagePatt>()->BGColor, RGB(0x11, 0x22, 0x33));
+    const Variant pattern = prop("patt", TavraStyleMng::TypePattern);
+    ASSERT_TRUE(pattern.ObjectAs<ImagePatt>());
+    EXPECT_EQ(pattern.ObjectAs<ImagePatt>()->BGColor, RGB(0x11, 0x22, 0x33));
     EXPECT_TRUE(prop("pic", TavraStyleMng::TypePicture).IsNull()) << "decoded again: the file is gone";
     EXPECT_TRUE(prop("patt", TavraStyleMng::TypePattern).IsNull());
     // Two values naming one template: one object prepared, taken once.
