@@ -95,7 +95,7 @@ PicturePtr TurnPictureWithRadian(const PicturePtr& source, double radian, bool r
     }
 }
 
-QRgb ChangePixelHSV(QRgb pixel, float hueShift, float saturationFactor, float valueFactor) {
+QRgb ChangePixelHSV(QRgb pixel, double hueShift, double saturationFactor, double valueFactor) {
     const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
     const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
     const int delta = hi - lo;
@@ -114,12 +114,12 @@ QRgb ChangePixelHSV(QRgb pixel, float hueShift, float saturationFactor, float va
     const float saturation = hi == 0 ? 0.0f : float(delta) / float(hi);
     const float value = float(hi) / 255.0f;
 
-    float shifted = float(double(hue) + double(hueShift));
+    float shifted = float(double(hue) + hueShift);
     if (!std::isfinite(shifted)) shifted = hue;
-    float h = shifted - std::floor(shifted);
+    float h = float(double(shifted) - std::floor(double(shifted)));
     if (!(h < 1.0f)) h = 0.0f;  // a shift just below a whole number can round up to 1
-    const float s = Clamp01(saturation * saturationFactor);
-    const float v = Clamp01(value * valueFactor);
+    const float s = Clamp01(float(double(saturation) * saturationFactor));
+    const float v = Clamp01(float(double(value) * valueFactor));
 
     float red = v, green = v, blue = v;
     if (s > 0.0f) {
@@ -139,8 +139,12 @@ QRgb ChangePixelHSV(QRgb pixel, float hueShift, float saturationFactor, float va
     return qRgba(Channel(red), Channel(green), Channel(blue), qAlpha(pixel));
 }
 
-QRgb ChangePixelRGB(QRgb pixel, int32_t redOffset, int32_t greenOffset, int32_t blueOffset) {
-    const auto add = [](int channel, int32_t offset) { return int(std::clamp<int64_t>(int64_t(channel) + offset, 0, 255)); };
+QRgb ChangePixelRGB(QRgb pixel, double redOffset, double greenOffset, double blueOffset) {
+    const auto add = [](int channel, double offset) {
+        const double sum = std::trunc(double(channel) + offset);
+        if (std::isnan(sum)) return channel;
+        return int(std::clamp(sum, 0.0, 255.0));
+    };
     return qRgba(add(qRed(pixel), redOffset), add(qGreen(pixel), greenOffset), add(qBlue(pixel), blueOffset), qAlpha(pixel));
 }
 

@@ -63,12 +63,17 @@ PicturePtr TurnPictureWithRadian(const PicturePtr& source, double radian, bool r
                                  const Control& control = {});
 
 // One pixel's colour changed in the HSV model: hue + hueShift wrapped into 0 to 1 (1 is a full
-// turn), saturation × saturationFactor and value × valueFactor, each held to 0 to 1. The alpha
-// byte is kept. Shared by the colour step and the previews of its dialog.
-QRgb ChangePixelHSV(QRgb pixel, float hueShift, float saturationFactor, float valueFactor);
-// One pixel's colour with the offsets added to red, green and blue, each held to 0 to 255. The
-// alpha byte is kept.
-QRgb ChangePixelRGB(QRgb pixel, int32_t redOffset, int32_t greenOffset, int32_t blueOffset);
+// turn), saturation × saturationFactor and value × valueFactor, each held to 0 to 1. The sum and
+// the products are taken in double precision and kept in single precision, so a caller with
+// single-precision parameters (the dialogs' previews) and one with double ones (the colour step)
+// share every step after the parameters. A non-finite shift leaves the hue; a non-finite factor
+// counts as 0. The alpha byte is kept. Shared by the colour step and the previews of its dialog.
+QRgb ChangePixelHSV(QRgb pixel, double hueShift, double saturationFactor, double valueFactor);
+// One pixel's colour with the offsets added to red, green and blue, each sum taken in double
+// precision, its fraction dropped (toward zero) and held to 0 to 255; a NaN offset leaves the
+// channel. Whole-number offsets give the same bytes whichever caller passes them. The alpha byte
+// is kept.
+QRgb ChangePixelRGB(QRgb pixel, double redOffset, double greenOffset, double blueOffset);
 
 // The picture's colours changed in place by ChangePixelHSV / ChangePixelRGB; its mask is left as it
 // is. Callers that must keep the picture hand a CopyPicture. False when the picture is null, when
