@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 
 #include "GeometryTestSupport.h"
 #include "PicEditSettingsSandbox.h"
+#include "framework/Exceptions.h"
 #include "picedit/PicEditClasses.h"
 #include "picedit/PicEditServices.h"
 #include "picedit/PicEditStandardSteps.h"

@@ -7,11 +7,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -49,6 +53,7 @@ protected:
     }
     static int Value(const DictionaryPtr& dict, const char* key) { return dict->Value(Variant(key)).Int32Value(); }
 
+public:
     struct Shown {
         QString tags[3];
         int minimum, maximum;
@@ -406,22 +411,40 @@ TEST_F(WinPicEditHSVTest, ThePreviewIsTheSharedChange) {
     EXPECT_EQ(Value(Stored(), "S"), 20) << "the dialog still answers";
 }
 
-// Grabs for a look by eye: build/screens/colour_dialog_hsv.png and colour_dialog_rgb.png.
-TEST_F(WinPicEditHSVTest, ScreenGrabsOfBothTypes) {
+// A look by eye: build/screens/colour_dialog_hsv.png and colour_dialog_rgb.png. Under an X server
+// (QT_QPA_PLATFORM=xcb in xvfb-run) the whole screen is taken with ImageMagick's import; elsewhere
+// the window grabs itself.
+void SaveScreen(QWidget& window, const char* name) {
+    QDir().mkpath(QStringLiteral(TAVRA_SCREENS_DIR));
+    const QString path = QStringLiteral(TAVRA_SCREENS_DIR "/") + QLatin1String(name);
+    window.raise();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !QStandardPaths::findExecutable("import").isEmpty()) {
+        QApplication::sync();
+        EXPECT_EQ(QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}), 0);
+    } else {
+        EXPECT_TRUE(window.grab().toImage().save(path));
+    }
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST_F(WinPicEditHSVTest, ScreenshotsOfBothTypes) {
     PicturePtr photo = Picture::New(200, 150);
     for (int y = 0; y < 150; ++y)
         for (int x = 0; x < 200; ++x)
             photo->Image().setPixel(x, y, QColor::fromHsvF(x / 200.0f, 0.3f + 0.7f * y / 150.0f, 0.95f).rgb());
     WinPicEdit_HSV window;
     Open(window, photo);
+    window.move(40, 40);
     window.SlH()->setValue(18);
     window.SlS()->setValue(140);
-    QDir().mkpath(QStringLiteral(TAVRA_SCREENS_DIR));
-    EXPECT_TRUE(window.grab().toImage().save(QStringLiteral(TAVRA_SCREENS_DIR "/colour_dialog_hsv_grab.png")));
+    SaveScreen(window, "colour_dialog_hsv.png");
     window.PopupMenu1()->setCurrentIndex(1);
     window.SlH()->setValue(40);
     window.SlS()->setValue(-25);
-    EXPECT_TRUE(window.grab().toImage().save(QStringLiteral(TAVRA_SCREENS_DIR "/colour_dialog_rgb_grab.png")));
+    SaveScreen(window, "colour_dialog_rgb.png");
 }
 
 }  // namespace
