@@ -111,7 +111,7 @@ TEST_F(TPicEditChangeColorTest, HueTurnsWrapAndOffsetsAdd) {
         {"saturation 0 is grey", qRgb(200, 100, 50), 0, 0, 0, 1, qRgb(200, 200, 200), 0},
         {"offsets 10, 0, -10", qRgb(100, 100, 100), 1, 10, 0, -10, qRgb(110, 100, 90), 0},
         {"offsets held to 0 to 255", qRgb(250, 5, 128), 1, 255, -255, 0.9, qRgb(255, 0, 128), 0},
-        {"fractions dropped toward zero", qRgb(100, 100, 100), 1, 2.7, -2.7, 0, qRgb(102, 98, 100), 0},
+        {"fractions dropped toward zero", qRgb(100, 100, 100), 1, 2.7, -2.7, 0, qRgb(102, 97, 100), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

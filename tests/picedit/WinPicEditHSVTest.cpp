@@ -69,10 +69,10 @@ public:
             EXPECT_EQ(tags[i]->text(), s.tags[i]);
             EXPECT_EQ(sliders[i]->value(), s.values[i]);
             EXPECT_EQ(labels[i]->text(), s.labels[i]);
-            if (i > 0 || s.minimum != -50) {
-                EXPECT_EQ(sliders[i]->minimum(), s.minimum);
-                EXPECT_EQ(sliders[i]->maximum(), s.maximum);
-            }
+            // In HSV the hue's slider runs from -50 to 50, the factors' over the shown range.
+            const bool hue = i == 0 && s.minimum == 0;
+            EXPECT_EQ(sliders[i]->minimum(), hue ? -50 : s.minimum);
+            EXPECT_EQ(sliders[i]->maximum(), hue ? 50 : s.maximum);
         }
     }
 };
