@@ -22,6 +22,7 @@
 #include "picedit/PicEditOutLink.h"
 #include "picedit/PicEditPrefCenter.h"
 #include "picedit/PicEditServices.h"
+#include "picedit/PictureResizer.h"
 #include "picedit/TPicEditChangeColor.h"
 
 namespace {
@@ -304,10 +305,26 @@ void WinPicEdit_HSV::SetExchangeType(const QString& type) {
 
 // ---- The preview ----
 
+PicturePtr WinPicEdit_HSV::workingSource() {
+    if (m_workingFor == ParmPreviewPic && m_working) return m_working;
+    m_workingFor = ParmPreviewPic;
+    m_working = ParmPreviewPic;
+    const QSize view = m_canPreview->size();
+    if (ParmPreviewPic && !ParmPreviewPic->IsNull() &&
+        (ParmPreviewPic->Width() > view.width() || ParmPreviewPic->Height() > view.height())) {
+        // The view shows the preview at a scale of at most 1 inside its own size: a larger source
+        // is fitted to it once, as the colour step fits the picture it hands in, so that a slider
+        // step changes only the pixels that can be shown.
+        if (PicturePtr fitted = PictureResizer::CreateMaxPixelResizer(view.width(), view.height(), true)->Resize(ParmPreviewPic))
+            m_working = std::move(fitted);
+    }
+    return m_working;
+}
+
 void WinPicEdit_HSV::DrawPreview() {
     if (!ParmPreviewPic || !SettingDict) return;
     try {
-        const PicturePtr copy = PicEditServices::CopyPicture(ParmPreviewPic);
+        const PicturePtr copy = PicEditServices::CopyPicture(workingSource());
         if (copy) {
             const QString type = PicEditHSVPrefs::Type(SettingDict);
             if (PicEditHSVPrefs::IsHSV(type)) {

@@ -15,7 +15,8 @@
 // line. Switching the type resets that type's sliders and keys to neutral; reset does the same
 // for the type shown. The preview is the colour step's own per-pixel change (PicEditServices) on
 // a fresh copy of the preview source, laid out by the hidden picture view CanPreview and painted
-// into the canvas CanPreviewView at once.
+// into the canvas CanPreviewView at once. A source larger than the view (the step hands in one
+// fitted into 200 x 190) is fitted into it once per source, so a step costs what can be shown.
 //
 // Order of use (the colour step): make it, ShowWithPreviwPicture (returns when OK, Cancel or the
 // close box ended it), GetSettingDict, CloseSetting.
@@ -139,6 +140,9 @@ private:
     // answer's type, then the preview.
     void sliderChanged(int place, QSlider* slider, QLabel* label);
     void setSlider(QSlider* slider, int minimum, int maximum, int value);
+    // What each preview starts from: the preview source, or, when it is larger than the view,
+    // the source fitted into the view once (made again only when the source is replaced).
+    PicturePtr workingSource();
 
     QWidget* m_canPreviewView = nullptr;
     QSlider* m_slH = nullptr;
@@ -169,6 +173,8 @@ private:
     };
     std::vector<Anchored> m_anchored;
 
+    PicturePtr m_working;
+    PicturePtr m_workingFor;
     int m_previewDraws = 0;
     int m_previewPaints = 0;
 };

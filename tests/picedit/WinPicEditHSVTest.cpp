@@ -26,6 +26,7 @@
 #include "PicEditSettingsSandbox.h"
 #include "controls/KiriImgView.h"
 #include "picedit/PicEditServices.h"
+#include "picedit/PictureResizer.h"
 #include "picedit/WinPicEdit_HSV.h"
 
 using namespace geomtest;
@@ -403,6 +404,19 @@ TEST_F(WinPicEditHSVTest, ThePreviewIsTheSharedChange) {
     EXPECT_TRUE(SamePicture(window.AttachedPreviewPicture(), expected));
     EXPECT_EQ(window.CanPreview()->Image(), window.AttachedPreviewPicture());
     EXPECT_DOUBLE_EQ(window.CanPreview()->Scale(), 1.0) << "never above 1";
+
+    // A source larger than the view is fitted into it once; each step changes the fitted copy.
+    const PicturePtr large = Patterned(1000, 500);
+    WinPicEdit_HSV fitted;
+    Open(fitted, large);
+    fitted.SlV()->setValue(50);
+    const PicturePtr shown = fitted.AttachedPreviewPicture();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(QSize(shown->Width(), shown->Height()), QSize(200, 100));
+    const PicturePtr reduced = PictureResizer::CreateMaxPixelResizer(200, 190, true)->Resize(large);
+    ASSERT_TRUE(PicEditServices::ChangeColorHSV(reduced, 0.25f, 1.5f, 0.5f));
+    EXPECT_TRUE(SamePicture(shown, reduced)) << "the stored turn and saturation come back with this opening";
+    EXPECT_EQ(fitted.ParmPreviewPic, large) << "the source stays";
 
     WinPicEdit_HSV empty;
     Open(empty, nullptr);
