@@ -53,6 +53,7 @@ set(TAVRA_FUZZ_SOURCES
   src/picedit/PicEditBands.cpp
   src/picedit/PicEditFlip.cpp
   src/picedit/PicEditGeometry.cpp
+  src/picedit/PicEditHSVPrefs.cpp
   src/picedit/PicEditOutLink.cpp
   src/picedit/PicEditPrefCenter.cpp
   src/picedit/PicEditResample.cpp
@@ -61,6 +62,7 @@ set(TAVRA_FUZZ_SOURCES
   src/picedit/PicEditTask.cpp
   src/picedit/PicEditTurnPrefs.cpp
   src/picedit/PictureResizer.cpp
+  src/picedit/TPicEditChangeColor.cpp
   src/picedit/TPicEditChangeColorAuto.cpp
   src/picedit/TPicEditReflect.cpp
   src/picedit/TPicEditResizer.cpp
