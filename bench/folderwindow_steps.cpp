@@ -216,6 +216,7 @@ void BenchSingle(FwApplication& app, const QString& folder) {
         SingleStep s;
         s.kind = kind;
         s.progressive = IsProgressive(expected);
+        std::fprintf(stderr, "TMP key at %.1f %s\n", BenchNowMs(), qPrintable(expected));
         s.step = FwSendKey(app, w.window, panel, key, modifiers, {shownIs, decoded, full}, 10000, 0);
         // The background work of the step ends (the prefetch of a neighbour too) before the next.
         RunUntil([] { return false; }, 300);
@@ -223,6 +224,8 @@ void BenchSingle(FwApplication& app, const QString& folder) {
             RunUntil([&tasks] { return !tasks->IsRunning(); }, 10000);
         RunUntil([] { return false; }, 200);
         s.reference = TimeSource(expected, panel->size());
+        std::fprintf(stderr, "TMP step %s prog %d painted %.1f %.1f %.1f ref %.1f %.1f\n", qPrintable(kind), int(s.progressive),
+                     s.step.painted[0], s.step.painted[1], s.step.painted[2], s.reference.reduced, s.reference.full);
         steps.push_back(s);
     };
     const int32_t count = w.viewer->Folder()->Count();
@@ -236,6 +239,19 @@ void BenchSingle(FwApplication& app, const QString& folder) {
         for (int32_t n = 2 + round; n <= count; ++n) step(QStringLiteral("next"), Qt::Key_Right, Qt::NoModifier, n);
         for (int32_t n = count - 1; n >= count - 4; --n) step(QStringLiteral("previous"), Qt::Key_Left, Qt::NoModifier, n);
         // Back to the grid for the next round.
+        QTest::keyClick(w.window->windowHandle(), Qt::Key_Backspace);
+        RunUntil([] { return false; }, 300);
+    }
+    // Switches alone from other items, so that every kind of file has several switches to take a
+    // median of (the rounds above switch on one progressive file only). None is a neighbour of
+    // the item switched to before it, whose full picture the panel prefetched.
+    for (const int32_t n : {6, 9, 12, 4, 8, 11}) {
+        if (n > count) continue;
+        w.viewer->SelectAtNum(n, false, true);
+        w.viewer->Redraw(true);
+        w.Grid()->setFocus();
+        RunUntil([] { return false; }, 200);
+        step(QStringLiteral("switch"), Qt::Key_Down, Qt::ControlModifier, n);
         QTest::keyClick(w.window->windowHandle(), Qt::Key_Backspace);
         RunUntil([] { return false; }, 300);
     }
