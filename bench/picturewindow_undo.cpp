@@ -7,6 +7,11 @@
 // BM_SwitchWritingOut: the old rule for comparison: every move off a state writes it to the disk
 // cache at once and the next switch reads it back.
 // BM_PushEdit: the put-back step's Save and ChangePicture with the edited picture.
+// BM_UndoRotation/<budget MiB>: the undo of the rotation dialog's edit, 30 degrees with growth on
+// red (the rotation step's own result, 7196 x 6464 and 186 MB, pushed as the put-back step pushes
+// it), until the photo is in hand again; the redo in between is not timed. Target: at most 300 ms.
+// 512 is the smallest default picture budget, where both states stay in memory; 128 holds
+// neither, so every switch reads the other state back from the disk cache.
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -15,6 +20,8 @@
 
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
+#include "framework/Variant.h"
+#include "picedit/TPicEditRotate.h"
 #include "picturewindow/StackablePicture.h"
 #include "tasks/CPicMng.h"
 
@@ -92,6 +99,39 @@ void BM_PushEdit(benchmark::State& state) {
     CPicMng::TerminateCPicMng();
 }
 BENCHMARK(BM_PushEdit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+void BM_UndoRotation(benchmark::State& state) {
+    QTemporaryDir dir;
+    CPicMng::InitCPicMngAt(FolderItem(dir.path()));
+    CPicMng::SetMaxMemSizeByte(state.range(0) * 1024 * 1024);
+    {
+        StackablePicture stack(Photo(0), 3);
+        auto step = std::make_shared<TPicEditRotate>(nullptr, 30.0, true, Color(255, 0, 0));
+        const PicturePtr turned = step->Run(Variant(stack.Picture())).ObjectAs<Picture>();
+        if (!turned) {
+            state.SkipWithError("the rotation gave no picture");
+            CPicMng::TerminateCPicMng();
+            return;
+        }
+        stack.Save();
+        stack.ChangePicture(turned);
+        for (auto _ : state) {
+            stack.Undo();
+            const PicturePtr back = stack.Picture();
+            if (!back || back->Width() != kWidth) state.SkipWithError("the undo did not bring the photo back");
+            benchmark::DoNotOptimize(back.get());
+            state.PauseTiming();
+            stack.Redo();
+            benchmark::DoNotOptimize(stack.Picture().get());
+            state.ResumeTiming();
+        }
+        state.counters["rotated_w"] = turned->Width();
+        state.counters["rotated_h"] = turned->Height();
+        state.counters["on_disk"] = CPicMng::CountOnDisk();
+    }
+    CPicMng::TerminateCPicMng();
+}
+BENCHMARK(BM_UndoRotation)->Arg(512)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 set(TAVRA_FUZZ_SOURCES
   src/foundation/AppBase.cpp
   src/foundation/AtomicSave.cpp
+  src/foundation/Coodinates.cpp
   src/foundation/ErrMng.cpp
   src/foundation/FadingWindow.cpp
   src/foundation/KiriCallback.cpp
@@ -25,7 +26,9 @@ set(TAVRA_FUZZ_SOURCES
   src/framework/FolderItemListingAsciiOrder.cpp
   src/framework/Fonts.cpp
   src/framework/Format.cpp
+  src/framework/Graphics.cpp
   src/framework/ParallelJobs.cpp
+  src/framework/Picture.cpp
   src/framework/Variant.cpp
   src/framework/Volumes.cpp
   src/imaging/BoxShrink.cpp
@@ -47,6 +50,22 @@ set(TAVRA_FUZZ_SOURCES
   src/imaging/Workspaces.cpp
   src/model/AliasRecord.cpp
   src/model/BasicFileInfoRefs.cpp
+  src/picedit/PicEditBands.cpp
+  src/picedit/PicEditFlip.cpp
+  src/picedit/PicEditGeometry.cpp
+  src/picedit/PicEditOutLink.cpp
+  src/picedit/PicEditPrefCenter.cpp
+  src/picedit/PicEditResample.cpp
+  src/picedit/PicEditResizerPrefs.cpp
+  src/picedit/PicEditServices.cpp
+  src/picedit/PicEditTask.cpp
+  src/picedit/PicEditTurnPrefs.cpp
+  src/picedit/PictureResizer.cpp
+  src/picedit/TPicEditChangeColorAuto.cpp
+  src/picedit/TPicEditReflect.cpp
+  src/picedit/TPicEditResizer.cpp
+  src/picedit/TPicEditRotate.cpp
+  src/picedit/TPicEditTurn.cpp
   src/platform/CFType.cpp
   src/platform/CFTypes.cpp
   src/platform/OSLib.cpp
@@ -62,4 +81,18 @@ set(TAVRA_FUZZ_SOURCES
   src/settings/DictionaryServicesWrite.cpp
   src/settings/PlanePrefs.cpp
   src/settings/SettingsFile.cpp
+  src/settings/SpFolders.cpp
+  src/tasks/AutoUpdater.cpp
+  src/tasks/BlockingList.cpp
+  src/tasks/CallbackExecutor.cpp
+  src/tasks/MPicMng.cpp
+  src/tasks/MPicMngDebugAutoGC.cpp
+  src/tasks/MPicture.cpp
+  src/tasks/PicUtil.cpp
+  src/tasks/Task.cpp
+  src/tasks/TaskList.cpp
+  src/tasks/TaskMng.cpp
+  src/tasks/TaskThread.cpp
+  src/tasks/TaskWaitRun.cpp
+  src/tasks/WinTaskViewer.cpp
 )

@@ -20,7 +20,11 @@
 #include "model/TavraPickupMng.h"
 #include "panels/FNameEditor.h"
 #include "picedit/PicEditClasses.h"
+#include "picedit/PicEditMng.h"
+#include "picedit/PicEditPrefCenter.h"
 #include "picedit/PicEditStandardSteps.h"
+#include "picedit/WinPicEdit_Resizer.h"
+#include "picedit/WinPicEdit_Turn.h"
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTPanel.h"  // PVTWinDragIcon.h holds QPointer<PVTPanel>
 #include "picturewindow/PVTPref.h"
@@ -138,9 +142,14 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     picEdit.Install = [] {
         PicEditClasses::RegisterArchiveClasses();
         PicEditStepFactory::Install(std::make_shared<PicEditStandardSteps>());
+        PicEditMenuService::Install(std::make_shared<PicEditMngMenus>());
+        WinPicEdit_Turn::InstallAsRotationDialog();
+        WinPicEdit_Resizer::InstallAsResizeDialog();
     };
-    picEdit.Start = [] { PicEditMenuService::Current()->UpdateMenus(); };
+    picEdit.Start = [] { PicEditMng::InitPicEditMng(); };
+    picEdit.Save = [] { PicEditMng::SavePicEditMng(); };
     picEdit.SaveRank = SavePicEditMng;
+    picEdit.Finalise = [] { PicEditPrefCenter::ReleasePicEditPrefCenter(); };
     rows.push_back(std::move(picEdit));
 
     AppModuleRow renamer = Row("RenamerMng");

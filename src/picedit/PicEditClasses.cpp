@@ -5,7 +5,10 @@
 #include "picedit/PicEditFlip.h"
 #include "picedit/TCopyPicture.h"
 #include "picedit/TOpenImage.h"
+#include "picedit/TPicEditChangeColorAuto.h"
 #include "picedit/TPicEditReflect.h"
+#include "picedit/TPicEditResizer.h"
+#include "picedit/TPicEditRotate.h"
 #include "picedit/TPicEditTurn.h"
 #include "picedit/TSavePicture.h"
 
@@ -19,7 +22,10 @@ void RegisterArchiveClasses() {
         TSavePicture::RegisterArchiveClass();
         TPicEditReflect::RegisterArchiveClass();
         TPicEditTurn::RegisterArchiveClass();
+        TPicEditRotate::RegisterArchiveClass();
+        TPicEditResizer::RegisterArchiveClass();
         PicEditFlip::RegisterArchiveClass();
+        TPicEditChangeColorAuto::RegisterArchiveClass();
     });
 }
 

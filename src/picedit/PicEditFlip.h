@@ -1,15 +1,14 @@
 #pragma once
-// A parameterless edit step: mirrors the picture left to right (a second flip gives the picture
-// back). It is the left-to-right reflection under a name of its own, so the run and its archive
-// are the reflection's; registered for the archive (RegisterArchiveClass) so that Task::Copy
-// makes a PicEditFlip again.
+// The mirror image under a name of its own: a flip step (TPicEditReflect) with ParamV alone, for
+// the commands and archives that name it; its task name says what it does ("左右反転"). Registered
+// by its name (RegisterArchiveClass), so its copies stay PicEditFlip; its archive is the flip's.
 //
-// Threads: the run on the worker that runs it; registration on any thread.
+// Threads and failure: as TPicEditReflect.
 #include "picedit/TPicEditReflect.h"
 
 class PicEditFlip : public TPicEditReflect {
 public:
-    PicEditFlip() : TPicEditReflect(false, true) {}
+    PicEditFlip() : TPicEditReflect(false, true) { SetTaskName(QStringLiteral("左右反転")); }
 
     QString ClassName() const override { return QStringLiteral("PicEditFlip"); }
 

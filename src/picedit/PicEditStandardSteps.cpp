@@ -2,22 +2,30 @@
 
 #include "picedit/PicEditClasses.h"
 #include "picedit/TPicEditReflect.h"
+#include "picedit/TPicEditResizer.h"
+#include "picedit/TPicEditRotate.h"
 #include "picedit/TPicEditTurn.h"
 
 bool PicEditStandardSteps::Offers(Kind kind) const {
-    return kind == Kind::Reflect || kind == Kind::Turn || PicEditStepFactory::Offers(kind);
+    return kind == Kind::Reflect || kind == Kind::Turn || kind == Kind::Rotate || kind == Kind::Resize || PicEditStepFactory::Offers(kind);
 }
 
 std::shared_ptr<PicEditTask> PicEditStandardSteps::MakeReflect(bool paramH, bool paramV) {
     PicEditClasses::RegisterArchiveClasses();
-    auto step = std::make_shared<TPicEditReflect>(paramH, paramV);
-    step->SetTaskName(QStringLiteral("画像の反転"));
-    return step;
+    return std::make_shared<TPicEditReflect>(paramH, paramV);
 }
 
 std::shared_ptr<PicEditTask> PicEditStandardSteps::MakeTurn(bool clockwise) {
     PicEditClasses::RegisterArchiveClasses();
-    auto step = std::make_shared<TPicEditTurn>(clockwise);
-    step->SetTaskName(QStringLiteral("画像の回転"));
-    return step;
+    return std::make_shared<TPicEditTurn>(clockwise);
+}
+
+std::shared_ptr<PicEditTask> PicEditStandardSteps::MakeRotate() {
+    PicEditClasses::RegisterArchiveClasses();
+    return std::make_shared<TPicEditRotate>();
+}
+
+std::shared_ptr<PicEditTask> PicEditStandardSteps::MakeResizer() {
+    PicEditClasses::RegisterArchiveClasses();
+    return std::make_shared<TPicEditResizer>();
 }

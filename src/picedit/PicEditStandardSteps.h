@@ -1,6 +1,8 @@
 #pragma once
 // The editing steps this module builds, offered through the step factory: the flip
-// (TPicEditReflect, "画像の反転") and the quarter turn (TPicEditTurn, "画像の回転"). Every other
+// (TPicEditReflect), the quarter turn (TPicEditTurn), the rotation by an angle (TPicEditRotate),
+// each named "画像の反転" or "画像の回転" as the repeat item shows it, and the resize (TPicEditResizer,
+// "リサイズ"). Every other
 // kind is left to the factory it derives from (none yet: the modules that build them derive from
 // this one). The application installs it at start-up.
 //
@@ -12,4 +14,8 @@ public:
     bool Offers(Kind kind) const override;
     std::shared_ptr<PicEditTask> MakeReflect(bool paramH, bool paramV) override;
     std::shared_ptr<PicEditTask> MakeTurn(bool clockwise) override;
+    // With its defaults (30 degrees, no growth, black); the command then asks for its settings.
+    std::shared_ptr<PicEditTask> MakeRotate() override;
+    // The unchanged size; the command then asks for its settings (the resize window).
+    std::shared_ptr<PicEditTask> MakeResizer() override;
 };

@@ -64,6 +64,10 @@ protected:
     // default (a step without settings handler) answers false.
     virtual bool SettingRequested(const PicturePtr& picture);
 
+    // The share of the work done, 0 to 100: the steps that work in row bands report here (from
+    // any of the threads working on the step, one call at a time, never falling). Sets Progress.
+    virtual void ReportProgress(int32_t percent) { SetProgress(percent); }
+
     // Keeps the dialog's preview of the result and makes the icon from it (32 by 32, proportions
     // kept, never enlarged); null drops both.
     void SetPreviewOfResult(const PicturePtr& preview);

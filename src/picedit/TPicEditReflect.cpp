@@ -1,41 +1,42 @@
 #include "picedit/TPicEditReflect.h"
 
-#include "settings/ArchiveService.h"
+#include "picedit/PicEditGeometry.h"
+#include "picedit/PicEditGeometrySteps.h"
 
 namespace {
 const QString kReflectClass = QStringLiteral("TPicEditReflect");
 }  // namespace
 
-TPicEditReflect::TPicEditReflect() { SetTaskName(QStringLiteral("反転")); }
+TPicEditReflect::TPicEditReflect() : TPicEditReflect(nullptr, false, false) {}
 
-TPicEditReflect::TPicEditReflect(bool paramH, bool paramV) : ParamH(paramH), ParamV(paramV) {
-    SetTaskName(paramH && !paramV ? QStringLiteral("上下反転") : QStringLiteral("左右反転"));
+TPicEditReflect::TPicEditReflect(bool paramH, bool paramV) : TPicEditReflect(nullptr, paramH, paramV) {}
+
+TPicEditReflect::TPicEditReflect(PicturePtr picture, bool paramH, bool paramV)
+    : ParamH(paramH), ParamV(paramV), ParamImg(std::move(picture)) {
+    SetTaskName(QStringLiteral("画像の反転"));
 }
 
-void TPicEditReflect::RegisterArchiveClass() {
-    ArchiveService::RegisterClass(
-        kReflectClass,
-        {{0, [](const std::vector<Variant>&) -> std::shared_ptr<Object> { return std::make_shared<TPicEditReflect>(); }}});
-}
+void TPicEditReflect::RegisterArchiveClass() { PicEditGeometrySteps::RegisterStep<TPicEditReflect>(2003); }
 
 PicturePtr TPicEditReflect::RunPicEditTask(const PicturePtr& input) {
-    if (!input || input->IsNull()) {
-        SetErrorCode(ErrNoDrawablePicture);
+    const PicturePtr source = ParamImg ? ParamImg : input;
+    // No picture: nothing to hand on; the chain's next step reports it.
+    if (!source || source->IsNull()) return nullptr;
+    if (!ParamH && !ParamV) return PicEditServices::CopyPicture(source);
+    SetTaskInfo(QStringLiteral("準備中..."));
+    SetTaskInfo(QStringLiteral("処理中..."));
+    PicEditServices::Control control;
+    control.cancel = &m_canceled;
+    control.progress = [this](int32_t percent) { ReportProgress(percent); };
+    PicturePtr result = PicEditGeometry::Reflect(*source, ParamH, ParamV, control);
+    if (!result) {
+        if (!m_canceled.load()) SetErrorCode(ErrNoDrawablePicture);
         return nullptr;
-    }
-    // The input may be the state an undo stack holds: it is only read. QImage::mirrored(horizontal,
-    // vertical): "vertical" turns the rows over.
-    PicturePtr reflected = Picture::FromQImage(input->Image().mirrored(ParamV, ParamH));
-    if (!reflected) {
-        SetErrorCode(ErrNoDrawablePicture);
-        return nullptr;
-    }
-    if (input->HasMask()) {
-        const PicturePtr mask = Picture::FromQImage(input->Mask(false)->Image().mirrored(ParamV, ParamH));
-        if (mask) reflected->ApplyMask(*mask);
     }
     SetProgress(100);
-    return reflected;
+    SetTaskInfo(QStringLiteral("完了"));
+    ParamImg.reset();
+    return result;
 }
 
 bool TPicEditReflect::SettingRequested(const PicturePtr& picture) {
@@ -43,18 +44,20 @@ bool TPicEditReflect::SettingRequested(const PicturePtr& picture) {
     return true;
 }
 
+void TPicEditReflect::TaskCanceled() { m_canceled.store(true); }
+
 DictionaryPtr TPicEditReflect::ArchiveTask() {
     DictionaryPtr dict = NewDictionary();
     dict->SetValue(Variant(MarkerKey(kReflectClass)), Variant(true));
     dict->SetValue(Variant("ParamH"), Variant(ParamH));
     dict->SetValue(Variant("ParamV"), Variant(ParamV));
-    dict->SetValue(Variant("Name"), Variant(TaskName()));
+    dict->SetValue(Variant("ArchiveInfoText"),
+                   Variant(ParamH ? QStringLiteral("画像を上下反転") : QStringLiteral("画像を左右反転")));
     return dict;
 }
 
 void TPicEditReflect::InitTaskWithArchive(const DictionaryPtr& dict) {
     if (!HasMarker(dict, kReflectClass)) return;
-    ParamH = dict->Lookup(Variant("ParamH"), Variant(false)).BooleanValue();
-    ParamV = dict->Lookup(Variant("ParamV"), Variant(false)).BooleanValue();
-    SetTaskName(dict->Lookup(Variant("Name"), Variant(TaskName())).StringValue());
+    ParamH = dict->Lookup(Variant("ParamH"), Variant(ParamH)).BooleanValue();
+    ParamV = dict->Lookup(Variant("ParamV"), Variant(ParamV)).BooleanValue();
 }

@@ -1,11 +1,18 @@
 #pragma once
-// The reflection step: ParamH reverses the rows (upside down), ParamV the columns
-// (left to right); both do both. It answers a new picture (and mask) and leaves its input as it
-// was, so it is NOTAttachParam: the chain puts no copy before it. Asks for no settings (answers
-// OK). Archived as "Class:TPicEditReflect" with its two parameters and name, so copies
-// (Task::Copy) reflect the same way once RegisterArchiveClass ran.
+// The flip step: ParamH reverses the order of the rows (upside down, "上下反転"), ParamV the order
+// of the columns (mirror image, "左右反転"); with both the picture turns over both ways (a row pass
+// to progress 50, then a column pass). It makes a new picture (and mask) and leaves its input as
+// it was, so it is NOTAttachParam. Asks for no settings (answers OK at once).
 //
-// Threads: the run on the worker that runs it; registration on any thread.
+// Archive: "Class:TPicEditReflect" = true, "ParamH", "ParamV" and the readable "ArchiveInfoText";
+// class number 2003 (RegisterArchiveClass), so copies (Task::Copy) flip the same way.
+//
+// Threads: made on the main thread, run on one worker that shares the rows with the editing
+// code's pool (PicEditBands); ReqCancel from any thread stops it before the next row.
+// Failure: no picture gives no result and no code; a picture that cannot be made, code 5; a
+// cancel, no result and code 2.
+#include <atomic>
+
 #include "picedit/NOTAttachParam.h"
 #include "picedit/PicEditTask.h"
 
@@ -13,6 +20,8 @@ class TPicEditReflect : public PicEditTask, public NOTAttachParam {
 public:
     TPicEditReflect();
     TPicEditReflect(bool paramH, bool paramV);
+    // With a picture, the step flips that picture and ignores the one its chain hands it.
+    TPicEditReflect(PicturePtr picture, bool paramH, bool paramV);
 
     QString ClassName() const override { return QStringLiteral("TPicEditReflect"); }
     static void RegisterArchiveClass();
@@ -21,10 +30,14 @@ public:
     bool ParamV = false;
 
 protected:
-    // The reflected copy of the input; ErrNoDrawablePicture without an input picture.
     PicturePtr RunPicEditTask(const PicturePtr& input) override;
     bool SettingRequested(const PicturePtr& picture) override;
+    void TaskCanceled() override;
     DictionaryPtr ArchiveTask() override;
     void InitTaskWithArchive(const DictionaryPtr& dict) override;
     bool HandlesInitTaskWithArchive() const override { return true; }
+
+    // The picture to flip; empty: the one the chain hands over. Forgotten after a finished flip.
+    PicturePtr ParamImg;
+    std::atomic<bool> m_canceled{false};
 };

@@ -1,41 +1,42 @@
 #include "picedit/TPicEditTurn.h"
 
-#include <QTransform>
-
-#include "settings/ArchiveService.h"
+#include "picedit/PicEditGeometry.h"
+#include "picedit/PicEditGeometrySteps.h"
 
 namespace {
-QString TurnStepName(int direction) {
-    return direction == 0 ? QStringLiteral("時計回りに回転") : QStringLiteral("反時計回りに回転");
-}
+const QString kTurnClass = QStringLiteral("TPicEditTurn");
 }  // namespace
 
-TPicEditTurn::TPicEditTurn() { SetTaskName(TurnStepName(ParamDirection)); }
+TPicEditTurn::TPicEditTurn() : TPicEditTurn(nullptr, false) {}
 
-TPicEditTurn::TPicEditTurn(bool clockwise) : ParamDirection(clockwise ? 0 : 1) {
-    SetTaskName(TurnStepName(ParamDirection));
+TPicEditTurn::TPicEditTurn(bool clockwise) : TPicEditTurn(nullptr, clockwise) {}
+
+TPicEditTurn::TPicEditTurn(PicturePtr picture, bool clockwise) : ParamDirection(clockwise ? 0 : 1), ParamImg(std::move(picture)) {
+    SetTaskName(QStringLiteral("画像の回転"));
 }
 
-void TPicEditTurn::RegisterArchiveClass() {
-    ArchiveService::RegisterClass(
-        QStringLiteral("TPicEditTurn"),
-        {{0, [](const std::vector<Variant>&) -> std::shared_ptr<Object> { return std::make_shared<TPicEditTurn>(); }}});
-}
+void TPicEditTurn::RegisterArchiveClass() { PicEditGeometrySteps::RegisterStep<TPicEditTurn>(2006); }
 
-PicturePtr TPicEditTurn::RunPicEditTask(const PicturePtr& picture) {
-    if (!picture || picture->IsNull()) {
-        SetErrorCode(ErrNoDrawablePicture);
+PicturePtr TPicEditTurn::RunPicEditTask(const PicturePtr& input) {
+    if (!ParamImg) ParamImg = input;
+    if (!ParamImg || ParamImg->IsNull()) {
+        SetErrorCode(ErrNothingToWork);
         return nullptr;
     }
-    const QTransform turn = QTransform().rotate(ParamDirection == 0 ? 90 : -90);
-    PicturePtr turned = Picture::FromQImage(picture->Image().transformed(turn));
-    if (turned && picture->HasMask()) {
-        const PicturePtr mask = Picture::FromQImage(picture->Mask(false)->Image().transformed(turn));
-        if (mask) turned->ApplyMask(*mask);
+    SetTaskInfo(QStringLiteral("準備中..."));
+    SetTaskInfo(QStringLiteral("回転中..."));
+    PicEditServices::Control control;
+    control.cancel = &m_canceled;
+    control.progress = [this](int32_t percent) { ReportProgress(percent); };
+    PicturePtr result = PicEditGeometry::QuarterTurn(*ParamImg, ParamDirection != 1, control);
+    if (!result) {
+        if (!m_canceled.load()) SetErrorCode(ErrNoDrawablePicture);
+        return nullptr;
     }
-    if (!turned) SetErrorCode(ErrNoDrawablePicture);
     SetProgress(100);
-    return turned;
+    SetTaskInfo(QStringLiteral("完了"));
+    ParamImg.reset();
+    return result;
 }
 
 bool TPicEditTurn::SettingRequested(const PicturePtr& picture) {
@@ -43,16 +44,16 @@ bool TPicEditTurn::SettingRequested(const PicturePtr& picture) {
     return true;
 }
 
+void TPicEditTurn::TaskCanceled() { m_canceled.store(true); }
+
 DictionaryPtr TPicEditTurn::ArchiveTask() {
     DictionaryPtr dict = NewDictionary();
-    dict->SetValue(Variant(MarkerKey(QStringLiteral("TPicEditTurn"))), Variant(true));
-    dict->SetValue(Variant("ParamDirection"), Variant(int32_t(ParamDirection)));
-    dict->SetValue(Variant("Name"), Variant(TaskName()));
+    dict->SetValue(Variant(MarkerKey(kTurnClass)), Variant(true));
+    dict->SetValue(Variant("ParamDirection"), Variant(ParamDirection));
     return dict;
 }
 
 void TPicEditTurn::InitTaskWithArchive(const DictionaryPtr& dict) {
-    if (!HasMarker(dict, QStringLiteral("TPicEditTurn"))) return;
-    ParamDirection = dict->Lookup(Variant("ParamDirection"), Variant(int32_t(0))).Int32Value() == 0 ? 0 : 1;
-    SetTaskName(dict->Lookup(Variant("Name"), Variant(TurnStepName(ParamDirection))).StringValue());
+    if (!HasMarker(dict, kTurnClass)) return;
+    ParamDirection = dict->Lookup(Variant("ParamDirection"), Variant(ParamDirection)).Int32Value();
 }

@@ -11,6 +11,7 @@
 
 #include "foundation/ErrMng.h"
 #include "foundation/MainThread.h"
+#include "imaging/PixelPool.h"
 #include "tasks/MPicMngDebugAutoGC.h"
 
 namespace {
@@ -69,6 +70,20 @@ std::shared_ptr<MPicture> NewMPicture(int32_t width, int32_t height, int32_t dep
         return picture;
     } catch (...) {
         // No memory for the picture (or its drawing object): no picture, nothing counted.
+        return nullptr;
+    }
+}
+
+std::shared_ptr<MPicture> NewMPictureUnfilled(int32_t width, int32_t height) {
+    if (width < 1 || height < 1) return nullptr;
+    try {
+        QImage pixels = PixelPool::Take(QSize(width, height), QImage::Format_ARGB32);
+        if (pixels.isNull()) return nullptr;
+        auto picture = std::make_shared<MPicture>(std::move(pixels));
+        if (picture->MemSize() == -1) return nullptr;
+        if (g_debugMode.load()) fileInDebugRegistry(picture);
+        return picture;
+    } catch (...) {
         return nullptr;
     }
 }

@@ -18,6 +18,11 @@ namespace MPicMng {
 // logged through ErrMng::LogError("MPicture", "Depth < 32") and the picture is made all the same.
 // The pixels are always 32-bit (framework Picture); the count uses the depth given.
 std::shared_ptr<MPicture> NewMPicture(int32_t width, int32_t height, int32_t depth);
+// The same picture of depth 32 for a caller that writes every pixel itself: the pixels are not
+// filled, and from 4 MiB on they sit in a pooled buffer (PixelPool: huge pages, kept for the next
+// picture), because the first touch of fresh memory costs more than most edits of it. nullptr as
+// NewMPicture.
+std::shared_ptr<MPicture> NewMPictureUnfilled(int32_t width, int32_t height);
 
 // Counting, called by MPicture itself.
 void RegistMPictureObjByItSelf(MPicture& picture);

@@ -1,6 +1,7 @@
 #include "tasks/MPicture.h"
 
 #include <atomic>
+#include <utility>
 
 #include "tasks/MPicMng.h"
 
@@ -17,6 +18,14 @@ MPicture::MPicture(int width, int height, int depth) : Picture(width, height, fa
     // picture was not made and counts nothing.
     if (IsNull() || depth < 1) return;
     m_memSize = ByteSize(width, height, depth);
+    m_objectNumber = g_lastObjectNumber.fetch_add(1) + 1;
+    MPicMng::RegistMPictureObjByItSelf(*this);
+}
+
+MPicture::MPicture(QImage pixels) : Picture(0, 0, false) {
+    if (pixels.isNull() || pixels.format() != QImage::Format_ARGB32) return;
+    Image() = std::move(pixels);
+    m_memSize = ByteSize(Width(), Height(), 32);
     m_objectNumber = g_lastObjectNumber.fetch_add(1) + 1;
     MPicMng::RegistMPictureObjByItSelf(*this);
 }

@@ -8,6 +8,8 @@
 // by one thread at a time.
 #include "framework/Picture.h"
 
+#include <QImage>
+
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -17,6 +19,9 @@ public:
     // Public only for std::make_shared: use MPicMng::NewMPicture. Sides below 1 or a failed
     // allocation leave MemSize() at -1 and count nothing.
     MPicture(int width, int height, int depth);
+    // Over pixels the caller made (ARGB32; a null image leaves the picture not made), counted as
+    // depth 32. Public only for std::make_shared: use MPicMng::NewMPictureUnfilled.
+    explicit MPicture(QImage pixels);
     ~MPicture() override;
 
     QString ClassName() const override { return QStringLiteral("MPicture"); }

@@ -60,8 +60,10 @@ TEST(AppSeamsTest, NoSeamIsLeftOnItsStandIn) {
         EXPECT_TRUE(PictureWindowService::IsInstalled());
         EXPECT_TRUE(ItemOpeningService::IsInstalled());
         ASSERT_TRUE(PicEditStepFactory::IsInstalled());
+        EXPECT_TRUE(PicEditMenuService::IsInstalled());
         EXPECT_TRUE(PicEditCommands::IsOffered(QStringLiteral("MPicTurnR")));
-        EXPECT_FALSE(PicEditCommands::IsOffered(QStringLiteral("MPicResize")));
+        EXPECT_TRUE(PicEditCommands::IsOffered(QStringLiteral("MPicResize")));
+        EXPECT_FALSE(PicEditCommands::IsOffered(QStringLiteral("MPicColorHSV")));
         // Subsystems not built yet keep their defaults.
         EXPECT_FALSE(OutputService::IsInstalled());
         EXPECT_FALSE(FeedbackService::IsInstalled());

@@ -16,11 +16,13 @@
 #include "app/App.h"
 #include "commands/FeedbackService.h"
 #include "commands/ItemOpeningService.h"
+#include "commands/PicEditMenuService.h"
 #include "commands/PicEditStepFactory.h"
 #include "commands/PictureWindowService.h"
 #include "foundation/LogMng.h"
 #include "foundation/WinTavraLog.h"
 #include "framework/Exceptions.h"
+#include "picedit/TPicEditRotate.h"
 #include "commands/Menu.h"
 
 // The log on while it lives; Rows answers "sender|message" for the senders asked for.
@@ -63,6 +65,8 @@ private:
 inline void ResetAppServices() {
     PictureWindowService::Install(nullptr);
     PicEditStepFactory::Install(nullptr);
+    PicEditMenuService::Install(nullptr);
+    TPicEditRotate::SetSettingDialog(nullptr);
     ItemOpeningService::Install(nullptr);
     FeedbackService::Install(nullptr);
 }

@@ -45,9 +45,10 @@ TEST_F(WinTabFolderViewServices, PictureCommandsWhoseStepsAreNotBuiltAreNeverOff
     const MenuBar* bar = Menu::Install();
     ASSERT_TRUE(bar);
     const auto enabled = [](const char* name) { return MenuAccessors::Find(QString::fromLatin1(name))->isEnabled(); };
-    for (const char* offered : {"MPicRefH", "MPicRefV", "MPicTurnL", "MPicTurnR"}) EXPECT_TRUE(enabled(offered)) << offered;
+    for (const char* offered : {"MPicRefH", "MPicRefV", "MPicTurnL", "MPicTurnR", "MPicRotateWithAngle", "MPicResize"})
+        EXPECT_TRUE(enabled(offered)) << offered;
     for (const char* unbuilt :
-         {"MPicRotateWithAngle", "MPicResize", "MPicColorHSV", "MPicFilterEdit", "MPicCustomCIHSVAdjust",
+         {"MPicColorHSV", "MPicFilterEdit", "MPicCustomCIHSVAdjust",
           "MPicCIColorControls", "MPicCIExposureAdjust", "MPicCIGammaAdjust", "MPicCIGaussianBlur", "MPicCIUnsharpMask",
           "MPicCINoiseReduction", "MPicCIMotionBlur", "MPicCIZoomBlur", "MPicCICrystallize", "MPicCIBloom", "MPicCIGloom",
           "MPicCIEdgeWork", "MPicCIEdges", "MPicCIPixellate", "MPicCIPointillize", "MPicCIKaleidoscope",
@@ -56,13 +57,13 @@ TEST_F(WinTabFolderViewServices, PictureCommandsWhoseStepsAreNotBuiltAreNeverOff
     for (const char* array : {"MPicFilterItem", "MPicPluginItem"})
         for (MenuItem* member : MenuAccessors::Members(QString::fromLatin1(array))) EXPECT_FALSE(member->isEnabled()) << array;
 
-    struct Resizing : PicEditStandardSteps {
-        bool Offers(Kind kind) const override { return kind == Kind::Resize || PicEditStandardSteps::Offers(kind); }
+    struct Colouring : PicEditStandardSteps {
+        bool Offers(Kind kind) const override { return kind == Kind::ChangeColor || PicEditStandardSteps::Offers(kind); }
     };
-    PicEditStepFactory::Scoped resizing(std::make_shared<Resizing>());
+    PicEditStepFactory::Scoped colouring(std::make_shared<Colouring>());
     MenuEnabling::RunFor(window);
-    EXPECT_TRUE(enabled("MPicResize"));
-    EXPECT_FALSE(enabled("MPicRotateWithAngle"));
+    EXPECT_TRUE(enabled("MPicColorHSV"));
+    EXPECT_FALSE(enabled("MPicFilterEdit"));
     Menu::ResetForTesting();
 }
 

@@ -202,7 +202,9 @@ TEST(ImagingDamage, EachFunctionAnswersDamageAndTheBudget) {
         EXPECT_EQ(full.status, c.full) << c.name;
         EXPECT_EQ(full.partial, c.partial) << c.name;
         const Imaging::Decoded reduced = Imaging::Reduced(file, Imaging::Request{QSize(16, 16)}, DecodeLimits{});
-        if (c.full != Status::Ok && c.header != Status::Ok) EXPECT_EQ(reduced.status, c.full) << c.name;
+        if (c.full != Status::Ok && c.header != Status::Ok) {
+            EXPECT_EQ(reduced.status, c.full) << c.name;
+        }
         // Nothing of the declared size was mapped or allocated (a 40 GB picture would show).
         EXPECT_LT(PeakKiB() - peakBefore, 256 * 1024) << c.name;
         EXPECT_EQ(PixelPool::FreeCount(), poolBefore) << c.name;

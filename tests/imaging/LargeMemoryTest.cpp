@@ -27,7 +27,9 @@ TEST(LargeMemory, ArraysFromAMebibyteUpLiveInHugePageMappings) {
         p[0] = 1;
         p[c.bytes - 1] = 2;
         const bool aligned = reinterpret_cast<uintptr_t>(p) % HugePageMapping::kHugePage == 0;
-        if (c.mapped) EXPECT_TRUE(aligned);
+        if (c.mapped) {
+            EXPECT_TRUE(aligned);
+        }
         if (KernelHasTransparentHugePages()) {
             const std::optional<ProcessMapping> mapping = ProcessMappingAt(p + c.bytes - 1);
             ASSERT_TRUE(mapping);

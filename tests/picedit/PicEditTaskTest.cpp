@@ -21,6 +21,8 @@
 #include "picedit/PicEditFlip.h"
 #include "picedit/PicEditStandardSteps.h"
 #include "picedit/TPicEditReflect.h"
+#include "picedit/TPicEditResizer.h"
+#include "picedit/TPicEditRotate.h"
 #include "picedit/TPicEditTurn.h"
 #include "picedit/TSavePicture.h"
 #include "settings/ArchiveService.h"
@@ -272,12 +274,19 @@ TEST_F(PicEditTaskTest, TheModulesStepsCopyAsTheirClassAndCarryTheirMark) {
              auto r = std::dynamic_pointer_cast<TPicEditReflect>(t);
              EXPECT_TRUE(r->ParamH);
              EXPECT_FALSE(r->ParamV);
-             EXPECT_EQ(r->TaskName(), QStringLiteral("上下反転"));
+             EXPECT_EQ(r->TaskName(), QStringLiteral("画像の反転"));
          }},
         {std::make_shared<PicEditFlip>(), true,
          [](const TaskPtr& t) { EXPECT_TRUE(std::dynamic_pointer_cast<PicEditFlip>(t)->ParamV); }},
         {std::make_shared<TPicEditTurn>(false), true,
          [](const TaskPtr& t) { EXPECT_EQ(std::dynamic_pointer_cast<TPicEditTurn>(t)->ParamDirection, 1); }},
+        {std::make_shared<TPicEditRotate>(nullptr, -12.5, true, Color(1, 2, 3)), true,
+         [](const TaskPtr& t) {
+             auto r = std::dynamic_pointer_cast<TPicEditRotate>(t);
+             EXPECT_EQ(r->ParamAngle, -12.5);
+             EXPECT_TRUE(r->ParamShouldResizeCanvas);
+             EXPECT_EQ(r->ParamBGColor, Color(1, 2, 3));
+         }},
         {std::make_shared<TSavePicture>(nullptr, file, GraphicsExporter::GetQTGraphicsExporter(QStringLiteral("PNGf"))), false,
          [&](const TaskPtr& t) {
              auto s = std::dynamic_pointer_cast<TSavePicture>(t);
@@ -302,15 +311,16 @@ TEST_F(PicEditTaskTest, TheModulesStepsCopyAsTheirClassAndCarryTheirMark) {
     }
 }
 
-// The module's step factory offers the flip and the quarter turn, named as the picture menu's
-// repeat item shows them, and nothing else: every other kind stays unoffered and makes no step.
-TEST_F(PicEditTaskTest, TheModulesFactoryOffersTheFlipAndTheQuarterTurnOnly) {
+// The module's step factory offers the flip, the quarter turn and the rotation, named as the
+// picture menu's repeat item shows them, and nothing else: every other kind stays unoffered and
+// makes no step.
+TEST_F(PicEditTaskTest, TheModulesFactoryOffersTheFlipTheQuarterTurnTheRotationAndTheResizeOnly) {
     PicEditStandardSteps factory;
     using Kind = PicEditStepFactory::Kind;
     const struct {
         Kind kind;
         bool offered;
-    } kinds[] = {{Kind::Reflect, true}, {Kind::Turn, true}, {Kind::Rotate, false}, {Kind::Resize, false},
+    } kinds[] = {{Kind::Reflect, true}, {Kind::Turn, true}, {Kind::Rotate, true}, {Kind::Resize, true},
                  {Kind::ChangeColor, false}, {Kind::Filter, false}, {Kind::Plugin, false}, {Kind::CoreImage, false}};
     for (const auto& k : kinds) EXPECT_EQ(factory.Offers(k.kind), k.offered) << int(k.kind);
 
@@ -324,8 +334,13 @@ TEST_F(PicEditTaskTest, TheModulesFactoryOffersTheFlipAndTheQuarterTurnOnly) {
     EXPECT_EQ(turn->TaskName(), QStringLiteral("画像の回転"));
     EXPECT_TRUE(turn->Copy()) << "the step classes are known to the archive";
 
-    EXPECT_FALSE(factory.MakeRotate());
-    EXPECT_FALSE(factory.MakeResizer());
+    const auto rotate = std::dynamic_pointer_cast<TPicEditRotate>(factory.MakeRotate());
+    ASSERT_TRUE(rotate);
+    EXPECT_EQ(rotate->TaskName(), QStringLiteral("画像の回転"));
+    const auto resize = std::dynamic_pointer_cast<TPicEditResizer>(factory.MakeResizer());
+    ASSERT_TRUE(resize);
+    EXPECT_EQ(resize->TaskName(), QStringLiteral("リサイズ"));
+    EXPECT_TRUE(resize->Copy()) << "the resize step is known to the archive";
     EXPECT_FALSE(factory.MakeChangeColor());
     const FolderItem file(QStringLiteral("/tmp/tavra-missing/edge.filter"));
     EXPECT_FALSE(factory.MakeFilter(file));
@@ -340,7 +355,8 @@ TEST_F(PicEditTaskTest, StepsWithoutACopyLeaveTheirInputAsItWas) {
     left.fill(Qt::white);
     left.setPixel(0, 0, qRgb(255, 0, 0));
     for (const TaskPtr& step : std::vector<TaskPtr>{std::make_shared<TPicEditReflect>(true, true), std::make_shared<PicEditFlip>(),
-                                                    std::make_shared<TPicEditTurn>(true)}) {
+                                                    std::make_shared<TPicEditTurn>(true),
+                                                    std::make_shared<TPicEditRotate>(nullptr, 90.0, true, Color())}) {
         SCOPED_TRACE(step->ClassName().toStdString());
         const PicturePtr input = Picture::FromQImage(left);
         const PicturePtr output = step->Run(Variant(input)).ObjectAs<Picture>();

@@ -423,8 +423,8 @@ TEST_F(WinPVTMenusPassTest, ThePassSetsEveryItemItNamesFromTheWindowsState) {
 }
 
 // Whatever the window allows, an editing command whose kind of step is not built is not offered:
-// with the program's own factory only the flips, the quarter turns and crop (the window's own)
-// are, and a factory that adds a kind brings its commands.
+// with the program's own factory only the flips, the quarter turns, the rotation and crop (the
+// window's own) are, and a factory that adds a kind brings its commands.
 TEST_F(WinPVTMenusTest, EditingCommandsWhoseStepsAreNotBuiltAreNeverOffered) {
     PicEditStepFactory::Scoped program(std::make_shared<PicEditStandardSteps>());
     (new class MPicFilterItem())->SetFolderItem(box.MakeFile(QStringLiteral("edge.filter")));
@@ -437,8 +437,8 @@ TEST_F(WinPVTMenusTest, EditingCommandsWhoseStepsAreNotBuiltAreNeverOffered) {
         bool offered;
     } rows[] = {
         {"MPicRefH", true},           {"MPicRefV", true},          {"MPicTurnL", true},
-        {"MPicTurnR", true},          {"MPicClop", true},          {"MPicRotateWithAngle", false},
-        {"MPicResize", false},        {"MPicColorHSV", false},     {"MPicFilterEdit", false},
+        {"MPicTurnR", true},          {"MPicClop", true},          {"MPicRotateWithAngle", true},
+        {"MPicResize", true},         {"MPicColorHSV", false},     {"MPicFilterEdit", false},
         {"MPicCustomCIHSVAdjust", false}, {"MPicCIColorControls", false}, {"MPicCIExposureAdjust", false},
         {"MPicCIGammaAdjust", false}, {"MPicCIGaussianBlur", false}, {"MPicCIUnsharpMask", false},
         {"MPicCINoiseReduction", false}, {"MPicCIMotionBlur", false}, {"MPicCIZoomBlur", false},
@@ -463,7 +463,7 @@ TEST_F(WinPVTMenusTest, EditingCommandsWhoseStepsAreNotBuiltAreNeverOffered) {
     EXPECT_TRUE(MenusEnabled("MPicFilterEdit"));
     EXPECT_TRUE(MenuAccessors::Find(QStringLiteral("MPicFilterItem"), 1)->isEnabled());
     EXPECT_FALSE(MenuAccessors::Find(QStringLiteral("MPicPluginItem"), 1)->isEnabled());
-    EXPECT_FALSE(MenusEnabled("MPicResize"));
+    EXPECT_TRUE(MenusEnabled("MPicResize"));
     EXPECT_FALSE(MenusEnabled("MPicCIBloom"));
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -76,6 +77,42 @@ TEST(MPicNew, ImpossibleSizeAnswersNullAndCountsNothing) {
     const int64_t size0 = MPicMng::TotalPictureMemorySize();
     EXPECT_EQ(MPicMng::NewMPicture(2'000'000'000, 2'000'000'000, 32), nullptr);
     EXPECT_EQ(MPicMng::TotalPictureMemorySize(), size0);
+}
+
+// A picture its maker fills itself: counted like any other, from a pooled buffer when large, and
+// nothing for a side below 1 or a size no memory holds.
+TEST(MPicNew, UnfilledPicturesAreCountedLikeFilledOnes) {
+    const struct {
+        int width, height;
+        bool made;
+    } cases[] = {{3, 2, true}, {1200, 1000, true}, {0, 5, false}, {5, -1, false}, {2'000'000'000, 2'000'000'000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const int64_t size0 = MPicMng::TotalPictureMemorySize();
+        const int64_t count0 = MPicMng::TotalPictureCount();
+        {
+            const std::shared_ptr<MPicture> picture = MPicMng::NewMPictureUnfilled(c.width, c.height);
+            if (!c.made) {
+                EXPECT_EQ(picture, nullptr);
+                EXPECT_EQ(MPicMng::TotalPictureCount(), count0);
+                continue;
+            }
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(picture->Width(), c.width);
+            EXPECT_EQ(picture->Height(), c.height);
+            EXPECT_EQ(picture->Image().format(), QImage::Format_ARGB32);
+            EXPECT_FALSE(picture->HasMask());
+            EXPECT_EQ(picture->MemSize(), int64_t(c.width) * c.height * 4);
+            EXPECT_GT(picture->ObjectNumber(), 0);
+            EXPECT_EQ(MPicMng::TotalPictureMemorySize(), size0 + picture->MemSize());
+            EXPECT_EQ(MPicMng::TotalPictureCount(), count0 + 1);
+            // Its pixels are the maker's to write.
+            picture->Image().setPixel(c.width - 1, c.height - 1, 0xFF102030u);
+            EXPECT_EQ(picture->Image().pixel(c.width - 1, c.height - 1), 0xFF102030u);
+        }
+        EXPECT_EQ(MPicMng::TotalPictureMemorySize(), size0);
+        EXPECT_EQ(MPicMng::TotalPictureCount(), count0);
+    }
 }
 
 class MPicDebugTest : public ::testing::Test {

@@ -21,6 +21,8 @@
 #include "viewers/PicBatchGroup.h"
 #include "picedit/PicEditLastAction.h"
 #include "picedit/PicEditStandardSteps.h"
+#include "picedit/TPicEditResizer.h"
+#include "picedit/TPicEditRotate.h"
 #include "support/TestEditSteps.h"
 #include "ViewerOFIBatchSupport.h"
 
@@ -286,6 +288,45 @@ TEST_F(ViewerBaseWindowPicturesTest, ABatchFiltersEachFilesOwnPictureNeverTheVie
     EXPECT_EQ(window->editor.calls, 0) << "the batch never reads or writes the view";
 }
 
+// With the program's own step factory the rotation command asks the real rotation step for its
+// settings and, once they are confirmed, edits every selected file with it: a 30 degree turn
+// without growth keeps the size; the kept copy turns the same way.
+TEST_F(ViewerBaseWindowPicturesTest, TheRotationCommandPostsTheModulesRotationStep) {
+    PicEditStepFactory::Scoped program(std::make_shared<PicEditStandardSteps>());
+    KeptPosts posts;
+    EXPECT_TRUE(window->_MPicRotateWithAngle_Action());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.front().className, QStringLiteral("TPicEditRotate"));
+    EXPECT_EQ(Warnings(), 1);
+    ASSERT_EQ(posts.tasks.size(), 1u);
+    const auto tag = std::dynamic_pointer_cast<TPicEditRotate>(Tag());
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(tag->TaskName(), QStringLiteral("画像の回転"));
+    EXPECT_EQ(tag->ParamAngle, 30.0);
+    const PicturePtr turned = tag->Run(Variant(PicturesMarked())).ObjectAs<Picture>();
+    ASSERT_TRUE(turned);
+    EXPECT_EQ(QSize(turned->Width(), turned->Height()), QSize(3, 2));
+}
+
+// The resize command likewise asks the module's resize step for its settings (its unchanged size,
+// as the hook confirms without a window) and keeps a copy that resizes the same way.
+TEST_F(ViewerBaseWindowPicturesTest, TheResizeCommandPostsTheModulesResizeStep) {
+    PicEditStepFactory::Scoped program(std::make_shared<PicEditStandardSteps>());
+    KeptPosts posts;
+    EXPECT_TRUE(window->_MPicResize_Action());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.front().className, QStringLiteral("TPicEditResizer"));
+    EXPECT_EQ(Warnings(), 1);
+    ASSERT_EQ(posts.tasks.size(), 1u);
+    const auto tag = std::dynamic_pointer_cast<TPicEditResizer>(Tag());
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(tag->TaskName(), QStringLiteral("リサイズ"));
+    const PicturePtr resized = tag->Run(Variant(PicturesMarked())).ObjectAs<Picture>();
+    ASSERT_TRUE(resized);
+    EXPECT_EQ(QSize(resized->Width(), resized->Height()), QSize(3, 2));
+    EXPECT_EQ(PicturesRedAt(resized), QPoint(0, 0));
+}
+
 // With the program's own step factory, every picture command whose step is not built, driven
 // through the viewer's commands (a menu item would not even be offered), posts nothing and leaves
 // every selected file byte for byte with its modification time; a repeat of a step that was never
@@ -307,8 +348,6 @@ TEST_F(ViewerBaseWindowPicturesTest, CommandsWhoseStepsAreNotBuiltLeaveEverySele
     }
     using Handler = bool (ViewerBaseWindow::*)();
     const std::vector<std::pair<const char*, std::function<bool(ViewerBaseWindow&)>>> commands = {
-        {"MPicRotateWithAngle", [](ViewerBaseWindow& w) { return w._MPicRotateWithAngle_Action(); }},
-        {"MPicResize", [](ViewerBaseWindow& w) { return w._MPicResize_Action(); }},
         {"MPicColorHSV", [](ViewerBaseWindow& w) { return w._MPicColorHSV_Action(); }},
         {"MPicFilterEdit", [](ViewerBaseWindow& w) { return w._MPicFilterEdit_Action(); }},
         {"MPicFilterItem", [](ViewerBaseWindow& w) { return w._MPicFilterItem_Action(1); }},

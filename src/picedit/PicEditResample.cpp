@@ -1,0 +1,370 @@
+#include "picedit/PicEditResample.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <new>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TAVRA_RESAMPLE_X86 1
+#endif
+
+#include "imaging/PixelPool.h"
+#include "picedit/PicEditBands.h"
+
+namespace PicEditResample {
+
+namespace {
+
+constexpr int kResampleMiddleBits = 6;                            // fraction of the values between the passes
+constexpr int kResampleFirstShift = kWeightBits - kResampleMiddleBits;   // after the first (horizontal) pass
+constexpr int kResampleSecondShift = kWeightBits + kResampleMiddleBits;  // after the second (vertical) pass
+constexpr uint32_t kResampleWhite = 0xFFFFFFFFu;
+
+std::atomic<bool> g_resampleVectorPasses{true};
+
+bool resampleVectorPasses() {
+#ifdef TAVRA_RESAMPLE_X86
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 && g_resampleVectorPasses.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+inline int16_t resampleSaturate16(int32_t v) { return int16_t(std::clamp(v, -32768, 32767)); }
+inline uint8_t resampleSaturate8(int32_t v) { return uint8_t(std::clamp(v, 0, 255)); }
+
+// ---- The portable passes (the vector passes compute the same sums) ----
+
+// One source row (BGRA bytes) across: the inside destination columns, 4 values each.
+void resampleAcrossPortable(const uint8_t* src, const Axis& ax, int16_t* out) {
+    const int32_t taps = ax.taps;
+    for (int32_t x = ax.insideBegin; x < ax.insideEnd; ++x) {
+        const uint8_t* p = src + size_t(ax.start[size_t(x)]) * 4;
+        const int16_t* w = ax.weights.data() + size_t(x) * size_t(taps);
+        int32_t acc[4] = {0, 0, 0, 0};
+        for (int32_t k = 0; k < taps; ++k)
+            for (int c = 0; c < 4; ++c) acc[c] += int32_t(p[k * 4 + c]) * w[k];
+        int16_t* o = out + size_t(x - ax.insideBegin) * 4;
+        for (int c = 0; c < 4; ++c) o[c] = resampleSaturate16((acc[c] + (1 << (kResampleFirstShift - 1))) >> kResampleFirstShift);
+    }
+}
+
+// `count` values down through the rows of the ring into bytes.
+void resampleDownPortable(const int16_t* const* rows, const int16_t* w, int32_t taps, int32_t count, uint8_t* out) {
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t acc = 0;
+        for (int32_t k = 0; k < taps; ++k) acc += int32_t(rows[k][i]) * w[k];
+        out[i] = resampleSaturate8((acc + (1 << (kResampleSecondShift - 1))) >> kResampleSecondShift);
+    }
+}
+
+#ifdef TAVRA_RESAMPLE_X86
+// Four taps of one destination pixel per step: two pixels' channels paired up in each lane, so
+// one multiply-add sums a pair of taps for all four channels.
+__attribute__((target("avx2"))) void resampleAcrossAvx2(const uint8_t* src, const Axis& ax, int16_t* out) {
+    const int32_t taps = ax.taps;
+    const __m256i pairUp = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
+                                            0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i weightPairs = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    const __m128i round = _mm_set1_epi32(1 << (kResampleFirstShift - 1));
+    for (int32_t x = ax.insideBegin; x < ax.insideEnd; ++x) {
+        const uint8_t* p = src + size_t(ax.start[size_t(x)]) * 4;
+        const int16_t* w = ax.weights.data() + size_t(x) * size_t(taps);
+        __m256i acc = _mm256_setzero_si256();
+        for (int32_t k = 0; k < taps; k += 4) {
+            __m256i px = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k * 4)));
+            px = _mm256_shuffle_epi8(px, pairUp);
+            const __m128i w4 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + k));
+            const __m256i wv = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(w4), weightPairs);
+            acc = _mm256_add_epi32(acc, _mm256_madd_epi16(px, wv));
+        }
+        __m128i s = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
+        s = _mm_srai_epi32(_mm_add_epi32(s, round), kResampleFirstShift);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size_t(x - ax.insideBegin) * 4), _mm_packs_epi32(s, s));
+    }
+}
+
+// 32 values (8 pixels) per step, two rows of the ring per multiply-add.
+__attribute__((target("avx2"))) void resampleDownAvx2(const int16_t* const* rows, const int16_t* w, int32_t taps,
+                                                  int32_t count, uint8_t* out) {
+    const __m256i round = _mm256_set1_epi32(1 << (kResampleSecondShift - 1));
+    int32_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        __m256i a0 = _mm256_setzero_si256(), a1 = a0, a2 = a0, a3 = a0;
+        for (int32_t k = 0; k < taps; k += 2) {
+            const __m256i wv = _mm256_set1_epi32(int32_t(uint16_t(w[k])) | (int32_t(w[k + 1]) << 16));
+            const __m256i u0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + i));
+            const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k + 1] + i));
+            const __m256i u1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + i + 16));
+            const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k + 1] + i + 16));
+            a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi16(u0, v0), wv));
+            a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi16(u0, v0), wv));
+            a2 = _mm256_add_epi32(a2, _mm256_madd_epi16(_mm256_unpacklo_epi16(u1, v1), wv));
+            a3 = _mm256_add_epi32(a3, _mm256_madd_epi16(_mm256_unpackhi_epi16(u1, v1), wv));
+        }
+        a0 = _mm256_srai_epi32(_mm256_add_epi32(a0, round), kResampleSecondShift);
+        a1 = _mm256_srai_epi32(_mm256_add_epi32(a1, round), kResampleSecondShift);
+        a2 = _mm256_srai_epi32(_mm256_add_epi32(a2, round), kResampleSecondShift);
+        a3 = _mm256_srai_epi32(_mm256_add_epi32(a3, round), kResampleSecondShift);
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(a0, a1), _mm256_packs_epi32(a2, a3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(bytes, 0xD8));
+    }
+    for (; i < count; ++i) {
+        int32_t acc = 0;
+        for (int32_t k = 0; k < taps; ++k) acc += int32_t(rows[k][i]) * w[k];
+        out[i] = resampleSaturate8((acc + (1 << (kResampleSecondShift - 1))) >> kResampleSecondShift);
+    }
+}
+#endif
+
+// Premultiplies a masked picture's row (opacity = 255 - mask level) into BGRA bytes.
+void resamplePremultiplyRow(const QRgb* pixels, const uchar* mask, int32_t width, uint8_t* out) {
+    for (int32_t x = 0; x < width; ++x) {
+        const uint32_t a = 255u - mask[x];
+        const QRgb p = pixels[x];
+        out[x * 4 + 0] = uint8_t((qBlue(p) * a + 127) / 255);
+        out[x * 4 + 1] = uint8_t((qGreen(p) * a + 127) / 255);
+        out[x * 4 + 2] = uint8_t((qRed(p) * a + 127) / 255);
+        out[x * 4 + 3] = uint8_t(a);
+    }
+}
+
+// Premultiplied BGRA back to the picture's opaque colours and its mask; what is fully
+// transparent becomes white, as a new picture's pixels are.
+void resampleUnpremultiplyRow(uint8_t* bgra, uchar* mask, int32_t width) {
+    for (int32_t x = 0; x < width; ++x) {
+        uint8_t* p = bgra + x * 4;
+        const uint32_t a = p[3];
+        mask[x] = uchar(255 - a);
+        if (a == 0) {
+            std::memcpy(p, &kResampleWhite, 4);
+            continue;
+        }
+        for (int c = 0; c < 3; ++c) p[c] = uint8_t((std::min<uint32_t>(p[c], a) * 255 + a / 2) / a);
+        p[3] = 255;
+    }
+}
+
+void resampleFillWhite(uint8_t* row, int32_t from, int32_t to) {
+    if (to > from) std::memset(row + size_t(from) * 4, 0xFF, size_t(to - from) * 4);
+}
+
+struct ResampleJob {
+    const Picture* source = nullptr;
+    const uchar* maskBits = nullptr;
+    qsizetype maskStride = 0;
+    Axis ax;
+    Axis ay;
+    bool vectorH = false;
+    bool vectorV = false;
+    QImage* out = nullptr;
+    Picture* outMask = nullptr;
+};
+
+// The scratch a thread keeps from one band (and one picture) to the next: fresh memory costs a
+// page fault per 4 KiB, more than filtering the rows it holds.
+struct ResampleScratch {
+    std::vector<int16_t> ring;
+    std::vector<const int16_t*> rows;
+    std::vector<uint8_t> premultiplied;
+};
+
+// Rows [y0, y1) of the result: each source row they need is filtered across once into a ring of
+// rows, and every result row is filtered down from the ring.
+class ResampleBand {
+public:
+    ResampleBand(const ResampleJob& job, ResampleScratch& scratch) : m_job(job), m_scratch(scratch) {
+        m_width = job.ax.insideEnd - job.ax.insideBegin;
+        const size_t ring = size_t(std::max(job.ay.taps, 1)) * size_t(std::max(m_width, 0)) * 4;
+        if (m_scratch.ring.size() < ring) m_scratch.ring.resize(ring);
+        if (m_scratch.rows.size() < size_t(std::max(job.ay.taps, 1))) m_scratch.rows.resize(size_t(job.ay.taps));
+        if (job.maskBits && m_scratch.premultiplied.size() < size_t(job.source->Width()) * 4)
+            m_scratch.premultiplied.resize(size_t(job.source->Width()) * 4);
+    }
+
+    void Run(int32_t y0, int32_t y1) {
+        int64_t next = INT64_MIN;  // the first source row the ring does not hold yet
+        const Axis& ay = m_job.ay;
+        const Axis& ax = m_job.ax;
+        const int32_t taps = ay.taps;
+        for (int32_t y = y0; y < y1; ++y) {
+            uint8_t* row = m_job.out->scanLine(y);
+            if (y < ay.insideBegin || y >= ay.insideEnd || m_width <= 0) {
+                resampleFillWhite(row, 0, m_job.out->width());
+                continue;
+            }
+            const int32_t s = ay.start[size_t(y)];
+            for (int64_t r = std::max<int64_t>(next, s); r < int64_t(s) + taps; ++r) across(int32_t(r));
+            next = std::max<int64_t>(next, int64_t(s) + taps);
+            for (int32_t k = 0; k < taps; ++k) m_scratch.rows[size_t(k)] = slot(s + k);
+            const int16_t* w = ay.weights.data() + size_t(y) * size_t(taps);
+            uint8_t* inside = row + size_t(ax.insideBegin) * 4;
+#ifdef TAVRA_RESAMPLE_X86
+            if (m_job.vectorV)
+                resampleDownAvx2(m_scratch.rows.data(), w, taps, m_width * 4, inside);
+            else
+#endif
+                resampleDownPortable(m_scratch.rows.data(), w, taps, m_width * 4, inside);
+            resampleFillWhite(row, 0, ax.insideBegin);
+            resampleFillWhite(row, ax.insideEnd, m_job.out->width());
+            if (m_job.outMask) {
+                resampleUnpremultiplyRow(inside, m_job.outMask->Image().scanLine(y) + ax.insideBegin, m_width);
+            } else {
+                // An opaque source stays opaque (the weights sum to one, so this only makes sure).
+                auto* px = reinterpret_cast<uint32_t*>(inside);
+                for (int32_t x = 0; x < m_width; ++x) px[x] |= 0xFF000000u;
+            }
+        }
+    }
+
+private:
+    int16_t* slot(int32_t sourceRow) {
+        return m_scratch.ring.data() + size_t(sourceRow % m_job.ay.taps) * size_t(m_width) * 4;
+    }
+
+    void across(int32_t sourceRow) {
+        const QImage& image = m_job.source->Image();
+        const uint8_t* src = image.constScanLine(sourceRow);
+        if (m_job.maskBits) {
+            resamplePremultiplyRow(reinterpret_cast<const QRgb*>(src), m_job.maskBits + sourceRow * m_job.maskStride,
+                                   image.width(), m_scratch.premultiplied.data());
+            src = m_scratch.premultiplied.data();
+        }
+#ifdef TAVRA_RESAMPLE_X86
+        if (m_job.vectorH) {
+            resampleAcrossAvx2(src, m_job.ax, slot(sourceRow));
+            return;
+        }
+#endif
+        resampleAcrossPortable(src, m_job.ax, slot(sourceRow));
+    }
+
+    const ResampleJob& m_job;
+    ResampleScratch& m_scratch;
+    int32_t m_width = 0;
+};
+
+void resampleBand(const ResampleJob& job, int32_t y0, int32_t y1) {
+    thread_local ResampleScratch scratch;
+    ResampleBand(job, scratch).Run(y0, y1);
+}
+
+// Runs the bands on the editing pool, the calling thread taking its share (small pictures stay
+// on the calling thread). Each band is one piece: a band starts its ring afresh, so bands are
+// few (a handful per thread, enough that a busy core only takes fewer).
+void resampleRunBands(const ResampleJob& job, int32_t height) {
+    const int32_t threads = PicEditBands::ThreadCount();
+    const int32_t bands = std::clamp<int32_t>(height / 16, 1, threads * 3);
+    const int32_t granule = (height + bands - 1) / bands;
+    // Pixels of work per row, counting the taps of both passes.
+    const int64_t perRow = int64_t(job.ax.insideEnd - job.ax.insideBegin) * std::max(1, (job.ax.taps + job.ay.taps) / 4);
+    PicEditBands::Run(height, granule, perRow, [&job](int32_t first, int32_t end) { resampleBand(job, first, end); },
+                      nullptr, PicEditBands::Progress());
+}
+
+}  // namespace
+
+double Lanczos3(double t) {
+    t = std::fabs(t);
+    if (t < 1e-12) return 1.0;
+    if (t >= 3.0) return 0.0;
+    const double a = M_PI * t;
+    return 3.0 * std::sin(a) * std::sin(a / 3.0) / (a * a);
+}
+
+Axis MakeAxis(int32_t sourceLength, int64_t imageLength, int64_t offset, int32_t destLength, int32_t multiple) {
+    Axis axis;
+    if (sourceLength < 1 || imageLength < 1 || destLength < 1 || multiple < 1) return axis;
+    const double scale = double(imageLength) / double(sourceLength);
+    const double filterScale = std::min(1.0, scale);
+    const double support = 3.0 / filterScale;
+    const int64_t most = std::min<int64_t>(int64_t(std::ceil(2.0 * support)) + 1, sourceLength);
+    const int64_t taps = (most + multiple - 1) / multiple * multiple;
+    if (taps > sourceLength) return axis;
+    axis.taps = int32_t(taps);
+    axis.insideBegin = int32_t(std::clamp<int64_t>(offset, 0, destLength));
+    axis.insideEnd = int32_t(std::clamp<int64_t>(offset + imageLength, 0, destLength));
+    axis.start.assign(size_t(destLength), 0);
+    axis.weights.assign(size_t(destLength) * size_t(taps), 0);
+    std::vector<double> raw(static_cast<size_t>(taps));
+    for (int32_t d = axis.insideBegin; d < axis.insideEnd; ++d) {
+        const double center = (double(d - offset) + 0.5) / scale - 0.5;
+        int64_t lo = int64_t(std::ceil(center - support));
+        int64_t hi = int64_t(std::floor(center + support));
+        lo = std::max<int64_t>(lo, 0);
+        hi = std::min<int64_t>(hi, sourceLength - 1);
+        if (hi - lo + 1 > most) hi = lo + most - 1;
+        double sum = 0.0;
+        for (int64_t j = lo; j <= hi; ++j) {
+            raw[size_t(j - lo)] = Lanczos3((double(j) - center) * filterScale);
+            sum += raw[size_t(j - lo)];
+        }
+        if (hi < lo || std::fabs(sum) < 1e-12) {
+            // No tap reaches (not expected from the kernel): the nearest pixel.
+            lo = hi = std::clamp<int64_t>(int64_t(std::floor(center + 0.5)), 0, sourceLength - 1);
+            raw[0] = 1.0;
+            sum = 1.0;
+        }
+        const int64_t start = std::max<int64_t>(0, std::min<int64_t>(lo, sourceLength - taps));
+        axis.start[size_t(d)] = int32_t(start);
+        int16_t* w = axis.weights.data() + size_t(d) * size_t(taps);
+        int32_t total = 0;
+        int64_t largest = lo;
+        for (int64_t j = lo; j <= hi; ++j) {
+            const int32_t v = int32_t(std::lround(raw[size_t(j - lo)] / sum * (1 << kWeightBits)));
+            w[j - start] = int16_t(v);
+            total += v;
+            if (raw[size_t(j - lo)] > raw[size_t(largest - lo)]) largest = j;
+        }
+        // The rounding's remainder goes to the largest weight, so the weights sum to exactly one.
+        w[largest - start] = int16_t(w[largest - start] + ((1 << kWeightBits) - total));
+    }
+    return axis;
+}
+
+bool SetVectorPassesForTesting(bool on) { return g_resampleVectorPasses.exchange(on); }
+
+PicturePtr DrawScaled(const Picture& source, const Placement& p) {
+    if (source.IsNull() || source.IsMask() || p.canvasWidth < 1 || p.canvasHeight < 1 || p.imageWidth < 1 ||
+        p.imageHeight < 1)
+        return nullptr;
+    try {
+        ResampleJob job;
+        job.source = &source;
+        const bool vector = resampleVectorPasses();
+        job.ax = MakeAxis(source.Width(), p.imageWidth, p.x, p.canvasWidth, vector ? 4 : 1);
+        job.vectorH = vector && job.ax.taps > 0;
+        if (!job.vectorH) job.ax = MakeAxis(source.Width(), p.imageWidth, p.x, p.canvasWidth, 1);
+        job.ay = MakeAxis(source.Height(), p.imageHeight, p.y, p.canvasHeight, vector ? 2 : 1);
+        if (!(vector && job.ay.taps > 0)) job.ay = MakeAxis(source.Height(), p.imageHeight, p.y, p.canvasHeight, 1);
+        job.vectorV = vector && job.ay.taps % 2 == 0;
+        if (job.ax.taps < 1 || job.ay.taps < 1) return nullptr;
+
+        QImage out = PixelPool::Take(QSize(p.canvasWidth, p.canvasHeight), QImage::Format_ARGB32);
+        if (out.isNull()) return nullptr;
+        auto result = std::make_shared<Picture>(0, 0, false);
+        result->Image() = std::move(out);
+        PicturePtr sourceMask = const_cast<Picture&>(source).Mask(false);
+        if (sourceMask) {
+            job.maskBits = sourceMask->Image().constBits();
+            job.maskStride = sourceMask->Image().bytesPerLine();
+            const PicturePtr mask = result->Mask(true);
+            if (!mask || mask->IsNull()) return nullptr;
+            job.outMask = mask.get();
+        }
+        job.out = &result->Image();
+        resampleRunBands(job, p.canvasHeight);
+        return result;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+}  // namespace PicEditResample

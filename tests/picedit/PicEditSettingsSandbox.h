@@ -1,0 +1,64 @@
+#pragma once
+// A sandbox whose settings folder ($XDG_CONFIG_HOME/com.korvane.tavra4), library overlay
+// ($XDG_DATA_HOME/tavra/TavraLibrary) and shipped library (a folder of the sandbox) are the
+// test's own, with the editing settings store emptied before and after, and every message box
+// answered and kept.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include "picedit/PicEditOutLink.h"
+#include "picedit/PicEditPrefCenter.h"
+#include "settings/DictionaryServices.h"
+#include "support/MessageRecorder.h"
+#include "support/Sandbox.h"
+#include "support/ScopedEnv.h"
+
+class PicEditSettingsSandbox : public Sandbox {
+public:
+    PicEditSettingsSandbox() {
+        env.Set("HOME", MakeFolder(QStringLiteral("home")).AbsolutePath());
+        env.Set("XDG_CONFIG_HOME", MakeFolder(QStringLiteral("config")).AbsolutePath());
+        env.Set("XDG_DATA_HOME", MakeFolder(QStringLiteral("data")).AbsolutePath());
+        m_shipped = PicEditOutLink::SetShippedLibFolderForTesting(MakeFolder(QStringLiteral("shipped/TavraLibrary")));
+        PicEditPrefCenter::ReleasePicEditPrefCenter();
+    }
+    ~PicEditSettingsSandbox() {
+        PicEditPrefCenter::ReleasePicEditPrefCenter();
+        PicEditOutLink::SetShippedLibFolderForTesting(m_shipped);
+    }
+
+    // "PictureEditPrefs.pref" and the settings folder holding it.
+    QString SettingsFolder() const { return Path(QStringLiteral("config/com.korvane.tavra4")); }
+    QString PrefsPath() const { return SettingsFolder() + QStringLiteral("/PictureEditPrefs.pref"); }
+    void WritePrefs(const QByteArray& bytes) const {
+        QDir().mkpath(SettingsFolder());
+        QFile f(PrefsPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QByteArray ReadFile(const QString& path) const {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The store the file holds now; null when it is missing or holds none.
+    DictionaryPtr FileStore() const {
+        if (!QFile::exists(PrefsPath())) return nullptr;
+        return PicEditPrefCenter::ReadStore(ReadFile(PrefsPath()));
+    }
+    // Names in the settings folder beginning with the prefix.
+    QStringList SettingsFilesStartingWith(const QString& prefix) const {
+        return QDir(SettingsFolder()).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    }
+    // The library folders: the user's overlay and the shipped one.
+    QString OverlayPath(const QString& relative) const { return Path(QStringLiteral("data/tavra/TavraLibrary/") + relative); }
+    QString ShippedPath(const QString& relative) const { return Path(QStringLiteral("shipped/TavraLibrary/") + relative); }
+
+    ScopedEnv env;
+    MessageRecorder messages;
+
+private:
+    FolderItem m_shipped;
+};
