@@ -216,7 +216,6 @@ void BenchSingle(FwApplication& app, const QString& folder) {
         SingleStep s;
         s.kind = kind;
         s.progressive = IsProgressive(expected);
-        std::fprintf(stderr, "TMP key at %.1f %s\n", BenchNowMs(), qPrintable(expected));
         s.step = FwSendKey(app, w.window, panel, key, modifiers, {shownIs, decoded, full}, 10000, 0);
         // The background work of the step ends (the prefetch of a neighbour too) before the next.
         RunUntil([] { return false; }, 300);
@@ -224,8 +223,6 @@ void BenchSingle(FwApplication& app, const QString& folder) {
             RunUntil([&tasks] { return !tasks->IsRunning(); }, 10000);
         RunUntil([] { return false; }, 200);
         s.reference = TimeSource(expected, panel->size());
-        std::fprintf(stderr, "TMP step %s prog %d painted %.1f %.1f %.1f ref %.1f %.1f\n", qPrintable(kind), int(s.progressive),
-                     s.step.painted[0], s.step.painted[1], s.step.painted[2], s.reference.reduced, s.reference.full);
         steps.push_back(s);
     };
     const int32_t count = w.viewer->Folder()->Count();

@@ -6,9 +6,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 
 #include "controls/KeyText.h"
 #include "controls/KiriImgViewScaledCache.h"
@@ -27,9 +24,6 @@
 #include "tasks/FunctionTask.h"
 
 namespace {
-std::chrono::steady_clock::time_point g_tmpStart;
-double tmpMs() { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_tmpStart).count(); }
-double tmpCpu() { timespec t; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t); return t.tv_sec * 1e3 + t.tv_nsec / 1e6; }
 const QString kSingleViewLogSender = QStringLiteral("TavraSingleViewPanel");
 // Scaled previews kept: the item stepped from and a few before it (about 0.6 MB each at 1280 x 800).
 constexpr size_t kKeptFittedPreviews = 4;
@@ -355,14 +349,10 @@ TaskPtr TavraSingleViewPanel::NewLoader(const FolderItem& file) {
         [weak, key, panel, self](FunctionTask& task, const Variant&) {
             std::shared_ptr<PVTPictureSource> source = weak.lock();
             if (!source) return Variant();
-            const double b = tmpMs(), bc = tmpCpu();
             const PicturePtr picture = source->WaitFullUnlessCanceled();
-            const double w = tmpMs(), wc = tmpCpu();
             QImage fitted;
             if (picture && !task.IsCanceled() && needsFittedCopy(source->File()))
                 fitted = fittedCopy(*picture, panel, KiriImgViewScaledCache::Urgency::Awaited);
-            std::fprintf(stderr, "TMP loader %s begin %.1f decoded %.1f (cpu %.1f) fitted %.1f (cpu %.1f)\n",
-                         source->File().NativePathBytes().constData(), b, w, wc - bc, tmpMs(), tmpCpu() - wc);
             MainThread::Post([self, key, fitted, panel, source = std::move(source)]() mutable {
                 if (self) self->onFittedReady(key, fitted, panel);
                 source.reset();
@@ -382,8 +372,6 @@ TaskPtr TavraSingleViewPanel::NewLoader(const FolderItem& file) {
 void TavraSingleViewPanel::startLoad(TavraFile& item) {
     // Without a viewer there is no worker to read on; the placeholder stays.
     if (!VIF) return;
-    g_tmpStart = std::chrono::steady_clock::now();
-    std::fprintf(stderr, "TMP startLoad at %.1f\n", std::chrono::duration<double, std::milli>(g_tmpStart.time_since_epoch()).count());
     TLoader = NewLoader(item.GetFolderItem());
     if (!TLoader) return;
     TLoader->SetOnFinish(std::make_shared<KiriCallback>(this, QStringLiteral("OnImageLoaded")));
@@ -404,7 +392,6 @@ void TavraSingleViewPanel::OnImageLoaded() {
     if (!loader || !loader->IsFinished() || loader->IsCanceled()) return;
     const PicturePtr picture = loader->ResultOfTask().ObjectAs<Picture>();
     if (!picture) return;
-    std::fprintf(stderr, "TMP loaded %.1f\n", tmpMs());
     // Done with: a later callback of a replaced load must not put the same picture in again and
     // throw away the user's zoom and selection.
     TLoader.reset();
@@ -423,7 +410,6 @@ void TavraSingleViewPanel::OnImageLoaded() {
     ++m_loadsShown;
     KiriImgViewEdit::Redraw(nullptr);
     prefetchNeighbours();
-    std::fprintf(stderr, "TMP loaded out %.1f\n", tmpMs());
 }
 
 // ---- Buttons.
