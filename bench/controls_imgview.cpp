@@ -26,6 +26,7 @@
 #include "controls/KiriImgViewScaledCache.h"
 #include "framework/InputState.h"
 #include "framework/Picture.h"
+#include "platform/HugePageImage.h"
 
 namespace {
 
@@ -112,6 +113,19 @@ void runFitted() {
     std::printf("  shared out (Awaited)      %7.2f  %7.2f   %.2f x the one thread's wall time; same pixels: %s\n",
                 bench::Median(wall[1]), bench::Median(cpu[1]), bench::Median(wall[1]) / bench::Median(wall[0]),
                 same ? "yes" : "NO");
+    // What the shared-out copy's huge pages save: fresh copies held at once (as the single view
+    // keeps a few), their pixels written the first time, ordinary against huge-page pictures.
+    for (const bool huge : {false, true}) {
+        std::vector<QImage> held;
+        const auto t = SteadyClock::now();
+        const double c = threadCpuMs();
+        for (int i = 0; i < 8; ++i) {
+            held.push_back(huge ? HugePageImage::Make(fit, QImage::Format_RGB32) : QImage(fit, QImage::Format_RGB32));
+            held.back().fill(0xFF336699u);
+        }
+        std::printf("  8 fresh copies first written, %-10s %7.2f  %7.2f\n", huge ? "huge pages" : "ordinary", msSince(t),
+                    threadCpuMs() - c);
+    }
 }
 
 }  // namespace
