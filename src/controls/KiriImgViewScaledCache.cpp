@@ -14,7 +14,7 @@
 
 namespace {
 
-// Rows per call of a fitted copy: under the 64 at which Reduce spreads a call over threads.
+// Rows per call of a fitted copy made ahead: under the 128 from which Reduce shares a call out.
 constexpr int kScaledCacheFittedBand = 32;
 
 // The picture's pixels seen as RGB32 without a copy: its pixels are opaque ARGB32, whose bytes
