@@ -3,7 +3,11 @@
 // the view's own mouse handling plus the paint it asks for (QWidget::render into an image the
 // size of the view, as the backing store would be painted). Also the time of zoom clicks on the
 // first picture, paint included. Targets: under 16 ms a frame at fit, under 8 ms at 1.0 and 4.0;
-// a zoom step under 150 ms. Run: build/bench/bench_controls_imgview [frames [zoom]]
+// a zoom step under 150 ms. Run: build/bench/bench_controls_imgview [frames [zoom|fitted]]
+// fitted: the whole copy of a 6000 x 4000 picture fitted to the view, as the single view makes it
+// for a picture it is about to show (KiriImgViewScaledCache::Fitted): on the calling thread alone
+// (Ahead, as a neighbour's copy is made) against shared out over the pool (Awaited), median wall
+// and calling-thread CPU time of a few copies in the same run.
 #include <QApplication>
 #include <QImage>
 
@@ -17,10 +21,12 @@
 #include <vector>
 
 #include "BenchPictures.h"
+#include "BenchTargets.h"
 #include "controls/KiriImgView.h"
 #include "controls/KiriImgViewScaledCache.h"
 #include "framework/InputState.h"
 #include "framework/Picture.h"
+#include "platform/HugePageImage.h"
 
 namespace {
 
@@ -82,6 +88,46 @@ Result runGesture(KiriImgView& view, QImage& frame, ScopedFakeInputState& keys, 
     return r;
 }
 
+// The fitted copy at both urgencies, alternated so that both meet the same load.
+void runFitted() {
+    using Urgency = KiriImgViewScaledCache::Urgency;
+    const PicturePtr picture = bench::PhotoLikePicture(6000, 4000);
+    const QSize fit = KiriImgView::FittedSize(picture->Image().size(), QSize(1920, 1080), 1.0);
+    constexpr int kCopies = 15;
+    std::vector<double> wall[2], cpu[2];
+    QImage first[2];
+    for (int i = 0; i < kCopies; ++i) {
+        for (const int u : {0, 1}) {
+            const auto t = SteadyClock::now();
+            const double c = threadCpuMs();
+            const QImage copy = KiriImgViewScaledCache::Fitted(*picture, fit, u == 0 ? Urgency::Ahead : Urgency::Awaited);
+            wall[u].push_back(msSince(t));
+            cpu[u].push_back(threadCpuMs() - c);
+            if (i == 0) first[u] = copy;
+        }
+    }
+    const bool same = !first[0].isNull() && first[0] == first[1];
+    std::printf("fitted copy of 6000x4000 to %dx%d, median of %d (ms wall, calling thread's CPU):\n", fit.width(),
+                fit.height(), kCopies);
+    std::printf("  one thread (Ahead)        %7.2f  %7.2f\n", bench::Median(wall[0]), bench::Median(cpu[0]));
+    std::printf("  shared out (Awaited)      %7.2f  %7.2f   %.2f x the one thread's wall time; same pixels: %s\n",
+                bench::Median(wall[1]), bench::Median(cpu[1]), bench::Median(wall[1]) / bench::Median(wall[0]),
+                same ? "yes" : "NO");
+    // What the shared-out copy's huge pages save: fresh copies held at once (as the single view
+    // keeps a few), their pixels written the first time, ordinary against huge-page pictures.
+    for (const bool huge : {false, true}) {
+        std::vector<QImage> held;
+        const auto t = SteadyClock::now();
+        const double c = threadCpuMs();
+        for (int i = 0; i < 8; ++i) {
+            held.push_back(huge ? HugePageImage::Make(fit, QImage::Format_RGB32) : QImage(fit, QImage::Format_RGB32));
+            held.back().fill(0xFF336699u);
+        }
+        std::printf("  8 fresh copies first written, %-10s %7.2f  %7.2f\n", huge ? "huge pages" : "ordinary", msSince(t),
+                    threadCpuMs() - c);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,6 +136,10 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 120;
     // A second argument "zoom" runs the zoom clicks only (for profiling).
     const bool zoomOnly = argc > 2 && std::string(argv[2]) == "zoom";
+    if (argc > 2 && std::string(argv[2]) == "fitted") {
+        runFitted();
+        return 0;
+    }
     ScopedFakeInputState keys;
 
     KiriImgView view;

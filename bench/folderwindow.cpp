@@ -32,7 +32,8 @@
 //          size walked the same way (folderwindow_steps.cpp).
 // single:  12 photos of 24 megapixels (one in three progressive), after the picture window's
 //          warm-up as the program runs it after its start: Ctrl+Down on the focused picture
-//          switches to the single view (three times), then next and previous by the arrow keys; per step
+//          switches to the single view (three times), then next and previous by the arrow keys, then
+//          a switch alone from six other photos (back to the grid after each); per step
 //          the first change painted, a decoded picture painted (the reduced one, <= 50 ms) and the
 //          full picture painted, against the picture window's stages (PVTPictureSource: reduced,
 //          then the full decode on a worker) timed on the same file in the same run: the switch's
@@ -61,6 +62,7 @@
 #include "BenchTargets.h"
 #include "BareListing.h"
 #include "FolderWindowBench.h"
+#include "tasks/AppBackGround.h"
 #include "thumbnail_corpus.h"
 
 namespace {
@@ -422,5 +424,11 @@ int main(int argc, char** argv) {
     if (wants("quit") && MakeLargePhotos(root + QStringLiteral("/photos24mp")))
         BenchQuit(root, root + QStringLiteral("/photos5000"), root + QStringLiteral("/photos24mp"));
     std::fflush(stdout);
+    // As the application's own ending does: the closed windows (deleted later, with their loaders)
+    // and the shared background manager end their workers before the Qt application and the
+    // program's statics go. A grid preview or a side-bar preview still running there would paint
+    // and decode with what is being destroyed.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetAppBackGround(nullptr);
     return bench::TargetsExitCode();
 }

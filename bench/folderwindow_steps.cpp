@@ -239,6 +239,19 @@ void BenchSingle(FwApplication& app, const QString& folder) {
         QTest::keyClick(w.window->windowHandle(), Qt::Key_Backspace);
         RunUntil([] { return false; }, 300);
     }
+    // Switches alone from other items, so that every kind of file has several switches to take a
+    // median of (the rounds above switch on one progressive file only). None is a neighbour of
+    // the item switched to before it, whose full picture the panel prefetched.
+    for (const int32_t n : {6, 9, 12, 4, 8, 11}) {
+        if (n > count) continue;
+        w.viewer->SelectAtNum(n, false, true);
+        w.viewer->Redraw(true);
+        w.Grid()->setFocus();
+        RunUntil([] { return false; }, 200);
+        step(QStringLiteral("switch"), Qt::Key_Down, Qt::ControlModifier, n);
+        QTest::keyClick(w.window->windowHandle(), Qt::Key_Backspace);
+        RunUntil([] { return false; }, 300);
+    }
     std::printf("  the panel: loads started %lld, pictures shown %lld (reduced stand-ins %lld); prefetches started %lld, "
                 "neighbours shown from a prefetch %lld\n",
                 (long long)panel->LoadsStarted(), (long long)panel->LoadsShown(), (long long)panel->ReducedShown(),

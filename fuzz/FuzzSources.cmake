@@ -108,6 +108,7 @@ set(TAVRA_FUZZ_SOURCES
   src/picedit/PicEditBands.cpp
   src/picedit/PicEditFlip.cpp
   src/picedit/PicEditGeometry.cpp
+  src/picedit/PicEditHSVPrefs.cpp
   src/picedit/PicEditOutLink.cpp
   src/picedit/PicEditPrefCenter.cpp
   src/picedit/PicEditResample.cpp
@@ -118,6 +119,7 @@ set(TAVRA_FUZZ_SOURCES
   src/picedit/PicEditTurnPrefs.cpp
   src/picedit/PictureResizer.cpp
   src/picedit/TOpenImage.cpp
+  src/picedit/TPicEditChangeColor.cpp
   src/picedit/TPicEditChangeColorAuto.cpp
   src/picedit/TPicEditReflect.cpp
   src/picedit/TPicEditResizer.cpp

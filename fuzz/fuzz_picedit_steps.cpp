@@ -1,7 +1,8 @@
 // The editing steps' archives on arbitrary bytes (restored steps and repeat copies come from
 // outside). Each section takes the whole input:
 // - step archives: the bytes as the archive of each geometry step (flip, quarter turn, mirror
-//   image, rotation) and of the automatic correction (which keeps no parameters). Restoring either works or raises a RuntimeException; what restores runs on a
+//   image, rotation), of the automatic correction (which keeps no parameters) and of the colour
+//   change. Restoring either works or raises a RuntimeException; what restores runs on a
 //   7 x 5 picture without an exception and gives a picture of the size its parameters ask for, and
 //   its archive, read back through a copy (Task::Copy), archives again to the same bytes.
 // - settings file: the bytes as "PictureEditPrefs.pref". The store either reads or is refused
@@ -21,7 +22,12 @@
 //   its "ParamLocation" in an archive of its own (restore only: nothing runs, nothing is written).
 //   What restores has no place or an absolute one, and no exporter or one of a writable type
 //   with a quality from 0 to 100; its archive reads back, through its copy, to the same bytes.
+// - the stored "ChangeColorHSV": the bytes as the editing settings file; the colour dialog's
+//   answer in it opens with values inside its sliders' ranges, made whole (PicEditHSVPrefs::Repair)
+//   it reads the same values and holds every key, and the colour step takes it as a confirmed
+//   answer with finite parameters and runs it on the 7 x 5 picture.
 // Further sections (other readers of the editing code's outside bytes) go into kSections.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -31,6 +37,7 @@
 #include "framework/Exceptions.h"
 #include "framework/Picture.h"
 #include "picedit/PicEditFlip.h"
+#include "picedit/PicEditHSVPrefs.h"
 #include "picedit/PicEditOutLink.h"
 #include "picedit/PicEditPrefCenter.h"
 #include "picedit/PicEditResizerPrefs.h"
@@ -39,6 +46,7 @@
 #include "picedit/TPicEditResizer.h"
 #include "picedit/TPicEditRotate.h"
 #include "picedit/PicEditTurnPrefs.h"
+#include "picedit/TPicEditChangeColor.h"
 #include "picedit/TPicEditChangeColorAuto.h"
 #include "picedit/TPicEditTurn.h"
 #include "picedit/TSavePicture.h"
@@ -74,6 +82,7 @@ void StepArchives(const QByteArray& bytes) {
         [] { return std::make_shared<PicEditFlip>(); },
         [] { return std::make_shared<TPicEditRotate>(); },
         [] { return std::make_shared<TPicEditChangeColorAuto>(); },
+        [] { return std::make_shared<TPicEditChangeColor>(); },
     };
     for (const auto& make : makers) {
         const std::shared_ptr<PicEditTask> step = make();
@@ -167,6 +176,41 @@ void SettingsFile(const QByteArray& bytes) {
     if (!again || PicEditOutLink::ArchiveDict(again) != once) __builtin_trap();
 }
 
+// ---- The colour dialog's stored answer ----
+
+bool WithinSliders(const PicEditHSVPrefs::Values& v) {
+    using namespace PicEditHSVPrefs;
+    if (IsHSV(v.type))
+        return v.first >= HueMin && v.first <= HueMax && v.second >= FactorMin && v.second <= FactorMax &&
+               v.third >= FactorMin && v.third <= FactorMax;
+    return IsRGB(v.type) && v.first >= OffsetMin && v.first <= OffsetMax && v.second >= OffsetMin &&
+           v.second <= OffsetMax && v.third >= OffsetMin && v.third <= OffsetMax;
+}
+
+void StoredColour(const QByteArray& bytes) {
+    const DictionaryPtr store = PicEditPrefCenter::ReadStore(bytes);
+    if (!store) return;
+    const DictionaryPtr answer =
+        store->Lookup(QString::fromLatin1(PicEditHSVPrefs::FunctionName), Variant()).ObjectAs<Dictionary>();
+    const PicEditHSVPrefs::Values opened = PicEditHSVPrefs::FromDict(answer);
+    if (!WithinSliders(opened)) __builtin_trap();
+    if (!answer) return;
+    PicEditHSVPrefs::Repair(*answer);
+    const PicEditHSVPrefs::Values repaired = PicEditHSVPrefs::FromDict(answer);
+    if (repaired.type != opened.type || repaired.first != opened.first || repaired.second != opened.second ||
+        repaired.third != opened.third)
+        __builtin_trap();
+    for (const char* key : {"H", "S", "V", "R", "G", "B"})
+        if (!answer->Value(Variant(key)).IsNumeric()) __builtin_trap();
+    answer->SetValue(Variant("UserSelectedOK"), Variant(true));
+    const auto step = std::make_shared<TPicEditChangeColor>();
+    if (!step->TakeSettings(answer, nullptr)) __builtin_trap();
+    for (const double p : {step->H(), step->S(), step->V(), step->R(), step->G(), step->B()})
+        if (!std::isfinite(p)) __builtin_trap();
+    const PicturePtr result = step->Run(Variant(SmallPicture())).ObjectAs<Picture>();
+    if (!result || result->Width() != 7 || result->Height() != 5) __builtin_trap();
+}
+
 // A restored save step holds what a save can use, or nothing, and copies as it archives.
 void CheckSaveStep(const std::shared_ptr<TSavePicture>& step) {
     const FolderItem place = step->Destination();
@@ -203,7 +247,7 @@ void SaveStepArchives(const QByteArray& bytes) {
 
 using Section = void (*)(const QByteArray& bytes);
 constexpr Section kSections[] = {StepArchives, SettingsFile, ResizerArchive, ResizeStepArchive, StoredResizer,
-                                 SaveStepArchives};
+                                 SaveStepArchives, StoredColour};
 
 }  // namespace
 
@@ -218,6 +262,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Rules may ask for any canvas: the budget keeps what they make small.
     OSLib::SetPixelBudget(4096);
     TPicEditChangeColorAuto::RegisterArchiveClass();
+    TPicEditChangeColor::RegisterArchiveClass();
     return 0;
 }
 

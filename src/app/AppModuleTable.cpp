@@ -23,6 +23,7 @@
 #include "picedit/PicEditMng.h"
 #include "picedit/PicEditPrefCenter.h"
 #include "picedit/PicEditStandardSteps.h"
+#include "picedit/WinPicEdit_HSV.h"
 #include "picedit/WinPicEdit_Resizer.h"
 #include "picedit/WinPicEdit_Turn.h"
 #include "picturewindow/PVTDB.h"
@@ -145,6 +146,7 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
         PicEditMenuService::Install(std::make_shared<PicEditMngMenus>());
         WinPicEdit_Turn::InstallAsRotationDialog();
         WinPicEdit_Resizer::InstallAsResizeDialog();
+        WinPicEdit_HSV::InstallAsColourDialog();
     };
     picEdit.Start = [] { PicEditMng::InitPicEditMng(); };
     picEdit.Save = [] { PicEditMng::SavePicEditMng(); };

@@ -14,6 +14,9 @@
 
 namespace {
 
+// Target rows per band of a part shared out over threads.
+constexpr int kReduceBandRows = 16;
+
 // The footprints of n target positions from `from` on one axis: for each, the first source
 // index and its weights, which add up to 1.
 struct ReduceTaps {
@@ -98,18 +101,18 @@ void KiriImgViewReduce::Reduce(const QImage& source, const QPoint& sourceOrigin,
     const QPoint at = part.topLeft() - targetOrigin;
     uchar* bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
-    // About 64 target rows or more per job; small bands stay on the calling thread.
-    const int parts = std::clamp(part.height() / 64, 1, std::max(1, QThread::idealThreadCount()));
-    if (parts == 1) {
+    // Parts of fewer than 128 target rows stay on the calling thread. Larger ones are cut into
+    // bands of kReduceBandRows, taken in turn by this thread and the pool's threads that are free:
+    // on a busy machine a pool thread that is not given a core costs at most one band's wait.
+    const int helpers = std::min(part.height() / 64, std::max(1, QThread::idealThreadCount())) - 1;
+    if (helpers < 1) {
         reduceRows(source, sourceOrigin, cols, rows, 0, part.height(), bits, stride, at);
         return;
     }
-    std::vector<std::function<void()>> jobs;
-    jobs.reserve(size_t(parts));
-    const int per = (part.height() + parts - 1) / parts;
-    for (int from = 0; from < part.height(); from += per) {
-        const int to = std::min(part.height(), from + per);
-        jobs.emplace_back([&, from, to] { reduceRows(source, sourceOrigin, cols, rows, from, to, bits, stride, at); });
-    }
-    ParallelJobs::RunAll(jobs);
+    const int bands = (part.height() + kReduceBandRows - 1) / kReduceBandRows;
+    ParallelJobs::RunShared(bands, helpers, [&](int band) {
+        const int from = band * kReduceBandRows;
+        reduceRows(source, sourceOrigin, cols, rows, from, std::min(part.height(), from + kReduceBandRows), bits, stride,
+                   at);
+    });
 }

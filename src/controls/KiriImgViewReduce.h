@@ -4,8 +4,9 @@
 // [X / kx, (X + 1) / kx) x [Y / ky, (Y + 1) / ky) covers, each weighted by the covered part. A
 // pixel depends only on its own position, so any part of the scaled picture can be made alone
 // and matches the same pixels of a whole reduction: a scrolled copy keeps what it has and
-// reduces only the new bands. The rows are shared out over the program's thread pool
-// (ParallelJobs); the call returns when all are done. Opaque RGB32 in and out; any thread, one call per target at a time.
+// reduces only the new bands. The rows of a large part are shared out in bands among the calling
+// thread and the program's pool threads that are free (ParallelJobs::RunShared); the call returns
+// when all are done. Opaque RGB32 in and out; any thread, one call per target at a time.
 #include <QImage>
 #include <QPoint>
 #include <QRect>

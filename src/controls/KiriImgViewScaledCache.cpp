@@ -10,10 +10,11 @@
 
 #include "controls/KiriImgViewReduce.h"
 #include "framework/Picture.h"
+#include "platform/HugePageImage.h"
 
 namespace {
 
-// Rows per call of a fitted copy: under the 64 at which Reduce spreads a call over threads.
+// Rows per call of a fitted copy made ahead: under the 128 from which Reduce shares a call out.
 constexpr int kScaledCacheFittedBand = 32;
 
 // The picture's pixels seen as RGB32 without a copy: its pixels are opaque ARGB32, whose bytes
@@ -73,14 +74,21 @@ void KiriImgViewScaledCache::Clear() {
     m_buffer = QImage();
 }
 
-QImage KiriImgViewScaledCache::Fitted(const Picture& picture, const QSize& scaled) {
+QImage KiriImgViewScaledCache::Fitted(const Picture& picture, const QSize& scaled, Urgency urgency) {
     if (picture.IsNull() || picture.HasMask() || scaled.isEmpty()) return QImage();
     if (scaled.width() >= picture.Width() || scaled.height() >= picture.Height()) return QImage();
-    QImage fitted(scaled, QImage::Format_RGB32);
+    if (urgency == Urgency::Ahead) {
+        QImage fitted(scaled, QImage::Format_RGB32);
+        if (fitted.isNull()) return QImage();
+        scaledCacheReduceInBands(picture, fitted);
+        return fitted;
+    }
+    // One call over every row, which Reduce shares out.
+    QImage fitted = HugePageImage::Make(scaled, QImage::Format_RGB32);
     if (fitted.isNull()) return QImage();
-    // In bands small enough for Reduce to keep on the calling thread: made ahead on a worker, it
-    // should not take the cores the main thread needs.
-    scaledCacheReduceInBands(picture, fitted);
+    KiriImgViewReduce::Reduce(scaledCacheSourceView(picture), QPoint(0, 0), picture.Image().size(),
+                              double(scaled.width()) / picture.Width(), double(scaled.height()) / picture.Height(),
+                              fitted, QPoint(0, 0), fitted.rect());
     return fitted;
 }
 

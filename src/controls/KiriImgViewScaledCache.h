@@ -36,10 +36,17 @@ public:
                 const QColor& background);
     // Drops the copy and its buffers.
     void Clear();
+    // Who waits for a whole copy. Ahead: nobody (made ahead on a worker, it should not take the
+    // cores the main thread needs): on the calling thread alone. Awaited: a picture is not shown
+    // before its copy is in: the rows shared out over the program's thread pool as a paint's are,
+    // into fresh pixels in huge pages (HugePageImage: a full-screen copy would otherwise fault in
+    // thousands of 4 KiB pages).
+    enum class Urgency { Ahead, Awaited };
     // The whole picture scaled to `scaled` as this cache scales it (RGB32, opaque), for a copy made
-    // ahead on another thread; a null image for a masked picture or when nothing is reduced both
-    // ways (those are cheap or rare enough to scale at paint time). Any thread.
-    static QImage Fitted(const Picture& picture, const QSize& scaled);
+    // on another thread; a null image for a masked picture or when nothing is reduced both ways
+    // (those are cheap or rare enough to scale at paint time). The same pixels at either urgency.
+    // Any thread.
+    static QImage Fitted(const Picture& picture, const QSize& scaled, Urgency urgency = Urgency::Ahead);
     // The whole picture scaled into target (opaque RGB32 pixels, target's size) on the calling
     // thread alone, whichever way it goes: reductions both ways average as Fitted does, anything
     // else is bilinear. Qt's own smooth scaling hands large pictures to its global thread pool and

@@ -2,8 +2,11 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 
 // Header only: marks the hand-over to the pool for the thread sanitizer (nothing in other builds).
@@ -50,6 +53,56 @@ void RunAll(std::vector<std::function<void()>>& jobs) {
     for (const std::exception_ptr& f : failures) {
         if (f) std::rethrow_exception(f);
     }
+}
+
+namespace {
+
+// What the threads of one RunShared call share. A helper that starts after the call returned
+// still holds it: it finds no index left and never touches the job, which lives with the caller.
+struct SharedRun {
+    const std::function<void(int)>* job = nullptr;
+    int count = 0;
+    std::atomic<int> next{0};
+    std::mutex mutex;
+    std::condition_variable done;
+    int ended = 0;  // guarded by mutex
+    std::exception_ptr failure;  // the first; guarded by mutex
+
+    // Takes and runs indices until none is left.
+    void work() {
+        for (;;) {
+            const int index = next.fetch_add(1, std::memory_order_relaxed);
+            if (index >= count) return;
+            std::exception_ptr failed;
+            try {
+                (*job)(index);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (failed && !failure) failure = failed;
+            if (++ended == count) done.notify_all();
+        }
+    }
+};
+
+}  // namespace
+
+void RunShared(int count, int helpers, const std::function<void(int)>& job) {
+    if (count <= 0) return;
+    auto run = std::make_shared<SharedRun>();
+    run->job = &job;
+    run->count = count;
+    QThreadPool* const pool = QThreadPool::globalInstance();
+    const int wanted = std::min(helpers, count - 1);
+    for (int h = 0; h < wanted && pool; ++h) {
+        // No free thread now: the ones already asked and this one share the rest.
+        if (!pool->tryStart(TsanAnnotations::HandOver([run] { run->work(); }))) break;
+    }
+    run->work();
+    std::unique_lock<std::mutex> lock(run->mutex);
+    run->done.wait(lock, [&run] { return run->ended == run->count; });
+    if (run->failure) std::rethrow_exception(run->failure);
 }
 
 }  // namespace ParallelJobs

@@ -1,5 +1,6 @@
 #pragma once
-// Runs a handful of jobs side by side and waits for all of them (the parts of a large sort).
+// Runs a handful of jobs side by side and waits for all of them (the parts of a large sort), or
+// many small parts shared out among the threads that are free for them.
 #include <functional>
 #include <vector>
 
@@ -11,5 +12,13 @@ namespace ParallelJobs {
 // starting a thread costs about 0.3 ms on these machines, as much as a part of a sort.
 // Raises the first failure once all have ended.
 void RunAll(std::vector<std::function<void()>>& jobs);
+
+// Runs job(0) .. job(count - 1), each once, for work split into many small parts whose caller
+// waits: the calling thread and up to `helpers` threads of the program's pool each take the next
+// index nobody has taken until none is left. A helper that starts late (a busy machine) finds
+// little or nothing left, so the call waits only for parts already under way, never for a thread
+// that has not started: at worst about the time of one part more than the calling thread alone.
+// Returns once every index has ended; raises the first failure then.
+void RunShared(int count, int helpers, const std::function<void(int)>& job);
 
 }  // namespace ParallelJobs

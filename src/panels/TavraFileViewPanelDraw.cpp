@@ -16,7 +16,7 @@
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
 #include "model/TavraFolder.h"
-#include "platform/HugePageMapping.h"
+#include "platform/HugePageImage.h"
 #include "style/TavraStyleGraphics.h"
 
 namespace {
@@ -25,36 +25,7 @@ const QString kFileViewDrawSender = QStringLiteral("TvFVP");
 // A grid's backdrop and background are window-sized pictures made fresh for each window (and
 // each new size). Written the first time in 4 KiB pages, a full-HD one costs thousands of page
 // faults, more than drawing its cells; in huge-page mappings it costs a handful.
-constexpr qsizetype kFileViewHugePageFrom = qsizetype(HugePageMapping::kHugePage) / 2;
-
-struct FileViewMapping {
-    uint8_t* base;
-    size_t bytes;
-};
-
-void FileViewUnmap(void* info) {
-    auto* mapping = static_cast<FileViewMapping*>(info);
-    HugePageMapping::Unmap(mapping->base, mapping->bytes);
-    delete mapping;
-}
-
-// A Format_ARGB32_Premultiplied picture of the size, its pixels not yet written; an ordinary one
-// when it is small or no mapping can be made.
-QImage FileViewLargeImage(const QSize& size) {
-    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
-    const qsizetype need = bytesPerLine * size.height();
-    if (need >= kFileViewHugePageFrom) {
-        const size_t bytes = HugePageMapping::RoundUp(size_t(need), HugePageMapping::kHugePage);
-        if (uint8_t* base = HugePageMapping::MapAligned(bytes)) {
-            auto* mapping = new FileViewMapping{base, bytes};
-            QImage image(base, size.width(), size.height(), bytesPerLine, QImage::Format_ARGB32_Premultiplied,
-                         FileViewUnmap, mapping);
-            if (!image.isNull()) return image;
-            FileViewUnmap(mapping);
-        }
-    }
-    return QImage(size, QImage::Format_ARGB32_Premultiplied);
-}
+QImage FileViewLargeImage(const QSize& size) { return HugePageImage::Make(size, QImage::Format_ARGB32_Premultiplied); }
 
 }  // namespace
 

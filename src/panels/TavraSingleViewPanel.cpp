@@ -351,7 +351,8 @@ TaskPtr TavraSingleViewPanel::NewLoader(const FolderItem& file) {
             if (!source) return Variant();
             const PicturePtr picture = source->WaitFullUnlessCanceled();
             QImage fitted;
-            if (picture && !task.IsCanceled() && needsFittedCopy(source->File())) fitted = fittedCopy(*picture, panel);
+            if (picture && !task.IsCanceled() && needsFittedCopy(source->File()))
+                fitted = fittedCopy(*picture, panel, KiriImgViewScaledCache::Urgency::Awaited);
             MainThread::Post([self, key, fitted, panel, source = std::move(source)]() mutable {
                 if (self) self->onFittedReady(key, fitted, panel);
                 source.reset();

@@ -55,6 +55,7 @@
 
 #include "panels/KiriImgViewButtonLine.h"
 #include "controls/KiriImgViewEdit.h"
+#include "controls/KiriImgViewScaledCache.h"
 #include "panels/TavraPanelBaseIF.h"
 #include "tasks/PVTPictureSource.h"
 #include "tasks/Task.h"
@@ -215,8 +216,10 @@ private:
     void prefetchIfFits(SourceEntry& entry);
     bool shownPictureWhole() const;
     // The full picture scaled to the size a fit into a panel of that size shows it at (as the view
-    // would scale it), on the calling thread; null when no scaling is needed.
-    static QImage fittedCopy(const Picture& picture, const QSize& panel);
+    // would scale it); null when no scaling is needed. The shown picture waits for its copy
+    // (Awaited: shared out over the program's pool); a neighbour's is made Ahead, on the calling
+    // thread alone.
+    static QImage fittedCopy(const Picture& picture, const QSize& panel, KiriImgViewScaledCache::Urgency urgency);
     // Whether the shown item's load makes that copy (it delays the full picture): not for a
     // baseline JPEG, whose reduced picture (for a box of the panel's size) has the pixels a fitted
     // paint takes and stays as the view's smaller copy; a progressive one's (its DC scans) and

@@ -269,10 +269,11 @@ void TavraSingleViewPanel::prefetchIfFits(SourceEntry& entry) {
     entry.source->Prefetch(manager);
 }
 
-QImage TavraSingleViewPanel::fittedCopy(const Picture& picture, const QSize& panel) {
+QImage TavraSingleViewPanel::fittedCopy(const Picture& picture, const QSize& panel,
+                                        KiriImgViewScaledCache::Urgency urgency) {
     const QSize size = KiriImgView::FittedSize(QSize(picture.Width(), picture.Height()), panel, 1.0);
     if (size.isEmpty() || size == QSize(picture.Width(), picture.Height())) return QImage();
-    return KiriImgViewScaledCache::Fitted(picture, size);
+    return KiriImgViewScaledCache::Fitted(picture, size, urgency);
 }
 
 bool TavraSingleViewPanel::needsFittedCopy(const FolderItem& file) {
@@ -313,7 +314,7 @@ void TavraSingleViewPanel::postFittedCopy(SourceEntry& entry) {
         QImage fitted;
         // Taken from the registry while it is scaled, then kept again.
         if (const PicturePtr picture = source->Full()) {
-            fitted = fittedCopy(*picture, panel);
+            fitted = fittedCopy(*picture, panel, KiriImgViewScaledCache::Urgency::Ahead);
             source->ReleaseFull();
         }
         // The source ends on the main thread should the panel have let go of it meanwhile.

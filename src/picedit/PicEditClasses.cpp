@@ -5,6 +5,7 @@
 #include "picedit/PicEditFlip.h"
 #include "picedit/TCopyPicture.h"
 #include "picedit/TOpenImage.h"
+#include "picedit/TPicEditChangeColor.h"
 #include "picedit/TPicEditChangeColorAuto.h"
 #include "picedit/TPicEditReflect.h"
 #include "picedit/TPicEditResizer.h"
@@ -26,6 +27,7 @@ void RegisterArchiveClasses() {
         TPicEditResizer::RegisterArchiveClass();
         PicEditFlip::RegisterArchiveClass();
         TPicEditChangeColorAuto::RegisterArchiveClass();
+        TPicEditChangeColor::RegisterArchiveClass();
     });
 }
 

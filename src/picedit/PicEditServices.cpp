@@ -34,13 +34,6 @@ int32_t Margin(double grown) {
     return int32_t(std::ceil(half));
 }
 
-inline float Clamp01(float v) {
-    if (!(v >= 0.0f)) return 0.0f;  // also NaN
-    return v > 1.0f ? 1.0f : v;
-}
-
-inline int Channel(float v) { return int(std::lround(Clamp01(v) * 255.0f)); }
-
 }  // namespace
 
 PicturePtr CopyPicture(const PicturePtr& source) {
@@ -93,55 +86,6 @@ PicturePtr TurnPictureWithRadian(const PicturePtr& source, double radian, bool r
         LogFailure(TurnPictureFailureText());
         return nullptr;
     }
-}
-
-QRgb ChangePixelHSV(QRgb pixel, float hueShift, float saturationFactor, float valueFactor) {
-    const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
-    const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
-    const int delta = hi - lo;
-    float hue = 0.0f;
-    if (delta > 0) {
-        float sixth;
-        if (hi == r)
-            sixth = float(g - b) / float(delta);
-        else if (hi == g)
-            sixth = 2.0f + float(b - r) / float(delta);
-        else
-            sixth = 4.0f + float(r - g) / float(delta);
-        hue = sixth / 6.0f;
-        if (hue < 0.0f) hue += 1.0f;
-    }
-    const float saturation = hi == 0 ? 0.0f : float(delta) / float(hi);
-    const float value = float(hi) / 255.0f;
-
-    float shifted = float(double(hue) + double(hueShift));
-    if (!std::isfinite(shifted)) shifted = hue;
-    float h = shifted - std::floor(shifted);
-    if (!(h < 1.0f)) h = 0.0f;  // a shift just below a whole number can round up to 1
-    const float s = Clamp01(saturation * saturationFactor);
-    const float v = Clamp01(value * valueFactor);
-
-    float red = v, green = v, blue = v;
-    if (s > 0.0f) {
-        const float h6 = h * 6.0f;
-        const int sector = std::min(5, int(h6));
-        const float f = h6 - float(sector);
-        const float p = v * (1.0f - s), q = v * (1.0f - s * f), t = v * (1.0f - s * (1.0f - f));
-        switch (sector) {
-        case 0: red = v, green = t, blue = p; break;
-        case 1: red = q, green = v, blue = p; break;
-        case 2: red = p, green = v, blue = t; break;
-        case 3: red = p, green = q, blue = v; break;
-        case 4: red = t, green = p, blue = v; break;
-        default: red = v, green = p, blue = q; break;
-        }
-    }
-    return qRgba(Channel(red), Channel(green), Channel(blue), qAlpha(pixel));
-}
-
-QRgb ChangePixelRGB(QRgb pixel, int32_t redOffset, int32_t greenOffset, int32_t blueOffset) {
-    const auto add = [](int channel, int32_t offset) { return int(std::clamp<int64_t>(int64_t(channel) + offset, 0, 255)); };
-    return qRgba(add(qRed(pixel), redOffset), add(qGreen(pixel), greenOffset), add(qBlue(pixel), blueOffset), qAlpha(pixel));
 }
 
 namespace {

@@ -11,7 +11,9 @@
 #include <QRgb>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
@@ -63,12 +65,17 @@ PicturePtr TurnPictureWithRadian(const PicturePtr& source, double radian, bool r
                                  const Control& control = {});
 
 // One pixel's colour changed in the HSV model: hue + hueShift wrapped into 0 to 1 (1 is a full
-// turn), saturation × saturationFactor and value × valueFactor, each held to 0 to 1. The alpha
-// byte is kept. Shared by the colour step and the previews of its dialog.
-QRgb ChangePixelHSV(QRgb pixel, float hueShift, float saturationFactor, float valueFactor);
-// One pixel's colour with the offsets added to red, green and blue, each held to 0 to 255. The
-// alpha byte is kept.
-QRgb ChangePixelRGB(QRgb pixel, int32_t redOffset, int32_t greenOffset, int32_t blueOffset);
+// turn), saturation × saturationFactor and value × valueFactor, each held to 0 to 1. The sum and
+// the products are taken in double precision and kept in single precision, so a caller with
+// single-precision parameters (the dialogs' previews) and one with double ones (the colour step)
+// share every step after the parameters. A non-finite shift leaves the hue; a non-finite factor
+// counts as 0. The alpha byte is kept. Shared by the colour step and the previews of its dialog.
+inline QRgb ChangePixelHSV(QRgb pixel, double hueShift, double saturationFactor, double valueFactor);
+// One pixel's colour with the offsets added to red, green and blue, each sum taken in double
+// precision, its fraction dropped (toward zero) and held to 0 to 255; a NaN offset leaves the
+// channel. Whole-number offsets give the same bytes whichever caller passes them. The alpha byte
+// is kept.
+inline QRgb ChangePixelRGB(QRgb pixel, double redOffset, double greenOffset, double blueOffset);
 
 // The picture's colours changed in place by ChangePixelHSV / ChangePixelRGB; its mask is left as it
 // is. Callers that must keep the picture hand a CopyPicture. False when the picture is null, when
@@ -89,5 +96,71 @@ QString CopyPictureFailureText();
 QString TurnPictureFailureText();
 QString ChangeColorHSVFailureText();
 QString ChangeColorRGBFailureText();
+
+// ---- The per-pixel colour routines, inline so that the row loops of the step and the previews
+// take them in; written without branches on the pixel's colour (selects, no table), which keeps
+// the work per pixel the same whatever the picture holds.
+
+namespace ColourDetail {
+
+inline float Clamp01(float v) { return v >= 0.0f ? (v > 1.0f ? 1.0f : v) : 0.0f; }  // NaN: 0
+
+// A 0 to 1 value as a byte, rounded half away from zero (as lround, without a library call).
+inline uint32_t Channel(float v) {
+    const float scaled = Clamp01(v) * 255.0f;
+    const int whole = int(scaled);
+    return uint32_t(whole + (scaled - float(whole) >= 0.5f ? 1 : 0));
+}
+
+}  // namespace ColourDetail
+
+inline QRgb ChangePixelHSV(QRgb pixel, double hueShift, double saturationFactor, double valueFactor) {
+    using ColourDetail::Channel;
+    using ColourDetail::Clamp01;
+    const int r = int((pixel >> 16) & 255), g = int((pixel >> 8) & 255), b = int(pixel & 255);
+    const int hi = std::max(r, std::max(g, b)), lo = std::min(r, std::min(g, b));
+    const int delta = hi - lo;
+    // The hexcone: the sixth the hue lies in (by the largest channel) and the share within it.
+    const int numerator = hi == r ? g - b : (hi == g ? b - r : r - g);
+    const float base = hi == r ? 0.0f : (hi == g ? 2.0f : 4.0f);
+    const float raw = (base + float(numerator) / float(delta > 0 ? delta : 1)) / 6.0f;
+    float hue = delta > 0 ? raw : 0.0f;
+    hue = hue < 0.0f ? hue + 1.0f : hue;
+    const float saturation = hi == 0 ? 0.0f : float(delta) / float(hi > 0 ? hi : 1);
+    const float value = float(hi) / 255.0f;
+
+    const float summed = float(double(hue) + hueShift);
+    const float shifted = std::isfinite(summed) ? summed : hue;
+    // shifted − floor(shifted): below 2^23 a float's whole part fits an int; above it has no fraction.
+    const bool small = std::fabs(shifted) < 8388608.0f;
+    const float truncated = float(int32_t(small ? shifted : 0.0f));
+    const float floored = small ? (truncated > shifted ? truncated - 1.0f : truncated) : shifted;
+    float h = float(double(shifted) - double(floored));
+    h = h < 1.0f ? h : 0.0f;  // a shift just below a whole number can round up to 1
+    const float s = Clamp01(float(double(saturation) * saturationFactor));
+    const float v = Clamp01(float(double(value) * valueFactor));
+
+    const float h6 = h * 6.0f;
+    const int sector = std::min(5, int(h6));
+    const float f = h6 - float(sector);
+    const float p = v * (1.0f - s), q = v * (1.0f - s * f), t = v * (1.0f - s * (1.0f - f));
+    float red = sector == 0 || sector == 5 ? v : (sector == 1 ? q : (sector == 4 ? t : p));
+    float green = sector == 1 || sector == 2 ? v : (sector == 0 ? t : (sector == 3 ? q : p));
+    float blue = sector == 3 || sector == 4 ? v : (sector == 2 ? t : (sector == 5 ? q : p));
+    const bool grey = !(s > 0.0f);
+    red = grey ? v : red;
+    green = grey ? v : green;
+    blue = grey ? v : blue;
+    return (pixel & 0xff000000u) | Channel(red) << 16 | Channel(green) << 8 | Channel(blue);
+}
+
+inline QRgb ChangePixelRGB(QRgb pixel, double redOffset, double greenOffset, double blueOffset) {
+    const auto add = [](int channel, double offset) {
+        const double sum = std::trunc(double(channel) + offset);
+        if (std::isnan(sum)) return channel;
+        return int(std::clamp(sum, 0.0, 255.0));
+    };
+    return qRgba(add(qRed(pixel), redOffset), add(qGreen(pixel), greenOffset), add(qBlue(pixel), blueOffset), qAlpha(pixel));
+}
 
 }  // namespace PicEditServices

@@ -1,12 +1,14 @@
 #include "picedit/PicEditStandardSteps.h"
 
 #include "picedit/PicEditClasses.h"
+#include "picedit/TPicEditChangeColor.h"
 #include "picedit/TPicEditReflect.h"
 #include "picedit/TPicEditResizer.h"
 #include "picedit/TPicEditRotate.h"
 #include "picedit/TPicEditTurn.h"
 
 bool PicEditStandardSteps::Offers(Kind kind) const {
+    if (kind == Kind::ChangeColor) return true;
     return kind == Kind::Reflect || kind == Kind::Turn || kind == Kind::Rotate || kind == Kind::Resize || PicEditStepFactory::Offers(kind);
 }
 
@@ -28,4 +30,9 @@ std::shared_ptr<PicEditTask> PicEditStandardSteps::MakeRotate() {
 std::shared_ptr<PicEditTask> PicEditStandardSteps::MakeResizer() {
     PicEditClasses::RegisterArchiveClasses();
     return std::make_shared<TPicEditResizer>();
+}
+
+std::shared_ptr<PicEditTask> PicEditStandardSteps::MakeChangeColor() {
+    PicEditClasses::RegisterArchiveClasses();
+    return std::make_shared<TPicEditChangeColor>();
 }

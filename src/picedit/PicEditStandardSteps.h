@@ -2,7 +2,7 @@
 // The editing steps this module builds, offered through the step factory: the flip
 // (TPicEditReflect), the quarter turn (TPicEditTurn), the rotation by an angle (TPicEditRotate),
 // each named "画像の反転" or "画像の回転" as the repeat item shows it, and the resize (TPicEditResizer,
-// "リサイズ"). Every other
+// "リサイズ") and the colour change (TPicEditChangeColor, "色調の変更"). Every other
 // kind is left to the factory it derives from (none yet: the modules that build them derive from
 // this one). The application installs it at start-up.
 //
@@ -18,4 +18,6 @@ public:
     std::shared_ptr<PicEditTask> MakeRotate() override;
     // The unchanged size; the command then asks for its settings (the resize window).
     std::shared_ptr<PicEditTask> MakeResizer() override;
+    // The neutral colour change; the command then asks for its settings (the colour dialog).
+    std::shared_ptr<PicEditTask> MakeChangeColor() override;
 };

@@ -63,7 +63,7 @@ TEST(AppSeamsTest, NoSeamIsLeftOnItsStandIn) {
         EXPECT_TRUE(PicEditMenuService::IsInstalled());
         EXPECT_TRUE(PicEditCommands::IsOffered(QStringLiteral("MPicTurnR")));
         EXPECT_TRUE(PicEditCommands::IsOffered(QStringLiteral("MPicResize")));
-        EXPECT_FALSE(PicEditCommands::IsOffered(QStringLiteral("MPicColorHSV")));
+        EXPECT_TRUE(PicEditCommands::IsOffered(QStringLiteral("MPicColorHSV")));
         // Subsystems not built yet keep their defaults.
         EXPECT_FALSE(OutputService::IsInstalled());
         EXPECT_FALSE(FeedbackService::IsInstalled());

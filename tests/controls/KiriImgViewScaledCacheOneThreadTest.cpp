@@ -72,6 +72,41 @@ TEST(KiriImgViewScaledCacheOneThread, ScalesEveryWayAsOneDrawingWould) {
     }
 }
 
+// A copy somebody waits for shares its rows out over the pool; it must be the very copy made on
+// one thread, and be refused where that one is.
+TEST(KiriImgViewScaledCacheOneThread, AFittedCopySharedOutIsTheOneMadeOnOneThread) {
+    using Urgency = KiriImgViewScaledCache::Urgency;
+    struct Case {
+        const char* name;
+        QSize picture;
+        QSize scaled;
+        bool made;
+    };
+    const std::vector<Case> cases = {
+        {"a fit of a large picture (many jobs)", QSize(1200, 900), QSize(607, 455), true},
+        {"odd factors", QSize(999, 667), QSize(350, 234), true},
+        {"fewer rows than one job", QSize(900, 600), QSize(301, 60), true},
+        {"reduced one way only", QSize(200, 900), QSize(150, 900), false},
+        {"the same size", QSize(120, 80), QSize(120, 80), false},
+        {"empty", QSize(120, 80), QSize(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PicturePtr picture = oneThreadPhoto(c.picture.width(), c.picture.height());
+        const QImage one = KiriImgViewScaledCache::Fitted(*picture, c.scaled, Urgency::Ahead);
+        const QImage shared = KiriImgViewScaledCache::Fitted(*picture, c.scaled, Urgency::Awaited);
+        EXPECT_EQ(one.isNull(), !c.made);
+        EXPECT_EQ(shared.isNull(), !c.made);
+        if (!c.made) continue;
+        EXPECT_EQ(shared.size(), c.scaled);
+        EXPECT_EQ(shared.format(), QImage::Format_RGB32);
+        EXPECT_EQ(LargestChannelDifference(shared, one), 0);
+    }
+    const PicturePtr masked = oneThreadPhoto(400, 300);
+    masked->Mask(true);
+    EXPECT_TRUE(KiriImgViewScaledCache::Fitted(*masked, QSize(200, 150), Urgency::Awaited).isNull());
+}
+
 TEST(KiriImgViewScaledCacheOneThread, RefusesWhatItCannotScaleAndLeavesTheTargetAlone) {
     const PicturePtr masked = oneThreadPhoto(40, 30);
     masked->Mask(true);

@@ -45,10 +45,11 @@ TEST_F(WinTabFolderViewServices, PictureCommandsWhoseStepsAreNotBuiltAreNeverOff
     const MenuBar* bar = Menu::Install();
     ASSERT_TRUE(bar);
     const auto enabled = [](const char* name) { return MenuAccessors::Find(QString::fromLatin1(name))->isEnabled(); };
-    for (const char* offered : {"MPicRefH", "MPicRefV", "MPicTurnL", "MPicTurnR", "MPicRotateWithAngle", "MPicResize"})
+    for (const char* offered :
+         {"MPicRefH", "MPicRefV", "MPicTurnL", "MPicTurnR", "MPicRotateWithAngle", "MPicResize", "MPicColorHSV"})
         EXPECT_TRUE(enabled(offered)) << offered;
     for (const char* unbuilt :
-         {"MPicColorHSV", "MPicFilterEdit", "MPicCustomCIHSVAdjust",
+         {"MPicFilterEdit", "MPicCustomCIHSVAdjust",
           "MPicCIColorControls", "MPicCIExposureAdjust", "MPicCIGammaAdjust", "MPicCIGaussianBlur", "MPicCIUnsharpMask",
           "MPicCINoiseReduction", "MPicCIMotionBlur", "MPicCIZoomBlur", "MPicCICrystallize", "MPicCIBloom", "MPicCIGloom",
           "MPicCIEdgeWork", "MPicCIEdges", "MPicCIPixellate", "MPicCIPointillize", "MPicCIKaleidoscope",

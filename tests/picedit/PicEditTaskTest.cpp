@@ -20,6 +20,7 @@
 #include "picedit/TOpenImage.h"
 #include "picedit/PicEditFlip.h"
 #include "picedit/PicEditStandardSteps.h"
+#include "picedit/TPicEditChangeColor.h"
 #include "picedit/TPicEditReflect.h"
 #include "picedit/TPicEditResizer.h"
 #include "picedit/TPicEditRotate.h"
@@ -319,14 +320,14 @@ TEST_F(PicEditTaskTest, TheModulesStepsCopyAsTheirClassAndCarryTheirMark) {
 // The module's step factory offers the flip, the quarter turn and the rotation, named as the
 // picture menu's repeat item shows them, and nothing else: every other kind stays unoffered and
 // makes no step.
-TEST_F(PicEditTaskTest, TheModulesFactoryOffersTheFlipTheQuarterTurnTheRotationAndTheResizeOnly) {
+TEST_F(PicEditTaskTest, TheModulesFactoryOffersTheFlipTheQuarterTurnTheRotationTheResizeAndTheColourChangeOnly) {
     PicEditStandardSteps factory;
     using Kind = PicEditStepFactory::Kind;
     const struct {
         Kind kind;
         bool offered;
     } kinds[] = {{Kind::Reflect, true}, {Kind::Turn, true}, {Kind::Rotate, true}, {Kind::Resize, true},
-                 {Kind::ChangeColor, false}, {Kind::Filter, false}, {Kind::Plugin, false}, {Kind::CoreImage, false}};
+                 {Kind::ChangeColor, true}, {Kind::Filter, false}, {Kind::Plugin, false}, {Kind::CoreImage, false}};
     for (const auto& k : kinds) EXPECT_EQ(factory.Offers(k.kind), k.offered) << int(k.kind);
 
     const auto reflect = std::dynamic_pointer_cast<TPicEditReflect>(factory.MakeReflect(false, true));
@@ -346,7 +347,11 @@ TEST_F(PicEditTaskTest, TheModulesFactoryOffersTheFlipTheQuarterTurnTheRotationA
     ASSERT_TRUE(resize);
     EXPECT_EQ(resize->TaskName(), QStringLiteral("リサイズ"));
     EXPECT_TRUE(resize->Copy()) << "the resize step is known to the archive";
-    EXPECT_FALSE(factory.MakeChangeColor());
+    const auto colour = std::dynamic_pointer_cast<TPicEditChangeColor>(factory.MakeChangeColor());
+    ASSERT_TRUE(colour);
+    EXPECT_EQ(colour->TaskName(), QStringLiteral("色調の変更"));
+    EXPECT_EQ(colour->S(), 1.0) << "neutral until its settings are set";
+    EXPECT_TRUE(colour->Copy()) << "the colour step is known to the archive";
     const FolderItem file(QStringLiteral("/tmp/tavra-missing/edge.filter"));
     EXPECT_FALSE(factory.MakeFilter(file));
     EXPECT_FALSE(factory.MakeExecuteImgPlugin(file));

@@ -423,8 +423,8 @@ TEST_F(WinPVTMenusPassTest, ThePassSetsEveryItemItNamesFromTheWindowsState) {
 }
 
 // Whatever the window allows, an editing command whose kind of step is not built is not offered:
-// with the program's own factory only the flips, the quarter turns, the rotation and crop (the
-// window's own) are, and a factory that adds a kind brings its commands.
+// with the program's own factory only the flips, the quarter turns, the rotation, the resize, the
+// colour change and crop (the window's own) are, and a factory that adds a kind brings its commands.
 TEST_F(WinPVTMenusTest, EditingCommandsWhoseStepsAreNotBuiltAreNeverOffered) {
     PicEditStepFactory::Scoped program(std::make_shared<PicEditStandardSteps>());
     (new class MPicFilterItem())->SetFolderItem(box.MakeFile(QStringLiteral("edge.filter")));
@@ -438,7 +438,7 @@ TEST_F(WinPVTMenusTest, EditingCommandsWhoseStepsAreNotBuiltAreNeverOffered) {
     } rows[] = {
         {"MPicRefH", true},           {"MPicRefV", true},          {"MPicTurnL", true},
         {"MPicTurnR", true},          {"MPicClop", true},          {"MPicRotateWithAngle", true},
-        {"MPicResize", true},         {"MPicColorHSV", false},     {"MPicFilterEdit", false},
+        {"MPicResize", true},         {"MPicColorHSV", true},      {"MPicFilterEdit", false},
         {"MPicCustomCIHSVAdjust", false}, {"MPicCIColorControls", false}, {"MPicCIExposureAdjust", false},
         {"MPicCIGammaAdjust", false}, {"MPicCIGaussianBlur", false}, {"MPicCIUnsharpMask", false},
         {"MPicCINoiseReduction", false}, {"MPicCIMotionBlur", false}, {"MPicCIZoomBlur", false},
@@ -451,7 +451,7 @@ TEST_F(WinPVTMenusTest, EditingCommandsWhoseStepsAreNotBuiltAreNeverOffered) {
         for (MenuItem* member : MenuAccessors::Members(QString::fromLatin1(array)))
             EXPECT_FALSE(member->isEnabled()) << array << " " << member->Index();
 
-    // A factory that offers the colour change and the filters brings exactly those.
+    // A factory that also offers the filters brings exactly those.
     struct Colour : PicEditStandardSteps {
         bool Offers(Kind kind) const override {
             return kind == Kind::ChangeColor || kind == Kind::Filter || PicEditStandardSteps::Offers(kind);

@@ -348,7 +348,6 @@ TEST_F(ViewerBaseWindowPicturesTest, CommandsWhoseStepsAreNotBuiltLeaveEverySele
     }
     using Handler = bool (ViewerBaseWindow::*)();
     const std::vector<std::pair<const char*, std::function<bool(ViewerBaseWindow&)>>> commands = {
-        {"MPicColorHSV", [](ViewerBaseWindow& w) { return w._MPicColorHSV_Action(); }},
         {"MPicFilterEdit", [](ViewerBaseWindow& w) { return w._MPicFilterEdit_Action(); }},
         {"MPicFilterItem", [](ViewerBaseWindow& w) { return w._MPicFilterItem_Action(1); }},
         {"MPicPluginItem", [](ViewerBaseWindow& w) { return w._MPicPluginItem_Action(1); }},

@@ -1,0 +1,85 @@
+// Many small parts shared out among the calling thread and the pool's free threads: every index
+// runs exactly once, the call returns only when all have ended, a failure comes back once they
+// have, and with every pool thread busy the calling thread does the whole work itself instead of
+// waiting.
+#include "framework/ParallelJobs.h"
+
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The pool's threads end with each case: a later case of this program may fork, which the thread
+// sanitizer refuses while other threads live.
+class ParallelJobsShared : public testing::Test {
+protected:
+    void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
+};
+
+TEST_F(ParallelJobsShared, EveryIndexRunsOnceAndHasEndedWhenTheCallReturns) {
+    struct Case {
+        int count;
+        int helpers;
+    };
+    for (const Case c : {Case{0, 4}, Case{1, 4}, Case{7, 0}, Case{500, 3}, Case{2000, 16}}) {
+        SCOPED_TRACE(testing::Message() << c.count << " parts, " << c.helpers << " helpers");
+        std::vector<std::atomic<int>> runs(size_t(c.count));
+        std::vector<int> written(size_t(c.count), 0);  // plain writes, read after the call
+        std::mutex threadsMutex;
+        std::set<std::thread::id> threads;
+        ParallelJobs::RunShared(c.count, c.helpers, [&](int index) {
+            runs[size_t(index)].fetch_add(1);
+            written[size_t(index)] = index + 1;
+            const std::lock_guard<std::mutex> lock(threadsMutex);
+            threads.insert(std::this_thread::get_id());
+        });
+        for (int i = 0; i < c.count; ++i) {
+            EXPECT_EQ(runs[size_t(i)].load(), 1) << i;
+            EXPECT_EQ(written[size_t(i)], i + 1) << i;
+        }
+        // Never more threads than the caller and its helpers.
+        EXPECT_LE(int(threads.size()), c.helpers + 1);
+        if (c.helpers == 0 && c.count > 0) {
+            EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+        }
+    }
+}
+
+TEST_F(ParallelJobsShared, AFailureComesBackOnceEveryOtherPartHasRun) {
+    std::atomic<int> ran{0};
+    EXPECT_THROW(ParallelJobs::RunShared(64, 3,
+                                         [&](int index) {
+                                             if (index == 5) throw std::runtime_error("part 5");
+                                             ran.fetch_add(1);
+                                         }),
+                 std::runtime_error);
+    EXPECT_EQ(ran.load(), 63);
+}
+
+TEST_F(ParallelJobsShared, WithEveryPoolThreadBusyTheCallerDoesTheWholeWork) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    ASSERT_NE(pool, nullptr);
+    // The pool has threads (a pool without any starts one whatever it is told), then every one of
+    // them is taken.
+    ParallelJobs::RunShared(8, 7, [](int) {});
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i) pool->reserveThread();
+    std::mutex seenMutex;
+    std::set<std::thread::id> seen;
+    ParallelJobs::RunShared(40, 7, [&](int) {
+        const std::lock_guard<std::mutex> lock(seenMutex);
+        seen.insert(std::this_thread::get_id());
+    });
+    for (int i = 0; i < threads; ++i) pool->releaseThread();
+    EXPECT_EQ(seen, std::set<std::thread::id>{std::this_thread::get_id()});
+}
+
+}  // namespace
