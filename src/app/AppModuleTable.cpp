@@ -23,6 +23,7 @@
 #include "picedit/PicEditMng.h"
 #include "picedit/PicEditPrefCenter.h"
 #include "picedit/PicEditStandardSteps.h"
+#include "picedit/PictureFilterMenu.h"
 #include "picedit/WinPicEdit_Resizer.h"
 #include "picedit/WinPicEdit_Turn.h"
 #include "picturewindow/PVTDB.h"
@@ -141,6 +142,7 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     AppModuleRow picEdit = Row("PicEditMng");
     picEdit.Install = [] {
         PicEditClasses::RegisterArchiveClasses();
+        PictureFilterMenu::RegisterMenuClass();
         PicEditStepFactory::Install(std::make_shared<PicEditStandardSteps>());
         PicEditMenuService::Install(std::make_shared<PicEditMngMenus>());
         WinPicEdit_Turn::InstallAsRotationDialog();

@@ -6,6 +6,7 @@
 #include "picedit/TCopyPicture.h"
 #include "picedit/TOpenImage.h"
 #include "picedit/TPicEditChangeColorAuto.h"
+#include "picedit/TPicEditFilter.h"
 #include "picedit/TPicEditReflect.h"
 #include "picedit/TPicEditResizer.h"
 #include "picedit/TPicEditRotate.h"
@@ -26,6 +27,7 @@ void RegisterArchiveClasses() {
         TPicEditResizer::RegisterArchiveClass();
         PicEditFlip::RegisterArchiveClass();
         TPicEditChangeColorAuto::RegisterArchiveClass();
+        TPicEditFilter::RegisterArchiveClass();
     });
 }
 

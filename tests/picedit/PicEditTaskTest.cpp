@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/Exceptions.h"
+#include "framework/MenuItem.h"
 #include "framework/Picture.h"
 #include "picedit/NOTAttachParam.h"
 #include "picedit/PicEditClasses.h"
@@ -20,6 +21,7 @@
 #include "picedit/TOpenImage.h"
 #include "picedit/PicEditFlip.h"
 #include "picedit/PicEditStandardSteps.h"
+#include "picedit/TPicEditFilter.h"
 #include "picedit/TPicEditReflect.h"
 #include "picedit/TPicEditResizer.h"
 #include "picedit/TPicEditRotate.h"
@@ -314,14 +316,14 @@ TEST_F(PicEditTaskTest, TheModulesStepsCopyAsTheirClassAndCarryTheirMark) {
 // The module's step factory offers the flip, the quarter turn and the rotation, named as the
 // picture menu's repeat item shows them, and nothing else: every other kind stays unoffered and
 // makes no step.
-TEST_F(PicEditTaskTest, TheModulesFactoryOffersTheFlipTheQuarterTurnTheRotationAndTheResizeOnly) {
+TEST_F(PicEditTaskTest, TheModulesFactoryOffersTheFlipTheQuarterTurnTheRotationTheResizeAndTheFilterOnly) {
     PicEditStandardSteps factory;
     using Kind = PicEditStepFactory::Kind;
     const struct {
         Kind kind;
         bool offered;
     } kinds[] = {{Kind::Reflect, true}, {Kind::Turn, true}, {Kind::Rotate, true}, {Kind::Resize, true},
-                 {Kind::ChangeColor, false}, {Kind::Filter, false}, {Kind::Plugin, false}, {Kind::CoreImage, false}};
+                 {Kind::ChangeColor, false}, {Kind::Filter, true}, {Kind::Plugin, false}, {Kind::CoreImage, false}};
     for (const auto& k : kinds) EXPECT_EQ(factory.Offers(k.kind), k.offered) << int(k.kind);
 
     const auto reflect = std::dynamic_pointer_cast<TPicEditReflect>(factory.MakeReflect(false, true));
@@ -342,8 +344,12 @@ TEST_F(PicEditTaskTest, TheModulesFactoryOffersTheFlipTheQuarterTurnTheRotationA
     EXPECT_EQ(resize->TaskName(), QStringLiteral("リサイズ"));
     EXPECT_TRUE(resize->Copy()) << "the resize step is known to the archive";
     EXPECT_FALSE(factory.MakeChangeColor());
+    const auto custom = std::dynamic_pointer_cast<TPicEditFilter>(factory.MakeFilter(nullptr));
+    ASSERT_TRUE(custom) << "no member: the custom filter window's step";
+    EXPECT_EQ(custom->TaskName(), QStringLiteral("フィルタの適用"));
+    MenuItem plain;
+    EXPECT_FALSE(factory.MakeFilter(&plain)) << "an item that holds no filter makes no step";
     const FolderItem file(QStringLiteral("/tmp/tavra-missing/edge.filter"));
-    EXPECT_FALSE(factory.MakeFilter(file));
     EXPECT_FALSE(factory.MakeExecuteImgPlugin(file));
     EXPECT_FALSE(factory.MakeCoreImageStep(QStringLiteral("ZuCIGaussianBlur"), nullptr));
 }
