@@ -63,10 +63,10 @@ public:
         if (m_pos > m_text.size() || m_done) return false;
         const qsizetype comma = m_text.indexOf(',', m_pos);
         if (comma < 0) {
-            field = QByteArrayView(m_text).mid(m_pos);
+            field = QByteArrayView(m_text).sliced(m_pos);
             m_done = true;
         } else {
-            field = QByteArrayView(m_text).mid(m_pos, comma - m_pos);
+            field = QByteArrayView(m_text).sliced(m_pos, comma - m_pos);
             m_pos = comma + 1;
         }
         return true;
@@ -79,7 +79,7 @@ private:
 };
 
 bool FilterWholeNumber(QByteArrayView field, int64_t limit, int32_t& value) {
-    if (field.startsWith('+')) field = field.mid(1);
+    if (field.startsWith('+')) field = field.sliced(1);
     if (field.isEmpty() || field.size() > 12 || field.startsWith('+')) return false;
     int64_t number = 0;
     const auto result = std::from_chars(field.data(), field.data() + field.size(), number);
@@ -90,8 +90,8 @@ bool FilterWholeNumber(QByteArrayView field, int64_t limit, int32_t& value) {
 }
 
 bool FilterFiniteNumber(QByteArrayView field, double& value) {
-    if (field.startsWith('+')) field = field.mid(1);
-    if (field.isEmpty() || field.size() > 64 || field.startsWith('+') || field.startsWith('-') && field.size() == 1)
+    if (field.startsWith('+')) field = field.sliced(1);
+    if (field.isEmpty() || field.size() > 64 || field.startsWith('+') || (field.startsWith('-') && field.size() == 1))
         return false;
     // Digits, a point, a sign and an exponent only: no "inf", "nan" or hexadecimal forms.
     for (char c : field)

@@ -164,8 +164,10 @@ thread_local BandCache t_cache;
 class FilterRun {
 public:
     FilterRun(const Kernel& kernel, const QImage& source, QImage& target)
-        : m_kernel(kernel), m_source(source), m_targetRows(target), m_width(source.width()), m_height(source.height()),
-          m_run(g_runNumber.fetch_add(1) + 1) {}
+        : m_kernel(kernel), m_divided(kernel), m_source(source), m_targetRows(target), m_width(source.width()),
+          m_height(source.height()), m_run(g_runNumber.fetch_add(1) + 1) {
+        m_divided.divisor = 1;
+    }
 
     void Rows(int32_t first, int32_t end) {
         if (!m_kernel.exactInFloat) return WholeRows(first, end);
@@ -265,14 +267,13 @@ private:
                 sums[size_t(m_width + x)] = float(std::clamp(std::trunc(double(sg) / m_kernel.divisor), -1.0e6, 1.0e6));
                 sums[size_t(2 * m_width + x)] = float(std::clamp(std::trunc(double(sb) / m_kernel.divisor), -1.0e6, 1.0e6));
             }
-            Kernel divided = m_kernel;
-            divided.divisor = 1;
-            ComposeRow(divided, sums.data(), sums.data() + m_width, sums.data() + 2 * size_t(m_width), SourceRow(y),
+            ComposeRow(m_divided, sums.data(), sums.data() + m_width, sums.data() + 2 * size_t(m_width), SourceRow(y),
                        m_targetRows.Pixels(y), m_width);
         }
     }
 
     const Kernel& m_kernel;
+    Kernel m_divided;  // the 64-bit loop divides itself
     const QImage& m_source;
     PicEditBands::Rows m_targetRows;
     int32_t m_width, m_height;
