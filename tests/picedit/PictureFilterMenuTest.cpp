@@ -91,7 +91,11 @@ TEST_F(PictureFilterMenuTest, TheShippedFiltersFillTheMenu) {
     for (MenuItem* item : MenuAccessors::Members(QStringLiteral("MPicFilterItem"))) {
         auto* member = qobject_cast<PictureFilterMenu*>(item);
         ASSERT_TRUE(member) << "the template too is of the filter class once registered";
-        if (member->Index() == 0) continue;
+        member->Event_EnableMenu();
+        if (member->Index() == 0) {
+            EXPECT_FALSE(member->isVisible()) << "the template holds no filter";
+            continue;
+        }
         ASSERT_TRUE(member->GetFilter()) << member->text().toStdString();
         EXPECT_EQ(member->GetFilter()->FilterSize(), 3);
         EXPECT_TRUE(member->isVisible());

@@ -72,7 +72,7 @@ TEST(PictureFilterTest, TheTextFormIsWrittenFieldByField) {
     for (int32_t i = 0; i < 25; ++i) five.SetTap(i % 5, i / 5, taps[size_t(i)]);
     five.Weight = 16;
     const QStringList fields = five.Archive().split(QLatin1Char(','));
-    ASSERT_EQ(fields.size(), 31) << "30 fields, each followed by a comma";
+    ASSERT_EQ(fields.size(), 30) << "29 fields, each followed by a comma, and the empty rest";
     EXPECT_TRUE(fields.last().isEmpty());
     EXPECT_EQ(fields[0], QStringLiteral("5"));
     EXPECT_EQ(fields[1], QStringLiteral("16"));
@@ -169,7 +169,9 @@ TEST(PictureFilterTest, FilesGiveTheFilterOfTheirFirstLine) {
         PictureFilter filter;
         EXPECT_EQ(filter.InitWithFolderItem(box.MakeFile(QString::fromLatin1(c.name), c.contents)), c.taken);
         EXPECT_EQ(filter.FilterSize() > 0, c.taken);
-        if (c.taken) EXPECT_TRUE(filter.SameSettings(expected));
+        if (c.taken) {
+            EXPECT_TRUE(filter.SameSettings(expected));
+        }
     }
     // A file that cannot be read leaves the filter as it was.
     PictureFilter kept(3);

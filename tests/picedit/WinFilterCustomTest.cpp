@@ -131,6 +131,7 @@ TEST_F(WinFilterCustomTest, TheCellsGiveTheKernelSizeAndTheirSum) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        SetCells(w, Empty25());
         w.CheckBox1()->setChecked(c.boxOn);
         w.EFWeight()->setText(QStringLiteral("16"));
         QStringList cells = Empty25();
