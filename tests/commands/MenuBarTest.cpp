@@ -84,6 +84,8 @@ QString BarClassOf(const char* className) {
     const QString name = QString::fromLatin1(className);
     if (name.isEmpty()) return QStringLiteral("MenuItem");
     if (name == QLatin1String("MITheme")) return QStringLiteral("MIThemeItem");
+    // The Filter menu's class is the editing module's; below it the template stays hidden.
+    if (name == QLatin1String("PictureFilterMenu")) return QStringLiteral("MIAutoHidden");
     return name;
 }
 
