@@ -87,25 +87,40 @@ void Unpack(const uint32_t* pixels, int32_t width, int32_t radius, float* red, f
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void AddTap(float* __restrict acc, const float* __restrict src, float w,
-                                                             int32_t count) {
+// The row loops come twice, for AVX2 and for the baseline, chosen once per call (explicit
+// dispatch rather than target_clones, which GCC 12 cannot compile under ThreadSanitizer at -O3).
+bool UseAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+inline __attribute__((always_inline)) void AddTapBody(float* __restrict acc, const float* __restrict src, float w,
+                                                      int32_t count) {
     for (int32_t x = 0; x < count; ++x) acc[x] += w * src[x];
 }
 
-__attribute__((target_clones("avx2", "default"))) void ClearRow(float* __restrict acc, int32_t count) {
-    for (int32_t x = 0; x < count; ++x) acc[x] = 0.0f;
+__attribute__((target("avx2"))) void AddTapAvx2(float* __restrict acc, const float* __restrict src, float w, int32_t count) {
+    AddTapBody(acc, src, w, count);
 }
+
+void AddTapBase(float* __restrict acc, const float* __restrict src, float w, int32_t count) { AddTapBody(acc, src, w, count); }
+
+void AddTap(float* acc, const float* src, float w, int32_t count) {
+    if (UseAvx2()) AddTapAvx2(acc, src, w, count);
+    else AddTapBase(acc, src, w, count);
+}
+
+void ClearRow(float* acc, int32_t count) { std::fill(acc, acc + count, 0.0f); }
 
 inline int32_t Luma10(int32_t r, int32_t g, int32_t b) { return 30 * r + 59 * g + 11 * b; }
 
 inline int32_t Clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 // The filtered sums of one row, composed with the source and blended into the result row.
-__attribute__((target_clones("avx2", "default"))) void ComposeRow(const Kernel& kernel, const float* __restrict sumR,
-                                                                  const float* __restrict sumG,
-                                                                  const float* __restrict sumB,
-                                                                  const uint32_t* __restrict source,
-                                                                  uint32_t* __restrict target, int32_t width) {
+inline __attribute__((always_inline)) void ComposeBody(const Kernel& kernel, const float* __restrict sumR,
+                                                       const float* __restrict sumG, const float* __restrict sumB,
+                                                       const uint32_t* __restrict source, uint32_t* __restrict target,
+                                                       int32_t width) {
     const double divisor = kernel.divisor;
     const int32_t keep = kernel.keep;
     const int32_t take = 255 - keep;
@@ -145,6 +160,23 @@ __attribute__((target_clones("avx2", "default"))) void ComposeRow(const Kernel& 
         b = (Clamp255(b) * take + sB * keep + 127) / 255;
         target[x] = (s & 0xFF000000u) | uint32_t(r << 16) | uint32_t(g << 8) | uint32_t(b);
     }
+}
+
+__attribute__((target("avx2"))) void ComposeAvx2(const Kernel& kernel, const float* sumR, const float* sumG,
+                                                 const float* sumB, const uint32_t* source, uint32_t* target,
+                                                 int32_t width) {
+    ComposeBody(kernel, sumR, sumG, sumB, source, target, width);
+}
+
+void ComposeBase(const Kernel& kernel, const float* sumR, const float* sumG, const float* sumB, const uint32_t* source,
+                 uint32_t* target, int32_t width) {
+    ComposeBody(kernel, sumR, sumG, sumB, source, target, width);
+}
+
+void ComposeRow(const Kernel& kernel, const float* sumR, const float* sumG, const float* sumB, const uint32_t* source,
+                uint32_t* target, int32_t width) {
+    if (UseAvx2()) ComposeAvx2(kernel, sumR, sumG, sumB, source, target, width);
+    else ComposeBase(kernel, sumR, sumG, sumB, source, target, width);
 }
 
 // What one thread keeps between the rows of its band: the ring of unpacked (or, for a rank-one
