@@ -1,15 +1,43 @@
 # Written by scripts/fuzz-sources.sh: the sources the fuzz targets link (do not edit by hand).
 set(TAVRA_FUZZ_SOURCES
+  src/controls/ColorWell.cpp
+  src/controls/ControlPictures.cpp
+  src/controls/DragableCanvas.cpp
+  src/controls/EventProvideWindow.cpp
+  src/controls/FolderViewerAddTabItem.cpp
+  src/controls/FolderViewerTabBar.cpp
+  src/controls/FolderViewerTabItem.cpp
+  src/controls/KiriImgView.cpp
+  src/controls/KiriImgViewCursors.cpp
+  src/controls/KiriImgViewDisplayCopy.cpp
+  src/controls/KiriImgViewDrawing.cpp
+  src/controls/KiriImgViewEdit.cpp
+  src/controls/KiriImgViewMouse.cpp
+  src/controls/KiriImgViewReduce.cpp
+  src/controls/KiriImgViewScaledCache.cpp
+  src/controls/KiriTabAddTabItem.cpp
+  src/controls/KiriTabBar.cpp
+  src/controls/KiriTabBarMouse.cpp
+  src/controls/KiriTabDragController.cpp
+  src/controls/KiriTabDragging.cpp
+  src/controls/KiriTabItem.cpp
+  src/controls/KiriTabSepBar.cpp
+  src/controls/ProjectCursors.cpp
+  src/controls/RoundedEditFieldBG.cpp
+  src/controls/SpringListBox.cpp
   src/foundation/AppBase.cpp
   src/foundation/AtomicSave.cpp
   src/foundation/Coodinates.cpp
+  src/foundation/DebugStopwatch.cpp
   src/foundation/ErrMng.cpp
   src/foundation/FadingWindow.cpp
   src/foundation/KiriCallback.cpp
   src/foundation/KiriTween.cpp
   src/foundation/KiriTweenContainer.cpp
   src/foundation/LogMng.cpp
+  src/foundation/MacSysInfoMng.cpp
   src/foundation/MainThread.cpp
+  src/foundation/Math.cpp
   src/foundation/ModMessage.cpp
   src/foundation/TavraSystemReport.cpp
   src/foundation/WinAppErrReport.cpp
@@ -22,13 +50,19 @@ set(TAVRA_FUZZ_SOURCES
   src/framework/Dictionary.cpp
   src/framework/Exceptions.cpp
   src/framework/FolderItem.cpp
+  src/framework/FolderItemChanges.cpp
   src/framework/FolderItemListing.cpp
   src/framework/FolderItemListingAsciiOrder.cpp
+  src/framework/FolderItemRemoval.cpp
   src/framework/Fonts.cpp
   src/framework/Format.cpp
   src/framework/Graphics.cpp
+  src/framework/InputState.cpp
+  src/framework/MountGuard.cpp
   src/framework/ParallelJobs.cpp
   src/framework/Picture.cpp
+  src/framework/ReadablePath.cpp
+  src/framework/SaveAsDialog.cpp
   src/framework/Variant.cpp
   src/framework/Volumes.cpp
   src/imaging/BoxShrink.cpp
@@ -44,12 +78,33 @@ set(TAVRA_FUZZ_SOURCES
   src/imaging/JpegFileInput.cpp
   src/imaging/JpegParallel.cpp
   src/imaging/JpegThumbDecoder.cpp
+  src/imaging/OSLibImages.cpp
   src/imaging/PixelOps.cpp
   src/imaging/PixelPool.cpp
   src/imaging/PreviewScratch.cpp
+  src/imaging/Thumbnailer.cpp
   src/imaging/Workspaces.cpp
+  src/model/AliasMng.cpp
   src/model/AliasRecord.cpp
+  src/model/BasicFileInfo.cpp
+  src/model/BasicFileInfoFinder.cpp
   src/model/BasicFileInfoRefs.cpp
+  src/model/CellStyle.cpp
+  src/model/CellStyleGraphics.cpp
+  src/model/ClickInfo.cpp
+  src/model/FileActionNames.cpp
+  src/model/FileCellGeometry.cpp
+  src/model/FileTypeIconPictures.cpp
+  src/model/FileTypeMng.cpp
+  src/model/ModelPictures.cpp
+  src/model/ProjectPictures.cpp
+  src/model/TavraFile.cpp
+  src/model/TavraFileLock.cpp
+  src/model/TavraFilePictures.cpp
+  src/model/TavraFileView.cpp
+  src/model/TavraFileViewItem.cpp
+  src/model/TavraFileViewPicture.cpp
+  src/model/VirtualControl.cpp
   src/picedit/PicEditBands.cpp
   src/picedit/PicEditFlip.cpp
   src/picedit/PicEditGeometry.cpp
@@ -57,20 +112,39 @@ set(TAVRA_FUZZ_SOURCES
   src/picedit/PicEditPrefCenter.cpp
   src/picedit/PicEditResample.cpp
   src/picedit/PicEditResizerPrefs.cpp
+  src/picedit/PicEditSave.cpp
   src/picedit/PicEditServices.cpp
   src/picedit/PicEditTask.cpp
   src/picedit/PicEditTurnPrefs.cpp
   src/picedit/PictureResizer.cpp
+  src/picedit/TOpenImage.cpp
   src/picedit/TPicEditChangeColorAuto.cpp
   src/picedit/TPicEditReflect.cpp
   src/picedit/TPicEditResizer.cpp
   src/picedit/TPicEditRotate.cpp
   src/picedit/TPicEditTurn.cpp
+  src/picedit/TSavePicture.cpp
   src/platform/CFType.cpp
   src/platform/CFTypes.cpp
+  src/platform/FinderLabels.cpp
+  src/platform/FolderWatcher.cpp
+  src/platform/GraphicsExporter.cpp
+  src/platform/GraphicsExporterJpeg.cpp
+  src/platform/GraphicsExporterMagick.cpp
+  src/platform/GraphicsExporterQt.cpp
+  src/platform/JpegQualityDialog.cpp
+  src/platform/JpegWriter.cpp
+  src/platform/MimeTypes.cpp
+  src/platform/MountWatcher.cpp
   src/platform/OSLib.cpp
+  src/platform/PlatformLog.cpp
+  src/platform/SingleInstance.cpp
   src/platform/SingleInstanceMessage.cpp
+  src/platform/SystemInfo.cpp
   src/platform/SystemLog.cpp
+  src/platform/Thumbnailer.cpp
+  src/platform/WindowOrder.cpp
+  src/platform/exif/ExifRewrite.cpp
   src/platform/exif/ExifTags.cpp
   src/platform/exif/JpegMarkers.cpp
   src/platform/exif/TiffReader.cpp
@@ -82,6 +156,11 @@ set(TAVRA_FUZZ_SOURCES
   src/settings/PlanePrefs.cpp
   src/settings/SettingsFile.cpp
   src/settings/SpFolders.cpp
+  src/style/ImagePatt.cpp
+  src/style/ImageTemplate.cpp
+  src/style/TavraStyle.cpp
+  src/style/TavraStyleGraphics.cpp
+  src/style/TavraStyleMng.cpp
   src/tasks/AutoUpdater.cpp
   src/tasks/BlockingList.cpp
   src/tasks/CallbackExecutor.cpp

@@ -1,6 +1,7 @@
 // libFuzzer target for the TIFF/Exif reader: the input as a TIFF block, and as a file head (JPEG,
 // TIFF, PNG or WebP: the seeds in fuzz/corpus/exif/) through the whole properties builder and
-// the dictionary conversion.
+// the dictionary conversion; and the block's rewrite for a picture written anew, whose answer must
+// read back.
 #include <QByteArray>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "platform/OSLib.h"
 #include "platform/exif/ExifTags.h"
 #include "imaging/ImageProperties.h"
+#include "platform/exif/ExifRewrite.h"
 #include "platform/exif/TiffReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -23,6 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     const QByteArray head(reinterpret_cast<const char*>(data), qsizetype(size));
+    // A rewritten block is as sound as the reader needs: it parses.
+    const QByteArray rewritten = ExifRewrite::ForNewPicture(head, 640, 480);
+    if (!rewritten.isEmpty()) {
+        try {
+            TiffReader::Parse(rewritten);
+        } catch (const RuntimeException&) {
+        }
+    }
     try {
         ImageProperties::ExifBlock(head);
     } catch (const RuntimeException&) {

@@ -17,6 +17,10 @@
 //   same bytes, also through its copy.
 // - the stored "PictureResizer": the bytes as the editing settings file; the rule the resize
 //   window would open with (PicEditResizerPrefs::RuleOf, never raising) is checked as above.
+// - the save step: the bytes as a TSavePicture's archive, and as the text under its "ParamQTG" and
+//   its "ParamLocation" in an archive of its own (restore only: nothing runs, nothing is written).
+//   What restores has no place or an absolute one, and no exporter or one of a writable type
+//   with a quality from 0 to 100; its archive reads back, through its copy, to the same bytes.
 // Further sections (other readers of the editing code's outside bytes) go into kSections.
 #include <cstddef>
 #include <cstdint>
@@ -37,8 +41,11 @@
 #include "picedit/PicEditTurnPrefs.h"
 #include "picedit/TPicEditChangeColorAuto.h"
 #include "picedit/TPicEditTurn.h"
+#include "picedit/TSavePicture.h"
+#include "platform/GraphicsExporter.h"
 #include "platform/OSLib.h"
 #include "platform/SystemLog.h"
+#include "settings/DictionaryServices.h"
 
 namespace {
 
@@ -160,14 +167,50 @@ void SettingsFile(const QByteArray& bytes) {
     if (!again || PicEditOutLink::ArchiveDict(again) != once) __builtin_trap();
 }
 
+// A restored save step holds what a save can use, or nothing, and copies as it archives.
+void CheckSaveStep(const std::shared_ptr<TSavePicture>& step) {
+    const FolderItem place = step->Destination();
+    if (!place.IsNull() && !place.AbsolutePath().startsWith(QLatin1Char('/'))) __builtin_trap();
+    if (const GraphicsExporterPtr exporter = step->Exporter()) {
+        if (!GraphicsExporter::WritableTypes().contains(exporter->OutputFileType())) __builtin_trap();
+        if (exporter->Quality() < 0 || exporter->Quality() > 100) __builtin_trap();
+        const GraphicsExporterPtr again = GraphicsExporter::FromSettingsDescription(exporter->SettingsDescription());
+        if (!again || again->SettingsDescription() != exporter->SettingsDescription()) __builtin_trap();
+    }
+    const QByteArray once = step->Archive();
+    const TaskPtr copy = step->Copy();
+    if (!copy || copy->ClassName() != step->ClassName() || copy->Archive() != once) __builtin_trap();
+}
+
+void SaveStepArchives(const QByteArray& bytes) {
+    const auto step = std::make_shared<TSavePicture>();
+    try {
+        step->InitWithArchive(bytes);
+        CheckSaveStep(step);
+    } catch (const RuntimeException&) {
+    }
+    // The bytes as the texts of the two parameters.
+    const QString text = QString::fromUtf8(bytes);
+    for (const char* key : {"ParamQTG", "ParamLocation"}) {
+        DictionaryPtr dict = NewDictionary();
+        dict->SetValue(Variant(QStringLiteral("Class:TSavePicture")), Variant(true));
+        dict->SetValue(Variant(QString::fromLatin1(key)), Variant(text));
+        const auto restored = std::make_shared<TSavePicture>();
+        restored->InitWithArchive(DictionaryServices::Dictionary_Description(dict));
+        CheckSaveStep(restored);
+    }
+}
+
 using Section = void (*)(const QByteArray& bytes);
-constexpr Section kSections[] = {StepArchives, SettingsFile, ResizerArchive, ResizeStepArchive, StoredResizer};
+constexpr Section kSections[] = {StepArchives, SettingsFile, ResizerArchive, ResizeStepArchive, StoredResizer,
+                                 SaveStepArchives};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     SystemLog::SetSink([](int32_t, const QString&) {});
     TPicEditReflect::RegisterArchiveClass();
+    TSavePicture::RegisterArchiveClass();
     TPicEditTurn::RegisterArchiveClass();
     TPicEditRotate::RegisterArchiveClass();
     PicEditFlip::RegisterArchiveClass();

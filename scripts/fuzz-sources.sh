@@ -7,7 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TAVRA_BUILD_DIR:-$root/build-fuzz-sources}"
-modules=(picedit tasks model settings foundation imaging platform framework)
+modules=(picedit controls style tasks model settings foundation imaging platform framework)
 TAVRA_BUILD_DIR="$build" TAVRA_CMAKE_ARGS="-DTAVRA_UNITY=OFF" "$root/scripts/configure.sh" --target $(printf 'tavra_%s ' "${modules[@]}") > /dev/null
 
 work="$(mktemp -d)"
@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 flags=(-std=c++20 -fPIC -I"$root/src" $(pkg-config --cflags Qt6Core Qt6Gui Qt6Widgets))
 libs=()
 for m in "${modules[@]}"; do libs+=("$build/src/$m/libtavra_$m.a"); done
-libs+=($(pkg-config --libs Qt6Core Qt6Gui Qt6Widgets) -ljpeg -lwebp)
+libs+=($(pkg-config --libs Qt6Core Qt6Gui Qt6Widgets Qt6Network) -ljpeg -lwebp $(pkg-config --libs Magick++))
 printf '#include <cstddef>\n#include <cstdint>\nextern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t);\nint main() { return LLVMFuzzerTestOneInput(nullptr, 0); }\n' > "$work/main.cpp"
 g++ "${flags[@]}" -c "$work/main.cpp" -o "$work/main.o"
 

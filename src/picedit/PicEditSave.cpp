@@ -57,17 +57,18 @@ QString FailureText(const FolderItem& destination, int32_t code) {
 }
 
 SaveSteps MakeSaveSteps(const TaskPtr& source, const TaskPtr& edit, const FolderItem& destination,
-                        const GraphicsExporterPtr& exporter) {
+                        const GraphicsExporterPtr& exporter, const FolderItem& metadataSource) {
     SaveSteps made;
     if (source) made.steps.push_back(source);
     if (edit) made.steps.push_back(edit);
     made.save = std::make_shared<TSavePicture>(nullptr, destination, exporter);
+    made.save->SetMetadataSource(metadataSource);
     made.steps.push_back(made.save);
     return made;
 }
 
 SaveSteps MakeFileSaveSteps(const FolderItem& file, const TaskPtr& edit, const GraphicsExporterPtr& exporter) {
-    return MakeSaveSteps(std::make_shared<TOpenImage>(file), edit, file, exporter);
+    return MakeSaveSteps(std::make_shared<TOpenImage>(file), edit, file, exporter, file);
 }
 
 bool SamePicture(const Picture& a, const Picture& b) {

@@ -6,8 +6,8 @@
 // edit when there is one, then TSavePicture) and the text of a failed save.
 //
 // A save never rewrites a file whose picture would not change: the save step (TSavePicture) and
-// the stand-in exporter's own SavePicture first ask FileHoldsPicture, and leave such a file as it
-// is (bytes, modification time, attributes), log it and count the save as done.
+// first asks FileHoldsPicture, and leaves such a file as it is (bytes, modification time,
+// attributes), logs it and counts the save as done.
 //
 // Threads: the checks, texts and makers on the main thread (they read the file system);
 // FileHoldsPicture and SamePicture on any thread (the save step asks on its worker).
@@ -20,7 +20,7 @@
 
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
-#include "picedit/GraphicsExporter.h"
+#include "platform/GraphicsExporter.h"
 #include "tasks/Task.h"
 
 class TSavePicture;
@@ -41,7 +41,7 @@ QString RefusalText(Refusal refusal);
 // The Mac type a save as the file writes: the file's own (its recorded type, else the one of its
 // extension), else fallbackType (the type the picture was opened as).
 QString TypeFor(const FolderItem& file, const QString& fallbackType = QString());
-// The exporter for that type; null when nothing here writes it.
+// The exporter for that type; null when nothing here writes it ("PICT", "qtif", "PNGT").
 GraphicsExporterPtr ExporterFor(const FolderItem& file, const QString& fallbackType = QString());
 // The title of the messages of a save that cannot be done or failed ("画像を保存できません"), and
 // the explanation for a type nothing here writes.
@@ -53,13 +53,15 @@ QString FailureText(const FolderItem& destination, int32_t code);
 // The steps of one save, in the order they run: the source (a step that answers the picture:
 // the opened picture's, or a file's TOpenImage), the edit when given (it gets the source's
 // picture and hands its own on), and the save step writing what it is handed over the
-// destination through the exporter. `save` is that last step (SavedFile, once run).
+// destination through the exporter. `save` is that last step (SavedFile, once run). A JPEG keeps
+// the Exif and ICC profile of the file it replaces, else of metadataSource (the file the picture
+// came from: the opened picture's file, the batch's file).
 struct SaveSteps {
     std::vector<TaskPtr> steps;
     std::shared_ptr<TSavePicture> save;
 };
 SaveSteps MakeSaveSteps(const TaskPtr& source, const TaskPtr& edit, const FolderItem& destination,
-                        const GraphicsExporterPtr& exporter);
+                        const GraphicsExporterPtr& exporter, const FolderItem& metadataSource = FolderItem());
 // The same with the file itself as the source (TOpenImage) and the destination: the steps of one
 // file of a folder window's conversion or batch edit.
 SaveSteps MakeFileSaveSteps(const FolderItem& file, const TaskPtr& edit, const GraphicsExporterPtr& exporter);

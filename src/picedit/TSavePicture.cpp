@@ -1,27 +1,30 @@
 #include "picedit/TSavePicture.h"
 
-#include <QStringList>
-
 #include <cerrno>
-#include <sys/stat.h>
+#include <ctime>
 #include <sys/xattr.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "foundation/AtomicSave.h"
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
+#include "foundation/MainThread.h"
+#include "framework/SaveAsDialog.h"
+#include "imaging/Imaging.h"
 #include "model/BasicFileInfo.h"
 #include "model/FileAction.h"
 #include "model/FileTypeMng.h"
+#include "model/TavraFile.h"
 #include "picedit/PicEditSave.h"
 #include "settings/ArchiveService.h"
+#include "settings/SpFolders.h"
 
 namespace {
 
-// Tries of a free name that another writer may take between the search and the link.
-constexpr int kSaveNameAttempts = 16;
+// The place dialog may be answered with another unusable place again and again (a script, a
+// hook that keeps the place): after this many asks the step gives up with the place's code.
+constexpr int kSaveMaxPlaceAsks = 32;
 
 // The user attributes of the file, except its type (the save sets that).
 std::vector<std::pair<QByteArray, QByteArray>> SaveUserAttributes(const FolderItem& file) {
@@ -47,6 +50,26 @@ bool SaveExtensionFits(const QString& name, const QString& macType) {
     return !format.isEmpty() && format.compare(FileTypeMng::GetFormatNameForMacType(macType), Qt::CaseInsensitive) == 0;
 }
 
+// The Exif and ICC profile a JPEG keeps: those of the file it replaces, else of the file the
+// picture came from; nothing when neither has any.
+ExportMetadata SaveMetadataFor(const FolderItem& place, const FolderItem& source) {
+    for (const FolderItem& file : {place, source}) {
+        if (file.IsNull() || !file.Exists() || file.Directory()) continue;
+        Imaging::MetadataBlocks blocks = Imaging::Metadata(file);
+        // A TIFF's "Exif" is the whole file's structure (strips, compression), no camera block.
+        if (Imaging::Header(file, DecodeLimits{INT64_MAX, nullptr}).format == ImageFormat::Tiff) blocks.exif.clear();
+        if (blocks.status != Imaging::Status::Ok || (blocks.exif.isEmpty() && blocks.icc.isEmpty())) continue;
+        return ExportMetadata{blocks.exif, blocks.icc};
+    }
+    return ExportMetadata();
+}
+
+int64_t SaveNowNs() {
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return int64_t(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+}
+
 }  // namespace
 
 TSavePicture::TSavePicture() : TSavePicture(nullptr, FolderItem(), nullptr) {}
@@ -62,126 +85,226 @@ void TSavePicture::RegisterArchiveClass() {
         {{0, [](const std::vector<Variant>&) -> std::shared_ptr<Object> { return std::make_shared<TSavePicture>(); }}});
 }
 
-QString TSavePicture::ExtensionFor(const GraphicsExporter& exporter) {
-    const QString extension = FileTypeMng::GetImgExtensionForMacType(exporter.MacType());
-    if (!extension.isEmpty()) return extension;
-    QString own = exporter.DefaultExtension();
-    own.remove(QLatin1Char(' '));
-    return own.toLower();
+FolderItem TSavePicture::Destination() const {
+    std::lock_guard lock(m_paramMutex);
+    return m_destination;
+}
+
+GraphicsExporterPtr TSavePicture::Exporter() const {
+    std::lock_guard lock(m_paramMutex);
+    return m_exporter;
+}
+
+bool TSavePicture::ShouldOpenSettingOnRun() const {
+    std::lock_guard lock(m_paramMutex);
+    return m_shouldOpenSettingOnRun;
+}
+
+void TSavePicture::SetShouldOpenSettingOnRun(bool ask) {
+    std::lock_guard lock(m_paramMutex);
+    m_shouldOpenSettingOnRun = ask;
+}
+
+FolderItem TSavePicture::MetadataSource() const {
+    std::lock_guard lock(m_paramMutex);
+    return m_metadataSource;
+}
+
+void TSavePicture::SetMetadataSource(const FolderItem& file) {
+    std::lock_guard lock(m_paramMutex);
+    m_metadataSource = file;
+}
+
+FolderItem TSavePicture::SavedFile() const {
+    std::lock_guard lock(m_paramMutex);
+    return m_saved;
+}
+
+int32_t TSavePicture::TestPlace(const FolderItem& place) {
+    if (place.IsNull()) return ErrNothingToWork;
+    const FolderItem folder = place.Parent();
+    if (place.Exists()) {
+        // Locked first (101), then the test that a locked file fails as well sets the code.
+        if (place.Locked()) return ErrDestinationNotWritable;
+        if (place.Directory() || !place.IsWriteable()) return ErrDestinationNotWritable;
+    }
+    // The new contents land beside the old file first: its folder takes them, or nothing is
+    // written (a missing folder too).
+    if (folder.IsNull() || !folder.AcceptsNewItems()) return ErrDestinationNotWritable;
+    return ErrNone;
+}
+
+QString TSavePicture::DialogTitle() { return QStringLiteral("保存"); }
+
+QString TSavePicture::PromptFor(const FolderItem& place) {
+    if (!place.IsNull()) {
+        if (place.Exists() && place.Locked())
+            return QStringLiteral("このファイルはロックされています。他の場所を指定して下さい：");
+        if (TestPlace(place) != ErrNone)
+            return QStringLiteral("このファイルを上書きする権限がありません。他の場所を指定して下さい：");
+    }
+    return QStringLiteral("保存先を指定して下さい：");
+}
+
+bool TSavePicture::SettingRequested(const PicturePtr& picture) {
+    (void)picture;
+    const FolderItem place = Destination();
+    SaveAsDialog dialog;
+    dialog.Title = DialogTitle();
+    dialog.PromptText = PromptFor(place);
+    if (!place.IsNull()) {
+        dialog.InitialDirectory = place.Parent();
+        dialog.SuggestedFileName = place.Name();
+    } else {
+        dialog.InitialDirectory = SpFolders::HomeFolder();
+        dialog.SuggestedFileName = QStringLiteral("名称未設定");
+    }
+    const FolderItem chosen = dialog.ShowModal();
+    if (chosen.IsNull()) return false;
+    std::lock_guard lock(m_paramMutex);
+    m_destination = chosen;
+    return true;
 }
 
 PicturePtr TSavePicture::RunPicEditTask(const PicturePtr& input) {
-    PicturePtr picture = m_picture ? m_picture : input;
-    if (!picture || picture->IsNull() || !m_exporter || m_destination.IsNull()) {
+    PicturePtr picture;
+    bool askOnce = false;
+    {
+        std::lock_guard lock(m_paramMutex);
+        picture = m_picture ? m_picture : input;
+        askOnce = m_shouldOpenSettingOnRun;
+    }
+    if (!picture || picture->IsNull()) {
         SetErrorCode(ErrNothingToWork);
         return nullptr;
     }
-    const FolderItem folder = m_destination.Parent();
-    if (!folder.Exists()) {
-        ErrMng::LogError(LogSender(), QStringLiteral("保存先のフォルダが見つかりません : ") + folder.NativePath());
-        SetErrorCode(ErrFileMissing);
-        return nullptr;
+
+    // The place, asked for until it is usable (and once in any case when asked to).
+    FolderItem place = Destination();
+    for (int asks = 0;; ++asks) {
+        SetErrorCode(ErrNone);
+        if (!place.IsNull() && place.Exists() && place.Locked()) SetErrorCode(ErrDestinationLocked);
+        const int32_t code = TestPlace(place);
+        SetErrorCode(code);
+        if (code == ErrNone && !askOnce) break;
+        if (asks == kSaveMaxPlaceAsks) {
+            ErrMng::LogError(LogSender(), QStringLiteral("保存先が決まりません : ") + place.NativePath());
+            return nullptr;
+        }
+        askOnce = false;
+        bool chosen = false;
+        // The dialog belongs to the main thread; this worker waits for the answer.
+        MainThread::RunBlocking([&] { chosen = OpenSettingWindow(picture); });
+        if (IsCanceled()) return nullptr;
+        if (!chosen) {
+            SetErrorCode(ErrCanceledByUser);
+            return nullptr;
+        }
+        place = Destination();
     }
-    const bool replacing = m_destination.Exists();
-    if (replacing && m_destination.Locked()) {
-        ErrMng::LogError(LogSender(), QStringLiteral("ロックされているため保存できません : ") + m_destination.NativePath());
-        SetErrorCode(ErrDestinationLocked);
-        return nullptr;
-    }
-    if (!folder.Directory() || ::access(folder.NativePathBytes().constData(), W_OK) != 0) {
-        ErrMng::LogError(LogSender(), QStringLiteral("フォルダに書き込めないため保存できません : ") + folder.NativePath());
-        SetErrorCode(ErrDestinationNotWritable);
-        return nullptr;
-    }
-    if (replacing && (m_destination.Directory() || ::access(m_destination.NativePathBytes().constData(), W_OK) != 0)) {
-        ErrMng::LogError(LogSender(), QStringLiteral("このファイルを上書きする権限がありません : ") + m_destination.NativePath());
-        SetErrorCode(ErrDestinationNotWritable);
-        return nullptr;
+    SetErrorCode(ErrNone);
+
+    // The exporter: the one given, else the place's type's.
+    GraphicsExporterPtr exporter = Exporter();
+    if (!exporter) {
+        const QString type = FileTypeMng::GetImgFileMacType(place);
+        if (type.isEmpty()) {
+            ErrMng::LogError(LogSender(), QStringLiteral("保存する画像の形式がわかりません : ") + place.NativePath());
+            SetErrorCode(ErrNothingToWork);
+            return nullptr;
+        }
+        exporter = GraphicsExporter::GetQTGraphicsExporter(type);
+        if (!exporter) {
+            ErrMng::LogError(LogSender(), type + QStringLiteral("形式の画像ファイルを生成する事ができません : ") +
+                                              place.NativePath());
+            SetErrorCode(ErrNothingToWork);
+            return nullptr;
+        }
     }
 
     SetTaskInfo(QStringLiteral("保存中..."));
+    const QString creator = FileTypeMng::GetFileCreator(place);
+    const bool replacing = place.Exists();
     // A file that already holds this picture in the exporter's format, under a name of that
-    // format, is left as it is: a rewrite would only lose what the encoder does not keep (Exif,
-    // the original compression) and give it a new time.
-    if (replacing && SaveExtensionFits(m_destination.Name(), m_exporter->MacType()) &&
-        PicEditSave::FileHoldsPicture(m_destination, *picture, m_exporter->WriterFormat())) {
-        LogMng::AddToLog(LogSender(), QStringLiteral("画像に変更がないため書き込みません : ") + m_destination.NativePath());
-        m_saved = m_destination;
-        m_picture.reset();
-        SetTaskInfo(QStringLiteral("完了"));
-        SetProgress(100);
+    // format, is left as it is: a rewrite would only lose what the encoder does not keep and give
+    // it a new time.
+    if (replacing && SaveExtensionFits(place.Name(), exporter->MacType()) &&
+        PicEditSave::FileHoldsPicture(place, *picture, exporter->WriterFormat())) {
+        LogMng::AddToLog(LogSender(), QStringLiteral("画像に変更がないため書き込みません : ") + place.NativePath());
+        {
+            std::lock_guard lock(m_paramMutex);
+            m_exporter.reset();
+        }
+        forgetAfterSave(place);
         return nullptr;
     }
-    const QByteArray bytes = m_exporter->Encode(*picture);
+
+    const ExportMetadata metadata =
+        exporter->KeepsMetadata() ? SaveMetadataFor(place, MetadataSource()) : ExportMetadata();
+    const QByteArray bytes = exporter->Encode(*picture, metadata);
     picture.reset();
+    SetProgress(50);
+    std::vector<std::pair<QByteArray, QByteArray>> attributes;
+    if (replacing) attributes = SaveUserAttributes(place);
+    const bool written = !bytes.isEmpty() && AtomicSave::WriteFile(place.NativePathBytes(), bytes).Ok();
+    const QString macType = exporter->MacType();
+    exporter.reset();
+    {
+        std::lock_guard lock(m_paramMutex);
+        m_exporter.reset();
+    }
     if (bytes.isEmpty()) {
-        ErrMng::LogError(LogSender(), QStringLiteral("画像を書き出せません : ") + m_destination.NativePath());
+        ErrMng::LogError(LogSender(), QStringLiteral("画像を書き出せません : ") + place.NativePath());
         SetErrorCode(ErrException);
         return nullptr;
     }
-    SetProgress(50);
-
-    struct stat old {};
-    const bool hadMode = replacing && ::stat(m_destination.NativePathBytes().constData(), &old) == 0;
-    std::vector<std::pair<QByteArray, QByteArray>> attributes;
-    if (replacing) attributes = SaveUserAttributes(m_destination);
-
-    FolderItem saved;
-    if (SaveExtensionFits(m_destination.Name(), m_exporter->MacType())) {
-        const AtomicSave::Result result = AtomicSave::WriteFile(m_destination.NativePathBytes(), bytes);
-        if (!result.Ok()) {
-            SetErrorCode(ErrDestinationNotWritable);
-            return nullptr;
-        }
-        saved = m_destination;
-    } else {
-        const QString body = BasicFileInfo::FInfo_GetNameBody(m_destination.Name());
-        const QString extension = ExtensionFor(*m_exporter);
-        for (int attempt = 0; attempt < kSaveNameAttempts && saved.IsNull(); ++attempt) {
-            const FolderItem target = folder.Child(FileAction::FindName(folder, body, extension));
-            if (target.IsNull()) break;
-            const AtomicSave::Result result = AtomicSave::WriteFile(target.NativePathBytes(), bytes, AtomicSave::Existing::Keep);
-            if (result.Ok())
-                saved = target;
-            else if (result.error != EEXIST)
-                break;
-        }
-        if (saved.IsNull()) {
-            ErrMng::LogError(LogSender(), QStringLiteral("新しいファイルを作れません : ") + m_destination.NativePath());
-            SetErrorCode(ErrDestinationNotWritable);
-            return nullptr;
-        }
-        if (hadMode) ::chmod(saved.NativePathBytes().constData(), old.st_mode & 07777);
+    if (!written) {
+        ErrMng::LogError(LogSender(), QStringLiteral("ファイルに書き込めません : ") + place.NativePath());
+        SetErrorCode(ErrDestinationNotWritable);
+        return nullptr;
     }
-    for (const auto& [name, value] : attributes) saved.SetAttribute(name.constData(), value);
-    saved.SetMacType(m_exporter->MacType());
+    for (const auto& [name, value] : attributes) place.SetAttribute(name.constData(), value);
+    place.SetMacType(macType);
 
-    if (saved != m_destination && replacing) {
-        FolderItem original = m_destination;
-        if (!original.Delete()) {
-            // Both files are there: nothing is lost, but the conversion is not what was asked.
-            ErrMng::LogError(LogSender(), QStringLiteral("元のファイルを削除できません : ") + m_destination.NativePath());
-            SetErrorCode(ErrDestinationNotWritable);
-        }
+    // After the write, in this order: the name's extension, the preview resource, the folder's
+    // time, the creator code.
+    FolderItem saved = place;
+    FileAction::CorrectExtension(saved);
+    TavraFile::New(saved)->UpdatePICTResource(nullptr);
+    if (!BasicFileInfo::CheckBasicalFileErr(saved)) {
+        FolderItem folder = saved.Parent();
+        if (!folder.IsNull() && !folder.SetModificationNs(SaveNowNs()))
+            LogMng::AddToLog(LogSender(), QStringLiteral("フォルダの変更日を設定できません : ") + folder.NativePath());
     }
-    m_saved = saved;
-    m_picture.reset();
-    SetTaskInfo(QStringLiteral("完了"));
-    SetProgress(100);
+    if (!creator.isEmpty()) saved.SetMacCreator(creator);
+    forgetAfterSave(saved);
     return nullptr;
 }
 
+void TSavePicture::forgetAfterSave(const FolderItem& saved) {
+    {
+        std::lock_guard lock(m_paramMutex);
+        m_saved = saved;
+        m_destination = FolderItem();
+        m_picture.reset();
+    }
+    SetTaskInfo(QStringLiteral("完了"));
+    SetProgress(100);
+}
+
 DictionaryPtr TSavePicture::ArchiveTask() {
+    const FolderItem place = Destination();
+    const GraphicsExporterPtr exporter = Exporter();
     DictionaryPtr dict = NewDictionary();
     dict->SetValue(Variant(MarkerKey(QStringLiteral("TSavePicture"))), Variant(true));
     QString info;
-    if (!m_destination.IsNull()) {
-        dict->SetValue(Variant(QStringLiteral("ParamLocation")), Variant(m_destination.AbsolutePath()));
-        info += QStringLiteral("場所:") + m_destination.AbsolutePath();
+    if (!place.IsNull()) {
+        dict->SetValue(Variant(QStringLiteral("ParamLocation")), Variant(place.AbsolutePath()));
+        info += QStringLiteral("場所:") + place.AbsolutePath();
     }
-    if (m_exporter) {
-        dict->SetValue(Variant(QStringLiteral("ParamQTG")), Variant(m_exporter->MacType()));
-        info += QStringLiteral("形式:") + m_exporter->MacType();
+    if (exporter) {
+        dict->SetValue(Variant(QStringLiteral("ParamQTG")), Variant(exporter->SettingsDescription()));
+        info += QStringLiteral("形式:") + exporter->OutputFileType();
     }
     dict->SetValue(Variant(QStringLiteral("ArchiveInfoText")), Variant(info));
     return dict;
@@ -189,9 +312,26 @@ DictionaryPtr TSavePicture::ArchiveTask() {
 
 void TSavePicture::InitTaskWithArchive(const DictionaryPtr& dict) {
     if (!HasMarker(dict, QStringLiteral("TSavePicture"))) return;
-    if (dict->HasKey(Variant(QStringLiteral("ParamLocation"))))
-        m_destination = FolderItem(dict->Lookup(Variant(QStringLiteral("ParamLocation")), Variant(QString())).StringValue());
-    if (dict->HasKey(Variant(QStringLiteral("ParamQTG"))))
-        m_exporter = GraphicsExporter::GetQTGraphicsExporter(
-            dict->Lookup(Variant(QStringLiteral("ParamQTG")), Variant(QString())).StringValue());
+    const Variant location = dict->Lookup(Variant(QStringLiteral("ParamLocation")), Variant());
+    const Variant description = dict->Lookup(Variant(QStringLiteral("ParamQTG")), Variant());
+    FolderItem place;
+    if (!location.IsNull()) {
+        const QString path = location.VarType() == Variant::TypeString ? location.StringValue() : QString();
+        if (path.startsWith(QLatin1Char('/')) && !path.contains(QChar(0)))
+            place = FolderItem(path);
+        else
+            ErrMng::LogError(LogSender(), QStringLiteral("保存先を読み込めません"));
+    }
+    GraphicsExporterPtr exporter;
+    if (!description.IsNull()) {
+        if (description.VarType() == Variant::TypeString)
+            exporter = GraphicsExporter::FromSettingsDescription(description.StringValue());
+        if (!exporter)
+            ErrMng::LogError(LogSender(), QStringLiteral("保存形式を読み込めません : ") +
+                                              (description.VarType() == Variant::TypeString ? description.StringValue()
+                                                                                             : QString()));
+    }
+    std::lock_guard lock(m_paramMutex);
+    if (!location.IsNull()) m_destination = place;
+    if (!description.IsNull()) m_exporter = exporter;
 }

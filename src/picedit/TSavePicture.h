@@ -1,33 +1,51 @@
 #pragma once
-// Stand-in for the picture-saving step of the picture editing tasks: saves the given picture, or
-// with none the previous step's result, as the destination file through a graphics exporter, and
-// gives the file the extension of the exporter's type and that Mac type.
+// The save step: writes the picture it was given, or with none the previous step's result, to its
+// place through a graphics exporter (platform's GraphicsExporter). The last step of the chains
+// that save an opened picture (PVTItem's save and save-as), convert files to another format and
+// edit selected files in place. It passes no picture on; SavedFile names what it wrote.
 //
-// Nothing is ever lost on the way: the new contents are written whole to a temporary file in the
-// destination's folder first. When the destination's extension already fits the type, the
-// temporary file is renamed over it. Otherwise it is linked under a free name with the type's
-// extension, never replacing anything (another free name is tried when the name was taken
-// meanwhile), and only then is the old file removed. The user attributes (label, comment) and the
-// permission bits of the old file go with the new one. A file of the exporter's format and type
-// extension that already holds the picture (PicEditSave::FileHoldsPicture) is not written at all:
-// it keeps its bytes and time, the step logs it and ends as a save that succeeded.
+// The run, in order:
+//  1. The picture: the one given, else the input; none: ErrNothingToWork (4).
+//  2. The place, tested until it is usable: none 4; an existing locked file (101, then) 103; a file
+//     or folder that cannot be written (the file, or its folder, which takes the new file before
+//     it replaces the old one; a missing folder) 103. A place that fails the test, or any place
+//     once when ShouldOpenSettingOnRun is set, is asked for again in the place dialog
+//     (OpenSettingWindow, handed to the main thread through MainThread::RunBlocking while the
+//     worker waits); Cancel ends the step with ErrCanceledByUser (1); the new place is tested in
+//     turn, so a second locked choice asks again.
+//  3. The exporter: the one given, else the one of the place's Mac type (its recorded type, else
+//     its extension's); no type, or a type nothing writes ("PICT", "qtif", "PNGT"): 4, refused
+//     before anything is written (logged in Japanese).
+//  4. The write: the picture encoded (a JPEG keeps the Exif and ICC profile of the file it
+//     replaces, else of MetadataSource: the file the picture came from), then written through the
+//     atomic-save helper (a temporary file in the place's folder, fsynced, renamed over the old
+//     file; the old file's user attributes go with it). A failed encoding ends with
+//     ErrException (10000), a failed write (a full disk) with ErrDestinationNotWritable (103);
+//     either way every existing file stays as it was, byte for byte. The exporter is then
+//     forgotten.
+//  5. After the write: the name's extension corrected to the Mac type's (FileAction::
+//     CorrectExtension: a PNG name saved as JPEG ends ".jpg", under a free name), the file's
+//     preview resource (TavraFile::UpdatePICTResource), the folder's modification time set to
+//     now (folder windows list it again), the old file's creator code set again; "完了", and the
+//     place and picture are forgotten.
+// A file of the exporter's format, under a name of that format, that already holds the picture
+// (PicEditSave::FileHoldsPicture) is not written at all: it keeps its bytes and time, the step logs
+// it and ends as a save that succeeded.
 //
-// The stand-in asks for no other place (no place dialog), so a destination that cannot take the
-// picture fails instead, leaving the old file as it was: no picture, no destination or no exporter
-// ErrNothingToWork (4); a destination folder that is missing ErrFileMissing (102); a locked
-// destination ErrDestinationLocked (101); a folder or file that cannot be written, or a write that
-// fails (a full disk), ErrDestinationNotWritable (103); an encoder that gives nothing
-// ErrException (10000). The step passes no picture on; SavedFile names what it wrote.
+// Archived as "Class:TSavePicture", "ParamLocation" (absolute path), "ParamQTG" (the exporter's
+// SettingsDescription, "JPEG;quality=90") and "ArchiveInfoText". Restoring takes a location only
+// from an absolute path text and an exporter only from a description GraphicsExporter knows; any
+// other value leaves the step without it (it then asks, or picks by the file's type).
 //
-// Archived as "Class:TSavePicture", "ParamLocation" (absolute path) and "ParamQTG" (the
-// exporter's Mac type), with "ArchiveInfoText".
-//
-// Threads: made on the main thread; runs on the worker that runs it; SavedFile is read once the
-// task has finished.
+// Threads: made and given its settings on the main thread; runs on the worker that runs it, which
+// waits while the place dialog runs on the main thread. The parameters sit behind the step's own
+// lock; SavedFile is read once the task has finished.
+#include <mutex>
+
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
 #include "picedit/PicEditTask.h"
-#include "picedit/GraphicsExporter.h"
+#include "platform/GraphicsExporter.h"
 
 class TSavePicture : public PicEditTask {
 public:
@@ -39,26 +57,45 @@ public:
     // Makes "TSavePicture" known to the archive (Task::Copy). Any thread; idempotent.
     static void RegisterArchiveClass();
 
-    FolderItem Destination() const { return m_destination; }
-    GraphicsExporterPtr Exporter() const { return m_exporter; }
-    // The file written (the destination, or the free name with the type's extension); null
-    // before a successful run.
-    FolderItem SavedFile() const { return m_saved; }
+    // The place (ParamLocation); null when none is set, and after a successful save.
+    FolderItem Destination() const;
+    // The exporter (ParamQTG); null when none is set, and after the write.
+    GraphicsExporterPtr Exporter() const;
+    // When set, the run asks for the place once even when it is usable. False when made.
+    bool ShouldOpenSettingOnRun() const;
+    void SetShouldOpenSettingOnRun(bool ask);
+    // The file whose Exif and ICC profile a JPEG keeps when the file it replaces has none (or
+    // there is none): the file the picture was read from. Not archived.
+    FolderItem MetadataSource() const;
+    void SetMetadataSource(const FolderItem& file);
+    // The file written (the place, renamed when its extension was corrected); null before a
+    // successful run.
+    FolderItem SavedFile() const;
 
-    // The extension files of the exporter's type get: the image table's, else the exporter's own
-    // without blanks, in lower case.
-    static QString ExtensionFor(const GraphicsExporter& exporter);
+    // The test of a place: 0 usable, 4 none, 103 locked or cannot be written (see above).
+    static int32_t TestPlace(const FolderItem& place);
+    // The texts of the place dialog.
+    static QString DialogTitle();
+    static QString PromptFor(const FolderItem& place);
 
 protected:
     // Saves the picture given at construction, else the input; answers no picture.
     PicturePtr RunPicEditTask(const PicturePtr& input) override;
+    // The place dialog ("保存"): the chosen file becomes the place (true); Cancel keeps the place
+    // (false). Main thread.
+    bool SettingRequested(const PicturePtr& picture) override;
     DictionaryPtr ArchiveTask() override;
     void InitTaskWithArchive(const DictionaryPtr& dict) override;
     bool HandlesInitTaskWithArchive() const override { return true; }
 
 private:
+    void forgetAfterSave(const FolderItem& saved);
+
+    mutable std::mutex m_paramMutex;
     PicturePtr m_picture;
     FolderItem m_destination;
     GraphicsExporterPtr m_exporter;
+    FolderItem m_metadataSource;
     FolderItem m_saved;
+    bool m_shouldOpenSettingOnRun = false;
 };

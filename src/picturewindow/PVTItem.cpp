@@ -19,7 +19,7 @@
 #include "picedit/NOTAttachParam.h"
 #include "picedit/PicEditTask.h"
 #include "picedit/TCopyPicture.h"
-#include "picedit/GraphicsExporter.h"
+#include "platform/GraphicsExporter.h"
 #include "picedit/PicEditSave.h"
 #include "picedit/TSavePicture.h"
 #include "picturewindow/PVTItemRelease.h"
@@ -513,8 +513,16 @@ bool PVTItem::SavePicture(const GraphicsExporterPtr& exporter) {
                                     QStringLiteral("OK"), QString(), 3);
         return false;
     }
-    // Without an exporter the file's own type chooses one.
-    postSave(file, exporter ? exporter : PicEditSave::ExporterFor(file, m_macType), false);
+    // Without an exporter the file's own type chooses one; a type nothing writes ("PICT"...) is
+    // refused before anything is posted.
+    const GraphicsExporterPtr chosen = exporter ? exporter : PicEditSave::ExporterFor(file, m_macType);
+    if (!chosen) {
+        ModMessage::Msg_ShowMessage(PicEditSave::CannotSaveTitle(),
+                                    PicEditSave::NoExporterText(PicEditSave::TypeFor(file, m_macType)),
+                                    QStringLiteral("OK"), QString(), 3);
+        return false;
+    }
+    postSave(file, chosen, false);
     return true;
 }
 
@@ -534,7 +542,7 @@ void PVTItem::postSave(const ::FolderItem& destination, const GraphicsExporterPt
     const uint64_t generation = EditGeneration();
     std::weak_ptr<PVTItem> weak = self;
     const PicEditSave::SaveSteps steps =
-        PicEditSave::MakeSaveSteps(std::make_shared<TGetImgFromPVTItem>(self), nullptr, destination, exporter);
+        PicEditSave::MakeSaveSteps(std::make_shared<TGetImgFromPVTItem>(self), nullptr, destination, exporter, FolderItem());
     // The saver may give the file the extension of its type: the item takes what was written.
     auto group = std::make_shared<PVTSaveGroup>(
         [weak, save = steps.save, destination, takeFile, generation](int32_t code) {

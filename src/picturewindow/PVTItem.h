@@ -189,7 +189,9 @@ public:
     void PostPicEditTask(const std::shared_ptr<PicEditTask>& step);
     // Saves go through picedit's save road (PicEditSave): its checks, texts and steps.
     // Posts the overwrite save (exporter null: chosen by the file's type). False, with a message
-    // and nothing posted, when there is no file or it is missing, locked or not writable. The
+    // and nothing posted, when there is no file or it is missing, locked or not writable, or when
+    // nothing writes its type ("PICT", "qtif", "PNGT"). A JPEG keeps the file's Exif and ICC
+    // profile (also in a save as another file, whose own are kept when it is replaced). The
     // edited mark clears when the save ends without error and nothing was edited meanwhile; a
     // failed save keeps it and tells the user.
     bool SavePicture(const GraphicsExporterPtr& exporter);

@@ -33,6 +33,8 @@ void PicBatchReport::Show() const {
 
 QString PicBatchReport::ReasonFor(int32_t code) {
     switch (code) {
+        case Task::ErrCanceledByUser:
+            return QStringLiteral("保存先の指定が取り消されました");
         case Task::ErrCannotOpen:
             return QStringLiteral("画像として読み込めません");
         case Task::ErrDestinationLocked:

@@ -20,7 +20,7 @@
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerOFIPost.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
-#include "picedit/GraphicsExporter.h"
+#include "platform/GraphicsExporter.h"
 #include "picedit/PicEditSave.h"
 #include "picedit/PicEditTask.h"
 

@@ -3,7 +3,8 @@
 // "サイズを調整" on the width and height tab with the width selected; the drawing options are
 // opened (the triangle, which releases the aspect lock) and the window is shot on both tabs
 // (Ctrl+Tab switches them); back on the width and height tab, 400 and 300 are typed; Return (OK)
-// resizes; Ctrl+S saves. The file then holds a 400 x 300 JPEG and no temporary file is left beside it.
+// resizes; Ctrl+S saves. The file then holds a 400 x 300 JPEG with the photo's Exif (its camera
+// maker, Orientation 1) and no temporary file is left beside it.
 // Windows are found by their titles as the X server shows them ("photo.jpg — タヴラ").
 //
 // Needs Xvfb, xdotool, xwininfo and import (ImageMagick); without them, or without the built
@@ -18,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/FolderItem.h"
+#include "imaging/Imaging.h"
+#include "platform/exif/TiffReader.h"
 #include "support/ExifJpeg.h"
 #include "support/ProgramRunEnvironment.h"
 #include "support/Sandbox.h"
@@ -135,6 +139,14 @@ TEST(TavraResizeXvfbTest, AJpegResizedThroughTheWindowAndSavedHasTheNewSize) {
     QImageReader reader(photoPath);
     EXPECT_EQ(reader.format(), QByteArray("jpeg"));
     EXPECT_EQ(reader.size(), QSize(400, 300)) << log;
+    // The save kept the photo's Exif, made true for the new size.
+    const Imaging::MetadataBlocks blocks = Imaging::Metadata(FolderItem(photoPath));
+    ASSERT_FALSE(blocks.exif.isEmpty()) << "the Exif is kept";
+    const TiffReader::Contents exif = TiffReader::Parse(blocks.exif);
+    ASSERT_TRUE(exif.Find(TiffReader::Directory::Ifd0, 0x010F));
+    EXPECT_EQ(exif.Find(TiffReader::Directory::Ifd0, 0x010F)->bytes, QByteArray("TavraCam"));
+    ASSERT_TRUE(exif.Find(TiffReader::Directory::Ifd0, 0x0112));
+    EXPECT_EQ(exif.Find(TiffReader::Directory::Ifd0, 0x0112)->numbers.front(), 1.0);
 }
 
 }  // namespace

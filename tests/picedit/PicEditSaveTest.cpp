@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "framework/Picture.h"
-#include "picedit/GraphicsExporter.h"
+#include "platform/GraphicsExporter.h"
 #include "picedit/PicEditFlip.h"
 #include "picedit/PicEditSave.h"
 #include "picedit/TOpenImage.h"
@@ -105,7 +105,8 @@ TEST_F(PicEditSaveTest, TheExporterFollowsTheFileElseTheTypeThePictureWasOpenedA
         {"a JPEG", QStringLiteral("a.jpg"), QString(), QStringLiteral("JPEG")},
         {"a PNG, whatever it was opened as", QStringLiteral("b.png"), QStringLiteral("JPEG"), QStringLiteral("PNGf")},
         {"a name without a type: the opened type", QStringLiteral("c"), QStringLiteral("TIFF"), QStringLiteral("TIFF")},
-        {"a GIF: nothing here writes it", QStringLiteral("d.gif"), QStringLiteral("JPEG"), QString()},
+        {"a GIF", QStringLiteral("d.gif"), QStringLiteral("JPEG"), QStringLiteral("GIFf")},
+        {"a PICT: nothing here writes it", QStringLiteral("e.pict"), QStringLiteral("JPEG"), QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,10 +116,10 @@ TEST_F(PicEditSaveTest, TheExporterFollowsTheFileElseTheTypeThePictureWasOpenedA
             EXPECT_EQ(exporter->MacType(), c.type);
         }
     }
-    EXPECT_EQ(PicEditSave::TypeFor(Item(QStringLiteral("d.gif")), QStringLiteral("JPEG")), QStringLiteral("GIFf"));
+    EXPECT_EQ(PicEditSave::TypeFor(Item(QStringLiteral("e.pict")), QStringLiteral("JPEG")), QStringLiteral("PICT"));
     EXPECT_EQ(PicEditSave::CannotSaveTitle(), QStringLiteral("画像を保存できません"));
-    EXPECT_EQ(PicEditSave::NoExporterText(QStringLiteral("GIFf")),
-              QStringLiteral("GIFf形式の画像ファイルを生成する事ができません。\r「書き出し」を利用して他の形式で保存してみて下さい。"));
+    EXPECT_EQ(PicEditSave::NoExporterText(QStringLiteral("PICT")),
+              QStringLiteral("PICT形式の画像ファイルを生成する事ができません。\r「書き出し」を利用して他の形式で保存してみて下さい。"));
 }
 
 TEST_F(PicEditSaveTest, TheStepsOfASaveForBothWindows) {
@@ -174,7 +175,7 @@ TEST_F(PicEditSaveTest, TheTextOfAFailedSave) {
 
 // What a save does to a file that is there already: left as it is when the picture it holds is
 // the picture saved in the same format, written otherwise. Through the save step, as both windows
-// save, and through the exporter's own SavePicture.
+// save.
 TEST_F(PicEditSaveTest, OnlyASaveThatChangesTheFileWritesIt) {
     const QImage halves = SaveHalves();
     QImage changedImage = halves;
@@ -221,46 +222,36 @@ TEST_F(PicEditSaveTest, OnlyASaveThatChangesTheFileWritesIt) {
          [&](const QString&) { return Picture::FromQImage(lessClear); }, QStringLiteral("PNGf"), false,
          QStringLiteral("alpha.png")},
     };
-    for (const bool throughExporter : {false, true}) {
-        for (const Case& c : cases) {
-            // The exporter writes in place only: no conversion rows.
-            if (throughExporter && c.savedAs != c.name) continue;
-            SCOPED_TRACE(std::string(c.what) + (throughExporter ? " (exporter)" : " (save step)"));
-            const QString folder = throughExporter ? QStringLiteral("exporter/") : QStringLiteral("step/");
-            const QString name = folder + c.name;
-            MakeFile(name, c.bytes, kOldTimeNs);
-            const PicturePtr picture = c.picture(name);
-            ASSERT_TRUE(picture);
-            const GraphicsExporterPtr exporter = GraphicsExporter::GetQTGraphicsExporter(c.type);
-            ASSERT_TRUE(exporter);
-            LogRows log;
-            if (throughExporter) {
-                EXPECT_TRUE(exporter->SavePicture(picture, Item(name)));
-            } else {
-                const PicEditSave::SaveSteps made = PicEditSave::MakeSaveSteps(nullptr, nullptr, Item(name), exporter);
-                made.save->Run(Variant(picture));
-                EXPECT_EQ(made.save->ErrorCode(), 0);
-                EXPECT_EQ(made.save->SavedFile(), Item(folder + c.savedAs)) << "the file the windows take";
-            }
-            EXPECT_EQ(Entries(folder.chopped(1)).contains(c.savedAs), true);
-            EXPECT_EQ(Entries(folder.chopped(1)).contains(c.name), c.untouched || c.savedAs == c.name);
-            if (c.untouched) {
-                EXPECT_EQ(Read(name), c.bytes) << "byte for byte";
-                EXPECT_EQ(ModifiedNs(Path(name)), kOldTimeNs) << "its modification time";
-                // The step logs as tasks do ("Task:" and its name).
-                const QStringList rows = log.Rows(throughExporter ? QStringLiteral("GraphicsExporter")
-                                                                  : QStringLiteral("Task:画像を保存"))
-                                             .filter(QStringLiteral("変更がない"));
-                ASSERT_EQ(rows.size(), 1);
-                EXPECT_TRUE(rows.front().endsWith(Path(name))) << rows.front().toStdString();
-            } else {
-                const QString written = folder + c.savedAs;
-                EXPECT_NE(Read(written), c.bytes);
-                EXPECT_NE(ModifiedNs(Path(written)), kOldTimeNs);
-                const PicturePtr back = TOpenImage::OpenPicture(Item(written));
-                ASSERT_TRUE(back);
-                EXPECT_EQ(QSize(back->Width(), back->Height()), QSize(picture->Width(), picture->Height()));
-            }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = QStringLiteral("step/");
+        const QString name = folder + c.name;
+        MakeFile(name, c.bytes, kOldTimeNs);
+        const PicturePtr picture = c.picture(name);
+        ASSERT_TRUE(picture);
+        const GraphicsExporterPtr exporter = GraphicsExporter::GetQTGraphicsExporter(c.type);
+        ASSERT_TRUE(exporter);
+        LogRows log;
+        const PicEditSave::SaveSteps made = PicEditSave::MakeSaveSteps(nullptr, nullptr, Item(name), exporter);
+        made.save->Run(Variant(picture));
+        EXPECT_EQ(made.save->ErrorCode(), 0);
+        EXPECT_EQ(made.save->SavedFile(), Item(folder + c.savedAs)) << "the file the windows take";
+        EXPECT_EQ(Entries(folder.chopped(1)).contains(c.savedAs), true);
+        EXPECT_EQ(Entries(folder.chopped(1)).contains(c.name), c.untouched || c.savedAs == c.name);
+        if (c.untouched) {
+            EXPECT_EQ(Read(name), c.bytes) << "byte for byte";
+            EXPECT_EQ(ModifiedNs(Path(name)), kOldTimeNs) << "its modification time";
+            // The step logs as tasks do ("Task:" and its name).
+            const QStringList rows = log.Rows(QStringLiteral("Task:画像を保存")).filter(QStringLiteral("変更がない"));
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_TRUE(rows.front().endsWith(Path(name))) << rows.front().toStdString();
+        } else {
+            const QString written = folder + c.savedAs;
+            EXPECT_NE(Read(written), c.bytes);
+            EXPECT_NE(ModifiedNs(Path(written)), kOldTimeNs);
+            const PicturePtr back = TOpenImage::OpenPicture(Item(written));
+            ASSERT_TRUE(back);
+            EXPECT_EQ(QSize(back->Width(), back->Height()), QSize(picture->Width(), picture->Height()));
         }
     }
 }

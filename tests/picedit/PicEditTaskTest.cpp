@@ -27,6 +27,7 @@
 #include "picedit/TPicEditRotate.h"
 #include "picedit/TPicEditTurn.h"
 #include "picedit/TSavePicture.h"
+#include "support/SaveAsScript.h"
 #include "settings/ArchiveService.h"
 #include "settings/DictionaryServices.h"
 #include "tasks/TaskGroup.h"
@@ -176,7 +177,11 @@ TEST_F(PicEditTaskTest, OpenSettingWindowAnswersTheHandlerOrFalseWithoutOne) {
     EXPECT_TRUE(std::make_shared<TPicEditReflect>(true, false)->OpenSettingWindow(picture));
     EXPECT_TRUE(std::make_shared<TPicEditTurn>(true)->OpenSettingWindow(picture));
     EXPECT_FALSE(std::make_shared<PicEditTask>()->OpenSettingWindow(picture));
-    EXPECT_FALSE(std::make_shared<TSavePicture>()->OpenSettingWindow(picture)) << "no place dialog yet";
+    {
+        SaveAsScript cancel;  // the save step's place dialog, cancelled: the step keeps its place
+        EXPECT_FALSE(std::make_shared<TSavePicture>()->OpenSettingWindow(picture));
+        EXPECT_EQ(cancel.Requests().size(), 1u);
+    }
 
     // The hook answers in place of every step while set, and gives the previous one back.
     int hooked = 0;

@@ -1,53 +1,96 @@
-// The save step stand-in overwrites users' photos: a successful save replaces the file whole,
-// and every failure (no picture, no exporter, a missing folder, a locked file, a folder that
-// cannot be written, an encoder that fails) leaves the old file byte for byte, with its code.
+// The save step overwrites users' photos: a successful save replaces the file whole, keeps what
+// the user had on it (Exif and ICC in a JPEG, the creator, the labels) and names what it wrote;
+// every failure leaves every existing file byte for byte with its code; an unusable place is asked
+// for again in the place dialog (from the worker, on the main thread) until it is usable or the
+// user cancels; and its place and exporter travel through its archive.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QColor>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QImageReader>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 
+#include <csignal>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <sys/mount.h>
 #include <vector>
 
+#include "ExifBuilder.h"
 #include "framework/Picture.h"
-#include "picedit/GraphicsExporter.h"
+#include "imaging/Imaging.h"
 #include "picedit/TSavePicture.h"
+#include "platform/GraphicsExporter.h"
+#include "platform/exif/TiffReader.h"
+#include "settings/DictionaryServices.h"
+#include "settings/SpFolders.h"
 #include "support/ForkedCheck.h"
 #include "support/Sandbox.h"
+#include "support/SaveAsScript.h"
+#include "tasks/TaskMng.h"
 
 namespace {
 
-QByteArray SaveTestPng(QColor colour) {
-    QImage image(6, 4, QImage::Format_RGB32);
+QByteArray SaveTestEncoded(QColor colour, const char* format = "PNG", int w = 6, int h = 4) {
+    QImage image(w, h, QImage::Format_RGB32);
     image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
 }
 
-PicturePtr SaveTestPicture(QColor colour) {
-    PicturePtr picture = Picture::New(6, 4);
+PicturePtr SaveTestPicture(QColor colour, int w = 6, int h = 4) {
+    PicturePtr picture = Picture::New(w, h);
     picture->Image().fill(colour);
     return picture;
 }
 
+int64_t SaveTestNowNs() {
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return int64_t(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+}
+
+// A camera's JPEG: maker, model, Orientation 6, its size and a thumbnail, over a w x h picture.
+QByteArray SaveTestCameraJpeg(int w, int h, uint16_t orientation = 6) {
+    using namespace ExifBuilder;
+    Tiff tiff;
+    tiff.ifd0 = {Ascii(0x010F, "Tavra"), Ascii(0x0110, "TavraCam X100"), Short(0x0112, orientation)};
+    tiff.exif = {Long(0xA002, uint32_t(w)), Long(0xA003, uint32_t(h))};
+    QImage thumb(8, 6, QImage::Format_RGB32);
+    thumb.fill(Qt::yellow);
+    tiff.thumbnail = Jpeg(thumb);
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(40, 160, 40));
+    return JpegWithExif(image, Build(tiff));
+}
+
 class TSavePictureTest : public ::testing::Test, public Sandbox {
 protected:
-    TSavePictureTest() : old(SaveTestPng(Qt::red)) {}
+    TSavePictureTest() : old(SaveTestEncoded(Qt::red)) {}
 
     QStringList Entries(const QString& folder) const {
         return QDir(Path(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     }
+    // The Exif of a file as the imaging module reads it.
+    TiffReader::Contents ExifOf(const QString& name) const {
+        const Imaging::MetadataBlocks blocks = Imaging::Metadata(Item(name));
+        EXPECT_FALSE(blocks.exif.isEmpty()) << name.toStdString();
+        return blocks.exif.isEmpty() ? TiffReader::Contents() : TiffReader::Parse(blocks.exif);
+    }
 
     const QByteArray old;
     const GraphicsExporterPtr png = GraphicsExporter::GetQTGraphicsExporter(QStringLiteral("PNGf"));
+    const GraphicsExporterPtr jpeg = GraphicsExporter::GetQTGraphicsExporter(QStringLiteral("JPEG"));
 };
 
 // The chain's picture replaces the file whole; nothing else is left in the folder.
@@ -60,10 +103,13 @@ TEST_F(TSavePictureTest, ASaveReplacesTheFileWhole) {
     EXPECT_EQ(save->SavedFile(), file);
     EXPECT_EQ(save->GetStates(), QStringLiteral("完了"));
     EXPECT_EQ(save->GetProgress(), 100);
+    EXPECT_TRUE(save->Destination().IsNull()) << "the place is forgotten after the save";
+    EXPECT_FALSE(save->Exporter()) << "and the exporter";
     const QImage written = QImageReader(file.NativePath()).read();
     ASSERT_FALSE(written.isNull());
     EXPECT_EQ(QColor(written.pixel(3, 2)), QColor(Qt::blue));
     EXPECT_EQ(Entries(QStringLiteral("pics")), QStringList({QStringLiteral("photo.png")}));
+    EXPECT_EQ(FolderItem(file).MacType(), QStringLiteral("PNGf"));
 
     // A picture given at construction wins over the chain's.
     auto given = std::make_shared<TSavePicture>(SaveTestPicture(Qt::green), file, png);
@@ -72,11 +118,11 @@ TEST_F(TSavePictureTest, ASaveReplacesTheFileWhole) {
     EXPECT_EQ(QColor(QImageReader(file.NativePath()).read().pixel(0, 0)), QColor(Qt::green));
 }
 
-// Refusals before anything is written, and an encoder that gives nothing: the old file stays
-// byte for byte and no temporary file is left beside it.
+// Refusals before anything is written, and an encoder that gives nothing: the old file stays byte
+// for byte and no temporary file is left beside it.
 TEST_F(TSavePictureTest, AFailedSaveLeavesTheOldFileByteForByte) {
-    ASSERT_TRUE(png);
-    const GraphicsExporterPtr broken = std::make_shared<GraphicsExporter>(QStringLiteral("PNGf"), QByteArray("no-such-writer"));
+    ASSERT_TRUE(png && jpeg);
+    SaveAsScript cancel;  // any place dialog is cancelled
     struct Case {
         const char* what;
         QString name;
@@ -84,13 +130,19 @@ TEST_F(TSavePictureTest, AFailedSaveLeavesTheOldFileByteForByte) {
         GraphicsExporterPtr exporter;
         bool locked;
         int32_t code;
+        size_t asked;  // place dialogs shown
     };
     const std::vector<Case> cases = {
-        {"no picture", QStringLiteral("a.png"), nullptr, png, false, Task::ErrNothingToWork},
-        {"no exporter", QStringLiteral("b.png"), SaveTestPicture(Qt::blue), nullptr, false, Task::ErrNothingToWork},
-        {"a locked file", QStringLiteral("c.png"), SaveTestPicture(Qt::blue), png, true, Task::ErrDestinationLocked},
-        {"an encoder that fails", QStringLiteral("d.png"), SaveTestPicture(Qt::blue), broken, false, Task::ErrException},
+        {"no picture", QStringLiteral("a.png"), nullptr, png, false, Task::ErrNothingToWork, 0},
+        {"a PICT file: nothing writes the type", QStringLiteral("b.pict"), SaveTestPicture(Qt::blue), nullptr, false,
+         Task::ErrNothingToWork, 0},
+        {"no type at all", QStringLiteral("c"), SaveTestPicture(Qt::blue), nullptr, false, Task::ErrNothingToWork, 0},
+        {"an encoder that fails", QStringLiteral("d.jpg"), SaveTestPicture(Qt::blue, 70000, 1), jpeg, false,
+         Task::ErrException, 0},
+        {"a locked file, another place cancelled", QStringLiteral("e.png"), SaveTestPicture(Qt::blue), png, true,
+         Task::ErrCanceledByUser, 1},
     };
+    size_t asked = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const FolderItem file = MakeFile(QStringLiteral("pics/") + c.name, old);
@@ -102,44 +154,365 @@ TEST_F(TSavePictureTest, AFailedSaveLeavesTheOldFileByteForByte) {
         EXPECT_EQ(save->ErrorCode(), c.code);
         EXPECT_TRUE(save->HasError());
         EXPECT_TRUE(save->SavedFile().IsNull());
+        EXPECT_EQ(save->Destination(), file) << "a failed save keeps its place";
         if (c.locked) FolderItem(file).SetLocked(false);
         EXPECT_EQ(Read(QStringLiteral("pics/") + c.name), old);
+        asked += c.asked;
+        EXPECT_EQ(cancel.Requests().size(), asked);
     }
     QStringList names;
     for (const Case& c : cases) names << c.name;
+    names.sort();
     EXPECT_EQ(Entries(QStringLiteral("pics")), names) << "no temporary file is left";
 
-    // A place whose folder is missing is a missing file; nothing is made on the way.
+    // A place whose folder is missing cannot be written: asked for again, cancelled; nothing is
+    // made on the way.
     auto lost = std::make_shared<TSavePicture>(SaveTestPicture(Qt::blue), Item(QStringLiteral("gone/photo.png")), png);
     lost->Run(Variant());
-    EXPECT_EQ(lost->ErrorCode(), int32_t(Task::ErrFileMissing));
+    EXPECT_EQ(lost->ErrorCode(), int32_t(Task::ErrCanceledByUser));
+    ASSERT_EQ(cancel.Requests().size(), asked + 1);
+    EXPECT_EQ(cancel.Requests().back().prompt, QStringLiteral("このファイルを上書きする権限がありません。他の場所を指定して下さい："));
     EXPECT_FALSE(QDir(Path(QStringLiteral("gone"))).exists());
 }
 
-// A folder that cannot be written (here: mounted read-only, which stops root as well) refuses
-// the save with 103 and keeps the old file. Run in a child with mounts of its own.
-TEST_F(TSavePictureTest, AFolderThatCannotBeWrittenRefusesTheSave) {
+// A full folder (a small tmpfs) makes the write fail half-way: 103, the old file byte for byte,
+// no temporary file. A folder mounted read-only (which stops root as well) cannot be written:
+// the place dialog asks, the user cancels. Each in a child with mounts of its own; the checks run
+// there, where the mounts are.
+TEST_F(TSavePictureTest, AFullOrReadOnlyFolderLeavesTheOldFileByteForByte) {
     ASSERT_TRUE(png);
-    const FolderItem file = MakeFile(QStringLiteral("ro/photo.png"), old);
-    const std::string folder = Path(QStringLiteral("ro")).toStdString();
-    auto save = std::make_shared<TSavePicture>(SaveTestPicture(Qt::blue), file, png);
-    const ForkedReport report = RunForked(
-        [&] {
-            std::string why = PrivateMounts();
-            if (why.empty()) why = MountInChild(folder, folder);
-            if (why.empty() && ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
-                why = "cannot mount read-only: " + std::string(std::strerror(errno));
-            return why;
-        },
-        [&](ChildChecks& checks) {
-            save->Run(Variant());
-            checks.ExpectEq(save->ErrorCode(), int32_t(Task::ErrDestinationNotWritable), "the code");
-            checks.Expect(save->SavedFile().IsNull(), "nothing saved");
-        });
-    if (report.skipped) GTEST_SKIP() << report.text;
-    EXPECT_TRUE(report.text.empty()) << report.text;
-    EXPECT_EQ(Read(QStringLiteral("ro/photo.png")), old);
-    EXPECT_EQ(Entries(QStringLiteral("ro")), QStringList({QStringLiteral("photo.png")}));
+    const QByteArray small = SaveTestEncoded(Qt::red);
+    struct Case {
+        const char* what;
+        bool readOnly;
+        int32_t code;
+    };
+    for (const Case& c : {Case{"full", false, Task::ErrDestinationNotWritable}, Case{"read-only", true, Task::ErrCanceledByUser}}) {
+        SCOPED_TRACE(c.what);
+        const QString folderName = QString::fromLatin1(c.what);
+        const std::string folder = Path(folderName).toStdString();
+        MakeFolder(folderName);
+        const std::string file = folder + "/photo.png";
+        // Noise, so that the PNG is far larger than the tmpfs.
+        PicturePtr picture = Picture::New(300, 300);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x) picture->Image().setPixel(x, y, qRgb((x * 7919 + y * 104729) & 255, (x * y) & 255, (x ^ y) & 255));
+        SaveAsScript cancel;
+        auto save = std::make_shared<TSavePicture>(picture, FolderItem(QString::fromStdString(file)), png);
+        const ForkedReport report = RunForked(
+            [&] {
+                std::string why = PrivateMounts();
+                if (why.empty() && !c.readOnly && ::mount("tavra-test", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+                    why = "cannot mount a tmpfs: " + std::string(std::strerror(errno));
+                if (why.empty()) {
+                    QFile f(QString::fromStdString(file));
+                    if (!f.open(QIODevice::WriteOnly) || f.write(small) != small.size()) why = "cannot write the old file";
+                }
+                if (why.empty() && c.readOnly) why = MountInChild(folder, folder);
+                if (why.empty() && c.readOnly &&
+                    ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+                    why = "cannot mount read-only: " + std::string(std::strerror(errno));
+                return why;
+            },
+            [&](ChildChecks& checks) {
+                save->Run(Variant());
+                checks.ExpectEq(save->ErrorCode(), c.code, "the code");
+                checks.Expect(save->SavedFile().IsNull(), "nothing saved");
+                QFile f(QString::fromStdString(file));
+                checks.Expect(f.open(QIODevice::ReadOnly) && f.readAll() == small, "the old file byte for byte");
+                const QStringList left = QDir(QString::fromStdString(folder))
+                                             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+                checks.Expect(left == QStringList({QStringLiteral("photo.png")}), "nothing else in the folder");
+                checks.ExpectEq(cancel.Requests().size(), size_t(c.readOnly ? 1 : 0), "place dialogs");
+            });
+        if (report.skipped) GTEST_SKIP() << report.text;
+        EXPECT_TRUE(report.text.empty()) << report.text;
+    }
+}
+
+// The place dialog, scripted: what it shows for each place, a second locked choice asks again,
+// the first usable choice is saved, Cancel ends with 1 and writes nothing.
+TEST_F(TSavePictureTest, ThePlaceDialogAsksUntilThePlaceIsUsable) {
+    ASSERT_TRUE(png);
+    FolderItem locked = MakeFile(QStringLiteral("pics/a.png"), old);
+    FolderItem other = MakeFile(QStringLiteral("other/b.png"), old);
+    ASSERT_TRUE(locked.SetLocked(true));
+    ASSERT_TRUE(other.SetLocked(true));
+    const QString lockedPrompt = QStringLiteral("このファイルはロックされています。他の場所を指定して下さい：");
+    {
+        SaveAsScript script({other, Item(QStringLiteral("pics/c.png"))});
+        auto save = std::make_shared<TSavePicture>(SaveTestPicture(Qt::blue), locked, png);
+        save->Run(Variant());
+        EXPECT_EQ(save->ErrorCode(), 0);
+        EXPECT_EQ(save->SavedFile(), Item(QStringLiteral("pics/c.png")));
+        const std::vector<SaveAsDialog::Request> asked = script.Requests();
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[0].title, QStringLiteral("保存"));
+        EXPECT_EQ(asked[0].prompt, lockedPrompt);
+        EXPECT_EQ(asked[0].folder, Item(QStringLiteral("pics")));
+        EXPECT_EQ(asked[0].suggestedName, QStringLiteral("a.png"));
+        EXPECT_EQ(asked[1].title, QStringLiteral("保存"));
+        EXPECT_EQ(asked[1].prompt, lockedPrompt) << "the second locked choice asks again";
+        EXPECT_EQ(asked[1].folder, Item(QStringLiteral("other")));
+        EXPECT_EQ(asked[1].suggestedName, QStringLiteral("b.png"));
+    }
+    EXPECT_EQ(QColor(QImageReader(Path(QStringLiteral("pics/c.png"))).read().pixel(1, 1)), QColor(Qt::blue));
+    EXPECT_EQ(Read(QStringLiteral("pics/a.png")), old);
+    EXPECT_EQ(Read(QStringLiteral("other/b.png")), old);
+
+    // Cancel: 1, nothing written, the place kept.
+    {
+        SaveAsScript cancel;
+        auto save = std::make_shared<TSavePicture>(SaveTestPicture(Qt::blue), locked, png);
+        save->Run(Variant());
+        EXPECT_EQ(save->ErrorCode(), int32_t(Task::ErrCanceledByUser));
+        EXPECT_EQ(save->Destination(), locked);
+        EXPECT_EQ(cancel.Requests().size(), 1u);
+    }
+    EXPECT_EQ(Entries(QStringLiteral("pics")), QStringList({QStringLiteral("a.png"), QStringLiteral("c.png")}));
+    locked.SetLocked(false);
+    other.SetLocked(false);
+
+    // No place at all: the home folder and "名称未設定".
+    {
+        SaveAsScript script({Item(QStringLiteral("pics/d.png"))});
+        auto save = std::make_shared<TSavePicture>(SaveTestPicture(Qt::blue), FolderItem(), png);
+        save->Run(Variant());
+        EXPECT_EQ(save->ErrorCode(), 0);
+        ASSERT_EQ(script.Requests().size(), 1u);
+        EXPECT_EQ(script.Requests()[0].prompt, QStringLiteral("保存先を指定して下さい："));
+        EXPECT_EQ(script.Requests()[0].folder, SpFolders::HomeFolder());
+        EXPECT_EQ(script.Requests()[0].suggestedName, QStringLiteral("名称未設定"));
+    }
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("pics/d.png"))));
+}
+
+// Asked to, the step shows the dialog once for a usable place, and saves to the place chosen.
+TEST_F(TSavePictureTest, ShouldOpenSettingOnRunAsksOnce) {
+    ASSERT_TRUE(png);
+    const FolderItem usable = MakeFile(QStringLiteral("pics/a.png"), old);
+    SaveAsScript script({Item(QStringLiteral("pics/b.png")), Item(QStringLiteral("pics/never.png"))});
+    auto save = std::make_shared<TSavePicture>(SaveTestPicture(Qt::blue), usable, png);
+    EXPECT_FALSE(save->ShouldOpenSettingOnRun());
+    save->SetShouldOpenSettingOnRun(true);
+    save->Run(Variant());
+    EXPECT_EQ(save->ErrorCode(), 0);
+    ASSERT_EQ(script.Requests().size(), 1u);
+    EXPECT_EQ(script.Requests()[0].prompt, QStringLiteral("保存先を指定して下さい："));
+    EXPECT_EQ(script.Requests()[0].suggestedName, QStringLiteral("a.png"));
+    EXPECT_EQ(save->SavedFile(), Item(QStringLiteral("pics/b.png")));
+    EXPECT_EQ(Read(QStringLiteral("pics/a.png")), old);
+    EXPECT_EQ(Entries(QStringLiteral("pics")), QStringList({QStringLiteral("a.png"), QStringLiteral("b.png")}));
+}
+
+// After the write: a name of another type gets the type's first extension (under a free name),
+// the creator code stays, the folder's time is the save's.
+TEST_F(TSavePictureTest, TheNameTheCreatorAndTheFolderTimeAfterTheWrite) {
+    ASSERT_TRUE(jpeg && png);
+    const FolderItem x = MakeFile(QStringLiteral("pics/x.png"), old);
+    MakeFile(QStringLiteral("pics/y.png"), old);
+    const QByteArray taken = SaveTestEncoded(Qt::green, "JPEG");
+    MakeFile(QStringLiteral("pics/y.jpg"), taken);
+    ASSERT_TRUE(FolderItem(x).SetMacCreator(QStringLiteral("8BIM")));
+    ASSERT_TRUE(FolderItem(x).SetAttribute("user.tavra.label", "4"));
+    SetModifiedNs(QStringLiteral("pics"), 1'000'000'000LL * 1'000'000'000LL);
+    const int64_t before = SaveTestNowNs();
+
+    auto save = std::make_shared<TSavePicture>(SaveTestPicture(Qt::blue), x, jpeg);
+    save->Run(Variant());
+    EXPECT_EQ(save->ErrorCode(), 0);
+    const FolderItem written = Item(QStringLiteral("pics/x.jpg"));
+    EXPECT_EQ(save->SavedFile(), written);
+    EXPECT_EQ(Imaging::Header(written, DecodeLimits{INT64_MAX, nullptr}).formatName, QByteArray("jpeg"));
+    EXPECT_EQ(written.MacType(), QStringLiteral("JPEG"));
+    EXPECT_EQ(written.MacCreator(), QStringLiteral("8BIM")) << "the creator kept";
+    EXPECT_EQ(written.Attribute("user.tavra.label"), QByteArray("4"));
+    EXPECT_GE(Item(QStringLiteral("pics")).ModificationTimeNs(), before) << "the folder's time is the save's";
+
+    // The name with the type's extension is taken: the next free one.
+    auto second = std::make_shared<TSavePicture>(SaveTestPicture(Qt::blue), Item(QStringLiteral("pics/y.png")), jpeg);
+    second->Run(Variant());
+    EXPECT_EQ(second->ErrorCode(), 0);
+    EXPECT_EQ(second->SavedFile(), Item(QStringLiteral("pics/y_2.jpg")));
+    EXPECT_TRUE(second->SavedFile().MacCreator().isEmpty()) << "none before, none written";
+    EXPECT_EQ(Read(QStringLiteral("pics/y.jpg")), taken);
+    EXPECT_EQ(Entries(QStringLiteral("pics")),
+              QStringList({QStringLiteral("x.jpg"), QStringLiteral("y.jpg"), QStringLiteral("y_2.jpg")}));
+}
+
+// A JPEG keeps the Exif of the photo it replaces (camera, Orientation 6 made 1, the new size, no
+// old thumbnail), else of the file the picture came from; a file of another format keeps none.
+TEST_F(TSavePictureTest, AJpegKeepsTheExifOfTheFileItReplacesElseOfItsSource) {
+    ASSERT_TRUE(jpeg);
+    const QByteArray camera = SaveTestCameraJpeg(40, 30);
+    struct Case {
+        const char* what;
+        QString name;
+        QByteArray before;   // empty: no file there
+        QString source;      // the metadata source; empty: none
+        bool exif;
+    };
+    MakeFile(QStringLiteral("source.jpg"), camera);
+    // A TIFF's own structure is no camera block: nothing of it goes into the JPEG.
+    MakeFile(QStringLiteral("source.tif"), SaveTestEncoded(Qt::red, "TIFF"));
+    const QString photo = QStringLiteral("source.jpg");
+    const std::vector<Case> cases = {
+        {"over the photo itself", QStringLiteral("photo.jpg"), camera, QString(), true},
+        {"a new file, from the photo", QStringLiteral("new.jpg"), QByteArray(), photo, true},
+        {"over a JPEG without Exif, from the photo", QStringLiteral("plain.jpg"), SaveTestEncoded(Qt::red, "JPEG"), photo, true},
+        {"a new file without a source", QStringLiteral("bare.jpg"), QByteArray(), QString(), false},
+        {"a new file from a TIFF", QStringLiteral("fromtiff.jpg"), QByteArray(), QStringLiteral("source.tif"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.before.isEmpty()) MakeFile(c.name, c.before);
+        auto save = std::make_shared<TSavePicture>(SaveTestPicture(Qt::blue, 30, 40), Item(c.name), jpeg);
+        if (!c.source.isEmpty()) save->SetMetadataSource(Item(c.source));
+        save->Run(Variant());
+        ASSERT_EQ(save->ErrorCode(), 0);
+        const Imaging::MetadataBlocks blocks = Imaging::Metadata(Item(c.name));
+        ASSERT_EQ(!blocks.exif.isEmpty(), c.exif);
+        EXPECT_EQ(Imaging::Header(Item(c.name), DecodeLimits{INT64_MAX, nullptr}).size, QSize(30, 40));
+        if (!c.exif) continue;
+        const TiffReader::Contents exif = TiffReader::Parse(blocks.exif);
+        ASSERT_TRUE(exif.Find(TiffReader::Directory::Ifd0, 0x0110));
+        EXPECT_EQ(exif.Find(TiffReader::Directory::Ifd0, 0x0110)->bytes, QByteArray("TavraCam X100"));
+        EXPECT_EQ(exif.Find(TiffReader::Directory::Ifd0, 0x0112)->numbers.front(), 1.0);
+        EXPECT_EQ(exif.Find(TiffReader::Directory::Exif, 0xA002)->numbers.front(), 30.0);
+        EXPECT_EQ(exif.Find(TiffReader::Directory::Exif, 0xA003)->numbers.front(), 40.0);
+        EXPECT_FALSE(exif.Find(TiffReader::Directory::Ifd1));
+        // Read upright it is the picture as saved: nothing turns it again.
+        EXPECT_EQ(Imaging::Header(Item(c.name), DecodeLimits{INT64_MAX, nullptr}).orientation, 1);
+    }
+}
+
+// The place and the exporter (with its options) travel through the archive, so Task::Copy
+// carries them; damaged values leave the step without them.
+TEST_F(TSavePictureTest, PlaceAndExporterSurviveCopyAndDamagedValuesAreLeftOut) {
+    TSavePicture::RegisterArchiveClass();
+    const FolderItem place = Item(QStringLiteral("pics/写真.jpg"));
+    const GraphicsExporterPtr options = GraphicsExporter::GetQTGraphicsExporter(QStringLiteral("JPEG"));
+    options->SetQuality(35);
+    auto save = std::make_shared<TSavePicture>(SaveTestPicture(Qt::blue), place, options);
+    const DictionaryPtr archived =
+        DictionaryServices::Dictionary_InitDictWithArchive(save->Archive());
+    ASSERT_TRUE(archived);
+    EXPECT_EQ(archived->Lookup(Variant(QStringLiteral("ParamQTG")), Variant()).StringValue(), QStringLiteral("JPEG;quality=35"));
+    EXPECT_EQ(archived->Lookup(Variant(QStringLiteral("ParamLocation")), Variant()).StringValue(), place.AbsolutePath());
+    EXPECT_EQ(archived->Lookup(Variant(QStringLiteral("ArchiveInfoText")), Variant()).StringValue(),
+              QStringLiteral("場所:") + place.AbsolutePath() + QStringLiteral("形式:JPEG"));
+    const auto copy = std::dynamic_pointer_cast<TSavePicture>(save->Copy());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->Destination(), place);
+    ASSERT_TRUE(copy->Exporter());
+    EXPECT_NE(copy->Exporter(), options);
+    EXPECT_EQ(copy->Exporter()->OutputFileType(), QStringLiteral("JPEG"));
+    EXPECT_EQ(copy->Exporter()->Quality(), 35);
+    EXPECT_EQ(copy->TaskName(), QStringLiteral("画像を保存"));
+
+    struct Case {
+        const char* what;
+        Variant location;
+        Variant description;
+        bool place;
+        bool exporter;
+    };
+    const std::vector<Case> cases = {
+        {"both", Variant(place.AbsolutePath()), Variant(QStringLiteral("PNGf")), true, true},
+        {"an unknown type", Variant(place.AbsolutePath()), Variant(QStringLiteral("PICT")), true, false},
+        {"a damaged quality", Variant(place.AbsolutePath()), Variant(QStringLiteral("JPEG;quality=x")), true, false},
+        {"a number for the exporter", Variant(place.AbsolutePath()), Variant(int32_t(5)), true, false},
+        {"a relative path", Variant(QStringLiteral("pics/a.jpg")), Variant(QStringLiteral("PNGf")), false, true},
+        {"a number for the place", Variant(2.5), Variant(QStringLiteral("PNGf")), false, true},
+        {"an empty path", Variant(QString()), Variant(), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DictionaryPtr dict = NewDictionary();
+        dict->SetValue(Variant(QStringLiteral("Class:TSavePicture")), Variant(true));
+        dict->SetValue(Variant(QStringLiteral("ParamLocation")), c.location);
+        if (!c.description.IsNull()) dict->SetValue(Variant(QStringLiteral("ParamQTG")), c.description);
+        auto restored = std::make_shared<TSavePicture>();
+        restored->InitWithArchive(DictionaryServices::Dictionary_Description(dict));
+        EXPECT_EQ(!restored->Destination().IsNull(), c.place);
+        if (c.place) {
+            EXPECT_EQ(restored->Destination(), place);
+        }
+        EXPECT_EQ(restored->Exporter() != nullptr, c.exporter);
+    }
+    // Without the marker nothing is taken.
+    DictionaryPtr foreign = NewDictionary();
+    foreign->SetValue(Variant(QStringLiteral("ParamLocation")), Variant(place.AbsolutePath()));
+    auto untouched = std::make_shared<TSavePicture>();
+    untouched->InitWithArchive(DictionaryServices::Dictionary_Description(foreign));
+    EXPECT_TRUE(untouched->Destination().IsNull());
+
+    // A step restored without its exporter picks the place's own type when it runs.
+    const FolderItem target = MakeFile(QStringLiteral("pics/restored.png"), old);
+    DictionaryPtr dict = NewDictionary();
+    dict->SetValue(Variant(QStringLiteral("Class:TSavePicture")), Variant(true));
+    dict->SetValue(Variant(QStringLiteral("ParamLocation")), Variant(target.AbsolutePath()));
+    dict->SetValue(Variant(QStringLiteral("ParamQTG")), Variant(QStringLiteral("JPEG;quality=250")));
+    auto picks = std::make_shared<TSavePicture>();
+    picks->InitWithArchive(DictionaryServices::Dictionary_Description(dict));
+    EXPECT_FALSE(picks->Exporter());
+    picks->Run(Variant(SaveTestPicture(Qt::blue)));
+    EXPECT_EQ(picks->ErrorCode(), 0);
+    EXPECT_EQ(Imaging::Header(target, DecodeLimits{INT64_MAX, nullptr}).formatName, QByteArray("png"));
+}
+
+// The real place dialog, opened by a save running on a task manager's worker: it shows on the
+// main thread while the worker waits, and the file chosen in it is written.
+TEST_F(TSavePictureTest, APlaceDialogOpenedFromTheWorker) {
+    ASSERT_TRUE(png);
+    FolderItem locked = MakeFile(QStringLiteral("pics/locked.png"), old);
+    ASSERT_TRUE(locked.SetLocked(true));
+    SaveAsScript real({}, true);
+    const std::shared_ptr<TaskMng> manager = TaskMng::Create(1, 5);
+    auto save = std::make_shared<TSavePicture>(SaveTestPicture(Qt::blue), locked, png);
+
+    // The dialog runs its own event loop: a timer inside it plays the user.
+    struct Seen {
+        bool shown = false;
+        QString title, prompt, folder;
+        bool suggested = false;
+        bool waiting = false;
+        QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    } seen;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        user.stop();
+        seen.shown = true;
+        seen.title = dialog->windowTitle();
+        seen.prompt = dialog->labelText(QFileDialog::FileName);
+        seen.folder = QDir(dialog->directory()).canonicalPath();
+        seen.mode = dialog->acceptMode();
+        for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+            seen.suggested = seen.suggested || edit->text() == QStringLiteral("locked.png");
+        seen.waiting = !save->IsFinished();
+        dialog->selectFile(Path(QStringLiteral("pics/chosen.png")));
+        static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    });
+    user.start();
+    manager->AddTask(save);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return save->IsFinished(); }, 20000));
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, QStringLiteral("保存"));
+    EXPECT_EQ(seen.prompt, QStringLiteral("このファイルはロックされています。他の場所を指定して下さい："));
+    EXPECT_EQ(seen.folder, QDir(Path(QStringLiteral("pics"))).canonicalPath());
+    EXPECT_EQ(seen.mode, QFileDialog::AcceptSave);
+    EXPECT_TRUE(seen.suggested) << "the place's name is suggested";
+    EXPECT_TRUE(seen.waiting) << "the worker waits for the answer";
+    EXPECT_EQ(save->ErrorCode(), 0);
+    EXPECT_EQ(save->SavedFile(), Item(QStringLiteral("pics/chosen.png")));
+    EXPECT_EQ(QColor(QImageReader(Path(QStringLiteral("pics/chosen.png"))).read().pixel(1, 1)), QColor(Qt::blue));
+    EXPECT_EQ(Read(QStringLiteral("pics/locked.png")), old);
+    locked.SetLocked(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !manager->IsActive(); }, 20000));
 }
 
 }  // namespace

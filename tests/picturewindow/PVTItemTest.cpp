@@ -27,6 +27,7 @@
 #include "support/ExifJpeg.h"
 #include "support/MessageRecorder.h"
 #include "support/Sandbox.h"
+#include "support/SaveAsScript.h"
 #include "tasks/CPicMng.h"
 #include "tasks/TaskMng.h"
 #include "picturewindow/PVTTestFiles.h"
@@ -261,6 +262,21 @@ TEST_F(PVTItemTest, OverwritesThatCannotBeDoneAreRefusedAndKeepTheMark) {
     messages.asked.clear();
     EXPECT_FALSE(loose->SavePicture(nullptr));
     EXPECT_EQ(messages.Requests().size(), 1u);
+
+    // A file of a type nothing writes ("PICT"; its picture read by its contents): refused before
+    // anything is posted, in Japanese, the file as it was.
+    const FolderItem pict = MakePictureFile(box, "old.pict");
+    const QByteArray before = box.Read("old.pict");
+    const auto old = std::make_shared<PVTItem>(pict, nullptr);
+    old->SetIsEditted(true);
+    messages.asked.clear();
+    EXPECT_FALSE(old->SavePicture(nullptr));
+    ASSERT_EQ(messages.Requests().size(), 1u);
+    EXPECT_EQ(messages.Requests()[0].message, QStringLiteral("画像を保存できません"));
+    EXPECT_TRUE(messages.Requests()[0].explanation.startsWith(QStringLiteral("PICT形式の画像ファイルを生成する事ができません。")));
+    EXPECT_FALSE(old->Manager()->IsRunning());
+    EXPECT_TRUE(old->IsEditted());
+    EXPECT_EQ(box.Read("old.pict"), before);
 }
 
 TEST_F(PVTItemTest, SaveAsTakesTheNewFileOnlyAfterSuccess) {
@@ -268,23 +284,30 @@ TEST_F(PVTItemTest, SaveAsTakesTheNewFileOnlyAfterSuccess) {
     const auto item = std::make_shared<PVTItem>(file, nullptr);
     item->SetIsEditted(true);
 
-    // Into a folder that does not exist: the save fails, the user is told, nothing changes.
-    item->SavePictureAs(box.Item("nofolder/copy.png"));
-    EXPECT_EQ(item->FolderItem().NativePath(), file.NativePath());
-    Drain(item);
+    // Into a folder that does not exist: the save step asks for another place from its worker;
+    // cancelled, nothing is written and nothing changes (the user cancelled: no message).
+    {
+        SaveAsScript cancel;
+        item->SavePictureAs(box.Item("nofolder/copy.png"));
+        EXPECT_EQ(item->FolderItem().NativePath(), file.NativePath());
+        Drain(item);
+        ASSERT_EQ(cancel.Requests().size(), 1u);
+        EXPECT_EQ(cancel.Requests()[0].suggestedName, QStringLiteral("copy.png"));
+    }
     EXPECT_EQ(item->FolderItem().NativePath(), file.NativePath());
     EXPECT_TRUE(item->IsEditted());
-    ASSERT_EQ(messages.CountHolding(QStringLiteral("画像を保存できません")), 1);
-    EXPECT_TRUE(messages.Requests().back().explanation.contains(QStringLiteral("copy")));
+    EXPECT_TRUE(messages.Requests().empty());
+    EXPECT_FALSE(QFile::exists(box.Path("nofolder")));
 
     // A type nothing here writes: refused at once with the type named, nothing posted.
     messages.asked.clear();
-    item->SavePictureAs(box.Item("copy.gif"));
+    item->SavePictureAs(box.Item("copy.pict"));
     EXPECT_FALSE(item->Manager()->IsRunning());
     ASSERT_EQ(messages.Requests().size(), 1u);
     EXPECT_EQ(messages.Requests()[0].message, QStringLiteral("画像を保存できません"));
-    EXPECT_TRUE(messages.Requests()[0].explanation.startsWith(QStringLiteral("GIFf形式の画像ファイルを生成する事ができません。")));
+    EXPECT_TRUE(messages.Requests()[0].explanation.startsWith(QStringLiteral("PICT形式の画像ファイルを生成する事ができません。")));
     EXPECT_EQ(item->FolderItem().NativePath(), file.NativePath());
+    EXPECT_FALSE(QFile::exists(box.Path("copy.pict")));
 
     messages.asked.clear();
     const FolderItem copy = box.Item("copy.png");
@@ -295,6 +318,18 @@ TEST_F(PVTItemTest, SaveAsTakesTheNewFileOnlyAfterSuccess) {
     EXPECT_FALSE(item->IsEditted());
     EXPECT_EQ(item->Name(), QStringLiteral("copy.png"));
     EXPECT_TRUE(QFile::exists(box.Path("copy.png")));
+    EXPECT_TRUE(messages.Requests().empty());
+
+    // A place the dialog gives instead of an unusable one is where the picture goes, and the
+    // item takes that file.
+    {
+        SaveAsScript choose({box.Item("chosen.png")});
+        item->SavePictureAs(box.Item("nofolder/other.png"));
+        Drain(item);
+        ASSERT_EQ(choose.Requests().size(), 1u);
+    }
+    EXPECT_EQ(item->FolderItem().NativePath(), box.Item("chosen.png").NativePath());
+    EXPECT_TRUE(QFile::exists(box.Path("chosen.png")));
     EXPECT_TRUE(messages.Requests().empty());
 }
 

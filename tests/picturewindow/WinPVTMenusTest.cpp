@@ -211,10 +211,10 @@ const MenusPassCase kMenusPassCases[] = {
          return MenusNothing();
      },
      true, true, false, false, false, false, false, true, true, true, false, nullptr, true, false, false},
-    {"edited Photoshop file (no exporter writes it)",
+    {"edited PICT file (no exporter writes it)",
      [](WinPVTMenusTest& t, WinPVT&) {
          auto& p = t;
-         const FolderItem file = MenusMakeImageFile(p.Box(), "layers.psd", "PNG");
+         const FolderItem file = MenusMakeImageFile(p.Box(), "old.pict", "PNG");
          p.Open(file, MakePicture(40, 30, QColor(10, 200, 10)))->SetIsEditted(true);
          return MenusNothing();
      },
@@ -491,12 +491,14 @@ TEST_F(WinPVTMenusTest, TheSaveableTestNeedsAWritableStrictImageThatAnExporterWr
     const FolderItem jpeg = MenusMakeImageFile(box, "w.jpg", "JPEG");
     const FolderItem png = MenusMakeImageFile(box, "w.png", "PNG");
     const FolderItem psd = MenusMakeImageFile(box, "w.psd", "PNG");
+    const FolderItem pict = MenusMakeImageFile(box, "w.pict", "PNG");
     const FolderItem gif = MenusMakeImageFile(box, "w.gif", "PNG");
     const FolderItem readOnly = MenusMakeImageFile(box, "r.png", "PNG");
     ASSERT_TRUE(QFile::setPermissions(box.Path("r.png"), QFile::ReadOwner));
     EXPECT_TRUE(WinPVTMenus::IsSaveable(jpeg));
     EXPECT_TRUE(WinPVTMenus::IsSaveable(png));
-    EXPECT_FALSE(WinPVTMenus::IsSaveable(psd)) << "a strict image type no exporter writes";
+    EXPECT_TRUE(WinPVTMenus::IsSaveable(psd)) << "a strict image type Magick++ writes";
+    EXPECT_FALSE(WinPVTMenus::IsSaveable(pict)) << "a strict image type no exporter writes";
     EXPECT_FALSE(WinPVTMenus::IsSaveable(gif)) << "not a strict image type";
     EXPECT_FALSE(WinPVTMenus::IsSaveable(readOnly));
     EXPECT_FALSE(WinPVTMenus::IsSaveable(box.Item("missing.jpg")));

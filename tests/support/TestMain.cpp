@@ -1,6 +1,7 @@
 // Test entry: a QApplication on the offscreen platform (unless a display platform is asked for),
 // the program's font substitutions, then GoogleTest.
 #include "framework/Fonts.h"
+#include "framework/SaveAsDialog.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -12,6 +13,12 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     InstallFrameworkFonts();
+    // A save dialog that no test answers would wait for a user forever: it fails the test and
+    // answers Cancel. Tests that expect one install their own answer (support/SaveAsScript.h).
+    SaveAsDialog::SetResponder([](const SaveAsDialog::Request& request) {
+        ADD_FAILURE() << "a save dialog no test expected: " << request.prompt.toStdString();
+        return FolderItem();
+    });
     const int result = RUN_ALL_TESTS();
 #if defined(__SANITIZE_THREAD__)
     // A task manager its owner dropped lives on until its poll timer (500 ms apart at most) sees

@@ -17,6 +17,7 @@
 #include "viewers/PicBatchGroup.h"
 #include "viewers/ViewerContentsUpdater.h"
 #include "ViewerOFIBatchSupport.h"
+#include "support/ExporterOptionsScript.h"
 
 using namespace ofitest;
 
@@ -176,6 +177,7 @@ TEST_F(ViewerBaseWindowCommandsTest, ExchangeMembersConvertToTheirTypes) {
     const ViewerInterfacePtr pictures = ViewerSelecting(box, QStringLiteral("p"), {QStringLiteral("a.bmp")});
     ViewerBaseWindow* shown = pictures->ViewerWindow();
     const std::vector<QString> types = {QStringLiteral("JPEG"), QStringLiteral("TIFF"), QStringLiteral("PNGf")};
+    ExporterOptionsScript options;
     for (int index = 0; index < int(types.size()); ++index) {
         SCOPED_TRACE(index);
         KeptPosts posts;
@@ -186,6 +188,7 @@ TEST_F(ViewerBaseWindowCommandsTest, ExchangeMembersConvertToTheirTypes) {
         ASSERT_EQ(batch->Steps().size(), 1u);
         EXPECT_EQ(batch->Steps().front()->TaskName(), QStringLiteral("a >> ") + types[size_t(index)]);
     }
+    EXPECT_EQ(options.asked, QStringList({QStringLiteral("JPEG"), QStringLiteral("TIFF"), QStringLiteral("PNGf")}));
     KeptPosts none;
     EXPECT_FALSE(shown->_FileExchangeTo_Action(3));
     EXPECT_TRUE(none.tasks.empty());

@@ -8,7 +8,7 @@
 #include "viewers/PicBatchFileGroup.h"
 #include "viewers/PicBatchGroup.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
-#include "picedit/GraphicsExporter.h"
+#include "platform/GraphicsExporter.h"
 #include "picedit/PicEditFlip.h"
 #include "picedit/TOpenImage.h"
 #include "picedit/TSavePicture.h"
@@ -209,7 +209,7 @@ TEST_F(ViewerOFIBatchEditTest, OnlyPicturesTheBatchChangedAreWritten) {
         }
         if (!c.convertTo.isEmpty()) {
             EXPECT_EQ(NamesIn(local, QStringLiteral("pics")),
-                      QStringList({QStringLiteral("drawing.tif"), QStringLiteral("photo.tif"), QStringLiteral("turned.tif")}));
+                      QStringList({QStringLiteral("drawing.tiff"), QStringLiteral("photo.tiff"), QStringLiteral("turned.tiff")}));
         }
         EXPECT_EQ(messages.CountHolding(QStringLiteral("できなかったファイルがあります")), 0) << "no failure";
         ViewerSandbox::CloseAll();
@@ -269,15 +269,19 @@ TEST_F(ViewerOFIBatchEditTest, AskedSettingsComeWithTheFirstPictureBeforeTheWarn
 }
 
 TEST_F(ViewerOFIBatchEditTest, FilesWithoutAWriterAreLeftOutAndCounted) {
+    // Photoshop files are written (Magick++); PICT and QuickTime Image files have no writer.
     box.MakeFile(QStringLiteral("pics/a.jpg"), PictureBytes("JPEG"));
     box.MakeFile(QStringLiteral("pics/layers.psd"), "8BPS");
     box.MakeFile(QStringLiteral("pics/old.pict"), "PICT");
-    const ViewerInterfacePtr viewer = ViewerSelecting(
-        box, QStringLiteral("pics"), {QStringLiteral("a.jpg"), QStringLiteral("layers.psd"), QStringLiteral("old.pict")});
+    box.MakeFile(QStringLiteral("pics/clip.qtif"), "qtif");
+    const ViewerInterfacePtr viewer =
+        ViewerSelecting(box, QStringLiteral("pics"),
+                        {QStringLiteral("a.jpg"), QStringLiteral("layers.psd"), QStringLiteral("old.pict"),
+                         QStringLiteral("clip.qtif")});
     KeptPosts posts;
     ASSERT_TRUE(ViewerOFI_PostPicEditTask(viewer, std::make_shared<PicEditFlip>(), false));
     ASSERT_EQ(posts.tasks.size(), 1u);
-    EXPECT_EQ(std::dynamic_pointer_cast<PicBatchGroup>(posts.tasks.front())->Steps().size(), 1u);
+    EXPECT_EQ(std::dynamic_pointer_cast<PicBatchGroup>(posts.tasks.front())->Steps().size(), 2u);
     ASSERT_EQ(messages.asked.size(), 2u);
     EXPECT_EQ(messages.asked[1].message, QStringLiteral("保存できない形式のファイルがあります"));
     EXPECT_TRUE(messages.asked[1].explanation.startsWith(QStringLiteral("2個のファイル")))

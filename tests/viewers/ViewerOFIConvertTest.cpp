@@ -6,10 +6,12 @@
 
 #include "model/TvFList.h"
 #include "support/ForkedCheck.h"
+#include "support/ExporterOptionsScript.h"
+#include "support/SaveAsScript.h"
 #include "viewers/PicBatchFileGroup.h"
 #include "viewers/PicBatchGroup.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
-#include "picedit/GraphicsExporter.h"
+#include "platform/GraphicsExporter.h"
 #include "picedit/TOpenImage.h"
 #include "picedit/TSavePicture.h"
 #include "ViewerOFIBatchSupport.h"
@@ -24,6 +26,7 @@ protected:
     ViewerSandbox box;
     ScopedRecordingWindows windows;
     MessageRecorder messages;
+    ExporterOptionsScript options;  // the JPEG options dialog answers OK
 };
 
 TEST_F(ViewerOFIConvertTest, TwoFilesOfOneBodyBecomeBodyAndBody_2AndTheOriginalsGo) {
@@ -70,17 +73,23 @@ TEST_F(ViewerOFIConvertTest, FailuresKeepTheOriginalsAndAreReportedOnceTheBatchE
     KeptPosts posts(true);
     ASSERT_TRUE(ViewerOFI_ExchangeTo(viewer, QStringLiteral("TIFF")));
     ASSERT_EQ(posts.tasks.size(), 1u);
-    // Locked after the command, before its task runs: the task must leave it alone.
+    // Locked after the command, before its task runs: the task must leave it alone. Its save
+    // step asks for another place, and the user cancels.
     FolderItem later = box.Item(QStringLiteral("pics/later.jpg"));
     ASSERT_TRUE(later.SetLocked(true));
+    SaveAsScript cancel;
     background.Release();
     ASSERT_TRUE(ScopedBackGround::WaitFor(posts.tasks.front()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.asked.empty(); }, 5000));
     later.SetLocked(false);
+    ASSERT_EQ(cancel.Requests().size(), 1u);
+    EXPECT_EQ(cancel.Requests()[0].prompt, QStringLiteral("このファイルはロックされています。他の場所を指定して下さい："));
+    EXPECT_EQ(cancel.Requests()[0].suggestedName, QStringLiteral("later.jpg"));
 
     EXPECT_EQ(NamesIn(box, QStringLiteral("pics")),
-              QStringList({QStringLiteral("broken.jpg"), QStringLiteral("good.tif"), QStringLiteral("later.jpg")}));
-    EXPECT_EQ(FormatOf(box.Path(QStringLiteral("pics/good.tif"))), QByteArray("tiff"));
+              QStringList({QStringLiteral("broken.jpg"), QStringLiteral("good.tiff"), QStringLiteral("later.jpg")}))
+        << "the first extension of the TIFF type's in the extension table";
+    EXPECT_EQ(FormatOf(box.Path(QStringLiteral("pics/good.tiff"))), QByteArray("tiff"));
     EXPECT_EQ(box.Read(QStringLiteral("pics/broken.jpg")), QByteArray("not a picture at all"));
     EXPECT_EQ(box.Read(QStringLiteral("pics/later.jpg")), laterBytes);
     ASSERT_EQ(messages.asked.size(), 1u);
@@ -88,7 +97,7 @@ TEST_F(ViewerOFIConvertTest, FailuresKeepTheOriginalsAndAreReportedOnceTheBatchE
     EXPECT_EQ(report.message, QStringLiteral("変換できなかったファイルがあります"));
     EXPECT_TRUE(report.explanation.contains(QStringLiteral("broken.jpg : 画像として読み込めません")))
         << report.explanation.toStdString();
-    EXPECT_TRUE(report.explanation.contains(QStringLiteral("later.jpg : ロックされているため保存できません")))
+    EXPECT_TRUE(report.explanation.contains(QStringLiteral("later.jpg : 保存先の指定が取り消されました")))
         << report.explanation.toStdString();
 }
 
@@ -180,7 +189,7 @@ TEST_F(ViewerOFIConvertTest, NothingHappensWithoutSelectionExporterOrConfirmedOp
     });
     EXPECT_FALSE(ViewerOFI_ExchangeTo(nullptr, QStringLiteral("PNGf")));
     EXPECT_FALSE(ViewerOFI_ExchangeTo(unselected, QStringLiteral("PNGf")));
-    EXPECT_FALSE(ViewerOFI_ExchangeTo(selected, QStringLiteral("GIFf"))) << "no exporter writes GIF";
+    EXPECT_FALSE(ViewerOFI_ExchangeTo(selected, QStringLiteral("PICT"))) << "no exporter writes PICT";
     EXPECT_EQ(optionsAsked, 0);
     EXPECT_FALSE(ViewerOFI_ExchangeTo(selected, QStringLiteral("PNGf"))) << "options cancelled";
     EXPECT_EQ(optionsAsked, 1);

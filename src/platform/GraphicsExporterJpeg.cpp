@@ -1,0 +1,47 @@
+// The JPEG exporter's encoder: the picture as it is shown (a masked picture on white), with the
+// Exif of the photo it replaces made true for the new picture and its ICC profile.
+#include <QImage>
+#include <QPainter>
+
+#include "framework/Picture.h"
+#include "platform/GraphicsExporter.h"
+#include "platform/GraphicsExporterWriters.h"
+#include "platform/JpegWriter.h"
+#include "platform/PlatformLog.h"
+#include "platform/exif/ExifRewrite.h"
+
+namespace GraphicsExporterWriters {
+
+QByteArray Jpeg(const Picture& picture, int quality, const ExportMetadata& metadata, QString* error) {
+    JpegWriter::Options options;
+    options.quality = quality;
+    // The pixels written are RGB: a profile of another colour space (a CMYK or grey photo's)
+    // would make readers take them for what they are not.
+    if (metadata.icc.size() >= 20 && metadata.icc.mid(16, 4) == "RGB ")
+        options.icc = metadata.icc;
+    else if (!metadata.icc.isEmpty())
+        PlatformLog::LogError(QStringLiteral("GraphicsExporter"),
+                              QStringLiteral("RGB以外のカラープロファイルは引き継ぎません"));
+    if (!metadata.exif.isEmpty()) {
+        options.exif = ExifRewrite::ForNewPicture(metadata.exif, picture.Width(), picture.Height());
+        if (options.exif.isEmpty())
+            PlatformLog::LogError(QStringLiteral("GraphicsExporter"),
+                                  QStringLiteral("Exif情報が壊れているため引き継ぎません"));
+        else if (options.exif.size() > JpegWriter::kMaxExifBytes) {
+            PlatformLog::LogError(QStringLiteral("GraphicsExporter"),
+                                  QStringLiteral("Exif情報が大きすぎるため引き継ぎません"));
+            options.exif.clear();
+        }
+    }
+    if (!picture.HasMask()) return JpegWriter::Encode(picture.Image(), options, error);
+    // JPEG has no transparency: what the mask hides shows white, as on a white page.
+    QImage flat(picture.Width(), picture.Height(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    {
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, picture.ToQImageWithAlpha());
+    }
+    return JpegWriter::Encode(flat, options, error);
+}
+
+}  // namespace GraphicsExporterWriters

@@ -1,0 +1,74 @@
+// The exporters' encoders over Qt: its image writers (PNG, TIFF, BMP) and its PDF writer.
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include "framework/Picture.h"
+#include "platform/GraphicsExporterWriters.h"
+
+namespace {
+
+// The picture for a writer: with its mask as alpha, else the opaque pixels as they are. An opaque
+// picture's ARGB32 pixels read as RGB32 unchanged: the writer gets them without a converted copy
+// of a large photo, and writes no alpha channel.
+QImage ExporterQtImage(const Picture& picture) {
+    if (picture.HasMask()) return picture.ToQImageWithAlpha();
+    const QImage& pixels = picture.Image();
+    if (pixels.format() != QImage::Format_ARGB32 && pixels.format() != QImage::Format_ARGB32_Premultiplied &&
+        pixels.format() != QImage::Format_RGB32)
+        return pixels.convertToFormat(QImage::Format_RGB32);
+    return QImage(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(), QImage::Format_RGB32);
+}
+
+}  // namespace
+
+namespace GraphicsExporterWriters {
+
+QByteArray QtWriter(const Picture& picture, const QByteArray& format, QString* error) {
+    if (!QImageWriter::supportedImageFormats().contains(format)) {
+        if (error) *error = QStringLiteral("Qt has no writer for ") + QString::fromLatin1(format);
+        return QByteArray();
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(ExporterQtImage(picture))) {
+        if (error) *error = writer.errorString();
+        return QByteArray();
+    }
+    return bytes;
+}
+
+QByteArray Pdf(const Picture& picture, QString* error) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("Tavra"));
+        // 72 dots an inch: one pixel of the picture is one point of the page.
+        writer.setResolution(72);
+        const QSizeF size(picture.Width(), picture.Height());
+        if (!writer.setPageLayout(QPageLayout(QPageSize(size, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                              QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point,
+                                              QMarginsF(0, 0, 0, 0)))) {
+            if (error) *error = QStringLiteral("no page of that size");
+            return QByteArray();
+        }
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            if (error) *error = QStringLiteral("the PDF page cannot be painted");
+            return QByteArray();
+        }
+        painter.drawImage(QRectF(QPointF(0, 0), size), ExporterQtImage(picture));
+        painter.end();
+    }
+    return bytes;
+}
+
+}  // namespace GraphicsExporterWriters

@@ -1,0 +1,21 @@
+#pragma once
+// The encoders behind GraphicsExporter, one per kind of writer. Each answers the file's bytes, or
+// empty with the reason in `error`. Any thread; nothing shared between calls.
+#include <QByteArray>
+#include <QString>
+
+class Picture;
+struct ExportMetadata;
+
+namespace GraphicsExporterWriters {
+
+// libjpeg-turbo at the quality; the Exif rewritten for the new picture and the ICC profile kept.
+QByteArray Jpeg(const Picture& picture, int quality, const ExportMetadata& metadata, QString* error);
+// Qt's writer of the format ("png", "tiff", "bmp"); the mask as alpha where the format has it.
+QByteArray QtWriter(const Picture& picture, const QByteArray& format, QString* error);
+// Magick++ for "gif", "tga", "sgi" and "psd"; the mask as alpha.
+QByteArray Magick(const Picture& picture, const QByteArray& format, QString* error);
+// One PDF page of the picture's size (1 pixel = 1 point) with the picture on it.
+QByteArray Pdf(const Picture& picture, QString* error);
+
+}  // namespace GraphicsExporterWriters
