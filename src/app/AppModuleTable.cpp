@@ -24,6 +24,7 @@
 #include "picedit/PicEditPrefCenter.h"
 #include "picedit/PicEditStandardSteps.h"
 #include "picedit/PictureFilterMenu.h"
+#include "picedit/WinFilterCustom.h"
 #include "picedit/WinPicEdit_Resizer.h"
 #include "picedit/WinPicEdit_Turn.h"
 #include "picturewindow/PVTDB.h"
@@ -147,6 +148,7 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
         PicEditMenuService::Install(std::make_shared<PicEditMngMenus>());
         WinPicEdit_Turn::InstallAsRotationDialog();
         WinPicEdit_Resizer::InstallAsResizeDialog();
+        WinFilterCustom::InstallAsFilterDialog();
     };
     picEdit.Start = [] { PicEditMng::InitPicEditMng(); };
     picEdit.Save = [] { PicEditMng::SavePicEditMng(); };

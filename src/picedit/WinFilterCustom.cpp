@@ -24,6 +24,7 @@
 #include "picedit/PicEditOutLink.h"
 #include "picedit/PicEditPrefCenter.h"
 #include "picedit/PicEditServices.h"
+#include "picedit/TPicEditFilter.h"
 #include "tasks/MPicMng.h"
 
 // A canvas showing one picture (the framework canvas's backdrop) at its top left.
@@ -133,6 +134,13 @@ WinFilterCustom::Answer WinFilterCustom::Ask(const PicturePtr& picture) {
     answer.preview = window.GetPreviewOfresult();
     window.close();
     return answer;
+}
+
+void WinFilterCustom::InstallAsFilterDialog() {
+    TPicEditFilter::SetSettingDialog([](const PicturePtr& picture) {
+        const Answer answer = Ask(picture);
+        return TPicEditFilter::SettingAnswer{answer.settings, answer.preview};
+    });
 }
 
 void WinFilterCustom::Layout() {

@@ -137,6 +137,14 @@ TEST_F(TPicEditFilterTest, NoPictureAndACancelWhileQueuedGiveNoResult) {
 // filter and its preview the step's; after Cancel the step keeps its filter.
 TEST_F(TPicEditFilterTest, TheSettingsComeFromTheCustomFilterWindow) {
     const PicturePtr picture = Noise(200, 150, 7);
+    {
+        const auto none = TPicEditFilter::SetSettingDialog({});
+        TPicEditFilter step;
+        EXPECT_FALSE(step.OpenSettingWindow(picture)) << "no window installed";
+        TPicEditFilter::SetSettingDialog(none);
+    }
+    const auto installed = TPicEditFilter::SetSettingDialog({});
+    WinFilterCustom::InstallAsFilterDialog();
     for (bool apply : {false, true}) {
         SCOPED_TRACE(apply);
         const auto previous = WinFilterCustom::SetModalRunnerForTesting([apply](WinFilterCustom& window) {
@@ -154,6 +162,7 @@ TEST_F(TPicEditFilterTest, TheSettingsComeFromTheCustomFilterWindow) {
     }
     TPicEditFilter step;
     EXPECT_FALSE(step.OpenSettingWindow(nullptr));
+    TPicEditFilter::SetSettingDialog(installed);
 }
 
 // Two steps made from one Filter menu member run at once on two threads; one is cancelled while
