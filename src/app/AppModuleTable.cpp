@@ -23,6 +23,8 @@
 #include "picedit/PicEditMng.h"
 #include "picedit/PicEditPrefCenter.h"
 #include "picedit/PicEditStandardSteps.h"
+#include "picedit/PictureFilterMenu.h"
+#include "picedit/WinFilterCustom.h"
 #include "picedit/WinPicEdit_HSV.h"
 #include "picedit/WinPicEdit_Resizer.h"
 #include "picedit/WinPicEdit_Turn.h"
@@ -142,11 +144,13 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     AppModuleRow picEdit = Row("PicEditMng");
     picEdit.Install = [] {
         PicEditClasses::RegisterArchiveClasses();
+        PictureFilterMenu::RegisterMenuClass();
         PicEditStepFactory::Install(std::make_shared<PicEditStandardSteps>());
         PicEditMenuService::Install(std::make_shared<PicEditMngMenus>());
         WinPicEdit_Turn::InstallAsRotationDialog();
         WinPicEdit_Resizer::InstallAsResizeDialog();
         WinPicEdit_HSV::InstallAsColourDialog();
+        WinFilterCustom::InstallAsFilterDialog();
     };
     picEdit.Start = [] { PicEditMng::InitPicEditMng(); };
     picEdit.Save = [] { PicEditMng::SavePicEditMng(); };

@@ -9,14 +9,6 @@ MenuBar& MPicMenuItemsBar() {
 }
 }  // namespace
 
-MPicFilterItem::MPicFilterItem() {
-    SetName(QStringLiteral("MPicFilterItem"));
-    SetAutoEnable(false);
-    SetIndex(0);
-    SetText(QStringLiteral("(Filter)"));
-    MPicMenuItemsBar().InstallClone(this);
-}
-
 MPicPluginItem::MPicPluginItem() {
     SetName(QStringLiteral("MPicPluginItem"));
     SetAutoEnable(true);

@@ -1,6 +1,7 @@
 #pragma once
-// The classes whose construction adds a member to the bar's item arrays "MPicFilterItem" (the
-// filter submenu) and "MPicPluginItem" (the plug-in submenu): each new item takes its template's
+// The class whose construction adds a member to the bar's item array "MPicPluginItem" (the
+// plug-in submenu; the Filter submenu's "MPicFilterItem" is the editing module's, with its filter
+// class PictureFilterMenu): each new item takes its template's
 // settings (name, auto-enable, caption) and goes into the application's bar (MenuBar::InstallClone),
 // in the template's menu after the array's last member, with the smallest free index above 0.
 // The bar owns the member; removing it is deleting it. The picture-editing menu builder binds it
@@ -11,14 +12,7 @@
 //
 // Main thread only. Failures: without the template in the bar the constructor raises
 // NilObjectException.
-#include "commands/PictureFilterMenu.h"
 #include "commands/PicturePluginMenu.h"
-
-class MPicFilterItem : public PictureFilterMenu {
-    Q_OBJECT
-public:
-    MPicFilterItem();
-};
 
 class MPicPluginItem : public PicturePluginMenu {
     Q_OBJECT

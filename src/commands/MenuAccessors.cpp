@@ -9,7 +9,6 @@
 #include "style/MITheme.h"
 #include "commands/Menu.h"
 #include "commands/MenuClasses.h"
-#include "commands/PictureFilterMenu.h"
 #include "commands/PicturePluginMenu.h"
 
 namespace {
@@ -128,10 +127,7 @@ MenuItem* FileExchangeTo(int32_t index) { return MenuAccessors::Find(QStringLite
 
 MenuItem* FileLabelItem(int32_t index) { return MenuAccessors::Find(QStringLiteral("FileLabelItem"), index); }
 
-PictureFilterMenu* MPicFilterItem(int32_t index) {
-    return AccessorsAs<PictureFilterMenu>(MenuAccessors::Find(QStringLiteral("MPicFilterItem"), index),
-                                          QStringLiteral("MPicFilterItem"));
-}
+MenuItem* MPicFilterItem(int32_t index) { return MenuAccessors::Find(QStringLiteral("MPicFilterItem"), index); }
 
 PicturePluginMenu* MPicPluginItem(int32_t index) {
     return AccessorsAs<PicturePluginMenu>(MenuAccessors::Find(QStringLiteral("MPicPluginItem"), index),

@@ -11,7 +11,7 @@
 // caller's first use of the missing item.
 //
 // MPicFilterItem and MPicPluginItem here are functions: they hide the classes of the same names
-// (MPicMenuItems.h), which are then written `class MPicFilterItem`.
+// (picedit/PictureFilterMenu.h, MPicMenuItems.h), which are then written `class MPicFilterItem`.
 //
 // Threads: main thread only.
 #include <QString>
@@ -25,7 +25,6 @@ class MIAutoHidden;
 class MITheme;
 class PrefsMenuItem;
 class QuitMenuItem;
-class PictureFilterMenu;
 class PicturePluginMenu;
 
 #define TAVRA_MENU_PLAIN_ACCESSORS(X) \
@@ -148,7 +147,8 @@ PrefsMenuItem* MAppPref();
 QuitMenuItem* FileQuit();
 MenuItem* FileExchangeTo(int32_t index);
 MenuItem* FileLabelItem(int32_t index);
-PictureFilterMenu* MPicFilterItem(int32_t index);
+// The Filter menu's members are of the editing module's class (PictureFilterMenu), above this one.
+MenuItem* MPicFilterItem(int32_t index);
 PicturePluginMenu* MPicPluginItem(int32_t index);
 
 namespace MenuAccessors {

@@ -4,7 +4,6 @@
 
 #include "style/MITheme.h"
 #include "commands/FileMenuItem.h"
-#include "commands/PictureFilterMenu.h"
 #include "commands/PicturePluginMenu.h"
 
 MIAutoHidden::MIAutoHidden(QObject* parent) : MenuItem(parent), DefaultText(text()) {}
@@ -27,8 +26,9 @@ void RegisterMenuItemClasses() {
         MenuItemClasses::Register(QStringLiteral("MIAutoHidden"), []() -> MenuItem* { return new MIAutoHidden(); });
         MenuItemClasses::Register(QStringLiteral("MITheme"), []() -> MenuItem* { return new MIThemeItem(); });
         MenuItemClasses::Register(QStringLiteral("FileMenuItem"), []() -> MenuItem* { return new FileMenuItem(); });
-        MenuItemClasses::Register(QStringLiteral("PictureFilterMenu"),
-                                  []() -> MenuItem* { return new PictureFilterMenu(); });
+        // The Filter menu's template stays hidden until the editing module registers its class.
+        if (!MenuItemClasses::IsRegistered(QStringLiteral("PictureFilterMenu")))
+            MenuItemClasses::Register(QStringLiteral("PictureFilterMenu"), []() -> MenuItem* { return new MIAutoHidden(); });
         MenuItemClasses::Register(QStringLiteral("PicturePluginMenu"),
                                   []() -> MenuItem* { return new PicturePluginMenu(); });
         return true;

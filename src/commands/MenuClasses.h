@@ -3,7 +3,7 @@
 // itself in every enabling pass, so that only a front window that shows it again in the same pass
 // makes it seen), `MIThemeItem` (the "ViewTheme" row: an item whose submenu is the theme menu
 // MITheme) and the registration of every class the bar's table names (FileMenuItem,
-// PictureFilterMenu, PicturePluginMenu, MIAutoHidden, MITheme) in the framework's class registry.
+// PictureFilterMenu (hidden until the editing module registers its own), PicturePluginMenu, MIAutoHidden, MITheme) in the framework's class registry.
 //
 // Threads: main thread only.
 #include <QString>

@@ -12,7 +12,7 @@ std::shared_ptr<PicEditTask> PicEditStepFactory::MakeResizer() { return nullptr;
 
 std::shared_ptr<PicEditTask> PicEditStepFactory::MakeChangeColor() { return nullptr; }
 
-std::shared_ptr<PicEditTask> PicEditStepFactory::MakeFilter(const FolderItem&) { return nullptr; }
+std::shared_ptr<PicEditTask> PicEditStepFactory::MakeFilter(const MenuItem*) { return nullptr; }
 
 std::shared_ptr<PicEditTask> PicEditStepFactory::MakeExecuteImgPlugin(const FolderItem&) { return nullptr; }
 

@@ -18,6 +18,7 @@
 #include "framework/FolderItem.h"
 
 class KiriImgEditor;
+class MenuItem;
 class PicEditTask;
 
 class PicEditStepFactory : public Service<PicEditStepFactory> {
@@ -45,9 +46,10 @@ public:
     virtual std::shared_ptr<PicEditTask> MakeResizer();
     // Hue, saturation and value change (asks for its settings).
     virtual std::shared_ptr<PicEditTask> MakeChangeColor();
-    // A convolution filter: the filter file of a menu member, or none for the custom filter
-    // window (which then asks for its settings).
-    virtual std::shared_ptr<PicEditTask> MakeFilter(const FolderItem& filterFile);
+    // A convolution filter: a copy of the filter of a Filter menu member (null when the member
+    // holds none), or, for no member, the custom filter window's step (which then asks for its
+    // settings).
+    virtual std::shared_ptr<PicEditTask> MakeFilter(const MenuItem* filterMember);
     // A graphics plug-in of its folder.
     virtual std::shared_ptr<PicEditTask> MakeExecuteImgPlugin(const FolderItem& pluginFolder);
     // The Core Image step of the filter of that class of the picture menu ("ZuCIGaussianBlur"...);

@@ -7,6 +7,7 @@
 #include "picedit/TOpenImage.h"
 #include "picedit/TPicEditChangeColor.h"
 #include "picedit/TPicEditChangeColorAuto.h"
+#include "picedit/TPicEditFilter.h"
 #include "picedit/TPicEditReflect.h"
 #include "picedit/TPicEditResizer.h"
 #include "picedit/TPicEditRotate.h"
@@ -28,6 +29,7 @@ void RegisterArchiveClasses() {
         PicEditFlip::RegisterArchiveClass();
         TPicEditChangeColorAuto::RegisterArchiveClass();
         TPicEditChangeColor::RegisterArchiveClass();
+        TPicEditFilter::RegisterArchiveClass();
     });
 }
 

@@ -9,6 +9,7 @@
 #include "framework/MenuItem.h"
 #include "picedit/PicEditOutLink.h"
 #include "picedit/PicEditPrefCenter.h"
+#include "picedit/PictureFilterMenu.h"
 
 namespace {
 

@@ -1,15 +1,17 @@
 #include "picedit/PicEditStandardSteps.h"
 
 #include "picedit/PicEditClasses.h"
+#include "picedit/PictureFilterMenu.h"
 #include "picedit/TPicEditChangeColor.h"
+#include "picedit/TPicEditFilter.h"
 #include "picedit/TPicEditReflect.h"
 #include "picedit/TPicEditResizer.h"
 #include "picedit/TPicEditRotate.h"
 #include "picedit/TPicEditTurn.h"
 
 bool PicEditStandardSteps::Offers(Kind kind) const {
-    if (kind == Kind::ChangeColor) return true;
-    return kind == Kind::Reflect || kind == Kind::Turn || kind == Kind::Rotate || kind == Kind::Resize || PicEditStepFactory::Offers(kind);
+    return kind == Kind::Reflect || kind == Kind::Turn || kind == Kind::Rotate || kind == Kind::Resize ||
+           kind == Kind::ChangeColor || kind == Kind::Filter || PicEditStepFactory::Offers(kind);
 }
 
 std::shared_ptr<PicEditTask> PicEditStandardSteps::MakeReflect(bool paramH, bool paramV) {
@@ -35,4 +37,13 @@ std::shared_ptr<PicEditTask> PicEditStandardSteps::MakeResizer() {
 std::shared_ptr<PicEditTask> PicEditStandardSteps::MakeChangeColor() {
     PicEditClasses::RegisterArchiveClasses();
     return std::make_shared<TPicEditChangeColor>();
+}
+
+std::shared_ptr<PicEditTask> PicEditStandardSteps::MakeFilter(const MenuItem* filterMember) {
+    PicEditClasses::RegisterArchiveClasses();
+    if (!filterMember) return std::make_shared<TPicEditFilter>();
+    const auto* member = qobject_cast<const PictureFilterMenu*>(filterMember);
+    const std::shared_ptr<const PictureFilter> filter = member ? member->GetFilter() : nullptr;
+    if (!filter) return nullptr;
+    return std::make_shared<TPicEditFilter>(nullptr, filter.get());
 }

@@ -2,7 +2,9 @@
 // The editing steps this module builds, offered through the step factory: the flip
 // (TPicEditReflect), the quarter turn (TPicEditTurn), the rotation by an angle (TPicEditRotate),
 // each named "画像の反転" or "画像の回転" as the repeat item shows it, and the resize (TPicEditResizer,
-// "リサイズ") and the colour change (TPicEditChangeColor, "色調の変更"). Every other
+// "リサイズ"), the colour change (TPicEditChangeColor, "色調の変更") and the convolution filter
+// (TPicEditFilter, "フィルタの適用": a copy of a Filter menu member's filter, or the custom filter
+// window's step). Every other
 // kind is left to the factory it derives from (none yet: the modules that build them derive from
 // this one). The application installs it at start-up.
 //
@@ -20,4 +22,7 @@ public:
     std::shared_ptr<PicEditTask> MakeResizer() override;
     // The neutral colour change; the command then asks for its settings (the colour dialog).
     std::shared_ptr<PicEditTask> MakeChangeColor() override;
+    // A member of the editing module's filter class with a filter: a step on a copy of it (null
+    // for a member without one); no member: the identity, asking for its filter.
+    std::shared_ptr<PicEditTask> MakeFilter(const MenuItem* filterMember) override;
 };

@@ -8,7 +8,6 @@
 #include "framework/MenuItem.h"
 #include "commands/MenuAccessors.h"
 #include "commands/PicEditStepFactory.h"
-#include "commands/PictureFilterMenu.h"
 #include "commands/PicturePluginMenu.h"
 #include "controls/KiriImgViewEdit.h"
 #include "picedit/PicEditLastAction.h"
@@ -98,17 +97,20 @@ bool _MPicColorHSV_Action(WinPVT& w) {
 }
 
 bool _MPicFilterItem_Action(WinPVT& w, int index) {
-    auto* member = dynamic_cast<PictureFilterMenu*>(MenuAccessors::Lookup(QStringLiteral("MPicFilterItem"), index));
-    if (!member || member->GetFilter().IsNull()) return true;
+    // The bar's template (index 0) holds no filter.
+    const MenuItem* member = MenuAccessors::Lookup(QStringLiteral("MPicFilterItem"), index);
+    if (!member || member->Index() < 1) return true;
     const PVTItemPtr item = w.SelectedItem();
     if (!item) return true;
-    return EditPostStep(w, item, EditFactory()->MakeFilter(member->GetFilter()), false);
+    const std::shared_ptr<PicEditTask> step = EditFactory()->MakeFilter(member);
+    if (!step) return true;
+    return EditPostStep(w, item, step, false);
 }
 
 bool _MPicFilterEdit_Action(WinPVT& w) {
     const PVTItemPtr item = w.SelectedItem();
     if (!item) return true;
-    return EditPostStep(w, item, EditFactory()->MakeFilter(FolderItem()), true);
+    return EditPostStep(w, item, EditFactory()->MakeFilter(nullptr), true);
 }
 
 bool _MPicRefH_Action(WinPVT& w) {

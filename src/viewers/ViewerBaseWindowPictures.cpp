@@ -8,7 +8,6 @@
 
 #include "commands/MenuAccessors.h"
 #include "commands/PicEditStepFactory.h"
-#include "commands/PictureFilterMenu.h"
 #include "commands/PicturePluginMenu.h"
 #include "framework/MenuItem.h"
 #include "model/TvFList.h"
@@ -58,9 +57,12 @@ bool ViewerBaseWindow::_MPicTurnR_Action() { return PicturesPost(Viewer(), Pictu
 bool ViewerBaseWindow::_MPicTurnL_Action() { return PicturesPost(Viewer(), PicturesFactory()->MakeTurn(false), false); }
 
 bool ViewerBaseWindow::_MPicFilterItem_Action(int index) {
-    auto* member = dynamic_cast<PictureFilterMenu*>(MenuAccessors::Lookup(QStringLiteral("MPicFilterItem"), index));
-    if (!Viewer() || !member || member->GetFilter().IsNull()) return false;
-    return PicturesPost(Viewer(), PicturesFactory()->MakeFilter(member->GetFilter()), false);
+    // Only a member of the editing module's filter class holds a filter (not the bar's template).
+    const MenuItem* member = MenuAccessors::Lookup(QStringLiteral("MPicFilterItem"), index);
+    if (!Viewer() || !member || member->Index() < 1) return false;
+    const std::shared_ptr<PicEditTask> step = PicturesFactory()->MakeFilter(member);
+    if (!step) return false;
+    return PicturesPost(Viewer(), step, false);
 }
 
 // Repeats the step the last batch stored, without a dialog; nothing when none was stored.
@@ -85,7 +87,7 @@ bool ViewerBaseWindow::_MPicColorHSV_Action() {
 }
 
 bool ViewerBaseWindow::_MPicFilterEdit_Action() {
-    return PicturesPost(Viewer(), PicturesFactory()->MakeFilter(FolderItem()), true);
+    return PicturesPost(Viewer(), PicturesFactory()->MakeFilter(nullptr), true);
 }
 
 bool ViewerBaseWindow::_MPicPluginItem_Action(int index) {

@@ -84,6 +84,8 @@ QString BarClassOf(const char* className) {
     const QString name = QString::fromLatin1(className);
     if (name.isEmpty()) return QStringLiteral("MenuItem");
     if (name == QLatin1String("MITheme")) return QStringLiteral("MIThemeItem");
+    // The Filter menu's class is the editing module's; below it the template stays hidden.
+    if (name == QLatin1String("PictureFilterMenu")) return QStringLiteral("MIAutoHidden");
     return name;
 }
 
@@ -159,7 +161,6 @@ TEST_F(MenuBarTest, TheDefinitionHoldsTheNamesKeysAndTitlesOfTheProgram) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(FileExchangeTo(i)->text(), BarText(exchange[i]));
     EXPECT_EQ(MPicFilterItem(0)->text(), QStringLiteral("(Filter)"));
     EXPECT_EQ(MPicPluginItem(0)->text(), QStringLiteral("(Plugin)"));
-    EXPECT_TRUE(MPicFilterItem(0)->GetFilter().IsNull());
     EXPECT_TRUE(MPicPluginItem(0)->GetPluginObj().IsNull());
 
     EXPECT_TRUE(FileCloseAll()->DefaultText.isEmpty()) << "the caption comes after the constructor";
@@ -186,7 +187,8 @@ TEST_F(MenuBarTest, AccessorsAnswerTheItemOfTheirNameAsItsClassOnEveryCall) {
     MITheme* theme = ViewTheme();
     ASSERT_TRUE(theme);
     EXPECT_EQ(theme, bar->Lookup(QStringLiteral("ViewTheme"))->SubMenu());
-    EXPECT_STREQ(MPicFilterItem(0)->metaObject()->className(), "PictureFilterMenu");
+    EXPECT_STREQ(MPicFilterItem(0)->metaObject()->className(), "MIAutoHidden")
+        << "the Filter menu's template until the editing module registers its class";
     EXPECT_STREQ(MPicPluginItem(0)->metaObject()->className(), "PicturePluginMenu");
     EXPECT_THROW(FileExchangeTo(3), NilObjectException);
     EXPECT_THROW(MPicFilterItem(1), NilObjectException);
@@ -230,27 +232,28 @@ TEST_F(MenuBarTest, AnAccessorFindsItsItemAgainOnceItLeftTheBarOrItsName) {
     EXPECT_EQ(OptionTavraScript(), replacement) << "deleted, and another item of the name appended";
 }
 
+// The Filter menu's clones are the editing module's (PictureFilterMenuTest); the plug-in menu's show
+// the same cloning here.
 TEST_F(MenuBarTest, ClonesJoinTheirTemplatesMenuAndAreFoundByIndex) {
-    auto* first = new class MPicFilterItem();
-    auto* second = new class MPicFilterItem();
-    auto* plugin = new class MPicPluginItem();
+    auto* first = new class MPicPluginItem();
+    auto* second = new class MPicPluginItem();
     EXPECT_EQ(first->Index(), 1);
     EXPECT_EQ(second->Index(), 2);
-    EXPECT_EQ(plugin->Index(), 1);
-    EXPECT_EQ(MPicFilterItem(2), second);
-    EXPECT_EQ(MPicPluginItem(1), plugin);
-    EXPECT_FALSE(first->AutoEnable());
-    EXPECT_TRUE(plugin->AutoEnable());
-    EXPECT_EQ(Captions(MPicFilter()), QStringList({"(Filter)", "(Filter)", "(Filter)", "-", "カスタムフィルタ..."}));
+    EXPECT_EQ(MPicPluginItem(2), second);
+    EXPECT_EQ(MPicPluginItem(1), first);
+    EXPECT_TRUE(first->AutoEnable());
+    EXPECT_EQ(Captions(MPicPlugin()).mid(0, 4), QStringList({"(Plugin)", "(Plugin)", "(Plugin)", "-"}));
+    EXPECT_EQ(Captions(MPicFilter()), QStringList({"(Filter)", "-", "カスタムフィルタ..."}));
     delete first;
-    EXPECT_EQ((new class MPicFilterItem())->Index(), 1) << "the freed index is used again";
+    EXPECT_EQ((new class MPicPluginItem())->Index(), 1) << "the freed index is used again";
 
     MenuEnabling::ResetItems(*bar);
     EXPECT_FALSE(second->isVisible()) << "a member never bound stays hidden";
-    second->SetFolderItem(FolderItem(QStringLiteral("/tmp/輪郭.filter")));
+    EXPECT_FALSE(MPicFilterItem(0)->isVisible()) << "so does the Filter menu's template";
+    second->SetPluginFile(FolderItem(QStringLiteral("/tmp/セピア")));
     MenuEnabling::ResetItems(*bar);
     EXPECT_TRUE(second->isVisible());
-    EXPECT_EQ(second->text(), QStringLiteral("輪郭.filter"));
+    EXPECT_EQ(second->text(), QStringLiteral("セピア"));
 }
 
 TEST_F(MenuBarTest, ThePassRunsFlagsThenItemEventsThenTheApplicationThenTheFrontWindow) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/DevToolsService.h"
+#include "framework/MenuItem.h"
 #include "commands/FeedbackService.h"
 #include "commands/FileInfoService.h"
 #include "commands/HistorySearchService.h"
@@ -146,7 +147,9 @@ TEST_F(ServicesTest, TheDefaultEditingStepsOfferAndMakeNothing) {
     EXPECT_FALSE(factory->MakeRotate());
     EXPECT_FALSE(factory->MakeResizer());
     EXPECT_FALSE(factory->MakeChangeColor());
-    EXPECT_FALSE(factory->MakeFilter(Item(QStringLiteral("edge.filter"))));
+    EXPECT_FALSE(factory->MakeFilter(nullptr));
+    MenuItem member;
+    EXPECT_FALSE(factory->MakeFilter(&member));
     EXPECT_FALSE(factory->MakeExecuteImgPlugin(Item(QStringLiteral("Sepia"))));
     EXPECT_FALSE(factory->MakeCoreImageStep(QStringLiteral("ZuCIGaussianBlur"), nullptr));
 }

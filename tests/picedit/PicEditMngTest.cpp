@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QMenu>
 
-#include "commands/PictureFilterMenu.h"
+#include "picedit/PictureFilterMenu.h"
 #include "commands/PicturePluginMenu.h"
 #include "commands/Menu.h"
 #include "commands/MenuAccessors.h"
@@ -24,10 +24,11 @@ protected:
     PicEditMngTest() { Menu::ResetForTesting(); }
     ~PicEditMngTest() override { Menu::ResetForTesting(); }
 
-    // A file of the library with an optional Mac type.
+    // A file of the library with an optional Mac type; those in a "Filter" folder hold a filter.
     FolderItem LibraryFile(const QString& path, const QString& type = QString()) {
         const QString root = Path(QString());
-        FolderItem file = MakeFile(path.mid(root.size()));
+        const QByteArray contents = path.contains(QStringLiteral("/Filter/")) ? "3,1,0,0,0,0,1,0,0,0,0,0,0.000," : "";
+        FolderItem file = MakeFile(path.mid(root.size()), contents);
         if (!type.isEmpty()) {
             EXPECT_TRUE(file.SetMacType(type)) << path.toStdString();
         }
@@ -62,7 +63,7 @@ protected:
         QStringList files;
         for (MenuItem* child : MPicFilter()->Children()) {
             auto* member = qobject_cast<PictureFilterMenu*>(child);
-            if (member && member->Index() > 0) files << member->GetFilter().AbsolutePath().mid(Path(QString()).size());
+            if (member && member->Index() > 0) files << member->File().AbsolutePath().mid(Path(QString()).size());
         }
         return files;
     }
@@ -100,8 +101,10 @@ TEST_F(PicEditMngTest, QualifyingFilesAndPluginFoldersBecomeMembersInNameOrder) 
     EXPECT_EQ(Captions(MPicPlugin()).mid(0, 3), QStringList({"(Plugin)", "Blur", "Sepia"}));
     // The members take the indexes from 1 in the order made, with their array's settings.
     for (int i = 1; i <= expectedFilters.size(); ++i) {
-        PictureFilterMenu* member = MPicFilterItem(i);
-        EXPECT_EQ(member->GetFilter().AbsolutePath(), Path(expectedFilters[i - 1]));
+        auto* member = qobject_cast<PictureFilterMenu*>(MPicFilterItem(i));
+        ASSERT_TRUE(member);
+        EXPECT_EQ(member->File().AbsolutePath(), Path(expectedFilters[i - 1]));
+        EXPECT_TRUE(member->GetFilter());
         EXPECT_FALSE(member->AutoEnable());
     }
     EXPECT_TRUE(MPicPluginItem(2)->AutoEnable());

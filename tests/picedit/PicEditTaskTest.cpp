@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/Exceptions.h"
+#include "framework/MenuItem.h"
 #include "framework/Picture.h"
 #include "picedit/NOTAttachParam.h"
 #include "picedit/PicEditClasses.h"
@@ -21,6 +22,7 @@
 #include "picedit/PicEditFlip.h"
 #include "picedit/PicEditStandardSteps.h"
 #include "picedit/TPicEditChangeColor.h"
+#include "picedit/TPicEditFilter.h"
 #include "picedit/TPicEditReflect.h"
 #include "picedit/TPicEditResizer.h"
 #include "picedit/TPicEditRotate.h"
@@ -317,17 +319,17 @@ TEST_F(PicEditTaskTest, TheModulesStepsCopyAsTheirClassAndCarryTheirMark) {
     }
 }
 
-// The module's step factory offers the flip, the quarter turn and the rotation, named as the
-// picture menu's repeat item shows them, and nothing else: every other kind stays unoffered and
+// The module's step factory offers the flip, the quarter turn, the rotation, the resize, the colour
+// change and the filter, named as the picture menu's repeat item shows them, and nothing else: every other kind stays unoffered and
 // makes no step.
-TEST_F(PicEditTaskTest, TheModulesFactoryOffersTheFlipTheQuarterTurnTheRotationTheResizeAndTheColourChangeOnly) {
+TEST_F(PicEditTaskTest, TheModulesFactoryOffersTheFlipTheQuarterTurnTheRotationTheResizeTheColourChangeAndTheFilterOnly) {
     PicEditStandardSteps factory;
     using Kind = PicEditStepFactory::Kind;
     const struct {
         Kind kind;
         bool offered;
     } kinds[] = {{Kind::Reflect, true}, {Kind::Turn, true}, {Kind::Rotate, true}, {Kind::Resize, true},
-                 {Kind::ChangeColor, true}, {Kind::Filter, false}, {Kind::Plugin, false}, {Kind::CoreImage, false}};
+                 {Kind::ChangeColor, true}, {Kind::Filter, true}, {Kind::Plugin, false}, {Kind::CoreImage, false}};
     for (const auto& k : kinds) EXPECT_EQ(factory.Offers(k.kind), k.offered) << int(k.kind);
 
     const auto reflect = std::dynamic_pointer_cast<TPicEditReflect>(factory.MakeReflect(false, true));
@@ -352,8 +354,12 @@ TEST_F(PicEditTaskTest, TheModulesFactoryOffersTheFlipTheQuarterTurnTheRotationT
     EXPECT_EQ(colour->TaskName(), QStringLiteral("色調の変更"));
     EXPECT_EQ(colour->S(), 1.0) << "neutral until its settings are set";
     EXPECT_TRUE(colour->Copy()) << "the colour step is known to the archive";
+    const auto custom = std::dynamic_pointer_cast<TPicEditFilter>(factory.MakeFilter(nullptr));
+    ASSERT_TRUE(custom) << "no member: the custom filter window's step";
+    EXPECT_EQ(custom->TaskName(), QStringLiteral("フィルタの適用"));
+    MenuItem plain;
+    EXPECT_FALSE(factory.MakeFilter(&plain)) << "an item that holds no filter makes no step";
     const FolderItem file(QStringLiteral("/tmp/tavra-missing/edge.filter"));
-    EXPECT_FALSE(factory.MakeFilter(file));
     EXPECT_FALSE(factory.MakeExecuteImgPlugin(file));
     EXPECT_FALSE(factory.MakeCoreImageStep(QStringLiteral("ZuCIGaussianBlur"), nullptr));
 }

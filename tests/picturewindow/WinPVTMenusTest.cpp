@@ -51,6 +51,7 @@
 #include "tasks/TaskMngTestSupport.h"
 #include "commands/Menu.h"
 #include "commands/MPicMenuItems.h"
+#include "picedit/PictureFilterMenu.h"
 #include "commands/MenuAccessors.h"
 #include "commands/MenuClasses.h"
 #include "commands/MenuEnabling.h"
@@ -424,10 +425,11 @@ TEST_F(WinPVTMenusPassTest, ThePassSetsEveryItemItNamesFromTheWindowsState) {
 
 // Whatever the window allows, an editing command whose kind of step is not built is not offered:
 // with the program's own factory only the flips, the quarter turns, the rotation, the resize, the
-// colour change and crop (the window's own) are, and a factory that adds a kind brings its commands.
+// colour change, the convolution filters and crop (the window's own) are, and a factory that adds a kind brings its commands.
 TEST_F(WinPVTMenusTest, EditingCommandsWhoseStepsAreNotBuiltAreNeverOffered) {
     PicEditStepFactory::Scoped program(std::make_shared<PicEditStandardSteps>());
-    (new class MPicFilterItem())->SetFolderItem(box.MakeFile(QStringLiteral("edge.filter")));
+    (new class MPicFilterItem())
+        ->SetFolderItem(box.MakeFile(QStringLiteral("edge.filter"), "3,1,-1,-1,-1,-1,8,-1,-1,-1,-1,0,0.000,"));
     (new class MPicPluginItem())->SetPluginFile(box.MakeFolder(QStringLiteral("Sepia")));
     NewWindow();
     Open(MenusMakeImageFile(box, "offered.png", "PNG"));
@@ -438,7 +440,7 @@ TEST_F(WinPVTMenusTest, EditingCommandsWhoseStepsAreNotBuiltAreNeverOffered) {
     } rows[] = {
         {"MPicRefH", true},           {"MPicRefV", true},          {"MPicTurnL", true},
         {"MPicTurnR", true},          {"MPicClop", true},          {"MPicRotateWithAngle", true},
-        {"MPicResize", true},         {"MPicColorHSV", true},      {"MPicFilterEdit", false},
+        {"MPicResize", true},         {"MPicColorHSV", true},      {"MPicFilterEdit", true},
         {"MPicCustomCIHSVAdjust", false}, {"MPicCIColorControls", false}, {"MPicCIExposureAdjust", false},
         {"MPicCIGammaAdjust", false}, {"MPicCIGaussianBlur", false}, {"MPicCIUnsharpMask", false},
         {"MPicCINoiseReduction", false}, {"MPicCIMotionBlur", false}, {"MPicCIZoomBlur", false},
@@ -447,22 +449,18 @@ TEST_F(WinPVTMenusTest, EditingCommandsWhoseStepsAreNotBuiltAreNeverOffered) {
         {"MPicCIPointillize", false}, {"MPicCIKaleidoscope", false}, {"MPicCITriangleTitle", false},
     };
     for (const auto& row : rows) EXPECT_EQ(MenusEnabled(row.name), row.offered) << row.name;
-    for (const char* array : {"MPicFilterItem", "MPicPluginItem"})
-        for (MenuItem* member : MenuAccessors::Members(QString::fromLatin1(array)))
-            EXPECT_FALSE(member->isEnabled()) << array << " " << member->Index();
+    for (MenuItem* member : MenuAccessors::Members(QStringLiteral("MPicPluginItem")))
+        EXPECT_FALSE(member->isEnabled()) << "plug-in " << member->Index();
+    EXPECT_TRUE(MenuAccessors::Find(QStringLiteral("MPicFilterItem"), 1)->isEnabled()) << "the filters are built";
 
-    // A factory that also offers the filters brings exactly those.
-    struct Colour : PicEditStandardSteps {
-        bool Offers(Kind kind) const override {
-            return kind == Kind::ChangeColor || kind == Kind::Filter || PicEditStandardSteps::Offers(kind);
-        }
+    // A factory that also offers the plug-ins brings exactly those.
+    struct Plugins : PicEditStandardSteps {
+        bool Offers(Kind kind) const override { return kind == Kind::Plugin || PicEditStandardSteps::Offers(kind); }
     };
-    PicEditStepFactory::Scoped colour(std::make_shared<Colour>());
+    PicEditStepFactory::Scoped plugins(std::make_shared<Plugins>());
     Pass();
+    EXPECT_TRUE(MenuAccessors::Find(QStringLiteral("MPicPluginItem"), 1)->isEnabled());
     EXPECT_TRUE(MenusEnabled("MPicColorHSV"));
-    EXPECT_TRUE(MenusEnabled("MPicFilterEdit"));
-    EXPECT_TRUE(MenuAccessors::Find(QStringLiteral("MPicFilterItem"), 1)->isEnabled());
-    EXPECT_FALSE(MenuAccessors::Find(QStringLiteral("MPicPluginItem"), 1)->isEnabled());
     EXPECT_TRUE(MenusEnabled("MPicResize"));
     EXPECT_FALSE(MenusEnabled("MPicCIBloom"));
 }

@@ -16,6 +16,7 @@
 #include "commands/PicEditStepFactory.h"
 #include "picedit/PicEditClasses.h"
 #include "picedit/PicEditStandardSteps.h"
+#include "picedit/PictureFilterMenu.h"
 #include "picedit/PicEditTask.h"
 #include "settings/ArchiveService.h"
 
@@ -89,9 +90,11 @@ public:
     std::shared_ptr<PicEditTask> MakeRotate() override { return Step("TPicEditRotate", QStringLiteral("角度を指定して回転")); }
     std::shared_ptr<PicEditTask> MakeResizer() override { return Step("TPicEditResizer", QStringLiteral("サイズを調整")); }
     std::shared_ptr<PicEditTask> MakeChangeColor() override { return Step("TPicEditChangeColor", QStringLiteral("色調の調整")); }
-    std::shared_ptr<PicEditTask> MakeFilter(const FolderItem& filterFile) override {
-        if (filterFile.IsNull()) return Step("TPicEditFilter", QStringLiteral("カスタムフィルタ"));
-        return Step("TPicEditFilter", filterFile.DisplayName(), filterFile.NativePath());
+    std::shared_ptr<PicEditTask> MakeFilter(const MenuItem* filterMember) override {
+        if (!filterMember) return Step("TPicEditFilter", QStringLiteral("カスタムフィルタ"));
+        const auto* member = qobject_cast<const PictureFilterMenu*>(filterMember);
+        if (!member || !member->GetFilter()) return nullptr;
+        return Step("TPicEditFilter", member->File().DisplayName(), member->File().NativePath());
     }
     std::shared_ptr<PicEditTask> MakeExecuteImgPlugin(const FolderItem& pluginFolder) override {
         return Step("TPicEditExecuteImgPlugin", pluginFolder.DisplayName(), pluginFolder.NativePath());

@@ -16,6 +16,7 @@
 #include "commands/Menu.h"
 #include "commands/MenuAccessors.h"
 #include "commands/MPicMenuItems.h"
+#include "picedit/PictureFilterMenu.h"
 #include "commands/PicEditCommands.h"
 #include "viewers/PicBatchFileGroup.h"
 #include "viewers/PicBatchGroup.h"
@@ -149,7 +150,7 @@ TEST_F(ViewerBaseWindowPicturesTest, FixedStepsWarnOnlyAndReflectOrTurnTheWayThe
 
 TEST_F(ViewerBaseWindowPicturesTest, SettingStepsAskFirstThenWarn) {
     const FolderItem plugin = box.MakeFolder(QStringLiteral("セピア"));
-    const FolderItem filter = box.MakeFile(QStringLiteral("輪郭強調"));
+    const FolderItem filter = box.MakeFile(QStringLiteral("輪郭強調"), "3,1,-1,-1,-1,-1,8,-1,-1,-1,-1,0,0.000,");
     (new class MPicPluginItem())->SetPluginFile(plugin);
     (new class MPicFilterItem())->SetFolderItem(filter);
     struct Case {
@@ -334,7 +335,6 @@ TEST_F(ViewerBaseWindowPicturesTest, TheResizeCommandPostsTheModulesResizeStep) 
 TEST_F(ViewerBaseWindowPicturesTest, CommandsWhoseStepsAreNotBuiltLeaveEverySelectedFileAsItWas) {
     PicEditStepFactory::Scoped program(std::make_shared<PicEditStandardSteps>());
     (new class MPicPluginItem())->SetPluginFile(box.MakeFolder(QStringLiteral("plugins/セピア")));
-    (new class MPicFilterItem())->SetFolderItem(box.MakeFile(QStringLiteral("filters/edge.filter")));
     struct Before {
         QByteArray bytes;
         int64_t modifiedNs;
@@ -348,8 +348,6 @@ TEST_F(ViewerBaseWindowPicturesTest, CommandsWhoseStepsAreNotBuiltLeaveEverySele
     }
     using Handler = bool (ViewerBaseWindow::*)();
     const std::vector<std::pair<const char*, std::function<bool(ViewerBaseWindow&)>>> commands = {
-        {"MPicFilterEdit", [](ViewerBaseWindow& w) { return w._MPicFilterEdit_Action(); }},
-        {"MPicFilterItem", [](ViewerBaseWindow& w) { return w._MPicFilterItem_Action(1); }},
         {"MPicPluginItem", [](ViewerBaseWindow& w) { return w._MPicPluginItem_Action(1); }},
         {"MPicLastAction", [](ViewerBaseWindow& w) { return w._MPicLastAction_Action(); }},
     };

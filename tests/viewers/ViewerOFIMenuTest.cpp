@@ -18,6 +18,7 @@
 #include "commands/Menu.h"
 #include "commands/MenuAccessors.h"
 #include "commands/MPicMenuItems.h"
+#include "picedit/PictureFilterMenu.h"
 #include "commands/MenuEnabling.h"
 #include "viewers/ViewerMenus.h"
 #include "viewers/ViewerOFIMenu.h"
@@ -210,7 +211,8 @@ class ViewerOFIMenuPictureTest : public ViewerOFIMenuTest, public ::testing::Wit
 TEST_P(ViewerOFIMenuPictureTest, PictureMenusFollowTheSelection) {
     const MenuPictureCase& c = GetParam();
     // Bound members show; the templates (index 0) hold nothing and stay hidden, and so off.
-    (new class MPicFilterItem())->SetFolderItem(box.Item(QStringLiteral("my filter")));
+    (new class MPicFilterItem())
+        ->SetFolderItem(box.MakeFile(QStringLiteral("my filter"), "3,1,0,0,0,0,1,0,0,0,0,0,0.000,"));
     (new class MPicPluginItem())->SetPluginFile(box.Item(QStringLiteral("plug-in")));
     const ViewerInterfacePtr viewer = ViewerOn(FolderWith(QString::fromLatin1(c.name), c.files), int(c.files.size()));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(MenuOnAt("FileExchangeTo", i), c.anyPicture) << i;

@@ -1,0 +1,85 @@
+#include "picedit/TPicEditFilter.h"
+
+#include "framework/Hook.h"
+#include "picedit/PicEditGeometrySteps.h"
+
+namespace {
+const QString kFilterClass = QStringLiteral("TPicEditFilter");
+
+Hook<TPicEditFilter::SettingDialog>& FilterSettingDialog() {
+    static Hook<TPicEditFilter::SettingDialog> hook;
+    return hook;
+}
+}  // namespace
+
+TPicEditFilter::SettingDialog TPicEditFilter::SetSettingDialog(SettingDialog dialog) {
+    return FilterSettingDialog().Set(std::move(dialog));
+}
+
+TPicEditFilter::TPicEditFilter() : TPicEditFilter(nullptr, nullptr) {}
+
+TPicEditFilter::TPicEditFilter(PicturePtr picture, const PictureFilter* filter)
+    : ParamImg(std::move(picture)),
+      ParamFilter(filter ? std::make_shared<PictureFilter>(*filter) : std::make_shared<PictureFilter>(3)) {
+    SetTaskName(QStringLiteral("フィルタの適用"));
+}
+
+void TPicEditFilter::RegisterArchiveClass() { PicEditGeometrySteps::RegisterStep<TPicEditFilter>(kClassNumber); }
+
+int32_t TPicEditFilter::GetProgress() const {
+    // The filter's share of rows while it runs; the finished step's 100 after it.
+    return std::max(Task::GetProgress(), ParamFilter ? ParamFilter->Progress.load() : 0);
+}
+
+PicturePtr TPicEditFilter::RunPicEditTask(const PicturePtr& input) {
+    if (!ParamImg) ParamImg = input;
+    if (!ParamImg || ParamImg->IsNull()) {
+        SetErrorCode(ErrNothingToWork);
+        return nullptr;
+    }
+    // A stop request left on the filter from before this run is not this run's.
+    if (ParamFilter) ParamFilter->ShouldStop.store(false);
+    if (IsCanceled.load()) return nullptr;
+    if (!ParamFilter) return nullptr;
+    SetTaskInfo(QStringLiteral("フィルタを適用中..."));
+    ParamFilter->AcceptFilterToPicture(*ParamImg);
+    if (IsCanceled.load()) return nullptr;
+    SetProgress(100);
+    SetTaskInfo(QStringLiteral("完了"));
+    return ParamImg;
+}
+
+bool TPicEditFilter::SettingRequested(const PicturePtr& picture) {
+    if (!picture) return false;
+    const SettingDialog dialog = FilterSettingDialog().Get();
+    if (!dialog) return false;
+    const SettingAnswer answer = dialog(picture);
+    if (!answer.settings || !answer.settings->Lookup(Variant("UserSelectedOK"), Variant(false)).BooleanValue()) return false;
+    auto filter = std::make_shared<PictureFilter>();
+    filter->InitWithArchive(answer.settings->Lookup(Variant("FilterString"), Variant(QString())).StringValue());
+    ParamFilter = filter;
+    SetPreviewOfResult(answer.preview);
+    return true;
+}
+
+void TPicEditFilter::TaskCanceled() {
+    if (ParamFilter) ParamFilter->ShouldStop.store(true);
+    IsCanceled.store(true);
+}
+
+DictionaryPtr TPicEditFilter::ArchiveTask() {
+    if (!ParamFilter) return nullptr;
+    DictionaryPtr dict = NewDictionary();
+    dict->SetValue(Variant(MarkerKey(kFilterClass)), Variant(true));
+    dict->SetValue(Variant("ParamFilter"), Variant(ParamFilter->Archive()));
+    return dict;
+}
+
+void TPicEditFilter::InitTaskWithArchive(const DictionaryPtr& dict) {
+    if (!HasMarker(dict, kFilterClass)) return;
+    const Variant text = dict->Lookup(Variant("ParamFilter"), Variant());
+    if (text.IsNull()) return;
+    auto filter = std::make_shared<PictureFilter>();
+    filter->InitWithArchive(text.StringValue());
+    ParamFilter = filter;
+}
