@@ -117,10 +117,13 @@ set(TAVRA_FUZZ_SOURCES
   src/picedit/PicEditServices.cpp
   src/picedit/PicEditTask.cpp
   src/picedit/PicEditTurnPrefs.cpp
+  src/picedit/PictureFilter.cpp
+  src/picedit/PictureFilterRun.cpp
   src/picedit/PictureResizer.cpp
   src/picedit/TOpenImage.cpp
   src/picedit/TPicEditChangeColor.cpp
   src/picedit/TPicEditChangeColorAuto.cpp
+  src/picedit/TPicEditFilter.cpp
   src/picedit/TPicEditReflect.cpp
   src/picedit/TPicEditResizer.cpp
   src/picedit/TPicEditRotate.cpp
@@ -128,12 +131,14 @@ set(TAVRA_FUZZ_SOURCES
   src/picedit/TSavePicture.cpp
   src/platform/CFType.cpp
   src/platform/CFTypes.cpp
+  src/platform/FileIconProvider.cpp
   src/platform/FinderLabels.cpp
   src/platform/FolderWatcher.cpp
   src/platform/GraphicsExporter.cpp
   src/platform/GraphicsExporterJpeg.cpp
   src/platform/GraphicsExporterMagick.cpp
   src/platform/GraphicsExporterQt.cpp
+  src/platform/HugePageImage.cpp
   src/platform/JpegQualityDialog.cpp
   src/platform/JpegWriter.cpp
   src/platform/MimeTypes.cpp
