@@ -91,4 +91,34 @@ inline Spread SpreadOf(std::vector<double> values) {
     return {values.front(), values[values.size() / 2], values.back()};
 }
 
+// Times of our side and vips's, taken in turns (which side goes first alternates, so neither always
+// meets a warm cache), with the ratio of each pair. A pair where either side failed is left out.
+struct Pairs {
+    std::vector<double> ours, theirs, ratios;
+    Spread Ours() const { return SpreadOf(ours); }
+    Spread Theirs() const { return SpreadOf(theirs); }
+    Spread Ratio() const { return SpreadOf(ratios); }
+    bool Met() const { return !ratios.empty() && Ratio().median <= 1.0; }
+};
+
+template <typename Ours, typename Theirs>
+Pairs Alternate(int runs, Ours&& ours, Theirs&& theirs) {
+    Pairs p;
+    for (int i = 0; i < runs; ++i) {
+        double a, b;
+        if (i % 2 == 0) {
+            a = ours();
+            b = theirs();
+        } else {
+            b = theirs();
+            a = ours();
+        }
+        if (a < 0 || b < 0) continue;
+        p.ours.push_back(a);
+        p.theirs.push_back(b);
+        p.ratios.push_back(a / b);
+    }
+    return p;
+}
+
 }  // namespace bench::vips

@@ -162,27 +162,18 @@ void AgainstVips(const std::vector<Operation>& operations, const PicturePtr& pho
             bench::NoteMissed();
             continue;
         }
-        std::vector<double> ourTimes, vipsTimes, ratios, copies;
-        for (int i = 0; i < runs; ++i) {
-            double a, b;
-            if (i % 2 == 0) {
-                a = ours();
-                b = theirs();
-            } else {
-                b = theirs();
-                a = ours();
-            }
-            if (a < 0 || b < 0) continue;
-            ourTimes.push_back(a);
-            vipsTimes.push_back(b);
-            ratios.push_back(a / b);
-            copies.push_back(copyMs);
-        }
-        const bench::vips::Spread r = bench::vips::SpreadOf(ratios);
-        const bool met = !ratios.empty() && r.median <= 1.0;
+        std::vector<double> copies;
+        const auto oursWithCopy = [&] {
+            const double ms = ours();
+            if (ms >= 0) copies.push_back(copyMs);
+            return ms;
+        };
+        const bench::vips::Pairs pairs = bench::vips::Alternate(runs, oursWithCopy, theirs);
+        const bench::vips::Spread r = pairs.Ratio();
+        const bool met = pairs.Met();
         std::printf("%s: ours %.1f ms (chain's copy before it %.1f ms), vips %.1f ms (medians); ratio min %.2f / median "
                     "%.2f / max %.2f (target <= 1.0) %s\n",
-                    op.name.c_str(), bench::Median(ourTimes), bench::Median(copies), bench::Median(vipsTimes), r.min,
+                    op.name.c_str(), bench::Median(pairs.ours), bench::Median(copies), bench::Median(pairs.theirs), r.min,
                     r.median, r.max, bench::Verdict(met));
     }
 }

@@ -121,24 +121,9 @@ int main(int argc, char** argv) {
             allMet = false;
             continue;
         }
-        std::vector<double> ourTimes, vipsTimes, ratios;
-        for (int i = 0; i < runs; ++i) {
-            double a, b;
-            if (i % 2 == 0) {
-                a = ours();
-                b = theirs();
-            } else {
-                b = theirs();
-                a = ours();
-            }
-            if (a < 0 || b < 0) continue;
-            ourTimes.push_back(a);
-            vipsTimes.push_back(b);
-            ratios.push_back(a / b);
-        }
-        const bench::vips::Spread r = bench::vips::SpreadOf(ratios);
-        const bench::vips::Spread t = bench::vips::SpreadOf(ourTimes), v = bench::vips::SpreadOf(vipsTimes);
-        const bool met = !ratios.empty() && r.median <= 1.0;
+        const bench::vips::Pairs pairs = bench::vips::Alternate(runs, ours, theirs);
+        const bench::vips::Spread r = pairs.Ratio(), t = pairs.Ours(), v = pairs.Theirs();
+        const bool met = pairs.Met();
         allMet = allMet && met;
         std::printf("%s: ours %.1f ms, vips %.1f ms (medians); ratio min %.2f / median %.2f / max %.2f (target <= 1.0) %s\n",
                     op.name, t.median, v.median, r.min, r.median, r.max, met ? "met" : "NOT MET");
