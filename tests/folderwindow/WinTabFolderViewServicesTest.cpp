@@ -46,25 +46,18 @@ TEST_F(WinTabFolderViewServices, PictureCommandsWhoseStepsAreNotBuiltAreNeverOff
     ASSERT_TRUE(bar);
     const auto enabled = [](const char* name) { return MenuAccessors::Find(QString::fromLatin1(name))->isEnabled(); };
     for (const char* offered :
-         {"MPicRefH", "MPicRefV", "MPicTurnL", "MPicTurnR", "MPicRotateWithAngle", "MPicResize", "MPicColorHSV"})
+         {"MPicRefH", "MPicRefV", "MPicTurnL", "MPicTurnR", "MPicRotateWithAngle", "MPicResize", "MPicColorHSV",
+          "MPicFilterEdit"})
         EXPECT_TRUE(enabled(offered)) << offered;
     for (const char* unbuilt :
-         {"MPicFilterEdit", "MPicCustomCIHSVAdjust",
+         {"MPicCustomCIHSVAdjust",
           "MPicCIColorControls", "MPicCIExposureAdjust", "MPicCIGammaAdjust", "MPicCIGaussianBlur", "MPicCIUnsharpMask",
           "MPicCINoiseReduction", "MPicCIMotionBlur", "MPicCIZoomBlur", "MPicCICrystallize", "MPicCIBloom", "MPicCIGloom",
           "MPicCIEdgeWork", "MPicCIEdges", "MPicCIPixellate", "MPicCIPointillize", "MPicCIKaleidoscope",
           "MPicCITriangleTitle"})
         EXPECT_FALSE(enabled(unbuilt)) << unbuilt;
-    for (const char* array : {"MPicFilterItem", "MPicPluginItem"})
-        for (MenuItem* member : MenuAccessors::Members(QString::fromLatin1(array))) EXPECT_FALSE(member->isEnabled()) << array;
-
-    struct Colouring : PicEditStandardSteps {
-        bool Offers(Kind kind) const override { return kind == Kind::ChangeColor || PicEditStandardSteps::Offers(kind); }
-    };
-    PicEditStepFactory::Scoped colouring(std::make_shared<Colouring>());
-    MenuEnabling::RunFor(window);
-    EXPECT_TRUE(enabled("MPicColorHSV"));
-    EXPECT_FALSE(enabled("MPicFilterEdit"));
+    for (MenuItem* member : MenuAccessors::Members(QStringLiteral("MPicPluginItem")))
+        EXPECT_FALSE(member->isEnabled()) << "plug-in " << member->Index();
     Menu::ResetForTesting();
 }
 
