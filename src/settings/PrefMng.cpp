@@ -29,6 +29,10 @@ Dictionary& PrefMng::Dict() const {
     return *ColPref;
 }
 
+PrefMng::~PrefMng() {
+    if (m_creating) AtomicSave::WaitForBackgroundSaves();
+}
+
 FolderItem PrefMng::GetPrefF() { return PrefF; }
 
 Variant PrefMng::GetPref(const QString& key) {
@@ -126,6 +130,7 @@ void PrefMng::KeepDamagedFile(const QString& reason) {
 // reading it back. Its fsyncs would hold the caller (the program's start) back: it is written on
 // the save thread, reported as SavePref reports. A file made meanwhile by someone else is kept.
 void PrefMng::CreateInBackground() {
+    m_creating = true;
     const FolderItem file = PrefF;
     AtomicSave::WriteFileInBackground(
         file.NativePathBytes(), DictionaryServices::Dictionary_Description(ColPref), AtomicSave::Existing::Keep,

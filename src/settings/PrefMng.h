@@ -23,7 +23,9 @@
 class PrefMng {
 public:
     PrefMng() = default;
-    virtual ~PrefMng() = default;
+    // Lets a creation of its file still queued on the save thread finish first, so the file is
+    // whole (or its failure told) before whoever dropped the store removes or reuses its folder.
+    virtual ~PrefMng();
 
     FolderItem GetPrefF();
     // The key's value; nil when there is no such key.
@@ -84,4 +86,6 @@ private:
 
     // Set when an unreadable file could not be moved aside: saving would destroy it.
     bool m_fileKept = false;
+    // A creation of the file was queued on the save thread (the destructor waits for it).
+    bool m_creating = false;
 };
