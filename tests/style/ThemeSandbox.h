@@ -77,6 +77,9 @@ public:
         TavraStyleMng::ResetForTesting();
         TavraThemeMng::ResetForTesting();
         TavraThemeMng::InitTavraThemeMng(nullptr);
+        // The theme's start decodes its pictures on a thread of its own; it ends here, so no test
+        // shares a fake clock or a removed folder with it.
+        TavraStyleMng::WaitForPreparedImages();
     }
     ~StandardTheme() {
         TavraStyleMng::SetThemeRoots(std::move(m_previous));
