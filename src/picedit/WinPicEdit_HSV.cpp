@@ -175,7 +175,7 @@ void WinPicEdit_HSV::CreateControls() {
     // Anchors: the preview follows all four edges; what lies right of it the right edge, the
     // buttons also the bottom; the rule above the buttons the left, right and bottom edges.
     const auto anchor = [this](QWidget* w, bool left, bool right, bool bottom, bool top) {
-        m_anchored.push_back({w, w->geometry(), left, right, bottom, top});
+        m_locks.Lock(w, left, top, right, bottom);
     };
     anchor(m_canPreviewView, true, true, true, true);
     for (QWidget* w : std::initializer_list<QWidget*>{m_slH, m_slS, m_separator1, m_slV, m_separator2, m_stTagH, m_stTagS,
@@ -195,19 +195,7 @@ void WinPicEdit_HSV::CreateControls() {
 
 void WinPicEdit_HSV::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    const int dx = width() - kWidth, dy = height() - kHeight;
-    for (const Anchored& a : m_anchored) {
-        QRect r = a.design;
-        if (a.right && a.left)
-            r.setWidth(std::max(0, r.width() + dx));
-        else if (a.right)
-            r.moveLeft(r.left() + dx);
-        if (a.bottom && a.top)
-            r.setHeight(std::max(0, r.height() + dy));
-        else if (a.bottom)
-            r.moveTop(r.top() + dy);
-        a.control->setGeometry(r);
-    }
+    m_locks.Apply(size());
 }
 
 // ---- Interface ----

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "framework/Dictionary.h"
+#include "framework/EdgeLocks.h"
 #include "framework/Picture.h"
 #include "picedit/PicEditSettingExecutable.h"
 
@@ -165,13 +166,8 @@ private:
     QFrame* m_separator4 = nullptr;
     KiriImgView* m_canPreview = nullptr;
 
-    // Controls that follow the window's edges, with their design rectangles.
-    struct Anchored {
-        QWidget* control;
-        QRect design;
-        bool left, right, bottom, top;
-    };
-    std::vector<Anchored> m_anchored;
+    // Controls that follow the window's edges.
+    EdgeLocks m_locks{QSize(kWidth, kHeight)};
 
     PicturePtr m_working;
     PicturePtr m_workingFor;

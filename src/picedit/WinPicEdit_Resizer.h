@@ -33,6 +33,7 @@
 
 #include "foundation/Coodinates.h"
 #include "framework/Dictionary.h"
+#include "framework/EdgeLocks.h"
 #include "framework/Picture.h"
 #include "picedit/PicEditSettingExecutable.h"
 #include "picedit/PictureResizer.h"
@@ -165,7 +166,6 @@ private:
     void placeOnPage(QWidget* control, QWidget* page, const QRect& inWindow);
     void placeOnPages();
     // Keeps the anchored controls at their distances to the window's right and bottom edges.
-    void applyAnchors();
     // The lock's picture (PicLock or PicUnLock) and its bracket.
     void showLock(bool locked);
 
@@ -239,13 +239,8 @@ private:
     WinPicEdit_ResizerCanvas* m_ivPreviewView = nullptr;
     QLabel* m_stPreviewScale = nullptr;
 
-    // Controls that follow the window's right or bottom edge, with their design rectangles.
-    struct Anchored {
-        QWidget* control;
-        QRect design;
-        bool right, bottom, stretchDown;
-    };
-    std::vector<Anchored> m_anchored;
+    // Controls that follow the window's right or bottom edge.
+    EdgeLocks m_locks{QSize(kWidth, kHeight)};
     struct OnPage {
         QWidget* control;
         QWidget* page;

@@ -352,30 +352,18 @@ void WinPicEdit_Resizer::CreateControls() {
 
     // Anchors: the buttons follow the right and bottom edges, the tab panel the right edge and
     // grows downwards, the labels below the preview follow the bottom edge.
-    m_anchored = {{m_pbOK, m_pbOK->geometry(), true, true, false},
-                  {m_pushButton2, m_pushButton2->geometry(), true, true, false},
-                  {m_tpSetting, m_tpSetting->geometry(), true, false, true}};
+    m_locks.Lock(m_pbOK, false, false, true, true);
+    m_locks.Lock(m_pushButton2, false, false, true, true);
+    m_locks.Lock(m_tpSetting, false, true, true, true);
     for (QLabel* label : {m_staticText10, m_staticText11, m_staticText12, m_staticText13, m_stSourceWidth,
                           m_stSourceHeight, m_staticText16, m_staticText17, m_stResizedWidth, m_stResizedHeight,
                           m_stPreviewScale})
-        m_anchored.push_back({label, label->geometry(), false, true, false});
-}
-
-void WinPicEdit_Resizer::applyAnchors() {
-    const int dx = width() - kWidth;
-    const int dy = height() - kHeight;
-    for (const Anchored& a : m_anchored) {
-        QRect r = a.design;
-        if (a.right) r.translate(dx, 0);
-        if (a.bottom) r.translate(0, dy);
-        if (a.stretchDown) r.setHeight(r.height() + dy);
-        a.control->setGeometry(r);
-    }
+        m_locks.Lock(label, false, false, false, true);
 }
 
 void WinPicEdit_Resizer::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    applyAnchors();
+    m_locks.Apply(size());
 }
 
 void WinPicEdit_Resizer::CanLock_Open() {
