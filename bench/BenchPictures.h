@@ -1,6 +1,10 @@
 #pragma once
 // Pictures the timing programs draw with.
+#include <QImageWriter>
 #include <QRgb>
+#include <QString>
+
+#include <string>
 
 #include "framework/Picture.h"
 
@@ -15,6 +19,14 @@ inline PicturePtr PhotoLikePicture(int w, int h) {
             row[x] = qRgb((x * 255 / w) ^ (y & 15), (y * 255 / h) ^ (x & 7), ((x >> 3) + (y >> 3)) & 255);
     }
     return p;
+}
+
+// The photograph-like picture written as a JPEG of quality 90 (the photo the editing benchmarks
+// open and hand to vips).
+inline bool WritePhotoJpeg(const std::string& path, int w, int h) {
+    QImageWriter writer(QString::fromStdString(path), "jpeg");
+    writer.setQuality(90);
+    return writer.write(PhotoLikePicture(w, h)->Image());
 }
 
 }  // namespace bench

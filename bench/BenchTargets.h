@@ -2,6 +2,7 @@
 // What the timing programs share: the verdict printed beside a figure and whether every target
 // held (the program's exit status), and the median of a run's samples.
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace bench {
@@ -28,6 +29,15 @@ inline double Median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The machine's load average, printed beside the figures it weighs on.
+inline void PrintLoad() {
+    if (FILE* load = std::fopen("/proc/loadavg", "r")) {
+        char line[128] = {};
+        if (std::fgets(line, sizeof line, load)) std::printf("load average: %s", line);
+        std::fclose(load);
+    }
 }
 
 }  // namespace bench

@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImageWriter>
 #include <QComboBox>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -56,21 +55,6 @@ constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr double kStepTargetMs = 30.0;
 constexpr double kUndoTargetMs = 300.0;
-
-bool WriteJpeg(const std::string& path) {
-    const PicturePtr photo = bench::PhotoLikePicture(kWidth, kHeight);
-    QImageWriter writer(QString::fromStdString(path), "jpeg");
-    writer.setQuality(90);
-    return writer.write(photo->Image());
-}
-
-void PrintLoad() {
-    if (FILE* load = std::fopen("/proc/loadavg", "r")) {
-        char line[128] = {};
-        if (std::fgets(line, sizeof line, load)) std::printf("load average: %s", line);
-        std::fclose(load);
-    }
-}
 
 // ---- 1. The step against vips ----
 
@@ -231,12 +215,12 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     QApplication app(argc, argv);
     PicEditClasses::RegisterArchiveClasses();
-    PrintLoad();
+    bench::PrintLoad();
 
     const std::string dir = bench::vips::TmpfsFolder("tavra-bench-colour");
     if (dir.empty()) return 1;
     const std::string jpeg = dir + "/photo.jpg", vFile = dir + "/photo.v";
-    if (!WriteJpeg(jpeg)) return 1;
+    if (!bench::WritePhotoJpeg(jpeg, kWidth, kHeight)) return 1;
     const PicturePtr photo = TOpenImage::OpenPicture(FolderItem(QString::fromStdString(jpeg)));
     if (!photo || photo->Width() != kWidth || photo->Height() != kHeight) return 1;
 
@@ -256,6 +240,6 @@ int main(int argc, char** argv) {
     std::remove(vFile.c_str());
     std::remove(jpeg.c_str());
     rmdir(dir.c_str());
-    PrintLoad();
+    bench::PrintLoad();
     return bench::TargetsExitCode();
 }

@@ -24,7 +24,6 @@
 // Run it on a Release build (scripts/bench-picedit.sh installs libvips-tools when missing).
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -70,14 +69,6 @@ struct Edit {
 struct Files {
     std::string dir, jpeg, photo, out, between;
 };
-
-void PrintLoad() {
-    if (FILE* load = std::fopen("/proc/loadavg", "r")) {
-        char line[128] = {};
-        if (std::fgets(line, sizeof line, load)) std::printf("load average: %s", line);
-        std::fclose(load);
-    }
-}
 
 // ---- Section 1: convolution filters ----
 
@@ -216,7 +207,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     PicEditClasses::RegisterArchiveClasses();
-    PrintLoad();
+    bench::PrintLoad();
 
     Files f;
     f.dir = bench::vips::TmpfsFolder("tavra-bench-filters");
@@ -225,12 +216,7 @@ int main(int argc, char** argv) {
     f.photo = f.dir + "/photo.v";
     f.out = f.dir + "/out.v";
     f.between = f.dir + "/between";
-    {
-        const PicturePtr made = bench::PhotoLikePicture(kWidth, kHeight);
-        QImageWriter writer(QString::fromStdString(f.jpeg), "jpeg");
-        writer.setQuality(90);
-        if (!writer.write(made->Image())) return 1;
-    }
+    if (!bench::WritePhotoJpeg(f.jpeg, kWidth, kHeight)) return 1;
     const PicturePtr photo = TOpenImage::OpenPicture(FolderItem(QString::fromStdString(f.jpeg)));
     if (!photo || photo->Width() != kWidth || photo->Height() != kHeight) return 1;
 
@@ -250,6 +236,6 @@ int main(int argc, char** argv) {
 
     const std::string cleanup = "rm -rf '" + f.dir + "'";
     if (std::system(cleanup.c_str()) != 0) std::printf("could not remove %s\n", f.dir.c_str());
-    PrintLoad();
+    bench::PrintLoad();
     return bench::TargetsExitCode();
 }

@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
-#include <QImageWriter>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +27,7 @@
 #include <vector>
 
 #include "BenchPictures.h"
+#include "BenchTargets.h"
 #include "VipsReference.h"
 #include "framework/FolderItem.h"
 #include "picedit/PicEditClasses.h"
@@ -50,13 +50,6 @@ struct Operation {
     int width, height;  // of the result, to check it
 };
 
-bool WriteJpeg(const std::string& path) {
-    const PicturePtr photo = bench::PhotoLikePicture(kWidth, kHeight);
-    QImageWriter writer(QString::fromStdString(path), "jpeg");
-    writer.setQuality(90);
-    return writer.write(photo->Image());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,7 +66,7 @@ int main(int argc, char** argv) {
     const std::string dir = bench::vips::TmpfsFolder("tavra-bench-geometry");
     if (dir.empty()) return 1;
     const std::string jpeg = dir + "/photo.jpg", vFile = dir + "/photo.v", out = dir + "/out.v";
-    if (!WriteJpeg(jpeg) || !bench::vips::ToVipsFormat(jpeg, vFile, cores)) {
+    if (!bench::WritePhotoJpeg(jpeg, kWidth, kHeight) || !bench::vips::ToVipsFormat(jpeg, vFile, cores)) {
         std::printf("could not make the photo\n");
         return 1;
     }
@@ -93,11 +86,7 @@ int main(int argc, char** argv) {
     };
 
     std::printf("6000 x 4000 photo, %d cores (pinned), VIPS_CONCURRENCY=%d, %d rounds\n", cores, cores, runs);
-    if (FILE* load = std::fopen("/proc/loadavg", "r")) {
-        char line[128] = {};
-        if (std::fgets(line, sizeof line, load)) std::printf("load average: %s", line);
-        std::fclose(load);
-    }
+    bench::PrintLoad();
     bool allMet = true;
     for (const Operation& op : operations) {
         std::vector<std::string> vipsArgs = op.vipsArgs;
