@@ -9,21 +9,11 @@
 #include "controls/KiriImgViewDisplayCopy.h"
 #include "controls/KiriImgViewScaledCache.h"
 #include "foundation/Math.h"
+#include "framework/Format.h"
 #include "framework/Graphics.h"
 #include "framework/InputState.h"
 
 using Coodinates::sRect;
-
-namespace {
-// The framework's Double to Int32 conversion: truncation toward zero, saturated so that a huge
-// factor cannot overflow.
-int32_t imgViewInt(double v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return Math::INTMAX();
-    if (v <= -2147483648.0) return Math::INTMIN();
-    return int32_t(v);
-}
-}  // namespace
 
 KiriImgView::KiriImgView(QWidget* parent) : QWidget(parent), m_cache(std::make_unique<KiriImgViewScaledCache>()) {
     setMouseTracking(true);
@@ -155,7 +145,7 @@ QSize KiriImgView::FittedSize(const QSize& picture, const QSize& view, double ma
     if (picture.isEmpty()) return QSize();
     const double fit = std::min({maximum, double(view.width()) / picture.width(), double(view.height()) / picture.height()});
     if (!(fit > 0.0) || !std::isfinite(fit)) return QSize();
-    return QSize(imgViewInt(picture.width() * fit), imgViewInt(picture.height() * fit));
+    return QSize(SaturatedInt32(picture.width() * fit), SaturatedInt32(picture.height() * fit));
 }
 
 void KiriImgView::SetScale(double scale) {
@@ -163,8 +153,8 @@ void KiriImgView::SetScale(double scale) {
     if (!(scale > 0.0) || !std::isfinite(scale) || scale == _Scale) return;
     const double f = scale / _Scale;
     _Scale = scale;
-    _ScrollX = Math::BetweenInt(imgViewInt(f * _ScrollX), ScrollXMinimum(), ScrollXMaximum());
-    _ScrollY = Math::BetweenInt(imgViewInt(f * _ScrollY), ScrollYMinimum(), ScrollYMaximum());
+    _ScrollX = Math::BetweenInt(SaturatedInt32(f * _ScrollX), ScrollXMinimum(), ScrollXMaximum());
+    _ScrollY = Math::BetweenInt(SaturatedInt32(f * _ScrollY), ScrollYMinimum(), ScrollYMaximum());
 }
 
 void KiriImgView::SetScrollX(int32_t value) { _ScrollX = Math::Between(value, ScrollXMinimum(), ScrollXMaximum()); }
@@ -206,12 +196,12 @@ void KiriImgView::SetShowGuideAlways(bool on) {
 
 int32_t KiriImgView::ScrollXMaximum() const {
     if (!_Image) return 0;
-    return imgViewInt(std::max(0.0, (imageWidth() * _Scale - width()) / 2.0));
+    return SaturatedInt32(std::max(0.0, (imageWidth() * _Scale - width()) / 2.0));
 }
 
 int32_t KiriImgView::ScrollYMaximum() const {
     if (!_Image) return 0;
-    return imgViewInt(std::max(0.0, (imageHeight() * _Scale - height()) / 2.0));
+    return SaturatedInt32(std::max(0.0, (imageHeight() * _Scale - height()) / 2.0));
 }
 
 int32_t KiriImgView::ScrollXMinimum() const { return -ScrollXMaximum(); }
@@ -223,10 +213,10 @@ int32_t KiriImgView::ScrollYMinimum() const { return -ScrollYMaximum(); }
 sRect KiriImgView::pictureRect() const {
     if (!_Image) return {};
     sRect p;
-    p.Width = imgViewInt(imageWidth() * _Scale);
-    p.Height = imgViewInt(imageHeight() * _Scale);
-    p.Left = imgViewInt((width() - p.Width) / 2.0 - _ScrollX);
-    p.Top = imgViewInt((height() - p.Height) / 2.0 - _ScrollY);
+    p.Width = SaturatedInt32(imageWidth() * _Scale);
+    p.Height = SaturatedInt32(imageHeight() * _Scale);
+    p.Left = SaturatedInt32((width() - p.Width) / 2.0 - _ScrollX);
+    p.Top = SaturatedInt32((height() - p.Height) / 2.0 - _ScrollY);
     return p;
 }
 
@@ -244,9 +234,9 @@ sRect KiriImgView::ImageSourceArea() const {
     if (!_Image) return {};
     const double w = imageWidth();
     const double h = imageHeight();
-    const int32_t vw = imgViewInt(width() / _Scale);
-    const int32_t vh = imgViewInt(height() / _Scale);
-    const sRect shown{imgViewInt((w - vw) / 2.0 + _ScrollX / _Scale), imgViewInt((h - vh) / 2.0 + _ScrollY / _Scale), vw,
+    const int32_t vw = SaturatedInt32(width() / _Scale);
+    const int32_t vh = SaturatedInt32(height() / _Scale);
+    const sRect shown{SaturatedInt32((w - vw) / 2.0 + _ScrollX / _Scale), SaturatedInt32((h - vh) / 2.0 + _ScrollY / _Scale), vw,
                       vh};
     return Coodinates::sRectAnd(shown, ImageSourceRect());
 }
@@ -261,25 +251,25 @@ sRect KiriImgView::ToViewRect(const sRect& r) const {
     if (!_Image) return r;
     const double w = imageWidth();
     const double h = imageHeight();
-    return {imgViewInt((r.Left - w / 2.0) * _Scale - _ScrollX + width() / 2.0),
-            imgViewInt((r.Top - h / 2.0) * _Scale - _ScrollY + height() / 2.0), imgViewInt(r.Width * _Scale + 0.5),
-            imgViewInt(r.Height * _Scale + 0.5)};
+    return {SaturatedInt32((r.Left - w / 2.0) * _Scale - _ScrollX + width() / 2.0),
+            SaturatedInt32((r.Top - h / 2.0) * _Scale - _ScrollY + height() / 2.0), SaturatedInt32(r.Width * _Scale + 0.5),
+            SaturatedInt32(r.Height * _Scale + 0.5)};
 }
 
 sRect KiriImgView::ToSourceRect(const sRect& r) const {
     if (!_Image) return r;
     const double w = imageWidth();
     const double h = imageHeight();
-    return {imgViewInt((r.Left + _ScrollX - width() / 2.0) / _Scale + w / 2.0),
-            imgViewInt((r.Top + _ScrollY - height() / 2.0) / _Scale + h / 2.0), imgViewInt(r.Width / _Scale + 0.5),
-            imgViewInt(r.Height / _Scale + 0.5)};
+    return {SaturatedInt32((r.Left + _ScrollX - width() / 2.0) / _Scale + w / 2.0),
+            SaturatedInt32((r.Top + _ScrollY - height() / 2.0) / _Scale + h / 2.0), SaturatedInt32(r.Width / _Scale + 0.5),
+            SaturatedInt32(r.Height / _Scale + 0.5)};
 }
 
 sRect KiriImgView::SelSizeArea(bool widthLabel) const {
     if (SelectionRect.Width < 1 || SelectionRect.Height < 1) return {};
     const sRect v = ToViewRect(SelectionRect);
-    if (widthLabel) return {imgViewInt(v.Left + (v.Width - 60) / 2.0), v.Top - 20 - 5, 60, 20};
-    return {v.Left - 60 - 5, imgViewInt(v.Top + (v.Height - 20) / 2.0), 60, 20};
+    if (widthLabel) return {SaturatedInt32(v.Left + (v.Width - 60) / 2.0), v.Top - 20 - 5, 60, 20};
+    return {v.Left - 60 - 5, SaturatedInt32(v.Top + (v.Height - 20) / 2.0), 60, 20};
 }
 
 // ---- Selection ----

@@ -1,5 +1,7 @@
 #include "framework/Format.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 
@@ -207,3 +209,8 @@ QString Str(int64_t number) { return QString::number(number); }
 QString Str(int32_t number) { return QString::number(number); }
 
 double Round(double number) { return std::round(number); }
+
+int32_t SaturatedInt32(double number) {
+    if (std::isnan(number)) return 0;
+    return int32_t(std::clamp(std::trunc(number), -2147483648.0, 2147483647.0));
+}

@@ -20,3 +20,6 @@ QString Str(int64_t number);
 QString Str(int32_t number);
 // Rounds half away from zero.
 double Round(double number);
+// A Double as Int32 the framework's way: the fraction dropped toward zero, a value beyond the range
+// held at its limit, not-a-number 0.
+int32_t SaturatedInt32(double number);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/Format.h"
+
 namespace PicEditHSVPrefs {
 namespace {
 
@@ -31,7 +33,7 @@ int32_t Number(const DictionaryPtr& dict, const char* key, int32_t neutral) {
     try {
         const Variant value = dict->Lookup(Variant(key), Variant());
         if (!HoldsNumber(value)) return neutral;
-        return int32_t(std::clamp(std::trunc(value.DoubleValue()), -2147483648.0, 2147483647.0));
+        return SaturatedInt32(value.DoubleValue());
     } catch (...) {
         return neutral;
     }

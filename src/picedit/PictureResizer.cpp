@@ -6,6 +6,7 @@
 
 #include "foundation/ErrMng.h"
 #include "framework/Exceptions.h"
+#include "framework/Format.h"
 #include "picedit/PicEditResample.h"
 #include "platform/OSLib.h"
 #include "settings/DictionaryServices.h"
@@ -31,10 +32,7 @@ int64_t resizerFloorToInt64(double value) {
 PictureResizer::PictureResizer(double width, double height, int32_t resizeMethod, int32_t unit, int32_t clipMethod)
     : ResizeMethod(resizeMethod), Width(width), Height(height), Unit(unit), ClipMethod(clipMethod) {}
 
-int32_t PictureResizer::Int32Of(double value) {
-    if (std::isnan(value)) return 0;
-    return int32_t(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
-}
+int32_t PictureResizer::Int32Of(double value) { return SaturatedInt32(value); }
 
 void PictureResizer::SizesFor(int32_t pictureWidth, int32_t pictureHeight, sSize& cSize, sSize& iSize) const {
     const double pw = pictureWidth;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "framework/Format.h"
 #include "framework/Picture.h"
 #include "platform/GraphicsExporterWriters.h"
 #include "platform/JpegQualityDialog.h"
@@ -40,14 +41,6 @@ constexpr std::array<ExporterRow, 10> kExporterRows = {{
 GraphicsExporter::SettingsHook& ExporterSettingsHook() {
     static GraphicsExporter::SettingsHook hook;
     return hook;
-}
-
-// A number of the description as Int32: saturating, not-a-number as 0.
-int32_t ExporterSaturatedInt(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (value <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    return int32_t(value);
 }
 
 }  // namespace
@@ -88,7 +81,7 @@ GraphicsExporterPtr GraphicsExporter::FromSettingsDescription(const QString& des
         bool ok = false;
         const double number = text.toDouble(&ok);
         if (!ok) return nullptr;
-        const int32_t quality = ExporterSaturatedInt(number);
+        const int32_t quality = SaturatedInt32(number);
         if (double(quality) != number && !std::isnan(number)) return nullptr;  // a fraction or out of Int32
         if (quality < 0 || quality > 100) return nullptr;
         exporter->SetQuality(quality);

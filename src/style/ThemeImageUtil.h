@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "framework/Format.h"
+
 namespace ThemeImageUtil {
 // A writable view (the image is detached first when its pixels are shared).
 inline QImage WritableView(QImage& image) {
@@ -30,8 +32,5 @@ inline QImage ReadOnlyView(const QImage& image) {
 
 // A number from a document as Int32: the fraction dropped toward zero, values out of range held
 // at the limits, not-a-number 0.
-inline int32_t ToInt32(double value) {
-    if (std::isnan(value)) return 0;
-    return int32_t(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
-}
+inline int32_t ToInt32(double value) { return SaturatedInt32(value); }
 }  // namespace ThemeImageUtil

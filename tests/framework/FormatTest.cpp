@@ -139,4 +139,15 @@ TEST(Round, RoundsHalfAwayFromZero) {
     } cases[] = {{0.5, 1}, {1.5, 2}, {2.5, 3}, {-0.5, -1}, {-2.5, -3}, {2.4999, 2}, {0.49999999999999994, 0}, {-7, -7}};
     for (const auto& c : cases) EXPECT_EQ(Round(c.in), c.out) << c.in;
 }
+
+TEST(SaturatedInt32, DropsTheFractionAndHoldsTheLimits) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double in;
+        int32_t out;
+    } cases[] = {{1.9, 1},           {-1.9, -1},          {2147483647.0, 2147483647}, {2147483648.5, 2147483647},
+                 {1e300, 2147483647}, {inf, 2147483647},  {-2147483648.0, -2147483647 - 1},
+                 {-1e300, -2147483647 - 1}, {-inf, -2147483647 - 1}, {std::nan(""), 0}};
+    for (const auto& c : cases) EXPECT_EQ(SaturatedInt32(c.in), c.out) << c.in;
+}
 }  // namespace
