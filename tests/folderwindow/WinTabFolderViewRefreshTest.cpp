@@ -21,6 +21,8 @@
 #include "panels/TavraFileViewPanel.h"
 #include "panels/TavraFolderListbox.h"
 #include "panels/TavraSingleViewPanel.h"
+#include "tasks/TaskMng.h"
+#include "viewers/ViewerContentsUpdater.h"
 #include "support/LogRows.h"
 #include "commands/FileInfoService.h"
 #include "WinTabFolderViewFixture.h"
@@ -296,10 +298,25 @@ TEST_F(WinTabFolderViewRefresh, ThePageThumbnailIsTakenAgainOnlyWhenTheGridChang
     status->ContainerHeight = 500;
     Page()->Folder = MakePictureFolder(QStringLiteral("thumbs"), 40);
     Refresh();
-    // The thumbnail is taken after the window's first frame, with the cells drawn whole.
-    for (int turn = 0; turn < 200 && !window->FirstFramePainted(); ++turn)
+    // The thumbnail is taken after the window's first frame, with the cells drawn whole; then the
+    // previews land (the updater's loader) and the grid draws them. A slow machine may take
+    // seconds, so wait until the loader is done and the grid's pixels hold still.
+    for (int turn = 0; turn < 500 && !window->FirstFramePainted(); ++turn)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->FirstFramePainted());
+    TavraFileViewPanel* grid = window->MPanelM();
+    uint64_t generation = grid->BackdropGeneration();
+    // Still for 30 turns of 20 ms: longer than the updater's period.
+    for (int turn = 0, still = 0; turn < 1000 && still < 30; ++turn) {
+        QTest::qWait(20);
+        ViewerContentsUpdater* updater = window->Updater();
+        const std::shared_ptr<TaskMng> loader = updater ? updater->LoaderTM() : nullptr;
+        const bool busy = (updater && updater->IsRunning()) || (loader && loader->IsRunning());
+        const uint64_t now = grid->BackdropGeneration();
+        still = (busy || now != generation) ? 0 : still + 1;
+        generation = now;
+    }
+    Refresh();
     const PicturePtr first = Page()->GetThumbnail();
     ASSERT_TRUE(first);
 
