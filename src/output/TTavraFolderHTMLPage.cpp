@@ -345,6 +345,7 @@ bool TTavraFolderHTMLPage::MakePicture(int32_t index) {
         }
         if (hook) hook(*this, index);
     }
+    if (IsCanceled_.load()) return false;
     const TavraFilePtr item = TargetTvFL->GetFileAtIndex(index);
     if (!item || !item->Exists()) return false;
     const FolderItem file = item->GetFolderItem();
