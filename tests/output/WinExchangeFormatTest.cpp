@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -211,7 +212,15 @@ TEST_F(DialogFixture, TheDialogOnThreeFilesForTheScreens) {
     const QImage shot = window.grab().toImage();
     EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(386, 394));
     QDir().mkpath(QStringLiteral(TAVRA_SCREENS_DIR));
-    EXPECT_TRUE(shot.save(QStringLiteral(TAVRA_SCREENS_DIR "/export-dialog-offscreen.png")));
+    const QString path = QStringLiteral(TAVRA_SCREENS_DIR "/export-dialog.png");
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // On a real X server (Xvfb) the whole screen, as the window manager shows it.
+        window.move(20, 20);
+        QTest::qWait(300);
+        EXPECT_EQ(QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}), 0);
+    } else {
+        EXPECT_TRUE(shot.save(path));
+    }
 }
 
 }  // namespace
