@@ -275,6 +275,8 @@ void WinExchangeFormat::PushButton3_Action() {
 }
 
 void WinExchangeFormat::PushButton4_Action() {
+    // A window shown again after an earlier "実行" must not answer that "実行" for this "キャンセル".
+    UserRes = false;
     setResult(QDialog::Rejected);
     hide();
 }

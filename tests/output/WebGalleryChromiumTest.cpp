@@ -79,8 +79,8 @@ TEST(WebGalleryChromiumTest, TheExportedPageShowsEveryThumbnailAndTheNamesAsText
     const QString html = QString::fromUtf8(dom.out);
     EXPECT_EQ(html.count(QStringLiteral("data-loaded=\"yes\"")), 3) << html.toStdString();
     EXPECT_EQ(html.count(QStringLiteral("data-loaded=\"failed\"")), 0);
-    // The names are text: the page's own three scripts are the only script elements.
-    EXPECT_EQ(html.count(QStringLiteral("<script")), 3);
+    // The names are text: the page's own two scripts are the only script elements.
+    EXPECT_EQ(html.count(QStringLiteral("<script")), 2);
     EXPECT_TRUE(html.contains(QStringLiteral("<title>旅行 &lt;2024&gt;</title>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<h1 id=\"title\">旅行 &lt;2024&gt;</h1>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<figcaption>x');alert(1);-- \"&lt;script&gt;\\.jpg</figcaption>")))
