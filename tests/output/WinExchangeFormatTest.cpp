@@ -18,6 +18,7 @@
 #include "output/WinExchangeFormat.h"
 #include "support/MessageRecorder.h"
 #include "support/Sandbox.h"
+#include "style/TavraStyleGraphics.h"
 
 namespace {
 using outputtest::Encoded;
@@ -204,6 +205,8 @@ TEST_F(DialogFixture, ReturnRunsEscapeCancelsAndTheWindowOutlivesTheAnswer) {
 }
 
 TEST_F(DialogFixture, TheDialogOnThreeFilesForTheScreens) {
+    // The destination drawn as the folder window draws a selected folder's cell.
+    TavraStyleGraphics::InstallAsCellDrawers();
     AddPictures();
     WinExchangeFormat window;
     window.SetParent(&job);
