@@ -56,7 +56,7 @@ TEST_F(RenamerBatch, NamesAreMadeUsable) {
         {"d.jpg", "[文字列:.hidden]", false, ".hidden", {QStringLiteral("ピリオドで始まる名前は使用できません")}},
         {"e.jpg", "[文字列:a*b|c?.jpg]", true, "a*b|c?.jpg", {kWindows}},
         {"f.jpg", "[文字列]", true, "", {QStringLiteral("適用した結果が空文字です"), QStringLiteral("名前が空文字です")}},
-        {"PHOTO.JPG", "[ファイル名][を小文字にする]", true, "photo.jpg", {}},
+        {"up/PHOTO.JPG", "[ファイル名][を小文字にする]", true, "photo.jpg", {}},
     };
     for (const Case& c : cases) {
         const One one = apply(c.file, c.rule, c.keep);
@@ -99,8 +99,9 @@ TEST_F(RenamerBatch, NamesHandedToEarlierEntriesAreTaken) {
     EXPECT_EQ(names.size(), 1000);
     EXPECT_EQ(batch.GetEntryAtIndex(0)->GetNewName(), QStringLiteral("a.jpg"));
     EXPECT_EQ(batch.GetEntryAtIndex(1)->GetNewName(), QStringLiteral("a_2.jpg"));
-    ASSERT_EQ(batch.GetEntryAtIndex(1)->CountError(), 2);
-    EXPECT_EQ(batch.GetEntryAtIndex(1)->GetError(1)->Msg(), kNumbered);
+    // The kept extension's note gives way to the number's.
+    ASSERT_EQ(batch.GetEntryAtIndex(1)->CountError(), 1);
+    EXPECT_EQ(batch.GetEntryAtIndex(1)->GetError(0)->Msg(), kNumbered);
 
     // Two entries that swap names both get a number: each name was held when the rule was applied.
     const FolderItem x = MakeFile("swap/x.jpg"), y = MakeFile("swap/y.jpg");

@@ -65,7 +65,7 @@ TEST_F(RenamerMngTest, AnUnchangedRunLeavesTheFileAloneAndAnEditRewritesIt) {
     // A change of letter case alone is a change; a name differing only in case names the same rule.
     run([] {
         const DictionaryPtr library = RenamerMng::ScriptLibrary();
-        library->SetValue(Variant(QStringLiteral("すべてを小文字にする")), Variant(QStringLiteral("[ファイル名][を小文字にする]").toUpper()));
+        library->SetValue(Variant(QStringLiteral("作成日を頭に加える")), Variant(QStringLiteral("[作成日:YYMMDD_][ファイル名]")));
     });
     EXPECT_NE(PrefsTest::ReadBytes(file()), first);
     const DictionaryPtr library = stored()->Value(Variant("ScriptLibrary")).ObjectAs<Dictionary>();
@@ -113,10 +113,12 @@ TEST_F(RenamerMngTest, ADamagedFileIsKeptAside) {
 }
 
 TEST_F(RenamerMngTest, WithoutASettingsFolderStartAndQuitGoOn) {
-    // A file where the settings folder should be: no folder can be had.
-    QDir(Path("config")).removeRecursively();
-    PrefsTest::WriteBytes(Path("config"), "in the way");
-    SpFolders::ReleaseKeptFolders();
+    // Neither the settings folder nor the fallback can be made.
+    PrefsTest::WriteBytes(Path("config-file"), "x");
+    env.Set("XDG_CONFIG_HOME", Path("config-file").toUtf8());
+    env.Unset("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(RenamerMng::GetPrefFile().IsNull());
     run([] { EXPECT_EQ(RenamerMng::ScriptLibrary()->Count(), 11); });
-    EXPECT_TRUE(RenamerMng::GetPrefFile().IsNull() || !RenamerMng::GetPrefFile().Exists());
+    EXPECT_TRUE(RenamerMng::GetPrefFile().IsNull());
+    EXPECT_FALSE(QFileInfo::exists(SettingsPath(QStringLiteral("RenamerLib.pref"))));
 }

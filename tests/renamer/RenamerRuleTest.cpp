@@ -16,7 +16,7 @@ struct Case {
 
 void runTable(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
-        const Result r = Run(QString::fromUtf8(c.rule), File(QString::fromUtf8(c.name), c.length));
+        const Result r = RunRule(QString::fromUtf8(c.rule), File(QString::fromUtf8(c.name), c.length));
         EXPECT_EQ(r.name, QString::fromUtf8(c.expected)) << c.rule << " on " << c.name;
         EXPECT_EQ(r.types, c.types) << c.rule << " on " << c.name;
     }
@@ -61,7 +61,7 @@ TEST(RenamerRule, Sources) {
         {"[連番:99999999999から]", "a", 0, "02147483647", {}},
         {"[連番]", "a", 0, "0", {}},
     });
-    const Result size = Run(QStringLiteral("[ファイルサイズ:PB]"), File(QStringLiteral("a"), 5));
+    const Result size = RunRule(QStringLiteral("[ファイルサイズ:PB]"), File(QStringLiteral("a"), 5));
     ASSERT_EQ(size.messages.size(), 1u);
     EXPECT_EQ(size.messages[0], QStringLiteral("オプション「PB」は有効な単位ではありません。オプションの指定を無視します。"));
 }
@@ -70,9 +70,9 @@ TEST(RenamerRule, TheCodesComeFromTheFile) {
     RenamerFile::FakeValues v = File(QStringLiteral("a.jpg"));
     v.macType = QStringLiteral("JPEG");
     v.macCreator = QStringLiteral("8BIM");
-    EXPECT_EQ(Run(QStringLiteral("[ファイルタイプ]「-」[クリエータ]"), v).name, QStringLiteral("JPEG-8BIM"));
+    EXPECT_EQ(RunRule(QStringLiteral("[ファイルタイプ]「-」[クリエータ]"), v).name, QStringLiteral("JPEG-8BIM"));
     v.macType = QString(QChar(0)) + QStringLiteral("abc");
-    EXPECT_EQ(Run(QStringLiteral("[ファイルタイプ]"), v).name, QString());
+    EXPECT_EQ(RunRule(QStringLiteral("[ファイルタイプ]"), v).name, QString());
 }
 
 TEST(RenamerRule, SequenceNumbersCountPerElementAndRun) {
@@ -141,20 +141,20 @@ TEST(RenamerRule, Actions) {
 
 TEST(RenamerRule, AHugeDigitCountIsBounded) {
     // One place more than a name can hold is as far as the padding goes.
-    const Result r = Run(QStringLiteral("[ファイル名][の数字部分][を桁揃えする:999999999]"), File(QStringLiteral("a1")));
+    const Result r = RunRule(QStringLiteral("[ファイル名][の数字部分][を桁揃えする:999999999]"), File(QStringLiteral("a1")));
     EXPECT_EQ(r.name, QStringLiteral("a") + QString(254, QLatin1Char('0')) + QStringLiteral("1"));
 }
 
 TEST(RenamerRule, TheWorkedExampleAndTheImpliedSteps) {
-    EXPECT_EQ(Run(QStringLiteral("[ファイル名][の左:3]「-」[ファイル名][の数字部分][を削除]"), File(QStringLiteral("photo12.jpg"))).name,
+    EXPECT_EQ(RunRule(QStringLiteral("[ファイル名][の左:3]「-」[ファイル名][の数字部分][を削除]"), File(QStringLiteral("photo12.jpg"))).name,
               QStringLiteral("pho-photo.jpg"));
-    EXPECT_EQ(Run(QStringLiteral("「IMG_」[ファイル名]"), File(QStringLiteral("a.png"))).name, QStringLiteral("IMG_a.png"));
-    EXPECT_EQ(Run(QStringLiteral("[ファイル名][を大文字にする][の数字部分]"), File(QStringLiteral("ab12"))).name, QStringLiteral("12"));
-    EXPECT_EQ(Run(QStringLiteral("[ファイル名][の数字部分][を削除]"), File(QStringLiteral("IMG0012.jpg"))).name, QStringLiteral("IMG.jpg"));
-    EXPECT_EQ(Run(QStringLiteral("[の左:3]"), File(QStringLiteral("abcdef"))).name, QString());
-    EXPECT_EQ(Run(QStringLiteral("[を大文字にする]"), File(QStringLiteral("abcdef"))).name, QString());
-    EXPECT_EQ(Run(QStringLiteral("[文字列:a:b]"), File(QStringLiteral("x"))).name, QStringLiteral("a:b"));
-    EXPECT_EQ(Run(QStringLiteral("「a]b」"), File(QStringLiteral("x"))).name, QStringLiteral("a]b"));
-    EXPECT_EQ(Run(QStringLiteral("[文字列:「x」]"), File(QStringLiteral("x"))).name, QStringLiteral("「x」"));
-    EXPECT_EQ(Run(QStringLiteral("「」"), File(QStringLiteral("x"))).name, QString());
+    EXPECT_EQ(RunRule(QStringLiteral("「IMG_」[ファイル名]"), File(QStringLiteral("a.png"))).name, QStringLiteral("IMG_a.png"));
+    EXPECT_EQ(RunRule(QStringLiteral("[ファイル名][を大文字にする][の数字部分]"), File(QStringLiteral("ab12"))).name, QStringLiteral("12"));
+    EXPECT_EQ(RunRule(QStringLiteral("[ファイル名][の数字部分][を削除]"), File(QStringLiteral("IMG0012.jpg"))).name, QStringLiteral("IMG.jpg"));
+    EXPECT_EQ(RunRule(QStringLiteral("[の左:3]"), File(QStringLiteral("abcdef"))).name, QString());
+    EXPECT_EQ(RunRule(QStringLiteral("[を大文字にする]"), File(QStringLiteral("abcdef"))).name, QString());
+    EXPECT_EQ(RunRule(QStringLiteral("[文字列:a:b]"), File(QStringLiteral("x"))).name, QStringLiteral("a:b"));
+    EXPECT_EQ(RunRule(QStringLiteral("「a]b」"), File(QStringLiteral("x"))).name, QStringLiteral("a]b"));
+    EXPECT_EQ(RunRule(QStringLiteral("[文字列:「x」]"), File(QStringLiteral("x"))).name, QStringLiteral("「x」"));
+    EXPECT_EQ(RunRule(QStringLiteral("「」"), File(QStringLiteral("x"))).name, QString());
 }

@@ -90,9 +90,9 @@ TEST(RenamerStatement, TheChainHoldsTheImpliedSteps) {
 }
 
 TEST(RenamerStatement, ErrorsReachTheReceiverInElementOrder) {
-    const Result r = Run(QStringLiteral("[修正日:abc][ファイル名][の左:x][ファイルサイズ:PB]"), File(QStringLiteral("a")));
+    const Result r = RunRule(QStringLiteral("[修正日:abc][ファイル名][の左:x][ファイルサイズ:PB]"), File(QStringLiteral("a")));
     EXPECT_EQ(r.types, (std::vector<int>{1, 0, 1}));
-    const Result empty = Run(QString(), File(QStringLiteral("a")));
+    const Result empty = RunRule(QString(), File(QStringLiteral("a")));
     EXPECT_TRUE(empty.name.isEmpty());
     EXPECT_TRUE(empty.types.empty());
 }

@@ -34,7 +34,7 @@ struct Result {
     std::vector<QString> messages;
 };
 
-inline Result Run(const QString& rule, const RenamerFile::FakeValues& values) {
+inline Result RunRule(const QString& rule, const RenamerFile::FakeValues& values) {
     RenamerStatement statement(rule);
     Collector collector;
     Result result;
