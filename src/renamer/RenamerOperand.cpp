@@ -93,7 +93,8 @@ QString RenamerFile::MacCreator() const { return m_fake ? m_values.macCreator : 
 
 RenamerOperand::RenamerOperand(const RenamerText& text, RenamerFile file) : PrFile(std::move(file)) { SetSource(text); }
 
-void RenamerOperand::SetSource(const RenamerText& text) {
+void RenamerOperand::SetSource(const RenamerText& whole) {
+    const RenamerText text = whole.substr(0, kMaxLength);
     PrSource = text;
     PrHasMask = false;
     PrSelection.clear();
@@ -156,9 +157,11 @@ void RenamerOperand::UpdateSelection() {
     }
 }
 
-void RenamerOperand::SetSelection(int32_t index, const RenamerText& text) {
+void RenamerOperand::SetSelection(int32_t index, const RenamerText& wanted) {
     if (index < 0 || index >= SelectionCount()) return;
     const RenamerText old = PrSelectionString[size_t(index)];
+    const size_t rest = PrSource.size() - std::min(PrSource.size(), old.size());
+    const RenamerText text = wanted.substr(0, kMaxLength - std::min(kMaxLength, rest));
     const size_t start = size_t(PrSelectionOffset[size_t(index)]);
     const int64_t d = int64_t(text.size()) - int64_t(old.size());
     // A range recorded before a shorter replacement may reach past the text's end; clip it.

@@ -95,6 +95,11 @@ private:
 // become ranges only at UpdateSelection; selectors read the old ranges while they change the mask.
 class RenamerOperand {
 public:
+    // The longest working text, in characters. A name holds at most 255 bytes; without a bound,
+    // a rule that replaces every character by several, again and again, would grow its text
+    // without end. Longer texts are cut there.
+    static constexpr size_t kMaxLength = 4096;
+
     RenamerOperand(const RenamerText& text, RenamerFile file);
 
     const RenamerText& Source() const { return PrSource; }

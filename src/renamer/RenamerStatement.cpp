@@ -141,7 +141,7 @@ QString RenamerStatement::Execute(const RenamerFile& file, RenamerErrorReportabl
     for (const std::unique_ptr<RenamerElement>& element : Elems) {
         switch (element->ElementKind()) {
         case RenamerElement::Kind::Source:
-            if (operand) result += operand->Source();
+            if (operand && result.size() < RenamerOperand::kMaxLength) result += operand->Source();
             operand = static_cast<RenamerSource&>(*element).GetSourceOf(file);
             break;
         case RenamerElement::Kind::Selector:
@@ -153,6 +153,7 @@ QString RenamerStatement::Execute(const RenamerFile& file, RenamerErrorReportabl
         }
     }
     if (operand) result += operand->Source();
+    if (result.size() > RenamerOperand::kMaxLength) result.resize(RenamerOperand::kMaxLength);
     if (receiver)
         for (const std::unique_ptr<RenamerElement>& element : Elems)
             if (RenamerErrorPtr error = element->GetLastError()) receiver->ReportError(error);

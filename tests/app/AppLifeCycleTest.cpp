@@ -58,7 +58,7 @@ TEST(AppModuleTableTest, StartAndSaveOrdersOfEveryModule) {
         {"TavraFolderMng", true, true, true, false, true},       {"TavraPickupMng", true, true, true, false, false},
         {"TavraThemeMng", true, true, false, false, false},      {"FileInfoMng", false, false, false, false, false},
         {"FileInfoViewerMng", false, false, false, false, false}, {"TavraQuickLookMng", false, false, false, true, false},
-        {"PicEditMng", true, true, true, false, true},            {"RenamerMng", false, false, false, false, false},
+        {"PicEditMng", true, true, true, false, true},            {"RenamerMng", true, true, true, false, true},
         {"HistorySearch", false, false, false, false, false},    {"FolderViewerMng", true, true, true, true, false},
         {"PVTPref", false, true, true, false, false},            {"PVTDB", true, true, false, false, true},
         {"LabelMenu", false, true, false, false, false},         {"VerCheckMng", false, true, true, false, false},

@@ -145,6 +145,15 @@ TEST(RenamerRule, AHugeDigitCountIsBounded) {
     EXPECT_EQ(r.name, QStringLiteral("a") + QString(254, QLatin1Char('0')) + QStringLiteral("1"));
 }
 
+TEST(RenamerRule, ATextThatMultipliesStaysBounded) {
+    // Every round doubles the text: each "a" becomes "aba".
+    QString rule = QStringLiteral("「ab」");
+    for (int i = 0; i < 14; ++i) rule += QStringLiteral("[の指定文字列:a][を置換える:aba][を確定する]");
+    const Result r = RunRule(rule, File(QStringLiteral("x")));
+    EXPECT_EQ(r.name.size(), qsizetype(RenamerOperand::kMaxLength));
+    EXPECT_TRUE(r.name.startsWith(QStringLiteral("ababab")));
+}
+
 TEST(RenamerRule, TheWorkedExampleAndTheImpliedSteps) {
     EXPECT_EQ(RunRule(QStringLiteral("[ファイル名][の左:3]「-」[ファイル名][の数字部分][を削除]"), File(QStringLiteral("photo12.jpg"))).name,
               QStringLiteral("pho-photo.jpg"));
