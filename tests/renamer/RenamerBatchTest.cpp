@@ -1,5 +1,7 @@
 // The batch in a sandbox folder: usable and free names, the name test and the hooks.
+#include <QDateTime>
 #include <QSet>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -163,4 +165,19 @@ TEST_F(RenamerBatch, TheHooksRunOncePerApplication) {
     empty.SetScript(QStringLiteral("[ファイル名]"));
     EXPECT_EQ(emptyFinished, 1);
     EXPECT_TRUE(empty.Execute());
+}
+
+TEST_F(RenamerBatch, SourcesReadTheRealFile) {
+    // 24 November 2010, 12:00 UTC: the same calendar day in every time zone within ±11 hours.
+    const int64_t modified = QDateTime(QDate(2010, 11, 24), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch() * 1'000'000;
+    const FolderItem item = MakeFile("real/photo.jpg", QByteArray(1536, 'x'), modified);
+    Renamer batch({item});
+    batch.SetScript(QStringLiteral("[修正日:yyyy-mm-dd]「_」[ファイルサイズ]「_」[ファイル名][の左:5]"));
+    EXPECT_EQ(batch.GetEntryAtIndex(0)->GetNewName(), QStringLiteral("2010-11-24_2KB_photo.jpg"));
+    EXPECT_EQ(batch.GetEntryAtIndex(0)->CountError(), 1);  // the extension kept
+    // A file gone before the rule runs gives no date and no size text to work with.
+    Renamer gone({Item("real/missing.jpg")});
+    gone.SetScript(QStringLiteral("[作成日]"));
+    ASSERT_GE(gone.GetEntryAtIndex(0)->CountError(), 1);
+    EXPECT_EQ(gone.GetEntryAtIndex(0)->GetError(0)->Msg(), QStringLiteral("適用した結果が空文字です"));
 }
