@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include "foundation/ErrMng.h"
@@ -68,6 +69,19 @@ private:
     mutable QPixmap m_icons[4];
 };
 
+// The icon column: the entry's icon centred in its cell, at the top.
+class RenamerIconDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->decorationPosition = QStyleOptionViewItem::Top;
+        option->decorationAlignment = Qt::AlignHCenter | Qt::AlignTop;
+    }
+};
+
 // The batch's completion task: refreshes the list it was made for, while that window lives.
 class TUpdateRenameFileListWindow : public Task {
 public:
@@ -121,6 +135,7 @@ RenamerUI_FileListWindow::RenamerUI_FileListWindow() {
     m_files->setColumnWidth(1, 225);
     m_files->horizontalHeader()->setStretchLastSection(true);
     m_files->setIconSize(QSize(16, 16));
+    m_files->setItemDelegateForColumn(0, new RenamerIconDelegate(m_files));
 
     m_canErr = new QLabel(this);
     m_canErr->setGeometry(20, 346, 32, 32);

@@ -22,6 +22,7 @@
 #include "renamer/RenamerUI_ScriptLibWindow.h"
 #include "settings/PrefsTestSupport.h"
 #include "support/Sandbox.h"
+#include "tasks/FunctionTask.h"
 
 namespace {
 // Runs `act` on the next modal window of kind W once it shows (the code under test waits in exec()).
@@ -150,6 +151,18 @@ TEST_F(RenamerUITest, TheCheckBoxReevaluatesAndRunRenames) {
         saveScreen(w, QStringLiteral("renamer-filelist.png"));
         w->CBShouldSaveExtension()->click();
         w->CBShouldSaveExtension()->click();
+        // A row chosen, by the user or from code, applies its rule once.
+        int updates = 0;
+        batch->OnUpdate = std::make_shared<FunctionTask>([&](FunctionTask&, const Variant&) {
+            ++updates;
+            return Variant();
+        });
+        w->PopScripts()->setCurrentIndex(1);  // "カスタム..."
+        EXPECT_EQ(updates, batch->Count());
+        EXPECT_EQ(batch->Script(), QStringLiteral("[ファイル名]"));
+        w->PopScripts()->setCurrentIndex(0);
+        EXPECT_EQ(updates, 2 * batch->Count());
+        batch->OnUpdate.reset();
         w->PushButton3()->click();
     });
     batch->OpenFileListWindow();
