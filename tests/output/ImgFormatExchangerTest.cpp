@@ -45,14 +45,14 @@ std::shared_ptr<TExchangeImgFormat> Convert(const std::vector<FolderItem>& files
     return task;
 }
 
-struct ExchangeFixture : ::testing::Test, Sandbox {
+struct ImgFormatExchangerTest : ::testing::Test, Sandbox {
     MessageRecorder messages;
     FolderItem Jpeg(const QString& name, QColor colour = Qt::red, int w = 24, int h = 16) {
         return MakeFile(name, Encoded(Solid(w, h, colour), "JPEG"));
     }
 };
 
-TEST_F(ExchangeFixture, AddFileTakesEachExistingPictureOnceAndProposesTheFirstWritableFolder) {
+TEST_F(ImgFormatExchangerTest, AddFileTakesEachExistingPictureOnceAndProposesTheFirstWritableFolder) {
     const FolderItem a = Jpeg(QStringLiteral("src/a.jpg"));
     const FolderItem b = MakeFile(QStringLiteral("src/b.png"), Encoded(Solid(8, 8, Qt::blue), "PNG"));
     const FolderItem text = MakeFile(QStringLiteral("src/notes.txt"), "hello");
@@ -99,7 +99,7 @@ TEST_F(ExchangeFixture, AddFileTakesEachExistingPictureOnceAndProposesTheFirstWr
     EXPECT_TRUE(messages.Requests().empty());
 }
 
-TEST_F(ExchangeFixture, FormatsGiveTheirExporterAndExtensionAndPictHasNoWriter) {
+TEST_F(ImgFormatExchangerTest, FormatsGiveTheirExporterAndExtensionAndPictHasNoWriter) {
     ImgFormatExchanger job;
     EXPECT_EQ(job.GetFormat(), QStringLiteral("JPEG"));
     EXPECT_EQ(job.GetExtension(), QStringLiteral("jpg"));
@@ -134,7 +134,7 @@ TEST_F(ExchangeFixture, FormatsGiveTheirExporterAndExtensionAndPictHasNoWriter) 
     EXPECT_EQ(Root().Children().size(), 1u);
 }
 
-TEST_F(ExchangeFixture, ConvertedNamesAndTheExtensionsAsTyped) {
+TEST_F(ImgFormatExchangerTest, ConvertedNamesAndTheExtensionsAsTyped) {
     struct Case {
         const char* what;
         const char* type;
@@ -183,7 +183,7 @@ TEST_F(ExchangeFixture, ConvertedNamesAndTheExtensionsAsTyped) {
     EXPECT_TRUE(refused->IsBlank());
 }
 
-TEST_F(ExchangeFixture, ProgressInListOrderStateTextsAndTheSourceFolder) {
+TEST_F(ImgFormatExchangerTest, ProgressInListOrderStateTextsAndTheSourceFolder) {
     std::vector<FolderItem> files;
     for (const char* name : {"one.jpg", "two.jpg", "three.jpg"}) files.push_back(Jpeg(QString::fromLatin1(name)));
     std::vector<QByteArray> before;
@@ -224,7 +224,7 @@ TEST_F(ExchangeFixture, ProgressInListOrderStateTextsAndTheSourceFolder) {
     for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(ReadAll(files[i]), before[i]);
 }
 
-TEST_F(ExchangeFixture, CancelStopsBeforeTheNextFileAndKeepsWhatWasWritten) {
+TEST_F(ImgFormatExchangerTest, CancelStopsBeforeTheNextFileAndKeepsWhatWasWritten) {
     std::vector<FolderItem> files;
     for (int i = 0; i < 5; ++i) files.push_back(Jpeg(QStringLiteral("src/p%1.jpg").arg(i)));
     const FolderItem out = MakeFolder(QStringLiteral("out"));
@@ -242,7 +242,7 @@ TEST_F(ExchangeFixture, CancelStopsBeforeTheNextFileAndKeepsWhatWasWritten) {
     EXPECT_EQ(Names(task->Written()), QStringList{"p0.png"});
 }
 
-TEST_F(ExchangeFixture, DamagedFilesAreCountedAndLoggedAndAFullDiskEndsWith103) {
+TEST_F(ImgFormatExchangerTest, DamagedFilesAreCountedAndLoggedAndAFullDiskEndsWith103) {
     const FolderItem good = Jpeg(QStringLiteral("src/good.jpg"));
     const QByteArray whole = Encoded(Solid(64, 64, Qt::green), "JPEG");
     const FolderItem truncated = MakeFile(QStringLiteral("src/truncated.jpg"), whole.left(whole.size() / 3));
@@ -274,7 +274,7 @@ TEST_F(ExchangeFixture, DamagedFilesAreCountedAndLoggedAndAFullDiskEndsWith103) 
     EXPECT_TRUE(small.Folder().Children().empty());
 }
 
-TEST_F(ExchangeFixture, ANameTakenDuringTheRunIsNotReplaced) {
+TEST_F(ImgFormatExchangerTest, ANameTakenDuringTheRunIsNotReplaced) {
     const FolderItem a = Jpeg(QStringLiteral("src/a.jpg"));
     const FolderItem out = MakeFolder(QStringLiteral("out"));
     bool taken = false;
@@ -295,7 +295,7 @@ TEST_F(ExchangeFixture, ANameTakenDuringTheRunIsNotReplaced) {
     EXPECT_EQ(Names(out.Children()), (QStringList{"a.png", "a_2.png"}));
 }
 
-TEST_F(ExchangeFixture, ATurnedPhotoIsWrittenUprightWithItsExifAndOrientationOne) {
+TEST_F(ImgFormatExchangerTest, ATurnedPhotoIsWrittenUprightWithItsExifAndOrientationOne) {
     // Stored 40 × 20, left half red and right half blue; orientation 6 turns it a quarter clockwise.
     QImage stored(40, 20, QImage::Format_RGB32);
     stored.fill(Qt::red);

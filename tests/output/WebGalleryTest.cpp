@@ -36,7 +36,7 @@ QStringList Tree(const QString& root) {
     return entries;
 }
 
-struct GalleryFixture : ::testing::Test, Sandbox {
+struct WebGalleryTest : ::testing::Test, Sandbox {
     FolderItem previousTemplate;
     TTavraFolderHTMLPage::SiteOpener previousOpener;
     std::vector<FolderItem> opened;
@@ -56,7 +56,7 @@ struct GalleryFixture : ::testing::Test, Sandbox {
     }
 };
 
-TEST_F(GalleryFixture, AFolderBecomesTheSiteWithEscapedNamesAndUprightPictures) {
+TEST_F(WebGalleryTest, AFolderBecomesTheSiteWithEscapedNamesAndUprightPictures) {
     MakeFile(QStringLiteral("pics/a wide.jpg"), Encoded(Solid(400, 200, Qt::red), "JPEG"));
     MakeFile(QStringLiteral("pics/b small.png"), Encoded(Solid(50, 25, Qt::blue), "PNG"));
     // Stored 40 × 20, orientation 6: upright it is 20 wide and 40 high.
@@ -127,7 +127,7 @@ TEST_F(GalleryFixture, AFolderBecomesTheSiteWithEscapedNamesAndUprightPictures) 
     }
 }
 
-TEST_F(GalleryFixture, TheThumbnailGeometryAndTheEscapes) {
+TEST_F(WebGalleryTest, TheThumbnailGeometryAndTheEscapes) {
     struct Case {
         QSize picture;
         QRect drawn;
@@ -166,7 +166,7 @@ TEST_F(GalleryFixture, TheThumbnailGeometryAndTheEscapes) {
     EXPECT_EQ(TTavraFolderHTMLPage::PictureList({}), QString());
 }
 
-TEST_F(GalleryFixture, OnlyTheFirstMarkerAndAnEmptyFolder) {
+TEST_F(WebGalleryTest, OnlyTheFirstMarkerAndAnEmptyFolder) {
     // A template of our own making with two of each marker.
     MakeFile(QStringLiteral("tpl/index.html"), "<def:title>|<def:title>");
     MakeFile(QStringLiteral("tpl/gallery/imgdb.js"), "<def:imgdb>;<def:imgdb>");
@@ -183,7 +183,7 @@ TEST_F(GalleryFixture, OnlyTheFirstMarkerAndAnEmptyFolder) {
     EXPECT_EQ(opened.size(), 1u);
 }
 
-TEST_F(GalleryFixture, RefusalsAndBrokenTemplatesEndWith100AndOpenNothing) {
+TEST_F(WebGalleryTest, RefusalsAndBrokenTemplatesEndWith100AndOpenNothing) {
     MakeFile(QStringLiteral("pics/a.jpg"), Encoded(Solid(10, 10, Qt::red), "JPEG"));
     MakeFile(QStringLiteral("existing/mine.txt"), "keep me");
     const FolderItem existing = Item(QStringLiteral("existing"));
@@ -237,7 +237,7 @@ TEST_F(GalleryFixture, RefusalsAndBrokenTemplatesEndWith100AndOpenNothing) {
     EXPECT_TRUE(opened.empty());
 }
 
-TEST_F(GalleryFixture, UnreadablePicturesAreNumberedAndCountedAndCancelStops) {
+TEST_F(WebGalleryTest, UnreadablePicturesAreNumberedAndCountedAndCancelStops) {
     MakeFile(QStringLiteral("pics/a.jpg"), Encoded(Solid(10, 10, Qt::red), "JPEG"));
     MakeFile(QStringLiteral("pics/b.jpg"), QByteArray(200, 'z'));
     MakeFile(QStringLiteral("pics/c.jpg"), Encoded(Solid(10, 10, Qt::blue), "JPEG"));

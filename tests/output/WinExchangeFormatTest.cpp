@@ -24,7 +24,7 @@ namespace {
 using outputtest::Encoded;
 using outputtest::Solid;
 
-struct DialogFixture : ::testing::Test, Sandbox {
+struct WinExchangeFormatTest : ::testing::Test, Sandbox {
     MessageRecorder messages;
     ImgFormatExchanger job;
     void AddPictures() {
@@ -41,7 +41,7 @@ struct DialogFixture : ::testing::Test, Sandbox {
     }
 };
 
-TEST_F(DialogFixture, AnEmptyJobAndANewJobsFormat) {
+TEST_F(WinExchangeFormatTest, AnEmptyJobAndANewJobsFormat) {
     WinExchangeFormat window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("書き出し"));
     EXPECT_EQ(window.size(), QSize(386, 394));
@@ -64,7 +64,7 @@ TEST_F(DialogFixture, AnEmptyJobAndANewJobsFormat) {
     EXPECT_EQ(tags, (QStringList{"JPEG", "TIFF", "PICT", "PNGf", "BMPf"}));
 }
 
-TEST_F(DialogFixture, TheFilesTheFormatRowsAndTheTypedExtension) {
+TEST_F(WinExchangeFormatTest, TheFilesTheFormatRowsAndTheTypedExtension) {
     AddPictures();
     job.AddFile(MakeFile(QStringLiteral("pics/odd.gif"), Encoded(Solid(8, 8, Qt::gray), "PNG")));
     WinExchangeFormat window;
@@ -114,7 +114,7 @@ TEST_F(DialogFixture, TheFilesTheFormatRowsAndTheTypedExtension) {
     EXPECT_FALSE(window.EFEx()->property("refused").toBool());
 }
 
-TEST_F(DialogFixture, AFormatNoRowCarriesLeavesTheRow) {
+TEST_F(WinExchangeFormatTest, AFormatNoRowCarriesLeavesTheRow) {
     AddPictures();
     job.SetFormat(QStringLiteral("GIFf"));
     WinExchangeFormat window;
@@ -131,7 +131,7 @@ TEST_F(DialogFixture, AFormatNoRowCarriesLeavesTheRow) {
     EXPECT_EQ(second.EFEx()->text(), QStringLiteral("png"));
 }
 
-TEST_F(DialogFixture, TheDestinationChooserRefusesAReadOnlyFolder) {
+TEST_F(WinExchangeFormatTest, TheDestinationChooserRefusesAReadOnlyFolder) {
     AddPictures();
     outputtest::ScopedTmpfs readOnly(*this, QStringLiteral("locked"), true);
     if (!readOnly.Mounted()) GTEST_SKIP() << "no read-only folder can be made here";
@@ -160,7 +160,7 @@ TEST_F(DialogFixture, TheDestinationChooserRefusesAReadOnlyFolder) {
     WinExchangeFormat::SetFolderChooser(previous);
 }
 
-TEST_F(DialogFixture, TheTriangleAndItsLabelFoldTheList) {
+TEST_F(WinExchangeFormatTest, TheTriangleAndItsLabelFoldTheList) {
     AddPictures();
     const bool answer = Open([](WinExchangeFormat& w) {
         const int runTop = w.PushButton3()->y();
@@ -182,7 +182,7 @@ TEST_F(DialogFixture, TheTriangleAndItsLabelFoldTheList) {
     EXPECT_FALSE(answer);
 }
 
-TEST_F(DialogFixture, ReturnRunsEscapeCancelsAndTheWindowOutlivesTheAnswer) {
+TEST_F(WinExchangeFormatTest, ReturnRunsEscapeCancelsAndTheWindowOutlivesTheAnswer) {
     AddPictures();
     EXPECT_TRUE(Open([](WinExchangeFormat& w) { QTest::keyClick(&w, Qt::Key_Return); }));
     ASSERT_NE(job.SettingWindow(), nullptr);
@@ -204,7 +204,7 @@ TEST_F(DialogFixture, ReturnRunsEscapeCancelsAndTheWindowOutlivesTheAnswer) {
     EXPECT_EQ(job.SettingWindow()->Exchanger(), nullptr);
 }
 
-TEST_F(DialogFixture, TheDialogOnThreeFilesForTheScreens) {
+TEST_F(WinExchangeFormatTest, TheDialogOnThreeFilesForTheScreens) {
     // The destination drawn as the folder window draws a selected folder's cell.
     TavraStyleGraphics::InstallAsCellDrawers();
     AddPictures();
