@@ -14,6 +14,7 @@
 
 class FileFormatInfoReader {
 public:
+    FileFormatInfoReader() = default;
     virtual ~FileFormatInfoReader() = default;
     // The base's text is empty.
     virtual QString GetFormatedInfoAsString() const { return QString(); }
@@ -45,7 +46,6 @@ public:
     }
 
 protected:
-    FileFormatInfoReader() = default;
     // Reads the file; null when there is none. The base reads nothing.
     virtual void Event_Open(ByteReader* /*file*/) {}
 

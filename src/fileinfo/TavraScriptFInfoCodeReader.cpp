@@ -122,11 +122,16 @@ void TavraScriptFInfoCodeReader::compile() {
         while (end < words.size() && !(words[end] == '/' && !isReference[size_t(end)])) ++end;
         const QByteArray field = words.mid(start, end - start);
         if (!field.isEmpty()) {
-            bool allReferences = true;
-            for (qsizetype i = start; i < end; ++i) allReferences = allReferences && isReference[size_t(i)];
+            // A word is either references alone (「a」「b」) or a keyword: a reference glued to
+            // other text would otherwise vanish into a modifier ("を詳しく「x」").
+            bool allReferences = true, anyReference = false;
+            for (qsizetype i = start; i < end; ++i) {
+                allReferences = allReferences && isReference[size_t(i)];
+                anyReference = anyReference || isReference[size_t(i)];
+            }
             QByteArray token;
             if (allReferences) token = field;
-            else if (field[0] != '@') token = ExchangeKey(ShiftJis::ToUnicode(field));
+            else if (!anyReference && field[0] != '@') token = ExchangeKey(ShiftJis::ToUnicode(field));
             if (token.isEmpty()) {
                 fail(QStringLiteral("項目 ") + ShiftJis::ToUnicode(field) +
                      QStringLiteral(" は有効なキーワードではありません。文字列として扱うためにはこれを「」で囲って下さい。"));
