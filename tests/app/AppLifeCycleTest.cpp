@@ -56,7 +56,7 @@ TEST(AppModuleTableTest, StartAndSaveOrdersOfEveryModule) {
         {"CPicMng", true, true, false, false, true},             {"AppPref", false, true, true, false, true},
         {"WinAboutFirst", false, true, false, false, false},     {"PictureMemoryMng", false, true, true, false, false},
         {"TavraFolderMng", true, true, true, false, true},       {"TavraPickupMng", true, true, true, false, false},
-        {"TavraThemeMng", true, true, false, false, false},      {"FileInfoMng", false, false, false, false, false},
+        {"TavraThemeMng", true, true, false, false, false},      {"FileInfoMng", false, true, false, false, true},
         {"FileInfoViewerMng", false, false, false, false, false}, {"TavraQuickLookMng", false, false, false, true, false},
         {"PicEditMng", true, true, true, false, true},            {"RenamerMng", false, false, false, false, false},
         {"HistorySearch", false, false, false, false, false},    {"FolderViewerMng", true, true, true, true, false},
