@@ -1,5 +1,6 @@
 #include "fileinfo/ExifReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 

@@ -1,6 +1,6 @@
 #include "fileinfo/TIFFReader.h"
 
-#include <cmath>
+#include <QStringList>
 #include <set>
 
 #include "fileinfo/IfdWalk.h"
