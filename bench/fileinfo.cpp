@@ -76,7 +76,7 @@ QByteArray exifBlock(int i) {
 QByteArray encode(const QImage& image, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
+    buffer.open(QIODevice::ReadWrite);  // libtiff reads back what it wrote
     QImageWriter writer(&buffer, format);
     writer.write(image);
     return bytes;
@@ -84,11 +84,11 @@ QByteArray encode(const QImage& image, const char* format) {
 
 // One in two files a JPEG with Exif, the rest PNG, TIFF and WebP; made once, kept with a marker.
 QStringList corpus(int count) {
-    const QString dir = QDir::tempPath() + QStringLiteral("/tavra-bench-fileinfo-%1").arg(count);
+    const QString dir = QDir::tempPath() + QStringLiteral("/tavra-bench-fileinfo-v2-%1").arg(count);
     QStringList files;
     const bool ready = QFile::exists(dir + QStringLiteral("/complete"));
     QDir().mkpath(dir);
-    QImage image(320, 240, QImage::Format_RGB32);
+    QImage image(160, 120, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x & 255, y & 255, (x ^ y) & 255));
     const QByteArray jpeg = encode(image, "jpeg"), png = encode(image, "png"), tiff = encode(image, "tiff"),

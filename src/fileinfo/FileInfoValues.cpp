@@ -14,6 +14,7 @@
 #include "imaging/Imaging.h"
 #include "model/BasicFileInfoFinder.h"
 #include "model/FileTypeMng.h"
+#include "platform/MimeTypes.h"
 
 namespace FileInfoValues {
 namespace {
@@ -51,19 +52,25 @@ QString DateText(const QDateTime& when, DateForm form) {
     return QString();
 }
 
+QDateTime DateOfNs(int64_t ns) {
+    if (ns == 0) return QDateTime();
+    return QDateTime::fromMSecsSinceEpoch(ns / 1000000);
+}
+
 QString KindText(const FolderItem& file) {
     static QMutex mutex;
     static QHash<QString, QString> kept;
-    static QMimeDatabase database;
-    const QMimeType type = database.mimeTypeForFile(file.NativePath());
-    if (!type.isValid()) return QString();
+    // The platform's answer is kept per kind of name, so most files cost no database lookup.
+    const MimeTypeInfo info = MimeTypes::ForFile(file.NativePath());
+    if (!info.IsValid()) return QString();
     {
         QMutexLocker lock(&mutex);
-        if (auto it = kept.constFind(type.name()); it != kept.constEnd()) return *it;
+        if (auto it = kept.constFind(info.name); it != kept.constEnd()) return *it;
     }
-    const QString comment = japaneseComment(type);
+    const QMimeType type = QMimeDatabase().mimeTypeForName(info.name);
+    const QString comment = type.isValid() ? japaneseComment(type) : QString();
     QMutexLocker lock(&mutex);
-    kept.insert(type.name(), comment);
+    kept.insert(info.name, comment);
     return comment;
 }
 
@@ -89,10 +96,10 @@ QString LabelName(const FolderItem& file) {
 
 QString Comment(const FolderItem& file) { return BasicFileInfo::FInfo_GetFileComment(file); }
 
-QString PictureSizeText(const FolderItem& file, const QString& mode) {
-    if (file.Directory()) return QStringLiteral("-");
+QString PictureSizeText(const FolderItem& file, const std::optional<FolderItem::Stat>& info, const QString& mode) {
+    if (info && info->directory) return QStringLiteral("-");
     QSize size;
-    if (file.Exists()) {
+    if (info) {
         const Imaging::HeaderInfo header = Imaging::Header(file, DecodeLimits{INT64_MAX, nullptr});
         if (header.status == Imaging::Status::Ok || header.status == Imaging::Status::OverBudget) size = header.size;
     }

@@ -6,14 +6,17 @@
 // cache is guarded).
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
-class FolderItem;
+#include "framework/FolderItem.h"
 
 namespace FileInfoValues {
 
 enum class DateForm { Short, Long, Digits };
 // Short "2026/03/05", long "2026年3月5日木曜日", digits "20260305"; empty for an invalid date.
 QString DateText(const QDateTime& when, DateForm form);
+// A stat time (nanoseconds since 1970) as a date; invalid for 0.
+QDateTime DateOfNs(int64_t ns);
 QString KindText(const FolderItem& file);
 // The Mac file type: the type attribute, else the format table's type for the extension, else
 // "RIFF" for ".rif" and ".riff" (WAV, AVI and WebP share RIFF's first bytes, so the content is
@@ -24,6 +27,7 @@ QString LabelName(const FolderItem& file);
 QString Comment(const FolderItem& file);
 // The upright pixel size from the header: "W*H"; "COMP" "横Wdot*縦Hdot"; "-" for a folder;
 // without a size "不明" ("サイズ不明" with "COMP", "-" with "SIMP").
-QString PictureSizeText(const FolderItem& file, const QString& mode);
+// `info` is the file's stat when the caller has it (nullopt: a missing file).
+QString PictureSizeText(const FolderItem& file, const std::optional<FolderItem::Stat>& info, const QString& mode);
 
 }  // namespace FileInfoValues

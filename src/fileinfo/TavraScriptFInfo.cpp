@@ -94,6 +94,7 @@ QString TavraScriptFInfo::GetFInfoOf(const FolderItem& file) {
     m_overflow = false;
     if (HasError || file.IsNull()) return QString();
     TargetFile = file;
+    m_info = file.Info();
     LogMng::AddToLog(kInterpreterSender, QStringLiteral("ファイルの有効性を確認しました"));
 
     QString text;
@@ -143,7 +144,8 @@ QString TavraScriptFInfo::ResolveItem(const QString& item, const QString& mode) 
     const bool simp = mode == QLatin1String("SIMP");
     if (item == QLatin1String("NAME")) return TargetFile.Name();
     if (item == QLatin1String("CRDA") || item == QLatin1String("MDDA")) {
-        const QDateTime when = item == QLatin1String("CRDA") ? TargetFile.CreationDate() : TargetFile.ModificationDate();
+        const QDateTime when = !m_info ? QDateTime()
+                               : FileInfoValues::DateOfNs(item == QLatin1String("CRDA") ? m_info->createdNs : m_info->modifiedNs);
         return FileInfoValues::DateText(when, comp ? FileInfoValues::DateForm::Long
                                               : simp ? FileInfoValues::DateForm::Digits
                                                      : FileInfoValues::DateForm::Short);
@@ -156,11 +158,11 @@ QString TavraScriptFInfo::ResolveItem(const QString& item, const QString& mode) 
     }
     if (item == QLatin1String("LABE")) return FileInfoValues::LabelName(TargetFile);
     if (item == QLatin1String("SIZE")) {
-        const int64_t length = TargetFile.Length();
+        const int64_t length = m_info ? m_info->length : 0;
         if (comp) return Str(length) + QStringLiteral("Byte");
         return TypeExchanger::TCast_MakeSizeStr(length, simp ? QStringLiteral("####") : QStringLiteral("####.##"));
     }
-    if (item == QLatin1String("PSIZ")) return FileInfoValues::PictureSizeText(TargetFile, mode);
+    if (item == QLatin1String("PSIZ")) return FileInfoValues::PictureSizeText(TargetFile, m_info, mode);
     if (item == QLatin1String("EXTE")) return FileInfoValues::Extension(TargetFile);
     if (item == QLatin1String("COMM")) return FileInfoValues::Comment(TargetFile);
     if (item == QLatin1String("C013")) return QStringLiteral("\r");

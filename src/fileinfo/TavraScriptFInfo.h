@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "framework/FolderItem.h"
@@ -46,5 +47,7 @@ protected:
 
 private:
     bool m_overflow = false;
+    // One stat of the run's file serves its size, dates and kind of entry.
+    std::optional<FolderItem::Stat> m_info;
     QString pushResult(const QString& value);
 };

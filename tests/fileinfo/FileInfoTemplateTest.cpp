@@ -26,6 +26,8 @@ TEST_P(CompiledForms, AreByteExact) {
 }
 
 // Literals are Shift-JIS: サイズ： is 83 54 83 43 83 59 81 46.
+std::string CaseName(const ::testing::TestParamInfo<FormCase>& info) { return "form" + std::to_string(info.index); }
+
 INSTANTIATE_TEST_SUITE_P(
     Templates, CompiledForms,
     ::testing::Values(
@@ -48,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         // full-width brackets and digits, empty words skipped
         FormCase{"［画像サイズ］/を簡単に//［元のコメント］の右１２文字",
                  "54534352303130305445585446494e4630303334303032305053495a53494d50434f4d4d4030303052494748303030363132"},
-        FormCase{"連番", "54534352303130305445585446494e46303032303030303840303030494e445830303034"}));
+        FormCase{"連番", "54534352303130305445585446494e46303032303030303840303030494e445830303034"}),
+    CaseName);
 
 TEST(FileInfoTemplate, TheDefaultCompilesToItsKnownForm) {
     const QByteArray form = TavraScriptFInfoCodeReader(FileInfoMng::DefaultTemplate()).GetInterpretedSourceAsText();
@@ -70,6 +73,8 @@ struct ErrorCase {
     const char* source;
     const char* named;  // the word the message names; empty: a message of its own
 };
+
+std::string FaultName(const ::testing::TestParamInfo<ErrorCase>& info) { return "fault" + std::to_string(info.index); }
 
 class CompileFaults : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -97,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Templates, CompileFaults,
                                            ErrorCase{"@000", "@000"},
                                            ErrorCase{"[サイズ]を詳しく「x」", "を詳しく@000"},
                                            ErrorCase{"「x」[サイズ]「abc", ""},
-                                           ErrorCase{"[サイズ]「", ""}));
+                                           ErrorCase{"[サイズ]「", ""}),
+                         FaultName);
 
 TEST(FileInfoTemplate, TheFormsLimitsAreHeld) {
     QString literals;

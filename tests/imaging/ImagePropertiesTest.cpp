@@ -149,7 +149,7 @@ TEST_F(ImagePropertiesTest, PngExifAfterTheImageDataAndInTextProfiles) {
         EXPECT_FALSE(ImageProperties::ExifBlock(bytes).isEmpty());
     }
     // A profile that is no Exif, damaged hex, and a zlib bomb leave the groups out.
-    const QByteArray bomb = QByteArray("Raw profile type exif\0\0", 23) + Zlib(QByteArray(64 * 1024 * 1024, '0'));
+    const QByteArray bomb = QByteArray("Raw profile type exif\0\0", 23) + Zlib(QByteArray(20 * 1024 * 1024, '0'));
     for (const QByteArray& chunk : {Chunk("tEXt", QByteArray("Raw profile type exif\0\nexif\n  10\nzz", 35)),
                                     Chunk("zTXt", bomb), Chunk("tEXt", QByteArray("Comment\0hello", 13))}) {
         const DictionaryPtr p = Properties(MakeFile("odd.png", BeforeEnd(png, chunk)));
