@@ -42,9 +42,10 @@ QString japaneseComment(const QMimeType& type) {
 QString DateText(const QDateTime& when, DateForm form) {
     if (!when.isValid()) return QString();
     const QDate date = when.toLocalTime().date();
+    static const QLocale japanese(QLocale::Japanese, QLocale::Japan);
     switch (form) {
-    case DateForm::Short: return QLocale(QLocale::Japanese, QLocale::Japan).toString(date, QLocale::ShortFormat);
-    case DateForm::Long: return QLocale(QLocale::Japanese, QLocale::Japan).toString(date, QLocale::LongFormat);
+    case DateForm::Short: return japanese.toString(date, QLocale::ShortFormat);
+    case DateForm::Long: return japanese.toString(date, QLocale::LongFormat);
     case DateForm::Digits:
         return Format(date.year(), QStringLiteral("00")) + Format(date.month(), QStringLiteral("00")) +
                Format(date.day(), QStringLiteral("00"));

@@ -99,8 +99,9 @@ QString TavraScriptFInfo::GetFInfoOf(const FolderItem& file) {
 
     QString text;
     try {
+        const bool logging = LogMng::LogMng_ShouldShowLog();
         for (const QString& literal : Literals) {
-            LogMng::AddToLog(kInterpreterSender, QStringLiteral("Item:") + literal);
+            if (logging) LogMng::AddToLog(kInterpreterSender, QStringLiteral("Item:") + literal);
             ArrStr.push_back(literal);
         }
         for (qsizetype at = 0; at < MBCode.size() && !m_overflow; at += 4) {
