@@ -184,4 +184,16 @@ set(TAVRA_FUZZ_SOURCES
   src/tasks/TaskThread.cpp
   src/tasks/TaskWaitRun.cpp
   src/tasks/WinTaskViewer.cpp
+  src/fileinfo/ByteReader.cpp
+  src/fileinfo/ExifReader.cpp
+  src/fileinfo/FileFormatInfoReader.cpp
+  src/fileinfo/FileInfoValues.cpp
+  src/fileinfo/IfdWalk.cpp
+  src/fileinfo/ReaderTexts.cpp
+  src/fileinfo/ShiftJis.cpp
+  src/fileinfo/TIFFConst.cpp
+  src/fileinfo/TIFFReader.cpp
+  src/fileinfo/TavraScriptFInfo.cpp
+  src/fileinfo/TavraScriptFInfoCodeReader.cpp
+  src/foundation/TypeExchanger.cpp
 )

@@ -11,6 +11,7 @@ PACKAGES=(
   desktop-file-utils shared-mime-info libglib2.0-bin
   clang libclang-rt-14-dev lld
   chromium
+  zlib1g-dev
 )
 
 # One query for every package (one dpkg-query each cost seconds on every start).

@@ -13,6 +13,7 @@
 #include "commands/PictureWindowService.h"
 #include "commands/QuickLookService.h"
 #include "commands/RenamerService.h"
+#include "fileinfo/FileInfoMng.h"
 #include "folderwindow/WinTabFolderView.h"
 #include "foundation/ErrMng.h"
 #include "model/CellStyleGraphics.h"
@@ -140,7 +141,10 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     theme.Start = [this] { TavraThemeMng::InitTavraThemeMng(ThemeMenu()); };
     rows.push_back(std::move(theme));
 
-    rows.push_back(Row("FileInfoMng"));
+    AppModuleRow fileInfo = Row("FileInfoMng");
+    fileInfo.Start = [] { FileInfoMng::InitFileInfoMng(); };
+    fileInfo.Finalise = [] { FileInfoMng::ReleaseFileInfoMng(); };
+    rows.push_back(std::move(fileInfo));
     rows.push_back(Row("FileInfoViewerMng"));
     // Hides the preview at quit; it starts nothing.
     AppModuleRow quickLook = Row("TavraQuickLookMng");

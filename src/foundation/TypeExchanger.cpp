@@ -11,9 +11,13 @@ bool TCast_ChangeStrToBool(const QString& text) {
 }
 
 QString TCast_MakeSizeStr(int32_t bytes, const QString& pattern) {
+    return TCast_MakeSizeStr(int64_t(bytes), pattern);
+}
+
+QString TCast_MakeSizeStr(int64_t bytes, const QString& pattern) {
     try {
         if (bytes > 1024) {
-            const double kb = bytes / 1024.0;
+            const double kb = double(bytes) / 1024.0;
             if (kb > 1024) {
                 const double mb = kb / 1024.0;
                 if (mb > 1024) return Format(mb / 1024.0, pattern) + QStringLiteral("GB");
@@ -22,7 +26,7 @@ QString TCast_MakeSizeStr(int32_t bytes, const QString& pattern) {
             return Format(kb, pattern) + QStringLiteral("KB");
         }
         if (bytes == 0) return QStringLiteral("-");
-        return Format(bytes, pattern) + QStringLiteral("Byte");
+        return Format(double(bytes), pattern) + QStringLiteral("Byte");
     } catch (const std::exception&) {
         ErrMng::LogError(QStringLiteral("TCast"), QStringLiteral("MakeSizeStr"));
         return QString();

@@ -15,6 +15,8 @@ bool TCast_ChangeStrToBool(const QString& text);
 // formatted with the pattern and followed by the unit without a blank ("1.5KB"); 0 gives "-".
 // On a failure of the formatting the error is logged and the answer is empty.
 QString TCast_MakeSizeStr(int32_t bytes, const QString& pattern);
+// The same for lengths of 2 GiB and more (file sizes).
+QString TCast_MakeSizeStr(int64_t bytes, const QString& pattern);
 // The same with the pattern "####.0".
 QString TCast_MakeSizeStr(int32_t bytes);
 // The exception's message; empty for nullptr.

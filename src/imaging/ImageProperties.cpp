@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QtEndian>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <zlib.h>
 
 #include "framework/Exceptions.h"
 #include "framework/FolderItem.h"
@@ -16,7 +19,8 @@
 namespace ImageProperties {
 namespace {
 
-constexpr int kMaxPngChunks = 256;
+// Each chunk is at least 12 bytes, so the walk is bounded by the file too.
+constexpr int kMaxPngChunks = 1 << 20;
 
 struct HeaderFacts {
     int depth = 0;
@@ -30,32 +34,168 @@ const uint8_t* bytesOf(const QByteArray& a) { return reinterpret_cast<const uint
 
 bool isPng(const QByteArray& head) { return head.startsWith("\x89PNG\r\n\x1a\n"); }
 
-// Walks PNG chunks up to the first image data: IHDR, pHYs and eXIf. Damage stops the walk.
-void scanPng(const QByteArray& head, HeaderFacts& facts) {
-    qsizetype at = 8;
-    for (int chunks = 0; chunks < kMaxPngChunks && head.size() - at >= 12; ++chunks) {
-        const quint32 length = qFromBigEndian<quint32>(head.constData() + at);
-        const QByteArray type = head.mid(at + 4, 4);
-        if (length > quint32(head.size() - at - 12)) return;
-        const char* data = head.constData() + at + 8;
+// Reads `length` bytes at `offset` of the picture's bytes (the head, or the file through seeks);
+// fewer at the end.
+using ByteSource = std::function<QByteArray(qint64 offset, qint64 length)>;
+
+constexpr qint64 kMaxTextChunk = 16 * 1024 * 1024;
+constexpr qsizetype kMaxInflated = 16 * 1024 * 1024;
+
+// zlib data inflated, at most kMaxInflated bytes; empty when damaged or larger.
+QByteArray inflateCapped(const QByteArray& compressed) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return QByteArray();
+    QByteArray out;
+    char buffer[65536];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.constData()));
+    z.avail_in = uInt(compressed.size());
+    int r = Z_OK;
+    while (r == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        r = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+        if (out.size() > kMaxInflated) r = Z_MEM_ERROR;
+        if (r == Z_OK && z.avail_in == 0 && z.avail_out != 0) r = Z_BUF_ERROR;
+    }
+    inflateEnd(&z);
+    return r == Z_STREAM_END ? out : QByteArray();
+}
+
+// The Exif of an ImageMagick or exiv2 "Raw profile type exif" (or "APP1") text: a line break,
+// the profile's name, its byte length, then that many bytes as hexadecimal digits broken into
+// lines. The TIFF block without its "Exif\0\0" prefix; empty when damaged.
+QByteArray rawProfileExif(const QByteArray& text) {
+    const QList<QByteArray> head = text.trimmed().split('\n');
+    if (head.size() < 3) return QByteArray();
+    bool ok = false;
+    const qint64 length = head[1].trimmed().toLongLong(&ok);
+    if (!ok || length <= 0 || length > kMaxTextChunk) return QByteArray();
+    const qsizetype dataStart = text.indexOf(head[1]) + head[1].size();
+    QByteArray out;
+    out.reserve(qsizetype(length));
+    int high = -1;
+    for (qsizetype i = dataStart; i < text.size() && out.size() < length; ++i) {
+        const char c = text[i];
+        int v;
+        if (c >= '0' && c <= '9') v = c - '0';
+        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+        else if (c == '\n' || c == '\r' || c == ' ' || c == '\t') continue;
+        else return QByteArray();
+        if (high < 0) high = v;
+        else {
+            out.append(char(high << 4 | v));
+            high = -1;
+        }
+    }
+    if (out.size() != length) return QByteArray();
+    return out.startsWith(QByteArray("Exif\0\0", 6)) ? out.mid(6) : out;
+}
+
+// The Exif of a tEXt, zTXt or iTXt chunk whose keyword names a raw Exif profile; empty otherwise.
+QByteArray textChunkExif(const QByteArray& type, const QByteArray& data) {
+    const qsizetype nul = data.indexOf('\0');
+    if (nul < 0) return QByteArray();
+    const QByteArray keyword = data.left(nul);
+    if (keyword != "Raw profile type exif" && keyword != "Raw profile type APP1") return QByteArray();
+    QByteArray text;
+    if (type == "tEXt") {
+        text = data.mid(nul + 1);
+    } else if (type == "zTXt") {
+        if (data.size() < nul + 2 || data[nul + 1] != 0) return QByteArray();
+        text = inflateCapped(data.mid(nul + 2));
+    } else {  // iTXt: flag, method, language NUL, translated keyword NUL, text
+        if (data.size() < nul + 3) return QByteArray();
+        const bool compressed = data[nul + 1] != 0;
+        const qsizetype language = data.indexOf('\0', nul + 3);
+        const qsizetype translated = language < 0 ? -1 : data.indexOf('\0', language + 1);
+        if (translated < 0) return QByteArray();
+        text = data.mid(translated + 1);
+        if (compressed) {
+            if (data[nul + 2] != 0) return QByteArray();
+            text = inflateCapped(text);
+        }
+    }
+    return rawProfileExif(text);
+}
+
+// Walks PNG chunks to IEND: IHDR, tRNS, pHYs, eXIf (before or after the image data) and raw
+// Exif profiles in text chunks, used when there is no eXIf. The image data is skipped, never
+// read. Damage stops the walk.
+void scanPng(const ByteSource& read, qint64 size, HeaderFacts& facts) {
+    qint64 at = 8;
+    QByteArray textExif;
+    for (int chunks = 0; chunks < kMaxPngChunks && size - at >= 12; ++chunks) {
+        const QByteArray header = read(at, 8);
+        if (header.size() < 8) break;
+        const quint32 length = qFromBigEndian<quint32>(header.constData());
+        const QByteArray type = header.mid(4, 4);
+        if (qint64(length) > size - at - 12) break;
+        auto data = [&] { return read(at + 8, qint64(length)); };
         if (type == "IHDR" && length >= 13) {
-            const int bitDepth = uchar(data[8]);
-            const int colorType = uchar(data[9]);
+            const QByteArray d = data();
+            if (d.size() < 13) break;
+            const int bitDepth = uchar(d[8]);
+            const int colorType = uchar(d[9]);
             facts.depth = bitDepth;
             facts.colorModel = (colorType == 0 || colorType == 4) ? "Gray" : "RGB";
             facts.hasAlpha = (colorType == 4 || colorType == 6) ? 1 : 0;
         } else if (type == "tRNS") {
             facts.hasAlpha = 1;
-        } else if (type == "pHYs" && length >= 9 && data[8] == 1) {
-            facts.dpiX = qFromBigEndian<quint32>(data) * 0.0254;
-            facts.dpiY = qFromBigEndian<quint32>(data + 4) * 0.0254;
+        } else if (type == "pHYs" && length >= 9) {
+            const QByteArray d = data();
+            if (d.size() >= 9 && d[8] == 1) {
+                facts.dpiX = qFromBigEndian<quint32>(d.constData()) * 0.0254;
+                facts.dpiY = qFromBigEndian<quint32>(d.constData() + 4) * 0.0254;
+            }
         } else if (type == "eXIf") {
-            facts.exif = QByteArray(data, length);
-        } else if (type == "IDAT" || type == "IEND") {
-            return;
+            if (facts.exif.isEmpty() && qint64(length) <= kMaxTextChunk) facts.exif = data();
+        } else if ((type == "tEXt" || type == "zTXt" || type == "iTXt") && textExif.isEmpty() &&
+                   qint64(length) <= kMaxTextChunk) {
+            textExif = textChunkExif(type, data());
+        } else if (type == "IEND") {
+            break;
         }
-        at += 12 + qsizetype(length);
+        at += 12 + qint64(length);
     }
+    if (facts.exif.isEmpty()) facts.exif = textExif;
+}
+
+void scanPng(const QByteArray& head, HeaderFacts& facts) {
+    scanPng([&head](qint64 offset, qint64 length) { return head.mid(qsizetype(offset), qsizetype(length)); },
+            head.size(), facts);
+}
+
+// The same through the file: seeks over the image data to the chunks after it.
+void scanPngFile(const QString& path, HeaderFacts& facts) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw RuntimeException(QStringLiteral("PNG: cannot read the file"));
+    scanPng([&file](qint64 offset, qint64 length) { return file.seek(offset) ? file.read(length) : QByteArray(); },
+            file.size(), facts);
+}
+
+// A TIFF's colour model, depth and alpha from its first directory (PhotometricInterpretation,
+// BitsPerSample, ExtraSamples), as the file declares them.
+void tiffFacts(const TiffReader::Contents& contents, HeaderFacts& facts) {
+    using D = TiffReader::Directory;
+    if (const TiffReader::Entry* p = contents.Find(D::Ifd0, 0x0106); p && !p->numbers.empty()) {
+        switch (int(p->numbers.front())) {
+        case 0: case 1: facts.colorModel = "Gray"; break;
+        case 2: case 3: facts.colorModel = "RGB"; break;
+        case 5: facts.colorModel = "CMYK"; break;
+        case 8: facts.colorModel = "Lab"; break;
+        default: break;
+        }
+    }
+    if (const TiffReader::Entry* b = contents.Find(D::Ifd0, 0x0102); b && !b->numbers.empty())
+        facts.depth = int(b->numbers.front());
+    else
+        facts.depth = 1;  // the TIFF default
+    facts.hasAlpha = 0;
+    if (const TiffReader::Entry* e = contents.Find(D::Ifd0, 0x0152))
+        for (double v : e->numbers)
+            if (v == 1 || v == 2) facts.hasAlpha = 1;
 }
 
 bool isWebp(const QByteArray& head) { return WebpChunks::LooksLikeWebp(bytesOf(head), size_t(head.size())); }
@@ -157,16 +297,29 @@ QByteArray ExifBlock(const QByteArray& head) {
 CFDictionary* CopyPropertiesFromHead(const QByteArray& head, const QString& path) {
     HeaderFacts facts;
     bool recognised = false;
+    std::optional<TiffReader::Contents> tiff;
     try {
         if (TiffReader::LooksLikeTiff(bytesOf(head), size_t(head.size()))) {
-            facts.exif = head;
             recognised = true;
+            // libtiff and ImageMagick write the first directory after the image data: the whole
+            // file is mapped (only the pages the directories touch are read) and parsed there.
+            QFile file(path);
+            const uchar* mapped = nullptr;
+            if (!path.isEmpty() && file.open(QIODevice::ReadOnly) && file.size() > head.size())
+                mapped = file.map(0, file.size());
+            try {
+                tiff = mapped ? TiffReader::Parse(mapped, size_t(file.size())) : TiffReader::Parse(head);
+            } catch (const RuntimeException&) {
+                tiff.reset();
+            }
+            if (tiff) tiffFacts(*tiff, facts);
         } else if (JpegMarkers::LooksLikeJpeg(bytesOf(head), size_t(head.size()))) {
             recognised = true;
             scanJpeg(head, facts);
         } else if (isPng(head)) {
             recognised = true;
-            scanPng(head, facts);
+            if (path.isEmpty()) scanPng(head, facts);
+            else scanPngFile(path, facts);
         } else if (isWebp(head)) {
             recognised = true;
             scanWebp(head, path, facts);
@@ -189,7 +342,10 @@ CFDictionary* CopyPropertiesFromHead(const QByteArray& head, const QString& path
 
     TiffReader::Contents contents;
     bool haveExif = false;
-    if (!facts.exif.isEmpty()) {
+    if (tiff) {
+        contents = std::move(*tiff);
+        haveExif = true;
+    } else if (!facts.exif.isEmpty()) {
         try {
             contents = TiffReader::Parse(facts.exif);
             haveExif = true;

@@ -1,5 +1,8 @@
 #include "platform/CFType.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "framework/Exceptions.h"
 #include "platform/OSLib.h"
 
@@ -12,6 +15,58 @@ constexpr int kMaxDepth = 32;
 
 DictionaryPtr convert(CFObject* dictionary, bool recursive, bool strict, int depth);
 
+// A number keeps its value: Int32 when it is whole and fits, else Double.
+Variant numberValue(CFObject* object) {
+    const auto* number = dynamic_cast<CFNumber*>(object);
+    if (!number) return Variant(0);
+    const double v = number->DoubleValue();
+    if (!number->IsReal() || v == std::floor(v)) {
+        const int64_t whole = number->IsReal() ? int64_t(v) : number->IntValue();
+        if (whole >= INT32_MIN && whole <= INT32_MAX && double(whole) == v) return Variant(int32_t(whole));
+    }
+    return Variant(v);
+}
+
+DictionaryPtr convertArray(CFArray* array, bool recursive, bool strict, int depth);
+
+// The value of one entry or array element; null when it has none (strict: `failed` is set).
+Variant convertValue(CFObject* object, bool recursive, bool strict, int depth, bool& failed) {
+    const QString type = GetType(object);
+    if (type == QLatin1String("CFString")) return CFStringPtrToString(object);
+    if (type == QLatin1String("CFNumber")) return numberValue(object);
+    if (type == QLatin1String("CFBoolean")) return CFBooleanPtrToBoolean(object);
+    if (type == QLatin1String("CFDictionary")) {
+        if (recursive && depth < kMaxDepth)
+            if (DictionaryPtr nested = convert(object, recursive, strict, depth + 1)) return nested;
+        return Variant();
+    }
+    // An array (ISOSpeedRatings, ExifVersion, the GPS version) arrives as a dictionary keyed by
+    // its indices 0..n-1, nested like a dictionary.
+    if (type == QLatin1String("CFArray")) {
+        if (recursive && depth < kMaxDepth)
+            if (DictionaryPtr nested = convertArray(dynamic_cast<CFArray*>(object), recursive, strict, depth + 1))
+                return nested;
+        return Variant();
+    }
+    if (strict) failed = true;
+    return Variant();
+}
+
+DictionaryPtr convertArray(CFArray* array, bool recursive, bool strict, int depth) {
+    auto result = NewDictionary();
+    try {
+        for (CFIndex i = 0; i < array->Count(); ++i) {
+            bool failed = false;
+            const Variant value = convertValue(array->At(i), recursive, strict, depth, failed);
+            if (failed) return nullptr;
+            if (!value.IsNull()) result->SetValue(Variant(int32_t(i)), value);
+        }
+    } catch (...) {
+        return nullptr;
+    }
+    return result;
+}
+
 DictionaryPtr createDictionary(const std::vector<CFObject*>& keys, const std::vector<CFObject*>& values,
                                bool recursive, bool strict, int depth) {
     auto result = NewDictionary();
@@ -21,27 +76,13 @@ DictionaryPtr createDictionary(const std::vector<CFObject*>& keys, const std::ve
         if (keyType == QLatin1String("CFString"))
             key = CFStringPtrToString(keys[i]);
         else if (keyType == QLatin1String("CFNumber"))
-            key = CFNumberPtrToSingle(keys[i]);
+            key = numberValue(keys[i]);
         else if (strict)
             return nullptr;
 
-        const QString valueType = GetType(values[i]);
-        Variant value;
-        if (valueType == QLatin1String("CFString")) {
-            value = CFStringPtrToString(values[i]);
-        } else if (valueType == QLatin1String("CFNumber")) {
-            value = CFNumberPtrToSingle(values[i]);
-        } else if (valueType == QLatin1String("CFBoolean")) {
-            value = CFBooleanPtrToBoolean(values[i]);
-        } else if (valueType == QLatin1String("CFDictionary")) {
-            if (recursive && depth < kMaxDepth) {
-                if (DictionaryPtr nested = convert(values[i], recursive, strict, depth + 1))
-                    value = nested;
-            }
-        } else if (strict) {
-            return nullptr;
-        }
-
+        bool failed = false;
+        const Variant value = convertValue(values[i], recursive, strict, depth, failed);
+        if (failed) return nullptr;
         if (!key.IsNull() && !value.IsNull()) result->SetValue(key, value);
     }
     return result;

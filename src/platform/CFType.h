@@ -1,8 +1,9 @@
 #pragma once
 // OSLib::CFType: names Core Foundation objects by type and turns a CFDictionary tree into a
-// framework Dictionary. Conversion of an entry: strings stay text, numbers become Singles
-// (float, whatever their stored kind), booleans become Booleans (never keys), nested dictionaries
-// are converted with the same flags only when recursive (otherwise left out, never a failure).
+// framework Dictionary. Conversion of an entry: strings stay text, numbers keep their value
+// (Int32 when whole and within its range, else Double), booleans become Booleans (never keys),
+// nested dictionaries are converted with the same flags only when recursive (otherwise left out,
+// never a failure), and so are arrays, as dictionaries keyed by the Int32 indices 0..n-1.
 // Every other kind is left out; with strict, any key or value that has no conversion makes the
 // whole conversion answer nullptr. A nested dictionary whose own conversion answers nullptr is
 // left out, also when strict. Any exception while the entries are converted answers nullptr.

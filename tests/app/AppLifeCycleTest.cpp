@@ -56,7 +56,7 @@ TEST(AppModuleTableTest, StartAndSaveOrdersOfEveryModule) {
         {"CPicMng", true, true, false, false, true},             {"AppPref", false, true, true, false, true},
         {"WinAboutFirst", false, true, false, false, false},     {"PictureMemoryMng", false, true, true, false, false},
         {"TavraFolderMng", true, true, true, false, true},       {"TavraPickupMng", true, true, true, false, false},
-        {"TavraThemeMng", true, true, false, false, false},      {"FileInfoMng", false, false, false, false, false},
+        {"TavraThemeMng", true, true, false, false, false},      {"FileInfoMng", false, true, false, false, true},
         {"FileInfoViewerMng", false, false, false, false, false}, {"TavraQuickLookMng", false, false, false, true, false},
         {"PicEditMng", true, true, true, false, true},            {"RenamerMng", true, true, true, false, true},
         {"HistorySearch", false, false, false, false, false},    {"FolderViewerMng", true, true, true, true, false},
@@ -108,7 +108,9 @@ TEST(AppLifeCycleTest, StartSaveAndQuitRunInOrderWithTheirLogRows) {
     EXPECT_EQ(log.Rows(kSenders),
               (QStringList{"TavraApp|終了手続きを開始します", "test|quit:TavraQuickLookMng", "test|quit:FolderViewerMng",
                            "TavraApp|終了手続きを完了しました", "TavraApp|関連情報の破棄完了を待って終了します",
-                           "test|final:PVTDB", "test|final:RenamerMng", "test|final:PicEditMng", "test|final:TavraFolderMng", "test|final:AppPref", "test|final:CPicMng"}));
+                           "test|final:PVTDB", "test|final:RenamerMng", "test|final:PicEditMng",
+                           "test|final:FileInfoMng", "test|final:TavraFolderMng", "test|final:AppPref",
+                           "test|final:CPicMng"}));
     EXPECT_TRUE(app->PrIsQuittingState());
 }
 

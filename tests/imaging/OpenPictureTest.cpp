@@ -189,7 +189,7 @@ TEST_F(OpenPicture, PropertiesDictionary) {
     for (const Top& t : {Top{"PixelWidth", 64}, Top{"PixelHeight", 32}, Top{"Orientation", 6}, Top{"DPIWidth", 300},
                          Top{"DPIHeight", 240}, Top{"Depth", 8}}) {
         ASSERT_TRUE(flat->HasKey(t.key)) << t.key;
-        EXPECT_EQ(flat->Value(t.key).VarType(), Variant::TypeSingle) << t.key;
+        EXPECT_EQ(flat->Value(t.key).VarType(), Variant::TypeInt32) << t.key;
         EXPECT_FLOAT_EQ(float(flat->Value(t.key).DoubleValue()), float(t.value)) << t.key;
     }
     EXPECT_EQ(flat->Value("ColorModel").StringValue(), QStringLiteral("RGB"));
@@ -211,15 +211,19 @@ TEST_F(OpenPicture, PropertiesDictionary) {
     EXPECT_FLOAT_EQ(float(exif->Value("FNumber").DoubleValue()), 2.8f);
     EXPECT_EQ(exif->Value("PixelXDimension").DoubleValue(), 64.0);
     EXPECT_EQ(exif->Value("DateTimeOriginal").StringValue(), QStringLiteral("2021:05:06 07:08:09"));
-    // Arrays do not convert: left out.
-    EXPECT_FALSE(exif->HasKey("ISOSpeedRatings"));
-    EXPECT_FALSE(exif->HasKey("ExifVersion"));
+    // Arrays arrive as dictionaries keyed by their indices.
+    auto isoRatings = exif->Value("ISOSpeedRatings").ObjectAs<Dictionary>();
+    ASSERT_NE(isoRatings, nullptr);
+    EXPECT_EQ(isoRatings->Value(Variant(int32_t(0))).Int32Value(), 200);
+    auto exifVersion = exif->Value("ExifVersion").ObjectAs<Dictionary>();
+    ASSERT_NE(exifVersion, nullptr);
+    EXPECT_EQ(exifVersion->Count(), 3);
     EXPECT_FLOAT_EQ(float(gps->Value("Latitude").DoubleValue()), 35.675f);
     EXPECT_EQ(gps->Value("LongitudeRef").StringValue(), QStringLiteral("E"));
     EXPECT_FLOAT_EQ(float(gps->Value("Altitude").DoubleValue()), 61.5f);
     EXPECT_EQ(gps->Value("TimeStamp").StringValue(), QStringLiteral("13:05:07.50"));
 
-    // The tree itself keeps the arrays; strict conversion then drops only the group with them.
+    // The tree itself keeps the arrays; strict conversion converts them too.
     CFDictionary* raw = ImageProperties::CopyProperties(file.NativePath());
     ASSERT_NE(raw, nullptr);
     auto* rawExif = dynamic_cast<CFDictionary*>(raw->Get(QStringLiteral("{Exif}")));
@@ -234,7 +238,7 @@ TEST_F(OpenPicture, PropertiesDictionary) {
 
     DictionaryPtr strictDeep = OSLib::CFType::CFDictionaryRefToDictionary(raw, true, true);
     ASSERT_NE(strictDeep, nullptr);
-    EXPECT_FALSE(strictDeep->HasKey("{Exif}"));
+    EXPECT_TRUE(strictDeep->HasKey("{Exif}"));
     EXPECT_TRUE(strictDeep->HasKey("{TIFF}"));
     EXPECT_TRUE(strictDeep->HasKey("{GPS}"));
     DictionaryPtr strictFlat = OSLib::CFType::CFDictionaryRefToDictionary(raw, false, true);

@@ -170,27 +170,30 @@ TEST(CFType, DictionaryConversionFlags) {
 
     DictionaryPtr flat = CFDictionaryRefToDictionary(tree, false, false);
     ASSERT_NE(flat, nullptr);
-    EXPECT_EQ(flat->Value("PixelWidth").VarType(), Variant::TypeSingle);
+    // Numbers keep their value: whole ones as Int32.
+    EXPECT_EQ(flat->Value("PixelWidth").VarType(), Variant::TypeInt32);
     EXPECT_EQ(flat->Value("pixelwidth").DoubleValue(), 4000.0);
-    EXPECT_EQ(flat->Value("DPIWidth").VarType(), Variant::TypeSingle);
+    EXPECT_EQ(flat->Value("DPIWidth").VarType(), Variant::TypeInt32);
     EXPECT_EQ(flat->Value("HasAlpha").VarType(), Variant::TypeBoolean);
     EXPECT_EQ(flat->Value("ColorModel").StringValue(), QStringLiteral("RGB"));
     EXPECT_FALSE(flat->HasKey("{Exif}"));
-    // A number key arrives as the Single 3.0.
-    ASSERT_TRUE(flat->HasKey(Variant(3.0f)));
-    EXPECT_EQ(flat->Key(4).VarType(), Variant::TypeSingle);
+    // A number key arrives as the Int32 3.
+    ASSERT_TRUE(flat->HasKey(Variant(int32_t(3))));
+    EXPECT_EQ(flat->Key(4).VarType(), Variant::TypeInt32);
 
     DictionaryPtr deep = CFDictionaryRefToDictionary(tree, true, false);
     ASSERT_NE(deep, nullptr);
     auto group = deep->Value("{Exif}").ObjectAs<Dictionary>();
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->Value("Make").StringValue(), QStringLiteral("Maker"));
-    EXPECT_FALSE(group->HasKey("ISOSpeedRatings"));
+    // An array arrives as a dictionary keyed by its indices (here empty).
+    ASSERT_TRUE(group->HasKey("ISOSpeedRatings"));
+    EXPECT_EQ(group->Value("ISOSpeedRatings").ObjectAs<Dictionary>()->Count(), 0);
 
-    // Strict: the group holding an array answers nil, so only that group is left out.
+    // Strict: arrays convert too, so the group stays.
     DictionaryPtr strictDeep = CFDictionaryRefToDictionary(tree, true, true);
     ASSERT_NE(strictDeep, nullptr);
-    EXPECT_FALSE(strictDeep->HasKey("{Exif}"));
+    EXPECT_TRUE(strictDeep->HasKey("{Exif}"));
     EXPECT_TRUE(strictDeep->HasKey("PixelWidth"));
     OSLib::CFRelease(tree);
 
@@ -212,6 +215,38 @@ TEST(CFType, DictionaryConversionFlags) {
 
     EXPECT_EQ(CFDictionaryRefToDictionary(nullptr, true, true), nullptr);
     EXPECT_THROW(OSLib::CFType::CFDictionaryPtrToDictionary(nullptr, true, false), NilObjectException);
+}
+
+TEST(CFType, ArraysAndNumbersKeepTheirValues) {
+    auto* root = new CFDictionary;
+    auto* iso = new CFArray;
+    auto* n200 = new CFNumber(int32_t(200));
+    auto* half = new CFNumber(0.5);
+    auto* text = new CFString(QStringLiteral("x"));
+    iso->Append(n200);
+    iso->Append(half);
+    iso->Append(text);
+    for (CFObject* o : std::initializer_list<CFObject*>{n200, half, text}) OSLib::CFRelease(o);
+    root->SetTaking(QStringLiteral("ISOSpeedRatings"), iso);
+    root->SetTaking(QStringLiteral("Exposure"), new CFNumber(1.0 / 3.0));
+    root->SetTaking(QStringLiteral("Huge"), new CFNumber(int64_t(1) << 40));
+    root->SetTaking(QStringLiteral("Float"), new CFNumber(2.0f));
+    DictionaryPtr d = OSLib::CFType::CFDictionaryRefToDictionary(root, true, true);
+    ASSERT_NE(d, nullptr);
+    auto array = d->Value("ISOSpeedRatings").ObjectAs<Dictionary>();
+    ASSERT_NE(array, nullptr);
+    ASSERT_EQ(array->Count(), 3);
+    EXPECT_EQ(array->Value(Variant(int32_t(0))).VarType(), Variant::TypeInt32);
+    EXPECT_EQ(array->Value(Variant(int32_t(0))).Int32Value(), 200);
+    EXPECT_EQ(array->Value(Variant(int32_t(1))).DoubleValue(), 0.5);
+    EXPECT_EQ(array->Value(Variant(int32_t(2))).StringValue(), QStringLiteral("x"));
+    EXPECT_EQ(d->Value("Exposure").VarType(), Variant::TypeDouble);
+    EXPECT_EQ(d->Value("Exposure").DoubleValue(), 1.0 / 3.0);  // not rounded to single precision
+    EXPECT_EQ(d->Value("Huge").DoubleValue(), double(int64_t(1) << 40));
+    EXPECT_EQ(d->Value("Float").VarType(), Variant::TypeInt32);
+    // Not recursive: arrays are left out like dictionaries.
+    EXPECT_FALSE(OSLib::CFType::CFDictionaryRefToDictionary(root, false, false)->HasKey("ISOSpeedRatings"));
+    OSLib::CFRelease(root);
 }
 
 TEST(CFType, DeepNestingStopsAtTheDepthBound) {
