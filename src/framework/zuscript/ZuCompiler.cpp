@@ -412,6 +412,7 @@ private:
         int top[3] = {0, 0, 0};
         int max[3] = {0, 0, 0};
         std::vector<Block> blocks;
+        int nestedProcs = 0;  // misplaced headings whose End lines close silently
     } fn;
     int Temp(ZuBank bank) {
         const int slot = fn.top[bank]++;
@@ -1007,8 +1008,10 @@ void Compiler::Statement(const ZuLine& line) {
         if (Error30Words().contains(k)) Fail(30, first.text);
         if (k == QLatin1String("end") && line.tokens.size() > 1 && Error4Words().contains(line.tokens[1].key))
             Fail(4, line.tokens[1].text);
-        if (k == QLatin1String("for") && line.tokens.size() > 1 && line.tokens[1].key == QLatin1String("each"))
+        if (k == QLatin1String("for") && line.tokens.size() > 1 && line.tokens[1].key == QLatin1String("each")) {
+            OpenBlock(Block{Block::For, curLine});  // so its Next matches
             Fail(4, line.tokens[1].text);
+        }
     }
     if (line.lexError) Fail(line.lexError, line.lexToken);
     // Inside a Select, only a Case may come before the first Case.
@@ -1091,7 +1094,10 @@ void Compiler::Statement(const ZuLine& line) {
     if (k == QLatin1String("exit")) return ExitStatement();
     if (k == QLatin1String("return")) return ReturnStatement();
     if (k == QLatin1String("end")) return EndStatement();
-    if (k == QLatin1String("sub") || k == QLatin1String("function")) Fail(1, first.text);
+    if (k == QLatin1String("sub") || k == QLatin1String("function")) {
+        ++fn.nestedProcs;
+        Fail(1, first.text);
+    }
     if (ReservedWords().contains(k)) Fail(1, first.text);
     NameStatement();
 }
@@ -1103,7 +1109,13 @@ void Compiler::EndStatement() {
     if (!what) Fail(1, first.text);
     ++pos;
     ExpectEnd();
-    if (what->key == QLatin1String("sub") || what->key == QLatin1String("function")) Fail(1, what->text);
+    if (what->key == QLatin1String("sub") || what->key == QLatin1String("function")) {
+        if (fn.nestedProcs > 0) {
+            --fn.nestedProcs;
+            return;
+        }
+        Fail(1, what->text);
+    }
     Block::Kind kind;
     if (what->key == QLatin1String("if")) kind = Block::If;
     else if (what->key == QLatin1String("select")) kind = Block::Select;
@@ -1583,6 +1595,7 @@ void Compiler::Pass1() {
     // Procedure texts: a heading at top level up to its End Sub / End Function.
     inProc.assign(lines.size(), 0);
     ProcInfo* open = nullptr;
+    int nested = 0;
     fn = Fn();
     for (size_t i = 0; i < lines.size(); ++i) {
         const ZuLine& line = lines[i];
@@ -1599,7 +1612,11 @@ void Compiler::Pass1() {
                             (line.tokens[1].key == QLatin1String("sub") || line.tokens[1].key == QLatin1String("function"));
         if (open) {
             inProc[i] = 1;
-            if (ending) {
+            if (heading) {
+                ++nested;
+            } else if (ending && nested > 0) {
+                --nested;
+            } else if (ending) {
                 open->endLine = int(i);
                 open = nullptr;
             }
