@@ -1284,9 +1284,9 @@ void Compiler::NextStatement() {
         fn.blocks.pop_back();
         return;
     }
-    if (!name.isEmpty() && name.toCaseFolded() != fb.forVar.name.toCaseFolded()) Fail(1, name);
     Block b = std::move(fn.blocks.back());
     fn.blocks.pop_back();
+    if (!name.isEmpty() && name.toCaseFolded() != b.forVar.name.toCaseFolded()) Fail(1, name);
     const bool global = b.forVar.global && !fn.isMain;
     const bool isInt = b.forVar.type == ZuType::Integer;
     Emit(global ? (isInt ? ZuOpForLoopIG : ZuOpForLoopDG) : (isInt ? ZuOpForLoopI : ZuOpForLoopD), b.forVar.slot,
