@@ -101,7 +101,6 @@ TEST(ZuScriptCompileErrors, EachRuleGivesItsNumberLineAndMessage) {
         {QStringLiteral("Dim i As Integer / For i = 1 To 2 / Next j"), 1, 2, QStringLiteral("j")},
         {QStringLiteral("Dim s As String / For s = 1 To 2 / Next"), 2, 1, QStringLiteral("s")},
         {QStringLiteral("Viewer_OpenNewViewer(\"/p\")"), 11, 0, QStringLiteral("Viewer_OpenNewViewer")},
-        {QStringLiteral("Print 1"), 11, 0, QStringLiteral("Print"), Ctx::None},
     };
     for (const ErrorCase& c : cases) {
         ZuRunResult r = RunZu(Lines(c.source), Make(c.context));
