@@ -994,6 +994,8 @@ void Compiler::CondJumpFalse(Node* cond, Block& b) {
 }
 
 void Compiler::Statement(const ZuLine& line) {
+    // Expression trees live for one statement.
+    nodes.clear();
     toks = &line.tokens;
     pos = 0;
     depth = 0;
@@ -1641,6 +1643,7 @@ void Compiler::Pass1() {
             continue;
         }
         if (line.tokens[0].kind == ZuTok::Name && k == QLatin1String("dim") && !line.lexError) {
+            nodes.clear();
             toks = &line.tokens;
             pos = 0;
             try {
@@ -1709,6 +1712,9 @@ void Compiler::Run(const QString& source) {
             throw Stop{};
         }
         lines = ZuLexer::Split(source);
+        // Most statements take a few instructions; growing from empty would copy the code often.
+        prog.code.reserve(std::min<size_t>(lines.size() * 6 + 16, size_t(ZuCompiler::kMaxCode)));
+        prog.lines.reserve(prog.code.capacity());
         Pass1();
         prog.procs.resize(procs.size() + 1);
         prog.procs[0].name = QStringLiteral("(main)");
