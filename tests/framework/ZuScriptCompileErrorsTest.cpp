@@ -154,6 +154,14 @@ TEST(ZuScriptCompileErrors, LimitsOfSizeAndNestingAnswerAtOnce) {
     ASSERT_EQ(big.compileErrors.size(), 1u);
     EXPECT_EQ(big.compileErrors[0].number, 23);
     EXPECT_EQ(big.compileErrors[0].line, 0);
+    // More than 65,535 constants: 23 on the line that passes the limit, and the compile stops.
+    QStringList constants;
+    for (int k = 0; k < 70000; ++k) constants << QStringLiteral("Print 1.5");
+    constants << QStringLiteral("x = 1");
+    ZuRunResult many = RunZu(constants.join(QLatin1Char('\r')));
+    ASSERT_EQ(many.compileErrors.size(), 1u);
+    EXPECT_EQ(many.compileErrors[0].number, 23);
+    EXPECT_EQ(many.compileErrors[0].line, ZuCompiler::kMaxConstants);
     // 100,000 nested parentheses: error 5 without walking them all.
     const QString parens = QStringLiteral("Print ") + QString(100000, QLatin1Char('(')) + QStringLiteral("1") +
                            QString(100000, QLatin1Char(')'));
