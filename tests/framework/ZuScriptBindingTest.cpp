@@ -77,9 +77,7 @@ TEST(ZuScriptBinding, ASubclassMemberReplacesItsBasesOfTheSameTypesOnly) {
 }
 
 TEST(ZuScriptBinding, AMainThreadMemberFromAWorkerRunsOnTheMainThread) {
-    auto previous = ZuScript::MainThreadHook().Set([](const std::function<void()>& fn) {
-        QMetaObject::invokeMethod(qApp, fn, Qt::BlockingQueuedConnection);
-    });
+    auto previous = ZuScript::MainThreadHook().Set(RunOnMainThreadBlocking);
     auto context = std::make_shared<FakeGlobalContext>();
     std::atomic<bool> done{false};
     QString printed;
@@ -100,9 +98,7 @@ TEST(ZuScriptBinding, AMainThreadMemberFromAWorkerRunsOnTheMainThread) {
 }
 
 TEST(ZuScriptBinding, EightEnginesOnEightThreadsRunSideBySide) {
-    auto previous = ZuScript::MainThreadHook().Set([](const std::function<void()>& fn) {
-        QMetaObject::invokeMethod(qApp, fn, Qt::BlockingQueuedConnection);
-    });
+    auto previous = ZuScript::MainThreadHook().Set(RunOnMainThreadBlocking);
     std::atomic<int> finished{0};
     std::vector<QString> printed(8);
     std::vector<std::thread> threads;

@@ -1,7 +1,11 @@
 #include "ZuScriptFakes.h"
 
+#include "framework/TsanAnnotations.h"
+
 #include <QCoreApplication>
 #include <QThread>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 ZuParam I() { return ZuParam{ZuType::Integer}; }
@@ -10,6 +14,29 @@ ZuParam S() { return ZuParam{ZuType::String}; }
 ZuParam C() { return ZuParam{ZuType::Color}; }
 ZuParam B() { return ZuParam{ZuType::Boolean}; }
 }  // namespace
+
+void RunOnMainThreadBlocking(const std::function<void()>& work) {
+    struct Call {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+    };
+    auto call = std::make_shared<Call>();
+    const std::function<void()>* todo = &work;
+    TsanAnnotations::Release(call.get());
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [call, todo] {
+            TsanAnnotations::Acquire(call.get());
+            (*todo)();
+            std::lock_guard lock(call->mutex);
+            call->done = true;
+            call->finished.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(call->mutex);
+    call->finished.wait(lock, [&] { return call->done; });
+}
 
 void FakeContextBase::RunNested(FakeContextBase& self, ZuCallFrame& f, const QString& text, ObjectPtr context) {
     // As the runner gives it: apostrophes made quotes.

@@ -9,6 +9,10 @@
 #include <QStringList>
 #include <functional>
 
+// The application's blocking main-thread call, as foundation makes it: a queued call and a wait on
+// a condition variable, with the queue's hand-over marked for the thread sanitizer.
+void RunOnMainThreadBlocking(const std::function<void()>& work);
+
 struct RecordingEngine : ZuScript {
     QStringList prints;
     struct CompileEvent {

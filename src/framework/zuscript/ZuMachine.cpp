@@ -2,6 +2,7 @@
 
 #include "framework/Exceptions.h"
 #include "framework/Format.h"
+#include "framework/TsanAnnotations.h"
 #include "framework/zuscript/ZuScript.h"
 
 #include <QCoreApplication>
@@ -59,14 +60,20 @@ int ZuMachine::HostCall(const ZuHostSite& site, Num* N, QString* S, ObjectPtr* R
         if (o.mainThread && app && QThread::currentThread() != app->thread())
             hop = ZuScript::MainThreadHook().Get();
         if (hop) {
+            // The hand-over goes through Qt's event queue, which the thread sanitizer cannot
+            // see: mark it both ways.
             std::exception_ptr failure;
+            TsanAnnotations::Release(&f);
             hop([&] {
+                TsanAnnotations::Acquire(&f);
                 try {
                     o.invoke(context, f);
                 } catch (...) {
                     failure = std::current_exception();
                 }
+                TsanAnnotations::Release(&f);
             });
+            TsanAnnotations::Acquire(&f);
             if (failure) std::rethrow_exception(failure);
         } else {
             o.invoke(context, f);
