@@ -11,6 +11,7 @@
 namespace {
 
 constexpr qsizetype kMaxString = 16'777'216;
+constexpr int64_t kRegExCompileSteps = 10'000;
 
 ZuParam I() { return ZuParam{ZuType::Integer}; }
 ZuParam D() { return ZuParam{ZuType::Double}; }
@@ -211,7 +212,9 @@ ZuHostClass MakeBuiltins() {
         if (!re->expression.isValid())
             throw ZuRuntimeError(ZuR_Pattern, re->expression.errorString() + QStringLiteral(" (") +
                                                   QString::number(re->expression.patternErrorOffset()) + QLatin1Char(')'));
-        f.ChargeUnits(pattern.size() * 16);
+        // Compiling a pattern (and its JIT code) costs as much as many thousand instructions: a
+        // loop that makes one each round must not outlast its budget by orders of magnitude.
+        f.charge += kRegExCompileSteps + pattern.size();
         f.result.o = re;
     };
     t.Method(QStringLiteral("RegEx_New"), {S()}, ZuType::Object, [makeRegEx](Object*, ZuCallFrame& f) {
