@@ -95,6 +95,7 @@ TEST(ZuScriptCompileErrors, EachRuleGivesItsNumberLineAndMessage) {
         {QStringLiteral("If True Then Print 1 / End If"), 1, 0, QStringLiteral("Print")},
         {QStringLiteral("If True Then"), 1, 0, QString()},
         {QStringLiteral("Sub A() / Sub B() / End Sub / End Sub"), 1, 1, QStringLiteral("Sub")},
+        {QStringLiteral("If True Then / Sub A() / End Sub / End If"), 1, 1, QStringLiteral("Sub")},
         {QStringLiteral("Select Case 1 / Print 2 / Case 1 / End Select"), 1, 1, QStringLiteral("Print")},
         {QStringLiteral("Dim Next As Integer"), 1, 0, QStringLiteral("Next")},
         {QStringLiteral("Dim s As String / s = \"open"), 1, 1, QStringLiteral("\"open")},

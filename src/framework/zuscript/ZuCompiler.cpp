@@ -1598,6 +1598,7 @@ void Compiler::Pass1() {
     inProc.assign(lines.size(), 0);
     ProcInfo* open = nullptr;
     int nested = 0;
+    int mainBlocks = 0;  // blocks of the main program open at this line: a heading inside one is misplaced
     fn = Fn();
     for (size_t i = 0; i < lines.size(); ++i) {
         const ZuLine& line = lines[i];
@@ -1624,8 +1625,19 @@ void Compiler::Pass1() {
             }
             continue;
         }
+        if (line.tokens[0].kind == ZuTok::Name) {
+            if (k == QLatin1String("if") || k == QLatin1String("while") || k == QLatin1String("select") ||
+                k == QLatin1String("for"))
+                ++mainBlocks;
+            else if ((k == QLatin1String("wend") || k == QLatin1String("next") ||
+                      (k == QLatin1String("end") && line.tokens.size() >= 2 &&
+                       (line.tokens[1].key == QLatin1String("if") || line.tokens[1].key == QLatin1String("select")))) &&
+                     mainBlocks > 0)
+                --mainBlocks;
+        }
         if (heading) {
             inProc[i] = 1;
+            if (mainBlocks > 0) Report(int(i), 1, line.tokens[0].text);
             procs.emplace_back();
             ProcInfo& p = procs.back();
             p.headLine = int(i);
