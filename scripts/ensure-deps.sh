@@ -10,6 +10,7 @@ PACKAGES=(
   fonts-noto-cjk xvfb xauth xdotool x11-utils imagemagick
   desktop-file-utils shared-mime-info libglib2.0-bin
   clang libclang-rt-14-dev lld
+  chromium
   liblua5.4-dev lua5.4
 )
 

@@ -7,6 +7,7 @@
 
 #include "commands/FeedbackService.h"
 #include "commands/ItemOpeningService.h"
+#include "commands/OutputService.h"
 #include "commands/PicEditMenuService.h"
 #include "commands/PicEditStepFactory.h"
 #include "commands/PictureWindowService.h"
@@ -19,6 +20,8 @@
 #include "model/ModelRegistry.h"
 #include "model/TavraFolderMng.h"
 #include "model/TavraPickupMng.h"
+#include "output/OutputServices.h"
+#include "output/TTavraFolderHTMLPage.h"
 #include "panels/FNameEditor.h"
 #include "picedit/PicEditClasses.h"
 #include "picedit/PicEditMng.h"
@@ -179,6 +182,9 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
         WinTabFolderView::InstallFactory();
         WindowOrder::Install();
         ItemOpeningService::Install(std::make_shared<ViewerItemOpening>());
+        // The folder windows' export and web gallery; a finished gallery opens in a folder window.
+        OutputService::Install(std::make_shared<OutputServices>());
+        TTavraFolderHTMLPage::SetSiteOpener([](const FolderItem& site) { TavraViewersMng::OpenFolderItem(site); });
     };
     // A launch with documents shows them instead of a home window when nothing was saved.
     viewers.Start = [this] { FolderViewerMng::InitFolderViewerMng(m_launchDocuments.empty()); };

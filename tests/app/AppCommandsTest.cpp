@@ -26,6 +26,7 @@
 #include "model/ModelPictures.h"
 #include "model/TavraPickUpFolder.h"
 #include "model/TavraPickupMng.h"
+#include "output/TTavraFolderHTMLPage.h"
 #include "platform/PlatformLog.h"
 #include "platform/WindowOrder.h"
 #include "settings/SpFolders.h"
@@ -49,6 +50,7 @@ TEST(AppSeamsTest, NoSeamIsLeftOnItsStandIn) {
     const auto drawers = CellStyleGraphics::SetDrawerFactory(nullptr);
     const auto opener = TavraPickupMng::SetFolderOpener(nullptr);
     const auto windows = ViewerWindowFactory::Install(nullptr);
+    const auto siteOpener = TTavraFolderHTMLPage::SetSiteOpener(nullptr);
     SpFolders::SetFolderFactory({});
     SpFolders::ReleaseKeptFolders();
     ASSERT_FALSE(SpFolders::Favorite());
@@ -67,14 +69,16 @@ TEST(AppSeamsTest, NoSeamIsLeftOnItsStandIn) {
         EXPECT_TRUE(PicEditCommands::IsOffered(QStringLiteral("MPicTurnR")));
         EXPECT_TRUE(PicEditCommands::IsOffered(QStringLiteral("MPicResize")));
         EXPECT_TRUE(PicEditCommands::IsOffered(QStringLiteral("MPicColorHSV")));
+        EXPECT_TRUE(OutputService::IsInstalled());
+        EXPECT_TRUE(TTavraFolderHTMLPage::SetSiteOpener(nullptr));
         // Subsystems not built yet keep their defaults.
-        EXPECT_FALSE(OutputService::IsInstalled());
         EXPECT_FALSE(FeedbackService::IsInstalled());
     }
     EXPECT_TRUE(PlatformLog::SetErrorLogger(logger));
     EXPECT_TRUE(ModelPictures::SetPictureFactory(pictures));
     EXPECT_TRUE(CellStyleGraphics::SetDrawerFactory(drawers));
     EXPECT_TRUE(TavraPickupMng::SetFolderOpener(opener));
+    TTavraFolderHTMLPage::SetSiteOpener(siteOpener);
     std::unique_ptr<ViewerBaseWindow> window(ViewerWindowFactory::MakeWindow());
     EXPECT_TRUE(dynamic_cast<WinTabFolderView*>(window.get()));
     window.reset();

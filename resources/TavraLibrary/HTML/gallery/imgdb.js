@@ -1,0 +1,2 @@
+// The pictures of the gallery, filled in when the site is made.
+<def:imgdb>

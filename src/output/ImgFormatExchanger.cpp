@@ -1,0 +1,105 @@
+#include "output/ImgFormatExchanger.h"
+
+#include <vector>
+
+#include "foundation/ModMessage.h"
+#include "model/BasicFileInfo.h"
+#include "model/FileTypeMng.h"
+#include "output/TExchangeImgFormat.h"
+#include "output/WinExchangeFormat.h"
+#include "tasks/TaskMng.h"
+
+namespace {
+ImgFormatExchanger::ModalRunner& ExchangerModalRunner() {
+    static ImgFormatExchanger::ModalRunner runner;
+    return runner;
+}
+// The managers made for jobs given none: kept for the life of the program, as the progress
+// window and the running task need them after the job has gone.
+std::vector<std::shared_ptr<TaskMng>>& ExchangerOwnManagers() {
+    static std::vector<std::shared_ptr<TaskMng>> managers;
+    return managers;
+}
+}  // namespace
+
+ImgFormatExchanger::ImgFormatExchanger() {
+    SetFormat(QStringLiteral("JPEG"));
+    ShouldUseEx = true;
+}
+
+ImgFormatExchanger::~ImgFormatExchanger() {
+    if (SettingW) SettingW->close();
+    SettingW.reset();
+}
+
+ImgFormatExchanger::ModalRunner ImgFormatExchanger::SetModalRunner(ModalRunner runner) {
+    std::swap(ExchangerModalRunner(), runner);
+    return runner;
+}
+
+void ImgFormatExchanger::AddFile(const FolderItem& file) {
+    if (BasicFileInfo::CheckBasicalFileErr(file) || !BasicFileInfo::FInfo_IsImageFile(file)) return;
+    FL.Update();
+    for (int32_t i = 0; i < FL.Count(); ++i)
+        if (FL.GetFileAtIndex(i).AbsolutePath() == file.AbsolutePath()) return;
+    FL.AddFile(file);
+    if (Folder.IsNull()) SetLocation(file.Parent());
+}
+
+void ImgFormatExchanger::SetFormat(const QString& macType) {
+    Type = macType;
+    QTEx = GraphicsExporter::GetQTGraphicsExporter(macType);
+    SetExtension(FileTypeMng::GetImgExtensionForMacType(macType));
+    if (!QTEx)
+        ModMessage::Msg_ShowMessage(QStringLiteral("この画像形式は利用できません"),
+                                    QStringLiteral("このコンピュータにインストールされているQuickTimeでは指定された形式への変換はできません"),
+                                    QStringLiteral("OK"), QString(), 3);
+}
+
+void ImgFormatExchanger::SetLocation(const FolderItem& folder) {
+    if (BasicFileInfo::CheckBasicalFileErr(folder)) {
+        Folder = FolderItem();
+        return;
+    }
+    if (folder.IsWriteable()) Folder = folder;
+}
+
+bool ImgFormatExchanger::OpenSettingWindow(QWidget* parent) {
+    if (!SettingW) {
+        SettingW = std::make_unique<WinExchangeFormat>();
+        SettingW->SetParent(this);
+    }
+    // The job owns the window, so no parent window takes it: it is application-modal whether or
+    // not a parent was named (the export command names none).
+    (void)parent;
+    SettingW->setWindowModality(Qt::ApplicationModal);
+    if (ExchangerModalRunner()) {
+        SettingW->show();
+        ExchangerModalRunner()(*SettingW);
+    } else {
+        SettingW->exec();
+    }
+    return SettingW->IsUserSelectOK();
+}
+
+TaskPtr ImgFormatExchanger::DoExchange(const std::shared_ptr<TaskMng>& manager) {
+    auto task = std::make_shared<TExchangeImgFormat>(FL, QTEx, Folder, Extension);
+    std::shared_ptr<TaskMng> target = manager;
+    if (!target) {
+        target = TaskMng::Create(1, 5);
+        target->ShouldShowTaskViewer = true;
+        ExchangerOwnManagers().push_back(target);
+    }
+    target->AddTask(task);
+    return task;
+}
+
+bool ImgFormatExchanger::OpenOptions() {
+    if (QTEx && QTEx->HasSettingsDialog()) return QTEx->RequestSettings(SettingW.get());
+    return false;
+}
+
+bool ImgFormatExchanger::CanExchange() const {
+    return QTEx && TExchangeImgFormat::IsUsableExtension(Extension) && !BasicFileInfo::CheckBasicalFileErr(Folder) &&
+           Folder.IsWriteable();
+}

@@ -1,0 +1,25 @@
+#include "output/OutputServices.h"
+
+#include "framework/SaveAsDialog.h"
+#include "model/TavraFolder.h"
+#include "output/ImgFormatExchanger.h"
+#include "output/TTavraFolderHTMLPage.h"
+#include "tasks/AppBackGround.h"
+#include "tasks/TaskMng.h"
+
+void OutputServices::ExportPictures(const std::vector<FolderItem>& files, QWidget* parent) {
+    (void)parent;  // the export's window is application-modal, as the command asks for it
+    if (files.empty()) return;
+    ImgFormatExchanger job;
+    for (const FolderItem& file : files) job.AddFile(file);
+    if (job.OpenSettingWindow(nullptr)) job.DoExchange(AppBackGround());
+}
+
+void OutputServices::CreateWebGallery(const TavraFolderPtr& folder) {
+    if (!folder) return;
+    SaveAsDialog dialog;
+    dialog.SuggestedFileName = QStringLiteral("website_") + folder->DisplayName();
+    const FolderItem site = dialog.ShowModal();
+    if (site.IsNull()) return;
+    AppBackGround()->AddTask(std::make_shared<TTavraFolderHTMLPage>(site, folder));
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The output subsystem as the windows reach it (commands' OutputService): the picture export and
+// the web gallery. Printing and the clipboard window are not built yet and keep the defaults.
+// Installed by the application's module table. Threads: main thread.
+#include "commands/OutputService.h"
+
+class OutputServices : public OutputService {
+public:
+    // The export job over the files: its "書き出し" window, then the conversion on the shared
+    // background manager when the user chose "実行".
+    void ExportPictures(const std::vector<FolderItem>& files, QWidget* parent) override;
+    // Asks where the site goes ("website_" + the folder's display name), then posts the export
+    // to the shared background manager.
+    void CreateWebGallery(const TavraFolderPtr& folder) override;
+};

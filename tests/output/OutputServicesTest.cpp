@@ -1,0 +1,72 @@
+// The output services as the folder windows reach them: the export road from the dialog's answer
+// to the converted files, and the gallery road from the save dialog to the opened site.
+#include <QComboBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "framework/SaveAsDialog.h"
+#include "model/TavraFolderMng.h"
+#include "output/ImgFormatExchanger.h"
+#include "output/OutputServices.h"
+#include "output/OutputTestSupport.h"
+#include "output/TTavraFolderHTMLPage.h"
+#include "output/WinExchangeFormat.h"
+#include "support/MessageRecorder.h"
+#include "support/Sandbox.h"
+#include "support/ScopedAppBackGround.h"
+
+namespace {
+using outputtest::Encoded;
+using outputtest::Solid;
+
+TEST(OutputServicesTest, TheExportRunsOnlyAfterRunAndTheGalleryOnlyAtAChosenPlace) {
+    Sandbox box;
+    MessageRecorder messages;
+    ScopedAppBackGround background;
+    OutputServices services;
+    const FolderItem a = box.MakeFile(QStringLiteral("pics/a.jpg"), Encoded(Solid(30, 20, Qt::red), "JPEG"));
+    const FolderItem b = box.MakeFile(QStringLiteral("pics/b.jpg"), Encoded(Solid(20, 30, Qt::blue), "JPEG"));
+
+    // Cancelled: nothing is posted.
+    auto previousRunner = ImgFormatExchanger::SetModalRunner([](WinExchangeFormat& w) { w.PushButton4_Action(); });
+    services.ExportPictures({a, b}, nullptr);
+    QTest::qWait(50);
+    EXPECT_FALSE(box.Item(QStringLiteral("pics/a.png")).Exists());
+    // "PNG" and "実行": both files converted beside themselves by the shared background manager.
+    ImgFormatExchanger::SetModalRunner([](WinExchangeFormat& w) {
+        w.PopFormat()->setCurrentIndex(3);
+        w.PushButton3_Action();
+    });
+    services.ExportPictures({a, b}, nullptr);
+    ImgFormatExchanger::SetModalRunner(previousRunner);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return box.Item(QStringLiteral("pics/a.png")).Exists() && box.Item(QStringLiteral("pics/b.png")).Exists();
+    }, 20000));
+
+    const FolderItem previousTemplate =
+        TTavraFolderHTMLPage::SetTemplateFolder(FolderItem(QStringLiteral(TAVRA_SOURCE_DIR "/resources/TavraLibrary/HTML")));
+    std::vector<FolderItem> opened;
+    const auto previousOpener = TTavraFolderHTMLPage::SetSiteOpener([&](const FolderItem& site) { opened.push_back(site); });
+    QStringList suggested;
+    FolderItem answer;
+    const auto previousResponder = SaveAsDialog::SetResponder([&](const SaveAsDialog::Request& request) {
+        suggested << request.suggestedName;
+        return answer;
+    });
+    const TavraFolderPtr folder = TavraFolderMng::NewTavraFolderForMainView(box.Item(QStringLiteral("pics")));
+    services.CreateWebGallery(folder);  // cancelled
+    answer = box.Item(QStringLiteral("web"));
+    services.CreateWebGallery(folder);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }, 20000));
+    EXPECT_EQ(suggested, (QStringList{"website_pics", "website_pics"}));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], box.Item(QStringLiteral("web")));
+    EXPECT_TRUE(box.Item(QStringLiteral("web/gallery/img/3.jpg")).Exists());  // a.jpg a.png b.jpg b.png
+    SaveAsDialog::SetResponder(previousResponder);
+    TTavraFolderHTMLPage::SetSiteOpener(previousOpener);
+    TTavraFolderHTMLPage::SetTemplateFolder(previousTemplate);
+    EXPECT_TRUE(messages.Requests().empty());
+}
+
+}  // namespace
