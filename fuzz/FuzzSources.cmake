@@ -65,6 +65,12 @@ set(TAVRA_FUZZ_SOURCES
   src/framework/SaveAsDialog.cpp
   src/framework/Variant.cpp
   src/framework/Volumes.cpp
+  src/framework/zuscript/ZuBuiltins.cpp
+  src/framework/zuscript/ZuCompiler.cpp
+  src/framework/zuscript/ZuHostClass.cpp
+  src/framework/zuscript/ZuLexer.cpp
+  src/framework/zuscript/ZuMachine.cpp
+  src/framework/zuscript/ZuScript.cpp
   src/imaging/BoxShrink.cpp
   src/imaging/CoefficientArena.cpp
   src/imaging/CoefficientArrays.cpp

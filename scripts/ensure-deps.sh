@@ -12,6 +12,7 @@ PACKAGES=(
   clang libclang-rt-14-dev lld
   chromium
   zlib1g-dev
+  liblua5.4-dev lua5.4
 )
 
 # One query for every package (one dpkg-query each cost seconds on every start).

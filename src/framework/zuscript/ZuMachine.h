@@ -1,0 +1,48 @@
+#pragma once
+// The interpreter of a compiled program (ZuScript's own; not part of the engine's interface).
+#include "framework/zuscript/ZuProgram.h"
+#include "framework/zuscript/ZuRunChain.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class ZuScript;
+
+class ZuMachine {
+public:
+    ZuMachine(ZuScript& engine, const ZuProgram& program, Object* context, std::shared_ptr<ZuRunChain> chain);
+    // 0 when the run ended normally, -1 when cancelled, else the run-time error code.
+    int Run();
+    int ErrorLine() const { return m_errorLine; }
+    QString ErrorMessage() const { return m_message; }
+
+private:
+    union Num {
+        int64_t l;
+        int32_t i;
+        double d;
+    };
+    struct Frame {
+        const ZuIns* ret;
+        int proc;
+        int base[3];
+        const ZuCallSite* site;
+    };
+    int HostCall(const ZuHostSite& site, Num* N, QString* S, ObjectPtr* R);
+    void Grow(size_t nums, size_t strs, size_t refs);
+
+    ZuScript& m_engine;
+    const ZuProgram& m_program;
+    Object* m_context;
+    std::shared_ptr<ZuRunChain> m_chainOwner;
+    ZuRunChain& m_chain;
+    std::vector<Num> m_nums;
+    std::vector<QString> m_strs;
+    std::vector<ObjectPtr> m_refs;
+    std::vector<Frame> m_frames;
+    std::vector<ZuValue> m_args;
+    ZuCallFrame m_frame;
+    int m_errorLine = -1;
+    QString m_message;
+};
