@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "coreimage/PointVector.h"
+#include "coreimage/ZuCICustom.h"
 #include "coreimage/ZuCIFilter.h"
 #include "coreimage/ZuCoreImageClasses.h"
 #include "framework/Exceptions.h"
@@ -61,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             filter->SetInputPicture(Input());
             const PicturePtr out = filter->GetOutputPicture();
-            if (out && filter->ClassName() != QStringLiteral("ZuCIAffineTransform") && (out->Width() != 16 || out->Height() != 16))
+            // A scale (alone or inside a composite) changes the size; every other filter keeps it.
+            const bool scales = filter->FilterName() == QStringLiteral("CIAffineTransform") || std::dynamic_pointer_cast<ZuCICustom>(filter);
+            if (out && !scales && (out->Width() != 16 || out->Height() != 16))
                 abort();
         } catch (const RuntimeException&) {
             // A plain filter restored without a name has no engine filter: the setter raises.

@@ -11,6 +11,7 @@
 #include "commands/PicEditStepFactory.h"
 #include "commands/PictureWindowService.h"
 #include "commands/QuickLookService.h"
+#include "coreimage/ZuCoreImageSteps.h"
 #include "folderwindow/WinTabFolderView.h"
 #include "foundation/ErrMng.h"
 #include "model/CellStyleGraphics.h"
@@ -22,7 +23,6 @@
 #include "picedit/PicEditClasses.h"
 #include "picedit/PicEditMng.h"
 #include "picedit/PicEditPrefCenter.h"
-#include "picedit/PicEditStandardSteps.h"
 #include "picedit/PictureFilterMenu.h"
 #include "picedit/WinFilterCustom.h"
 #include "picedit/WinPicEdit_HSV.h"
@@ -145,7 +145,8 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     picEdit.Install = [] {
         PicEditClasses::RegisterArchiveClasses();
         PictureFilterMenu::RegisterMenuClass();
-        PicEditStepFactory::Install(std::make_shared<PicEditStandardSteps>());
+        // The Core Image maker derives from the standard steps; it registers the filter classes.
+        PicEditStepFactory::Install(std::make_shared<ZuCoreImageSteps>());
         PicEditMenuService::Install(std::make_shared<PicEditMngMenus>());
         WinPicEdit_Turn::InstallAsRotationDialog();
         WinPicEdit_Resizer::InstallAsResizeDialog();

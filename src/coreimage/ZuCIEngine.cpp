@@ -29,6 +29,8 @@ public:
     double Length(const QString& key, double lo, double hi) const {
         return std::clamp(Number(key, -1e9, 1e9) * m_image.UnitScale(), lo, hi);
     }
+    double UnitScale() const { return m_image.UnitScale(); }
+    uint32_t Seed(const QString& key) const { return Kernels::SeedOf(Number(key, -1e9, 1e9)); }
     Kernels::Point Position(const QString& key) const {
         Vector2 v = VectorOf(m_p, key);
         if (!std::isfinite(v.x) || !std::isfinite(v.y)) v = VectorOf(m_d, key);
@@ -102,7 +104,8 @@ const std::vector<Spec>& Specs() {
                          return EdgeWork(p, in.Length("inputRadius", 0, kMaxLength));
                      }});
         s.push_back({"CIEdges", Defaults({{"inputIntensity", 1.0}}), [](const QImage& p, const Inputs& in) {
-                         return Edges(p, in.Number("inputIntensity", -100, 100));
+                         // Differences per unit: the same edges on a reduced picture.
+                         return Edges(p, in.Number("inputIntensity", -100, 100) * in.UnitScale());
                      }});
         s.push_back({"CINoiseReduction", Defaults({{"inputNoiseLevel", 0.02}, {"inputSharpness", 0.4}}),
                      [](const QImage& p, const Inputs& in) {
@@ -139,10 +142,10 @@ const std::vector<Spec>& Specs() {
                          return Pixellate(p, in.Position("inputCenter"), in.Length("inputScale", 1, kMaxLength));
                      }});
         s.push_back({"CICrystallize", Defaults({{"inputCenter", c150}, {"inputRadius", 20.0}}), [](const QImage& p, const Inputs& in) {
-                         return Crystallize(p, in.Position("inputCenter"), in.Length("inputRadius", 1, kMaxLength));
+                         return Crystallize(p, in.Position("inputCenter"), in.Length("inputRadius", 1, kMaxLength), in.Seed("inputRadius"));
                      }});
         s.push_back({"CIPointillize", Defaults({{"inputCenter", c150}, {"inputRadius", 20.0}}), [](const QImage& p, const Inputs& in) {
-                         return Pointillize(p, in.Position("inputCenter"), in.Length("inputRadius", 1, kMaxLength));
+                         return Pointillize(p, in.Position("inputCenter"), in.Length("inputRadius", 1, kMaxLength), in.Seed("inputRadius"));
                      }});
         s.push_back({"CIKaleidoscope", Defaults({{"inputCenter", c150}, {"inputCount", 6.0}, {"inputAngle", 0.0}}),
                      [](const QImage& p, const Inputs& in) {

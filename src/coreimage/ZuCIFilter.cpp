@@ -32,7 +32,8 @@ void DrawCIImage(const ZuCIImage& image, Picture& target, double x, double y) {
     }
 }
 
-ZuCIFilter::ZuCIFilter() : m_settings(DictionaryServices::CreateSignedDict(QStringLiteral("ZuCoreImage.ZuCIFilter"))) {}
+// In a base constructor ClassName answers the base's own name; subclasses sign again (Sign).
+ZuCIFilter::ZuCIFilter() : m_settings(DictionaryServices::CreateSignedDict(*this)) {}
 
 ZuCIFilter::~ZuCIFilter() = default;
 

@@ -9,6 +9,8 @@
 // Failure: std::bad_alloc when the picture cannot be made; a null input gives a null result.
 #include <QImage>
 
+#include <cstdint>
+
 namespace ZuCoreImage::Kernels {
 
 struct Point {
@@ -36,8 +38,11 @@ QImage SepiaTone(const QImage& src, double intensity);
 QImage ColorPosterize(const QImage& src, double levels);
 
 QImage Pixellate(const QImage& src, Point center, double scale);
-QImage Crystallize(const QImage& src, Point center, double radius);
-QImage Pointillize(const QImage& src, Point center, double radius);
+// The seed places the cells; callers derive it from the parameters in Core Image units, so that a
+// reduced picture gets the same layout scaled.
+QImage Crystallize(const QImage& src, Point center, double radius, uint32_t seed);
+QImage Pointillize(const QImage& src, Point center, double radius, uint32_t seed);
+uint32_t SeedOf(double value);
 // The angle turns counter-clockwise on the screen (Core Image's sense).
 QImage Kaleidoscope(const QImage& src, Point center, int count, double angle);
 QImage TriangleTile(const QImage& src, Point center, double angle, double width);

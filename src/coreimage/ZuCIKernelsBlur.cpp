@@ -236,7 +236,7 @@ QImage EdgeWork(const QImage& src, double sigma) {
             uint32_t* or_ = o.Row(y);
             for (int x = 0; x < src.width(); ++x) {
                 // Lighter than its surroundings: white; darker: black (a woodcut's two inks).
-                const float d = (Luma(Unpack(fr[x])) - Luma(Unpack(cr[x]))) / 2.0f;
+                const float d = (Luma(Unpack(fr[x])) - Luma(Unpack(cr[x]))) / 16.0f;
                 const float t = std::clamp(0.5f + d, 0.0f, 1.0f);
                 const float v = t * t * (3.0f - 2.0f * t) * 255.0f;
                 or_[x] = Pack(v, v, v, 255.0f);

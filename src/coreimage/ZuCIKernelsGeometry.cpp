@@ -2,6 +2,7 @@
 // triangle tile) and resampling. Cell layouts are seeded from the cell's coordinates and the
 // parameters only, so the same input gives the same bytes on any number of threads.
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <vector>
 
@@ -22,12 +23,6 @@ uint32_t Hash(int64_t i, int64_t j, uint32_t seed) {
     return uint32_t(h);
 }
 
-uint32_t SeedOf(double v) {
-    const float f = float(v);
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits * 2654435761u;
-}
 
 // The jittered cell point nearest to (x, y) on a grid of spacing g anchored at the centre.
 struct Site {
@@ -68,7 +63,7 @@ std::vector<std::pair<int, std::vector<float>>> Weights(int from, int to) {
     // Triangle weights as wide as one output pixel in the input (at least one input pixel).
     const double f = double(from) / to;
     const double support = std::max(1.0, f);
-    std::vector<std::pair<int, std::vector<float>>> w(size_t(to));
+    auto w = std::vector<std::pair<int, std::vector<float>>>(size_t(to));
     for (int o = 0; o < to; ++o) {
         const double centre = (o + 0.5) * f;
         const int first = std::max(0, int(std::floor(centre - support)));
@@ -93,6 +88,13 @@ std::vector<std::pair<int, std::vector<float>>> Weights(int from, int to) {
 
 }  // namespace
 
+uint32_t SeedOf(double v) {
+    const float f = float(v);
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits * 2654435761u;
+}
+
 QImage Pixellate(const QImage& src, Point center, double scale) {
     const View in(src);
     const double s = std::max(1.0, scale);
@@ -104,26 +106,27 @@ QImage Pixellate(const QImage& src, Point center, double scale) {
     });
 }
 
-QImage Crystallize(const QImage& src, Point center, double radius) {
+QImage Crystallize(const QImage& src, Point center, double radius, uint32_t seed) {
     const View in(src);
     const double g = std::max(1.0, radius);
-    const uint32_t seed = SeedOf(radius);
     return MapPositions(src, 9, [&](double x, double y) {
         const Site s = NearestSite(x, y, center, g, seed);
         return in.Nearest(s.x, s.y);
     });
 }
 
-QImage Pointillize(const QImage& src, Point center, double radius) {
+QImage Pointillize(const QImage& src, Point center, double radius, uint32_t seed) {
     const View in(src);
     const double r = std::max(1.0, radius);
     const double g = 1.6 * r;
-    const uint32_t seed = SeedOf(radius) ^ 0x5bd1e995u;
     return MapPositions(src, 9, [&](double x, double y) -> uint32_t {
-        const Site s = NearestSite(x, y, center, g, seed);
-        // Dots of the colour under their centre on white paper.
-        if (s.d2 > r * r) return 0xffffffffu;
-        return in.Nearest(s.x, s.y);
+        const Site s = NearestSite(x, y, center, g, seed ^ 0x5bd1e995u);
+        // Dots of the colour under their centre on white paper, their rims smoothed over a pixel.
+        const double coverage = std::clamp(r - std::sqrt(s.d2) + 0.5, 0.0, 1.0);
+        if (coverage <= 0) return 0xffffffffu;
+        const Px dot = Unpack(in.Nearest(s.x, s.y));
+        const float k = float(coverage), paper = 255.0f * (1.0f - k);
+        return Pack(dot.r * k + paper, dot.g * k + paper, dot.b * k + paper, dot.a * k + paper);
     });
 }
 

@@ -6,6 +6,7 @@
 // start-up, and it registers the engine's archivable classes.
 //
 // Threads: as PicEditStepFactory.
+#include "coreimage/ZuCIFilter.h"
 #include "picedit/PicEditStandardSteps.h"
 
 class ZuCoreImageSteps : public PicEditStandardSteps {

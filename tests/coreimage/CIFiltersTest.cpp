@@ -164,16 +164,24 @@ TEST(CIFiltersTest, EveryFilterKeepsTheSizeAndAConstantPictureConstant) {
 }
 
 TEST(CIFiltersTest, TheZoomCentreCountsUpwardsFromTheLowerEdge) {
-    const PicturePtr input = Fixture(200, 160);
+    const PicturePtr input = CoreImageTest::Checker(200, 160, 3);
     auto zoom = std::make_shared<ZuCIZoomBlur>();
     zoom->inputAmount(30);
     zoom->inputCenter(0.25f, 0.25f, true);
     const QImage out = Render(zoom, input);
-    // The centre is at x 50 and 40 rows above the lower edge: untouched there, streaked in the
-    // mirrored place of the upper half.
-    auto near = [&](int x, int y) { return CoreImageTest::MaxDifference(out.copy(x - 1, y - 1, 3, 3), input->Image().copy(x - 1, y - 1, 3, 3)); };
-    EXPECT_LE(near(50, 120), 2);
-    EXPECT_GT(near(50, 40), 10);
+    // The centre is at x 50 and 40 rows above the lower edge: the checkerboard stays sharp around
+    // it and is smeared to grey in the mirrored place of the upper half and across from it.
+    auto contrast = [&](int x, int y) {
+        double sum = 0, sq = 0;
+        for (int j = -3; j <= 3; ++j)
+            for (int i = -3; i <= 3; ++i) {
+                const double v = qBlue(out.pixel(x + i, y + j));
+                sum += v, sq += v * v;
+            }
+        return sq / 49 - (sum / 49) * (sum / 49);
+    };
+    EXPECT_GT(contrast(50, 120), 10 * contrast(50, 40));
+    EXPECT_GT(contrast(50, 120), 10 * contrast(150, 120));
 }
 
 TEST(CIFiltersTest, OneThreadAndAllCoresGiveTheSameBytes) {
@@ -192,7 +200,7 @@ TEST(CIFiltersTest, OneThreadAndAllCoresGiveTheSameBytes) {
 }
 
 TEST(CIFiltersTest, ThePreviewFormIsCloseToTheFullRenderScaledDown) {
-    const PicturePtr input = Fixture(480, 320);
+    const PicturePtr input = CoreImageTest::Scene(480, 320);
     for (const auto& preset : CoreImagePresets::All()) {
         const ZuCIFilterPtr f = preset.make(false);
         ZuCIFilterApplier applier(input, f);

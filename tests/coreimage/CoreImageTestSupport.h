@@ -30,6 +30,31 @@ inline PicturePtr Fixture(int w = 96, int h = 64) {
     return p;
 }
 
+// A checkerboard of squares of the period: any blur in any direction changes it.
+inline PicturePtr Checker(int w, int h, int period) {
+    PicturePtr p = Picture::New(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) p->Image().setPixel(x, y, ((x / period + y / period) % 2) ? qRgb(230, 220, 40) : qRgb(30, 40, 160));
+    return p;
+}
+
+// A smooth scene with a few large shapes, as a photo at preview size looks.
+inline PicturePtr Scene(int w, int h) {
+    PicturePtr p = Picture::New(w, h);
+    QPainter g(&p->Image());
+    g.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, w, h);
+    sky.setColorAt(0, QColor(40, 90, 180));
+    sky.setColorAt(1, QColor(250, 200, 150));
+    g.fillRect(0, 0, w, h, sky);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(255, 230, 90));
+    g.drawEllipse(QPointF(w * 0.7, h * 0.3), h * 0.15, h * 0.15);
+    g.setBrush(QColor(50, 130, 60));
+    g.drawEllipse(QPointF(w * 0.25, h * 0.8), w * 0.3, h * 0.25);
+    return p;
+}
+
 inline PicturePtr Constant(int w, int h, QRgb colour) {
     PicturePtr p = Picture::New(w, h);
     p->Image().fill(colour);

@@ -62,7 +62,7 @@ TEST(ZuCICustomTest, RestoringReadsMembersFromZeroUntilAnIndexIsMissing) {
         {{{1, Member("CIEdges")}}, {}},
     };
     for (const auto& c : cases) {
-        auto d = DictionaryServices::CreateSignedDict(QStringLiteral("ZuCICustom"));
+        auto d = DictionaryServices::CreateSignedDict(ZuCICustom());
         for (const auto& [i, v] : c.entries) d->SetValue(QStringLiteral("Filters.") + QString::number(i), v);
         ZuCICustom restored;
         restored.InitWithArchive(DictionaryServices::Dictionary_Description(d));

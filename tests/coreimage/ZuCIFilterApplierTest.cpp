@@ -26,8 +26,9 @@ TEST(ZuCIFilterApplierTest, NoPictureOrNoFiltersRenderNothing) {
         const PicturePtr target = Picture::New(8, 8);
         EXPECT_EQ(a->ExecuteFilter(target, true), nullptr);
         EXPECT_EQ(target->Image().pixel(3, 3), qRgb(255, 255, 255));
-        EXPECT_EQ(a->ExecuteFilter(0.5f, nullptr, true), nullptr);
     }
+    // The preview form of a chain without input renders nothing either.
+    EXPECT_EQ(noPicture.ExecuteFilter(0.5f, nullptr, true), nullptr);
     EXPECT_TRUE(nilFilter.Filters().empty());
     EXPECT_THROW(nilFilter.SetInputPicture(nullptr), NilObjectException);
 }
