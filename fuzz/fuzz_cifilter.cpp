@@ -48,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!made) return 0;
     auto* archivable = dynamic_cast<Archivable*>(made.get());
     if (!archivable) abort();
+    // A plain filter whose own archive gave it no name archives as a bare signature, which a
+    // restore refuses by raising (no "FilterName"): nothing more to check.
+    if (auto plain = std::dynamic_pointer_cast<ZuCIFilter>(made); plain && !std::dynamic_pointer_cast<ZuCICustom>(made) && plain->FilterName().isEmpty())
+        return 0;
     const QByteArray archive = archivable->Archive();
     std::shared_ptr<Object> again = ArchiveService::NewObject(made->ClassName(), {});
     if (!again) abort();

@@ -95,6 +95,11 @@ void ZuCICustom::InitWithArchive(const QByteArray& archive) {
     for (size_t n = 0; d->HasKey(MemberKey(n)); ++n) {
         const auto member = d->Value(MemberKey(n)).ObjectAs<ZuCIFilter>();
         if (!member) continue;
+        // A member whose own archive gave no filter would raise at every render: left out.
+        if (member->LeafCount() < 1 || (!member->m_filter && !dynamic_cast<ZuCICustom*>(member.get()))) {
+            ErrMng::LogError(QStringLiteral("ZuCICustom"), QStringLiteral("Filters.%1 holds no filter").arg(n));
+            continue;
+        }
         if (leaves + member->LeafCount() > kMaxFilters) {
             ErrMng::LogError(QStringLiteral("ZuCICustom"), QStringLiteral("More than %1 filters; the rest are dropped").arg(kMaxFilters));
             break;

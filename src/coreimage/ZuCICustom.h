@@ -6,7 +6,8 @@
 // its index in decimal, whose archive is the member's own.
 //
 // Restoring replaces the members the constructor made with those of the archive (in index order
-// from 0, stopping at the first missing index, skipping values that are no filter), so a copy
+// from 0, stopping at the first missing index, skipping values that are no filter and members
+// whose own archive gave no filter), so a copy
 // holds as many members as its original. At most 16 filters are rendered through one composite
 // (members of nested composites counted): further members of an archive are dropped and logged.
 //

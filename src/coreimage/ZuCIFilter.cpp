@@ -7,6 +7,7 @@
 
 #include "coreimage/PointVector.h"
 #include "coreimage/ZuCIEngine.h"
+#include "coreimage/ZuCIKernels.h"
 #include "framework/Exceptions.h"
 #include "settings/DictionaryServices.h"
 
@@ -22,14 +23,17 @@ void DrawCIImage(const ZuCIImage& image, Picture& target, double x, double y) {
     if (pixels.isNull()) return;
     const Extent& e = image.GetExtent();
     const QRectF rect(x, target.Height() - (y + e.height), e.width, e.height);
+    if (pixels.width() == qRound(e.width) && pixels.height() == qRound(e.height) && x == std::floor(x) && rect.y() == std::floor(rect.y()) &&
+        (target.Image().format() == QImage::Format_ARGB32 || target.Image().format() == QImage::Format_ARGB32_Premultiplied)) {
+        // Unscaled: our own source-over on the editing pool (a painter would convert the whole
+        // picture on one thread).
+        ZuCoreImage::Kernels::DrawOver(pixels, target.Image(), int(rect.x()), int(rect.y()));
+        return;
+    }
     QPainter painter(&target.Image());
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (pixels.width() == qRound(e.width) && pixels.height() == qRound(e.height) && x == std::floor(x) && y == std::floor(y)) {
-        painter.drawImage(QPointF(rect.x(), rect.y()), pixels);
-    } else {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(rect, pixels);
-    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect, pixels);
 }
 
 // In a base constructor ClassName answers the base's own name; subclasses sign again (Sign).

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "coreimage/ZuCIKernels.h"
+
 namespace ZuCoreImage {
 
 int PixelSide(double units, double unitScale) {
@@ -14,9 +16,7 @@ ZuCIImage::ZuCIImage(Extent extent, double unitScale, std::function<QImage()> ma
     : m_extent(extent), m_unitScale(unitScale), m_make(std::move(make)) {}
 
 ZuCIImagePtr ZuCIImage::FromPixels(const QImage& pixels, double unitScale) {
-    QImage p = pixels.format() == QImage::Format_ARGB32_Premultiplied
-                   ? pixels
-                   : pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage p = Kernels::Premultiplied(pixels);
     const Extent e{0, 0, p.width() / unitScale, p.height() / unitScale};
     auto image = std::make_shared<ZuCIImage>(e, unitScale, nullptr);
     image->m_pixels = std::move(p);

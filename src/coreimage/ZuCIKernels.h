@@ -47,6 +47,13 @@ uint32_t SeedOf(double value);
 QImage Kaleidoscope(const QImage& src, Point center, int count, double angle);
 QImage TriangleTile(const QImage& src, Point center, double angle, double width);
 
+// The picture as premultiplied ARGB32 (on the editing pool: Qt's conversion would use its global
+// pool); a picture already in that format is shared, not copied.
+QImage Premultiplied(const QImage& src);
+// Draws premultiplied pixels over an ARGB32 picture (source over) with their top-left corner at
+// (x, y), unscaled; the part outside the picture is left out.
+void DrawOver(const QImage& src, QImage& dst, int x, int y);
+
 // Area-weighted resampling to the given size (smooth both ways).
 QImage Resample(const QImage& src, int width, int height);
 

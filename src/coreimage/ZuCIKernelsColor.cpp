@@ -77,6 +77,74 @@ std::array<uint8_t, 256> Table(F fn) {
 
 }  // namespace
 
+QImage Premultiplied(const QImage& src) {
+    if (src.isNull() || src.format() == QImage::Format_ARGB32_Premultiplied) return src;
+    if (src.format() != QImage::Format_ARGB32 && src.format() != QImage::Format_RGB32)
+        return src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out = NewLike(src);
+    const View in(src);
+    const Rows o(out);
+    const bool opaque = src.format() == QImage::Format_RGB32;
+    ForRows(src.height(), src.width(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const uint32_t* s = in.Row(y);
+            uint32_t* d = o.Row(y);
+            for (int x = 0; x < src.width(); ++x) {
+                const uint32_t p = opaque ? (s[x] | 0xff000000u) : s[x];
+                const uint32_t a = p >> 24;
+                if (a == 255) {
+                    d[x] = p;
+                } else {
+                    auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+                    d[x] = (a << 24) | (mul((p >> 16) & 0xff) << 16) | (mul((p >> 8) & 0xff) << 8) | mul(p & 0xff);
+                }
+            }
+        }
+    });
+    return out;
+}
+
+void DrawOver(const QImage& src, QImage& dst, int x0, int y0) {
+    const int left = std::max(0, x0), top = std::max(0, y0);
+    const int right = std::min(dst.width(), x0 + src.width()), bottom = std::min(dst.height(), y0 + src.height());
+    if (left >= right || top >= bottom) return;
+    const View in(src);
+    const Rows o(dst);
+    const bool premultipliedTarget = dst.format() == QImage::Format_ARGB32_Premultiplied;
+    ForRows(bottom - top, right - left, [&](int first, int end) {
+        for (int y = top + first; y < top + end; ++y) {
+            const uint32_t* s = in.Row(y - y0);
+            uint32_t* d = o.Row(y);
+            for (int x = left; x < right; ++x) {
+                const uint32_t p = s[x - x0];
+                const uint32_t a = p >> 24;
+                if (a == 255) {
+                    d[x] = p;  // opaque: the same in either format
+                    continue;
+                }
+                if (a == 0) continue;
+                // Premultiplied source over the target, the target premultiplied for the sum.
+                const Px sp = Unpack(p);
+                Px dp = Unpack(d[x]);
+                if (!premultipliedTarget) {
+                    const float k = dp.a / 255.0f;
+                    dp.r *= k, dp.g *= k, dp.b *= k;
+                }
+                const float keep = 1.0f - sp.a / 255.0f;
+                const float ra = sp.a + dp.a * keep;
+                float r = sp.r + dp.r * keep, g = sp.g + dp.g * keep, b = sp.b + dp.b * keep;
+                if (!premultipliedTarget && ra > 0) {
+                    const float un = 255.0f / ra;
+                    r *= un, g *= un, b *= un;
+                    d[x] = (uint32_t(ToByte(ra)) << 24) | (uint32_t(ToByte(r)) << 16) | (uint32_t(ToByte(g)) << 8) | ToByte(b);
+                } else {
+                    d[x] = Pack(r, g, b, ra);
+                }
+            }
+        }
+    });
+}
+
 QImage ColorControls(const QImage& src, double saturation, double brightness, double contrast) {
     const float s = float(saturation), br = float(brightness), c = float(contrast);
     return MapColors(src, [=](float& r, float& g, float& b) {
