@@ -166,6 +166,9 @@ set(TAVRA_FUZZ_SOURCES
   src/platform/exif/JpegMarkers.cpp
   src/platform/exif/TiffReader.cpp
   src/platform/exif/WebpChunks.cpp
+  src/renamer/RenamerElements.cpp
+  src/renamer/RenamerOperand.cpp
+  src/renamer/RenamerStatement.cpp
   src/settings/ArchiveService.cpp
   src/settings/DictionaryServices.cpp
   src/settings/DictionaryServicesRead.cpp

@@ -11,6 +11,7 @@
 #include "commands/PicEditStepFactory.h"
 #include "commands/PictureWindowService.h"
 #include "commands/QuickLookService.h"
+#include "commands/RenamerService.h"
 #include "coreimage/ZuCoreImageSteps.h"
 #include "folderwindow/WinTabFolderView.h"
 #include "foundation/ErrMng.h"
@@ -35,6 +36,8 @@
 #include "picturewindow/PVTWinDragIcon.h"
 #include "picturewindow/WinPVT.h"
 #include "platform/PlatformLog.h"
+#include "renamer/RenamerMng.h"
+#include "renamer/RenamerServices.h"
 #include "platform/WindowOrder.h"
 #include "settings/AppPref.h"
 #include "settings/SpFolders.h"
@@ -160,7 +163,11 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     rows.push_back(std::move(picEdit));
 
     AppModuleRow renamer = Row("RenamerMng");
+    renamer.Install = [] { RenamerService::Install(std::make_shared<RenamerServices>()); };
+    renamer.Start = [] { RenamerMng::InitRenamerMng(); };
+    renamer.Save = [] { RenamerMng::SaveRenamerMng(); };
     renamer.SaveRank = SaveRenamerMng;
+    renamer.Finalise = [] { RenamerMng::ReleaseRenamerMng(); };
     rows.push_back(std::move(renamer));
 
     AppModuleRow history = Row("HistorySearch");

@@ -16,6 +16,7 @@
 #include "commands/PicEditMenuService.h"
 #include "commands/PicEditStepFactory.h"
 #include "commands/PictureWindowService.h"
+#include "commands/RenamerService.h"
 #include "commands/PreferencesService.h"
 #include "commands/ScriptService.h"
 #include "commands/SlideShowService.h"
@@ -55,12 +56,14 @@ TEST(AppSeamsTest, NoSeamIsLeftOnItsStandIn) {
     ResetAppServices();
     ASSERT_FALSE(PictureWindowService::IsInstalled());
     ASSERT_FALSE(PicEditStepFactory::IsInstalled());
+    ASSERT_FALSE(RenamerService::IsInstalled());
     {
         ScopedApp app;  // made: its table installs
         EXPECT_TRUE(PictureWindowService::IsInstalled());
         EXPECT_TRUE(ItemOpeningService::IsInstalled());
         ASSERT_TRUE(PicEditStepFactory::IsInstalled());
         EXPECT_TRUE(PicEditMenuService::IsInstalled());
+        EXPECT_TRUE(RenamerService::IsInstalled());
         EXPECT_TRUE(PicEditCommands::IsOffered(QStringLiteral("MPicTurnR")));
         EXPECT_TRUE(PicEditCommands::IsOffered(QStringLiteral("MPicResize")));
         EXPECT_TRUE(PicEditCommands::IsOffered(QStringLiteral("MPicColorHSV")));

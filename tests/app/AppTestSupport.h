@@ -19,6 +19,7 @@
 #include "commands/PicEditMenuService.h"
 #include "commands/PicEditStepFactory.h"
 #include "commands/PictureWindowService.h"
+#include "commands/RenamerService.h"
 #include "foundation/LogMng.h"
 #include "foundation/WinTavraLog.h"
 #include "framework/Exceptions.h"
@@ -69,6 +70,7 @@ inline void ResetAppServices() {
     TPicEditRotate::SetSettingDialog(nullptr);
     ItemOpeningService::Install(nullptr);
     FeedbackService::Install(nullptr);
+    RenamerService::Install(nullptr);
 }
 
 // The picture windows' answer to a quit, as the test says (no window: no cancel).

@@ -1,0 +1,64 @@
+#pragma once
+// The renames of one batch, done all or nothing. Each item is taken once; before anything moves
+// the plan is checked against the folders (every source still there, every target free or given
+// up by another step). Deeper paths go first, so a folder is renamed after the items inside it;
+// chains run in order, and cycles, and letter-case changes on folders that ignore case, pass
+// through a temporary name in the same folder. Every rename is FolderItem's, which never replaces
+// an item. A refused check or a failing rename undoes what was done, in reverse.
+// Names are used as their bytes. Threads: main thread (it renames on the caller's thread).
+#include <QByteArray>
+#include <QString>
+#include <QSet>
+#include <QStringList>
+
+#include <vector>
+
+#include "framework/FolderItem.h"
+
+class RenamerPlan {
+public:
+    // One item to be renamed within its folder; an item given again is left out.
+    void Add(const FolderItem& item, const QByteArray& newName);
+    int Count() const { return int(m_steps.size()); }
+
+    struct Outcome {
+        bool ok = true;
+        // The step that failed: its item's old and new name and why.
+        QString oldName;
+        QString newName;
+        QString reason;
+        // Items the undo could not put back, by the name they are left under.
+        QStringList notRestored;
+        // Each item of the plan and where it is now (its new name on success).
+        std::vector<std::pair<FolderItem, FolderItem>> renamed;
+    };
+    Outcome Run();
+
+    // The stop message of a failed run.
+    static QString FailureMessage(const Outcome& outcome);
+    static QString FailureExplanation(const Outcome& outcome);
+    // The prefix of the temporary names the plan uses (tests look for leftovers).
+    static QByteArray TemporaryPrefix();
+
+private:
+    struct Step {
+        FolderItem original;
+        QByteArray newName;
+        QByteArray current;  // the path the item has now
+        QByteArray target;   // the path it goes to
+        bool throughTemporary = false;
+        bool done = false;
+    };
+    struct Done {
+        QByteArray from;
+        QByteArray to;
+    };
+    bool check(Outcome& outcome);
+    bool move(Step& step, const QByteArray& to, Outcome& outcome);
+    void undo(Outcome& outcome);
+    bool moveToTemporary(Step& step, Outcome& outcome);
+
+    std::vector<Step> m_steps;
+    std::vector<Done> m_done;
+    QSet<QByteArray> m_items;
+};
