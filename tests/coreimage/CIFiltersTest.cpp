@@ -233,3 +233,27 @@ TEST(CIFiltersTest, AnUnknownNameAndBadNumbersNeverCrashARender) {
 }
 
 }  // namespace
+
+namespace {
+
+// Small pictures of each filter at its dialog's initial values, kept under tests/coreimage/golden/
+// (TAVRA_UPDATE_GOLDEN=1 writes them anew after a deliberate change of a kernel).
+TEST(CIFiltersTest, EachFilterStillDrawsItsGoldenPicture) {
+    const QString folder = QStringLiteral(TAVRA_SOURCE_DIR "/tests/coreimage/golden/");
+    const bool update = qEnvironmentVariableIsSet("TAVRA_UPDATE_GOLDEN");
+    if (update) QDir().mkpath(folder);
+    const PicturePtr input = CoreImageTest::Scene(64, 48);
+    for (const auto& preset : CoreImagePresets::All()) {
+        const QImage out = Render(preset.make(false), input).convertToFormat(QImage::Format_ARGB32);
+        const QString path = folder + preset.name + QStringLiteral(".png");
+        if (update) {
+            ASSERT_TRUE(out.save(path)) << path.toStdString();
+            continue;
+        }
+        const QImage golden(path);
+        ASSERT_FALSE(golden.isNull()) << path.toStdString();
+        EXPECT_LE(CoreImageTest::MaxDifference(out, golden), 2) << preset.name.toStdString();
+    }
+}
+
+}  // namespace
