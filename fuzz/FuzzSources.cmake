@@ -25,6 +25,16 @@ set(TAVRA_FUZZ_SOURCES
   src/controls/ProjectCursors.cpp
   src/controls/RoundedEditFieldBG.cpp
   src/controls/SpringListBox.cpp
+  src/coreimage/PointVector.cpp
+  src/coreimage/ZuCICustom.cpp
+  src/coreimage/ZuCIEngine.cpp
+  src/coreimage/ZuCIFilter.cpp
+  src/coreimage/ZuCIFilters.cpp
+  src/coreimage/ZuCIImage.cpp
+  src/coreimage/ZuCIKernelsBlur.cpp
+  src/coreimage/ZuCIKernelsColor.cpp
+  src/coreimage/ZuCIKernelsGeometry.cpp
+  src/coreimage/ZuCoreImageClasses.cpp
   src/foundation/AppBase.cpp
   src/foundation/AtomicSave.cpp
   src/foundation/Coodinates.cpp

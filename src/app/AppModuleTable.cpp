@@ -13,6 +13,7 @@
 #include "commands/PictureWindowService.h"
 #include "commands/QuickLookService.h"
 #include "commands/RenamerService.h"
+#include "coreimage/ZuCoreImageSteps.h"
 #include "fileinfo/FileInfoMng.h"
 #include "folderwindow/WinTabFolderView.h"
 #include "foundation/ErrMng.h"
@@ -27,7 +28,6 @@
 #include "picedit/PicEditClasses.h"
 #include "picedit/PicEditMng.h"
 #include "picedit/PicEditPrefCenter.h"
-#include "picedit/PicEditStandardSteps.h"
 #include "picedit/PictureFilterMenu.h"
 #include "picedit/WinFilterCustom.h"
 #include "picedit/WinPicEdit_HSV.h"
@@ -155,7 +155,8 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     picEdit.Install = [] {
         PicEditClasses::RegisterArchiveClasses();
         PictureFilterMenu::RegisterMenuClass();
-        PicEditStepFactory::Install(std::make_shared<PicEditStandardSteps>());
+        // The Core Image maker derives from the standard steps; it registers the filter classes.
+        PicEditStepFactory::Install(std::make_shared<ZuCoreImageSteps>());
         PicEditMenuService::Install(std::make_shared<PicEditMngMenus>());
         WinPicEdit_Turn::InstallAsRotationDialog();
         WinPicEdit_Resizer::InstallAsResizeDialog();

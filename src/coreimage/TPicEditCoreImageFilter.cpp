@@ -1,0 +1,104 @@
+#include "coreimage/TPicEditCoreImageFilter.h"
+
+#include <QPainter>
+
+#include "coreimage/ZuCIFilterApplier.h"
+#include "foundation/ErrMng.h"
+#include "settings/ArchiveService.h"
+#include "settings/DictionaryServices.h"
+
+namespace {
+const QString kStepClass = QStringLiteral("TPicEditCoreImageFilter");
+const QString kFilterKey = QStringLiteral("ParamFilter");
+
+QString NameFor(const ZuCIFilter& filter) { return QStringLiteral("フィルタ：") + filter.DisplayName; }
+}  // namespace
+
+TPicEditCoreImageFilter::TPicEditCoreImageFilter() : TPicEditCoreImageFilter(ZuCIFilterPtr()) {}
+
+TPicEditCoreImageFilter::TPicEditCoreImageFilter(ZuCIFilterPtr filter) : TPicEditCoreImageFilter(PicturePtr(), std::move(filter)) {}
+
+TPicEditCoreImageFilter::TPicEditCoreImageFilter(PicturePtr picture, ZuCIFilterPtr filter)
+    : TPicEditCoreImageFilter(picture, std::move(filter),
+                              picture ? Coodinates::sRect{0, 0, picture->Width(), picture->Height()} : Coodinates::sRect{},
+                              nullptr) {}
+
+TPicEditCoreImageFilter::TPicEditCoreImageFilter(KiriImgEditor* editor, ZuCIFilterPtr filter)
+    : TPicEditCoreImageFilter(PicturePtr(), std::move(filter), Coodinates::sRect{}, editor) {}
+
+TPicEditCoreImageFilter::TPicEditCoreImageFilter(PicturePtr picture, ZuCIFilterPtr filter, Coodinates::sRect area,
+                                                 KiriImgEditor* editor)
+    : ParamP(std::move(picture)), ParamR(area), ParamFilter(std::move(filter)), ParamTargetView(editor) {
+    if (ParamFilter) SetTaskName(NameFor(*ParamFilter));
+}
+
+void TPicEditCoreImageFilter::RegisterArchiveClass() {
+    ArchiveService::RegisterClass(kStepClass, {{0, [](const std::vector<Variant>&) -> std::shared_ptr<Object> {
+                                                    return std::make_shared<TPicEditCoreImageFilter>();
+                                                }}});
+}
+
+PicturePtr TPicEditCoreImageFilter::RunPicEditTask(const PicturePtr& input) {
+    const PicturePtr source = ParamP ? ParamP : input;
+    if (!source || source->IsNull() || !ParamFilter) return nullptr;
+    Coodinates::sRect area{0, 0, source->Width(), source->Height()};
+    // The rectangle of the step, else the selection the window handed over.
+    Coodinates::sRect part = ParamR;
+    if (part.Width <= 0 || part.Height <= 0) part = EditArea();
+    if (part.Width > 0 && part.Height > 0) area = Coodinates::sRectAnd(part, area);
+    if (area.Width <= 0 || area.Height <= 0) return source;
+    const bool partial = area.Width != source->Width() || area.Height != source->Height();
+
+    PicturePtr base = Picture::New(source->Width(), source->Height(), 32);
+    if (!base) return nullptr;
+    base->Image() = source->Image().copy();
+    PicturePtr work = base;
+    if (partial) {
+        work = Picture::New(area.Width, area.Height, 32);
+        if (!work) return nullptr;
+        work->Image() = source->Image().copy(area.Left, area.Top, area.Width, area.Height);
+    }
+    ZuCIFilterApplier applier(work, ParamFilter);
+    const PicturePtr done = applier.ExecuteFilter(work, true);
+    if (!partial) return done;
+    QPainter painter(&base->Image());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(area.Left, area.Top, done->Image());
+    return base;
+}
+
+bool TPicEditCoreImageFilter::SettingRequested(const PicturePtr&) {
+    // No setting dialog exists for any filter yet: nothing is posted.
+    return false;
+}
+
+DictionaryPtr TPicEditCoreImageFilter::ArchiveTask() {
+    DictionaryPtr dict = DictionaryServices::CreateSignedDict(*this);
+    if (ParamFilter) dict->SetValue(kFilterKey, ParamFilter);
+    dict->SetValue(QStringLiteral("ParamR.x"), ParamR.Left);
+    dict->SetValue(QStringLiteral("ParamR.y"), ParamR.Top);
+    dict->SetValue(QStringLiteral("ParamR.w"), ParamR.Width);
+    dict->SetValue(QStringLiteral("ParamR.h"), ParamR.Height);
+    return dict;
+}
+
+void TPicEditCoreImageFilter::InitTaskWithArchive(const DictionaryPtr& dict) {
+    if (!dict || !DictionaryServices::CheckSignedDict(dict, *this)) {
+        ErrMng::LogError(kStepClass, QStringLiteral("InitTaskWithArchive: Invalid archive dict. fail to init."));
+        return;
+    }
+    if (dict->HasKey(kFilterKey)) {
+        if (auto filter = dict->Value(kFilterKey).ObjectAs<ZuCIFilter>()) {
+            ParamFilter = filter;
+            SetTaskName(NameFor(*filter));
+        }
+    }
+    const auto read = [&](const char* key, int32_t& field) {
+        const Variant v = DictionaryServices::GetValue(dict, QString::fromLatin1(key), Variant());
+        if (v.VarType() == Variant::TypeInt32) field = v.Int32Value();
+    };
+    read("ParamR.x", ParamR.Left);
+    read("ParamR.y", ParamR.Top);
+    read("ParamR.w", ParamR.Width);
+    read("ParamR.h", ParamR.Height);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The editing step that applies one engine filter (a filter class or a composite) to a picture:
+// the whole picture, or one rectangle of it cut out, filtered and drawn back in place. It makes a
+// new 32-bit picture of the source's size for its result (NOTAttachParam) and never draws into the
+// picture it receives. Its task name is "フィルタ：" followed by the filter's display name.
+//
+// Archive: the signature "class:TPicEditCoreImageFilter", "ParamFilter" (the filter, stored by its
+// class name with its own archive) and "ParamR.x/y/w/h"; copies (Task::Copy) rebuild the filter.
+//
+// The editor serves the settings dialog's live preview only; the run never reads it (the window
+// hands the selection over as the step's edit area). Settings: no setting dialog exists for a
+// filter yet, so the request answers false and nothing is posted.
+//
+// Threads: made and set on the main thread; the run on a worker, spread over the editing pool.
+// Failure: a run that raises ends with ErrorCode 10000 (PicEditTask); no picture gives none.
+#include "controls/KiriImgEditor.h"
+#include "coreimage/ZuCIFilter.h"
+#include "foundation/Coodinates.h"
+#include "picedit/NOTAttachParam.h"
+#include "picedit/PicEditTask.h"
+
+class TPicEditCoreImageFilter : public PicEditTask, public NOTAttachParam {
+public:
+    TPicEditCoreImageFilter();
+    explicit TPicEditCoreImageFilter(ZuCIFilterPtr filter);
+    TPicEditCoreImageFilter(PicturePtr picture, ZuCIFilterPtr filter);
+    TPicEditCoreImageFilter(PicturePtr picture, ZuCIFilterPtr filter, Coodinates::sRect area, KiriImgEditor* editor);
+    TPicEditCoreImageFilter(KiriImgEditor* editor, ZuCIFilterPtr filter);
+
+    QString ClassName() const override { return QStringLiteral("TPicEditCoreImageFilter"); }
+    static void RegisterArchiveClass();
+
+    const ZuCIFilterPtr& Filter() const { return ParamFilter; }
+    Coodinates::sRect Area() const { return ParamR; }
+
+protected:
+    PicturePtr RunPicEditTask(const PicturePtr& input) override;
+    bool SettingRequested(const PicturePtr& picture) override;
+    DictionaryPtr ArchiveTask() override;
+    void InitTaskWithArchive(const DictionaryPtr& dict) override;
+    bool HandlesInitTaskWithArchive() const override { return true; }
+
+    PicturePtr ParamP;
+    Coodinates::sRect ParamR{0, 0, 0, 0};
+    ZuCIFilterPtr ParamFilter;
+    KiriImgEditor* ParamTargetView = nullptr;
+};

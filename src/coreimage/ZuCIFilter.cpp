@@ -1,0 +1,183 @@
+#include "coreimage/ZuCIFilter.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <new>
+
+#include "coreimage/PointVector.h"
+#include "coreimage/ZuCIEngine.h"
+#include "coreimage/ZuCIKernels.h"
+#include "framework/Exceptions.h"
+#include "settings/DictionaryServices.h"
+
+using namespace ZuCoreImage;
+
+namespace {
+const QString kFilterName = QStringLiteral("FilterName");
+const QString kDisplayName = QStringLiteral("DisplayName");
+}  // namespace
+
+void DrawCIImage(const ZuCIImage& image, Picture& target, double x, double y) {
+    const QImage& pixels = image.Pixels();
+    if (pixels.isNull()) return;
+    const Extent& e = image.GetExtent();
+    const QRectF rect(x, target.Height() - (y + e.height), e.width, e.height);
+    if (pixels.width() == qRound(e.width) && pixels.height() == qRound(e.height) && x == std::floor(x) && rect.y() == std::floor(rect.y()) &&
+        (target.Image().format() == QImage::Format_ARGB32 || target.Image().format() == QImage::Format_ARGB32_Premultiplied)) {
+        // Unscaled: our own source-over on the editing pool (a painter would convert the whole
+        // picture on one thread).
+        ZuCoreImage::Kernels::DrawOver(pixels, target.Image(), int(rect.x()), int(rect.y()));
+        return;
+    }
+    QPainter painter(&target.Image());
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect, pixels);
+}
+
+// In a base constructor ClassName answers the base's own name; subclasses sign again (Sign).
+ZuCIFilter::ZuCIFilter() : m_settings(DictionaryServices::CreateSignedDict(*this)) {}
+
+ZuCIFilter::~ZuCIFilter() = default;
+
+void ZuCIFilter::Sign() { m_settings = DictionaryServices::CreateSignedDict(*this); }
+
+void ZuCIFilter::RequireFilter() const {
+    if (!m_filter) throw NilObjectException(QStringLiteral("ZuCIFilter: no filter"));
+}
+
+void ZuCIFilter::InitWithFilterName(const QString& name, const QString& displayName) {
+    m_filterName = name;
+    // Raises for an unknown name before anything else changes.
+    std::shared_ptr<EngineFilter> f(EngineFilter::New(name));
+    m_filter = std::move(f);
+    m_settings->SetValue(kFilterName, name);
+    m_settings->SetValue(kDisplayName, displayName);
+    DisplayName = displayName;
+}
+
+const Value* ZuCIFilter::EngineValue(const QString& key) const { return m_filter ? m_filter->GetValue(key) : nullptr; }
+
+void ZuCIFilter::SetValueForKey(double value, const QString& key) {
+    if (key.isEmpty()) return;
+    RequireFilter();
+    m_filter->SetValue(key, value);
+    m_settings->SetValue(key, value);
+}
+
+void ZuCIFilter::SetValueForKey(Color value, const QString& key) {
+    if (key.isEmpty()) return;
+    RequireFilter();
+    m_filter->SetValue(key, ColorValue{value.Red / 255.0, value.Green / 255.0, value.Blue / 255.0, 1.0});
+    m_settings->SetValue(key, value);
+}
+
+void ZuCIFilter::SetValueForKey(const QString& value, const QString& key) {
+    if (key.isEmpty()) return;
+    RequireFilter();
+    m_filter->SetValue(key, value);
+    m_settings->SetValue(key, value);
+}
+
+void ZuCIFilter::SetValueForKey(const RawValue& value, const QString& key) {
+    RequireFilter();
+    m_filter->SetValue(key, value.value);
+}
+
+void ZuCIFilter::SetValueForKey(const std::shared_ptr<PointVector>& point, const QString& key) {
+    if (key.isEmpty()) return;
+    if (!point) throw NilObjectException(QStringLiteral("ZuCIFilter: no point"));
+    RequireFilter();
+    m_filter->SetValue(key, PointVectorToCIVector(*point));
+    m_settings->SetValue(key, point);
+}
+
+Vector2 ZuCIFilter::PointVectorToCIVector(const PointVector& point) const {
+    if (!point.IsRelative) return {point.x, point.y};
+    if (!m_input) return {0, 0};
+    // Products in single precision; the extent's origin is not added.
+    const Extent& e = m_input->GetExtent();
+    return {double(float(e.width) * point.x), double(float(e.height) * point.y)};
+}
+
+void ZuCIFilter::UpdatePointVector() {
+    const std::vector<Variant> keys = m_settings->Keys();
+    for (const Variant& key : keys) {
+        const auto point = m_settings->Value(key).ObjectAs<PointVector>();
+        if (point && point->IsRelative) SetValueForKey(point, key.StringValue());
+    }
+}
+
+void ZuCIFilter::SetInputPicture(const PicturePtr& picture) {
+    if (!picture || picture->IsNull()) return;
+    SetInputCIImage(ZuCIImage::FromPixels(picture->Image()));
+}
+
+void ZuCIFilter::SetInputCIImage(const ZuCIImagePtr& image) {
+    if (!image) throw NilObjectException(QStringLiteral("ZuCIFilter: no input image"));
+    RequireFilter();
+    m_filter->SetValue(QStringLiteral("inputImage"), image);
+    m_input = image;
+}
+
+ZuCIImagePtr ZuCIFilter::GetOutputCIImage() {
+    RequireFilter();
+    UpdatePointVector();
+    return m_filter->OutputImage();
+}
+
+PicturePtr ZuCIFilter::GetOutputPicture() {
+    try {
+        const ZuCIImagePtr out = GetOutputCIImage();
+        if (!out) return nullptr;
+        const Extent& e = out->GetExtent();
+        if (!(e.width > 0) || !(e.height > 0)) return nullptr;
+        // Whole pixels by truncation, as the framework converts a single.
+        PicturePtr picture = Picture::New(int(std::min(e.width, 1e6)), int(std::min(e.height, 1e6)), 32);
+        if (!picture) return nullptr;
+        PlotOutputAtPoint(picture, 0, 0);
+        return picture;
+    } catch (const RuntimeException&) {
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void ZuCIFilter::PlotOutputAtPoint(const PicturePtr& target, int x, int y) {
+    const ZuCIImagePtr out = GetOutputCIImage();
+    if (!out || !target) return;
+    const Extent& e = out->GetExtent();
+    if (e.width < 1 || e.height < 1) return;
+    DrawCIImage(*out, *target, double(x) + e.x, double(y) + e.y);
+}
+
+QByteArray ZuCIFilter::Archive() { return DictionaryServices::Dictionary_Description(m_settings); }
+
+void ZuCIFilter::InitWithArchive(const QByteArray& archive) {
+    DictionaryPtr d;
+    try {
+        d = DictionaryServices::Dictionary_InitDictWithArchive(archive);
+    } catch (const RuntimeException&) {
+        return;  // no dictionary archive: nothing changes
+    }
+    if (!d || !DictionaryServices::CheckSignedDict(d, *this)) return;
+    InitWithFilterName(d->Value(kFilterName).StringValue(), d->Value(kDisplayName).StringValue());
+    for (const Variant& key : d->Keys()) {
+        const QString k = key.StringValue();
+        if (k.isEmpty() || k.compare(kFilterName, Qt::CaseInsensitive) == 0 || k.compare(kDisplayName, Qt::CaseInsensitive) == 0)
+            continue;
+        const Variant v = d->Value(key);
+        switch (v.VarType()) {
+        case Variant::TypeColor: SetValueForKey(v.ColorValue(), k); break;
+        case Variant::TypeString: SetValueForKey(v.StringValue(), k); break;
+        case Variant::TypeDouble:
+        case Variant::TypeInt32: SetValueForKey(v.DoubleValue(), k); break;
+        case Variant::TypeObject:
+            if (auto point = v.ObjectAs<PointVector>()) SetValueForKey(point, k);
+            break;
+        default: break;
+        }
+    }
+}

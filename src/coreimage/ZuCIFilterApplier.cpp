@@ -1,0 +1,92 @@
+#include "coreimage/ZuCIFilterApplier.h"
+
+#include <cmath>
+
+#include "coreimage/ZuCIFilters.h"
+#include "coreimage/ZuCIKernels.h"
+#include "framework/Exceptions.h"
+
+using namespace ZuCoreImage;
+
+ZuCIFilterApplier::ZuCIFilterApplier() = default;
+
+ZuCIFilterApplier::ZuCIFilterApplier(const PicturePtr& picture, const std::vector<ZuCIFilterPtr>* filters) {
+    if (picture) SetInputPicture(picture);
+    if (filters)
+        for (const auto& f : *filters)
+            if (f) m_filters.push_back(f);
+    UpdateFilterChain();
+}
+
+ZuCIFilterApplier::ZuCIFilterApplier(const PicturePtr& picture, const ZuCIFilterPtr& filter) {
+    const std::vector<ZuCIFilterPtr> one{filter};
+    if (picture) SetInputPicture(picture);
+    for (const auto& f : one)
+        if (f) m_filters.push_back(f);
+    UpdateFilterChain();
+}
+
+void ZuCIFilterApplier::SetInputPicture(const PicturePtr& picture) {
+    if (!picture || picture->IsNull()) throw NilObjectException(QStringLiteral("ZuCIFilterApplier: no picture"));
+    m_inImg = ZuCIImage::FromPixels(picture->Image());
+    m_reduced.reset();
+    UpdateFilterChain();
+}
+
+ZuCIImagePtr ZuCIFilterApplier::UpdateFilterChain() {
+    if (!m_inImg || m_filters.empty()) return nullptr;
+    ZuCIImagePtr input = m_inImg;
+    if (m_previewing && m_reduced) input = m_reduced;
+    m_filters.front()->SetInputCIImage(input);
+    for (size_t i = 1; i < m_filters.size(); ++i) m_filters[i]->SetInputCIImage(m_filters[i - 1]->GetOutputCIImage());
+    return m_filters.back()->GetOutputCIImage();
+}
+
+PicturePtr ZuCIFilterApplier::ExecuteFilter(const PicturePtr& target, bool update) {
+    if (update) UpdateFilterChain();
+    if (!m_inImg || m_filters.empty()) return nullptr;
+    const ZuCIImagePtr out = m_filters.back()->GetOutputCIImage();
+    if (!out) throw NilObjectException(QStringLiteral("ZuCIFilterApplier: the last filter gave no output"));
+    const Extent& inRect = m_inImg->GetExtent();
+    PicturePtr dest = target;
+    if (!dest) {
+        dest = Picture::New(int(inRect.width), int(inRect.height), 32);
+        if (!dest) return nullptr;
+    }
+    const Extent& outRect = out->GetExtent();
+    DrawCIImage(*out, *dest, outRect.x, outRect.y);
+    return dest;
+}
+
+ZuCIFilterPtr ZuCIFilterApplier::UpdatePreviewFilter(float scale) {
+    auto f = std::make_shared<ZuCIAffineTransform>();
+    f->inputTransform(double(scale));
+    return f;
+}
+
+PicturePtr ZuCIFilterApplier::ExecuteFilter(float scale, const PicturePtr& target, bool update) {
+    const ZuCIFilterPtr f = UpdatePreviewFilter(scale);
+    // The reduced input is made once for this input and scale; the chain then renders only its
+    // pixels, and the scaling filter at the end passes them through.
+    if (m_inImg && std::isfinite(scale) && scale > 0 && scale < 1) {
+        if (!m_reduced || m_reducedScale != scale) {
+            const Extent& e = m_inImg->GetExtent();
+            const int w = PixelSide(e.width, scale), h = PixelSide(e.height, scale);
+            const QImage small = Kernels::Resample(m_inImg->Pixels(), w, h);
+            m_reduced = ZuCIImage::FromRecipe(e, double(w) / e.width, [small] { return small; });
+            m_reducedScale = scale;
+        }
+        m_previewing = true;
+    }
+    m_filters.push_back(f);
+    struct Restore {
+        ZuCIFilterApplier& a;
+        ~Restore() {
+            // Always off the chain again: a scaling filter left behind would scale every later
+            // preview twice.
+            a.m_filters.pop_back();
+            a.m_previewing = false;
+        }
+    } restore{*this};
+    return ExecuteFilter(target, update);
+}

@@ -1,0 +1,42 @@
+#include "coreimage/ZuCIImage.h"
+
+#include <cmath>
+
+#include "coreimage/ZuCIKernels.h"
+
+namespace ZuCoreImage {
+
+int PixelSide(double units, double unitScale) {
+    const double v = units * unitScale;
+    if (!(v > 0)) return 0;
+    return std::max(1, int(std::lround(std::min(v, 1e9))));
+}
+
+ZuCIImage::ZuCIImage(Extent extent, double unitScale, std::function<QImage()> make)
+    : m_extent(extent), m_unitScale(unitScale), m_make(std::move(make)) {}
+
+ZuCIImagePtr ZuCIImage::FromPixels(const QImage& pixels, double unitScale) {
+    QImage p = Kernels::Premultiplied(pixels);
+    const Extent e{0, 0, p.width() / unitScale, p.height() / unitScale};
+    auto image = std::make_shared<ZuCIImage>(e, unitScale, nullptr);
+    image->m_pixels = std::move(p);
+    std::call_once(image->m_once, [] {});
+    return image;
+}
+
+ZuCIImagePtr ZuCIImage::FromRecipe(Extent extent, double unitScale, std::function<QImage()> make) {
+    return std::make_shared<ZuCIImage>(extent, unitScale, std::move(make));
+}
+
+int ZuCIImage::PixelWidth() const { return PixelSide(m_extent.width, m_unitScale); }
+int ZuCIImage::PixelHeight() const { return PixelSide(m_extent.height, m_unitScale); }
+
+const QImage& ZuCIImage::Pixels() const {
+    std::call_once(m_once, [this] {
+        if (m_make) m_pixels = m_make();
+        m_make = nullptr;  // drops the input it held
+    });
+    return m_pixels;
+}
+
+}  // namespace ZuCoreImage

@@ -1,0 +1,55 @@
+#pragma once
+// An image of the filter engine: a recipe that makes premultiplied ARGB32 pixels on first use and
+// keeps them. Its extent is in Core Image units (origin lower left, y up); UnitScale pixels stand
+// for one unit, so a picture reduced once for a preview keeps the extent, relative points and
+// archived lengths of the full picture while it renders only its reduced pixels.
+//
+// Ownership: shared (ZuCIImagePtr); an output keeps its input alive. Threads: immutable once made;
+// Pixels may be called from any number of threads at once (the first call renders, the others
+// wait for it). Failure: a render that throws throws again on every call.
+#include <QImage>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace ZuCoreImage {
+
+struct Extent {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+};
+
+class ZuCIImage;
+using ZuCIImagePtr = std::shared_ptr<const ZuCIImage>;
+
+class ZuCIImage {
+public:
+    // An image over ready pixels (converted to premultiplied ARGB32 when they are not).
+    static ZuCIImagePtr FromPixels(const QImage& pixels, double unitScale = 1.0);
+    // An image rendered on first use; `make` must answer pixels of PixelWidth x PixelHeight.
+    static ZuCIImagePtr FromRecipe(Extent extent, double unitScale, std::function<QImage()> make);
+
+    const Extent& GetExtent() const { return m_extent; }
+    double UnitScale() const { return m_unitScale; }
+    int PixelWidth() const;
+    int PixelHeight() const;
+    const QImage& Pixels() const;
+
+    ZuCIImage(Extent extent, double unitScale, std::function<QImage()> make);
+
+private:
+    Extent m_extent;
+    double m_unitScale = 1.0;
+    mutable std::once_flag m_once;
+    mutable std::function<QImage()> m_make;
+    mutable QImage m_pixels;
+};
+
+// Pixel count of a side: the extent side times the unit scale, rounded, at least 1 for a
+// positive side.
+int PixelSide(double units, double unitScale);
+
+}  // namespace ZuCoreImage

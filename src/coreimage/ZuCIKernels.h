@@ -1,0 +1,60 @@
+#pragma once
+// The pixel kernels of the engine: pure functions from premultiplied ARGB32 pixels and already
+// clamped parameters to new pixels of the same size. Lengths and positions are in pixels of the
+// picture handed in, rows counted from the top (the callers turn Core Image's y-up units into
+// them). Edges are extended: a sample outside the picture takes the nearest edge pixel.
+//
+// Threads: any; each call spreads its rows over the editing steps' band pool (PicEditBands) with
+// the calling thread taking a share. Every result is the same on any number of threads.
+// Failure: std::bad_alloc when the picture cannot be made; a null input gives a null result.
+#include <QImage>
+
+#include <cstdint>
+
+namespace ZuCoreImage::Kernels {
+
+struct Point {
+    double x = 0;
+    double y = 0;  // rows from the top, pixel centres at n + 0.5
+};
+
+// Gaussian blur of standard deviation sigma (three box passes above 2 pixels, a sampled kernel
+// below): O(1) per pixel whatever sigma.
+QImage GaussianBlur(const QImage& src, double sigma);
+QImage UnsharpMask(const QImage& src, double sigma, double intensity);
+QImage Bloom(const QImage& src, double sigma, double intensity);
+QImage Gloom(const QImage& src, double sigma, double intensity);
+QImage EdgeWork(const QImage& src, double sigma);
+QImage Edges(const QImage& src, double intensity);
+QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness);
+QImage MotionBlur(const QImage& src, double radius, double angleInRows);
+QImage ZoomBlur(const QImage& src, Point center, double amount);
+
+QImage ColorControls(const QImage& src, double saturation, double brightness, double contrast);
+QImage ExposureAdjust(const QImage& src, double ev);
+QImage GammaAdjust(const QImage& src, double power);
+QImage HueAdjust(const QImage& src, double angle);
+QImage SepiaTone(const QImage& src, double intensity);
+QImage ColorPosterize(const QImage& src, double levels);
+
+QImage Pixellate(const QImage& src, Point center, double scale);
+// The seed places the cells; callers derive it from the parameters in Core Image units, so that a
+// reduced picture gets the same layout scaled.
+QImage Crystallize(const QImage& src, Point center, double radius, uint32_t seed);
+QImage Pointillize(const QImage& src, Point center, double radius, uint32_t seed);
+uint32_t SeedOf(double value);
+// The angle turns counter-clockwise on the screen (Core Image's sense).
+QImage Kaleidoscope(const QImage& src, Point center, int count, double angle);
+QImage TriangleTile(const QImage& src, Point center, double angle, double width);
+
+// The picture as premultiplied ARGB32 (on the editing pool: Qt's conversion would use its global
+// pool); a picture already in that format is shared, not copied.
+QImage Premultiplied(const QImage& src);
+// Draws premultiplied pixels over an ARGB32 picture (source over) with their top-left corner at
+// (x, y), unscaled; the part outside the picture is left out.
+void DrawOver(const QImage& src, QImage& dst, int x, int y);
+
+// Area-weighted resampling to the given size (smooth both ways).
+QImage Resample(const QImage& src, int width, int height);
+
+}  // namespace ZuCoreImage::Kernels

@@ -1,0 +1,388 @@
+// Blurs and what is made of them. Separable passes run over rows (four interleaved channels) and
+// over stripes of columns (many lanes side by side, which the compiler vectorises); three box
+// passes stand in for a Gaussian above two pixels, so the cost per pixel does not grow with the
+// radius.
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "coreimage/ZuCIKernelSupport.h"
+#include "coreimage/ZuCIKernels.h"
+
+namespace ZuCoreImage::Kernels {
+
+namespace {
+
+constexpr int kStripe = 16;              // columns per vertical stripe
+constexpr int kLanes = kStripe * 4;      // float lanes per stripe row
+constexpr double kBoxFromSigma = 2.0;    // below this sigma a sampled kernel is exact and cheap
+
+// Mean of each element's window [i - r, i + r], edges extended. `lanes` values per element.
+void BoxPass(const float* in, float* out, int n, int lanes, int r) {
+    const float inv = 1.0f / float(2 * r + 1);
+    float sum[kLanes];
+    for (int l = 0; l < lanes; ++l) sum[l] = float(r + 1) * in[l];
+    for (int k = 1; k <= r; ++k) {
+        const float* p = in + size_t(std::min(k, n - 1)) * lanes;
+        for (int l = 0; l < lanes; ++l) sum[l] += p[l];
+    }
+    for (int i = 0; i < n; ++i) {
+        const float* add = in + size_t(std::min(i + r + 1, n - 1)) * lanes;
+        const float* sub = in + size_t(std::max(i - r, 0)) * lanes;
+        float* o = out + size_t(i) * lanes;
+        for (int l = 0; l < lanes; ++l) {
+            o[l] = sum[l] * inv;
+            sum[l] += add[l] - sub[l];
+        }
+    }
+}
+
+// A sampled Gaussian, edges extended.
+void KernelPass(const float* in, float* out, int n, int lanes, const std::vector<float>& w) {
+    const int r = int(w.size()) / 2;
+    for (int i = 0; i < n; ++i) {
+        float acc[kLanes] = {};
+        for (int k = -r; k <= r; ++k) {
+            const float* p = in + size_t(std::clamp(i + k, 0, n - 1)) * lanes;
+            const float wk = w[size_t(k + r)];
+            for (int l = 0; l < lanes; ++l) acc[l] += wk * p[l];
+        }
+        float* o = out + size_t(i) * lanes;
+        for (int l = 0; l < lanes; ++l) o[l] = acc[l];
+    }
+}
+
+struct Plan {
+    bool boxes = false;
+    std::array<int, 3> radii{};
+    std::vector<float> kernel;
+};
+
+Plan PlanFor(double sigma) {
+    Plan p;
+    if (sigma >= kBoxFromSigma) {
+        // Box widths whose three passes have the variance of the Gaussian (odd widths wl and wl + 2).
+        const double ideal = std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0);
+        int wl = int(std::floor(ideal));
+        if (wl % 2 == 0) --wl;
+        const int wu = wl + 2;
+        const double mIdeal = (12.0 * sigma * sigma - 3.0 * wl * wl - 12.0 * wl - 9.0) / (-4.0 * wl - 4.0);
+        const int m = int(std::lround(mIdeal));
+        p.boxes = true;
+        for (int i = 0; i < 3; ++i) p.radii[size_t(i)] = ((i < m ? wl : wu) - 1) / 2;
+        return p;
+    }
+    const int r = std::max(1, int(std::ceil(3.0 * sigma)));
+    p.kernel.resize(size_t(2 * r + 1));
+    double total = 0;
+    for (int k = -r; k <= r; ++k) total += p.kernel[size_t(k + r)] = float(std::exp(-0.5 * k * k / (sigma * sigma)));
+    for (float& v : p.kernel) v = float(v / total);
+    return p;
+}
+
+// Runs the plan over a line held in a (the result ends in a; b is scratch).
+void Line(const Plan& plan, std::vector<float>& a, std::vector<float>& b, int n, int lanes) {
+    if (plan.boxes) {
+        BoxPass(a.data(), b.data(), n, lanes, plan.radii[0]);
+        BoxPass(b.data(), a.data(), n, lanes, plan.radii[1]);
+        BoxPass(a.data(), b.data(), n, lanes, plan.radii[2]);
+        a.swap(b);
+    } else {
+        KernelPass(a.data(), b.data(), n, lanes, plan.kernel);
+        a.swap(b);
+    }
+}
+
+void HorizontalPass(const QImage& src, QImage& dst, const Plan& plan) {
+    const View in(src);
+    const Rows out(dst);
+    const int w = src.width();
+    ForRows(src.height(), w, [&](int first, int end) {
+        std::vector<float> a(size_t(w) * 4), b(size_t(w) * 4);
+        for (int y = first; y < end; ++y) {
+            const uchar* s = reinterpret_cast<const uchar*>(in.Row(y));
+            for (int i = 0; i < w * 4; ++i) a[size_t(i)] = s[i];
+            Line(plan, a, b, w, 4);
+            uchar* d = reinterpret_cast<uchar*>(out.Row(y));
+            for (int i = 0; i < w * 4; ++i) d[i] = uchar(std::clamp(a[size_t(i)], 0.0f, 255.0f) + 0.5f);
+        }
+    });
+}
+
+void VerticalPass(const QImage& src, QImage& dst, const Plan& plan) {
+    const View in(src);
+    const Rows out(dst);
+    const int w = src.width();
+    const int h = src.height();
+    const int stripes = (w + kStripe - 1) / kStripe;
+    ForRows(stripes, int64_t(kStripe) * h, [&](int first, int end) {
+        std::vector<float> a(size_t(h) * kLanes), b(size_t(h) * kLanes);
+        for (int s = first; s < end; ++s) {
+            const int x0 = s * kStripe;
+            const int cols = std::min(kStripe, w - x0);
+            const int lanes = cols * 4;
+            for (int y = 0; y < h; ++y) {
+                const uchar* p = reinterpret_cast<const uchar*>(in.Row(y) + x0);
+                float* q = a.data() + size_t(y) * lanes;
+                for (int l = 0; l < lanes; ++l) q[l] = p[l];
+            }
+            Line(plan, a, b, h, lanes);
+            for (int y = 0; y < h; ++y) {
+                uchar* p = reinterpret_cast<uchar*>(out.Row(y) + x0);
+                const float* q = a.data() + size_t(y) * lanes;
+                for (int l = 0; l < lanes; ++l) p[l] = uchar(std::clamp(q[l], 0.0f, 255.0f) + 0.5f);
+            }
+        }
+    });
+}
+
+inline float Luma(const Px& p) { return 0.2125f * p.r + 0.7154f * p.g + 0.0721f * p.b; }
+
+}  // namespace
+
+QImage GaussianBlur(const QImage& src, double sigma) {
+    if (src.isNull()) return QImage();
+    if (!(sigma >= 0.25)) return src.copy();
+    const Plan plan = PlanFor(sigma);
+    QImage tmp = NewLike(src);
+    HorizontalPass(src, tmp, plan);
+    QImage out = NewLike(src);
+    VerticalPass(tmp, out, plan);
+    return out;
+}
+
+QImage UnsharpMask(const QImage& src, double sigma, double intensity) {
+    if (src.isNull()) return QImage();
+    if (!(sigma >= 0.25) || intensity == 0) return src.copy();
+    const QImage blur = GaussianBlur(src, sigma);
+    QImage out = NewLike(src);
+    const View s(src), b(blur);
+    const Rows o(out);
+    const float k = float(intensity);
+    ForRows(src.height(), src.width(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const uint32_t* sr = s.Row(y);
+            const uint32_t* br = b.Row(y);
+            uint32_t* or_ = o.Row(y);
+            for (int x = 0; x < src.width(); ++x) {
+                const Px p = Unpack(sr[x]), q = Unpack(br[x]);
+                or_[x] = Pack(p.r + k * (p.r - q.r), p.g + k * (p.g - q.g), p.b + k * (p.b - q.b), p.a + k * (p.a - q.a));
+            }
+        }
+    });
+    return out;
+}
+
+QImage Bloom(const QImage& src, double sigma, double intensity) {
+    if (src.isNull()) return QImage();
+    if (intensity == 0) return src.copy();
+    const QImage blur = GaussianBlur(src, sigma);
+    QImage out = NewLike(src);
+    const View s(src), b(blur);
+    const Rows o(out);
+    const float k = float(intensity);
+    ForRows(src.height(), src.width(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const uint32_t* sr = s.Row(y);
+            const uint32_t* br = b.Row(y);
+            uint32_t* or_ = o.Row(y);
+            for (int x = 0; x < src.width(); ++x) {
+                const Px p = Unpack(sr[x]), q = Unpack(br[x]);
+                // Screen of the picture with the glow of its blur.
+                auto screen = [k](float c, float g) { return c + k * g - c * k * g / 255.0f; };
+                or_[x] = Pack(screen(p.r, q.r), screen(p.g, q.g), screen(p.b, q.b), screen(p.a, q.a));
+            }
+        }
+    });
+    return out;
+}
+
+QImage Gloom(const QImage& src, double sigma, double intensity) {
+    if (src.isNull()) return QImage();
+    if (intensity == 0) return src.copy();
+    const QImage blur = GaussianBlur(src, sigma);
+    QImage out = NewLike(src);
+    const View s(src), b(blur);
+    const Rows o(out);
+    const float k = float(intensity);
+    ForRows(src.height(), src.width(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const uint32_t* sr = s.Row(y);
+            const uint32_t* br = b.Row(y);
+            uint32_t* or_ = o.Row(y);
+            for (int x = 0; x < src.width(); ++x) {
+                const Px p = Unpack(sr[x]), q = Unpack(br[x]);
+                // Multiply by the blur's darkness: highlights dull, shadows spread.
+                const float ga = std::max(q.a, 1.0f);
+                auto dull = [&](float c, float g) { return c * (1.0f - k + k * std::min(g / ga, 1.0f)); };
+                or_[x] = Pack(dull(p.r, q.r), dull(p.g, q.g), dull(p.b, q.b), p.a);
+            }
+        }
+    });
+    return out;
+}
+
+QImage EdgeWork(const QImage& src, double sigma) {
+    if (src.isNull()) return QImage();
+    const QImage fine = GaussianBlur(src, std::max(0.5, sigma * 0.5));
+    const QImage coarse = GaussianBlur(src, std::max(1.0, sigma));
+    QImage out = NewLike(src);
+    const View f(fine), c(coarse);
+    const Rows o(out);
+    ForRows(src.height(), src.width(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const uint32_t* fr = f.Row(y);
+            const uint32_t* cr = c.Row(y);
+            uint32_t* or_ = o.Row(y);
+            for (int x = 0; x < src.width(); ++x) {
+                // Lighter than its surroundings: white; darker: black (a woodcut's two inks).
+                const float d = (Luma(Unpack(fr[x])) - Luma(Unpack(cr[x]))) / 16.0f;
+                const float t = std::clamp(0.5f + d, 0.0f, 1.0f);
+                const float v = t * t * (3.0f - 2.0f * t) * 255.0f;
+                or_[x] = Pack(v, v, v, 255.0f);
+            }
+        }
+    });
+    return out;
+}
+
+QImage Edges(const QImage& src, double intensity) {
+    if (src.isNull()) return QImage();
+    QImage out = NewLike(src);
+    const View s(src);
+    const Rows o(out);
+    const float k = float(intensity);
+    ForRows(src.height(), src.width(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            uint32_t* or_ = o.Row(y);
+            for (int x = 0; x < src.width(); ++x) {
+                Px n[3][3];
+                for (int j = -1; j <= 1; ++j)
+                    for (int i = -1; i <= 1; ++i) n[j + 1][i + 1] = Unpack(s.At(x + i, y + j));
+                auto sobel = [&](float Px::*c) {
+                    const float gx = (n[0][2].*c + 2 * n[1][2].*c + n[2][2].*c) - (n[0][0].*c + 2 * n[1][0].*c + n[2][0].*c);
+                    const float gy = (n[2][0].*c + 2 * n[2][1].*c + n[2][2].*c) - (n[0][0].*c + 2 * n[0][1].*c + n[0][2].*c);
+                    return k * std::sqrt(gx * gx + gy * gy);
+                };
+                const float a = n[1][1].a;
+                or_[x] = Pack(sobel(&Px::r), sobel(&Px::g), sobel(&Px::b), a);
+            }
+        }
+    });
+    return out;
+}
+
+QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness) {
+    if (src.isNull()) return QImage();
+    QImage out = NewLike(src);
+    const View s(src);
+    const Rows o(out);
+    const float threshold = float(noiseLevel) * 255.0f;
+    const float k = float(sharpness);
+    ForRows(src.height(), src.width(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            uint32_t* or_ = o.Row(y);
+            for (int x = 0; x < src.width(); ++x) {
+                const Px c = Unpack(s.At(x, y));
+                const float lc = Luma(c);
+                Px near{0, 0, 0, 0}, all{0, 0, 0, 0};
+                int count = 0;
+                for (int j = -1; j <= 1; ++j)
+                    for (int i = -1; i <= 1; ++i) {
+                        const Px p = Unpack(s.At(x + i, y + j));
+                        all.r += p.r, all.g += p.g, all.b += p.b, all.a += p.a;
+                        // Differences below the noise level are noise: smoothed away.
+                        if (std::fabs(Luma(p) - lc) <= threshold) {
+                            near.r += p.r, near.g += p.g, near.b += p.b, near.a += p.a;
+                            ++count;
+                        }
+                    }
+                const float inv = 1.0f / float(count);
+                Px v{near.b * inv, near.g * inv, near.r * inv, near.a * inv};
+                // Larger ones are edges: sharpened against the neighbourhood's mean.
+                if (count < 9) {
+                    v.r += k * (c.r - all.r / 9.0f);
+                    v.g += k * (c.g - all.g / 9.0f);
+                    v.b += k * (c.b - all.b / 9.0f);
+                }
+                or_[x] = Pack(v.r, v.g, v.b, v.a);
+            }
+        }
+    });
+    return out;
+}
+
+QImage MotionBlur(const QImage& src, double radius, double angle) {
+    if (src.isNull()) return QImage();
+    if (!(radius >= 0.5)) return src.copy();
+    const double c = std::cos(angle), s = std::sin(angle);
+    const int r = int(std::lround(radius));
+    if (std::fabs(s) < 1e-4 || std::fabs(c) < 1e-4) {
+        // Along a row or a column: one exact running box.
+        Plan plan;
+        plan.boxes = true;
+        plan.radii = {r, 0, 0};
+        QImage out = NewLike(src);
+        if (std::fabs(s) < 1e-4) HorizontalPass(src, out, plan);
+        else VerticalPass(src, out, plan);
+        return out;
+    }
+    // Any other direction: evenly spaced samples along the path, their number bounded.
+    QImage out = NewLike(src);
+    const View in(src);
+    const Rows o(out);
+    const int n = std::clamp(2 * r + 1, 3, 65);
+    const double dx = c, dy = -s;  // rows grow downwards
+    ForRows(src.height(), int64_t(src.width()) * n / 4, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            uint32_t* or_ = o.Row(y);
+            for (int x = 0; x < src.width(); ++x) {
+                float b = 0, g = 0, rr = 0, a = 0;
+                for (int k = 0; k < n; ++k) {
+                    const double t = -radius + 2.0 * radius * k / (n - 1);
+                    const Px p = in.Bilinear(x + 0.5 + t * dx, y + 0.5 + t * dy);
+                    b += p.b, g += p.g, rr += p.r, a += p.a;
+                }
+                const float inv = 1.0f / float(n);
+                or_[x] = Pack(rr * inv, g * inv, b * inv, a * inv);
+            }
+        }
+    });
+    return out;
+}
+
+QImage ZoomBlur(const QImage& src, Point center, double amount) {
+    if (src.isNull()) return QImage();
+    if (!(amount >= 0.5)) return src.copy();
+    QImage out = NewLike(src);
+    const View in(src);
+    const Rows o(out);
+    ForRows(src.height(), int64_t(src.width()) * 8, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            uint32_t* or_ = o.Row(y);
+            for (int x = 0; x < src.width(); ++x) {
+                const double px = x + 0.5, py = y + 0.5;
+                const double dx = center.x - px, dy = center.y - py;
+                const double dist = std::sqrt(dx * dx + dy * dy);
+                // A streak towards the centre, as long as the amount but never past the centre.
+                const double len = std::min(amount, dist);
+                if (len < 0.5) {
+                    or_[x] = in.Row(y)[x];
+                    continue;
+                }
+                const int n = std::clamp(int(std::ceil(len)) + 1, 2, 48);
+                const double ux = dx / dist * len / (n - 1), uy = dy / dist * len / (n - 1);
+                float b = 0, g = 0, r = 0, a = 0;
+                for (int k = 0; k < n; ++k) {
+                    const Px p = in.Bilinear(px + ux * k, py + uy * k);
+                    b += p.b, g += p.g, r += p.r, a += p.a;
+                }
+                const float inv = 1.0f / float(n);
+                or_[x] = Pack(r * inv, g * inv, b * inv, a * inv);
+            }
+        }
+    });
+    return out;
+}
+
+}  // namespace ZuCoreImage::Kernels

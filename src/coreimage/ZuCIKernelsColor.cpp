@@ -1,0 +1,199 @@
+// Colour kernels: they work on straight (not premultiplied) colours from 0 to 1 and keep alpha.
+// Opaque pixels, the common case, skip the division.
+#include <array>
+#include <cmath>
+
+#include "coreimage/ZuCIKernelSupport.h"
+#include "coreimage/ZuCIKernels.h"
+
+namespace ZuCoreImage::Kernels {
+
+namespace {
+
+template <class F>
+QImage MapColors(const QImage& src, F fn) {
+    if (src.isNull()) return QImage();
+    QImage out = NewLike(src);
+    const View in(src);
+    const Rows o(out);
+    ForRows(src.height(), src.width(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const uint32_t* s = in.Row(y);
+            uint32_t* d = o.Row(y);
+            for (int x = 0; x < src.width(); ++x) {
+                const Px p = Unpack(s[x]);
+                if (p.a <= 0) {
+                    d[x] = 0;
+                    continue;
+                }
+                const float un = 1.0f / p.a;
+                float r = p.r * un, g = p.g * un, b = p.b * un;
+                fn(r, g, b);
+                const float a = p.a;
+                d[x] = Pack(std::clamp(r, 0.0f, 1.0f) * a, std::clamp(g, 0.0f, 1.0f) * a, std::clamp(b, 0.0f, 1.0f) * a, a);
+            }
+        }
+    });
+    return out;
+}
+
+// A channel-by-channel change as a table of the 256 straight levels.
+QImage MapTable(const QImage& src, const std::array<uint8_t, 256>& table) {
+    if (src.isNull()) return QImage();
+    QImage out = NewLike(src);
+    const View in(src);
+    const Rows o(out);
+    ForRows(src.height(), src.width(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const uint32_t* s = in.Row(y);
+            uint32_t* d = o.Row(y);
+            for (int x = 0; x < src.width(); ++x) {
+                const uint32_t p = s[x];
+                const uint32_t a = p >> 24;
+                if (a == 255) {
+                    d[x] = 0xff000000u | (uint32_t(table[(p >> 16) & 0xff]) << 16) | (uint32_t(table[(p >> 8) & 0xff]) << 8) |
+                           table[p & 0xff];
+                } else if (a == 0) {
+                    d[x] = 0;
+                } else {
+                    auto level = [&](uint32_t c) {
+                        const int straight = std::min(255, int((c * 255 + a / 2) / a));
+                        return uint32_t((table[size_t(straight)] * a + 127) / 255);
+                    };
+                    d[x] = (a << 24) | (level((p >> 16) & 0xff) << 16) | (level((p >> 8) & 0xff) << 8) | level(p & 0xff);
+                }
+            }
+        }
+    });
+    return out;
+}
+
+template <class F>
+std::array<uint8_t, 256> Table(F fn) {
+    std::array<uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i) t[size_t(i)] = ToByte(float(std::clamp(fn(i / 255.0), 0.0, 1.0) * 255.0));
+    return t;
+}
+
+}  // namespace
+
+QImage Premultiplied(const QImage& src) {
+    if (src.isNull() || src.format() == QImage::Format_ARGB32_Premultiplied) return src;
+    if (src.format() != QImage::Format_ARGB32 && src.format() != QImage::Format_RGB32)
+        return src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out = NewLike(src);
+    const View in(src);
+    const Rows o(out);
+    const bool opaque = src.format() == QImage::Format_RGB32;
+    ForRows(src.height(), src.width(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const uint32_t* s = in.Row(y);
+            uint32_t* d = o.Row(y);
+            for (int x = 0; x < src.width(); ++x) {
+                const uint32_t p = opaque ? (s[x] | 0xff000000u) : s[x];
+                const uint32_t a = p >> 24;
+                if (a == 255) {
+                    d[x] = p;
+                } else {
+                    auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+                    d[x] = (a << 24) | (mul((p >> 16) & 0xff) << 16) | (mul((p >> 8) & 0xff) << 8) | mul(p & 0xff);
+                }
+            }
+        }
+    });
+    return out;
+}
+
+void DrawOver(const QImage& src, QImage& dst, int x0, int y0) {
+    const int left = std::max(0, x0), top = std::max(0, y0);
+    const int right = std::min(dst.width(), x0 + src.width()), bottom = std::min(dst.height(), y0 + src.height());
+    if (left >= right || top >= bottom) return;
+    const View in(src);
+    const Rows o(dst);
+    const bool premultipliedTarget = dst.format() == QImage::Format_ARGB32_Premultiplied;
+    ForRows(bottom - top, right - left, [&](int first, int end) {
+        for (int y = top + first; y < top + end; ++y) {
+            const uint32_t* s = in.Row(y - y0);
+            uint32_t* d = o.Row(y);
+            for (int x = left; x < right; ++x) {
+                const uint32_t p = s[x - x0];
+                const uint32_t a = p >> 24;
+                if (a == 255) {
+                    d[x] = p;  // opaque: the same in either format
+                    continue;
+                }
+                if (a == 0) continue;
+                // Premultiplied source over the target, the target premultiplied for the sum.
+                const Px sp = Unpack(p);
+                Px dp = Unpack(d[x]);
+                if (!premultipliedTarget) {
+                    const float k = dp.a / 255.0f;
+                    dp.r *= k, dp.g *= k, dp.b *= k;
+                }
+                const float keep = 1.0f - sp.a / 255.0f;
+                const float ra = sp.a + dp.a * keep;
+                float r = sp.r + dp.r * keep, g = sp.g + dp.g * keep, b = sp.b + dp.b * keep;
+                if (!premultipliedTarget && ra > 0) {
+                    const float un = 255.0f / ra;
+                    r *= un, g *= un, b *= un;
+                    d[x] = (uint32_t(ToByte(ra)) << 24) | (uint32_t(ToByte(r)) << 16) | (uint32_t(ToByte(g)) << 8) | ToByte(b);
+                } else {
+                    d[x] = Pack(r, g, b, ra);
+                }
+            }
+        }
+    });
+}
+
+QImage ColorControls(const QImage& src, double saturation, double brightness, double contrast) {
+    const float s = float(saturation), br = float(brightness), c = float(contrast);
+    return MapColors(src, [=](float& r, float& g, float& b) {
+        // Saturation about the luma, brightness added, contrast about mid-grey.
+        const float l = 0.2125f * r + 0.7154f * g + 0.0721f * b;
+        r = ((l + (r - l) * s + br) - 0.5f) * c + 0.5f;
+        g = ((l + (g - l) * s + br) - 0.5f) * c + 0.5f;
+        b = ((l + (b - l) * s + br) - 0.5f) * c + 0.5f;
+    });
+}
+
+QImage ExposureAdjust(const QImage& src, double ev) {
+    const double f = std::exp2(ev);
+    return MapTable(src, Table([f](double v) { return v * f; }));
+}
+
+QImage GammaAdjust(const QImage& src, double power) {
+    return MapTable(src, Table([power](double v) { return std::pow(v, power); }));
+}
+
+QImage ColorPosterize(const QImage& src, double levels) {
+    const double n = levels - 1.0;
+    return MapTable(src, Table([n](double v) { return std::round(v * n) / n; }));
+}
+
+QImage HueAdjust(const QImage& src, double angle) {
+    // The rotation of colours about the grey axis in luminance-weighted space.
+    const float c = float(std::cos(angle)), s = float(std::sin(angle));
+    const float m[9] = {
+        0.213f + c * 0.787f - s * 0.213f, 0.715f - c * 0.715f - s * 0.715f, 0.072f - c * 0.072f + s * 0.928f,
+        0.213f - c * 0.213f + s * 0.143f, 0.715f + c * 0.285f + s * 0.140f, 0.072f - c * 0.072f - s * 0.283f,
+        0.213f - c * 0.213f - s * 0.787f, 0.715f - c * 0.715f + s * 0.715f, 0.072f + c * 0.928f + s * 0.072f,
+    };
+    return MapColors(src, [&m](float& r, float& g, float& b) {
+        const float R = m[0] * r + m[1] * g + m[2] * b;
+        const float G = m[3] * r + m[4] * g + m[5] * b;
+        const float B = m[6] * r + m[7] * g + m[8] * b;
+        r = R, g = G, b = B;
+    });
+}
+
+QImage SepiaTone(const QImage& src, double intensity) {
+    const float k = float(intensity);
+    return MapColors(src, [k](float& r, float& g, float& b) {
+        const float R = 0.393f * r + 0.769f * g + 0.189f * b;
+        const float G = 0.349f * r + 0.686f * g + 0.168f * b;
+        const float B = 0.272f * r + 0.534f * g + 0.131f * b;
+        r += (R - r) * k, g += (G - g) * k, b += (B - b) * k;
+    });
+}
+
+}  // namespace ZuCoreImage::Kernels
