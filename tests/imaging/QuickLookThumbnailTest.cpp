@@ -1,6 +1,8 @@
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QtEndian>
 #include <QImage>
-#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QCryptographicHash>
 
@@ -25,15 +27,38 @@ protected:
         file = ThumbnailFiles::Write(dir, QStringLiteral("song café.ogg"), QByteArray(2048, '\x01'));
         mtime = QString::number(file.Info()->modifiedNs / 1000000000);
     }
-    // A cached thumbnail of the file, side x side/2, in that size folder.
+    // A cached thumbnail of the file, side x side/2, in that size folder, with the two text chunks
+    // the desktop writes (added by hand: Qt's writer cuts a key at its first colon).
     void Cache(const char* level, int side, const QString& uri, const QString& modified) {
         QDir().mkpath(cache + QLatin1Char('/') + QLatin1String(level));
         QImage image(side, side / 2, QImage::Format_ARGB32);
         image.fill(QColor(10, 120, 200));
-        QImageWriter writer(cache + QLatin1Char('/') + QLatin1String(level) + QLatin1Char('/') + Name(), "png");
-        writer.setText(QStringLiteral("Thumb::URI"), uri);
-        writer.setText(QStringLiteral("Thumb::MTime"), modified);
-        ASSERT_TRUE(writer.write(image));
+        QByteArray png;
+        QBuffer buffer(&png);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(image.save(&buffer, "png"));
+        const QByteArray texts = Chunk("tEXt", QByteArray("Thumb::URI") + '\0' + uri.toLatin1()) +
+                                 Chunk("tEXt", QByteArray("Thumb::MTime") + '\0' + modified.toLatin1());
+        png.insert(png.size() - 12, texts);  // before IEND
+        QFile out(cache + QLatin1Char('/') + QLatin1String(level) + QLatin1Char('/') + Name());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(png);
+    }
+    static QByteArray Chunk(const QByteArray& type, const QByteArray& data) {
+        const QByteArray body = type + data;
+        uint32_t crc = 0xFFFFFFFFu;
+        for (const char byte : body) {
+            crc ^= uint8_t(byte);
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        crc = ~crc;
+        QByteArray out;
+        const uint32_t length = qToBigEndian(uint32_t(data.size()));
+        const uint32_t check = qToBigEndian(crc);
+        out.append(reinterpret_cast<const char*>(&length), 4);
+        out += body;
+        out.append(reinterpret_cast<const char*>(&check), 4);
+        return out;
     }
     QString Uri() const { return FolderItemURLPath(file); }
     QString Name() const {
