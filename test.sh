@@ -16,11 +16,11 @@ targets=()
 ctest_args=(--output-on-failure -j "$(nproc)")
 if [ -n "$suites" ]; then
   # A suite is built once both its tests and its module have sources (as tests/CMakeLists.txt
-  # decides); a listed suite still being written is skipped.
+  # decides; the plug-in's sources are in plugin/); a listed suite still being written is skipped.
   present=()
   for s in $suites; do
     if [ -n "$(find "$root/tests/$s" -name '*.cpp' -print -quit 2>/dev/null)" ] \
-       && [ -n "$(find "$root/src/$s" -name '*.cpp' -print -quit 2>/dev/null)" ]; then
+       && [ -n "$(find "$root/src/$s" "$root/$s" -maxdepth 3 -name '*.cpp' -print -quit 2>/dev/null)" ]; then
       present+=("$s")
     else
       echo "test.sh: no tests or no sources for suite '$s' yet; skipped" >&2

@@ -39,6 +39,7 @@
 #include "picturewindow/PVTServices.h"
 #include "picturewindow/PVTWinDragIcon.h"
 #include "picturewindow/WinPVT.h"
+#include "framework/FrameworkLog.h"
 #include "platform/PlatformLog.h"
 #include "renamer/RenamerMng.h"
 #include "renamer/RenamerServices.h"
@@ -84,6 +85,7 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     AppModuleRow cpic = Row("CPicMng", {QStringLiteral("起動処理を開始します"), QStringLiteral("初期化：Zu拡張機能")});
     cpic.Install = [] {
         PlatformLog::SetErrorLogger([](const QString& sender, const QString& message) { ErrMng::LogError(sender, message); });
+        FrameworkLog::SetErrorLogger([](const QString& sender, const QString& message) { ErrMng::LogError(sender, message); });
         TaskClasses::RegisterArchiveClasses();
         ModelPictures::SetPictureFactory([](int32_t width, int32_t height, int32_t depth) -> PicturePtr {
             return MPicMng::NewMPicture(width, height, depth);
