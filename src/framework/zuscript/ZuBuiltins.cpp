@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr qsizetype kMaxString = 16'777'216;
 constexpr int64_t kRegExCompileSteps = 10'000;
 
 ZuParam I() { return ZuParam{ZuType::Integer}; }
@@ -30,7 +29,7 @@ QString DoubleText(double d) {
 }
 
 void CheckLength(qsizetype n) {
-    if (n > kMaxString) throw ZuRuntimeError(ZuR_StringLength);
+    if (n > kZuMaxStringLength) throw ZuRuntimeError(ZuR_StringLength);
 }
 
 ZuRegEx& RegExArg(ZuCallFrame& f) {

@@ -12,7 +12,6 @@
 
 namespace {
 constexpr int kMaxCallDepth = 256;
-constexpr qsizetype kMaxString = 16'777'216;
 constexpr int64_t kMaxElements = 67'108'864;
 
 inline int32_t Wrap(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
@@ -109,7 +108,7 @@ int ZuMachine::HostCall(const ZuHostSite& site, Num* N, QString* S, ObjectPtr* R
             else N[site.resultTo].i = f.result.i;
             break;
         case ZuBankStr:
-            if (f.result.s.size() > kMaxString) return ZuR_StringLength;
+            if (f.result.s.size() > kZuMaxStringLength) return ZuR_StringLength;
             S[site.resultTo] = f.result.s;
             break;
         case ZuBankRef: R[site.resultTo] = f.result.o; break;
@@ -240,7 +239,7 @@ next:
     CASE(AddS) {
         QString& out = S[ins->a];
         const qsizetype length = S[ins->b].size() + S[ins->c].size();
-        if (length > kMaxString) { fail(ZuR_StringLength); goto done; }
+        if (length > kZuMaxStringLength) { fail(ZuR_StringLength); goto done; }
         if (m_chain.memoryUsed + 2 * length > m_chain.memoryCap) { fail(ZuR_Memory); goto done; }
         if (ins->a == ins->b) out.append(S[ins->c]);
         else out = S[ins->b] + S[ins->c];
@@ -249,7 +248,7 @@ next:
     }
     CASE(AppendS) {
         const qsizetype length = S[ins->b].size() + S[ins->c].size();
-        if (length > kMaxString) { fail(ZuR_StringLength); goto done; }
+        if (length > kZuMaxStringLength) { fail(ZuR_StringLength); goto done; }
         if (m_chain.memoryUsed + 2 * length > m_chain.memoryCap) { fail(ZuR_Memory); goto done; }
         S[ins->a] = std::move(S[ins->b]);
         S[ins->a].append(S[ins->c]);

@@ -106,6 +106,9 @@ struct ZuCallFrame {
     void ChargeUnits(int64_t units) { charge += units / 16; }
 };
 
+// The longest String a script may make, in UTF-16 units (16 Mi).
+constexpr qsizetype kZuMaxStringLength = 16'777'216;
+
 inline const char* ZuTypeName(ZuType t) {
     switch (t) {
     case ZuType::Integer: return "Integer";
