@@ -83,4 +83,37 @@ struct Rows {
     qsizetype stride;
 };
 
+// A new picture of src's size whose pixels are fn(src's pixel), in row bands.
+template <class Fn>
+QImage MapPixels(const QImage& src, Fn fn) {
+    QImage out = NewLike(src);
+    const View in(src);
+    const Rows o(out);
+    ForRows(src.height(), src.width(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const uint32_t* s = in.Row(y);
+            uint32_t* d = o.Row(y);
+            for (int x = 0; x < src.width(); ++x) d[x] = fn(s[x]);
+        }
+    });
+    return out;
+}
+
+// A new picture whose pixels are fn(first's pixel, second's pixel) of two pictures of one size.
+template <class Fn>
+QImage CombinePixels(const QImage& first, const QImage& second, Fn fn) {
+    QImage out = NewLike(first);
+    const View a(first), b(second);
+    const Rows o(out);
+    ForRows(first.height(), first.width(), [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const uint32_t* ar = a.Row(y);
+            const uint32_t* br = b.Row(y);
+            uint32_t* d = o.Row(y);
+            for (int x = 0; x < first.width(); ++x) d[x] = fn(ar[x], br[x]);
+        }
+    });
+    return out;
+}
+
 }  // namespace ZuCoreImage::Kernels

@@ -154,72 +154,36 @@ QImage GaussianBlur(const QImage& src, double sigma) {
 QImage UnsharpMask(const QImage& src, double sigma, double intensity) {
     if (src.isNull()) return QImage();
     if (!(sigma >= 0.25) || intensity == 0) return src.copy();
-    const QImage blur = GaussianBlur(src, sigma);
-    QImage out = NewLike(src);
-    const View s(src), b(blur);
-    const Rows o(out);
     const float k = float(intensity);
-    ForRows(src.height(), src.width(), [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const uint32_t* sr = s.Row(y);
-            const uint32_t* br = b.Row(y);
-            uint32_t* or_ = o.Row(y);
-            for (int x = 0; x < src.width(); ++x) {
-                const Px p = Unpack(sr[x]), q = Unpack(br[x]);
-                or_[x] = Pack(p.r + k * (p.r - q.r), p.g + k * (p.g - q.g), p.b + k * (p.b - q.b), p.a + k * (p.a - q.a));
-            }
-        }
+    return CombinePixels(src, GaussianBlur(src, sigma), [k](uint32_t pixel, uint32_t blurred) {
+        const Px p = Unpack(pixel), q = Unpack(blurred);
+        return Pack(p.r + k * (p.r - q.r), p.g + k * (p.g - q.g), p.b + k * (p.b - q.b), p.a + k * (p.a - q.a));
     });
-    return out;
 }
 
 QImage Bloom(const QImage& src, double sigma, double intensity) {
     if (src.isNull()) return QImage();
     if (intensity == 0) return src.copy();
-    const QImage blur = GaussianBlur(src, sigma);
-    QImage out = NewLike(src);
-    const View s(src), b(blur);
-    const Rows o(out);
     const float k = float(intensity);
-    ForRows(src.height(), src.width(), [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const uint32_t* sr = s.Row(y);
-            const uint32_t* br = b.Row(y);
-            uint32_t* or_ = o.Row(y);
-            for (int x = 0; x < src.width(); ++x) {
-                const Px p = Unpack(sr[x]), q = Unpack(br[x]);
-                // Screen of the picture with the glow of its blur.
-                auto screen = [k](float c, float g) { return c + k * g - c * k * g / 255.0f; };
-                or_[x] = Pack(screen(p.r, q.r), screen(p.g, q.g), screen(p.b, q.b), screen(p.a, q.a));
-            }
-        }
+    return CombinePixels(src, GaussianBlur(src, sigma), [k](uint32_t pixel, uint32_t blurred) {
+        const Px p = Unpack(pixel), q = Unpack(blurred);
+        // Screen of the picture with the glow of its blur.
+        auto screen = [k](float c, float g) { return c + k * g - c * k * g / 255.0f; };
+        return Pack(screen(p.r, q.r), screen(p.g, q.g), screen(p.b, q.b), screen(p.a, q.a));
     });
-    return out;
 }
 
 QImage Gloom(const QImage& src, double sigma, double intensity) {
     if (src.isNull()) return QImage();
     if (intensity == 0) return src.copy();
-    const QImage blur = GaussianBlur(src, sigma);
-    QImage out = NewLike(src);
-    const View s(src), b(blur);
-    const Rows o(out);
     const float k = float(intensity);
-    ForRows(src.height(), src.width(), [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const uint32_t* sr = s.Row(y);
-            const uint32_t* br = b.Row(y);
-            uint32_t* or_ = o.Row(y);
-            for (int x = 0; x < src.width(); ++x) {
-                const Px p = Unpack(sr[x]), q = Unpack(br[x]);
-                // Multiply by the blur's darkness: highlights dull, shadows spread.
-                const float ga = std::max(q.a, 1.0f);
-                auto dull = [&](float c, float g) { return c * (1.0f - k + k * std::min(g / ga, 1.0f)); };
-                or_[x] = Pack(dull(p.r, q.r), dull(p.g, q.g), dull(p.b, q.b), p.a);
-            }
-        }
+    return CombinePixels(src, GaussianBlur(src, sigma), [k](uint32_t pixel, uint32_t blurred) {
+        const Px p = Unpack(pixel), q = Unpack(blurred);
+        // Multiply by the blur's darkness: highlights dull, shadows spread.
+        const float ga = std::max(q.a, 1.0f);
+        auto dull = [&](float c, float g) { return c * (1.0f - k + k * std::min(g / ga, 1.0f)); };
+        return Pack(dull(p.r, q.r), dull(p.g, q.g), dull(p.b, q.b), p.a);
     });
-    return out;
 }
 
 QImage EdgeWork(const QImage& src, double sigma) {

@@ -13,59 +13,32 @@ namespace {
 template <class F>
 QImage MapColors(const QImage& src, F fn) {
     if (src.isNull()) return QImage();
-    QImage out = NewLike(src);
-    const View in(src);
-    const Rows o(out);
-    ForRows(src.height(), src.width(), [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const uint32_t* s = in.Row(y);
-            uint32_t* d = o.Row(y);
-            for (int x = 0; x < src.width(); ++x) {
-                const Px p = Unpack(s[x]);
-                if (p.a <= 0) {
-                    d[x] = 0;
-                    continue;
-                }
-                const float un = 1.0f / p.a;
-                float r = p.r * un, g = p.g * un, b = p.b * un;
-                fn(r, g, b);
-                const float a = p.a;
-                d[x] = Pack(std::clamp(r, 0.0f, 1.0f) * a, std::clamp(g, 0.0f, 1.0f) * a, std::clamp(b, 0.0f, 1.0f) * a, a);
-            }
-        }
+    return MapPixels(src, [&fn](uint32_t pixel) -> uint32_t {
+        const Px p = Unpack(pixel);
+        if (p.a <= 0) return 0;
+        const float un = 1.0f / p.a;
+        float r = p.r * un, g = p.g * un, b = p.b * un;
+        fn(r, g, b);
+        const float a = p.a;
+        return Pack(std::clamp(r, 0.0f, 1.0f) * a, std::clamp(g, 0.0f, 1.0f) * a, std::clamp(b, 0.0f, 1.0f) * a, a);
     });
-    return out;
 }
 
 // A channel-by-channel change as a table of the 256 straight levels.
 QImage MapTable(const QImage& src, const std::array<uint8_t, 256>& table) {
     if (src.isNull()) return QImage();
-    QImage out = NewLike(src);
-    const View in(src);
-    const Rows o(out);
-    ForRows(src.height(), src.width(), [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const uint32_t* s = in.Row(y);
-            uint32_t* d = o.Row(y);
-            for (int x = 0; x < src.width(); ++x) {
-                const uint32_t p = s[x];
-                const uint32_t a = p >> 24;
-                if (a == 255) {
-                    d[x] = 0xff000000u | (uint32_t(table[(p >> 16) & 0xff]) << 16) | (uint32_t(table[(p >> 8) & 0xff]) << 8) |
-                           table[p & 0xff];
-                } else if (a == 0) {
-                    d[x] = 0;
-                } else {
-                    auto level = [&](uint32_t c) {
-                        const int straight = std::min(255, int((c * 255 + a / 2) / a));
-                        return uint32_t((table[size_t(straight)] * a + 127) / 255);
-                    };
-                    d[x] = (a << 24) | (level((p >> 16) & 0xff) << 16) | (level((p >> 8) & 0xff) << 8) | level(p & 0xff);
-                }
-            }
-        }
+    return MapPixels(src, [&table](uint32_t p) -> uint32_t {
+        const uint32_t a = p >> 24;
+        if (a == 255)
+            return 0xff000000u | (uint32_t(table[(p >> 16) & 0xff]) << 16) | (uint32_t(table[(p >> 8) & 0xff]) << 8) |
+                   table[p & 0xff];
+        if (a == 0) return 0;
+        auto level = [&](uint32_t c) {
+            const int straight = std::min(255, int((c * 255 + a / 2) / a));
+            return uint32_t((table[size_t(straight)] * a + 127) / 255);
+        };
+        return (a << 24) | (level((p >> 16) & 0xff) << 16) | (level((p >> 8) & 0xff) << 8) | level(p & 0xff);
     });
-    return out;
 }
 
 template <class F>
