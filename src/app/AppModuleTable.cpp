@@ -40,6 +40,8 @@
 #include "picturewindow/PVTWinDragIcon.h"
 #include "picturewindow/WinPVT.h"
 #include "framework/FrameworkLog.h"
+#include "framework/zuscript/ZuScript.h"
+#include "foundation/MainThread.h"
 #include "platform/PlatformLog.h"
 #include "renamer/RenamerMng.h"
 #include "renamer/RenamerServices.h"
@@ -86,6 +88,8 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     cpic.Install = [] {
         PlatformLog::SetErrorLogger([](const QString& sender, const QString& message) { ErrMng::LogError(sender, message); });
         FrameworkLog::SetErrorLogger([](const QString& sender, const QString& message) { ErrMng::LogError(sender, message); });
+        // Script members that need the main thread reach it from a script running on a worker.
+        ZuScript::MainThreadHook().Set([](const std::function<void()>& work) { MainThread::RunBlocking(work); });
         TaskClasses::RegisterArchiveClasses();
         ModelPictures::SetPictureFactory([](int32_t width, int32_t height, int32_t depth) -> PicturePtr {
             return MPicMng::NewMPicture(width, height, depth);

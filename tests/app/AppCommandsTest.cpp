@@ -28,6 +28,8 @@
 #include "model/TavraPickupMng.h"
 #include "output/TTavraFolderHTMLPage.h"
 #include "platform/PlatformLog.h"
+#include "framework/FrameworkLog.h"
+#include "framework/zuscript/ZuScript.h"
 #include "platform/WindowOrder.h"
 #include "settings/SpFolders.h"
 #include "support/ForkedCheck.h"
@@ -46,6 +48,8 @@ namespace {
 TEST(AppSeamsTest, NoSeamIsLeftOnItsStandIn) {
     ViewerXdgSandbox box;
     const auto logger = PlatformLog::SetErrorLogger(nullptr);
+    const auto frameworkLogger = FrameworkLog::SetErrorLogger(nullptr);
+    const auto mainThreadCall = ZuScript::MainThreadHook().Set(nullptr);
     const auto pictures = ModelPictures::SetPictureFactory(nullptr);
     const auto drawers = CellStyleGraphics::SetDrawerFactory(nullptr);
     const auto opener = TavraPickupMng::SetFolderOpener(nullptr);
@@ -75,6 +79,8 @@ TEST(AppSeamsTest, NoSeamIsLeftOnItsStandIn) {
         EXPECT_FALSE(FeedbackService::IsInstalled());
     }
     EXPECT_TRUE(PlatformLog::SetErrorLogger(logger));
+    EXPECT_TRUE(FrameworkLog::SetErrorLogger(frameworkLogger));
+    EXPECT_TRUE(ZuScript::MainThreadHook().Set(mainThreadCall));
     EXPECT_TRUE(ModelPictures::SetPictureFactory(pictures));
     EXPECT_TRUE(CellStyleGraphics::SetDrawerFactory(drawers));
     EXPECT_TRUE(TavraPickupMng::SetFolderOpener(opener));
