@@ -48,8 +48,11 @@ case "$sanitize" in
     # Qt and fontconfig keep caches for the life of the process; leak reports there are noise.
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-    # Qt's uninstrumented internals are suppressed narrowly in .ci/tsan.supp.
-    export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$root/.ci/tsan.supp:halt_on_error=1:second_deadlock_stack=1:history_size=4}"
+    # Qt's uninstrumented internals are suppressed narrowly in .ci/tsan.supp. QProcess starts its
+    # child with a clone that shares the parent's memory until the exec, so ThreadSanitizer's
+    # after-fork state reaches the parent: without die_after_fork=0 the test process dies at its
+    # next new thread after any tool a test runs (convert, chromium).
+    export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$root/.ci/tsan.supp:halt_on_error=1:second_deadlock_stack=1:history_size=4:die_after_fork=0}"
     ;;
   *)
     echo "TAVRA_SANITIZE is address or thread, not '$sanitize'" >&2
