@@ -50,8 +50,9 @@ case "$sanitize" in
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
     # Qt's uninstrumented internals are suppressed narrowly in .ci/tsan.supp. QProcess starts its
     # child with a clone that shares the parent's memory until the exec, so ThreadSanitizer's
-    # after-fork state reaches the parent: without die_after_fork=0 the test process dies at its
-    # next new thread after any tool a test runs (convert, chromium).
+    # after-fork state reaches the parent: without die_after_fork=0 the test process would die at
+    # its next new thread after any tool a test runs. (Tests that start a tool skip themselves
+    # under the sanitizer all the same: it loses the order of later threads after such a child.)
     export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$root/.ci/tsan.supp:halt_on_error=1:second_deadlock_stack=1:history_size=4:die_after_fork=0}"
     ;;
   *)

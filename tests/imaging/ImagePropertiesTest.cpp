@@ -70,6 +70,12 @@ protected:
 };
 
 TEST_F(ImagePropertiesTest, AnImageMagickCmykTiffReadsFromItsFirstDirectory) {
+#if defined(__SANITIZE_THREAD__)
+    // ImageMagick runs through QProcess, whose child shares the test's memory until it runs the
+    // program; the thread sanitizer loses the order of later threads after it. Checked in the
+    // other builds.
+    GTEST_SKIP() << "a tool started from the test: not run under the thread sanitizer";
+#endif
     const QString path = Path("cmyk.tif");
     const int code = QProcess::execute(QStringLiteral("convert"),
                                        {"-size", "1200x1000", "xc:red", "-colorspace", "CMYK", "-depth", "8", "-compress", "None",

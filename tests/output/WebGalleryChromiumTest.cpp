@@ -50,6 +50,12 @@ BrowserRun RunChromium(const QString& program, const QStringList& arguments) {
 }
 
 TEST(WebGalleryChromiumTest, TheExportedPageShowsEveryThumbnailAndTheNamesAsText) {
+#if defined(__SANITIZE_THREAD__)
+    // The browser is started through QProcess, whose child shares the test's memory until it
+    // runs the program; the thread sanitizer loses the order of the test's later threads after it
+    // and reports races that are none. The page is checked in the other builds.
+    GTEST_SKIP() << "a browser started from the test: not run under the thread sanitizer";
+#endif
     const QString chromium = ChromiumProgram();
     if (chromium.isEmpty()) GTEST_SKIP() << "chromium is not installed (scripts/ensure-deps.sh installs it)";
     Sandbox box;
