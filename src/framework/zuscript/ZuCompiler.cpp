@@ -559,33 +559,19 @@ private:
         o.slot = slot;
         return o;
     }
+    // A literal loaded into a slot of its bank (the hint's slot when it is of that bank).
+    Opnd LoadLiteral(ZuBank bank, uint16_t op, int operand, ZuType type, int hint, ZuBank hb) {
+        const int s = Dst(bank, hint, hb);
+        Emit(op, s, operand);
+        return Literal(type, s);
+    }
     Opnd GenAny(Node* n, int hint, ZuBank hb) {
         switch (n->kind) {
-        case NK::Int: {
-            const int s = Dst(ZuBankNum, hint, hb);
-            Emit(ZuOpLoadI, s, int32_t(n->integer));
-            return Literal(ZuType::Integer, s);
-        }
-        case NK::Bool: {
-            const int s = Dst(ZuBankNum, hint, hb);
-            Emit(ZuOpLoadI, s, int32_t(n->integer));
-            return Literal(ZuType::Boolean, s);
-        }
-        case NK::Col: {
-            const int s = Dst(ZuBankNum, hint, hb);
-            Emit(ZuOpLoadI, s, int32_t(n->integer));
-            return Literal(ZuType::Color, s);
-        }
-        case NK::Dbl: {
-            const int s = Dst(ZuBankNum, hint, hb);
-            Emit(ZuOpLoadD, s, ConstDouble(n->number));
-            return Literal(ZuType::Double, s);
-        }
-        case NK::Str: {
-            const int s = Dst(ZuBankStr, hint, hb);
-            Emit(ZuOpLoadS, s, ConstString(n->text));
-            return Literal(ZuType::String, s);
-        }
+        case NK::Int: return LoadLiteral(ZuBankNum, ZuOpLoadI, int32_t(n->integer), ZuType::Integer, hint, hb);
+        case NK::Bool: return LoadLiteral(ZuBankNum, ZuOpLoadI, int32_t(n->integer), ZuType::Boolean, hint, hb);
+        case NK::Col: return LoadLiteral(ZuBankNum, ZuOpLoadI, int32_t(n->integer), ZuType::Color, hint, hb);
+        case NK::Dbl: return LoadLiteral(ZuBankNum, ZuOpLoadD, ConstDouble(n->number), ZuType::Double, hint, hb);
+        case NK::Str: return LoadLiteral(ZuBankStr, ZuOpLoadS, ConstString(n->text), ZuType::String, hint, hb);
         case NK::Nil: {
             const int s = Dst(ZuBankRef, hint, hb);
             Emit(ZuOpLoadNil, s);
