@@ -19,16 +19,6 @@ namespace {
 
 using namespace ExifBuilder;
 
-QByteArray Chunk(const char* type, const QByteArray& data) {
-    QByteArray out(4, '\0');
-    qToBigEndian<quint32>(quint32(data.size()), out.data());
-    const QByteArray body = QByteArray(type, 4) + data;
-    out += body;
-    QByteArray crc(4, '\0');
-    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), crc.data());
-    return out + crc;
-}
-
 QByteArray Png(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -36,9 +26,6 @@ QByteArray Png(const QImage& image) {
     image.save(&buffer, "PNG");
     return bytes;
 }
-
-// The PNG with `chunk` inserted before IEND (after the image data).
-QByteArray BeforeEnd(const QByteArray& png, const QByteArray& chunk) { return png.left(png.size() - 12) + chunk + png.right(12); }
 
 QByteArray Orientation6() {
     Tiff t;
@@ -133,10 +120,10 @@ TEST_F(ImagePropertiesTest, PngExifAfterTheImageDataAndInTextProfiles) {
     const QByteArray zProfile = QByteArray("Raw profile type exif\0\0", 23) + Zlib(profile);
     const QByteArray iProfile = QByteArray("Raw profile type APP1\0\1\0\0\0", 26) + Zlib(profile);
     const std::vector<std::pair<const char*, QByteArray>> files = {
-        {"exif-after-idat.png", BeforeEnd(png, Chunk("eXIf", Orientation6()))},
-        {"ztxt.png", BeforeEnd(png, Chunk("zTXt", zProfile))},
-        {"text.png", BeforeEnd(png, Chunk("tEXt", QByteArray("Raw profile type exif\0", 22) + profile))},
-        {"itxt.png", BeforeEnd(png, Chunk("iTXt", iProfile))},
+        {"exif-after-idat.png", PngBeforeEnd(png, PngChunk("eXIf", Orientation6()))},
+        {"ztxt.png", PngBeforeEnd(png, PngChunk("zTXt", zProfile))},
+        {"text.png", PngBeforeEnd(png, PngChunk("tEXt", QByteArray("Raw profile type exif\0", 22) + profile))},
+        {"itxt.png", PngBeforeEnd(png, PngChunk("iTXt", iProfile))},
     };
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
@@ -156,9 +143,9 @@ TEST_F(ImagePropertiesTest, PngExifAfterTheImageDataAndInTextProfiles) {
     }
     // A profile that is no Exif, damaged hex, and a zlib bomb leave the groups out.
     const QByteArray bomb = QByteArray("Raw profile type exif\0\0", 23) + Zlib(QByteArray(20 * 1024 * 1024, '0'));
-    for (const QByteArray& chunk : {Chunk("tEXt", QByteArray("Raw profile type exif\0\nexif\n  10\nzz", 35)),
-                                    Chunk("zTXt", bomb), Chunk("tEXt", QByteArray("Comment\0hello", 13))}) {
-        const DictionaryPtr p = Properties(MakeFile("odd.png", BeforeEnd(png, chunk)));
+    for (const QByteArray& chunk : {PngChunk("tEXt", QByteArray("Raw profile type exif\0\nexif\n  10\nzz", 35)),
+                                    PngChunk("zTXt", bomb), PngChunk("tEXt", QByteArray("Comment\0hello", 13))}) {
+        const DictionaryPtr p = Properties(MakeFile("odd.png", PngBeforeEnd(png, chunk)));
         ASSERT_NE(p, nullptr);
         EXPECT_FALSE(p->HasKey("{Exif}"));
         EXPECT_EQ(p->Value("PixelWidth").Int32Value(), 40);

@@ -1,13 +1,13 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QtEndian>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QCryptographicHash>
 
 #include <gtest/gtest.h>
 
+#include "ExifBuilder.h"
 #include "ThumbnailFiles.h"
 #include "framework/FolderItem.h"
 #include "imaging/QuickLookThumbnail.h"
@@ -37,28 +37,11 @@ protected:
         QBuffer buffer(&png);
         ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
         ASSERT_TRUE(image.save(&buffer, "png"));
-        const QByteArray texts = Chunk("tEXt", QByteArray("Thumb::URI") + '\0' + uri.toLatin1()) +
-                                 Chunk("tEXt", QByteArray("Thumb::MTime") + '\0' + modified.toLatin1());
-        png.insert(png.size() - 12, texts);  // before IEND
+        png = ExifBuilder::PngBeforeEnd(png, ExifBuilder::PngChunk("tEXt", "Thumb::URI" + QByteArray(1, '\0') + uri.toLatin1()) +
+                                                 ExifBuilder::PngChunk("tEXt", "Thumb::MTime" + QByteArray(1, '\0') + modified.toLatin1()));
         QFile out(cache + QLatin1Char('/') + QLatin1String(level) + QLatin1Char('/') + Name());
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(png);
-    }
-    static QByteArray Chunk(const QByteArray& type, const QByteArray& data) {
-        const QByteArray body = type + data;
-        uint32_t crc = 0xFFFFFFFFu;
-        for (const char byte : body) {
-            crc ^= uint8_t(byte);
-            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-        crc = ~crc;
-        QByteArray out;
-        const uint32_t length = qToBigEndian(uint32_t(data.size()));
-        const uint32_t check = qToBigEndian(crc);
-        out.append(reinterpret_cast<const char*>(&length), 4);
-        out += body;
-        out.append(reinterpret_cast<const char*>(&check), 4);
-        return out;
     }
     QString Uri() const { return FolderItemURLPath(file); }
     QString Name() const {

@@ -168,7 +168,9 @@ uint32_t crc32(const QByteArray& data) {
     return ~crc;
 }
 
-QByteArray chunk(const char* type, const QByteArray& data) {
+}  // namespace
+
+QByteArray PngChunk(const char* type, const QByteArray& data) {
     QByteArray out;
     put32(out, uint32_t(data.size()), true);
     const QByteArray body = QByteArray(type, 4) + data;
@@ -176,15 +178,18 @@ QByteArray chunk(const char* type, const QByteArray& data) {
     put32(out, crc32(body), true);
     return out;
 }
-}  // namespace
+
+QByteArray PngBeforeEnd(const QByteArray& png, const QByteArray& chunks) {
+    return png.left(png.size() - 12) + chunks + png.right(12);
+}
 
 QByteArray PngHeaderOnly(uint32_t width, uint32_t height) {
     QByteArray ihdr;
     put32(ihdr, width, true);
     put32(ihdr, height, true);
     ihdr += QByteArray("\x08\x06\x00\x00\x00", 5);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) +
-           chunk("IDAT", QByteArray("\x78\x9c\x01\x02\x00\xfd\xff\x00\x00", 9)) + chunk("IEND", QByteArray());
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) +
+           PngChunk("IDAT", QByteArray("\x78\x9c\x01\x02\x00\xfd\xff\x00\x00", 9)) + PngChunk("IEND", QByteArray());
 }
 
 QByteArray RiffChunk(const char* type, const QByteArray& payload) {

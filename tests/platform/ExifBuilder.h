@@ -40,6 +40,10 @@ QByteArray Jpeg(const QImage& image);
 // A w x h image of four solid quadrants: top-left, top-right, bottom-left, bottom-right.
 QImage Quadrants(int w, int h, QColor tl, QColor tr, QColor bl, QColor br);
 
+// A PNG chunk: big-endian length, type, data and its CRC.
+QByteArray PngChunk(const char* type, const QByteArray& data);
+// The PNG with `chunks` inserted before its IEND (after the image data).
+QByteArray PngBeforeEnd(const QByteArray& png, const QByteArray& chunks);
 // A PNG signature, an IHDR declaring the size (valid CRC), a short IDAT of junk and IEND.
 QByteArray PngHeaderOnly(uint32_t width, uint32_t height);
 

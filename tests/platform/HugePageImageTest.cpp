@@ -35,7 +35,9 @@ TEST(HugePageImage, MakesPicturesOfTheAskedSizeInMappingsOfTheirOwn) {
         EXPECT_EQ(image.size(), c.size);
         EXPECT_EQ(image.format(), c.format);
         EXPECT_EQ(image.bytesPerLine(), qsizetype(c.size.width()) * 4);
-        if (c.mapped) EXPECT_EQ(reinterpret_cast<uintptr_t>(image.constBits()) % HugePageMapping::kHugePage, 0u);
+        if (c.mapped) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(image.constBits()) % HugePageMapping::kHugePage, 0u);
+        }
         if (c.mapped && KernelHasTransparentHugePages()) {
             const std::optional<ProcessMapping> mapping = ProcessMappingAt(image.constBits());
             ASSERT_TRUE(mapping);
