@@ -45,6 +45,7 @@
 #include "platform/PlatformLog.h"
 #include "renamer/RenamerMng.h"
 #include "renamer/RenamerServices.h"
+#include "scripting/ScriptingServices.h"
 #include "platform/WindowOrder.h"
 #include "settings/AppPref.h"
 #include "settings/SpFolders.h"
@@ -182,6 +183,11 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     renamer.SaveRank = SaveRenamerMng;
     renamer.Finalise = [] { RenamerMng::ReleaseRenamerMng(); };
     rows.push_back(std::move(renamer));
+
+    // User scripts: the script test window and the tool bar's script items.
+    AppModuleRow scripts = Row("TavraScriptMng");
+    scripts.Install = [] { ScriptingServices::Install(); };
+    rows.push_back(std::move(scripts));
 
     AppModuleRow history = Row("HistorySearch");
     history.SaveRank = SaveHistorySearch;
