@@ -184,10 +184,6 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     renamer.Finalise = [] { RenamerMng::ReleaseRenamerMng(); };
     rows.push_back(std::move(renamer));
 
-    // User scripts: the script test window and the tool bar's script items.
-    AppModuleRow scripts = Row("TavraScriptMng");
-    scripts.Install = [] { ScriptingServices::Install(); };
-    rows.push_back(std::move(scripts));
 
     AppModuleRow history = Row("HistorySearch");
     history.SaveRank = SaveHistorySearch;
@@ -202,6 +198,8 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
         // The folder windows' export and web gallery; a finished gallery opens in a folder window.
         OutputService::Install(std::make_shared<OutputServices>());
         TTavraFolderHTMLPage::SetSiteOpener([](const FolderItem& site) { TavraViewersMng::OpenFolderItem(site); });
+        // User scripts: the script test window and the tool bar's script items.
+        ScriptingServices::Install();
     };
     // A launch with documents shows them instead of a home window when nothing was saved.
     viewers.Start = [this] { FolderViewerMng::InitFolderViewerMng(m_launchDocuments.empty()); };

@@ -1,5 +1,7 @@
 #include "scripting/TSFolderViewerContext.h"
 
+#include "foundation/MainThread.h"
+#include "framework/Exceptions.h"
 #include "model/FileAction.h"
 #include "model/TavraFolder.h"
 #include "model/TavraFolderMng.h"
@@ -18,7 +20,9 @@ QByteArray TextAsBytes(const QString& text) {
 }
 }  // namespace
 
-TSFolderViewerContext::TSFolderViewerContext() : Target(FolderViewerMng::GetFrontViewer()) {}
+TSFolderViewerContext::TSFolderViewerContext() {
+    MainThread::RunBlocking([this] { Target = FolderViewerMng::GetFrontViewer(); });
+}
 
 FolderItem TSFolderViewerContext::ExistingFolder() {
     if (!Target) return FolderItem();
@@ -90,7 +94,7 @@ void TSFolderViewerContext::SetArchive(const QString& archive) {
     DictionaryPtr dict;
     try {
         dict = DictionaryServices::Dictionary_InitDictWithArchive(TextAsBytes(archive));
-    } catch (const std::exception&) {
+    } catch (const RuntimeException&) {
         // A damaged archive gives no dictionary: nothing changes but the redraw.
         dict.reset();
     }

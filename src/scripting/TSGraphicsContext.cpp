@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QStyle>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
