@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QPointer<TSErrListWindow>& Open() {
+QPointer<TSErrListWindow>& ErrListOpen() {
     static QPointer<TSErrListWindow> window;
     return window;
 }
@@ -58,11 +58,11 @@ const QHash<int32_t, QString>& DicMsg() {
 }  // namespace
 
 TSErrListWindow* TSErrListWindow::Instance() {
-    if (!Open()) Open() = new TSErrListWindow();
-    return Open();
+    if (!ErrListOpen()) ErrListOpen() = new TSErrListWindow();
+    return ErrListOpen();
 }
 
-TSErrListWindow* TSErrListWindow::Current() { return Open(); }
+TSErrListWindow* TSErrListWindow::Current() { return ErrListOpen(); }
 
 QString TSErrListWindow::MessageOf(int32_t number) { return DicMsg().value(number); }
 

@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-class TSGraphicsTestWindow;
+#include "scripting/TSGraphicsTestWindow.h"
 
 class TSGraphicsContext : public TavraScriptGlobalContext, public RuntimeCounted<TSGraphicsContext> {
 public:

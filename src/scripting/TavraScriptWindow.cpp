@@ -11,7 +11,7 @@
 #include <QResizeEvent>
 
 namespace {
-QPointer<TavraScriptWindow>& Open() {
+QPointer<TavraScriptWindow>& ScriptWindowOpen() {
     static QPointer<TavraScriptWindow> window;
     return window;
 }
@@ -126,11 +126,11 @@ QString TavraScriptWindow::GraphicsSample() {
 }
 
 TavraScriptWindow* TavraScriptWindow::Instance() {
-    if (!Open()) Open() = new TavraScriptWindow();
-    return Open();
+    if (!ScriptWindowOpen()) ScriptWindowOpen() = new TavraScriptWindow();
+    return ScriptWindowOpen();
 }
 
-TavraScriptWindow* TavraScriptWindow::Current() { return Open(); }
+TavraScriptWindow* TavraScriptWindow::Current() { return ScriptWindowOpen(); }
 
 TavraScriptWindow::TavraScriptWindow() : QWidget(nullptr, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);

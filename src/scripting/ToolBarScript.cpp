@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 namespace {
-constexpr int32_t kMaxCompVersion = 100;
-constexpr int32_t kStopIcon = 3;
+constexpr int32_t kToolBarMaxCompVersion = 100;
+constexpr int32_t kToolBarStopIcon = 3;
 
 // A regular file's text, "" for anything else or beyond the string limit.
 QString ReadScriptFile(const FolderItem& file) {
@@ -54,7 +54,7 @@ ToolBarScript::ToolBarScript(const FolderItem& document) {
         m_errState = kWrongName;
         return;
     }
-    if (prefs.CompVersion > kMaxCompVersion) {
+    if (prefs.CompVersion > kToolBarMaxCompVersion) {
         m_errState = kTooNew;
         return;
     }
@@ -99,7 +99,7 @@ void ToolBarScript::Execute() {
         runner.Run();
         return;
     }
-    ModMessage::Msg_ShowMessage(Message(), QString(), QStringLiteral("OK"), QString(), kStopIcon);
+    ModMessage::Msg_ShowMessage(Message(), QString(), QStringLiteral("OK"), QString(), kToolBarStopIcon);
 }
 
 void ToolBarScript::Install() {

@@ -61,7 +61,7 @@ TEST_F(GlobalContextTest, TS_OpenTextFileReadsRegularFilesOnly) {
         {Path(QStringLiteral("src")), QString()},
     };
     for (const auto& c : cases) {
-        TavraZUScript runner(QString());
+        TavraZUScript runner{QString()};
         runner.SetSourceDirectory(Item(QStringLiteral("src")));
         runner.Source = QStringLiteral("Print TS_OpenTextFile(\"") + c.path + QStringLiteral("\")");
         runner.Run();
@@ -69,7 +69,7 @@ TEST_F(GlobalContextTest, TS_OpenTextFileReadsRegularFilesOnly) {
         EXPECT_EQ(runner.GetResult(), c.text) << c.path.toStdString();
     }
     // TS_GetFolderItem names the item in the source directory, also when it does not exist.
-    TavraZUScript runner(QString());
+    TavraZUScript runner{QString()};
     runner.SetSourceDirectory(Item(QStringLiteral("src")));
     runner.Source = QStringLiteral("Print TS_GetFolderItem(\"none.txt\")");
     runner.Run();
@@ -78,7 +78,7 @@ TEST_F(GlobalContextTest, TS_OpenTextFileReadsRegularFilesOnly) {
 
 TEST_F(GlobalContextTest, ATextFileBeyondTheStringLimitEndsTheRunWithR5) {
     const FolderItem big = MakeFile(QStringLiteral("big.txt"), QByteArray(kZuMaxStringLength + 1, 'a'));
-    TavraZUScript runner(QString());
+    TavraZUScript runner{QString()};
     runner.Source = QStringLiteral("Print TS_OpenTextFile(\"") + big.NativePath() + QStringLiteral("\")");
     runner.Run();
     EXPECT_EQ(runner.LastOutcome(), ZuScript::Outcome::RuntimeError);

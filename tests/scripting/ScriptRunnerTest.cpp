@@ -80,7 +80,7 @@ TEST_F(ScriptRunnerTest, CompileErrorsShowOneDialogAndOneRowEachWithTheirLines) 
 }
 
 TEST_F(ScriptRunnerTest, ARerunOfTheSameRunnerClosesItsErrorList) {
-    TavraZUScript runner(QString());
+    TavraZUScript runner{QString()};
     runner.Source = QStringLiteral("x = 1");
     runner.Run();
     QPointer<TSErrListWindow> list = TSErrListWindow::Current();
@@ -124,7 +124,7 @@ TEST_F(ScriptRunnerTest, SystemKeysSurviveTS_SetPrefAndMissingKeysAreEmpty) {
 }
 
 TEST_F(ScriptRunnerTest, TheSourceDirectoryDefaultsToTheProgramsFolder) {
-    TavraZUScript runner(QString());
+    TavraZUScript runner{QString()};
     EXPECT_EQ(runner.GetSourceDirectory().NativePath(), QFileInfo(QCoreApplication::applicationDirPath()).absoluteFilePath());
     runner.SetSourceDirectory(Root());
     EXPECT_EQ(runner.GetSourceDirectory(), Root());

@@ -4,6 +4,7 @@
 
 #include "ViewersTestSupport.h"
 #include "commands/ScriptService.h"
+#include "model/TavraFolder.h"
 #include "scripting/ScriptingServices.h"
 
 #include <QComboBox>
