@@ -4,6 +4,7 @@
 
 #include "ViewersTestSupport.h"
 #include "model/TavraFolder.h"
+#include "platform/WindowOrder.h"
 #include "scripting/TSFolderViewerContext.h"
 #include "model/TvFList.h"
 
@@ -14,9 +15,17 @@ namespace {
 
 class FolderViewerContextTest : public ScriptingTest {
 protected:
+    FolderViewerContextTest() {
+        WindowOrder::Install();
+        WindowOrder::ResetForTesting();
+    }
+    ~FolderViewerContextTest() override { WindowOrder::ResetForTesting(); }
+    // A viewer on a folder of numbered files, its window in front.
     ViewerInterfacePtr ViewerOn(const QString& name, int files) {
         ViewerInterfacePtr viewer = ViewerInterface::New();
         EXPECT_TRUE(viewer->Open(box.FolderOf(name, files)));
+        viewer->Show();
+        WindowOrder::BringToFront(viewer->ViewerWindow());
         return viewer;
     }
     static QStringList Selected(const ViewerInterfacePtr& viewer) {
@@ -32,9 +41,9 @@ protected:
 };
 
 TEST_F(FolderViewerContextTest, WithoutAViewerEveryFunctionAnswersNeutrally) {
-    const QString source = Lines({"Func_CreateFolder \"never\"", "Func_TrashSelection", "SelectAtNum 1, False", "HistoryBack",
+    const QString source = Lines({"Dim n As String", "n = Func_CreateFolder(\"never\")", "Func_TrashSelection", "SelectAtNum 1, False", "HistoryBack",
                                   "SetArchive Archive",
-                                  "Print Folder + \"|\" + Str(Count) + \"|\" + Str(HistoryEnableBack) + \"|\" + Str(HistoryEnablePrev) + \"|\" + Str(Viewer_Count) + \"|\" + Archive"});
+                                  "Print n + Folder + \"|\" + Str(Count) + \"|\" + Str(HistoryEnableBack) + \"|\" + Str(HistoryEnablePrev) + \"|\" + Str(Viewer_Count) + \"|\" + Archive"});
     EXPECT_EQ(RunScript(source, QStringLiteral("FolderViewer")), QStringLiteral("|0|False|False|0|"));
     EXPECT_TRUE(messages.Requests().empty());
 }
@@ -73,7 +82,7 @@ TEST_F(FolderViewerContextTest, SelectingAnIndexOutsideTheListUnbindsTheContext)
                                   "r = r + \"|\" + Folder + Str(Count)", "Viewer_SelectAtIndex Viewer_Count", "r = r + \"|\" + Folder",
                                   "Viewer_SelectAtIndex Viewer_Count - 1", "Print r + \"|\" + Folder"});
     EXPECT_EQ(RunScript(source, QStringLiteral("FolderViewer")),
-              box.Path(QStringLiteral("a")) + QStringLiteral("||0||") + box.Path(QStringLiteral("b")));
+              box.Path(QStringLiteral("a")) + QStringLiteral("|0||") + box.Path(QStringLiteral("b")));
 }
 
 TEST_F(FolderViewerContextTest, NewFoldersTakeFreeNamesAndViewersOpenAndClose) {

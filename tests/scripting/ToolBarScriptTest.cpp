@@ -27,12 +27,12 @@ TEST_F(ToolBarScriptTest, DocumentsRunTheirScriptOrSayWhyNot) {
         QString detail;     // the refusal's text after the first line, for items that cannot run
     } cases[] = {
         {"inline.ppref", Document("Class:ToolBarScript", ok, "Script=[TS_SetPref \"ran\", \"a\";TS_SetPref \"two\", \"b\"]\n"), 0, true,
-         QStringLiteral("a")},
-        {"file.ppref", Document("Class:ToolBarScript", ok, "ScriptFile=[from-file.zus]\n"), 0, true, QStringLiteral("ファイル")},
+         QStringLiteral("a"), QString()},
+        {"file.ppref", Document("Class:ToolBarScript", ok, "ScriptFile=[from-file.zus]\n"), 0, true, QStringLiteral("ファイル"), QString()},
         {"both.ppref", Document("Class:ToolBarScript", ok, "Script=[TS_SetPref \"ran\", \"inline\"]\nScriptFile=[from-file.zus]\n"), 0,
-         true, QStringLiteral("inline")},
+         true, QStringLiteral("inline"), QString()},
         {"v100.ppref", Document("Class:ToolBarScript", "!CompVersion=[100]\n!DocumentVersion=[300]\n", "Script=[TS_SetPref \"ran\", \"100\"]\n"),
-         0, true, QStringLiteral("100")},
+         0, true, QStringLiteral("100"), QString()},
         {"v101.ppref", Document("Class:ToolBarScript", "!CompVersion=[101]\n", "Script=[TS_SetPref \"ran\", \"101\"]\n"), 2, false, QString(),
          QStringLiteral("ファイルのバージョンが不適切です。") + cr + QStringLiteral("このタヴラで実行可能なのはCompVerが[100]以下のものです。")},
         {"wrong.ppref", Document("Class:TavraStyle", ok, "Script=[TS_SetPref \"ran\", \"wrong\"]\n"), 1, false, QString(),
