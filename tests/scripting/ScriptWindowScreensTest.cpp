@@ -55,6 +55,13 @@ TEST_F(ScriptWindowScreensTest, TheScriptWindowsOnADisplay) {
     folderAnswer = box.Path(QStringLiteral("写真"));
     window->PushButton1()->click();
     ASSERT_EQ(messages.Requests().size(), 1u);
+    // The folder window the sample opened goes to the lower right, the script window in front.
+    ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+    if (QWidget* opened = FolderViewerMng::ViewerMng_GetViewerAtIndex(0)->ViewerWindow()) {
+        opened->setWindowTitle(QStringLiteral("写真"));
+        opened->setGeometry(700, 560, 500, 300);
+    }
+    window->raise();
     EXPECT_TRUE(Shot(dir, "script-window-folderviewer.png"));
 
     window->PopupMenu1()->setCurrentIndex(1);
@@ -68,6 +75,8 @@ TEST_F(ScriptWindowScreensTest, TheScriptWindowsOnADisplay) {
     ASSERT_NE(testWindow, nullptr);
     ASSERT_FALSE(testWindow->Backdrop().isNull());
     testWindow->move(660, 60);
+    window->raise();
+    testWindow->raise();
     EXPECT_TRUE(Shot(dir, "script-window-graphics.png"));
     testWindow->Backdrop().save(dir + QStringLiteral("/graphics-test-picture.png"));
     testWindow->raise();
