@@ -141,3 +141,22 @@ TEST_F(GraphicsContextTest, WithoutAPictureTheScriptDrawsIntoTheTestWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GraphicsContextTest, ATestPictureThatCannotBeMadeLeavesNoCurrentPicture) {
+    // A chain with almost no memory left: the 400 x 300 test picture is refused.
+    auto chain = std::make_shared<ZuRunChain>();
+    chain->target = std::make_shared<TSChainData>();
+    chain->memoryUsed = chain->memoryCap - 4096;
+    TavraZUScript runner(QStringLiteral("Graphics"), chain);
+    auto* context = dynamic_cast<TSGraphicsContext*>(runner.Context.get());
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->CurrentPicture(), nullptr);
+    EXPECT_EQ(context->Width(), 0);
+    runner.Source = Lines({"FillRect 0, 0, 5, 5", "Graphics_SelectPicture \"\"", "Print Str(Width) + Str(Pixel(0, 0))"});
+    runner.Run();
+    EXPECT_EQ(runner.GetResult(), QStringLiteral("0&c000000"));
+}
+
+}  // namespace
