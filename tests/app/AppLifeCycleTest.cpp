@@ -57,7 +57,7 @@ TEST(AppModuleTableTest, StartAndSaveOrdersOfEveryModule) {
         {"WinAboutFirst", false, true, false, false, false},     {"PictureMemoryMng", false, true, true, false, false},
         {"TavraFolderMng", true, true, true, false, true},       {"TavraPickupMng", true, true, true, false, false},
         {"TavraThemeMng", true, true, false, false, false},      {"FileInfoMng", false, true, false, false, true},
-        {"FileInfoViewerMng", false, false, false, false, false}, {"TavraQuickLookMng", false, false, false, true, false},
+        {"FileInfoViewerMng", true, true, false, false, true},    {"TavraQuickLookMng", true, false, false, true, false},
         {"PicEditMng", true, true, true, false, true},            {"RenamerMng", true, true, true, false, true},
         {"HistorySearch", false, false, false, false, false},    {"FolderViewerMng", true, true, true, true, false},
         {"PVTPref", false, true, true, false, false},            {"PVTDB", true, true, false, false, true},
