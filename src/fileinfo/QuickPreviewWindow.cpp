@@ -110,6 +110,7 @@ void QuickPreviewWindow::ShowFile(const FolderItem& file) {
     const uint64_t generation = ++Latest();
     m_generation = generation;
     m_picture = QImage();
+    m_decoding = false;
     setWindowTitle(file.Name());
     m_caption->setText(file.Name() + QStringLiteral("\n") + SizeText(file.Directory() ? 0 : file.Length()));
 
@@ -117,6 +118,7 @@ void QuickPreviewWindow::ShowFile(const FolderItem& file) {
     if (header.status == Imaging::Status::Ok) {
         ShowIcon();
         m_content = Content::Icon;
+        m_decoding = true;
         const QSize box = ScreenBox();
         QPointer<QuickPreviewWindow> self(this);
         Pool().start([self, file, box, generation] {
@@ -126,6 +128,7 @@ void QuickPreviewWindow::ShowFile(const FolderItem& file) {
                 QCoreApplication::instance(),
                 [self, generation, image = std::move(image)] {
                     if (!self || self->m_generation != generation) return;
+                    self->m_decoding = false;
                     if (!image.isNull()) self->ShowPicture(image);
                     emit self->PictureReady();
                 },

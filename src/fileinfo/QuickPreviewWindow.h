@@ -33,6 +33,8 @@ public:
     Content Shown() const { return m_content; }
     QString ShownText() const;
     QImage ShownPicture() const { return m_picture; }
+    // A picture is being decoded for the file shown.
+    bool Decoding() const { return m_decoding; }
 
     // The text of a file's first bytes: UTF-8, else Shift-JIS; nullopt for binary data.
     static std::optional<QString> TextOf(const QByteArray& bytes);
@@ -54,6 +56,7 @@ private:
     FolderItem m_file;
     Content m_content = Content::None;
     uint64_t m_generation = 0;
+    bool m_decoding = false;
     QImage m_picture;
     QLabel* m_pictureLabel = nullptr;
     QLabel* m_caption = nullptr;
