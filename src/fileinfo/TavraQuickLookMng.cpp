@@ -55,7 +55,7 @@ QDBusMessage PreviewerCall(const QString& method) {
 QString ParentHandle() {
     if (!QGuiApplication::platformName().startsWith(QLatin1String("xcb"))) return {};
     const QWidget* parent = QApplication::activeWindow();
-    if (!parent || parent == S().window) return {};
+    if (!parent || parent == S().window.data()) return {};
     return QStringLiteral("x11:") + QString::number(quint64(parent->winId()), 16);
 }
 

@@ -12,6 +12,8 @@
 // Ownership: a top-level widget deleted on close (WA_DeleteOnClose); keep it in a QPointer.
 // Threads: main thread only; the preview is made on a worker and handed back with a generation
 // number, a result for an item no longer shown is dropped.
+#include <QImage>
+#include <QPair>
 #include <QRect>
 #include <QString>
 #include <QWidget>
