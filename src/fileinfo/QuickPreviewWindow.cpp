@@ -94,10 +94,11 @@ std::optional<QString> QuickPreviewWindow::TextOf(const QByteArray& bytes) {
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(data);
-    if (!utf8.hasError()) return text;
-    text = ShiftJis::ToUnicode(bytes);
-    if (text.contains(QChar::ReplacementCharacter)) return std::nullopt;
-    // Control characters other than tabs and line ends mark binary data.
+    if (utf8.hasError()) {
+        text = ShiftJis::ToUnicode(bytes);
+        if (text.contains(QChar::ReplacementCharacter)) return std::nullopt;
+    }
+    // Control characters other than tabs, form feeds and line ends mark binary data.
     for (const QChar c : text) {
         if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QChar(0x0C)) {
             return std::nullopt;

@@ -87,6 +87,8 @@ QFont Font(const char* name, int size, bool bold = false) { return FrameworkFont
 
 WinInfoViewer::WinInfoViewer(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setAttribute(Qt::WA_DeleteOnClose);
+    // The keys stay with the folder window whose selection the window follows.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QString());
     resize(kDefaultWidth, kDefaultHeight);
     setMinimumSize(200, 250);
@@ -207,6 +209,7 @@ void WinInfoViewer::Init(const QString& frameText) {
     const bool placeable = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     if (placeable && frame.left && frame.top) move(*frame.left, *frame.top);
     if (frame.width) resize(*frame.width, height());
+    LayoutForWidth(width());
     m_infoType = QStringLiteral("Gen");
     m_inited = true;
     LogMng::AddToLog(kSender, QStringLiteral("初期化が完了しました"));
@@ -257,6 +260,19 @@ void WinInfoViewer::RequestPreview(const FolderItem& item) {
             },
             Qt::QueuedConnection);
     });
+}
+
+// Controls locked to both sides keep their margins; those locked right keep their distance to
+// the right edge (the designed 313-pixel layout).
+void WinInfoViewer::LayoutForWidth(int w) {
+    const int grow = w - kDefaultWidth;
+    m_name->resize(197 + grow, m_name->height());
+    m_hideExt->move(201 + grow, m_hideExt->y());
+    m_alias->move(142 + grow, m_alias->y());
+    m_comment->resize(273 + grow, m_comment->height());
+    m_commentHint->move(194 + grow, m_commentHint->y());
+    m_group->resize(274 + grow, m_group->height());
+    m_info->resize(w - 78, m_info->height());
 }
 
 void WinInfoViewer::ShowPicture(const QImage& picture) {
@@ -354,6 +370,7 @@ void WinInfoViewer::UpdateInfo() {
         QString shown = text;
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 
+        LayoutForWidth(width());
         const int infoWidth = width() - 78;
         const QFontMetrics metrics(m_info->font());
         const int textHeight = metrics.boundingRect(QRect(0, 0, infoWidth, INT_MAX / 2), Qt::TextWordWrap, shown).height();
@@ -375,6 +392,14 @@ void WinInfoViewer::UpdateInfo() {
 void WinInfoViewer::DelInfo() {
     m_programClose = true;
     close();
+    // A window whose native window was never made gets no close event: close it by hand.
+    if (!m_closed) {
+        ChangeComment();
+        SavePrefs();
+        m_closed = true;
+        hide();
+        deleteLater();
+    }
 }
 
 void WinInfoViewer::ChangeComment() {
@@ -421,16 +446,6 @@ void WinInfoViewer::moveEvent(QMoveEvent* event) {
 
 void WinInfoViewer::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // Controls locked to both sides grow with the width; those locked right move with it.
-    const int dw = event->size().width() - event->oldSize().width();
-    if (event->oldSize().width() > 0 && dw != 0) {
-        for (QWidget* w : {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_comment), static_cast<QWidget*>(m_group),
-                           static_cast<QWidget*>(m_info)}) {
-            w->resize(w->width() + dw, w->height());
-        }
-        for (QWidget* w : {static_cast<QWidget*>(m_hideExt), static_cast<QWidget*>(m_alias), static_cast<QWidget*>(m_commentHint)}) {
-            w->move(w->x() + dw, w->y());
-        }
-    }
+    LayoutForWidth(event->size().width());
     SavePrefs();
 }

@@ -103,6 +103,7 @@ protected:
 
 private:
     void BuildControls();
+    void LayoutForWidth(int width);
     void EFName_KeyDown();
     void CBHideEx_Action(bool checked);
     void PopupMenu1_Change(int index);

@@ -21,7 +21,7 @@
 
 namespace {
 
-QByteArray Photo(int width, int height) {
+QByteArray PreviewPhoto(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(QColor(200, 90, 40));
     return exifjpeg::Jpeg(image);
@@ -103,8 +103,8 @@ TEST_F(QuickLookTest, EachKindOfFileShowsAsWhatItIs) {
         const char* text;
     };
     const Case cases[] = {
-        {"photo.jpg", Photo(1200, 800), QuickPreviewWindow::Content::Picture, ""},
-        {"damaged.jpg", Photo(1200, 800).left(300), QuickPreviewWindow::Content::Icon, ""},
+        {"photo.jpg", PreviewPhoto(1200, 800), QuickPreviewWindow::Content::Picture, ""},
+        {"damaged.jpg", PreviewPhoto(1200, 800).left(300), QuickPreviewWindow::Content::Icon, ""},
         {"huge.png", QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000186a0000186a00806000000"), QuickPreviewWindow::Content::Icon, ""},
         {"note.txt", QByteArray("行一\nline two\n"), QuickPreviewWindow::Content::Text, "行一\nline two\n"},
         {"sjis.txt", ShiftJis::FromUnicode(QStringLiteral("日本語のテキスト")), QuickPreviewWindow::Content::Text, "日本語のテキスト"},
@@ -141,7 +141,7 @@ TEST(QuickLookTextTest, TextIsUtf8ElseShiftJisAndNeverBinary) {
 
 TEST(QuickLookBusTest, TheDesktopPreviewerIsAskedOverTheSessionBus) {
     Sandbox files;
-    const FolderItem photo = files.MakeFile(QStringLiteral("a b#.jpg"), Photo(64, 48));
+    const FolderItem photo = files.MakeFile(QStringLiteral("a b#.jpg"), PreviewPhoto(64, 48));
     PrivateBus bus(true);
     ASSERT_TRUE(bus.Ready()) << "dbus-daemon (package dbus) is needed";
     TavraQuickLookMng::SetBus(bus.Client());

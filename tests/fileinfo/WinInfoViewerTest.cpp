@@ -30,7 +30,7 @@
 
 namespace {
 
-QByteArray Photo(int width, int height) {
+QByteArray InfoPhoto(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(QColor(30, 140, 200));
     return exifjpeg::Jpeg(image);
@@ -139,7 +139,7 @@ TEST_F(WinInfoViewerTest, InitPlacesTheWindowOnTheInjectedScreen) {
 }
 
 TEST_F(WinInfoViewerTest, APhotoWithItsExtensionHiddenShowsTheExtensionGrey) {
-    FolderItem photo = files.MakeFile("photo.jpg", Photo(64, 48));
+    FolderItem photo = files.MakeFile("photo.jpg", InfoPhoto(64, 48));
     ASSERT_TRUE(photo.SetExtensionVisible(false));
     Target(photo);
     window->show();
@@ -166,7 +166,7 @@ TEST_F(WinInfoViewerTest, APhotoWithItsExtensionHiddenShowsTheExtensionGrey) {
 }
 
 TEST_F(WinInfoViewerTest, TheBoxTogglesTheAttributeAndRefreshesOnce) {
-    FolderItem photo = files.MakeFile("photo.jpg", Photo(64, 48));
+    FolderItem photo = files.MakeFile("photo.jpg", InfoPhoto(64, 48));
     Target(photo);
     EXPECT_FALSE(window->HideExtensionBox()->isChecked());
     const int before = window->Refreshes();
@@ -222,7 +222,8 @@ TEST_F(WinInfoViewerTest, TheCommentIsWrittenOnlyWhenEditedAndToItsOwnItem) {
     Target(b);
     EXPECT_EQ(BasicFileInfo::FInfo_GetFileComment(b), QString()) << "browsing wrote a comment";
 
-    window->CommentEdit()->setPlainText(QStringLiteral("for b"));
+    window->CommentEdit()->selectAll();
+    QTest::keyClicks(window->CommentEdit(), QStringLiteral("for b"));
     Target(a);
     EXPECT_EQ(BasicFileInfo::FInfo_GetFileComment(b), QStringLiteral("for b"));
     EXPECT_EQ(BasicFileInfo::FInfo_GetFileComment(a), QStringLiteral("only a"));
@@ -247,7 +248,7 @@ TEST_F(WinInfoViewerTest, TheHeightFollowsTheInformationText) {
 }
 
 TEST_F(WinInfoViewerTest, TheIconComesAtOnceAndThePreviewFromTheWorker) {
-    const FolderItem photo = files.MakeFile("photo.jpg", Photo(640, 480));
+    const FolderItem photo = files.MakeFile("photo.jpg", InfoPhoto(640, 480));
     QSignalSpy previews(window.data(), &WinInfoViewer::PreviewShown);
     Target(photo);
     const QImage icon = window->ShownPicture();
