@@ -92,13 +92,14 @@ int main(int argc, char** argv) {
                 Percentile(previewMs, 1.0));
 
     // The walk: one item per 16 ms frame, the event loop turning in between.
-    std::vector<double> stretches;
+    std::vector<double> stretches, changes;
     for (size_t i = 0; i < items.size(); ++i) {
         QElapsedTimer t;
         t.start();
         FileInfoViewerMng::FInfoViewer_SetTarget(TavraFile::New(items[i]));
         window->repaint();
-        stretches.push_back(Ms(t));
+        changes.push_back(Ms(t));
+        stretches.push_back(changes.back());
         QElapsedTimer frame;
         frame.start();
         while (frame.elapsed() < 16) {
@@ -108,8 +109,10 @@ int main(int argc, char** argv) {
             stretches.push_back(Ms(turn));
         }
     }
-    std::printf("walk of %zu photos: main-thread stretches p95 %.2f ms, longest %.2f ms (goal: none over 16)\n", items.size(),
-                Percentile(stretches, 0.95), Percentile(stretches, 1.0));
+    const auto over = std::count_if(stretches.begin(), stretches.end(), [](double ms) { return ms > 16.0; });
+    std::printf("walk of %zu photos: target changes p95 %.2f ms; all %zu main-thread stretches p95 %.2f ms, longest %.2f ms, "
+                "%td over 16 ms (goal: none)\n",
+                items.size(), Percentile(changes, 0.95), stretches.size(), Percentile(stretches, 0.95), Percentile(stretches, 1.0), over);
     FileInfoViewerMng::FInfoViewer_SetVisible(false);
 
     // The quick preview in our own window.

@@ -17,6 +17,7 @@
 #include <atomic>
 
 #include "fileinfo/ShiftJis.h"
+#include "fileinfo/SinglePreview.h"
 #include "framework/Fonts.h"
 #include "foundation/TypeExchanger.h"
 #include "imaging/DecodeLimits.h"
@@ -27,12 +28,12 @@
 #include "platform/Thumbnailer.h"
 
 namespace {
-std::atomic<uint64_t>& Latest() {
+std::atomic<uint64_t>& QuickPreviewLatest() {
     static std::atomic<uint64_t> latest{0};
     return latest;
 }
 
-QThreadPool& Pool() {
+QThreadPool& QuickPreviewPool() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool(QCoreApplication::instance());
         p->setMaxThreadCount(1);
@@ -41,7 +42,7 @@ QThreadPool& Pool() {
     return *pool;
 }
 
-QSize ScreenBox() {
+QSize QuickPreviewScreenBox() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize size = screen->availableGeometry().size() * 9 / 10;
         if (!size.isEmpty()) return size;
@@ -49,12 +50,12 @@ QSize ScreenBox() {
     return {1280, 960};
 }
 
-bool NamedAsText(const FolderItem& file) {
+bool QuickPreviewNamedAsText(const FolderItem& file) {
     static const QMimeDatabase db;
     return db.mimeTypeForFile(file.NativePath(), QMimeDatabase::MatchExtension).inherits(QStringLiteral("text/plain"));
 }
 
-QString SizeText(int64_t bytes) {
+QString QuickPreviewSizeText(int64_t bytes) {
     return bytes <= 1024 ? QStringLiteral("%1 バイト").arg(bytes) : TypeExchanger::TCast_MakeSizeStr(bytes, QStringLiteral("#,##0.0"));
 }
 }  // namespace
@@ -109,23 +110,23 @@ std::optional<QString> QuickPreviewWindow::TextOf(const QByteArray& bytes) {
 
 void QuickPreviewWindow::ShowFile(const FolderItem& file) {
     m_file = file;
-    const uint64_t generation = ++Latest();
+    const uint64_t generation = ++QuickPreviewLatest();
     m_generation = generation;
     m_picture = QImage();
     m_decoding = false;
     setWindowTitle(file.Name());
-    m_caption->setText(file.Name() + QStringLiteral("\n") + SizeText(file.Directory() ? 0 : file.Length()));
+    m_caption->setText(file.Name() + QStringLiteral("\n") + QuickPreviewSizeText(file.Directory() ? 0 : file.Length()));
 
     const Imaging::HeaderInfo header = Imaging::Header(file, DecodeLimits{OSLib::PixelBudget(), nullptr});
     if (header.status == Imaging::Status::Ok) {
         ShowIcon();
         m_content = Content::Icon;
         m_decoding = true;
-        const QSize box = ScreenBox();
+        const QSize box = QuickPreviewScreenBox();
         QPointer<QuickPreviewWindow> self(this);
-        Pool().start([self, file, box, generation] {
-            if (Latest().load() != generation) return;
-            QImage image = Thumbnailer::Preview(file, box.width(), box.height(), false);
+        QuickPreviewPool().start([self, file, box, generation] {
+            if (QuickPreviewLatest().load() != generation) return;
+            QImage image = SinglePreview::Make(file, box.width(), box.height(), false);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [self, generation, image = std::move(image)] {
@@ -139,7 +140,7 @@ void QuickPreviewWindow::ShowFile(const FolderItem& file) {
         Place();
         return;
     }
-    if (header.status == Imaging::Status::NotPicture && !file.Directory() && NamedAsText(file)) {
+    if (header.status == Imaging::Status::NotPicture && !file.Directory() && QuickPreviewNamedAsText(file)) {
         QFile f(file.NativePath());
         if (f.open(QIODevice::ReadOnly)) {
             if (const std::optional<QString> text = TextOf(f.read(kTextBytes))) {
@@ -180,7 +181,7 @@ void QuickPreviewWindow::ShowPicture(const QImage& image) {
 }
 
 void QuickPreviewWindow::Place() {
-    const QSize box = ScreenBox();
+    const QSize box = QuickPreviewScreenBox();
     QSize want(480, 400);
     if (m_content == Content::Picture && !m_picture.isNull()) want = m_picture.size() + QSize(16, 16);
     if (m_content == Content::Text) want = QSize(640, 720);

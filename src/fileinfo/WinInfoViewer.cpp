@@ -25,6 +25,7 @@
 
 #include "fileinfo/FileInfoMng.h"
 #include "fileinfo/FileInfoViewerMng.h"
+#include "fileinfo/SinglePreview.h"
 #include "framework/Fonts.h"
 #include "framework/Format.h"
 #include "framework/Graphics.h"
@@ -32,15 +33,14 @@
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
 #include "imaging/QuickLookThumbnail.h"
-#include "imaging/Thumbnailer.h"
 #include "model/BasicFileInfo.h"
 #include "model/BasicFileInfoFinder.h"
 #include "model/FileAction.h"
 #include "model/TavraFile.h"
 
 namespace {
-const QString kSender = QStringLiteral("WinInfoV");
-const int kInfoTop = 116;
+const QString kWinInfoSender = QStringLiteral("WinInfoV");
+const int kWinInfoTop = 116;
 
 std::optional<QRect>& InjectedScreen() {
     static std::optional<QRect> screen;
@@ -69,9 +69,9 @@ uint64_t NextPreviewGeneration() {
 }
 
 // The item's picture for the icon box: a fitted preview, else the desktop's cached thumbnail.
-QImage MakePreview(const FolderItem& item) {
+QImage MakeWinInfoPreview(const FolderItem& item) {
     if (item.Directory()) return {};
-    QImage image = Thumbnailer::Preview(item, WinInfoViewer::kIconBox, WinInfoViewer::kIconBox, true);
+    QImage image = SinglePreview::Make(item, WinInfoViewer::kIconBox, WinInfoViewer::kIconBox, true);
     if (!image.isNull()) return image;
     image = OSLib::CachedDesktopThumbnail(item, WinInfoViewer::kIconBox);
     if (image.isNull()) return {};
@@ -82,7 +82,7 @@ QImage MakePreview(const FolderItem& item) {
     return boxed;
 }
 
-QFont Font(const char* name, int size, bool bold = false) { return FrameworkFont(QString::fromUtf8(name), size, bold); }
+QFont WinInfoFont(const char* name, int size, bool bold = false) { return FrameworkFont(QString::fromUtf8(name), size, bold); }
 }  // namespace
 
 WinInfoViewer::WinInfoViewer(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -104,7 +104,7 @@ void WinInfoViewer::BuildControls() {
 
     m_name = new QLineEdit(this);
     m_name->setGeometry(96, 25, 197, 21);
-    m_name->setFont(Font("System", 12));
+    m_name->setFont(WinInfoFont("System", 12));
     // No length limit: a cut name would be renamed to its cut form on the next target switch.
     m_name->setMaxLength(32767);
     QPalette namePalette = m_name->palette();
@@ -116,13 +116,13 @@ void WinInfoViewer::BuildControls() {
 
     m_hideExt = new QCheckBox(QStringLiteral("拡張子を隠す"), this);
     m_hideExt->setGeometry(201, 51, 100, 20);
-    m_hideExt->setFont(Font("osaka", 12));
+    m_hideExt->setFont(WinInfoFont("osaka", 12));
     connect(m_hideExt, &QCheckBox::toggled, this, [this](bool checked) { CBHideEx_Action(checked); });
 
     m_alias = new QLabel(QStringLiteral("[エイリアスの情報]"), this);
     m_alias->setGeometry(142, 7, 152, 15);
     m_alias->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont aliasFont = Font("osaka", 10, true);
+    QFont aliasFont = WinInfoFont("osaka", 10, true);
     aliasFont.setItalic(true);
     m_alias->setFont(aliasFont);
     m_alias->setStyleSheet(QStringLiteral("color: rgb(102, 102, 102);"));
@@ -130,30 +130,30 @@ void WinInfoViewer::BuildControls() {
 
     m_comment = new QPlainTextEdit(this);
     m_comment->setGeometry(20, 293, 273, 57);
-    m_comment->setFont(Font("System", 12));
+    m_comment->setFont(WinInfoFont("System", 12));
     m_comment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_comment->hide();
 
     m_commentHint = new QLabel(QStringLiteral("Enterキーで確定"), this);
     m_commentHint->setGeometry(194, 352, 100, 14);
     m_commentHint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_commentHint->setFont(Font("System", 10, true));
+    m_commentHint->setFont(WinInfoFont("System", 10, true));
     m_commentHint->setStyleSheet(QStringLiteral("color: rgb(127, 127, 127);"));
     m_commentHint->hide();
 
     m_group = new QGroupBox(this);
     m_group->setGeometry(331, 51, 274, 190);
-    m_group->setFont(Font("System", 12));
+    m_group->setFont(WinInfoFont("System", 12));
     m_group->hide();
     m_kind = new QComboBox(m_group);
     m_kind->setGeometry(16, 0, 126, 20);
-    m_kind->setFont(Font("System", 12));
+    m_kind->setFont(WinInfoFont("System", 12));
     m_kind->addItems({QStringLiteral("一般情報"), QStringLiteral("形式固有情報")});
     connect(m_kind, &QComboBox::currentIndexChanged, this, [this](int index) { PopupMenu1_Change(index); });
 
     m_info = new QLabel(QStringLiteral("ラベル:"), this);
     m_info->setGeometry(20, 90, 273, 191);
-    m_info->setFont(Font("System", 12));
+    m_info->setFont(WinInfoFont("System", 12));
     m_info->setWordWrap(true);
     m_info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_info->setStyleSheet(QStringLiteral("color: black;"));
@@ -212,7 +212,7 @@ void WinInfoViewer::Init(const QString& frameText) {
     LayoutForWidth(width());
     m_infoType = QStringLiteral("Gen");
     m_inited = true;
-    LogMng::AddToLog(kSender, QStringLiteral("初期化が完了しました"));
+    LogMng::AddToLog(kWinInfoSender, QStringLiteral("初期化が完了しました"));
 }
 
 void WinInfoViewer::SetInfo(const std::shared_ptr<TavraFile>& file) {
@@ -249,7 +249,7 @@ void WinInfoViewer::RequestPreview(const FolderItem& item) {
     QPointer<WinInfoViewer> self(this);
     PreviewPool().start([self, item, generation] {
         if (LatestPreview().load(std::memory_order_relaxed) != generation) return;
-        QImage preview = MakePreview(item);
+        QImage preview = MakeWinInfoPreview(item);
         if (preview.isNull()) return;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -375,17 +375,17 @@ void WinInfoViewer::UpdateInfo() {
         const QFontMetrics metrics(m_info->font());
         const int textHeight = metrics.boundingRect(QRect(0, 0, infoWidth, INT_MAX / 2), Qt::TextWordWrap, shown).height();
         const int infoHeight = textHeight + 20;
-        m_info->setGeometry(m_info->x(), kInfoTop, infoWidth, infoHeight);
+        m_info->setGeometry(m_info->x(), kWinInfoTop, infoWidth, infoHeight);
         m_group->resize(m_group->width(), infoHeight + 20);
         m_comment->move(m_comment->x(), m_group->y() + m_group->height() + 20);
         m_commentHint->move(m_commentHint->x(), m_comment->y() + m_comment->height() + 2);
-        const int windowHeight = kInfoTop + infoHeight + 20;
+        const int windowHeight = kWinInfoTop + infoHeight + 20;
         setMinimumHeight(windowHeight);
         setMaximumHeight(windowHeight);
         resize(width(), windowHeight);
         m_info->setText(shown);
     } catch (const std::exception&) {
-        ErrMng::LogError(kSender, QStringLiteral("WinInfoViewer:Update"));
+        ErrMng::LogError(kWinInfoSender, QStringLiteral("WinInfoViewer:Update"));
     }
 }
 
@@ -413,7 +413,7 @@ void WinInfoViewer::CBHideEx_Action(bool checked) {
     if (m_target.IsNull()) return;
     if (m_target.ExtensionVisible() != checked) return;
     if (!m_target.SetExtensionVisible(!checked)) {
-        ErrMng::LogError(kSender, QStringLiteral("拡張子の表示を変更できません : ") + m_target.NativePath());
+        ErrMng::LogError(kWinInfoSender, QStringLiteral("拡張子の表示を変更できません : ") + m_target.NativePath());
         return;
     }
     UpdateInfo();
