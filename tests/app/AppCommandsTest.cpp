@@ -20,7 +20,7 @@
 #include "commands/PreferencesService.h"
 #include "commands/ScriptService.h"
 #include "commands/SlideShowService.h"
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "folderwindow/WinTabFolderView.h"
 #include "model/CellStyleGraphics.h"
 #include "model/ModelPictures.h"
