@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QUrlQuery>
 
+#include <utility>
+
 #include "foundation/LogMng.h"
 #include "settings/AppSettings.h"
 

@@ -7,6 +7,7 @@
 #include "feedback/VerCheckRules.h"
 #include "feedback/WinVerCheckResp.h"
 #include "foundation/ErrMng.h"
+#include "framework/Exceptions.h"
 #include "settings/AppPref.h"
 
 namespace {

@@ -18,7 +18,7 @@ QStringView VerCheckTrimStart(QStringView text) {
     return text.mid(start);
 }
 
-bool VerCheckKeyIs(QStringView key, QLatin1StringView name) { return key.compare(name, Qt::CaseInsensitive) == 0; }
+bool VerCheckKeyIs(QStringView key, QLatin1String name) { return key.compare(name, Qt::CaseInsensitive) == 0; }
 }  // namespace
 
 namespace VerCheckParse {
@@ -39,7 +39,7 @@ Reply Parse(const QString& text) {
         if (++lines > kMaxLines) return reply;
         line = VerCheckTrimEnd(line.left(kMaxLineChars));
         if (inBlock) {
-            if (VerCheckKeyIs(line, QLatin1StringView("!end")))
+            if (VerCheckKeyIs(line, QLatin1String("!end")))
                 inBlock = false;
             else if (message.size() < kMaxMessageLines)
                 message.append(line.toString());
@@ -47,15 +47,15 @@ Reply Parse(const QString& text) {
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         const QStringView key = VerCheckTrimEnd(equals < 0 ? line : line.left(equals));
-        const bool isVer = VerCheckKeyIs(key, QLatin1StringView("!ver"));
-        const bool isUrl = VerCheckKeyIs(key, QLatin1StringView("!url"));
+        const bool isVer = VerCheckKeyIs(key, QLatin1String("!ver"));
+        const bool isUrl = VerCheckKeyIs(key, QLatin1String("!url"));
         if (isVer || isUrl) {
             if (equals < 0) return reply;  // a version or address line without its value part
             QStringView value = line.mid(equals + 1);
             const qsizetype second = value.indexOf(QLatin1Char('='));
             if (second >= 0) value = value.left(second);
             (isVer ? ver : url) = VerCheckTrimStart(value).toString();
-        } else if (VerCheckKeyIs(key, QLatin1StringView("!msg:"))) {
+        } else if (VerCheckKeyIs(key, QLatin1String("!msg:"))) {
             inBlock = true;
         }
     }

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "feedback/FeedbackSite.h"
+#include "feedback/AppReportSocket.h"
 #include "feedback/HTTPSocket.h"
+#include "feedback/TavraSystemReportPost.h"
 #include "feedback/VerCheckMng.h"
 #include "settings/AppPref.h"
 #include "settings/AppSettings.h"
@@ -42,6 +44,11 @@ public:
     }
     ~FeedbackSandbox() {
         for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+        // The latest report ends here, so that its box does not reach the next test.
+        QElapsedTimer settle;
+        settle.start();
+        while (TavraSystemReport::Soc() && TavraSystemReport::Soc()->IsBusy() && settle.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FeedbackSite::SetUrlOpener(std::move(m_previousOpener));
         HTTPSocket::SetTransferTimeoutMs(30000);

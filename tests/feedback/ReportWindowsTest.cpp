@@ -68,13 +68,14 @@ TEST_F(ReportWindows, ErrReportCommentAndEditedDetail) {
     // Typed, then the box turned off: nothing is sent, the text stays.
     window.CBSendReport()->setChecked(true);
     EXPECT_TRUE(window.EFComment()->isEnabled());
-    QTest::keyClicks(window.EFComment(), QStringLiteral("手順"));
+    QTest::keyClicks(window.EFComment(), QStringLiteral("steps "));
+    window.EFComment()->insertPlainText(QStringLiteral("手順"));
     window.CBSendReport()->setChecked(false);
     EXPECT_FALSE(window.EFComment()->isEnabled());
     AppReportSocket* before = TavraSystemReport::Soc();
     window.CloseWithSelected(false);
     EXPECT_TRUE(SentSince(before).isNull());
-    EXPECT_EQ(window.EFComment()->toPlainText(), QStringLiteral("手順"));
+    EXPECT_EQ(window.EFComment()->toPlainText(), QStringLiteral("steps 手順"));
 
     // A press in the disabled area turns the box on; an edited detail and a two-line comment go.
     WinAppErrReport second;
@@ -150,7 +151,8 @@ TEST_F(ReportWindows, CommentWindow) {
         else
             EXPECT_TRUE(SentSince(before).isNull());
     }
-    EXPECT_TRUE(FeedbackWaitFor([&] { return box.messages.asked.size() == 2; }));
+    // Both comments are thanked for (boxes of earlier tests' reports may arrive too).
+    EXPECT_TRUE(FeedbackWaitFor([&] { return box.messages.CountHolding(QStringLiteral("頂いたコメントを作者宛に送信しました。")) == 2; }));
 }
 
 // A slot of a running window throws: the error-report window comes once, and "続行" keeps the

@@ -37,6 +37,7 @@ protected:
         };
         EXPECT_EQ(checker->GetStatus(), 2);
         EXPECT_TRUE(FeedbackWaitFor([&] { return done; }));
+        checker->Complete = nullptr;
         return checker;
     }
 
@@ -222,9 +223,13 @@ TEST_F(VerCheckNet, IgnoreVerIsStoredAsSentByEveryWayOfClosing) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(FeedbackOpenWindows<WinVerCheckResp>().empty());
     }
-    // The ignored version now opens nothing; a higher one does.
+    // The ignored version opens nothing later; after a lower one was ignored it opens again.
+    VerCheckMng::SetIgnoreVer(QStringLiteral("0510"));
     Check(server, false);
     EXPECT_TRUE(FeedbackOpenWindows<WinVerCheckResp>().empty());
+    VerCheckMng::SetIgnoreVer(QStringLiteral("0500"));
+    Check(server, false);
+    EXPECT_EQ(FeedbackOpenWindows<WinVerCheckResp>().size(), 1u);
 }
 
 TEST_F(VerCheckNet, TheMakersAddressOpensByButtonAndLabel) {
