@@ -90,7 +90,7 @@ WinAboutFirst::WinAboutFirst() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindow
     m_homeLink->setFont(m_followLink->font());
     m_homeLink->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     SplashPlace(m_homeLink, 253, 223, 147, 16, moverOrigin);
-    m_credit = SplashLabel(QStringLiteral("＊ Made with C++, Qt and a painting program of our own ＊"), m_mover,
+    m_credit = SplashLabel(QStringLiteral("＊ Qt で開発・絵は自作ツールで描画 ＊"), m_mover,
                            FrameworkFont(QStringLiteral("System"), 9), QColor(88, 71, 49));
     SplashPlace(m_credit, 237, 265, 188, 15, moverOrigin);
 

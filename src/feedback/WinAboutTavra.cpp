@@ -73,7 +73,7 @@ WinAboutTavra::WinAboutTavra() : QWidget(nullptr, Qt::Window) {
     m_homeLink->setGeometry(246, 234, 147, 16);
     m_twitter = AboutLink(FeedbackSite::AuthorPage().toString(), m_canvas1, true);
     m_twitter->setGeometry(246, 212, 147, 18);
-    m_tools = AboutLabel(QStringLiteral("Made with") + QChar(10) + QStringLiteral("C++, Qt and our own artwork generator"),
+    m_tools = AboutLabel(QStringLiteral("Made with") + QChar(10) + QStringLiteral("Qt 6, C++ / 自作の描画ツール"),
                          m_canvas1, FrameworkFont(QStringLiteral("System"), 11), QColor(88, 71, 49), Qt::AlignHCenter);
     m_tools->setGeometry(237, 537, 180, 35);
     m_followLink = AboutLink(QStringLiteral("Follow me on Twitter !"), this, false);
