@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -29,6 +30,7 @@ struct LoopbackResponse {
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
     qint64 hugeBytes = 10 * 1024 * 1024;
+    int delayMs = 0;  // a page answered this much later
 
     static LoopbackResponse Page(int status, const QByteArray& body) {
         LoopbackResponse r;
@@ -99,6 +101,15 @@ private:
     void Answer(QTcpSocket* socket, const std::shared_ptr<Connection>& connection, const LoopbackResponse& response) {
         using Kind = LoopbackResponse::Kind;
         if (response.kind == Kind::Stall) return;
+        if (response.delayMs > 0) {
+            LoopbackResponse now = response;
+            now.delayMs = 0;
+            QPointer<QTcpSocket> guarded(socket);
+            QTimer::singleShot(response.delayMs, this, [this, guarded, connection, now] {
+                if (guarded) Answer(guarded, connection, now);
+            });
+            return;
+        }
         if (response.kind == Kind::BrokenChunked) {
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n"
                           "10\r\n!ver=0500\n!url=ht\r\n400\r\nonly a part of the promised chunk");
