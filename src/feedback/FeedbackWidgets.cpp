@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "model/ProjectPictures.h"
+
 namespace FeedbackWidgets {
 
 QPixmap AppIconPicture() {
@@ -16,6 +18,14 @@ QPixmap AppIconPicture() {
         icon.paint(&painter, QRect(0, 0, 64, 64));
     }
     return picture;
+}
+
+QPixmap AboutArt() {
+    // Never destroyed: a pixmap must not outlive the application object.
+    static QPixmap* kept = new QPixmap;
+    if (kept->isNull())
+        if (const PicturePtr art = ProjectPictures::tavra420about()) *kept = QPixmap::fromImage(art->Image());
+    return *kept;
 }
 
 QColor TextColor(const QLabel* label) { return label->palette().color(QPalette::WindowText); }

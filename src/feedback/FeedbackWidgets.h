@@ -8,6 +8,9 @@
 namespace FeedbackWidgets {
 // 64 × 64, filled with (0xEE, 0xEE, 0xEE), the application's icon drawn over it when it has one.
 QPixmap AppIconPicture();
+// The about art (the project picture tavra420about) as a pixmap, made once; null while the
+// picture cannot be read.
+QPixmap AboutArt();
 // A label's text colour.
 QColor TextColor(const QLabel* label);
 void SetTextColor(QLabel* label, const QColor& color);

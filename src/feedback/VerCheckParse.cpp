@@ -2,7 +2,6 @@
 
 #include <QStringConverter>
 #include <QStringDecoder>
-#include <QStringList>
 #include <QStringView>
 
 namespace {
@@ -32,17 +31,26 @@ Reply Parse(const QString& text) {
     Reply reply;
     QString ver;
     QString url;
-    QStringList message;
+    QString message;
+    int messageLines = 0;
     bool inBlock = false;
     int lines = 0;
-    for (QStringView line : QStringView(text).split(QChar(10))) {
+    const QStringView all(text);
+    qsizetype from = 0;
+    while (from <= all.size()) {
+        qsizetype end = all.indexOf(QChar(10), from);
+        if (end < 0) end = all.size();
+        QStringView line = all.mid(from, end - from);
+        from = end + 1;
         if (++lines > kMaxLines) return reply;
         line = VerCheckTrimEnd(line.left(kMaxLineChars));
         if (inBlock) {
-            if (VerCheckKeyIs(line, QLatin1String("!end")))
+            if (VerCheckKeyIs(line, QLatin1String("!end"))) {
                 inBlock = false;
-            else if (message.size() < kMaxMessageLines)
-                message.append(line.toString());
+            } else if (messageLines < kMaxMessageLines) {
+                if (messageLines++ > 0) message.append(QChar(13));
+                message.append(line);
+            }
             continue;
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
@@ -63,7 +71,7 @@ Reply Parse(const QString& text) {
     reply.valid = true;
     reply.ver = ver;
     reply.url = url;
-    reply.msg = message.join(QChar(13));
+    reply.msg = message;
     return reply;
 }
 

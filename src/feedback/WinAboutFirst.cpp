@@ -58,7 +58,7 @@ WinAboutFirst::WinAboutFirst() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindow
     m_canvas1 = new QLabel(this);
     SplashPlace(m_canvas1, 0, 0, 440, 608);
     m_canvas1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    if (const PicturePtr art = ProjectPictures::tavra420about()) m_canvas1->setPixmap(QPixmap::fromImage(art->Image()));
+    m_canvas1->setPixmap(FeedbackWidgets::AboutArt());
     m_canvas1->setToolTip(FeedbackSite::GalleryPage().toString());
     m_canvas1->setCursor(Qt::PointingHandCursor);
     m_canvas1->installEventFilter(this);

@@ -10,7 +10,6 @@
 #include "feedback/FeedbackWidgets.h"
 #include "foundation/AppVersion.h"
 #include "framework/Fonts.h"
-#include "model/ProjectPictures.h"
 
 namespace {
 QPointer<WinAboutTavra>& AboutCurrent() {
@@ -64,7 +63,7 @@ WinAboutTavra::WinAboutTavra() : QWidget(nullptr, Qt::Window) {
     m_canvas1 = new QLabel(this);
     m_canvas1->setGeometry(0, 0, 435, 585);
     m_canvas1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    if (const PicturePtr art = ProjectPictures::tavra420about()) m_canvas1->setPixmap(QPixmap::fromImage(art->Image()));
+    m_canvas1->setPixmap(FeedbackWidgets::AboutArt());
     m_canvas1->setToolTip(FeedbackSite::GalleryPage().toString());
     m_canvas1->setCursor(Qt::PointingHandCursor);
     m_canvas1->installEventFilter(this);
