@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -27,7 +26,10 @@
 namespace {
 
 const char* const kFeedbackScript = R"SH(
-titled() { xwininfo -root -tree 2>/dev/null | grep -F -e "\"$1\"" -e "\"$1 — タヴラ\"" | awk '{print $1}' | head -n 1; }
+titled_all() { xwininfo -root -tree 2>/dev/null | grep -F -e "\"$1\"" -e "\"$1 — タヴラ\"" | awk '{print $1}'; }
+titled() { titled_all "$1" | head -n 1; }
+# A window of the title that was not there before (the ids in $2).
+titled_new() { for id in $(titled_all "$1"); do case " $2 " in *" $id "*) ;; *) echo "$id"; return ;; esac; done; }
 wait_titled() {
   w=""; i=0
   while [ -z "$w" ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i + 1)); w=$(titled "$1"); done
@@ -43,13 +45,15 @@ if [ -z "$h" ]; then kill -KILL $pid; wait $pid; cat "$TAVRA_LOG"; exit 3; fi
 sleep 3
 import -window root "$SHOT_SPLASH"
 echo "SPLASHSTILL $(titled "タヴラについて")"
+before=$(titled_all "タヴラ" | tr '\n' ' ')
 c=""; n=0
 while [ -z "$c" ] && [ $n -lt 4 ]; do
   xdotool mousemove --window "$h" 12 300 click 1; sleep 0.5
   # Alt takes the menu bar; Left wraps to the last title, Help; its second row is the check.
   xdotool key alt; sleep 0.4; xdotool key Left; sleep 0.3; xdotool key Down; sleep 0.3; xdotool key Down; sleep 0.3
   xdotool key Return
-  c=$(wait_titled "タヴラ")
+  i=0
+  while [ -z "$c" ] && [ $i -lt 30 ]; do sleep 0.1; i=$((i + 1)); c=$(titled_new "タヴラ" "$before"); done
   n=$((n + 1))
 done
 echo "CHECKING $c"
@@ -59,7 +63,7 @@ r=$(wait_titled "新しいバージョンが見つかりました")
 echo "NEWVERSION $r"
 sleep 0.5
 import -window root "$SHOT_NEW"
-echo "CHECKINGAFTER $(titled "タヴラ")"
+if [ -n "$c" ] && xwininfo -id "$c" 2>/dev/null | grep -q "IsViewable"; then echo "CHECKINGAFTER open"; else echo "CHECKINGAFTER closed"; fi
 kill -KILL $pid
 wait $pid
 )SH";
@@ -123,7 +127,7 @@ TEST(TavraFeedbackXvfbTest, SplashAndTheCheckAskedForFromTheMenu) {
     EXPECT_TRUE(all.contains(QStringLiteral("CHECKING 0x"))) << log;
     EXPECT_TRUE(all.contains(QStringLiteral("NEWVERSION 0x"))) << log;
     // The checking window has closed once the new version was reported.
-    EXPECT_TRUE(all.contains(QRegularExpression(QStringLiteral("^CHECKINGAFTER *$"), QRegularExpression::MultilineOption))) << log;
+    EXPECT_TRUE(all.contains(QStringLiteral("CHECKINGAFTER closed"))) << log;
     EXPECT_EQ(requests, 1) << log;
 }
 
