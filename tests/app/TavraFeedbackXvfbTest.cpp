@@ -43,6 +43,8 @@ h=$(wait_window home)
 echo "HOMEWIN $h"
 if [ -z "$h" ]; then kill -KILL $pid; wait $pid; cat "$TAVRA_LOG"; exit 3; fi
 sleep 3
+# No window manager keeps the floating splash above the folder window here: raise it for the look.
+xdotool windowraise "$s"; sleep 0.3
 import -window root "$SHOT_SPLASH"
 echo "SPLASHSTILL $(titled "タヴラについて")"
 before=$(titled_all "タヴラ" | tr '\n' ' ')
