@@ -36,6 +36,7 @@ set(TAVRA_FUZZ_SOURCES
   src/coreimage/ZuCIKernelsGeometry.cpp
   src/coreimage/ZuCoreImageClasses.cpp
   src/foundation/AppBase.cpp
+  src/foundation/AppVersion.cpp
   src/foundation/AtomicSave.cpp
   src/foundation/Coodinates.cpp
   src/foundation/DebugStopwatch.cpp
@@ -50,8 +51,8 @@ set(TAVRA_FUZZ_SOURCES
   src/foundation/Math.cpp
   src/foundation/ModMessage.cpp
   src/foundation/TavraSystemReport.cpp
-  src/foundation/WinAppErrReport.cpp
   src/foundation/WinAsk.cpp
+  src/foundation/WinPlainErrReport.cpp
   src/foundation/WinTavraLog.cpp
   src/foundation/WindowTransparentAnimater.cpp
   src/foundation/ZuExWinMng.cpp

@@ -13,6 +13,8 @@
 #include "commands/PictureWindowService.h"
 #include "commands/RenamerService.h"
 #include "coreimage/ZuCoreImageSteps.h"
+#include "feedback/FeedbackServices.h"
+#include "feedback/FeedbackSite.h"
 #include "fileinfo/FileInfoMng.h"
 #include "fileinfo/FileInfoServices.h"
 #include "fileinfo/FileInfoViewerMng.h"
@@ -238,6 +240,12 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     rows.push_back(std::move(labels));
 
     AppModuleRow verCheck = Row("VerCheckMng");
+    // The about, first-run, comment and version-check windows, and the error-report window of
+    // the unhandled-exception path; their links open through the application.
+    verCheck.Install = [] {
+        FeedbackServices::Install();
+        FeedbackSite::SetUrlOpener(&App::OpenUrl);
+    };
     verCheck.Start = [] { FeedbackService::Current()->InitVerCheck(); };
     verCheck.Save = [] { FeedbackService::Current()->SaveVerCheck(); };
     verCheck.SaveRank = SaveVerCheckMng;

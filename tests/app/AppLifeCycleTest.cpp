@@ -61,7 +61,7 @@ TEST(AppModuleTableTest, StartAndSaveOrdersOfEveryModule) {
         {"PicEditMng", true, true, true, false, true},            {"RenamerMng", true, true, true, false, true},
         {"HistorySearch", false, false, false, false, false},    {"FolderViewerMng", true, true, true, true, false},
         {"PVTPref", false, true, true, false, false},            {"PVTDB", true, true, false, false, true},
-        {"LabelMenu", false, true, false, false, false},         {"VerCheckMng", false, true, true, false, false},
+        {"LabelMenu", false, true, false, false, false},         {"VerCheckMng", true, true, true, false, false},
     };
     ASSERT_EQ(rows.size(), std::size(expected));
     for (size_t i = 0; i < rows.size(); ++i) {
