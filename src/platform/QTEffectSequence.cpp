@@ -15,20 +15,20 @@
 
 namespace {
 
-// Maps of the last few codes and sizes: a show uses one or two at a time, the settings window's
+// WipeMaps of the last few codes and sizes: a show uses one or two at a time, the settings window's
 // preview its own small ones.
-constexpr size_t kKeptMaps = 6;
-std::mutex g_mapMutex;
-std::list<WipeMapPtr>& Maps() {
+constexpr size_t kKeptWipeMaps = 6;
+std::mutex g_wipeMapMutex;
+std::list<WipeMapPtr>& WipeMaps() {
     static std::list<WipeMapPtr> maps;
     return maps;
 }
-std::list<int32_t>& MapCodes() {
+std::list<int32_t>& WipeMapCodes() {
     static std::list<int32_t> codes;
     return codes;
 }
 
-WipeMapPtr MakeMap(int32_t code, QSize size) {
+WipeMapPtr MakeWipeMap(int32_t code, QSize size) {
     const auto pattern = SmpteWipePatterns::ForCode(code, size.width(), size.height());
     if (!pattern.at) throw RuntimeException(QStringLiteral("SMPTE効果 %1 はありません。").arg(code));
     const int w = size.width(), h = size.height();
@@ -69,14 +69,14 @@ WipeMapPtr MakeMap(int32_t code, QSize size) {
     return map;
 }
 
-inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t alpha /* 0..256 */) {
+inline uint32_t BlendPremultiplied(uint32_t a, uint32_t b, uint32_t alpha /* 0..256 */) {
     const uint32_t inv = 256 - alpha;
     const uint32_t rb = (((a & 0x00ff00ffu) * inv + (b & 0x00ff00ffu) * alpha) >> 8) & 0x00ff00ffu;
     const uint32_t ag = ((((a >> 8) & 0x00ff00ffu) * inv + ((b >> 8) & 0x00ff00ffu) * alpha)) & 0xff00ff00u;
     return rb | ag;
 }
 
-void ForStrips(int height, const std::function<void(int y0, int y1)>& job) {
+void ForFrameStrips(int height, const std::function<void(int y0, int y1)>& job) {
     const int strips = std::max(1, std::min(height / 64, 16));
     if (strips == 1) return job(0, height);
     ParallelJobs::RunShared(strips, 3, [&](int s) { job(height * s / strips, height * (s + 1) / strips); });
@@ -105,19 +105,19 @@ WipeMapPtr QTEffectSequence::PrepareWipe(int32_t code, QSize size) {
         throw RuntimeException(QStringLiteral("SMPTE効果 %1 はありません。").arg(code));
     if (size.isEmpty()) throw RuntimeException(QStringLiteral("QTEffectSequence: empty size"));
     {
-        std::lock_guard<std::mutex> lock(g_mapMutex);
-        auto m = Maps().begin();
-        auto c = MapCodes().begin();
-        for (; m != Maps().end(); ++m, ++c)
+        std::lock_guard<std::mutex> lock(g_wipeMapMutex);
+        auto m = WipeMaps().begin();
+        auto c = WipeMapCodes().begin();
+        for (; m != WipeMaps().end(); ++m, ++c)
             if (*c == code && (*m)->size == size) return *m;
     }
-    WipeMapPtr map = MakeMap(code, size);
-    std::lock_guard<std::mutex> lock(g_mapMutex);
-    Maps().push_front(map);
-    MapCodes().push_front(code);
-    while (Maps().size() > kKeptMaps) {
-        Maps().pop_back();
-        MapCodes().pop_back();
+    WipeMapPtr map = MakeWipeMap(code, size);
+    std::lock_guard<std::mutex> lock(g_wipeMapMutex);
+    WipeMaps().push_front(map);
+    WipeMapCodes().push_front(code);
+    while (WipeMaps().size() > kKeptWipeMaps) {
+        WipeMaps().pop_back();
+        WipeMapCodes().pop_back();
     }
     return map;
 }
@@ -142,7 +142,7 @@ const QImage& QTEffectSequence::Image() {
     const size_t rowBytes = size_t(w) * 4;
     if (frame == 0 || frame == m_frames) {
         const QImage& src = frame == 0 ? m_a : m_b;
-        ForStrips(h, [&](int y0, int y1) {
+        ForFrameStrips(h, [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y) std::memcpy(m_out.scanLine(y), src.constScanLine(y), rowBytes);
         });
         return m_out;
@@ -150,12 +150,12 @@ const QImage& QTEffectSequence::Image() {
     const double p = double(frame) / double(m_frames);
     if (m_effect->crossFade) {
         const uint32_t alpha = uint32_t(std::lround(p * 256));
-        ForStrips(h, [&](int y0, int y1) {
+        ForFrameStrips(h, [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y) {
                 const auto* pa = reinterpret_cast<const uint32_t*>(m_a.constScanLine(y));
                 const auto* pb = reinterpret_cast<const uint32_t*>(m_b.constScanLine(y));
                 auto* out = reinterpret_cast<uint32_t*>(m_out.scanLine(y));
-                for (int x = 0; x < w; ++x) out[x] = Blend(pa[x], pb[x], alpha);
+                for (int x = 0; x < w; ++x) out[x] = BlendPremultiplied(pa[x], pb[x], alpha);
             }
         });
         return m_out;
@@ -168,7 +168,7 @@ const QImage& QTEffectSequence::Image() {
     const double full = edge - bandUnits;
     const double scale = 256.0 / bandUnits;
     const uint16_t* thr = m_map->threshold.data();
-    ForStrips(h, [&](int y0, int y1) {
+    ForFrameStrips(h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const auto* pa = reinterpret_cast<const uint32_t*>(m_a.constScanLine(y));
             const auto* pb = reinterpret_cast<const uint32_t*>(m_b.constScanLine(y));
@@ -178,7 +178,7 @@ const QImage& QTEffectSequence::Image() {
                 const double tv = t[x];
                 if (tv <= full) out[x] = pb[x];
                 else if (tv >= edge) out[x] = pa[x];
-                else out[x] = Blend(pa[x], pb[x], uint32_t((edge - tv) * scale));
+                else out[x] = BlendPremultiplied(pa[x], pb[x], uint32_t((edge - tv) * scale));
             }
         }
     });

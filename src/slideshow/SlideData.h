@@ -13,6 +13,7 @@
 // ComposeSlide is the pure form any thread may call (the player's prefetch worker does); the list
 // itself belongs to the main thread. Failures are logged under "SlideData".
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 #include <cstdint>

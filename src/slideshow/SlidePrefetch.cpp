@@ -11,7 +11,7 @@
 #include "slideshow/SlideData.h"
 
 namespace {
-std::atomic<int64_t> g_lastDecode{0};
+std::atomic<int64_t> g_lastPrefetchDecode{0};
 }
 
 SlidePrefetch::~SlidePrefetch() {
@@ -29,7 +29,7 @@ void SlidePrefetch::Request(int32_t index, const FolderItem& file, Color back, Q
         QElapsedTimer clock;
         clock.start();
         QImage picture = SlideData::ComposeSlide(file, back, size.width(), size.height(), budget);
-        g_lastDecode.store(clock.nsecsElapsed() / 1000);
+        g_lastPrefetchDecode.store(clock.nsecsElapsed() / 1000);
         if (!picture.isNull() && TransitionCatalogue::IsWipeCode(wipeCode)) {
             try {
                 QTEffectSequence::PrepareWipe(wipeCode, picture.size());
@@ -59,4 +59,4 @@ void SlidePrefetch::KeepOnly(int32_t a, int32_t b) {
     }
 }
 
-int64_t SlidePrefetch::LastDecodeMicroseconds() { return g_lastDecode.load(); }
+int64_t SlidePrefetch::LastDecodeMicroseconds() { return g_lastPrefetchDecode.load(); }

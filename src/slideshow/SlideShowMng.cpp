@@ -9,17 +9,17 @@
 namespace SlideShowMng {
 namespace {
 
-const QString kMarker = QStringLiteral("Class:SlideShowMng");
-const QString kPrefKey = QStringLiteral("Class:SlideShowMng:PrefDict");
-DictionaryPtr g_pref;
+const QString kSlideMarker = QStringLiteral("Class:SlideShowMng");
+const QString kSlidePrefKey = QStringLiteral("Class:SlideShowMng:PrefDict");
+DictionaryPtr g_slidePref;
 
-bool Numeric(int32_t type) { return type == Variant::TypeInt32 || type == Variant::TypeDouble || type == Variant::TypeInt64; }
+bool IsNumberType(int32_t type) { return type == Variant::TypeInt32 || type == Variant::TypeDouble || type == Variant::TypeInt64; }
 
 }  // namespace
 
 DictionaryPtr DefaultPref() {
     auto d = std::make_shared<Dictionary>();
-    d->SetValue(kMarker, true);
+    d->SetValue(kSlideMarker, true);
     d->SetValue(QStringLiteral("Class:SlideShowMng:Var"), 3.0);
     d->SetValue(QStringLiteral("NextPic"), QStringLiteral("Auto"));
     d->SetValue(QStringLiteral("Interval"), 4.0);
@@ -49,11 +49,11 @@ void MergeDefaults(Dictionary& dict) {
             dict.SetValue(key, def);
             continue;
         }
-        if (key.StringValue() == kMarker) continue;  // only its presence counts
+        if (key.StringValue() == kSlideMarker) continue;  // only its presence counts
         const Variant have = dict.Value(key);
         const int32_t want = def.VarType(), got = have.VarType();
         if (want == got) continue;
-        if (Numeric(want) && Numeric(got)) {
+        if (IsNumberType(want) && IsNumberType(got)) {
             dict.SetValue(key, want == Variant::TypeDouble ? Variant(have.DoubleValue()) : Variant(have.Int32Value()));
             continue;
         }
@@ -62,22 +62,22 @@ void MergeDefaults(Dictionary& dict) {
 }
 
 DictionaryPtr SlideMng_GetSlidePrefDict() {
-    if (g_pref) return g_pref;
-    DictionaryPtr stored = AppPref::AppPref_GetDict(kPrefKey);
-    if (stored && stored->HasKey(kMarker)) {
+    if (g_slidePref) return g_slidePref;
+    DictionaryPtr stored = AppPref::AppPref_GetDict(kSlidePrefKey);
+    if (stored && stored->HasKey(kSlideMarker)) {
         MergeDefaults(*stored);
-        g_pref = stored;
+        g_slidePref = stored;
     } else {
-        g_pref = DefaultPref();
+        g_slidePref = DefaultPref();
     }
-    return g_pref;
+    return g_slidePref;
 }
 
 void SlideMng_SetSlidePrefDict(const DictionaryPtr& dict) {
-    if (!dict || !dict->HasKey(kMarker)) return;
+    if (!dict || !dict->HasKey(kSlideMarker)) return;
     MergeDefaults(*dict);
-    g_pref = dict;
-    AppPref::AppPref_SetDict(kPrefKey, dict);
+    g_slidePref = dict;
+    AppPref::AppPref_SetDict(kSlidePrefKey, dict);
 }
 
 void SlideMng_ResetPref() { SlideMng_SetSlidePrefDict(DefaultPref()); }
@@ -131,6 +131,6 @@ void SlideMng_OpenSlideshowWithTavraFolder(const TavraFolderPtr& folder) {
     if (!player->SetSlideWithTavraFolder(show)) player->StartSlide();
 }
 
-void ReleasePref() { g_pref.reset(); }
+void ReleasePref() { g_slidePref.reset(); }
 
 }  // namespace SlideShowMng

@@ -1,5 +1,7 @@
 #include "slideshow/SlideTimer.h"
 
+#include <algorithm>
+
 #include "framework/Clock.h"
 
 SlideTimer::SlideTimer(QObject* parent) : QObject(parent) {

@@ -2,6 +2,7 @@
 
 #include <QAudioOutput>
 #include <QComboBox>
+#include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -18,15 +19,15 @@
 
 namespace {
 
-QPointer<WinSlideCont> g_palette;
-const QString kSender = QStringLiteral("WinSlideCont");
+QPointer<WinSlideCont> g_slidePalette;
+const QString kContSender = QStringLiteral("WinSlideCont");
 
-QRect MainScreen() {
+QRect ContMainScreen() {
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry() : QRect(0, 0, 1024, 768);
 }
 
-QToolButton* Bevel(QWidget* parent, const QString& text, QRect at) {
+QToolButton* ContBevel(QWidget* parent, const QString& text, QRect at) {
     auto* b = new QToolButton(parent);
     b->setText(text);
     b->setGeometry(at);
@@ -38,7 +39,7 @@ QToolButton* Bevel(QWidget* parent, const QString& text, QRect at) {
     return b;
 }
 
-QLabel* Caption(QWidget* parent, const QString& text, QRect at, bool centred) {
+QLabel* ContCaption(QWidget* parent, const QString& text, QRect at, bool centred) {
     auto* l = new QLabel(text, parent);
     l->setGeometry(at);
     QFont f = l->font();
@@ -49,25 +50,25 @@ QLabel* Caption(QWidget* parent, const QString& text, QRect at, bool centred) {
 }
 
 template <class F>
-void Guarded(const char* message, F&& f) {
+void ContGuarded(const char* message, F&& f) {
     try {
         f();
     } catch (...) {
-        ErrMng::LogError(kSender, QString::fromUtf8(message));
+        ErrMng::LogError(kContSender, QString::fromUtf8(message));
     }
 }
 
 }  // namespace
 
 WinSlideCont* WinSlideCont::Instance() {
-    if (!g_palette) {
-        g_palette = new WinSlideCont();
-        g_palette->Show();
+    if (!g_slidePalette) {
+        g_slidePalette = new WinSlideCont();
+        g_slidePalette->Show();
     }
-    return g_palette;
+    return g_slidePalette;
 }
 
-WinSlideCont* WinSlideCont::Existing() { return g_palette; }
+WinSlideCont* WinSlideCont::Existing() { return g_slidePalette; }
 
 WinSlideCont::WinSlideCont()
     : FadingWindow(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -79,23 +80,23 @@ WinSlideCont::WinSlideCont()
     setPalette(pal);
     setAutoFillBackground(true);
 
-    m_back = Bevel(this, QStringLiteral("←"), QRect(21, 68, 25, 25));
-    m_next = Bevel(this, QStringLiteral("→"), QRect(53, 68, 25, 25));
-    Caption(this, QStringLiteral("戻る    進む"), QRect(25, 93, 57, 20), false);
-    m_end = Bevel(this, QStringLiteral("×"), QRect(165, 69, 25, 25));
-    Caption(this, QStringLiteral("終了"), QRect(165, 93, 25, 20), true);
-    m_stop = Bevel(this, QStringLiteral("■"), QRect(93, 68, 25, 25));
+    m_back = ContBevel(this, QStringLiteral("←"), QRect(21, 68, 25, 25));
+    m_next = ContBevel(this, QStringLiteral("→"), QRect(53, 68, 25, 25));
+    ContCaption(this, QStringLiteral("戻る    進む"), QRect(25, 93, 57, 20), false);
+    m_end = ContBevel(this, QStringLiteral("×"), QRect(165, 69, 25, 25));
+    ContCaption(this, QStringLiteral("終了"), QRect(165, 93, 25, 20), true);
+    m_stop = ContBevel(this, QStringLiteral("■"), QRect(93, 68, 25, 25));
     m_stop->setCheckable(true);
-    Caption(this, QStringLiteral("停止"), QRect(94, 93, 25, 20), true);
-    m_pick = Bevel(this, QStringLiteral("P"), QRect(130, 69, 25, 25));
-    Caption(this, QStringLiteral("PickUp"), QRect(122, 93, 43, 20), true);
+    ContCaption(this, QStringLiteral("停止"), QRect(94, 93, 25, 20), true);
+    m_pick = ContBevel(this, QStringLiteral("P"), QRect(130, 69, 25, 25));
+    ContCaption(this, QStringLiteral("PickUp"), QRect(122, 93, 43, 20), true);
     m_pop = new QComboBox(this);
     m_pop->setGeometry(62, 15, 127, 20);
     m_pop->setFocusPolicy(Qt::NoFocus);
     m_pop->installEventFilter(this);
-    Caption(this, QStringLiteral("画像名："), QRect(21, 15, 44, 21), false);
-    Caption(this, QStringLiteral("ＢＧＭ："), QRect(21, 40, 44, 21), false);
-    m_bgmNote = Caption(this, QString(), QRect(62, 42, 127, 15), false);
+    ContCaption(this, QStringLiteral("画像名："), QRect(21, 15, 44, 21), false);
+    ContCaption(this, QStringLiteral("ＢＧＭ："), QRect(21, 40, 44, 21), false);
+    m_bgmNote = ContCaption(this, QString(), QRect(62, 42, 127, 15), false);
 
     connect(m_back, &QToolButton::clicked, this, [this] { BBack_Action(); });
     connect(m_next, &QToolButton::clicked, this, [this] { BNext_Action(); });
@@ -108,7 +109,7 @@ WinSlideCont::WinSlideCont()
 
 WinSlideCont::~WinSlideCont() {
     StopMusic();
-    if (g_palette == this) g_palette = nullptr;
+    if (g_slidePalette == this) g_slidePalette = nullptr;
 }
 
 bool WinSlideCont::CanPlaceWindows() {
@@ -116,7 +117,7 @@ bool WinSlideCont::CanPlaceWindows() {
 }
 
 void WinSlideCont::Event_Open() {
-    const QRect screen = MainScreen();
+    const QRect screen = ContMainScreen();
     move(screen.width() - width() - 10, screen.height() - height() - 10);
 }
 
@@ -138,18 +139,18 @@ void WinSlideCont::PopPicName_MouseEnter() { UserAction = true; }
 void WinSlideCont::PopPicName_MouseExit() { UserAction = false; }
 
 void WinSlideCont::PopPicName_Change(int index) {
-    Guarded("PopPicName:Change", [&] {
+    ContGuarded("PopPicName:Change", [&] {
         if (UserAction && !m_settingRow && index >= 0) WinSlideView::Instance()->SlideGoAtIndex(index);
     });
 }
 
-void WinSlideCont::BBack_Action() { Guarded("BBack:Action", [] { WinSlideView::Instance()->SlideGoBack(); }); }
-void WinSlideCont::BNext_Action() { Guarded("BNext:Action", [] { WinSlideView::Instance()->SlideGoNext(); }); }
-void WinSlideCont::BevelButton1_Action() { Guarded("BB1:Action", [] { WinSlideView::Instance()->FinishSlide(0); }); }
-void WinSlideCont::BevelButton2_Action() { Guarded("BB2:Action", [] { WinSlideView::Instance()->SlideStop_Start(); }); }
+void WinSlideCont::BBack_Action() { ContGuarded("BBack:Action", [] { WinSlideView::Instance()->SlideGoBack(); }); }
+void WinSlideCont::BNext_Action() { ContGuarded("BNext:Action", [] { WinSlideView::Instance()->SlideGoNext(); }); }
+void WinSlideCont::BevelButton1_Action() { ContGuarded("BB1:Action", [] { WinSlideView::Instance()->FinishSlide(0); }); }
+void WinSlideCont::BevelButton2_Action() { ContGuarded("BB2:Action", [] { WinSlideView::Instance()->SlideStop_Start(); }); }
 
 void WinSlideCont::BevelButton3_Action() {
-    Guarded("BB3:Ation", [] {
+    ContGuarded("BB3:Ation", [] {
         WinSlideView* player = WinSlideView::Existing();
         if (!player) return;
         // With no slide there is nothing to pick.
@@ -163,7 +164,7 @@ void WinSlideCont::TellMusic(const QString& text) {
     m_told = true;
     m_bgmNote->setText(text);
     m_bgmNote->setToolTip(text);
-    LogMng::AddToLog(kSender, text);
+    LogMng::AddToLog(kContSender, text);
 }
 
 QString WinSlideCont::MusicNote() const { return m_bgmNote->text(); }
@@ -197,7 +198,7 @@ void WinSlideCont::StopMusic() {
 
 void WinSlideCont::ShowIntoScreen() {
     if (CanPlaceWindows()) {
-        const QRect screen = MainScreen();
+        const QRect screen = ContMainScreen();
         move(screen.width() - width(), screen.height() - height());
     }
     Show();
@@ -205,7 +206,7 @@ void WinSlideCont::ShowIntoScreen() {
 
 void WinSlideCont::HideOutOfScreen() {
     if (!CanPlaceWindows()) return;  // it could not come back where it belongs
-    const QRect screen = MainScreen();
+    const QRect screen = ContMainScreen();
     WinSlideView* player = WinSlideView::Existing();
     if (player && player->width() >= screen.width() && player->height() >= screen.height())
         move(screen.width() - width(), screen.height() + 10);

@@ -16,7 +16,9 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "controls/ColorWell.h"
 #include "foundation/ErrMng.h"
@@ -28,10 +30,10 @@
 
 namespace {
 
-const QString kSender = QStringLiteral("WinSlidePref");
-constexpr int kCodeRole = Qt::UserRole + 1;  // the list's hidden second column
+const QString kPrefSender = QStringLiteral("WinSlidePref");
+constexpr int kPrefCodeRole = Qt::UserRole + 1;  // the list's hidden second column
 
-QFont Sized(QFont f, int px, bool bold = false) {
+QFont PrefSized(QFont f, int px, bool bold = false) {
     f.setPixelSize(px);
     f.setBold(bold);
     return f;
@@ -96,7 +98,7 @@ WinSlidePrefe::WinSlidePrefe(QWidget* parent) : QDialog(parent) {
     try {
         SetPrefData();
     } catch (...) {
-        ErrMng::LogError(kSender, QStringLiteral("Open"));
+        ErrMng::LogError(kPrefSender, QStringLiteral("Open"));
     }
 }
 
@@ -117,14 +119,14 @@ void WinSlidePrefe::BuildControls() {
     auto label = [&](const QString& text, QRect at, int px = 12, bool bold = false, Qt::Alignment al = Qt::AlignLeft) {
         auto* l = new QLabel(text, this);
         l->setGeometry(at);
-        l->setFont(Sized(base, px, bold));
+        l->setFont(PrefSized(base, px, bold));
         l->setAlignment(al | Qt::AlignVCenter);
         return l;
     };
     auto check = [&](const QString& text, QRect at, bool on) {
         auto* c = new QCheckBox(text, this);
         c->setGeometry(at);
-        c->setFont(Sized(base, 12));
+        c->setFont(PrefSized(base, 12));
         c->setChecked(on);
         return c;
     };
@@ -134,7 +136,7 @@ void WinSlidePrefe::BuildControls() {
     m_rbManual->setGeometry(19, 39, 164, 20);
     m_rbAuto = new QRadioButton(QStringLiteral("自動"), this);
     m_rbAuto->setGeometry(19, 62, 70, 20);
-    for (QRadioButton* r : {m_rbManual, m_rbAuto}) r->setFont(Sized(base, 12));
+    for (QRadioButton* r : {m_rbManual, m_rbAuto}) r->setFont(PrefSized(base, 12));
     m_slider1 = new QSlider(Qt::Horizontal, this);
     m_slider1->setGeometry(34, 91, 149, 18);
     m_slider1->setRange(100, 13000);
@@ -166,7 +168,7 @@ void WinSlidePrefe::BuildControls() {
     for (int i = 0; i < 3; ++i) {
         m_list[i] = new QListWidget(this);
         m_list[i]->setGeometry(19 + 99 * i, 210, 100, 100);
-        m_list[i]->setFont(Sized(base, 12));
+        m_list[i]->setFont(PrefSized(base, 12));
         m_list[i]->setSelectionMode(QAbstractItemView::SingleSelection);
         m_list[i]->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_list[i]->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -191,7 +193,7 @@ void WinSlidePrefe::BuildControls() {
     m_well->setEnabled(false);
     m_popColor = new QComboBox(this);
     m_popColor->setGeometry(275, 124, 102, 18);
-    m_popColor->setFont(Sized(base, 12));
+    m_popColor->setFont(PrefSized(base, 12));
     label(QStringLiteral("背景："), QRect(229, 128, 43, 19), 12, false, Qt::AlignRight);
     m_cbFull = check(QStringLiteral("全画面表示"), QRect(233, 39, 164, 20), true);
     m_musicBox = new SlideMusicBox(this, this);
@@ -199,7 +201,7 @@ void WinSlidePrefe::BuildControls() {
     m_stBgmName = new QLabel(QStringLiteral("Drop here"), m_musicBox);
     m_stBgmName->setGeometry(0, 1, 98, 17);
     m_stBgmName->setAlignment(Qt::AlignCenter);
-    m_stBgmName->setFont(Sized(base, 12));
+    m_stBgmName->setFont(PrefSized(base, 12));
     m_stBgmName->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     // The first list's fixed rows.
@@ -207,7 +209,7 @@ void WinSlidePrefe::BuildControls() {
                                                {"Radial:", -1}, {"Matrix:", -1}, {"フェード", 1000}};
     for (const auto& [text, code] : top) {
         auto* item = new QListWidgetItem(QString::fromUtf8(text), m_list[0]);
-        if (code >= 0) item->setData(kCodeRole, QString::number(code));
+        if (code >= 0) item->setData(kPrefCodeRole, QString::number(code));
     }
     PopColor_Open();
 
@@ -226,7 +228,7 @@ void WinSlidePrefe::BuildControls() {
             const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("BGM"));
             if (!path.isEmpty()) CanBGMBox_DropObject(FolderItem(path));
         } catch (...) {
-            ErrMng::LogError(kSender, QStringLiteral("BB1:Action"));
+            ErrMng::LogError(kPrefSender, QStringLiteral("BB1:Action"));
         }
     });
 }
@@ -318,7 +320,7 @@ void WinSlidePrefe::SavePref() {
         d.SetValue(QStringLiteral("BackColor"), m_well->SelColor);
         SlideShowMng::SlideMng_SetSlidePrefDict(PrefDict);
     } catch (...) {
-        ErrMng::LogError(kSender, QStringLiteral("SavePref"));
+        ErrMng::LogError(kPrefSender, QStringLiteral("SavePref"));
     }
 }
 
@@ -356,7 +358,7 @@ void WinSlidePrefe::PushButton1_Action() {
     try {
         SavePref();
     } catch (...) {
-        ErrMng::LogError(kSender, QStringLiteral("PB1:Action"));
+        ErrMng::LogError(kPrefSender, QStringLiteral("PB1:Action"));
     }
     close();
 }
@@ -377,20 +379,20 @@ void WinSlidePrefe::ListEff1_Change() {
         for (const auto& family : TransitionCatalogue::Families()) {
             if (family.label != label) continue;
             auto* random = new QListWidgetItem(QStringLiteral("ランダム"), m_list[1]);
-            random->setData(kCodeRole, QString::number(family.randomCode));
+            random->setData(kPrefCodeRole, QString::number(family.randomCode));
             for (const auto& group : family.groups) new QListWidgetItem(group.label, m_list[1]);
         }
         const int want = EffNameField(PrefDict, 1) == row ? EffNameField(PrefDict, 2) : 0;
         m_list[1]->setCurrentRow(want >= 0 && want < m_list[1]->count() ? want : -1);
         if (row >= 0) {
-            const QString code = m_list[0]->item(row)->data(kCodeRole).toString();
+            const QString code = m_list[0]->item(row)->data(kPrefCodeRole).toString();
             if (!code.isEmpty()) {
                 EffNum = code.toInt();
                 if (EffNum >= 1000) ShowPreview();
             }
         }
     } catch (...) {
-        ErrMng::LogError(kSender, QStringLiteral("ListEff1:Change"));
+        ErrMng::LogError(kPrefSender, QStringLiteral("ListEff1:Change"));
     }
 }
 
@@ -407,28 +409,28 @@ void WinSlidePrefe::ListEff2_Change() {
                 if (g.label != group) continue;
                 for (const auto& v : g.variants) {
                     auto* item = new QListWidgetItem(v.label, m_list[2]);
-                    item->setData(kCodeRole, QString::number(v.code));
+                    item->setData(kPrefCodeRole, QString::number(v.code));
                 }
             }
         }
         const int want = EffNameField(PrefDict, 2) == row ? EffNameField(PrefDict, 3) : 0;
         m_list[2]->setCurrentRow(want >= 0 && want < m_list[2]->count() ? want : -1);
         if (row >= 0) {
-            const QString code = m_list[1]->item(row)->data(kCodeRole).toString();
+            const QString code = m_list[1]->item(row)->data(kPrefCodeRole).toString();
             if (!code.isEmpty()) EffNum = code.toInt();
         }
     } catch (...) {
-        ErrMng::LogError(kSender, QStringLiteral("ListEff2:Change"));
+        ErrMng::LogError(kPrefSender, QStringLiteral("ListEff2:Change"));
     }
 }
 
 void WinSlidePrefe::ListEff3_Change() {
     try {
         const int row = m_list[2]->currentRow();
-        EffNum = row >= 0 ? m_list[2]->item(row)->data(kCodeRole).toString().toInt() : 0;
+        EffNum = row >= 0 ? m_list[2]->item(row)->data(kPrefCodeRole).toString().toInt() : 0;
         ShowPreview();
     } catch (...) {
-        ErrMng::LogError(kSender, QStringLiteral("ListEff3:Change"));
+        ErrMng::LogError(kPrefSender, QStringLiteral("ListEff3:Change"));
     }
 }
 
@@ -468,7 +470,7 @@ void WinSlidePrefe::CanBGMBox_DropObject(const FolderItem& file) {
         m_stBgmName->setText(QStringLiteral("♪ ") + file.Name());
         BGMF = file.AbsolutePath();
     } catch (...) {
-        ErrMng::LogError(kSender, QStringLiteral("Rectangle1:Drop"));
+        ErrMng::LogError(kPrefSender, QStringLiteral("Rectangle1:Drop"));
     }
 }
 

@@ -3,8 +3,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -23,23 +26,23 @@
 
 namespace {
 
-QPointer<WinSlideView> g_player;
-const QString kSender = QStringLiteral("WinSlideView");
-const QString kCR = QStringLiteral("\r");
+QPointer<WinSlideView> g_slidePlayer;
+const QString kViewSender = QStringLiteral("WinSlideView");
+const QString kViewCR = QStringLiteral("\r");
 
-QString MessageOf(const std::exception& e) {
+QString ViewMessageOf(const std::exception& e) {
     if (const auto* rt = dynamic_cast<const RuntimeException*>(&e)) return rt->Message();
     return QString::fromUtf8(e.what());
 }
 
 // Programs: the Mac's "APPL" type, executables and desktop entries.
-bool IsProgram(const FolderItem& item) {
+bool IsProgramFile(const FolderItem& item) {
     if (item.MacType() == QLatin1String("APPL")) return true;
     const QFileInfo info(item.NativePath());
     return info.isExecutable() || info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0;
 }
 
-QRect PrimaryScreen() {
+QRect ViewPrimaryScreen() {
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry() : QRect(0, 0, 1024, 768);
 }
@@ -47,11 +50,11 @@ QRect PrimaryScreen() {
 }  // namespace
 
 WinSlideView* WinSlideView::Instance() {
-    if (!g_player) g_player = new WinSlideView();
-    return g_player;
+    if (!g_slidePlayer) g_slidePlayer = new WinSlideView();
+    return g_slidePlayer;
 }
 
-WinSlideView* WinSlideView::Existing() { return g_player; }
+WinSlideView* WinSlideView::Existing() { return g_slidePlayer; }
 
 WinSlideView::WinSlideView() : FadingWindow(nullptr, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -68,7 +71,7 @@ WinSlideView::WinSlideView() : FadingWindow(nullptr, Qt::Window) {
 
 WinSlideView::~WinSlideView() {
     StopEffect();
-    if (g_player == this) g_player = nullptr;
+    if (g_slidePlayer == this) g_slidePlayer = nullptr;
 }
 
 QSize WinSlideView::ShowSize() const { return size(); }
@@ -103,7 +106,7 @@ void WinSlideView::SetSlidePreferences(const DictionaryPtr& dict) {
         EffID = need("EffID").Int32Value();
         SlideBackColor = need("BackColor").ColorValue();
     } catch (const std::exception& e) {
-        ErrMng::Error(QStringLiteral("SetSlidePreferences") + kCR + MessageOf(e));
+        ErrMng::Error(QStringLiteral("SetSlidePreferences") + kViewCR + ViewMessageOf(e));
         FinishSlide(3);
     }
 }
@@ -119,7 +122,7 @@ bool WinSlideView::SetSlideWithTavraFolder(const TavraFolderPtr& folder) {
             const TavraFilePtr f = folder->GetContentsAtNum(i);
             if (!f) continue;
             const FolderItem item = f->GetFolderItem();
-            if (item.IsNull() || item.Directory() || IsProgram(item)) continue;
+            if (item.IsNull() || item.Directory() || IsProgramFile(item)) continue;
             // One pop-up row per slide added, so that row i is slide i.
             if (!m_data.AddSlideObj(item, EffID, ticks, PrGetColor())) {
                 none = false;
@@ -128,7 +131,7 @@ bool WinSlideView::SetSlideWithTavraFolder(const TavraFolderPtr& folder) {
         }
         return none;
     } catch (const std::exception& e) {
-        ErrMng::Error(QStringLiteral("SetSlideWithFolder") + kCR + MessageOf(e));
+        ErrMng::Error(QStringLiteral("SetSlideWithFolder") + kViewCR + ViewMessageOf(e));
         FinishSlide(3);
         return true;
     }
@@ -140,7 +143,7 @@ void WinSlideView::StartSlide() {
         if (SlideInWindow) {
             show = size();
         } else {
-            const QRect screen = PrimaryScreen();
+            const QRect screen = ViewPrimaryScreen();
             show = screen.size();
             if (windowHandle() == nullptr) create();
             if (QScreen* s = QGuiApplication::primaryScreen()) windowHandle()->setScreen(s);
@@ -167,7 +170,7 @@ void WinSlideView::StartSlide() {
             FinishSlide(1);
         }
     } catch (const std::exception& e) {
-        ErrMng::Error(QStringLiteral("WinSlideView:StartSlideWithInterval") + kCR + MessageOf(e));
+        ErrMng::Error(QStringLiteral("WinSlideView:StartSlideWithInterval") + kViewCR + ViewMessageOf(e));
         FinishSlide(3);
     }
 }
@@ -230,7 +233,7 @@ bool WinSlideView::SlideGoAtIndex(int32_t index) {
         PrefetchAround(m_data.NowSObjIndex());
         return false;
     } catch (const std::exception&) {
-        ErrMng::LogError(kSender, QStringLiteral("SlideAtIndex"));
+        ErrMng::LogError(kViewSender, QStringLiteral("SlideAtIndex"));
         return false;
     }
 }
@@ -240,8 +243,8 @@ QTEffectSequencePtr WinSlideView::MakeQTEffectObj(const QImage& a, const QImage&
         const QTEffectPtr effect = code == TransitionCatalogue::kCrossFade ? GetQTCrossFadeEffect() : GetQTSMPTEEffect(code);
         return std::make_shared<QTEffectSequence>(effect, a, b, frames);
     } catch (const std::exception& e) {
-        ErrMng::Error(QStringLiteral("MakeQTEffectObj.") + kCR + MessageOf(e) + kCR +
-                      QStringLiteral("メモリ不足が疑われます。可能であればメモリの割り当てを増やしてみて下さい。") + kCR +
+        ErrMng::Error(QStringLiteral("MakeQTEffectObj.") + kViewCR + ViewMessageOf(e) + kViewCR +
+                      QStringLiteral("メモリ不足が疑われます。可能であればメモリの割り当てを増やしてみて下さい。") + kViewCR +
                       QStringLiteral("*一旦終了されることを強く推薦します。*"));
         FinishSlide(3);
         return nullptr;
@@ -268,7 +271,7 @@ void WinSlideView::SlideGoNext() {
         if (SlideShowFinished) return;
         if (failed) FinishSlide(DoLoop ? 1 : 0);
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, QStringLiteral("SlideNext") + kCR + MessageOf(e));
+        ErrMng::LogError(kViewSender, QStringLiteral("SlideNext") + kViewCR + ViewMessageOf(e));
     }
 }
 
@@ -279,7 +282,7 @@ void WinSlideView::SlideGoBack() {
             failed = SlideGoAtIndex(m_data.NowSObjIndex() - 1);
         } while (failed && !m_data.SOL() && !SlideShowFinished);
     } catch (const std::exception&) {
-        ErrMng::LogError(kSender, QStringLiteral("SlideBack"));
+        ErrMng::LogError(kViewSender, QStringLiteral("SlideBack"));
     }
 }
 
@@ -292,7 +295,7 @@ void WinSlideView::SlideStop_Start() {
             m_timer.SetMode(1);
         }
     } catch (const std::exception& e) {
-        ErrMng::Error(QStringLiteral("SlideStop/Start") + kCR + MessageOf(e));
+        ErrMng::Error(QStringLiteral("SlideStop/Start") + kViewCR + ViewMessageOf(e));
         FinishSlide(3);
     }
 }
@@ -305,7 +308,7 @@ void WinSlideView::TimerSlideCont_Action() {
         }
         if (Auto) SlideGoNext();
     } catch (const std::exception&) {
-        ErrMng::LogError(kSender, QStringLiteral("TimerSlideCont:Action"));
+        ErrMng::LogError(kViewSender, QStringLiteral("TimerSlideCont:Action"));
     }
 }
 
@@ -337,7 +340,7 @@ void WinSlideView::FinishSlide(int32_t status) {
         SlideShowFinished = true;
         close();
     } catch (const std::exception& e) {
-        ErrMng::LogError(kSender, QStringLiteral("FinishSlide") + kCR + MessageOf(e));
+        ErrMng::LogError(kViewSender, QStringLiteral("FinishSlide") + kViewCR + ViewMessageOf(e));
         SlideShowFinished = true;
         close();
     }
@@ -378,7 +381,7 @@ void WinSlideView::keyPressEvent(QKeyEvent* event) {
 void WinSlideView::mousePressEvent(QMouseEvent*) { FinishSlide(0); }
 
 void WinSlideView::mouseMoveEvent(QMouseEvent* event) {
-    const QRect screen = PrimaryScreen();
+    const QRect screen = ViewPrimaryScreen();
     WinSlideCont* palette = WinSlideCont::Existing();
     if (!palette) return;
     const QPoint at = event->position().toPoint();

@@ -16,14 +16,14 @@
 
 namespace {
 
-QImage Solid(int w, int h, QColor c) {
+QImage TransitionSolid(int w, int h, QColor c) {
     QImage i(w, h, QImage::Format_ARGB32_Premultiplied);
     i.fill(c);
     return i;
 }
 
 // How much of B (white over black A) a frame shows: the mean red level, 0..255.
-double Revealed(const QImage& frame) {
+double TransitionRevealed(const QImage& frame) {
     double sum = 0;
     for (int y = 0; y < frame.height(); ++y) {
         const auto* p = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
@@ -32,11 +32,11 @@ double Revealed(const QImage& frame) {
     return sum / (double(frame.width()) * frame.height());
 }
 
-QTEffectPtr EffectFor(int32_t code) {
+QTEffectPtr TransitionEffectFor(int32_t code) {
     return code == TransitionCatalogue::kCrossFade ? GetQTCrossFadeEffect() : GetQTSMPTEEffect(code);
 }
 
-std::vector<int32_t> EveryEffect() {
+std::vector<int32_t> EveryTransition() {
     std::vector<int32_t> codes = TransitionCatalogue::AllCodes();
     codes.push_back(TransitionCatalogue::kCrossFade);
     return codes;
@@ -66,10 +66,10 @@ TEST(TransitionCatalogueTest, FourFamiliesOfThirtyTwoGroupsHoldEachOfTheir133Cod
 }
 
 TEST(QTEffectSequenceTest, EveryEffectStartsOnAAndEndsOnBAndAFramePastTheLastDrawsTheLast) {
-    const QImage a = Solid(64, 48, QColor(20, 40, 60));
-    const QImage b = Solid(64, 48, QColor(200, 180, 160));
-    for (int32_t code : EveryEffect()) {
-        QTEffectSequence seq(EffectFor(code), a, b, 1000);
+    const QImage a = TransitionSolid(64, 48, QColor(20, 40, 60));
+    const QImage b = TransitionSolid(64, 48, QColor(200, 180, 160));
+    for (int32_t code : EveryTransition()) {
+        QTEffectSequence seq(TransitionEffectFor(code), a, b, 1000);
         seq.SetFrame(0);
         EXPECT_EQ(seq.Image(), a) << code;
         seq.SetFrame(1000);
@@ -77,21 +77,21 @@ TEST(QTEffectSequenceTest, EveryEffectStartsOnAAndEndsOnBAndAFramePastTheLastDra
         seq.SetFrame(2000);
         EXPECT_EQ(seq.Image(), b) << code;
         seq.SetFrame(500);
-        const double mid = Revealed(seq.Image());
+        const double mid = TransitionRevealed(seq.Image());
         EXPECT_GT(mid, 20.0) << code;
         EXPECT_LT(mid, 200.0) << code;
     }
 }
 
 TEST(QTEffectSequenceTest, TheRevealedAreaGrowsOverElevenFramesForEveryEffect) {
-    const QImage a = Solid(80, 60, Qt::black);
-    const QImage b = Solid(80, 60, Qt::white);
-    for (int32_t code : EveryEffect()) {
-        QTEffectSequence seq(EffectFor(code), a, b, 1000);
+    const QImage a = TransitionSolid(80, 60, Qt::black);
+    const QImage b = TransitionSolid(80, 60, Qt::white);
+    for (int32_t code : EveryTransition()) {
+        QTEffectSequence seq(TransitionEffectFor(code), a, b, 1000);
         double last = -1;
         for (int i = 0; i <= 10; ++i) {
             seq.SetFrame(i * 100);
-            const double now = Revealed(seq.Image());
+            const double now = TransitionRevealed(seq.Image());
             EXPECT_GE(now, last) << "code " << code << " frame " << i * 100;
             if (i > 0 && i < 10) EXPECT_GT(now, 0.0) << "code " << code << " shows nothing at frame " << i * 100;
             last = now;
@@ -101,7 +101,7 @@ TEST(QTEffectSequenceTest, TheRevealedAreaGrowsOverElevenFramesForEveryEffect) {
 }
 
 TEST(QTEffectSequenceTest, AWipeEdgeIsAntialiased) {
-    QTEffectSequence seq(GetQTSMPTEEffect(1), Solid(400, 100, Qt::black), Solid(400, 100, Qt::white), 1000);
+    QTEffectSequence seq(GetQTSMPTEEffect(1), TransitionSolid(400, 100, Qt::black), TransitionSolid(400, 100, Qt::white), 1000);
     seq.SetFrame(503);
     const QImage& f = seq.Image();
     int between = 0;
@@ -141,7 +141,7 @@ TEST(QTEffectSequenceTest, RandomCodesPickAWipeOfTheCatalogueOrOfTheirFamily) {
 
 TEST(QTEffectSequenceTest, ASheetOfEveryWipeHalfWayIsWritten) {
     const int cell = 120, cols = 12;
-    const auto codes = EveryEffect();
+    const auto codes = EveryTransition();
     const int rows = int((codes.size() + cols - 1) / cols);
     QImage sheet(cols * cell, rows * (cell * 3 / 4 + 14), QImage::Format_ARGB32_Premultiplied);
     sheet.fill(QColor(60, 60, 60));
@@ -155,7 +155,7 @@ TEST(QTEffectSequenceTest, ASheetOfEveryWipeHalfWayIsWritten) {
     p.setFont(f);
     p.setPen(Qt::white);
     for (size_t i = 0; i < codes.size(); ++i) {
-        QTEffectSequence seq(EffectFor(codes[i]), a, b, 1000);
+        QTEffectSequence seq(TransitionEffectFor(codes[i]), a, b, 1000);
         seq.SetFrame(500);
         const int x = int(i % cols) * cell + 2, y = int(i / cols) * (cell * 3 / 4 + 14) + 2;
         p.drawImage(x, y + 12, seq.Image());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/Clock.h"
+#include "framework/Exceptions.h"
 #include "platform/QTEffectSequence.h"
 #include "slideshow/SlideEffectMaker.h"
 #include "support/LogRows.h"

@@ -1,6 +1,8 @@
 // The controller palette: its buttons drive the player, the pop-up jumps only under the pointer,
 // its placement in the corner of the screen, parking during a full-screen show, and the music.
 #include <QAudioDevice>
+#include <QComboBox>
+#include <cmath>
 #include <QDataStream>
 #include <QMediaDevices>
 #include <QMediaPlayer>

@@ -1,5 +1,6 @@
 // The settings window: the transition lists and their restoring from "EffName", the labels of the
 // sliders, the background pop-up, the music box, reset, cancel and OK.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -12,6 +13,7 @@
 #include "framework/Clock.h"
 #include "settings/AppPref.h"
 #include "slideshow/WinSlidePrefe.h"
+#include "slideshow/SlidePrefetch.h"
 #include "support/MessageRecorder.h"
 #include "SlideshowTestSupport.h"
 

@@ -1,6 +1,8 @@
 // The player on the offscreen platform and the fake clock: the slide list from a folder, the
 // start and its status, moving through the slides with and without looping, transition lengths,
 // the timing of automatic advance, pause and resume, every way of ending, picks into the pickup.
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
