@@ -32,12 +32,13 @@ QTEffectSequencePtr Sequence() {
     return std::make_shared<QTEffectSequence>(GetQTCrossFadeEffect(), a, b, 1000);
 }
 
-constexpr int64_t kTick = 1'000'000 / 60;
+// Times in milliseconds that are whole ticks (60 ticks a second): 50 ms is 3 ticks.
+constexpr double TicksMs(int ticks) { return ticks * 1000.0 / 60.0; }
 
 }  // namespace
 
 TEST(SlideEffectMakerTest, TheFrameFollowsTheTimePassedAndTheEndHandsOverToTheSlideTimer) {
-    ScopedFakeClock clock(600 * kTick);
+    ScopedFakeClock clock(10'000'000);
     RecordingTarget target;
     SlideTimer slideTimer;
     SlideEffectMaker maker(&target, Sequence(), 1000, 120, &slideTimer);
@@ -45,13 +46,13 @@ TEST(SlideEffectMakerTest, TheFrameFollowsTheTimePassedAndTheEndHandsOverToTheSl
     EXPECT_EQ(maker.Mode(), 2);
     EXPECT_EQ(maker.FCount(), 0);
 
-    clock.Advance(60 * kTick);
+    clock.AdvanceMs(TicksMs(60));
     maker.Event_Action();
     ASSERT_EQ(target.frames.size(), 1u);
     EXPECT_EQ(target.frames.back(), maker.MaxFCount() / 2);
     EXPECT_EQ(slideTimer.Mode(), 0);
 
-    clock.Advance(61 * kTick);
+    clock.AdvanceMs(TicksMs(61));
     maker.Event_Action();
     ASSERT_EQ(target.frames.size(), 2u);
     EXPECT_EQ(target.frames.back(), 1000);
@@ -65,10 +66,10 @@ TEST(SlideEffectMakerTest, AMaximumAboveTheSequenceFramesIsHandedOnAndDrawsTheLa
     ScopedFakeClock clock;
     RecordingTarget target;
     SlideEffectMaker maker(&target, Sequence(), 2000, 90, nullptr);
-    clock.Advance(45 * kTick);
+    clock.AdvanceMs(TicksMs(45));
     maker.Event_Action();
     EXPECT_EQ(target.frames.back(), 1000);
-    clock.Advance(90 * kTick);
+    clock.AdvanceMs(TicksMs(90));
     maker.Event_Action();
     EXPECT_EQ(target.frames.back(), 2000);
     EXPECT_EQ(QColor(target.last.pixel(1, 1)), QColor(Qt::white));
@@ -82,11 +83,11 @@ TEST(SlideEffectMakerTest, StopThenATickDrawsNothingAndReArmsNothing) {
     slideTimer.SetPeriod(4000);
     slideTimer.SetMode(1);
     SlideEffectMaker maker(&target, Sequence(), 1000, 120, &slideTimer);
-    clock.Advance(30 * kTick);
+    clock.AdvanceMs(TicksMs(30));
     maker.Event_Action();
     const size_t drawn = target.frames.size();
     maker.Stop();
-    clock.Advance(200 * kTick);
+    clock.AdvanceMs(TicksMs(200));
     maker.Event_Action();
     EXPECT_EQ(target.frames.size(), drawn);
     EXPECT_EQ(maker.Mode(), 0);
@@ -101,7 +102,7 @@ TEST(SlideEffectMakerTest, AFailingFrameIsLoggedOnceAndStopsTheDriver) {
     SlideTimer slideTimer;
     SlideEffectMaker maker(&target, Sequence(), 1000, 120, &slideTimer);
     for (int i = 0; i < 4; ++i) {
-        clock.Advance(10 * kTick);
+        clock.AdvanceMs(TicksMs(10));
         maker.Event_Action();
     }
     EXPECT_EQ(log.Rows(QStringLiteral("SliderEffMaler")), QStringList{QStringLiteral("Action")});

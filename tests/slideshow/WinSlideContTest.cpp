@@ -120,14 +120,14 @@ TEST_F(WinSlideContTest, ThePopUpJumpsOnlyWhileThePointerIsOverIt) {
 }
 
 TEST_F(WinSlideContTest, ItOpensTenPixelsInAndComesBackFlushIntoTheCorner) {
-    Started(2);
     WinSlideCont* palette = WinSlideCont::Instance();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint tenIn(screen.width() - palette->width() - 10, screen.height() - palette->height() - 10);
     EXPECT_TRUE(palette->isVisible());
-    EXPECT_EQ(palette->pos(), QPoint(screen.width() - palette->width() - 10, screen.height() - palette->height() - 10));
-    palette->HideOutOfScreen();
+    EXPECT_EQ(palette->pos(), tenIn);
+    palette->HideOutOfScreen();  // no full-screen show: hidden where it is
     EXPECT_FALSE(palette->isVisible());
-    EXPECT_EQ(palette->pos(), QPoint(screen.width() - palette->width() - 10, screen.height() - palette->height() - 10));
+    EXPECT_EQ(palette->pos(), tenIn);
     palette->ShowIntoScreen();
     EXPECT_TRUE(palette->isVisible());
     EXPECT_EQ(palette->pos(), QPoint(screen.width() - palette->width(), screen.height() - palette->height()));

@@ -66,8 +66,12 @@ TEST_F(WinSlidePrefeTest, TheListsOfferTheCatalogueInItsNestedOrder) {
         for (int g = 1; g < w->ListEff(2)->count(); ++g) {
             w->ListEff(2)->setCurrentRow(g);
             variants += w->ListEff(3)->count();
-            if (family == 2 && g == 8) EXPECT_EQ(w->ListEff(2)->item(g)->text(), QStringLiteral("Ｖ字:"));
-            if (family == 4 && g == 4) EXPECT_EQ(w->ListEff(2)->item(g)->text(), QStringLiteral("Vオープン:"));
+            if (family == 2 && g == 8) {
+                EXPECT_EQ(w->ListEff(2)->item(g)->text(), QStringLiteral("Ｖ字:"));
+            }
+            if (family == 4 && g == 4) {
+                EXPECT_EQ(w->ListEff(2)->item(g)->text(), QStringLiteral("Vオープン:"));
+            }
         }
     }
     EXPECT_EQ(variants, 133);

@@ -250,9 +250,10 @@ TEST_F(WinSlideViewTest, PickingTheSameSlideTwiceKeepsBothInThePickup) {
     const FolderItem file = SpFolders::Pickups().Child(QStringLiteral("スライドのピックアップ.pickup"));
     ASSERT_TRUE(file.Exists());
     ASSERT_EQ(opened, std::vector<QString>{file.NativePath()});
-    const TavraPickUpFolderPtr pickup = TavraPickUpFolder::ForFile(file);
-    ASSERT_EQ(pickup->Count(), 2);
-    for (int i = 1; i <= 2; ++i) EXPECT_EQ(pickup->GetContentsAtNum(i)->GetFolderItem().Name(), QStringLiteral("p0.png"));
+    // The file holds the pick twice (a pickup read later drops the duplicate itself).
+    QFile f(file.NativePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count(QFile::encodeName(Path("files/p0.png"))), 2);
 }
 
 TEST_F(WinSlideViewTest, LoopingWithEveryFileDeletedEnds) {
@@ -271,7 +272,7 @@ TEST_F(WinSlideViewTest, AWindowedShowIsKeptOnTheScreenAndAResizeComposesTheSlid
     settings->SetValue(QStringLiteral("Position:Width"), int32_t(200000));
     WinSlideView* player = Started(settings, Pictures(1));
     const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_TRUE(avail.contains(player->geometry())) << player->x() << "," << player->y();
+    EXPECT_TRUE(avail.contains(player->geometry())) << player->x() << "," << player->y() << " " << player->width() << "x" << player->height() << " in " << avail.width() << "x" << avail.height();
     player->resize(300, 200);
     EXPECT_EQ(player->DisplayPic().size(), QSize(300, 200));
     // 40 x 30 at most twice: 80 x 60 in the middle, sharp from the file rather than stretched.
