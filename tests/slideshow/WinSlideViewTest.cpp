@@ -272,7 +272,7 @@ TEST_F(WinSlideViewTest, AWindowedShowIsKeptOnTheScreenAndAResizeComposesTheSlid
     settings->SetValue(QStringLiteral("Position:Width"), int32_t(200000));
     WinSlideView* player = Started(settings, Pictures(1));
     const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_TRUE(avail.contains(player->geometry())) << player->x() << "," << player->y() << " " << player->width() << "x" << player->height() << " in " << avail.width() << "x" << avail.height();
+    EXPECT_TRUE(avail.contains(QRect(player->pos(), player->size()))) << player->x() << "," << player->y();
     player->resize(300, 200);
     EXPECT_EQ(player->DisplayPic().size(), QSize(300, 200));
     // 40 x 30 at most twice: 80 x 60 in the middle, sharp from the file rather than stretched.
