@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QWindow>
 
@@ -195,7 +196,14 @@ void WinSlideView::PrefetchAround(int32_t index) {
     if (next < 0) return;
     const SlideObjPtr slide = n > next ? m_data.SObjList[size_t(next)] : nullptr;
     if (!slide || slide->PicF.IsNull()) return;
-    m_prefetch.Request(next, slide->PicF, slide->BackColor, ShowSize(), slide->EffectID);
+    int32_t code = slide->EffectID;
+    if (!m_prefetch.Has(next)) {
+        code = TransitionCatalogue::ResolveRandom(code, QRandomGenerator::global()->generate());
+        if (code != slide->EffectID) m_resolvedCode[next] = code;
+    } else if (auto it = m_resolvedCode.find(next); it != m_resolvedCode.end()) {
+        code = it->second;
+    }
+    m_prefetch.Request(next, slide->PicF, slide->BackColor, ShowSize(), code);
 }
 
 void WinSlideView::StopEffect() {
@@ -217,7 +225,11 @@ bool WinSlideView::SlideGoAtIndex(int32_t index) {
         const QImage pic = m_data.OpenSObjListPicAtIndex(index, show.width(), show.height());
         if (pic.isNull()) return true;
         const SlideObjPtr slide = m_data.GetSObjAtIndex(m_data.NowSObjIndex());
-        const int32_t code = slide ? slide->EffectID : 0;
+        int32_t code = slide ? slide->EffectID : 0;
+        if (auto it = m_resolvedCode.find(m_data.NowSObjIndex()); it != m_resolvedCode.end()) {
+            code = it->second;  // a random code, picked when the slide was opened ahead
+            m_resolvedCode.erase(it);
+        }
         if (code == 0 || m_display.isNull()) {
             m_display = pic;
             update();

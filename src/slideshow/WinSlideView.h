@@ -17,6 +17,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "framework/Color.h"
@@ -94,6 +95,8 @@ private:
     QPointer<SlideEffectMaker> m_effMaker;
     QTEffectSequencePtr m_showing;  // the transition being painted
     QImage m_display;
+    // The wipe each random-coded slide drew when it was opened ahead (its map made on the worker).
+    std::map<int32_t, int32_t> m_resolvedCode;
 
     double WaitSec = 0;
     bool Auto = false;

@@ -154,7 +154,11 @@ TEST_F(WinSlideContTest, MusicIsSetLoopingAndPlaysWhereThereIsAnAudioDevice) {
     ASSERT_NE(music, nullptr);
     EXPECT_EQ(music->loops(), int(QMediaPlayer::Infinite));
     EXPECT_EQ(music->source().toLocalFile(), wav.NativePath());
-    if (QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "no audio device: looping set, not played";
+    // GStreamer has read the file: its length is the second of tone written.
+    QTRY_VERIFY_WITH_TIMEOUT(music->duration() > 900, 5000);
+    EXPECT_LT(music->duration(), 1100);
+    EXPECT_EQ(music->error(), QMediaPlayer::NoError);
+    if (QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "no audio device: read and set looping, not played";
     QTRY_VERIFY_WITH_TIMEOUT(music->playbackState() == QMediaPlayer::PlayingState, 5000);
     EXPECT_EQ(music->error(), QMediaPlayer::NoError);
 }
