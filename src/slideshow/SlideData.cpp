@@ -49,10 +49,12 @@ QRect SlideData::Placement(int32_t w, int32_t h, int32_t width, int32_t height) 
     return QRect(x, y, width - 2 * x, height - 2 * y);
 }
 
-QImage SlideData::ComposeSlide(const FolderItem& file, Color back, int32_t width, int32_t height, int64_t maxPixels) {
+QImage SlideData::ComposeSlide(const FolderItem& file, Color back, int32_t width, int32_t height, int64_t maxPixels,
+                               const std::atomic<bool>* cancel) {
     if (file.IsNull() || !file.Exists()) return QImage();
     DecodeLimits limits;
     limits.maxPixels = maxPixels;
+    limits.cancel = cancel;
     const Imaging::HeaderInfo header = Imaging::Header(file, limits);
     if (header.status != Imaging::Status::Ok || header.size.isEmpty()) return QImage();
     if (width < 1 || height < 1) {

@@ -16,6 +16,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,8 +53,10 @@ public:
     // player puts in its prefetch.
     std::function<QImage(int32_t index, const SlideObj& slide, QSize size)> Opener;
 
-    // The composition of a file at a size (any thread). maxPixels bounds the decode.
-    static QImage ComposeSlide(const FolderItem& file, Color back, int32_t width, int32_t height, int64_t maxPixels);
+    // The composition of a file at a size (any thread). maxPixels bounds the decode; a set cancel
+    // flag stops it (null picture).
+    static QImage ComposeSlide(const FolderItem& file, Color back, int32_t width, int32_t height, int64_t maxPixels,
+                               const std::atomic<bool>* cancel = nullptr);
     // The placement of a w x h picture in a box: (x, y, drawn width, drawn height).
     static QRect Placement(int32_t w, int32_t h, int32_t width, int32_t height);
 

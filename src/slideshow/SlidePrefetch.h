@@ -3,15 +3,21 @@
 // (SlideData::ComposeSlide, scaled decode) and, for a wipe, its threshold map, so that moving on
 // never waits for a decode on the main thread. Only the slides asked for last are kept.
 //
-// Request and Take belong to the main thread; the work takes its inputs by value. Take waits for
-// a decode under way rather than starting a second one; a slide never requested is composed by
-// the caller's fallback. The destructor waits for the work under way.
-#include <QFuture>
+// Request and Take belong to the main thread; each request runs on a thread of its own and takes
+// its inputs by value. Take waits for a decode under way rather than starting a second one; a
+// slide never requested is composed by the caller's fallback. A dropped request is cancelled
+// (its decode stops between rows) and joined later; the destructor cancels and joins them all.
 #include <QImage>
 #include <QSize>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "framework/Color.h"
 #include "framework/FolderItem.h"
@@ -33,9 +39,21 @@ public:
     static int64_t LastDecodeMicroseconds();
 
 private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable ready;
+        bool done = false;
+        QImage picture;
+        std::atomic<bool> cancel{false};
+    };
     struct Entry {
         QSize size;
-        QFuture<QImage> future;
+        std::shared_ptr<State> state;
+        std::thread thread;
     };
+    void Retire(Entry& entry);
+    void JoinFinished();
+
     std::map<int32_t, Entry> m_work;
+    std::vector<Entry> m_retired;  // cancelled, waiting to be joined
 };
