@@ -117,16 +117,6 @@ void Close() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void WaitPrefetch(WinSlideView* player) {
-    // Let the worker finish the next slide before the key, as a show's interval does.
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 3000) {
-        QCoreApplication::processEvents();
-        if (SlidePrefetch::LastDecodeMicroseconds() > 0) break;
-    }
-    (void)player;
-}
 
 void Advance(const std::vector<FolderItem>& big) {
     WinSlideView* player = Player(FolderOf(big, 4), 0, 128);
