@@ -188,7 +188,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    Frames();
+    const QByteArray only = qgetenv("TAVRA_BENCH_ONLY");  // frames, advance, items or memory
+    auto runs = [&](const char* part) { return only.isEmpty() || only == part; };
+    if (runs("frames")) Frames();
     const std::string d = dir.path().toStdString();
     std::printf("writing the sample JPEGs (24 and 12 megapixels)...\n");
     std::fflush(stdout);
@@ -197,9 +199,9 @@ int main(int argc, char** argv) {
     bench::WritePhotoJpeg(d + "/small.jpg", 800, 600);
     const FolderItem big(dir.path() + QStringLiteral("/24a.jpg"));
     const FolderItem mid(dir.path() + QStringLiteral("/12a.jpg"));
-    Advance({big, mid});
-    ManyItems({FolderItem(dir.path() + QStringLiteral("/small.jpg"))});
+    if (runs("advance")) Advance({big, mid});
+    if (runs("items")) ManyItems({FolderItem(dir.path() + QStringLiteral("/small.jpg"))});
     const int slides = qEnvironmentVariableIsSet("TAVRA_BENCH_SLIDES") ? qEnvironmentVariableIntValue("TAVRA_BENCH_SLIDES") : 1000;
-    Memory({mid, big}, slides);
+    if (runs("memory")) Memory({mid, big}, slides);
     return 0;
 }

@@ -127,6 +127,12 @@ void WinSlideCont::PopPicName_AddRow(const QString& name) {
     m_settingRow = false;
 }
 
+void WinSlideCont::PopPicName_AddRows(const QStringList& names) {
+    m_settingRow = true;
+    m_pop->addItems(names);
+    m_settingRow = false;
+}
+
 void WinSlideCont::PopPicName_SetListIndex(int index) {
     m_settingRow = true;
     m_pop->setCurrentIndex(index >= 0 && index < m_pop->count() ? index : -1);

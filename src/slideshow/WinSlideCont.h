@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "foundation/FadingWindow.h"
 
@@ -30,6 +31,7 @@ public:
     ~WinSlideCont() override;
 
     void PopPicName_AddRow(const QString& name);
+    void PopPicName_AddRows(const QStringList& names);
     void PopPicName_SetListIndex(int index);
     int PopPicNameCount() const;
     int PopPicNameIndex() const;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QStringList>
 #include <QWindow>
 
 #include <algorithm>
@@ -118,6 +119,7 @@ bool WinSlideView::SetSlideWithTavraFolder(const TavraFolderPtr& folder) {
         const int32_t ticks = EffLen == 0 ? 90 : int32_t(EffLen * 60);
         PrSelectionList.clear();
         bool none = true;
+        QStringList rows;  // handed to the pop-up at once: a row at a time costs a model change each
         const int32_t n = folder->Count();
         for (int32_t i = 1; i <= n; ++i) {
             const TavraFilePtr f = folder->GetContentsAtNum(i);
@@ -127,9 +129,10 @@ bool WinSlideView::SetSlideWithTavraFolder(const TavraFolderPtr& folder) {
             // One pop-up row per slide added, so that row i is slide i.
             if (!m_data.AddSlideObj(item, EffID, ticks, PrGetColor())) {
                 none = false;
-                WinSlideCont::Instance()->PopPicName_AddRow(item.Name());
+                rows << item.Name();
             }
         }
+        if (!rows.isEmpty()) WinSlideCont::Instance()->PopPicName_AddRows(rows);
         return none;
     } catch (const std::exception& e) {
         ErrMng::Error(QStringLiteral("SetSlideWithFolder") + kViewCR + ViewMessageOf(e));

@@ -22,6 +22,14 @@
 
 namespace {
 
+// GStreamer and the PulseAudio client run streaming threads of their own, ordered by locks the
+// thread sanitizer cannot follow in those uninstrumented libraries: the music tests skip there.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kMusicUnderThreadSanitizer = true;
+#else
+constexpr bool kMusicUnderThreadSanitizer = false;
+#endif
+
 class WinSlideContTest : public SlideSandbox {
 protected:
     void SetUp() override {
@@ -148,6 +156,7 @@ TEST_F(WinSlideContTest, LeavingItDuringAFullScreenShowParksItBelowTheScreen) {
 }
 
 TEST_F(WinSlideContTest, MusicIsSetLoopingAndPlaysWhereThereIsAnAudioDevice) {
+    if (kMusicUnderThreadSanitizer) GTEST_SKIP() << "GStreamer's threads are not instrumented";
     const FolderItem wav = ToneWav();
     Started(2, true, wav.NativePath());
     QMediaPlayer* music = WinSlideCont::Instance()->MPBgm();
@@ -164,6 +173,7 @@ TEST_F(WinSlideContTest, MusicIsSetLoopingAndPlaysWhereThereIsAnAudioDevice) {
 }
 
 TEST_F(WinSlideContTest, AFileThatIsNoMusicIsToldOnceAndTheShowRunsSilent) {
+    if (kMusicUnderThreadSanitizer) GTEST_SKIP() << "GStreamer's threads are not instrumented";
     LogRows log;
     const FolderItem text = MakeFile("files/song.mp3", "this is not music at all");
     WinSlideView* player = Started(3, true, text.NativePath());
