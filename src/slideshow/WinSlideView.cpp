@@ -373,13 +373,14 @@ void WinSlideView::ShowEffectFrame(const QTEffectSequencePtr& sequence) {
 
 void WinSlideView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(SlideBackColor.Red, SlideBackColor.Green, SlideBackColor.Blue));
-    if (m_showing) {
-        p.drawImage(QPoint(0, 0), m_showing->Image());
-        if (!m_effMaker || !m_effMaker->HoldsSequence()) m_showing.reset();  // its last frame is the new slide
-    } else if (!m_display.isNull()) {
-        p.drawImage(QPoint(0, 0), m_display);
-    }
+    const QImage* shown = nullptr;
+    if (m_showing) shown = &m_showing->Image();
+    else if (!m_display.isNull()) shown = &m_display;
+    // A slide covers the window: the background is filled only around a picture of another size.
+    if (!shown || shown->width() < width() || shown->height() < height())
+        p.fillRect(rect(), QColor(SlideBackColor.Red, SlideBackColor.Green, SlideBackColor.Blue));
+    if (shown) p.drawImage(QPoint(0, 0), *shown);
+    if (m_showing && (!m_effMaker || !m_effMaker->HoldsSequence())) m_showing.reset();  // its last frame is the new slide
 }
 
 void WinSlideView::keyPressEvent(QKeyEvent* event) {
