@@ -93,6 +93,9 @@ WinSlideCont::WinSlideCont()
     m_pop = new QComboBox(this);
     m_pop->setGeometry(62, 15, 127, 20);
     m_pop->setFocusPolicy(Qt::NoFocus);
+    // Its size is fixed: no size hint measured over every slide's name (a show may have thousands).
+    m_pop->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_pop->setMinimumContentsLength(8);
     m_pop->installEventFilter(this);
     ContCaption(this, QStringLiteral("画像名："), QRect(21, 15, 44, 21), false);
     ContCaption(this, QStringLiteral("ＢＧＭ："), QRect(21, 40, 44, 21), false);
