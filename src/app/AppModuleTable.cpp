@@ -12,10 +12,12 @@
 #include "commands/PicEditMenuService.h"
 #include "commands/PicEditStepFactory.h"
 #include "commands/PictureWindowService.h"
-#include "commands/QuickLookService.h"
 #include "commands/RenamerService.h"
 #include "coreimage/ZuCoreImageSteps.h"
 #include "fileinfo/FileInfoMng.h"
+#include "fileinfo/FileInfoServices.h"
+#include "fileinfo/FileInfoViewerMng.h"
+#include "fileinfo/TavraQuickLookMng.h"
 #include "folderwindow/WinTabFolderView.h"
 #include "foundation/ErrMng.h"
 #include "model/CellStyleGraphics.h"
@@ -153,10 +155,15 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     fileInfo.Start = [] { FileInfoMng::InitFileInfoMng(); };
     fileInfo.Finalise = [] { FileInfoMng::ReleaseFileInfoMng(); };
     rows.push_back(std::move(fileInfo));
-    rows.push_back(Row("FileInfoViewerMng"));
-    // Hides the preview at quit; it starts nothing.
+    AppModuleRow fileInfoViewer = Row("FileInfoViewerMng");
+    fileInfoViewer.Install = [] { FileInfoService::Install(std::make_shared<FileInfoViewerServices>()); };
+    fileInfoViewer.Start = [] { FileInfoViewerMng::InitFInfoViewer(); };
+    fileInfoViewer.Finalise = [] { FileInfoViewerMng::ReleaseFInfoViewer(); };
+    rows.push_back(std::move(fileInfoViewer));
+    // Starts lazily, at the first preview; hides the preview at quit.
     AppModuleRow quickLook = Row("TavraQuickLookMng");
-    quickLook.Quit = [] { QuickLookService::Current()->Hide(); };
+    quickLook.Install = [] { QuickLookService::Install(std::make_shared<QuickLookServices>()); };
+    quickLook.Quit = [] { TavraQuickLookMng::TerminateTavraQuickLookMng(); };
     rows.push_back(std::move(quickLook));
 
     AppModuleRow picEdit = Row("PicEditMng");
