@@ -8,6 +8,7 @@
 #include "commands/FeedbackService.h"
 #include "commands/ItemOpeningService.h"
 #include "commands/OutputService.h"
+#include "commands/SlideShowService.h"
 #include "commands/PicEditMenuService.h"
 #include "commands/PicEditStepFactory.h"
 #include "commands/PictureWindowService.h"
@@ -50,6 +51,7 @@
 #include "renamer/RenamerMng.h"
 #include "renamer/RenamerServices.h"
 #include "scripting/ScriptingServices.h"
+#include "slideshow/SlideShowServices.h"
 #include "platform/WindowOrder.h"
 #include "settings/AppPref.h"
 #include "settings/SpFolders.h"
@@ -206,6 +208,8 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
         ItemOpeningService::Install(std::make_shared<ViewerItemOpening>());
         // The folder windows' export and web gallery; a finished gallery opens in a folder window.
         OutputService::Install(std::make_shared<OutputServices>());
+        // Slide shows and their settings window.
+        SlideShowService::Install(std::make_shared<SlideShowServices>());
         TTavraFolderHTMLPage::SetSiteOpener([](const FolderItem& site) { TavraViewersMng::OpenFolderItem(site); });
         // User scripts: the script test window and the tool bar's script items.
         ScriptingServices::Install();
