@@ -14,6 +14,7 @@
 // Usage: bench_coreimage_preview [runs (3)] [cores (0: all)]. Run it on a Release build.
 #include <QApplication>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include "BenchEventLoop.h"
 #include "BenchPictures.h"
 #include "VipsReference.h"
+#include "controls/KiriImgViewEdit.h"
 #include "coreimage/TPicEditCoreImageFilter.h"
 #include "coreimage/ZuCIFilters.h"
 #include "coreimage/ZuCoreImageSteps.h"

@@ -1,9 +1,12 @@
 // The Core Image editing step: the area it filters, ParamP, copies and archives, and the settings
 // request with and without an editing view.
 #include <QPushButton>
+#include <QSlider>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
+#include <thread>
 
 #include "CoreImageTestSupport.h"
 #include "coreimage/PointVector.h"
@@ -14,6 +17,7 @@
 #include "coreimage/dialogs/CIFilterDialogs.h"
 #include "coreimage/dialogs/WinCIFilterPreview.h"
 #include "dialogs/DialogDriver.h"
+#include "framework/Variant.h"
 #include "settings/DictionaryServices.h"
 #include "support/LogRows.h"
 
@@ -219,6 +223,40 @@ TEST(TPicEditCoreImageFilterTest, SettingsWithoutAnEditorOpenThePreviewWindow) {
     EXPECT_FALSE(none.OpenSettingWindow(picture));
     Probe scale((ZuCIFilterPtr(std::make_shared<ZuCIAffineTransform>())));
     EXPECT_FALSE(scale.OpenSettingWindow(picture));
+}
+
+TEST(TPicEditCoreImageFilterTest, AStepOnAWorkerWhileTheMainThreadPreviews) {
+    CoreImageTest::Register();
+    // The step runs on a worker with its own filter while a dialog previews another on the main
+    // thread: both render through the engine and its band pool at once.
+    auto blur = std::make_shared<ZuCIGaussianBlur>();
+    blur->inputRadius(6);
+    auto step = std::make_shared<Probe>(nullptr, blur, Coodinates::sRect{20, 10, 300, 200}, nullptr);
+    const PicturePtr photo = CoreImageTest::Scene(480, 320);
+    std::atomic<bool> done{false};
+    PicturePtr result;
+    std::thread worker([&] {
+        for (int i = 0; i < 3; ++i) result = step->Task::Run(Variant(photo)).ObjectAs<Picture>();
+        done = true;
+    });
+    auto filter = std::make_shared<ZuCIGaussianBlur>();
+    auto dialog = ZuCoreImageSettingDialog::NewDialogForFilter(filter);
+    int previews = 0;
+    DialogDriver::WhenModal([&](ZuCoreImageSettingDialog& d) {
+        auto& frame = dynamic_cast<CIFilterDialogFrame&>(d);
+        for (int p = 100; !done || p < 400; p += 50) {
+            frame.Slider(QStringLiteral("Rad"))->setValue(p % 3000);
+            QApplication::processEvents();
+        }
+        previews = d.PreviewCount();
+        frame.OkButton()->click();
+    });
+    EXPECT_TRUE(dialog->ShowModalWithFilter(filter, CoreImageTest::Scene(320, 240), Picture::New(160, 120), nullptr, false));
+    worker.join();
+    EXPECT_GT(previews, 1);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(step->ErrorCode(), 0);
+    EXPECT_NE(result->Image(), photo->Image());
 }
 
 }  // namespace

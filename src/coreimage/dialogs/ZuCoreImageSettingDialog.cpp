@@ -26,6 +26,10 @@ std::unique_ptr<ZuCoreImageSettingDialog> ZuCoreImageSettingDialog::NewDialogFor
     return CIFilterDialogs::NewDialogFor(filter);
 }
 
+WinCIFilterPreview* ZuCoreImageSettingDialog::PreviewBox() const { return m_previewBox.data(); }
+
+QPushButton* ZuCoreImageSettingDialog::CancelButton() const { return m_cancelButton.data(); }
+
 ZuCIFilterPtr ZuCoreImageSettingDialog::FirstFilter() const {
     if (!m_filterApp || m_filterApp->Filters().empty()) return nullptr;
     return m_filterApp->Filters().front();

@@ -51,18 +51,20 @@ public:
     void Close();
 
     // ---- What the dialog holds, for its callers and tests.
-    WinCIFilterPreview* PreviewBox() const { return m_previewBox; }
-    QPushButton* CancelButton() const { return m_cancelButton; }
+    WinCIFilterPreview* PreviewBox() const;
+    QPushButton* CancelButton() const;
     float PreviewScale() const { return m_previewScale; }
     bool IsOk() const { return m_isOk; }
     // Previews rendered since the dialog was made.
     int PreviewCount() const { return m_previewCount; }
 
-protected:
-    // Events for the subclasses: Init once per showing before the first preview; updateFilter
-    // before every preview, with the filter to set from the controls.
-    virtual void Event_Init(const ZuCIFilterPtr&) {}
+    // updateFilter, raised before every preview: the subclass sets the filter (when it is of its
+    // filter class) from its controls. Also called by tests.
     virtual void Event_updateFilter(const ZuCIFilterPtr&) {}
+
+protected:
+    // Init, raised once per showing before the first preview (no dialog answers it).
+    virtual void Event_Init(const ZuCIFilterPtr&) {}
 
     // Pushes the controls into the filter and renders the preview now.
     void UpdatePreview();

@@ -194,7 +194,7 @@ struct ValueCase {
 double Number(const ZuCIFilterPtr& filter, const char* key, int member) {
     ZuCIFilter* f = filter.get();
     if (member >= 0) f = dynamic_cast<ZuCICustom&>(*filter).Filters().at(size_t(member)).get();
-    const Variant v = f->Settings()->Value(QLatin1String(key));
+    const Variant v = f->Settings()->Value(QString::fromLatin1(key));
     EXPECT_TRUE(v.IsNumeric()) << key;
     return v.DoubleValue();
 }

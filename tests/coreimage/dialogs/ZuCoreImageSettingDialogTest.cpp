@@ -54,14 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The run.
 
-struct Run {
+struct Session {
     std::shared_ptr<ZuCIGaussianBlur> filter = std::make_shared<ZuCIGaussianBlur>();
     std::unique_ptr<ZuCoreImageSettingDialog> dialog = ZuCoreImageSettingDialog::NewDialogForFilter(filter);
     CIFilterDialogFrame& Frame() { return dynamic_cast<CIFilterDialogFrame&>(*dialog); }
 };
 
 TEST(ZuCoreImageSettingDialogTest, FirstPreviewComesBeforeTheModalRunEvenWithPreviewOff) {
-    Run run;
+    Session run;
     run.Frame().PreviewCheck()->setChecked(false);
     const PicturePtr in = CoreImageTest::Checker(80, 60, 4);
     const PicturePtr out = Picture::New(40, 30);
@@ -85,7 +85,7 @@ TEST(ZuCoreImageSettingDialogTest, FirstPreviewComesBeforeTheModalRunEvenWithPre
 }
 
 TEST(ZuCoreImageSettingDialogTest, PreviewScaleIsTheLargerRatio) {
-    Run run;
+    Session run;
     DialogDriver::WhenModal([&](ZuCoreImageSettingDialog&) { run.Frame().OkButton()->click(); });
     run.dialog->ShowModalWithFilter(run.filter, Picture::New(401, 301), Picture::New(201, 151), nullptr, false);
     EXPECT_FLOAT_EQ(run.dialog->PreviewScale(), float(151.0 / 301.0));
@@ -103,7 +103,7 @@ class ZuCoreImageSettingDialogWindowTest : public ::testing::TestWithParam<Windo
 
 TEST_P(ZuCoreImageSettingDialogWindowTest, OwnPreviewWindowOnlyWithoutAnOutputAndWithTheFlag) {
     const WindowCase& c = GetParam();
-    Run run;
+    Session run;
     bool windowShown = false;
     int previews = -1;
     DialogDriver::WhenModal([&](ZuCoreImageSettingDialog& d) {
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(All, ZuCoreImageSettingDialogWindowTest,
                          [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
 
 TEST(ZuCoreImageSettingDialogTest, CancelAnswersNoneAndTheFilterKeepsTheLastPreviewedValues) {
-    Run run;
+    Session run;
     DialogDriver::WhenModal([&](ZuCoreImageSettingDialog& d) {
         run.Frame().Slider(QStringLiteral("Rad"))->setValue(550);
         QApplication::processEvents();  // the queued preview
@@ -137,7 +137,7 @@ TEST(ZuCoreImageSettingDialogTest, CancelAnswersNoneAndTheFilterKeepsTheLastPrev
 }
 
 TEST(ZuCoreImageSettingDialogTest, OkHandsTheCurrentPositionsAlsoWithoutAPreview) {
-    Run run;
+    Session run;
     DialogDriver::WhenModal([&](ZuCoreImageSettingDialog&) {
         run.Frame().Slider(QStringLiteral("Rad"))->setValue(2500);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -183,7 +183,7 @@ TEST(ZuCoreImageSettingDialogTest, OnlyTheFirstCancelCaptionTakesTheCancelRole) 
 }
 
 TEST(ZuCoreImageSettingDialogTest, ClosingClosesThePreviewWindowHidingDoesNot) {
-    Run run;
+    Session run;
     QPointer<WinCIFilterPreview> box;
     DialogDriver::WhenModal([&](ZuCoreImageSettingDialog& d) {
         box = d.PreviewBox();
@@ -204,7 +204,7 @@ TEST(ZuCoreImageSettingDialogTest, AFailedPreviewIsLoggedAndTheDialogStaysUsable
     };
     auto broken = std::make_shared<Broken>();
     LogRows log;
-    Run run;
+    Session run;
     bool stillOpen = false;
     DialogDriver::WhenModal([&](ZuCoreImageSettingDialog& d) {
         run.Frame().Slider(QStringLiteral("Rad"))->setValue(100);
@@ -246,7 +246,9 @@ TEST(WinCIFilterPreviewTest, SetPictureSizesCentresShowsAndFitsOnTheScreen) {
         EXPECT_EQ(w.pos(), QPoint(screen.left() + (screen.width() - expected.width()) / 2, screen.top() + (screen.height() - expected.height()) / 2));
         EXPECT_LE(view->Scale(), 1.0);
         EXPECT_TRUE(view->IsFitted(1));
-        if (size.height() == 100) EXPECT_EQ(w.height(), 300);  // the minimum
+        if (size.height() == 100) {
+            EXPECT_EQ(w.height(), 300);  // the minimum
+        }
     }
     WinCIFilterPreview none;
     EXPECT_EQ(none.SetPicture(nullptr), nullptr);
