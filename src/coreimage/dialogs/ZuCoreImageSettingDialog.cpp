@@ -40,7 +40,15 @@ std::shared_ptr<ZuCIFilterApplier> ZuCoreImageSettingDialog::ShowModalWithFilter
                                                                                   const PicturePtr& previewOut,
                                                                                   PreviewCallback callback,
                                                                                   bool openPreview) {
-    m_filterApp = std::make_shared<ZuCIFilterApplier>(previewIn && !previewIn->IsNull() ? previewIn : PicturePtr(), filter);
+    m_filterApp = std::make_shared<ZuCIFilterApplier>(PicturePtr(), filter);
+    if (previewIn && !previewIn->IsNull()) {
+        try {
+            m_filterApp->SetInputPicture(previewIn);
+        } catch (const std::exception& e) {
+            // The previews will fail and say so; the dialog still runs and answers.
+            ErrMng::LogError(kSender, QStringLiteral("ShowModalWithFilter: ") + QString::fromUtf8(e.what()));
+        }
+    }
     m_previewIn = previewIn;
     m_previewOut = previewOut;
     m_previewCb = std::move(callback);

@@ -215,7 +215,8 @@ TEST(ZuCoreImageSettingDialogTest, AFailedPreviewIsLoggedAndTheDialogStaysUsable
     EXPECT_TRUE(run.dialog->ShowModalWithFilter(broken, CoreImageTest::Fixture(), Picture::New(48, 32), nullptr, false));
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(run.dialog->PreviewCount(), 0);
-    EXPECT_EQ(log.Rows(QStringLiteral("ZuCoreImageSettingDialog")).size(), 2);  // the first preview and the slider's
+    // The input that could not be taken, the first preview and the slider's.
+    EXPECT_EQ(log.Rows(QStringLiteral("ZuCoreImageSettingDialog")).size(), 3);
 }
 
 // ---- The preview window.
