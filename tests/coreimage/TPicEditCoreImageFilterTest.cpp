@@ -1,5 +1,7 @@
 // The Core Image editing step: the area it filters, ParamP, copies and archives, and the settings
 // request with and without an editing view.
+#include <QDir>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <gtest/gtest.h>
@@ -223,6 +225,61 @@ TEST(TPicEditCoreImageFilterTest, SettingsWithoutAnEditorOpenThePreviewWindow) {
     EXPECT_FALSE(none.OpenSettingWindow(picture));
     Probe scale((ZuCIFilterPtr(std::make_shared<ZuCIAffineTransform>())));
     EXPECT_FALSE(scale.OpenSettingWindow(picture));
+}
+
+// The road as the user sees it: the preview over a selection of the view beside its dialog, and
+// the preview window of a step without a view (build/screens/ci-preview-*.png).
+TEST(TPicEditCoreImageFilterTest, ScreenshotsOfThePreviewOverASelectionAndOfThePreviewWindow) {
+    CoreImageTest::Register();
+    QDir().mkpath(QStringLiteral(TAVRA_SCREENS_DIR));
+    KiriImgViewEdit view;
+    view.resize(640, 420);
+    view.SetImage(CoreImageTest::Scene(1200, 800));
+    view.SetScalAuto(1);
+    view.SelectionRect = Coodinates::sRect{420, 120, 460, 420};
+    view.show();
+    auto pixellate = std::make_shared<ZuCIPixellate>();
+    auto step = std::make_shared<Probe>(&view, pixellate);
+    QImage viewShot, dialogShot;
+    DialogDriver::WhenModal([&](ZuCoreImageSettingDialog& d) {
+        auto& frame = dynamic_cast<CIFilterDialogFrame&>(d);
+        frame.Slider(QStringLiteral("Size"))->setValue(2400);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        viewShot = view.grab().toImage();
+        dialogShot = d.grab().toImage();
+        frame.OkButton()->click();
+    });
+    ASSERT_TRUE(step->OpenSettingWindow());
+    ASSERT_FALSE(viewShot.isNull());
+    QImage both(viewShot.width() + dialogShot.width() + 10, std::max(viewShot.height(), dialogShot.height()), QImage::Format_RGB32);
+    both.fill(Qt::white);
+    QPainter p(&both);
+    p.drawImage(0, 0, viewShot);
+    p.drawImage(viewShot.width() + 10, 0, dialogShot);
+    p.end();
+    EXPECT_TRUE(both.save(QStringLiteral(TAVRA_SCREENS_DIR "/ci-preview-over-selection.png")));
+    // Outside the selection the picture is as it was; inside, the mosaic's cells are flat.
+    const Coodinates::sRect sel = view.ToViewRect(view.SelectionRect);
+    const QImage plain = view.grab().toImage();
+    EXPECT_EQ(viewShot.pixel(sel.Left - 20, sel.Top + 40), plain.pixel(sel.Left - 20, sel.Top + 40));
+    EXPECT_NE(viewShot.copy(sel.Left + 2, sel.Top + 2, sel.Width - 4, sel.Height - 4),
+              plain.copy(sel.Left + 2, sel.Top + 2, sel.Width - 4, sel.Height - 4));
+
+    auto hue = std::make_shared<ZuCIHueAdjust>();
+    auto bare = std::make_shared<Probe>((ZuCIFilterPtr(hue)));
+    QImage windowShot;
+    DialogDriver::WhenModal([&](ZuCoreImageSettingDialog& d) {
+        auto& frame = dynamic_cast<CIFilterDialogFrame&>(d);
+        frame.Slider(QStringLiteral("Hue"))->setValue(120);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        if (d.PreviewBox()) windowShot = d.PreviewBox()->grab().toImage();
+        frame.OkButton()->click();
+    });
+    ASSERT_TRUE(bare->OpenSettingWindow(CoreImageTest::Scene(900, 600)));
+    ASSERT_FALSE(windowShot.isNull());
+    EXPECT_TRUE(windowShot.save(QStringLiteral(TAVRA_SCREENS_DIR "/ci-preview-window.png")));
 }
 
 TEST(TPicEditCoreImageFilterTest, AStepOnAWorkerWhileTheMainThreadPreviews) {
