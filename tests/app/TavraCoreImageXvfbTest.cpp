@@ -84,7 +84,9 @@ import -window root "$SHOTS/ci-blur-3-preview.png"
 xdotool key Return
 sleep 3
 import -window root "$SHOTS/ci-blur-4-filtered.png"
-xdotool mousemove --window "$w" 600 500
+# Without a window manager the focus does not come back to the picture window by itself.
+xdotool mousemove --window "$w" 600 500 click 1
+sleep 0.5
 xdotool key ctrl+z
 sleep 2
 import -window root "$SHOTS/ci-blur-5-undone.png"
