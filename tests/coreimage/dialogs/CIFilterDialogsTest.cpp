@@ -144,7 +144,9 @@ TEST_P(CIFilterDialogsTest, WindowRowsRangesInitialTextsAndCreationOrder) {
         EXPECT_GT(slider->y(), lastTop);  // screen order
         lastTop = slider->y();
         EXPECT_EQ(slider->y(), r.top);
-        if (slider->x() < dialog->width()) EXPECT_EQ(slider->x() + slider->width(), 345);  // the saturation row stands outside
+        if (slider->x() < dialog->width()) {  // the colour controls' saturation row stands outside
+            EXPECT_EQ(slider->x() + slider->width(), 345);
+        }
         EXPECT_EQ(slider->minimum(), r.minimum);
         EXPECT_EQ(slider->maximum(), r.maximum);
         EXPECT_EQ(slider->value(), r.initial);
