@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk xvfb xauth xdotool x11-utils imagemagick
   desktop-file-utils shared-mime-info libglib2.0-bin
+  dbus
   clang libclang-rt-14-dev lld
   chromium
   zlib1g-dev

@@ -11,10 +11,12 @@
 #include "commands/PicEditMenuService.h"
 #include "commands/PicEditStepFactory.h"
 #include "commands/PictureWindowService.h"
-#include "commands/QuickLookService.h"
 #include "commands/RenamerService.h"
 #include "coreimage/ZuCoreImageSteps.h"
 #include "fileinfo/FileInfoMng.h"
+#include "fileinfo/FileInfoServices.h"
+#include "fileinfo/FileInfoViewerMng.h"
+#include "fileinfo/TavraQuickLookMng.h"
 #include "folderwindow/WinTabFolderView.h"
 #include "foundation/ErrMng.h"
 #include "model/CellStyleGraphics.h"
@@ -45,6 +47,7 @@
 #include "platform/PlatformLog.h"
 #include "renamer/RenamerMng.h"
 #include "renamer/RenamerServices.h"
+#include "scripting/ScriptingServices.h"
 #include "platform/WindowOrder.h"
 #include "settings/AppPref.h"
 #include "settings/SpFolders.h"
@@ -151,10 +154,15 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     fileInfo.Start = [] { FileInfoMng::InitFileInfoMng(); };
     fileInfo.Finalise = [] { FileInfoMng::ReleaseFileInfoMng(); };
     rows.push_back(std::move(fileInfo));
-    rows.push_back(Row("FileInfoViewerMng"));
-    // Hides the preview at quit; it starts nothing.
+    AppModuleRow fileInfoViewer = Row("FileInfoViewerMng");
+    fileInfoViewer.Install = [] { FileInfoService::Install(std::make_shared<FileInfoViewerServices>()); };
+    fileInfoViewer.Start = [] { FileInfoViewerMng::InitFInfoViewer(); };
+    fileInfoViewer.Finalise = [] { FileInfoViewerMng::ReleaseFInfoViewer(); };
+    rows.push_back(std::move(fileInfoViewer));
+    // Starts lazily, at the first preview; hides the preview at quit.
     AppModuleRow quickLook = Row("TavraQuickLookMng");
-    quickLook.Quit = [] { QuickLookService::Current()->Hide(); };
+    quickLook.Install = [] { QuickLookService::Install(std::make_shared<QuickLookServices>()); };
+    quickLook.Quit = [] { TavraQuickLookMng::TerminateTavraQuickLookMng(); };
     rows.push_back(std::move(quickLook));
 
     AppModuleRow picEdit = Row("PicEditMng");
@@ -183,6 +191,7 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     renamer.Finalise = [] { RenamerMng::ReleaseRenamerMng(); };
     rows.push_back(std::move(renamer));
 
+
     AppModuleRow history = Row("HistorySearch");
     history.SaveRank = SaveHistorySearch;
     rows.push_back(std::move(history));
@@ -196,6 +205,8 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
         // The folder windows' export and web gallery; a finished gallery opens in a folder window.
         OutputService::Install(std::make_shared<OutputServices>());
         TTavraFolderHTMLPage::SetSiteOpener([](const FolderItem& site) { TavraViewersMng::OpenFolderItem(site); });
+        // User scripts: the script test window and the tool bar's script items.
+        ScriptingServices::Install();
     };
     // A launch with documents shows them instead of a home window when nothing was saved.
     viewers.Start = [this] { FolderViewerMng::InitFolderViewerMng(m_launchDocuments.empty()); };

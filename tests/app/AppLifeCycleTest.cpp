@@ -57,7 +57,7 @@ TEST(AppModuleTableTest, StartAndSaveOrdersOfEveryModule) {
         {"WinAboutFirst", false, true, false, false, false},     {"PictureMemoryMng", false, true, true, false, false},
         {"TavraFolderMng", true, true, true, false, true},       {"TavraPickupMng", true, true, true, false, false},
         {"TavraThemeMng", true, true, false, false, false},      {"FileInfoMng", false, true, false, false, true},
-        {"FileInfoViewerMng", false, false, false, false, false}, {"TavraQuickLookMng", false, false, false, true, false},
+        {"FileInfoViewerMng", true, true, false, false, true},    {"TavraQuickLookMng", true, false, false, true, false},
         {"PicEditMng", true, true, true, false, true},            {"RenamerMng", true, true, true, false, true},
         {"HistorySearch", false, false, false, false, false},    {"FolderViewerMng", true, true, true, true, false},
         {"PVTPref", false, true, true, false, false},            {"PVTDB", true, true, false, false, true},
@@ -108,7 +108,7 @@ TEST(AppLifeCycleTest, StartSaveAndQuitRunInOrderWithTheirLogRows) {
     EXPECT_EQ(log.Rows(kSenders),
               (QStringList{"TavraApp|終了手続きを開始します", "test|quit:TavraQuickLookMng", "test|quit:FolderViewerMng",
                            "TavraApp|終了手続きを完了しました", "TavraApp|関連情報の破棄完了を待って終了します",
-                           "test|final:PVTDB", "test|final:RenamerMng", "test|final:PicEditMng",
+                           "test|final:PVTDB", "test|final:RenamerMng", "test|final:PicEditMng", "test|final:FileInfoViewerMng",
                            "test|final:FileInfoMng", "test|final:TavraFolderMng", "test|final:AppPref",
                            "test|final:CPicMng"}));
     EXPECT_TRUE(app->PrIsQuittingState());
