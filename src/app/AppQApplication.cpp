@@ -49,8 +49,12 @@ AppQApplication::~AppQApplication() {
 }
 
 bool AppQApplication::notify(QObject* receiver, QEvent* event) {
+    return DeliverGuarded([&] { return QApplication::notify(receiver, event); });
+}
+
+bool AppQApplication::DeliverGuarded(const std::function<bool()>& deliver) {
     try {
-        return QApplication::notify(receiver, event);
+        return deliver();
     } catch (...) {
         const RuntimeException exception = ToRuntimeException(std::current_exception());
         if (auto* app = App::Instance())

@@ -10,6 +10,7 @@
 // Main thread only.
 #include <QApplication>
 
+#include <functional>
 #include <thread>
 
 class AppQApplication : public QApplication {
@@ -18,6 +19,9 @@ public:
     ~AppQApplication() override;
 
     bool notify(QObject* receiver, QEvent* event) override;
+    // One delivery as notify makes it: an exception it lets through goes to the application
+    // object's Event_UnhandledException, or to ErrMng, and the answer is false.
+    static bool DeliverGuarded(const std::function<bool()>& deliver);
 
 private:
     std::thread m_fonts;
