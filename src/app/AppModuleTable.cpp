@@ -12,6 +12,7 @@
 #include "commands/PicEditStepFactory.h"
 #include "commands/PictureWindowService.h"
 #include "commands/QuickLookService.h"
+#include "commands/HistorySearchService.h"
 #include "commands/RenamerService.h"
 #include "coreimage/ZuCoreImageSteps.h"
 #include "fileinfo/FileInfoMng.h"
@@ -45,6 +46,9 @@
 #include "platform/PlatformLog.h"
 #include "renamer/RenamerMng.h"
 #include "renamer/RenamerServices.h"
+#include "search/HistorySearch.h"
+#include "search/HistorySearchServices.h"
+#include "search/TavraSpotlightFolder.h"
 #include "platform/WindowOrder.h"
 #include "settings/AppPref.h"
 #include "settings/SpFolders.h"
@@ -184,7 +188,14 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     rows.push_back(std::move(renamer));
 
     AppModuleRow history = Row("HistorySearch");
+    // The history loads itself on first use; nothing starts here.
+    history.Install = [] {
+        HistorySearchService::Install(std::make_shared<HistorySearchServices>());
+        TavraSpotlightFolder::RegisterArchiveClass();
+    };
+    history.Save = [] { HistorySearch::SaveHistorySearch(); };
     history.SaveRank = SaveHistorySearch;
+    history.Finalise = [] { HistorySearch::ReleaseHistorySearch(); };
     rows.push_back(std::move(history));
 
     AppModuleRow viewers = Row("FolderViewerMng", {QStringLiteral("初期化：タヴラビューア")});

@@ -59,7 +59,7 @@ TEST(AppModuleTableTest, StartAndSaveOrdersOfEveryModule) {
         {"TavraThemeMng", true, true, false, false, false},      {"FileInfoMng", false, true, false, false, true},
         {"FileInfoViewerMng", false, false, false, false, false}, {"TavraQuickLookMng", false, false, false, true, false},
         {"PicEditMng", true, true, true, false, true},            {"RenamerMng", true, true, true, false, true},
-        {"HistorySearch", false, false, false, false, false},    {"FolderViewerMng", true, true, true, true, false},
+        {"HistorySearch", true, false, true, false, true},      {"FolderViewerMng", true, true, true, true, false},
         {"PVTPref", false, true, true, false, false},            {"PVTDB", true, true, false, false, true},
         {"LabelMenu", false, true, false, false, false},         {"VerCheckMng", false, true, true, false, false},
     };
