@@ -200,7 +200,7 @@ bool tracker(const QString& corpus) {
         for (int i = 0; i < 1000; ++i) {
             const int n = chunk * 1000 + i;
             const QString name = (n % 400 == 7) ? QStringLiteral("Zebra%1.jpg").arg(n) : QStringLiteral("IMG_%1.jpg").arg(n);
-            insert += TrackerResource(QStringLiteral("/bench/d%1/%2").arg(n / 100).arg(name), "nfo:Image");
+            insert += TrackerFileResource(QStringLiteral("/bench/d%1/%2").arg(n / 100).arg(name), "nfo:Image");
         }
         insert += QStringLiteral("}");
         if (!store.Update(insert)) {

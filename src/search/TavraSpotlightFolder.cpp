@@ -75,6 +75,7 @@ void TavraSpotlightFolder::UpdateQuery() {
         if (const auto folder = weak.lock()) folder->OnComplete();
     };
     FullpathDic.clear();
+    MergedChange = 0;
     IsSearchComplited = false;
     {
         const std::lock_guard<std::mutex> lock(ContentsMutex);
@@ -101,6 +102,10 @@ void TavraSpotlightFolder::UpdateQuery() {
 bool TavraSpotlightFolder::Update() {
     // A folder with no query has no changes to take.
     if (!SPQuery) return false;
+    // Each change is merged once. Merged again (the contents updater polls between changes), a
+    // path both removed and added by it would be taken out and put back as a new item each time.
+    if (SPQuery->LastChangeNumber() == MergedChange) return false;
+    MergedChange = SPQuery->LastChangeNumber();
     bool changed = false;
     for (const SpotlightItem& item : SPQuery->ItemLastRemove()) {
         const auto found = FullpathDic.find(item.File.NativePathBytes());

@@ -7,7 +7,7 @@
 // while the search runs and "cat(12項目)" once it has completed.
 //
 // The query's changes reach the folder through callbacks that hold it weakly: a change that comes
-// after the folder is gone runs nothing. Update merges the last change (removed paths out, new
+// after the folder is gone runs nothing. Update merges the last change once (removed paths out, new
 // paths in, the query stopped when the folder is full) and answers whether items changed; the
 // folder window's contents updater also calls it when it polls. Nothing is ever moved into the
 // folder (MoveFInto answers 6).
@@ -68,4 +68,6 @@ private:
     std::unique_ptr<TavraSpotlightQuery> SPQuery;
     bool IsSearchComplited = true;
     std::map<QByteArray, TavraFilePtr> FullpathDic;
+    // The query's change last merged (TavraSpotlightQuery::LastChangeNumber).
+    uint64_t MergedChange = 0;
 };

@@ -36,6 +36,7 @@ void TavraSpotlightQuery::Changed(const SpotlightItems& added, const SpotlightIt
     LastAdd = added;
     LastChange = changed;
     LastRemove = removed;
+    ++ChangeNumber;
     if (OnChange) {
         LogMng::AddToLog(kSpotlightQuerySender, QStringLiteral("Call OnChanged"));
         const std::function<void()> callback = OnChange;

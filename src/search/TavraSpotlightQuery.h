@@ -7,6 +7,7 @@
 // The callbacks hold their folder weakly: once the folder is gone they run nothing. A failure
 // inside a callback is swallowed (logged), as the framework's callbacks did.
 // Threads: main thread only.
+#include <cstdint>
 #include <functional>
 
 #include "platform/SpotlightQuery.h"
@@ -19,6 +20,8 @@ public:
     const SpotlightItems& ItemLastAdd() const { return LastAdd; }
     const SpotlightItems& ItemLastChanged() const { return LastChange; }
     const SpotlightItems& ItemLastRemove() const { return LastRemove; }
+    // Grows by one with each change passed on: the folder merges each change once.
+    uint64_t LastChangeNumber() const { return ChangeNumber; }
 
     // Logs "Stop:" + Query, then stops the engine.
     void Stop() override;
@@ -34,4 +37,5 @@ private:
     SpotlightItems LastAdd;
     SpotlightItems LastChange;
     SpotlightItems LastRemove;
+    uint64_t ChangeNumber = 0;
 };

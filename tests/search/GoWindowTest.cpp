@@ -19,6 +19,7 @@
 #include "search/HistorySearch.h"
 #include "search/SearchTestSupport.h"
 #include "search/WinHisSearch.h"
+#include "search/SearchScreens.h"
 #include "search/WinHisSearchSheet.h"
 
 namespace {
@@ -228,6 +229,20 @@ TEST_F(GoWindowTest, OpenSelectorCutsTheHistoryAndReturnsOnceTheWindowHides) {
         EXPECT_EQ(HistorySearch::Count(), 301);
         EXPECT_EQ(HistorySearch::GetPathAtIndex(0), Path("files/cat1")) << "the newest entries stay";
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GoWindowTest, ScreenshotOfTheGoWindowWithItsList) {
+    const auto w = std::make_unique<WinHisSearch>();
+    w->show();
+    w->EditField1()->setText(QStringLiteral("ca"));
+    ASSERT_EQ(w->ListCount(), 3);
+    w->SetListIndex(1);
+    SaveSearchScreen(*w, "go-window.png");
+    EXPECT_EQ(w->height(), 196);
 }
 
 }  // namespace

@@ -40,8 +40,9 @@ TEST_F(HistorySearchTest, AddKeepsOneEntryPerPathNewestFirstAndNamesTheTrash) {
         EXPECT_EQ(Paths(), expectedPaths);
         EXPECT_EQ(Names(), c.names);
     }
+    const int32_t before = HistorySearch::Count();
     HistorySearch::Add(FolderItem());
-    EXPECT_EQ(HistorySearch::Count(), 1) << "a null folder is no entry";
+    EXPECT_EQ(HistorySearch::Count(), before) << "a null folder is no entry";
 }
 
 TEST_F(HistorySearchTest, SearchFindsNamesThenPathsOfExistingFoldersOnly) {

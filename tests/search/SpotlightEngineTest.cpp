@@ -167,13 +167,13 @@ TEST_F(SpotlightTrackerTest, AStorePublishedAsTheMinerAnswersTheBoundKeyword) {
     EXPECT_EQ(SpotlightQuery::DefaultEngine()->Name(), QStringLiteral("walk"));
 
     QString insert = QStringLiteral("INSERT DATA { ");
-    insert += TrackerResource(Path("cat.jpg"), "nfo:Image");
-    insert += TrackerResource(Path("Cats"), "nfo:Folder");
-    insert += TrackerResource(Path("cat.txt"), "nfo:PlainTextDocument");
-    insert += TrackerResource(Path("BIGCAT.PNG"), "nfo:Image");
-    insert += TrackerResource(Path("it's.jpg"), "nfo:Image");
-    insert += TrackerResource(Path("quote\"x\\y*.jpg"), "nfo:Image");
-    insert += TrackerResource(Path("dog.jpg"), "nfo:Image");
+    insert += TrackerFileResource(Path("cat.jpg"), "nfo:Image");
+    insert += TrackerFileResource(Path("Cats"), "nfo:Folder");
+    insert += TrackerFileResource(Path("cat.txt"), "nfo:PlainTextDocument");
+    insert += TrackerFileResource(Path("BIGCAT.PNG"), "nfo:Image");
+    insert += TrackerFileResource(Path("it's.jpg"), "nfo:Image");
+    insert += TrackerFileResource(Path("quote\"x\\y*.jpg"), "nfo:Image");
+    insert += TrackerFileResource(Path("dog.jpg"), "nfo:Image");
     insert += QStringLiteral("}");
     TrackerStore store(Path("store"));
     QString why;
@@ -209,7 +209,7 @@ TEST_F(SpotlightTrackerTest, AStorePublishedAsTheMinerAnswersTheBoundKeyword) {
     live.Request.Keyword = QStringLiteral("cat");
     ASSERT_TRUE(live.Run());
     ASSERT_TRUE(live.WaitCompleted());
-    ASSERT_TRUE(store.Update(QStringLiteral("INSERT DATA { ") + TrackerResource(Path("newcat.jpg"), "nfo:Image") + QStringLiteral("}"))) << store.LastError().toStdString();
+    ASSERT_TRUE(store.Update(QStringLiteral("INSERT DATA { ") + TrackerFileResource(Path("newcat.jpg"), "nfo:Image") + QStringLiteral("}"))) << store.LastError().toStdString();
     EXPECT_TRUE(live.WaitFor(Path("newcat.jpg"), true));
     const QString url = QString::fromUtf8(QUrl::fromLocalFile(Path("cat.jpg")).toEncoded());
     ASSERT_TRUE(store.Update(QStringLiteral("DELETE DATA { <%1#content> a nfo:Image }").arg(url))) << store.LastError().toStdString();

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -10,10 +12,12 @@
 #include <memory>
 #include <vector>
 
+#include "framework/Fonts.h"
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
 #include "model/TavraFileView.h"
 #include "platform/SpotlightQuery.h"
+#include "search/SearchScreens.h"
 #include "search/SearchTestSupport.h"
 #include "search/TavraSpotlightFolder.h"
 #include "search/TavraSpotlightQuery.h"
@@ -254,6 +258,68 @@ TEST_F(SpotlightFolderTest, LateEventsOfADroppedFolderRunNothing) {
     EXPECT_TRUE(weak.expired());
     const QDeadlineTimer settle(200);
     while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// The search folder as a folder window's page shows it: its icon and name, then its items' cells.
+class SearchFolderPage : public QWidget {
+public:
+    explicit SearchFolderPage(std::shared_ptr<TavraSpotlightFolder> folder) : m_folder(std::move(folder)) {
+        resize(4 * 120 + 20, 3 * 130 + 50);
+        setWindowTitle(m_folder->DisplayName());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        const PicturePtr icon = Picture::New(16, 16, 32);
+        icon->Image().fill(Qt::white);
+        Graphics g(*icon);
+        m_folder->PlotIcon(g, 0, 0, 16);
+        p.drawImage(10, 10, icon->Image());
+        p.setFont(FrameworkFont(QStringLiteral("Osaka"), 12));
+        p.drawText(32, 23, m_folder->DisplayName());
+        for (int32_t i = 1; i <= m_folder->Count(); ++i) {
+            const TavraFilePtr item = m_folder->GetContentsAtNum(i);
+            const std::shared_ptr<TavraFileView> cell = item->FileView();
+            cell->ImgSize = 96;
+            item->Preview(false);
+            if (const PicturePtr shot = cell->GetImgView(*item, 116, 126))
+                p.drawImage(10 + ((i - 1) % 4) * 120, 40 + ((i - 1) / 4) * 130, shot->Image());
+        }
+    }
+
+private:
+    std::shared_ptr<TavraSpotlightFolder> m_folder;
+};
+
+TEST_F(SpotlightFolderTest, ScreenshotOfASearchFolderFilledByTheWalk) {
+    SpotlightQuery::SetEngineFactory(nullptr);
+    ScopedEnv home;
+    home.Set("HOME", Path("files/home"));
+    for (int i = 0; i < 12; ++i) {
+        QImage photo(160, 120, QImage::Format_RGB32);
+        photo.fill(QColor::fromHsv(i * 30, 160, 220));
+        QPainter p(&photo);
+        p.setPen(Qt::black);
+        p.drawEllipse(40, 20, 80, 80);
+        p.end();
+        const QString folder = Path(QStringLiteral("files/home/%1").arg(i % 3 ? "Pictures" : "Desktop/old"));
+        QDir().mkpath(folder);
+        ASSERT_TRUE(photo.save(folder + QStringLiteral("/cat%1.png").arg(i)));
+    }
+    const auto folder = TavraSpotlightFolder::New(QStringLiteral("cat"));
+    EXPECT_EQ(folder->Query()->EngineName(), QStringLiteral("walk"));
+    const QDeadlineTimer deadline(10000);
+    while (!folder->IsSearchComplete() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(folder->DisplayName(), QStringLiteral("cat(12項目)"));
+    SearchFolderPage page(folder);
+    page.show();
+    SaveSearchScreen(page, "search-folder.png");
 }
 
 }  // namespace

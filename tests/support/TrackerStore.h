@@ -36,12 +36,11 @@ public:
     // Runs an update on the store (the connection may be used from any thread).
     bool Update(const QString& sparql) {
         GError* error = nullptr;
-        const bool ok = tracker_sparql_connection_update(m_connection, sparql.toUtf8().constData(), nullptr, &error);
-        if (error) {
-            m_lastError = QString::fromUtf8(error->message);
-            g_error_free(error);
-        }
-        return ok;
+        tracker_sparql_connection_update(m_connection, sparql.toUtf8().constData(), nullptr, &error);
+        if (!error) return true;
+        m_lastError = QString::fromUtf8(error->message);
+        g_error_free(error);
+        return false;
     }
     QString LastError() const { return m_lastError; }
     void Close() {
@@ -70,7 +69,7 @@ private:
         TrackerEndpointDBus* endpoint = nullptr;
         if (!m_connection) {
             Fail(QStringLiteral("store: ") + QString::fromUtf8(error->message));
-        } else if (!tracker_sparql_connection_update(m_connection, insert.toUtf8().constData(), nullptr, &error)) {
+        } else if (tracker_sparql_connection_update(m_connection, insert.toUtf8().constData(), nullptr, &error), error) {
             Fail(QStringLiteral("insert: ") + QString::fromUtf8(error->message));
         } else {
             gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
@@ -128,7 +127,7 @@ private:
 };
 
 // The SPARQL of a file resource and its content (nfo:Image, nfo:Folder, or a text document).
-inline QString TrackerResource(const QString& path, const char* kind) {
+inline QString TrackerFileResource(const QString& path, const char* kind) {
     const QString url = QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
     const QString name = QFileInfo(path).fileName().replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
     return QStringLiteral("<%1> a nfo:FileDataObject ; nie:url \"%1\" ; nfo:fileName \"%2\" . "
