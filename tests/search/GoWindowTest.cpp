@@ -21,6 +21,7 @@
 #include "search/WinHisSearch.h"
 #include "search/SearchScreens.h"
 #include "search/WinHisSearchSheet.h"
+#include "style/TavraStyleGraphics.h"
 
 namespace {
 
@@ -236,6 +237,8 @@ TEST_F(GoWindowTest, OpenSelectorCutsTheHistoryAndReturnsOnceTheWindowHides) {
 namespace {
 
 TEST_F(GoWindowTest, ScreenshotOfTheGoWindowWithItsList) {
+    // The cells drawn as the folder windows draw them.
+    TavraStyleGraphics::InstallAsCellDrawers();
     const auto w = std::make_unique<WinHisSearch>();
     w->show();
     w->EditField1()->setText(QStringLiteral("ca"));

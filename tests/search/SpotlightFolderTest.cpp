@@ -21,6 +21,7 @@
 #include "search/SearchTestSupport.h"
 #include "search/TavraSpotlightFolder.h"
 #include "search/TavraSpotlightQuery.h"
+#include "style/TavraStyleGraphics.h"
 #include "settings/ArchiveService.h"
 #include "settings/SpFolders.h"
 #include "support/LogRows.h"
@@ -298,6 +299,8 @@ private:
 };
 
 TEST_F(SpotlightFolderTest, ScreenshotOfASearchFolderFilledByTheWalk) {
+    // The cells drawn as the folder windows draw them.
+    TavraStyleGraphics::InstallAsCellDrawers();
     SpotlightQuery::SetEngineFactory(nullptr);
     ScopedEnv home;
     home.Set("HOME", Path("files/home"));
