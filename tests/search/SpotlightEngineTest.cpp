@@ -25,6 +25,7 @@
 #include "platform/SpotlightQuery.h"
 #include "platform/SpotlightTrackerEngine.h"
 #include "platform/SpotlightWalkEngine.h"
+#include "support/ForkedCheck.h"
 #include "support/Sandbox.h"
 
 namespace {
@@ -115,17 +116,54 @@ TEST_F(SpotlightWalkTest, TheWalkFindsFoldersAndPicturesByNameOnly) {
     }
 }
 
-TEST_F(SpotlightWalkTest, UnreadableFoldersAreSkipped) {
+TEST_F(SpotlightWalkTest, UnreadableFoldersAndOtherFileSystemsAreNotEntered) {
+    // In a child: a tmpfs mounted inside the home folder (a mount namespace of its own), and the
+    // walk run as an unprivileged user, for whom "locked" cannot be read.
     MakeFile("open/cat.jpg");
     MakeFile("locked/cat2.jpg");
+    MakeFolder("mnt");
+    ASSERT_EQ(::chmod(PathBytes("").constData(), 0755), 0);
     ASSERT_EQ(::chmod(PathBytes("locked").constData(), 0), 0);
-    if (::geteuid() == 0) {
-        ::chmod(PathBytes("locked").constData(), 0755);
-        GTEST_SKIP() << "running as root: a folder without permissions is still readable";
-    }
-    RecordingQuery query;
-    EXPECT_EQ(Walk(QStringLiteral("cat"), query), (std::set<QString>{Path("open/cat.jpg")}));
+    const ForkedReport report = RunForked(
+        [&] {
+            ::alarm(20);  // a walk that never ends kills the child rather than the run
+            std::string reason = PrivateMounts();
+            if (reason.empty()) reason = MountInChild(std::string(), PathBytes("mnt").toStdString());
+            if (reason.empty()) {
+                QFile f(Path("mnt/cat-elsewhere.jpg"));
+                if (!f.open(QIODevice::WriteOnly)) reason = "cannot write into the tmpfs";
+            }
+            if (reason.empty()) reason = DropToUnprivileged();
+            return reason;
+        },
+        [&](ChildChecks& check) {
+            std::set<QString> found;
+            bool done = false;
+            SpotlightRequest request;
+            request.Keyword = QStringLiteral("cat");
+            request.IsPicture = EnginePictureName;
+            request.WalkRoot = Root();
+            SpotlightEngine::Sink sink;
+            sink.Changed = [&](SpotlightItems added, SpotlightItems, SpotlightItems) {
+                for (const SpotlightItem& i : added) found.insert(i.File.AbsolutePath());
+            };
+            sink.Completed = [&] { done = true; };
+            SpotlightWalkEngine engine;
+            check.Expect(engine.Start(request, sink), "the walk starts");
+            const QDeadlineTimer deadline(10000);
+            while (!done && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            check.Expect(done, "the walk completes");
+            QStringList names;
+            for (const QString& f : found) names << f;
+            check.Expect(found == std::set<QString>{Path("open/cat.jpg")},
+                         "found only open/cat.jpg, not: " + names.join(QLatin1Char(' ')).toStdString());
+        });
     ::chmod(PathBytes("locked").constData(), 0755);
+    if (report.skipped) GTEST_SKIP() << report.text;
+    EXPECT_TRUE(report.text.empty()) << report.text;
+    // Readable and without the mount, the same walk finds the locked folder's picture.
+    RecordingQuery query;
+    EXPECT_EQ(Walk(QStringLiteral("cat"), query), (std::set<QString>{Path("open/cat.jpg"), Path("locked/cat2.jpg")}));
 }
 
 TEST_F(SpotlightWalkTest, TheWalkStopsAtItsCap) {
