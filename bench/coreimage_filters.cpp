@@ -14,7 +14,7 @@
 //
 // Ours: a chain renderer made on the photo with the filter and its render into a new picture (the
 // photo's conversion to the engine's pixels included). Usage:
-//   bench_coreimage_filters [runs (3)] [cores (0: all)]
+//   bench_coreimage_filters [runs (3)] [cores (0: all)] [part of a filter's name: only those]
 // Run it on a Release build.
 #include <QGuiApplication>
 
@@ -56,6 +56,8 @@ struct VsVips {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int cores = bench::vips::PinToCores(argc > 2 ? std::atoi(argv[2]) : 0);
+    const QString only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const auto chosen = [&](const QString& name) { return only.isEmpty() || name.contains(only, Qt::CaseInsensitive); };
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
     ZuCoreImageClasses::RegisterArchiveClasses();
@@ -89,6 +91,7 @@ int main(int argc, char** argv) {
         };
         std::printf("\n1. Against vips (ms: min / median / max; ratio ours / vips)\n");
         for (const auto& op : ops) {
+            if (!chosen(QString::fromLatin1(op.name))) continue;
             std::vector<std::string> args = op.vips;
             for (std::string& a : args) a = a == "IN" ? in : a == "OUT" ? out : a;
             RenderMs(photo, op.filter());
@@ -107,6 +110,7 @@ int main(int argc, char** argv) {
     std::printf("\n2. Every filter on the photo, ms per megapixel (target at most 100)\n");
     std::printf("  %-22s %10s %10s\n", "filter", "initial", "maximum");
     for (const auto& preset : CoreImagePresets::All()) {
+        if (!chosen(preset.name)) continue;
         double perMp[2];
         for (int m = 0; m < 2; ++m) {
             double best = 1e300;
@@ -123,6 +127,7 @@ int main(int argc, char** argv) {
     std::printf("\n3. Preview form into 1920 x 1080 (scale %.3f), ms (target at most 30 once reduced)\n", double(scale));
     std::printf("  %-22s %12s %10s %10s\n", "filter", "first+reduce", "initial", "maximum");
     for (const auto& preset : CoreImagePresets::All()) {
+        if (!chosen(preset.name)) continue;
         double first = 0, ms[2];
         for (int m = 0; m < 2; ++m) {
             const ZuCIFilterPtr f = preset.make(m == 1);

@@ -9,7 +9,8 @@
 //   dialog: the "書き出し" window on 1,000 files, made, filled and shown; target: 100 ms.
 // The photos are one photo-like picture written once and copied (every file costs the same
 // decode). Peak memory is this process's (ru_maxrss, the vips processes are children).
-// Usage: bench_output_export [folder for the photos] [conversion photos] [gallery photos]
+// Usage: bench_output_export [folder for the photos] [conversion photos] [gallery photos] [dialog files]
+// (0 photos skips that part; the dialog's files are hard links to one photo, default 1,000).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,8 +18,10 @@
 #include <QThread>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -89,9 +92,10 @@ int main(int argc, char** argv) {
     const QString root = BenchCorpusRoot(argc, argv, QStringLiteral("tavra-bench-output"));
     const int conversions = argc > 2 ? std::atoi(argv[2]) : 100;
     const int gallery = argc > 3 ? std::atoi(argv[3]) : 1000;
+    const int dialogFiles = argc > 4 ? std::atoi(argv[4]) : 1000;
     const int cores = QThread::idealThreadCount();
     const QString photos = root + QStringLiteral("/photos");
-    if (!MakePhotos(photos, std::max(conversions, gallery))) {
+    if (!MakePhotos(photos, std::max({1, conversions, gallery}))) {
         std::fprintf(stderr, "cannot make the photos in %s\n", qPrintable(photos));
         return 1;
     }
@@ -99,7 +103,7 @@ int main(int argc, char** argv) {
     std::printf("photos %dx%d, %d cores, conversion of %d, gallery of %d\n", kWidth, kHeight, cores, conversions, gallery);
 
     // One file on one thread, split.
-    {
+    if (conversions > 0) {
         const FolderItem one(photos + QStringLiteral("/photo0000.jpg"));
         const GraphicsExporterPtr jpeg = GraphicsExporter::GetQTGraphicsExporter(QStringLiteral("JPEG"));
         double t = BenchNowMs();
@@ -116,31 +120,33 @@ int main(int argc, char** argv) {
     }
 
     // Conversion.
-    const QString listFile = root + QStringLiteral("/list.txt");
-    {
-        QFile list(listFile);
-        list.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        for (int i = 0; i < conversions; ++i)
-            list.write(QStringLiteral("photo%1\n").arg(i, 4, 10, QLatin1Char('0')).toLatin1());
+    if (conversions > 0) {
+        const QString listFile = root + QStringLiteral("/list.txt");
+        {
+            QFile list(listFile);
+            list.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            for (int i = 0; i < conversions; ++i)
+                list.write(QStringLiteral("photo%1\n").arg(i, 4, 10, QLatin1Char('0')).toLatin1());
+        }
+        const double ours = Convert(photos, conversions, QStringLiteral("JPEG"), root + QStringLiteral("/out-jpeg"));
+        double theirs = -1;
+        if (vips) {
+            const QString out = Fresh(root + QStringLiteral("/vips-jpeg"));
+            theirs = Shell(QStringLiteral("cd '%1' && xargs -P %2 -I{} vips copy {}.jpg '%3/{}.jpg[Q=90]' < '%4'")
+                               .arg(photos).arg(cores).arg(out, listFile));
+        }
+        std::printf("conversion to JPEG: %.0f ms (%.1f ms per file), vips %.0f ms, ratio %.2f (target <= 1.20)\n", ours,
+                    ours / conversions, theirs, theirs > 0 ? ours / theirs : 0.0);
+        const int small = std::max(1, conversions / 5);
+        const double png = Convert(photos, small, QStringLiteral("PNGf"), root + QStringLiteral("/out-png"));
+        const double tiff = Convert(photos, small, QStringLiteral("TIFF"), root + QStringLiteral("/out-tiff"));
+        std::printf("conversion of %d to PNG: %.0f ms (%.1f per file); to TIFF: %.0f ms (%.1f per file)\n", small, png,
+                    png / small, tiff, tiff / small);
+        std::printf("peak memory after the conversions: %.0f MB\n", PeakMb());
     }
-    const double ours = Convert(photos, conversions, QStringLiteral("JPEG"), root + QStringLiteral("/out-jpeg"));
-    double theirs = -1;
-    if (vips) {
-        const QString out = Fresh(root + QStringLiteral("/vips-jpeg"));
-        theirs = Shell(QStringLiteral("cd '%1' && xargs -P %2 -I{} vips copy {}.jpg '%3/{}.jpg[Q=90]' < '%4'")
-                           .arg(photos).arg(cores).arg(out, listFile));
-    }
-    std::printf("conversion to JPEG: %.0f ms (%.1f ms per file), vips %.0f ms, ratio %.2f (target <= 1.20)\n", ours,
-                ours / conversions, theirs, theirs > 0 ? ours / theirs : 0.0);
-    const int small = std::max(1, conversions / 5);
-    const double png = Convert(photos, small, QStringLiteral("PNGf"), root + QStringLiteral("/out-png"));
-    const double tiff = Convert(photos, small, QStringLiteral("TIFF"), root + QStringLiteral("/out-tiff"));
-    std::printf("conversion of %d to PNG: %.0f ms (%.1f per file); to TIFF: %.0f ms (%.1f per file)\n", small, png,
-                png / small, tiff, tiff / small);
-    std::printf("peak memory after the conversions: %.0f MB\n", PeakMb());
 
     // Gallery.
-    {
+    if (gallery > 0) {
         const QString folder = root + QStringLiteral("/gallery-src");
         Fresh(folder);
         for (int i = 0; i < gallery; ++i) {
@@ -175,17 +181,40 @@ int main(int argc, char** argv) {
     }
 
     // The dialog on many files.
-    {
+    if (dialogFiles > 0) {
+        const QString folder = root + QStringLiteral("/dialog-src");
+        QDir().mkpath(folder);
+        const QByteArray first = QFile::encodeName(photos + QStringLiteral("/photo0000.jpg"));
         ImgFormatExchanger job;
-        for (int i = 0; i < gallery; ++i)
-            job.AddFile(FolderItem(photos + QStringLiteral("/photo%1.jpg").arg(i, 4, 10, QLatin1Char('0'))));
-        QElapsedTimer timer;
-        timer.start();
-        WinExchangeFormat window;
-        window.SetParent(&job);
-        window.show();
-        QCoreApplication::processEvents();
-        std::printf("dialog on %d files: %.1f ms (target <= 100)\n", job.Count(), timer.nsecsElapsed() / 1e6);
+        for (int i = 0; i < dialogFiles; ++i) {
+            const QString name = folder + QStringLiteral("/photo%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+            if (!QFile::exists(name)) ::link(first.constData(), QFile::encodeName(name).constData());
+            job.AddFile(FolderItem(name));
+        }
+        // The first window of this process also pays for what the running program has done
+        // before any export (the icon theme, the fonts, the format table): printed apart; the
+        // target is for the window of a running program, after one window on one file.
+        const auto open = [&](ImgFormatExchanger& on) {
+            QElapsedTimer timer;
+            timer.start();
+            WinExchangeFormat window;
+            window.SetParent(&on);
+            window.show();
+            QCoreApplication::processEvents();
+            return timer.nsecsElapsed() / 1e6;
+        };
+        ImgFormatExchanger one;
+        one.AddFile(FolderItem(QFile::decodeName(first)));
+        const double cold = open(one);
+        QElapsedTimer filling;
+        filling.start();
+        ImgFormatExchanger again;
+        for (int i = 0; i < job.Count(); ++i) again.AddFile(job.GetFileAtIndex(i));
+        const double fill = filling.nsecsElapsed() / 1e6;
+        const double warm = open(again);
+        std::printf("dialog on %d files: %.1f ms, the files added before it %.1f ms (target <= 100 together); "
+                    "the process's first window, on one file: %.1f ms\n",
+                    again.Count(), warm, fill, cold);
     }
     return 0;
 }

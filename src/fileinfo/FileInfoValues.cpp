@@ -7,6 +7,9 @@
 #include <QMutex>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
+#include <array>
+#include <ctime>
+#include <limits>
 
 #include "foundation/MacSysInfoMng.h"
 #include "framework/FolderItem.h"
@@ -37,32 +40,33 @@ QString japaneseComment(const QMimeType& type) {
     return type.comment();
 }
 
-}  // namespace
-
-QString DateText(const QDateTime& when, DateForm form) {
-    if (!when.isValid()) return QString();
-    const QDate date = when.toLocalTime().date();
+QString dateText(const QDate& date, DateForm form) {
     static const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    // The files of a folder mostly share a few days, and the locale parses its pattern on every
+    // call: the last day's text of each form is kept per thread.
+    struct Kept {
+        qint64 day = std::numeric_limits<qint64>::min();
+        QString text;
+    };
+    thread_local std::array<Kept, 3> kept;
+    Kept& last = kept[size_t(form) % kept.size()];
+    if (last.day == date.toJulianDay() && date.isValid()) return last.text;
+    QString text;
     switch (form) {
-    case DateForm::Short: return japanese.toString(date, QLocale::ShortFormat);
-    case DateForm::Long: return japanese.toString(date, QLocale::LongFormat);
+    case DateForm::Short: text = japanese.toString(date, QLocale::ShortFormat); break;
+    case DateForm::Long: text = japanese.toString(date, QLocale::LongFormat); break;
     case DateForm::Digits:
-        return Format(date.year(), QStringLiteral("00")) + Format(date.month(), QStringLiteral("00")) +
+        text = Format(date.year(), QStringLiteral("00")) + Format(date.month(), QStringLiteral("00")) +
                Format(date.day(), QStringLiteral("00"));
+        break;
     }
-    return QString();
+    if (date.isValid()) last = Kept{date.toJulianDay(), text};
+    return text;
 }
 
-QDateTime DateOfNs(int64_t ns) {
-    if (ns == 0) return QDateTime();
-    return QDateTime::fromMSecsSinceEpoch(ns / 1000000);
-}
-
-QString KindText(const FolderItem& file) {
+QString kindOf(const MimeTypeInfo& info) {
     static QMutex mutex;
     static QHash<QString, QString> kept;
-    // The platform's answer is kept per kind of name, so most files cost no database lookup.
-    const MimeTypeInfo info = MimeTypes::ForFile(file.NativePath());
     if (!info.IsValid()) return QString();
     {
         QMutexLocker lock(&mutex);
@@ -73,6 +77,37 @@ QString KindText(const FolderItem& file) {
     QMutexLocker lock(&mutex);
     kept.insert(info.name, comment);
     return comment;
+}
+
+}  // namespace
+
+QString DateText(const QDateTime& when, DateForm form) {
+    if (!when.isValid()) return QString();
+    return dateText(when.toLocalTime().date(), form);
+}
+
+QDateTime DateOfNs(int64_t ns) {
+    if (ns == 0) return QDateTime();
+    return QDateTime::fromMSecsSinceEpoch(ns / 1000000);
+}
+
+QString DateTextOfNs(int64_t ns, DateForm form) {
+    if (ns == 0) return QString();
+    // The C library keeps the zone it read once; Qt's local time asks for it again on every call,
+    // which was most of a template's time on a folder of files.
+    const int64_t ms = ns / 1000000;
+    const time_t seconds = time_t(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
+    struct tm local {};
+    if (!localtime_r(&seconds, &local)) return DateText(DateOfNs(ns), form);
+    return dateText(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday), form);
+}
+
+QString KindText(const FolderItem& file) { return kindOf(MimeTypes::ForFile(file.NativePath())); }
+
+QString KindText(const FolderItem& file, const std::optional<FolderItem::Stat>& info) {
+    // The platform's answer is kept per kind of name, so most files cost no database lookup.
+    if (info && info->regular && !info->alias) return kindOf(MimeTypes::ForRegularFile(file.NativePath()));
+    return KindText(file);
 }
 
 QString FileType(const FolderItem& file) {
@@ -108,7 +143,7 @@ QString PictureSizeText(const FolderItem& file, const std::optional<FolderItem::
     if (mode == QLatin1String("COMP"))
         return known ? QStringLiteral("横%1dot*縦%2dot").arg(size.width()).arg(size.height()) : QStringLiteral("サイズ不明");
     if (mode == QLatin1String("SIMP") && !known) return QStringLiteral("-");
-    return known ? QStringLiteral("%1*%2").arg(size.width()).arg(size.height()) : QStringLiteral("不明");
+    return known ? QString::number(size.width()) + QLatin1Char('*') + QString::number(size.height()) : QStringLiteral("不明");
 }
 
 }  // namespace FileInfoValues

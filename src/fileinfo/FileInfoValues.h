@@ -17,7 +17,12 @@ enum class DateForm { Short, Long, Digits };
 QString DateText(const QDateTime& when, DateForm form);
 // A stat time (nanoseconds since 1970) as a date; invalid for 0.
 QDateTime DateOfNs(int64_t ns);
+// The same as DateText(DateOfNs(ns), form): the local calendar day of a stat time, without
+// building a date and time.
+QString DateTextOfNs(int64_t ns, DateForm form);
 QString KindText(const FolderItem& file);
+// `info` is the file's stat when the caller has it: a regular file then needs no second stat.
+QString KindText(const FolderItem& file, const std::optional<FolderItem::Stat>& info);
 // The Mac file type: the type attribute, else the format table's type for the extension, else
 // "RIFF" for ".rif" and ".riff" (WAV, AVI and WebP share RIFF's first bytes, so the content is
 // not asked).

@@ -105,7 +105,7 @@ QString TavraScriptFInfo::GetFInfoOf(const FolderItem& file) {
             ArrStr.push_back(literal);
         }
         for (qsizetype at = 0; at < MBCode.size() && !m_overflow; at += 4) {
-            const QByteArray token = MBCode.mid(at, 4);
+            const QByteArrayView token = QByteArrayView(MBCode).sliced(at, qMin<qsizetype>(4, MBCode.size() - at));
             if (token == "LEFT" || token == "RIGH") {
                 const int n = SaturatedInt32(Val(ResolveItem(Pop())));
                 const QString value = ResolveItem(Pop());
@@ -145,13 +145,13 @@ QString TavraScriptFInfo::ResolveItem(const QString& item, const QString& mode) 
     const bool simp = mode == QLatin1String("SIMP");
     if (item == QLatin1String("NAME")) return TargetFile.Name();
     if (item == QLatin1String("CRDA") || item == QLatin1String("MDDA")) {
-        const QDateTime when = !m_info ? QDateTime()
-                               : FileInfoValues::DateOfNs(item == QLatin1String("CRDA") ? m_info->createdNs : m_info->modifiedNs);
-        return FileInfoValues::DateText(when, comp ? FileInfoValues::DateForm::Long
-                                              : simp ? FileInfoValues::DateForm::Digits
-                                                     : FileInfoValues::DateForm::Short);
+        if (!m_info) return QString();
+        return FileInfoValues::DateTextOfNs(item == QLatin1String("CRDA") ? m_info->createdNs : m_info->modifiedNs,
+                                            comp   ? FileInfoValues::DateForm::Long
+                                            : simp ? FileInfoValues::DateForm::Digits
+                                                   : FileInfoValues::DateForm::Short);
     }
-    if (item == QLatin1String("KIND")) return FileInfoValues::KindText(TargetFile);
+    if (item == QLatin1String("KIND")) return FileInfoValues::KindText(TargetFile, m_info);
     if (item == QLatin1String("TYPE") || item == QLatin1String("CRAT")) {
         const QString value = item == QLatin1String("TYPE") ? FileInfoValues::FileType(TargetFile)
                                                             : FileInfoValues::Extension(TargetFile);

@@ -76,7 +76,9 @@ void splitDigits(double value, int decimals, QString& intPart, QString& decPart)
         // std::round rounds half away from zero exactly; floor(x + 0.5) would carry
         // 0.49999999999999994 up to 1.
         const double r = std::round(scaled);
-        all = QString::number(r, 'f', 0);
+        // A whole number below 2^53 prints exactly through the integer path, which is many times
+        // quicker than the double conversion; a negative zero keeps its sign the slow way.
+        all = r > 0 || (r == 0 && !std::signbit(r)) ? QString::number(qint64(r)) : QString::number(r, 'f', 0);
         if (all.size() <= decimals) all = QString(decimals - int(all.size()) + 1, u'0') + all;
         intPart = all.left(all.size() - decimals);
         decPart = all.right(decimals);

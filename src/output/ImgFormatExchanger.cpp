@@ -39,11 +39,22 @@ ImgFormatExchanger::ModalRunner ImgFormatExchanger::SetModalRunner(ModalRunner r
 
 void ImgFormatExchanger::AddFile(const FolderItem& file) {
     if (BasicFileInfo::CheckBasicalFileErr(file) || !BasicFileInfo::FInfo_IsImageFile(file)) return;
-    FL.Update();
-    for (int32_t i = 0; i < FL.Count(); ++i)
-        if (FL.GetFileAtIndex(i).AbsolutePath() == file.AbsolutePath()) return;
+    // Asking every listed file again at each add made a selection of a thousand pictures take
+    // seconds before the window showed. A listed path that is added again still exists (it was
+    // just checked), so the kept paths decide alone; gone files leave in dropGone.
+    const QString path = file.AbsolutePath();
+    if (Listed.contains(path)) return;
     FL.AddFile(file);
+    Listed.insert(path);
     if (Folder.IsNull()) SetLocation(file.Parent());
+}
+
+void ImgFormatExchanger::dropGone() {
+    const int32_t before = FL.Count();
+    FL.Update();
+    if (FL.Count() == before) return;
+    Listed.clear();
+    for (int32_t i = 0; i < FL.Count(); ++i) Listed.insert(FL.GetFileAtIndex(i).AbsolutePath());
 }
 
 void ImgFormatExchanger::SetFormat(const QString& macType) {
@@ -65,6 +76,7 @@ void ImgFormatExchanger::SetLocation(const FolderItem& folder) {
 }
 
 bool ImgFormatExchanger::OpenSettingWindow(QWidget* parent) {
+    dropGone();
     if (!SettingW) {
         SettingW = std::make_unique<WinExchangeFormat>();
         SettingW->SetParent(this);

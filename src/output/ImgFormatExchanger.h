@@ -10,6 +10,7 @@
 //
 // Threads: main thread. The task gets copies of what it needs, so the job may go at once after
 // DoExchange.
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -33,8 +34,8 @@ public:
     ImgFormatExchanger& operator=(const ImgFormatExchanger&) = delete;
 
     // Adds an existing picture file (by the image format table) not listed yet (same absolute
-    // path); files that have gone leave the list first. The first file added while no
-    // destination is set proposes its own folder.
+    // path). The first file added while no destination is set proposes its own folder. Files
+    // that have gone leave the list when the window shows it and when the work starts.
     void AddFile(const FolderItem& file);
     int32_t Count() const { return FL.Count(); }
     FolderItem GetFileAtIndex(int32_t index) const { return FL.GetFileAtIndex(index); }
@@ -73,7 +74,10 @@ public:
     static ModalRunner SetModalRunner(ModalRunner runner);
 
 private:
+    void dropGone();
+
     FList FL;
+    QSet<QString> Listed;  // the absolute paths in FL
     QString Type;
     GraphicsExporterPtr QTEx;
     QString Extension;

@@ -497,6 +497,14 @@ MimeTypeInfo ForFile(const QString& path) {
         if (S_ISFIFO(st.st_mode)) return SpecialFileType("inode/fifo");
         if (S_ISSOCK(st.st_mode)) return SpecialFileType("inode/socket");
     }
+    return ForRegularFile(path);
+}
+
+MimeTypeInfo ForRegularFile(const QString& path) {
+    const QMimeDatabase db;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QStringView name = QStringView(path).mid(slash + 1);
+    if (path.isEmpty() || name.isEmpty() || path.startsWith(QLatin1Char(':'))) return MimeTypeInfo::Of(db.mimeTypeForFile(path));
     const std::shared_ptr<const GlobTable> table = CurrentGlobTable();
     const std::optional<QString> key = table->KeyOf(name);
     if (!key) return MimeTypeInfo::Of(db.mimeTypeForFile(path));

@@ -43,6 +43,9 @@ namespace MimeTypes {
 // The type of the file at path: QMimeDatabase::mimeTypeForFile(path) (kind of entry following
 // links, then name, then content where the name leaves it open).
 MimeTypeInfo ForFile(const QString& path);
+// ForFile for a path the caller already knows to be a regular file (its own stat, links
+// followed): the same answer without asking the file system for the kind of entry again.
+MimeTypeInfo ForRegularFile(const QString& path);
 // The type by the name alone: QMimeDatabase::mimeTypeForFile(name, MatchExtension). The file
 // need not exist; nothing is read.
 MimeTypeInfo ForName(const QString& name);

@@ -7,6 +7,7 @@
 
 #include "ExifBuilder.h"
 #include "fileinfo/FileInfoMng.h"
+#include "fileinfo/FileInfoValues.h"
 #include "fileinfo/TavraScriptFInfo.h"
 #include "fileinfo/TavraScriptFInfoCodeReader.h"
 #include "foundation/MacSysInfoMng.h"
@@ -66,6 +67,34 @@ TEST_F(FileInfoInterpreterTest, DatesInTheirThreeForms) {
     EXPECT_EQ(RunTemplate(QStringLiteral("[修正日]「|」[修正日]を詳しく.「|」[修正日]を簡単に"), file),
               QStringLiteral("2024/03/05|2024年3月5日火曜日|20240305"));
     EXPECT_FALSE(RunTemplate(QStringLiteral("[作成日]"), file).isEmpty());
+}
+
+// The template's quick paths (the C library's local day, the kind without a second stat) answer
+// what the general ones do.
+TEST_F(FileInfoInterpreterTest, QuickDatesAndKindsMatchTheGeneralOnes) {
+    const auto at = [](int year, int month, int day, int hour, int minute, int second, int ms) {
+        return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms)).toMSecsSinceEpoch() * 1000000;
+    };
+    const std::vector<int64_t> times = {
+        1,  // just after the epoch (0 means no date)
+        at(2024, 3, 5, 0, 0, 0, 0),       at(2024, 3, 4, 23, 59, 59, 999), at(2000, 2, 29, 12, 0, 0, 0),
+        at(1969, 12, 31, 23, 59, 59, 500), at(1950, 6, 1, 0, 0, 0, 1),     at(2038, 1, 19, 3, 14, 8, 0),
+        -1500000000,  // one and a half seconds before the epoch
+    };
+    for (const int64_t ns : times)
+        for (const auto form : {FileInfoValues::DateForm::Short, FileInfoValues::DateForm::Long, FileInfoValues::DateForm::Digits})
+            EXPECT_EQ(FileInfoValues::DateTextOfNs(ns, form), FileInfoValues::DateText(FileInfoValues::DateOfNs(ns), form))
+                << ns << " form " << int(form);
+    EXPECT_EQ(FileInfoValues::DateTextOfNs(0, FileInfoValues::DateForm::Short), QString());
+
+    const std::vector<FolderItem> items = {MakeFile("photo.jpg", ExifBuilder::Jpeg(QImage(8, 8, QImage::Format_RGB32))),
+                                           MakeFile("notes.txt", "hello"), MakeFile("noname", QByteArray("\x89PNG\r\n\x1a\n", 8)),
+                                           MakeFolder("folder"), MakeLink("link.txt", Path("folder"))};
+    for (const FolderItem& item : items) {
+        const QString general = FileInfoValues::KindText(item);
+        EXPECT_FALSE(general.isEmpty()) << item.Name().toStdString();
+        EXPECT_EQ(FileInfoValues::KindText(item, item.Info()), general) << item.Name().toStdString();
+    }
 }
 
 TEST_F(FileInfoInterpreterTest, SizesTypesAndExtensions) {

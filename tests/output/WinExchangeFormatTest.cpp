@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -112,6 +113,30 @@ TEST_F(WinExchangeFormatTest, TheFilesTheFormatRowsAndTheTypedExtension) {
     window.EFEx()->setText(QStringLiteral(".jpeg"));
     EXPECT_TRUE(window.PushButton3()->isEnabled());
     EXPECT_FALSE(window.EFEx()->property("refused").toBool());
+}
+
+// A file deleted after it was added is not shown; made again under its name, it can be added again.
+TEST_F(WinExchangeFormatTest, FilesThatWentAwayLeaveBeforeTheWindowShowsThem) {
+    AddPictures();
+    const FolderItem beach = Item(QStringLiteral("pics/beach.jpg"));
+    const QByteArray bytes = Encoded(Solid(8, 8, Qt::red), "JPEG");
+    ASSERT_TRUE(QFile::remove(beach.NativePath()));
+    job.AddFile(beach);  // gone: refused
+    QStringList shown;
+    const auto names = [&](WinExchangeFormat& w) {
+        shown.clear();
+        for (int i = 0; i < w.LBFiles()->topLevelItemCount(); ++i) shown << w.LBFiles()->topLevelItem(i)->text(0);
+        w.PushButton4_Action();
+    };
+    EXPECT_FALSE(Open(names));
+    EXPECT_EQ(shown, (QStringList{"ships.png", "map.tif"}));
+    EXPECT_EQ(job.Count(), 2);
+
+    MakeFile(QStringLiteral("pics/beach.jpg"), bytes);
+    job.AddFile(beach);
+    job.AddFile(FolderItem(beach.NativePath()));  // the same path again
+    EXPECT_EQ(job.Count(), 3);
+    EXPECT_EQ(job.GetFileAtIndex(2), beach);
 }
 
 TEST_F(WinExchangeFormatTest, AFormatNoRowCarriesLeavesTheRow) {
