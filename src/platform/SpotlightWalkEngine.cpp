@@ -116,28 +116,28 @@ void WalkWorker(const std::shared_ptr<SpotlightWalkEngine::State>& state) {
         SpotlightItems found;
         std::vector<std::pair<QByteArray, std::pair<uint64_t, uint64_t>>> subfolders;
         int error = 0;
-        folder.ListNames(
-            [&](std::string_view name, bool directory, bool alias, size_t) {
+        // The folder's own order: nothing here needs names sorted (find does not sort either).
+        folder.ListEntries(
+            FolderItem::ListDetail::Kinds,
+            [&](FolderItem::ListEntry& entry, size_t) {
                 if (s.stop.load(std::memory_order_relaxed)) return;
+                const QByteArray& childPath = entry.item.NativePathBytes();
+                const qsizetype slash = childPath.lastIndexOf('/');
+                const std::string_view name(childPath.constData() + slash + 1, size_t(childPath.size() - slash - 1));
                 if (name.empty() || name.front() == '.') return;  // hidden: neither entered nor reported
-                QByteArray child = path;
-                if (!child.endsWith('/')) child.append('/');
-                child.append(name.data(), qsizetype(name.size()));
                 const bool matches = WalkNameMatches(s, name);
-                if (directory && !alias) {
-                    const FolderItem item = FolderItem::FromNativeBytes(child);
-                    if (matches) found.push_back(SpotlightItem{item});
-                    const std::optional<FolderItem::Stat> info = item.Info();
+                if (entry.info.directory && !entry.info.alias) {
+                    if (matches) found.push_back(SpotlightItem{entry.item});
+                    const std::optional<FolderItem::Stat> info = entry.item.Info();
                     if (info && info->directory && info->device == s.device)
-                        subfolders.emplace_back(std::move(child), std::make_pair(info->device, info->inode));
+                        subfolders.emplace_back(childPath, std::make_pair(info->device, info->inode));
                     return;
                 }
                 if (!matches) return;
-                const QString shown = QString::fromUtf8(name.data(), qsizetype(name.size()));
-                if (s.isPicture && !s.isPicture(shown)) return;
-                found.push_back(SpotlightItem{FolderItem::FromNativeBytes(child)});
+                if (s.isPicture && !s.isPicture(QString::fromUtf8(name.data(), qsizetype(name.size())))) return;
+                found.push_back(SpotlightItem{std::move(entry.item)});
             },
-            &error);
+            &error, false);
         {
             const std::lock_guard<std::mutex> lock(s.mutex);
             --s.busy;

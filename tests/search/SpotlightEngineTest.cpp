@@ -119,6 +119,9 @@ TEST_F(SpotlightWalkTest, TheWalkFindsFoldersAndPicturesByNameOnly) {
 TEST_F(SpotlightWalkTest, UnreadableFoldersAndOtherFileSystemsAreNotEntered) {
     // In a child: a tmpfs mounted inside the home folder (a mount namespace of its own), and the
     // walk run as an unprivileged user, for whom "locked" cannot be read.
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer cannot follow the walk's threads in a forked child";
+#endif
     MakeFile("open/cat.jpg");
     MakeFile("locked/cat2.jpg");
     MakeFolder("mnt");

@@ -47,6 +47,8 @@ public:
         if (!m_thread.joinable()) return;
         if (m_loop) g_main_loop_quit(m_loop);
         m_thread.join();
+        if (m_loop) g_main_loop_unref(m_loop);
+        m_loop = nullptr;
     }
 
 private:
@@ -95,9 +97,8 @@ private:
                     m_state = 1;
                     m_ready.notify_all();
                 }
+                // The loop is released by Close once this thread has ended.
                 g_main_loop_run(m_loop);
-                g_main_loop_unref(m_loop);
-                m_loop = nullptr;
             }
         }
         if (error) g_error_free(error);
