@@ -108,7 +108,7 @@ TEST(AppLifeCycleTest, StartSaveAndQuitRunInOrderWithTheirLogRows) {
     EXPECT_EQ(log.Rows(kSenders),
               (QStringList{"TavraApp|終了手続きを開始します", "test|quit:TavraQuickLookMng", "test|quit:FolderViewerMng",
                            "TavraApp|終了手続きを完了しました", "TavraApp|関連情報の破棄完了を待って終了します",
-                           "test|final:PVTDB", "test|final:RenamerMng", "test|final:PicEditMng",
+                           "test|final:PVTDB", "test|final:HistorySearch", "test|final:RenamerMng", "test|final:PicEditMng",
                            "test|final:FileInfoMng", "test|final:TavraFolderMng", "test|final:AppPref",
                            "test|final:CPicMng"}));
     EXPECT_TRUE(app->PrIsQuittingState());
