@@ -26,16 +26,23 @@ set(TAVRA_FUZZ_SOURCES
   src/controls/RoundedEditFieldBG.cpp
   src/controls/SpringListBox.cpp
   src/coreimage/PointVector.cpp
+  src/coreimage/TPicEditCoreImageFilter.cpp
   src/coreimage/ZuCICustom.cpp
   src/coreimage/ZuCIEngine.cpp
   src/coreimage/ZuCIFilter.cpp
+  src/coreimage/ZuCIFilterApplier.cpp
   src/coreimage/ZuCIFilters.cpp
   src/coreimage/ZuCIImage.cpp
   src/coreimage/ZuCIKernelsBlur.cpp
   src/coreimage/ZuCIKernelsColor.cpp
   src/coreimage/ZuCIKernelsGeometry.cpp
   src/coreimage/ZuCoreImageClasses.cpp
+  src/coreimage/dialogs/CIFilterDialogFrame.cpp
+  src/coreimage/dialogs/CIFilterDialogs.cpp
+  src/coreimage/dialogs/WinCIFilterPreview.cpp
+  src/coreimage/dialogs/ZuCoreImageSettingDialog.cpp
   src/foundation/AppBase.cpp
+  src/foundation/AppVersion.cpp
   src/foundation/AtomicSave.cpp
   src/foundation/Coodinates.cpp
   src/foundation/DebugStopwatch.cpp
@@ -50,8 +57,8 @@ set(TAVRA_FUZZ_SOURCES
   src/foundation/Math.cpp
   src/foundation/ModMessage.cpp
   src/foundation/TavraSystemReport.cpp
-  src/foundation/WinAppErrReport.cpp
   src/foundation/WinAsk.cpp
+  src/foundation/WinPlainErrReport.cpp
   src/foundation/WinTavraLog.cpp
   src/foundation/WindowTransparentAnimater.cpp
   src/foundation/ZuExWinMng.cpp

@@ -2,6 +2,9 @@
 // archive stores an object by class name. Only the engine's own classes are made (the registry
 // holds others); what restores renders on a 16 x 16 picture without raising or changing its size,
 // and archives back equal: its archive restores into a new object whose archive is the same.
+// The name "TPicEditCoreImageFilter" takes the rest as the editing step's archive: a step that
+// restores runs on the 16 x 16 picture (a result of its size, or the picture itself, and no
+// exception), archives back to the same bytes, and so does its copy.
 #include <QByteArray>
 #include <QGuiApplication>
 
@@ -9,11 +12,13 @@
 #include <cstdlib>
 
 #include "coreimage/PointVector.h"
+#include "coreimage/TPicEditCoreImageFilter.h"
 #include "coreimage/ZuCICustom.h"
 #include "coreimage/ZuCIFilter.h"
 #include "coreimage/ZuCoreImageClasses.h"
 #include "framework/Exceptions.h"
 #include "framework/Picture.h"
+#include "framework/Variant.h"
 #include "settings/ArchiveService.h"
 
 namespace {
@@ -25,11 +30,34 @@ PicturePtr Input() {
     return p;
 }
 
+void CheckStep(const QByteArray& archive) {
+    auto step = std::make_shared<TPicEditCoreImageFilter>();
+    try {
+        step->InitWithArchive(archive);
+    } catch (const RuntimeException&) {
+        return;
+    }
+    const QByteArray once = step->Archive();
+    const PicturePtr input = Input();
+    const PicturePtr result = step->Run(Variant(input)).ObjectAs<Picture>();
+    // A filter restored without a name (or a composite without members) has nothing to render: its
+    // run raises and ends with ErrException, as the engine's own restores above.
+    const ZuCIFilterPtr& f = step->Filter();
+    const bool inert = f && (f->FilterName().isEmpty() || f->LeafCount() == 0);
+    if (step->ErrorCode() == Task::ErrException && !inert) abort();
+    // No filter gives no picture; a filter gives one of the input's size (or the input itself).
+    if (f && !inert && (!result || result->Width() != 16 || result->Height() != 16)) abort();
+    if (step->Archive() != once) abort();  // running changes no parameter
+    const TaskPtr copy = step->Copy();
+    if (!copy || copy->Archive() != once) abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
         ZuCoreImageClasses::RegisterArchiveClasses();
+        TPicEditCoreImageFilter::RegisterArchiveClass();
         return true;
     }();
     (void)ready;
@@ -37,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const qsizetype colon = bytes.indexOf(':');
     if (colon < 0) return 0;
     const QString name = QString::fromUtf8(bytes.left(colon));
+    if (name == QStringLiteral("TPicEditCoreImageFilter")) {
+        CheckStep(bytes.mid(colon + 1));
+        return 0;
+    }
     if (!ZuCoreImageClasses::ArchiveClassNames().contains(name, Qt::CaseInsensitive)) return 0;
 
     std::shared_ptr<Object> made;

@@ -22,7 +22,7 @@ g++ "${flags[@]}" -c "$work/main.cpp" -o "$work/main.o"
 members="$work/members.txt"
 : > "$members"
 # Targets that stand alone (fuzz/CMakeLists.txt gives them their own sources) take nothing here.
-standalone=" fuzz_jpegreduced "
+standalone=" fuzz_jpegreduced fuzz_vercheck "
 for src in "$root"/fuzz/fuzz_*.cpp; do
   name="$(basename "$src" .cpp)"
   [[ "$standalone" == *" $name "* ]] && continue

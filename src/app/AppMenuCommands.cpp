@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "commands/DevToolsService.h"
 #include "commands/FeedbackService.h"
 #include "commands/HistorySearchService.h"

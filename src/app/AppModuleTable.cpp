@@ -8,14 +8,19 @@
 #include "commands/FeedbackService.h"
 #include "commands/ItemOpeningService.h"
 #include "commands/OutputService.h"
+#include "commands/SlideShowService.h"
 #include "commands/PicEditMenuService.h"
 #include "commands/PicEditStepFactory.h"
 #include "commands/PictureWindowService.h"
-#include "commands/QuickLookService.h"
 #include "commands/HistorySearchService.h"
 #include "commands/RenamerService.h"
 #include "coreimage/ZuCoreImageSteps.h"
+#include "feedback/FeedbackServices.h"
+#include "feedback/FeedbackSite.h"
 #include "fileinfo/FileInfoMng.h"
+#include "fileinfo/FileInfoServices.h"
+#include "fileinfo/FileInfoViewerMng.h"
+#include "fileinfo/TavraQuickLookMng.h"
 #include "folderwindow/WinTabFolderView.h"
 #include "foundation/ErrMng.h"
 #include "model/CellStyleGraphics.h"
@@ -49,6 +54,8 @@
 #include "search/HistorySearch.h"
 #include "search/HistorySearchServices.h"
 #include "search/TavraSpotlightFolder.h"
+#include "scripting/ScriptingServices.h"
+#include "slideshow/SlideShowServices.h"
 #include "platform/WindowOrder.h"
 #include "settings/AppPref.h"
 #include "settings/SpFolders.h"
@@ -155,10 +162,15 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     fileInfo.Start = [] { FileInfoMng::InitFileInfoMng(); };
     fileInfo.Finalise = [] { FileInfoMng::ReleaseFileInfoMng(); };
     rows.push_back(std::move(fileInfo));
-    rows.push_back(Row("FileInfoViewerMng"));
-    // Hides the preview at quit; it starts nothing.
+    AppModuleRow fileInfoViewer = Row("FileInfoViewerMng");
+    fileInfoViewer.Install = [] { FileInfoService::Install(std::make_shared<FileInfoViewerServices>()); };
+    fileInfoViewer.Start = [] { FileInfoViewerMng::InitFInfoViewer(); };
+    fileInfoViewer.Finalise = [] { FileInfoViewerMng::ReleaseFInfoViewer(); };
+    rows.push_back(std::move(fileInfoViewer));
+    // Starts lazily, at the first preview; hides the preview at quit.
     AppModuleRow quickLook = Row("TavraQuickLookMng");
-    quickLook.Quit = [] { QuickLookService::Current()->Hide(); };
+    quickLook.Install = [] { QuickLookService::Install(std::make_shared<QuickLookServices>()); };
+    quickLook.Quit = [] { TavraQuickLookMng::TerminateTavraQuickLookMng(); };
     rows.push_back(std::move(quickLook));
 
     AppModuleRow picEdit = Row("PicEditMng");
@@ -187,6 +199,7 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     renamer.Finalise = [] { RenamerMng::ReleaseRenamerMng(); };
     rows.push_back(std::move(renamer));
 
+
     AppModuleRow history = Row("HistorySearch");
     // The history loads itself on first use; nothing starts here.
     history.Install = [] {
@@ -206,7 +219,11 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
         ItemOpeningService::Install(std::make_shared<ViewerItemOpening>());
         // The folder windows' export and web gallery; a finished gallery opens in a folder window.
         OutputService::Install(std::make_shared<OutputServices>());
+        // Slide shows and their settings window.
+        SlideShowService::Install(std::make_shared<SlideShowServices>());
         TTavraFolderHTMLPage::SetSiteOpener([](const FolderItem& site) { TavraViewersMng::OpenFolderItem(site); });
+        // User scripts: the script test window and the tool bar's script items.
+        ScriptingServices::Install();
     };
     // A launch with documents shows them instead of a home window when nothing was saved.
     viewers.Start = [this] { FolderViewerMng::InitFolderViewerMng(m_launchDocuments.empty()); };
@@ -238,6 +255,12 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     rows.push_back(std::move(labels));
 
     AppModuleRow verCheck = Row("VerCheckMng");
+    // The about, first-run, comment and version-check windows, and the error-report window of
+    // the unhandled-exception path; their links open through the application.
+    verCheck.Install = [] {
+        FeedbackServices::Install();
+        FeedbackSite::SetUrlOpener(&App::OpenUrl);
+    };
     verCheck.Start = [] { FeedbackService::Current()->InitVerCheck(); };
     verCheck.Save = [] { FeedbackService::Current()->SaveVerCheck(); };
     verCheck.SaveRank = SaveVerCheckMng;

@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "app/ProjectResources.h"
+#include "foundation/AppVersion.h"
 #include "foundation/ErrMng.h"
 #include "foundation/MainThread.h"
 #include "framework/Exceptions.h"
@@ -15,7 +16,7 @@
 AppQApplication::AppQApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Tavra"));
     setApplicationDisplayName(QStringLiteral("タヴラ"));
-    setApplicationVersion(QStringLiteral("4.0.0"));
+    setApplicationVersion(AppVersion::ShortVersion());
     setOrganizationDomain(QStringLiteral("korvane.com"));
     InstallFrameworkFonts();
     // The font database (fontconfig's configuration and the list of the system's fonts) is

@@ -4,4 +4,9 @@
 
 void ScriptService::ShowScriptWindow() { ServiceLog::NotBuilt(QStringLiteral("App:Menu"), QStringLiteral("TavraScriptWindow")); }
 
-void ScriptService::RunToolBarScript(const FolderItem& document) { ToolBarScriptStandIn(document).Execute(); }
+void ScriptService::RunToolBarScript(const FolderItem& document) {
+    if (auto item = ToolBarScriptIF::Make(document))
+        item->Execute();
+    else
+        ServiceLog::NotBuilt(QStringLiteral("ToolBarView"), QStringLiteral("ToolBarScript"));
+}

@@ -1,9 +1,9 @@
 #pragma once
 // User scripts: the script test window, and the scripts a tool bar's script items run.
 //
-// Default: the window is not built (logged); a tool-bar script item is refused with the tool
-// bar's own message (style's ToolBarScriptStandIn: the document read, then "スクリプト「<name>」は
-// 実行できません").
+// Default: the window is not built (logged); a tool-bar script item is made by the tool bar's
+// factory (style's ToolBarScriptIF, which the scripting layer fills) and executed, or only logged
+// while no factory is installed.
 // Threads: main thread only.
 #include "commands/Service.h"
 #include "framework/FolderItem.h"

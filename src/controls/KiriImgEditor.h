@@ -1,10 +1,14 @@
 #pragma once
-// What the picture filters need from the view they work on: the picture, its selection, and a
-// preview cycle. A filter asks for the source (the selected part, else the whole picture) and a
-// picture of the same size to draw its result into, says when that result changed, and ends the
-// preview; a filter that is applied hands back the whole new picture.
+// What a picture-editing step and a filter setting dialog need from the view a picture is shown
+// in: the picture, its selection, and a live preview cycle. The preview covers the selection (the
+// whole picture without one) clipped to the part that is visible; its source is a copy of that
+// part at actual size, its output a picture of the size the part takes on screen, into which the
+// dialog renders.
 //
-// Main thread only. Nothing here raises.
+// Calling order: GetPreviewSource and GetPreviewOut once before the dialog opens, OnPreviewUpdate
+// after each rendering, OnPreviewEnd when the dialog has been answered.
+//
+// Main thread only. Nothing here raises; a missing picture or an empty area gives nullptr.
 #include "foundation/Coodinates.h"
 #include "framework/Picture.h"
 
@@ -12,19 +16,20 @@ class KiriImgEditor {
 public:
     virtual ~KiriImgEditor() = default;
 
-    // The picture the filter draws its preview into, the size of GetPreviewSource; made on the
-    // first call of a preview cycle, kept until OnPreviewEnd. nullptr without a picture.
+    // A new empty 32-bit picture of the preview area's on-screen size, kept as the shown preview
+    // (any earlier one is dropped); nullptr, and no preview, when that size is empty.
     virtual PicturePtr GetPreviewOut() = 0;
-    // A copy of the area the preview covers; nullptr without a picture.
+    // A new copy of the preview area at actual size; nullptr without a picture or area.
     virtual PicturePtr GetPreviewSource() = 0;
-    // The preview picture changed: show it over its area.
-    virtual void OnPreviewUpdate() = 0;
-    // The filter's result replaces the picture (nullptr is ignored).
+    // The preview picture was rendered again: shows it; drawBackground asks for the picture under
+    // it to be drawn again too.
+    virtual void OnPreviewUpdate(bool drawBackground) = 0;
+    // Replaces the shown picture; drops the preview and the selection.
     virtual void OnImageUpdate(const PicturePtr& picture) = 0;
     virtual PicturePtr GetImage() = 0;
-    // In picture pixels; width or height 0 for no selection.
+    // In picture pixels, unchanged; a width or height below 1 means no selection.
     virtual Coodinates::sRect GetSelectionRect() = 0;
-    // Drops the preview and shows the picture as it is.
+    // Drops the preview and shows the plain picture again.
     virtual void OnPreviewEnd() = 0;
 
 protected:

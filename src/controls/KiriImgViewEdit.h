@@ -1,12 +1,17 @@
 #pragma once
-// A picture view the picture filters can edit (KiriImgEditor): while a preview is running, the
-// preview picture is drawn over the area it stands for (the selection, else the whole picture),
-// before any overlay that the owner draws from the Paint signal. Without a preview it draws as
-// the plain view.
+// A picture view that a filter setting dialog can preview in (KiriImgEditor). The preview area is
+// the selection (the whole picture without one) intersected with the visible part of the picture,
+// not clamped: areas that do not overlap come out empty and give no preview. The preview picture
+// has the area's on-screen size and is laid over the area's current place in every drawing, on
+// top of what the owner draws from the Paint signal. It keeps the size it was made with when the
+// zoom, the scroll or the selection change; a new GetPreviewOut replaces it.
+//
+// Redraw without a context repaints only the preview's rectangle while a preview is shown (the
+// picture under it stays as it is on screen), unless OnPreviewUpdate(true) asked for everything.
 //
 // Main thread only.
-#include "controls/KiriImgView.h"
 #include "controls/KiriImgEditor.h"
+#include "controls/KiriImgView.h"
 
 class KiriImgViewEdit : public KiriImgView, public KiriImgEditor {
     Q_OBJECT
@@ -14,21 +19,25 @@ public:
     explicit KiriImgViewEdit(QWidget* parent = nullptr);
     ~KiriImgViewEdit() override;
 
-    PicturePtr GetPreviewOut() override;
     PicturePtr GetPreviewSource() override;
-    void OnPreviewUpdate() override;
+    PicturePtr GetPreviewOut() override;
+    void OnPreviewUpdate(bool drawBackground) override;
     void OnImageUpdate(const PicturePtr& picture) override;
+    void OnPreviewEnd() override;
     PicturePtr GetImage() override;
     Coodinates::sRect GetSelectionRect() override;
-    void OnPreviewEnd() override;
 
-    bool InPreview() const { return m_previewOut != nullptr; }
+    void Redraw(Graphics* g = nullptr) override;
+
+    // The preview picture shown now; nullptr without a preview.
+    const PicturePtr& PreviewImg() const { return m_previewImg; }
+    bool InPreview() const { return m_previewImg != nullptr; }
+    // The preview area in picture pixels (possibly empty).
+    Coodinates::sRect PreviewSourceArea() const { return GetPreviewSourceArea(); }
 
 private:
-    // The picture area the preview stands for: the selection when there is one, else all of it.
-    Coodinates::sRect previewArea() const;
-    void drawPreview(Graphics& g);
+    Coodinates::sRect GetPreviewSourceArea() const;
 
-    PicturePtr m_previewOut;
-    Coodinates::sRect m_previewArea;
+    PicturePtr m_previewImg;
+    bool m_shouldDrawPreviewBackground = false;
 };

@@ -3,7 +3,9 @@
 #include <QPainter>
 
 #include "coreimage/ZuCIFilterApplier.h"
+#include "coreimage/dialogs/ZuCoreImageSettingDialog.h"
 #include "foundation/ErrMng.h"
+#include "framework/Format.h"
 #include "settings/ArchiveService.h"
 #include "settings/DictionaryServices.h"
 
@@ -42,7 +44,8 @@ PicturePtr TPicEditCoreImageFilter::RunPicEditTask(const PicturePtr& input) {
     const PicturePtr source = ParamP ? ParamP : input;
     if (!source || source->IsNull() || !ParamFilter) return nullptr;
     Coodinates::sRect area{0, 0, source->Width(), source->Height()};
-    // The rectangle of the step, else the selection the window handed over.
+    // The rectangle of the step, else the selection the window captured when it posted the step;
+    // clipped to the picture.
     Coodinates::sRect part = ParamR;
     if (part.Width <= 0 || part.Height <= 0) part = EditArea();
     if (part.Width > 0 && part.Height > 0) area = Coodinates::sRectAnd(part, area);
@@ -67,9 +70,25 @@ PicturePtr TPicEditCoreImageFilter::RunPicEditTask(const PicturePtr& input) {
     return base;
 }
 
-bool TPicEditCoreImageFilter::SettingRequested(const PicturePtr&) {
-    // No setting dialog exists for any filter yet: nothing is posted.
-    return false;
+bool TPicEditCoreImageFilter::SettingRequested(const PicturePtr& picture) {
+    if (!ParamFilter) return false;
+    const std::unique_ptr<ZuCoreImageSettingDialog> dialog = ZuCoreImageSettingDialog::NewDialogForFilter(ParamFilter);
+    if (!dialog) return false;
+    std::shared_ptr<ZuCIFilterApplier> answer;
+    if (KiriImgEditor* editor = ParamTargetView) {
+        const PicturePtr in = editor->GetPreviewSource();
+        const PicturePtr out = editor->GetPreviewOut();
+        answer = dialog->ShowModalWithFilter(ParamFilter, in, out, [this] { OnPreview(); }, false);
+        editor->OnPreviewEnd();
+    } else {
+        answer = dialog->ShowModalWithFilter(ParamFilter, picture, nullptr, nullptr, true);
+    }
+    dialog->Close();
+    return answer != nullptr;
+}
+
+void TPicEditCoreImageFilter::OnPreview() {
+    if (ParamTargetView) ParamTargetView->OnPreviewUpdate(false);
 }
 
 DictionaryPtr TPicEditCoreImageFilter::ArchiveTask() {
@@ -94,8 +113,10 @@ void TPicEditCoreImageFilter::InitTaskWithArchive(const DictionaryPtr& dict) {
         }
     }
     const auto read = [&](const char* key, int32_t& field) {
-        const Variant v = DictionaryServices::GetValue(dict, QString::fromLatin1(key), Variant());
-        if (v.VarType() == Variant::TypeInt32) field = v.Int32Value();
+        // A missing key or a value that is no number reads 0; a number beyond Int32 is held at its
+        // limit, and the run clips the area to its picture.
+        const Variant v = DictionaryServices::GetValue(dict, QString::fromLatin1(key), Variant(int32_t(0)));
+        field = v.IsNumeric() ? SaturatedInt32(v.DoubleValue()) : 0;
     };
     read("ParamR.x", ParamR.Left);
     read("ParamR.y", ParamR.Top);

@@ -7,12 +7,18 @@
 // Archive: the signature "class:TPicEditCoreImageFilter", "ParamFilter" (the filter, stored by its
 // class name with its own archive) and "ParamR.x/y/w/h"; copies (Task::Copy) rebuild the filter.
 //
-// The editor serves the settings dialog's live preview only; the run never reads it (the window
-// hands the selection over as the step's edit area). Settings: no setting dialog exists for a
-// filter yet, so the request answers false and nothing is posted.
+// The run filters the picture its chain hands it (ParamP when set) within ParamR, or, without one,
+// within the edit area the window captured when it posted the step (the selection, in picture
+// pixels). The area is clipped to the picture; one wholly outside gives the source itself back.
 //
-// Threads: made and set on the main thread; the run on a worker, spread over the editing pool.
-// Failure: a run that raises ends with ErrorCode 10000 (PicEditTask); no picture gives none.
+// The editor serves the settings dialog's live preview only: the run never reads it, and copies
+// (Task::Copy, through the archive) carry the filter and ParamR but no editor, so that a folder's
+// batch filters each file's own picture. Settings: the filter's dialog, previewing in the editor
+// (its preview source and output, OnPreview after each rendering, OnPreviewEnd at the end) or,
+// without one, in the dialog's own preview window on the given picture.
+//
+// Threads: made, set and asked on the main thread; the run on a worker, spread over the editing
+// pool. Failure: a run that raises ends with ErrorCode 10000 (PicEditTask); no picture gives none.
 #include "controls/KiriImgEditor.h"
 #include "coreimage/ZuCIFilter.h"
 #include "foundation/Coodinates.h"
@@ -30,7 +36,14 @@ public:
     QString ClassName() const override { return QStringLiteral("TPicEditCoreImageFilter"); }
     static void RegisterArchiveClass();
 
+    // Asks for the settings without a picture: the editor's preview (or none).
+    bool OpenSettingWindow() { return PicEditTask::OpenSettingWindow(nullptr); }
+    using PicEditTask::OpenSettingWindow;
+    // The dialog rendered a preview: the editor shows it.
+    void OnPreview();
+
     const ZuCIFilterPtr& Filter() const { return ParamFilter; }
+    KiriImgEditor* Editor() const { return ParamTargetView; }
     Coodinates::sRect Area() const { return ParamR; }
 
 protected:

@@ -1,48 +1,55 @@
 #include "foundation/TavraSystemReport.h"
 
-#include <mutex>
-
-#include <QCoreApplication>
 #include <QSysInfo>
 
-#include "foundation/AppBase.h"
-#include "foundation/WinAppErrReport.h"
+#include "foundation/AppVersion.h"
+#include "foundation/WinPlainErrReport.h"
 #include "framework/Hook.h"
 
 namespace {
 Hook<TavraSystemReport::WindowFunction> g_reportWindow;
 
-const QChar kCR(13);
+const QChar kReportCR(13);
 }  // namespace
 
 namespace TavraSystemReport {
 
-QString AppInfoText() {
-    const QString name = QCoreApplication::applicationName();
-    QStringList lines;
-    lines << QStringLiteral("Application: ") + (name.isEmpty() ? QStringLiteral("Tavra") : name);
-    lines << QStringLiteral("VersionNum: ") + QString::number(App()->VersionNum());
-    lines << QStringLiteral("Qt: ") + QString::fromLatin1(qVersion());
-    lines << QStringLiteral("System: ") + QSysInfo::prettyProductName();
-    return lines.join(kCR);
+QString OSVersionText() {
+    return QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelType() + QLatin1Char(' ') +
+           QSysInfo::kernelVersion() + QLatin1Char(')');
 }
 
-QString ReportText(const RuntimeException& exception) {
-    return QStringLiteral("AppInfo:") + kCR + AppInfoText() + kCR + kCR + QStringLiteral("ExcptionReport:") + kCR +
-           exception.Message() + kCR + QStringLiteral("StackTrace:") + kCR + exception.Stack().join(kCR);
+QString GetAppInfo() {
+    return QStringLiteral("Version      : ") + AppVersion::ShortVersion() + kReportCR +
+           QStringLiteral("LongVersion  : ") + AppVersion::LongVersion() + kReportCR +
+           QStringLiteral("OSVersion    : ") + OSVersionText();
+}
+
+QString GetExceptionReport(const RuntimeException& exception) {
+    return exception.Message() + kReportCR + QStringLiteral("StackTrace:") + kReportCR +
+           exception.Stack().join(kReportCR);
+}
+
+QString ErrorDetail(const RuntimeException& exception) {
+    return QStringLiteral("AppInfo:") + kReportCR + GetAppInfo() + kReportCR + kReportCR +
+           QStringLiteral("ExcptionReport:") + kReportCR + GetExceptionReport(exception);
+}
+
+QString ErrorBody(const QString& comment, const QString& detail) {
+    return QStringLiteral("*Comment:") + kReportCR + comment + kReportCR + QStringLiteral("*Report:") + detail;
+}
+
+QString CommentBody(const QString& appInfo, const QString& comment) {
+    return QStringLiteral("*Report:") + kReportCR + appInfo + kReportCR + QStringLiteral("*Comment:") + kReportCR +
+           comment + kReportCR;
 }
 
 bool OpenExceptionWindow(const RuntimeException& exception) {
-    const QString report = ReportText(exception);
-    WindowFunction window;
-    {
-        window = g_reportWindow.Get();
-    }
-    return window ? window(report) : WinAppErrReport::Ask(report);
+    const QString detail = ErrorDetail(exception);
+    const WindowFunction window = g_reportWindow.Get();
+    return window ? window(detail) : WinPlainErrReport::Ask(detail);
 }
 
-WindowFunction SetWindowFunction(WindowFunction function) {
-    return g_reportWindow.Set(std::move(function));
-}
+WindowFunction SetWindowFunction(WindowFunction function) { return g_reportWindow.Set(std::move(function)); }
 
 }  // namespace TavraSystemReport

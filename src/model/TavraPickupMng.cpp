@@ -148,6 +148,8 @@ std::vector<FolderItem> ExpiredPickups(const FolderItem& folder, int64_t nowSeco
     return expired;
 }
 
+int32_t OpenWithFolderOpener(const FolderItem& folder) { return OpenFolder(folder); }
+
 FolderOpener SetFolderOpener(FolderOpener opener) {
     FolderOpener previous = std::move(g_opener);
     g_opener = std::move(opener);

@@ -52,4 +52,6 @@ std::vector<FolderItem> ExpiredPickups(const FolderItem& folder, int64_t nowSeco
 // does nothing and answers 0. Answers the previous opener.
 using FolderOpener = std::function<int32_t(const FolderItem&)>;
 FolderOpener SetFolderOpener(FolderOpener opener);
+// Opens a folder (a pickup's file, say) through the installed opener; 0 without one.
+int32_t OpenWithFolderOpener(const FolderItem& folder);
 }  // namespace TavraPickupMng

@@ -20,7 +20,8 @@
 #include "commands/PreferencesService.h"
 #include "commands/ScriptService.h"
 #include "commands/SlideShowService.h"
-#include "app/AppSettings.h"
+#include "foundation/TavraSystemReport.h"
+#include "settings/AppSettings.h"
 #include "folderwindow/WinTabFolderView.h"
 #include "model/CellStyleGraphics.h"
 #include "model/ModelPictures.h"
@@ -75,8 +76,8 @@ TEST(AppSeamsTest, NoSeamIsLeftOnItsStandIn) {
         EXPECT_TRUE(PicEditCommands::IsOffered(QStringLiteral("MPicColorHSV")));
         EXPECT_TRUE(OutputService::IsInstalled());
         EXPECT_TRUE(TTavraFolderHTMLPage::SetSiteOpener(nullptr));
-        // Subsystems not built yet keep their defaults.
-        EXPECT_FALSE(FeedbackService::IsInstalled());
+        EXPECT_TRUE(FeedbackService::IsInstalled());
+        EXPECT_TRUE(TavraSystemReport::SetWindowFunction({}));
     }
     EXPECT_TRUE(PlatformLog::SetErrorLogger(logger));
     EXPECT_TRUE(FrameworkLog::SetErrorLogger(frameworkLogger));

@@ -57,11 +57,11 @@ TEST(AppModuleTableTest, StartAndSaveOrdersOfEveryModule) {
         {"WinAboutFirst", false, true, false, false, false},     {"PictureMemoryMng", false, true, true, false, false},
         {"TavraFolderMng", true, true, true, false, true},       {"TavraPickupMng", true, true, true, false, false},
         {"TavraThemeMng", true, true, false, false, false},      {"FileInfoMng", false, true, false, false, true},
-        {"FileInfoViewerMng", false, false, false, false, false}, {"TavraQuickLookMng", false, false, false, true, false},
+        {"FileInfoViewerMng", true, true, false, false, true},    {"TavraQuickLookMng", true, false, false, true, false},
         {"PicEditMng", true, true, true, false, true},            {"RenamerMng", true, true, true, false, true},
         {"HistorySearch", true, false, true, false, true},      {"FolderViewerMng", true, true, true, true, false},
         {"PVTPref", false, true, true, false, false},            {"PVTDB", true, true, false, false, true},
-        {"LabelMenu", false, true, false, false, false},         {"VerCheckMng", false, true, true, false, false},
+        {"LabelMenu", false, true, false, false, false},         {"VerCheckMng", true, true, true, false, false},
     };
     ASSERT_EQ(rows.size(), std::size(expected));
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -108,7 +108,7 @@ TEST(AppLifeCycleTest, StartSaveAndQuitRunInOrderWithTheirLogRows) {
     EXPECT_EQ(log.Rows(kSenders),
               (QStringList{"TavraApp|終了手続きを開始します", "test|quit:TavraQuickLookMng", "test|quit:FolderViewerMng",
                            "TavraApp|終了手続きを完了しました", "TavraApp|関連情報の破棄完了を待って終了します",
-                           "test|final:PVTDB", "test|final:HistorySearch", "test|final:RenamerMng", "test|final:PicEditMng",
+                           "test|final:PVTDB", "test|final:HistorySearch", "test|final:RenamerMng", "test|final:PicEditMng", "test|final:FileInfoViewerMng",
                            "test|final:FileInfoMng", "test|final:TavraFolderMng", "test|final:AppPref",
                            "test|final:CPicMng"}));
     EXPECT_TRUE(app->PrIsQuittingState());

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -20,7 +21,10 @@
 #include "commands/PicEditStepFactory.h"
 #include "commands/PictureWindowService.h"
 #include "commands/RenamerService.h"
+#include "feedback/FeedbackSite.h"
+#include "feedback/VerCheckMng.h"
 #include "foundation/LogMng.h"
+#include "foundation/TavraSystemReport.h"
 #include "foundation/WinTavraLog.h"
 #include "framework/Exceptions.h"
 #include "picedit/TPicEditRotate.h"
@@ -71,6 +75,10 @@ inline void ResetAppServices() {
     ItemOpeningService::Install(nullptr);
     FeedbackService::Install(nullptr);
     RenamerService::Install(nullptr);
+    TavraSystemReport::SetWindowFunction({});
+    FeedbackSite::SetUrlOpener({});
+    // The version check's start-up timer never fires within a test (it would ask the network).
+    VerCheckMng::SetStartDelayMs(std::numeric_limits<int>::max());
 }
 
 // The picture windows' answer to a quit, as the test says (no window: no cancel).
@@ -95,7 +103,9 @@ struct FakeFeedback : FeedbackService {
 // services it installed, the app's registration and the menu bar go with it.
 class ScopedApp {
 public:
-    ScopedApp() : app(App::Create(App::QtEvents::Ignore)) {}
+    ScopedApp() : app(App::Create(App::QtEvents::Ignore)) {
+        VerCheckMng::SetStartDelayMs(std::numeric_limits<int>::max());
+    }
     ~ScopedApp() {
         app.reset();
         ResetAppServices();

@@ -33,10 +33,11 @@ const char* const kTwoRunsScript = R"SH(
 pid=$!
 win=""
 i=0
+# The first run's splash ("タヴラについて") is not the folder window.
 while [ -z "$win" ] && [ $i -lt 300 ]; do
   sleep 0.1
   i=$((i + 1))
-  win=$(xwininfo -root -tree 2>/dev/null | grep -F -- "— タヴラ" | awk '{print $1}' | head -n 1)
+  win=$(xwininfo -root -tree 2>/dev/null | grep -F -- "— タヴラ" | grep -v -F "タヴラについて" | awk '{print $1}' | head -n 1)
 done
 if [ -z "$win" ]; then echo "NOWINDOW"; kill $pid; wait $pid; echo "EXIT $?"; cat "$TAVRA_LOG"; exit 3; fi
 frame() {

@@ -27,6 +27,7 @@
 #include "commands/SlideShowService.h"
 #include "foundation/WinTavraLog.h"
 #include "model/TavraFolder.h"
+#include "style/ToolBarScript.h"
 #include "support/LogRows.h"
 #include "support/MessageRecorder.h"
 #include "support/Sandbox.h"
@@ -188,13 +189,30 @@ TEST_F(ServicesTest, TheDefaultsKeepTheirStateAsTheWindowsExpectIt) {
     EXPECT_EQ(fileInfo.Target(), target);
 }
 
-TEST_F(ServicesTest, AToolBarScriptIsRefusedWithItsMessageUntilARunnerIsInstalled) {
+TEST_F(ServicesTest, AToolBarScriptRunsTheItemTheToolBarFactoryMakes) {
     const FolderItem document = MakeFile(
         QStringLiteral("s.ppref"), "!Format=[PlanePrefs]\n!DocumentName=[Class:ToolBarScript]\n!DocumentVersion=[100]\n%\n%\n%\n");
     MessageRecorder messages;
+    // No factory: nothing runs and nothing is shown.
+    const ToolBarScriptIF::Factory previous = ToolBarScriptIF::SetFactory({});
     ScriptService::Current()->RunToolBarScript(document);
-    ASSERT_EQ(messages.Requests().size(), 1u);
-    EXPECT_TRUE(messages.Requests()[0].message.startsWith(QStringLiteral("スクリプト「s.ppref」は実行できません")));
+    EXPECT_TRUE(messages.Requests().empty());
+
+    struct Item : ToolBarScriptIF {
+        std::vector<FolderItem>* executed;
+        FolderItem document;
+        void Execute() override { executed->push_back(document); }
+        bool IsExecutable() const override { return true; }
+    };
+    std::vector<FolderItem> executed;
+    ToolBarScriptIF::SetFactory([&executed](const FolderItem& given) {
+        auto item = std::make_unique<Item>();
+        item->executed = &executed;
+        item->document = given;
+        return item;
+    });
+    ScriptService::Current()->RunToolBarScript(document);
+    EXPECT_EQ(executed, std::vector<FolderItem>({document}));
 
     struct Runner : ScriptService {
         std::vector<FolderItem> ran;
@@ -206,9 +224,8 @@ TEST_F(ServicesTest, AToolBarScriptIsRefusedWithItsMessageUntilARunnerIsInstalle
         ScriptService::Current()->RunToolBarScript(document);
     }
     EXPECT_EQ(runner->ran, std::vector<FolderItem>({document}));
-    EXPECT_EQ(messages.Requests().size(), 1u) << "the runner shows no refusal";
-    ScriptService::Current()->RunToolBarScript(document);
-    EXPECT_EQ(messages.Requests().size(), 2u) << "the refusal is back";
+    EXPECT_EQ(executed.size(), 1u) << "an installed service replaces the default";
+    ToolBarScriptIF::SetFactory(previous);
 }
 
 }  // namespace

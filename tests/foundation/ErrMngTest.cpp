@@ -5,16 +5,18 @@
 #include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "ErrorTestSupport.h"
+#include "foundation/AppVersion.h"
 #include "foundation/ErrMng.h"
 #include "foundation/ModMessage.h"
 #include "foundation/TavraSystemReport.h"
-#include "foundation/WinAppErrReport.h"
+#include "foundation/WinPlainErrReport.h"
 
 namespace {
 
@@ -197,19 +199,19 @@ TEST_F(ErrMngTest, UncaughtExceptionQuitsOneSecondAfterTheReportWhenAsked) {
     }
 }
 
-TEST_F(ErrMngTest, ReportTextHoldsAppInfoMessageAndStack) {
-    const QString info = TavraSystemReport::AppInfoText();
+TEST_F(ErrMngTest, ReportTextsHoldAppInfoMessageAndStack) {
+    const QString info = TavraSystemReport::GetAppInfo();
     const QStringList infoLines = info.split(QChar(13));
-    ASSERT_EQ(infoLines.size(), 4);
-    EXPECT_TRUE(infoLines[0].startsWith(QStringLiteral("Application: ")));
-    EXPECT_EQ(infoLines[1], QStringLiteral("VersionNum: 412"));
-    EXPECT_EQ(infoLines[2], QStringLiteral("Qt: ") + QString::fromLatin1(qVersion()));
-    EXPECT_TRUE(infoLines[3].startsWith(QStringLiteral("System: ")));
+    ASSERT_EQ(infoLines.size(), 3);
+    EXPECT_EQ(infoLines[0], QStringLiteral("Version      : ") + AppVersion::ShortVersion());
+    EXPECT_EQ(infoLines[1], QStringLiteral("LongVersion  : ") + AppVersion::LongVersion());
+    EXPECT_EQ(infoLines[2], QStringLiteral("OSVersion    : ") + TavraSystemReport::OSVersionText());
+    EXPECT_TRUE(TavraSystemReport::OSVersionText().contains(QSysInfo::kernelVersion()));
     EXPECT_FALSE(info.contains(QChar(10)));
 
-    EXPECT_EQ(TavraSystemReport::ReportText(MakeException(QStringLiteral("boom"), {QStringLiteral("a"), QStringLiteral("b")})),
+    EXPECT_EQ(TavraSystemReport::ErrorDetail(MakeException(QStringLiteral("boom"), {QStringLiteral("a"), QStringLiteral("b")})),
               QStringLiteral("AppInfo:\r") + info + QStringLiteral("\r\rExcptionReport:\rboom\rStackTrace:\ra\rb"));
-    EXPECT_EQ(TavraSystemReport::ReportText(MakeException(QStringLiteral("boom"), {})),
+    EXPECT_EQ(TavraSystemReport::ErrorDetail(MakeException(QStringLiteral("boom"), {})),
               QStringLiteral("AppInfo:\r") + info + QStringLiteral("\r\rExcptionReport:\rboom\rStackTrace:\r"));
 }
 
@@ -223,7 +225,7 @@ TEST_F(ErrMngTest, ReportWindowAnswersTheButtonChosen) {
         QString shown;
         bool modal = false;
         QTimer::singleShot(0, [&] {
-            WinAppErrReport* window = WinAppErrReport::Current();
+            WinPlainErrReport* window = WinPlainErrReport::Current();
             if (!window) {
                 ADD_FAILURE() << "no report window";
                 if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
@@ -240,7 +242,7 @@ TEST_F(ErrMngTest, ReportWindowAnswersTheButtonChosen) {
         EXPECT_TRUE(modal);
         EXPECT_TRUE(shown.startsWith(QStringLiteral("AppInfo:\n")));
         EXPECT_TRUE(shown.endsWith(QStringLiteral("\n\nExcptionReport:\n壊れた値\nStackTrace:\nf()\ng()")));
-        EXPECT_EQ(WinAppErrReport::Current(), nullptr);
+        EXPECT_EQ(WinPlainErrReport::Current(), nullptr);
     }
 }
 

@@ -37,7 +37,7 @@ public:
     int calls = 0;
     PicturePtr GetPreviewOut() override { return ++calls, nullptr; }
     PicturePtr GetPreviewSource() override { return ++calls, nullptr; }
-    void OnPreviewUpdate() override { ++calls; }
+    void OnPreviewUpdate(bool) override { ++calls; }
     void OnImageUpdate(const PicturePtr&) override { ++calls; }
     PicturePtr GetImage() override { return ++calls, nullptr; }
     Coodinates::sRect GetSelectionRect() override { return ++calls, Coodinates::sRect{}; }

@@ -172,17 +172,19 @@ void SlideSampleArt(QPainter& p, bool second) {
                              QPointF(100, 100)}));
 }
 
-void AboutArt(QPainter& p, int width, int height) {
+// The photo frames stand at (centreX, centreY), side wide. The about box and the splash write
+// their brown texts right of x 196 over this art: theirs is light paper with the frames in the
+// strip left of the texts.
+void AboutArt(QPainter& p, int width, int height, double centreX, double centreY, int side, bool paper = false) {
     QLinearGradient back(0, 0, 0, height);
-    back.setColorAt(0, QColor(28, 46, 84));
-    back.setColorAt(1, QColor(96, 140, 190));
+    back.setColorAt(0, paper ? QColor(252, 249, 242) : QColor(28, 46, 84));
+    back.setColorAt(1, paper ? QColor(232, 221, 202) : QColor(96, 140, 190));
     p.fillRect(QRect(0, 0, width, height), back);
     p.setPen(Qt::NoPen);
     // Overlapping photo frames, a motif of a picture browser.
-    const int side = width / 3;
     for (int i = 0; i < 3; ++i) {
         p.save();
-        p.translate(width / 2.0, height * 0.3);
+        p.translate(centreX, centreY);
         p.rotate(-12 + 12 * i);
         p.setBrush(QColor(250, 250, 245));
         p.drawRect(QRectF(-side / 2.0, -side / 2.0, side, side));
@@ -272,7 +274,7 @@ const std::vector<ProjectArt>& ProjectArtRows() {
         {"TavraFilePicTrashFMask.png", 128, 128, Form::Mask, [](QPainter& p) { ItemPictureArt::Bin(p, true); }},
         {" PicLock.png", 16, 16, Form::Alpha, [](QPainter& p) { LockArt(p, true); }},
         {" PicUnLock.png", 16, 16, Form::Alpha, [](QPainter& p) { LockArt(p, false); }},
-        {"tavra4about.jpg", 256, 256, Form::Opaque, [](QPainter& p) { AboutArt(p, 256, 256); }},
+        {"tavra4about.jpg", 256, 256, Form::Opaque, [](QPainter& p) { AboutArt(p, 256, 256, 128, 76.8, 85); }},
         {"TavraFilePicComputer.png", 128, 128, Form::Alpha, ItemPictureArt::Computer},
         {"ok_mask.png", 32, 32, Form::Mask, StatusDraw(Sign::Ok, 32)},
         {"ok.png", 32, 32, Form::OnWhite, StatusDraw(Sign::Ok, 32)},
@@ -304,7 +306,7 @@ const std::vector<ProjectArt>& ProjectArtRows() {
         {"PVTPicTabSelected.png", 150, 36, Form::OnWhite,
          [](QPainter& p) { TabArt(p, QColor(252, 252, 252), QColor(232, 236, 242)); }},
         {"PicTwitter.png", 32, 32, Form::Alpha, TwitterArt},
-        {"tavra420about.png", 440, 608, Form::Opaque, [](QPainter& p) { AboutArt(p, 440, 608); }},
+        {"tavra420about.png", 440, 608, Form::Opaque, [](QPainter& p) { AboutArt(p, 440, 608, 98, 330, 120, true); }},
         {"PicButtonSingle.png", 18, 18, Form::Alpha, [](QPainter& p) { ButtonArt(p, QStringLiteral("Single")); }},
         {"PicButtonBack.png", 18, 18, Form::Alpha, [](QPainter& p) { ButtonArt(p, QStringLiteral("Back")); }},
         {"PicButtonMulti.png", 18, 18, Form::Alpha, [](QPainter& p) { ButtonArt(p, QStringLiteral("Multi")); }},

@@ -1,4 +1,5 @@
 // The built-ins and RegEx: one table, resolved with the context's members.
+#include "framework/ColorHSV.h"
 #include "framework/Format.h"
 #include "framework/zuscript/ZuHostClass.h"
 #include "framework/zuscript/ZuRegEx.h"
@@ -39,7 +40,6 @@ ZuRegEx& RegExArg(ZuCallFrame& f) {
 }
 
 int32_t Clamp255(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
-double Clamp01(double v) { return std::isnan(v) ? 0 : v < 0 ? 0 : v > 1 ? 1 : v; }
 
 // "\0" to "\9" in a replacement stand for groups; anything else is literal.
 QString ExpandReplacement(const QString& repl, const QRegularExpressionMatch& m) {
@@ -188,8 +188,7 @@ ZuHostClass MakeBuiltins() {
         f.result.c = (uint32_t(Clamp255(f.args[0].i)) << 16) | (uint32_t(Clamp255(f.args[1].i)) << 8) | uint32_t(Clamp255(f.args[2].i));
     });
     t.Method(QStringLiteral("HSV"), {D(), D(), D()}, ZuType::Color, [](Object*, ZuCallFrame& f) {
-        const QColor c = QColor::fromHsvF(float(Clamp01(f.args[0].d)), float(Clamp01(f.args[1].d)), float(Clamp01(f.args[2].d)));
-        f.result.c = (uint32_t(c.red()) << 16) | (uint32_t(c.green()) << 8) | uint32_t(c.blue());
+        f.result.SetColor(ColorFromHSV(f.args[0].d, f.args[1].d, f.args[2].d));
     });
 
     // RegEx.

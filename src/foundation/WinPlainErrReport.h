@@ -1,21 +1,22 @@
 #pragma once
-// The error-report window: the report of an unexpected failure, read-only, with "終了" (quit) and
+// The plain error-report window, shown until the application installs its own
+// (TavraSystemReport::SetWindowFunction): the report of an unexpected failure, read-only, with "終了" (quit) and
 // "続行" (go on). Main thread only.
 #include <QDialog>
 
 class QPlainTextEdit;
 class QPushButton;
 
-class WinAppErrReport : public QDialog {
+class WinPlainErrReport : public QDialog {
     Q_OBJECT
 public:
     // The report's line ends are carriage returns.
-    explicit WinAppErrReport(const QString& report, QWidget* parent = nullptr);
+    explicit WinPlainErrReport(const QString& report, QWidget* parent = nullptr);
 
     // Shows a new window application-modal, closes it and answers true when the user chose "終了".
     static bool Ask(const QString& report);
     // The window Ask is showing, or nullptr.
-    static WinAppErrReport* Current();
+    static WinPlainErrReport* Current();
 
     QPlainTextEdit* ReportField() const { return m_report; }
     QPushButton* QuitButton() const { return m_quit; }

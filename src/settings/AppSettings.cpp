@@ -1,4 +1,4 @@
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 
 #include "foundation/LogMng.h"
 #include "settings/AppPref.h"

@@ -1,4 +1,4 @@
-#include "foundation/WinAppErrReport.h"
+#include "foundation/WinPlainErrReport.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,10 +10,10 @@
 #include "framework/Fonts.h"
 
 namespace {
-QPointer<WinAppErrReport> g_current;
+QPointer<WinPlainErrReport> g_current;
 }
 
-WinAppErrReport::WinAppErrReport(const QString& report, QWidget* parent) : QDialog(parent) {
+WinPlainErrReport::WinPlainErrReport(const QString& report, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("エラーレポート"));
     setFont(FrameworkFont(QStringLiteral("Osaka"), 12));
     resize(480, 320);
@@ -46,8 +46,8 @@ WinAppErrReport::WinAppErrReport(const QString& report, QWidget* parent) : QDial
     layout->addLayout(buttons);
 }
 
-bool WinAppErrReport::Ask(const QString& report) {
-    WinAppErrReport window(report);
+bool WinPlainErrReport::Ask(const QString& report) {
+    WinPlainErrReport window(report);
     window.setWindowModality(Qt::ApplicationModal);
     g_current = &window;
     const bool quit = window.exec() == QDialog::Accepted;
@@ -55,4 +55,4 @@ bool WinAppErrReport::Ask(const QString& report) {
     return quit;
 }
 
-WinAppErrReport* WinAppErrReport::Current() { return g_current.data(); }
+WinPlainErrReport* WinPlainErrReport::Current() { return g_current.data(); }

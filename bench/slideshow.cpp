@@ -1,0 +1,207 @@
+// Slide-show timings, figures printed:
+//  1. one transition frame at 1920 x 1080 (cross-fade, an edge wipe, an iris star, a clock wipe, a
+//     matrix wipe): median and 99th percentile beside a plain frame copy of the same size;
+//  2. moving on with the next 24-megapixel JPEG prefetched: key to the transition's first frame,
+//     and the prefetch's decode time (on its worker; the main thread never decodes);
+//  3. many slides (12 and 24 megapixels) at an interval of 0.1 s with transitions: resident memory
+//     from slide 50 on (TAVRA_BENCH_SLIDES, default 1000);
+//  4. 10,000 items: time to the first slide and the longest main-thread stretch.
+// Run: QT_QPA_PLATFORM=offscreen build-release/bench/bench_slideshow
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BenchPictures.h"
+#include "framework/Clock.h"
+#include "model/TavraFile.h"
+#include "model/TavraFolder.h"
+#include "model/TvFList.h"
+#include "platform/QTEffectSequence.h"
+#include "slideshow/SlidePrefetch.h"
+#include "slideshow/SlideShowMng.h"
+#include "slideshow/WinSlideCont.h"
+#include "slideshow/WinSlideView.h"
+
+namespace {
+
+struct Figures {
+    double median, p99;
+};
+Figures Of(std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))]};
+}
+
+double RssMiB() {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+void Frames() {
+    QImage a = bench::PhotoLikePicture(1920, 1080)->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage b = a.mirrored(true, true);
+    QImage copy(a.size(), a.format());
+    std::vector<double> plain;
+    for (int i = 0; i < 200; ++i) {
+        QElapsedTimer t;
+        t.start();
+        for (int y = 0; y < a.height(); ++y) std::memcpy(copy.scanLine(y), a.constScanLine(y), size_t(a.bytesPerLine()));
+        plain.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    const Figures p = Of(plain);
+    std::printf("frame 1920x1080   plain copy          median %6.2f ms  p99 %6.2f ms\n", p.median, p.p99);
+    struct Effect {
+        const char* name;
+        int32_t code;
+    };
+    for (const Effect e : {Effect{"cross-fade", 1000}, Effect{"edge wipe 1", 1}, Effect{"iris star 128", 128},
+                           Effect{"clock 201", 201}, Effect{"matrix 301", 301}}) {
+        QElapsedTimer prep;
+        prep.start();
+        if (e.code != 1000) QTEffectSequence::PrepareWipe(e.code, a.size());
+        const double prepMs = double(prep.nsecsElapsed()) / 1e6;
+        QTEffectSequence seq(e.code == 1000 ? GetQTCrossFadeEffect() : GetQTSMPTEEffect(e.code), a, b, 1000);
+        std::vector<double> ms;
+        for (int f = 1; f < 1000; f += 3) {
+            seq.SetFrame(f);
+            QElapsedTimer t;
+            t.start();
+            seq.Image();
+            ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        const Figures r = Of(ms);
+        std::printf("frame 1920x1080   %-18s  median %6.2f ms  p99 %6.2f ms  (map made once: %.0f ms)\n", e.name, r.median,
+                    r.p99, prepMs);
+    }
+}
+
+TavraFolderPtr FolderOf(const std::vector<FolderItem>& files, int count) {
+    auto folder = TavraFolder::New();
+    TvFList list;
+    for (int i = 0; i < count; ++i) list.AddFile(TavraFile::New(files[size_t(i) % files.size()]));
+    folder->AddItem(list);
+    return folder;
+}
+
+WinSlideView* Player(const TavraFolderPtr& folder, double interval, int32_t effect) {
+    auto d = SlideShowMng::DefaultPref();
+    d->SetValue(QStringLiteral("InWindow"), true);
+    d->SetValue(QStringLiteral("Position:Width"), int32_t(1920));
+    d->SetValue(QStringLiteral("Position:Height"), int32_t(1080));
+    d->SetValue(QStringLiteral("Interval"), interval);
+    d->SetValue(QStringLiteral("EffID"), effect);
+    d->SetValue(QStringLiteral("EffLen"), 0.05);
+    WinSlideView* player = WinSlideView::Instance();
+    player->resize(1920, 1080);
+    player->SetSlidePreferences(d);
+    if (!player->SetSlideWithTavraFolder(folder)) player->StartSlide();
+    return player;
+}
+
+void Close() {
+    FadingWindow::SetAppQuitting(true);
+    if (WinSlideView* v = WinSlideView::Existing()) v->close();
+    FadingWindow::SetAppQuitting(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+
+void Advance(const std::vector<FolderItem>& big) {
+    WinSlideView* player = Player(FolderOf(big, 4), 0, 128);
+    std::vector<double> keyMs;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 1500) QCoreApplication::processEvents();  // the prefetch lands
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::sendEvent(player, &key);
+        if (SlideEffectMaker* m = player->SEffMaker()) {
+            m->Event_Action();
+            player->repaint();
+        }
+        keyMs.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    const Figures k = Of(keyMs);
+    std::printf("advance 24 MP     key to first frame  median %6.2f ms  max %6.2f ms  (prefetch decode on worker: %.0f ms)\n",
+                k.median, *std::max_element(keyMs.begin(), keyMs.end()),
+                double(SlidePrefetch::LastDecodeMicroseconds()) / 1000.0);
+    Close();
+}
+
+void Memory(const std::vector<FolderItem>& mixed, int slides) {
+    WinSlideView* player = Player(FolderOf(mixed, slides), 0.1, 1000);
+    double at50 = 0, peak = 0;
+    QElapsedTimer t;
+    t.start();
+    int last = -1;
+    while (!player->IsFinished() && WinSlideView::Existing() == player) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const int now = player->SData().NowSObjIndex();
+        if (now != last) {
+            last = now;
+            if (now == 50) at50 = RssMiB();
+            if (now > 50) peak = std::max(peak, RssMiB());
+        }
+        if (t.elapsed() > 600000) break;
+    }
+    std::printf("%d slides 12/24 MP, 0.1 s, cross-fade: RSS at slide 50 %.0f MiB, highest after %.0f MiB (%+.1f %%), %lld s\n",
+                slides, at50, peak, at50 > 0 ? (peak - at50) / at50 * 100 : 0.0, t.elapsed() / 1000);
+    Close();
+}
+
+void ManyItems(const std::vector<FolderItem>& small) {
+    QElapsedTimer t;
+    t.start();
+    WinSlideView* player = Player(FolderOf(small, 10000), 4, 1000);
+    const double first = double(t.nsecsElapsed()) / 1e6;
+    double longest = 0;
+    QElapsedTimer run;
+    run.start();
+    QElapsedTimer stretch;
+    while (run.elapsed() < 1500) {
+        stretch.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        longest = std::max(longest, double(stretch.nsecsElapsed()) / 1e6);
+    }
+    std::printf("10000 items       first slide %.0f ms, longest main-thread stretch after it %.1f ms (%d slides)\n", first,
+                longest, player->SData().GetSObjCount());
+    Close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QByteArray only = qgetenv("TAVRA_BENCH_ONLY");  // frames, advance, items or memory
+    auto runs = [&](const char* part) { return only.isEmpty() || only == part; };
+    if (runs("frames")) Frames();
+    const std::string d = dir.path().toStdString();
+    std::printf("writing the sample JPEGs (24 and 12 megapixels)...\n");
+    std::fflush(stdout);
+    bench::WritePhotoJpeg(d + "/24a.jpg", 6000, 4000);
+    bench::WritePhotoJpeg(d + "/12a.jpg", 4240, 2832);
+    bench::WritePhotoJpeg(d + "/small.jpg", 800, 600);
+    const FolderItem big(dir.path() + QStringLiteral("/24a.jpg"));
+    const FolderItem mid(dir.path() + QStringLiteral("/12a.jpg"));
+    if (runs("advance")) Advance({big, mid});
+    if (runs("items")) ManyItems({FolderItem(dir.path() + QStringLiteral("/small.jpg"))});
+    const int slides = qEnvironmentVariableIsSet("TAVRA_BENCH_SLIDES") ? qEnvironmentVariableIntValue("TAVRA_BENCH_SLIDES") : 1000;
+    if (runs("memory")) Memory({mid, big}, slides);
+    return 0;
+}

@@ -1,0 +1,73 @@
+#include "feedback/FeedbackWidgets.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "model/ProjectPictures.h"
+
+namespace FeedbackWidgets {
+
+QPixmap AppIconPicture() {
+    QPixmap picture(64, 64);
+    picture.fill(QColor(0xEE, 0xEE, 0xEE));
+    const QIcon icon = QApplication::windowIcon();
+    if (!icon.isNull()) {
+        QPainter painter(&picture);
+        icon.paint(&painter, QRect(0, 0, 64, 64));
+    }
+    return picture;
+}
+
+QPixmap AboutArt() {
+    // Never destroyed: a pixmap must not outlive the application object.
+    static QPixmap* kept = new QPixmap;
+    if (kept->isNull())
+        if (const PicturePtr art = ProjectPictures::tavra420about()) *kept = QPixmap::fromImage(art->Image());
+    return *kept;
+}
+
+QColor TextColor(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
+
+void SetTextColor(QLabel* label, const QColor& color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+QString ShownText(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QChar(13), QChar(10));
+    return text;
+}
+
+}  // namespace FeedbackWidgets
+
+FeedbackLinkLabel::FeedbackLinkLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    QFont f = font();
+    f.setUnderline(true);
+    setFont(f);
+    FeedbackWidgets::SetTextColor(this, LinkColor());
+}
+
+void FeedbackLinkLabel::enterEvent(QEnterEvent* event) {
+    FeedbackWidgets::SetTextColor(this, HoverColor());
+    QLabel::enterEvent(event);
+}
+
+void FeedbackLinkLabel::leaveEvent(QEvent* event) {
+    FeedbackWidgets::SetTextColor(this, LinkColor());
+    QLabel::leaveEvent(event);
+}
+
+void FeedbackLinkLabel::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void FeedbackLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    const QPoint p = event->position().toPoint();
+    if (p.x() > 0 && p.x() < width() && p.y() > 0 && p.y() < height()) emit Activated();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Pieces the feedback windows share: the application's icon on its light-grey square, and the
+// link label of the splash and the about box. Main thread only.
+#include <QColor>
+#include <QLabel>
+#include <QPixmap>
+
+namespace FeedbackWidgets {
+// 64 × 64, filled with (0xEE, 0xEE, 0xEE), the application's icon drawn over it when it has one.
+QPixmap AppIconPicture();
+// The about art (the project picture tavra420about) as a pixmap, made once; null while the
+// picture cannot be read.
+QPixmap AboutArt();
+// A label's text colour.
+QColor TextColor(const QLabel* label);
+void SetTextColor(QLabel* label, const QColor& color);
+// Carriage returns as the line breaks a label shows.
+QString ShownText(QString text);
+}  // namespace FeedbackWidgets
+
+// A link: pointing-hand cursor, the link colour (50, 101, 152), (250, 60, 20) while the pointer is
+// over it. A press is taken so that its release comes here; Activated is raised for a release
+// strictly inside the label (0 < x < width, 0 < y < height).
+class FeedbackLinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    static QColor LinkColor() { return QColor(50, 101, 152); }
+    static QColor HoverColor() { return QColor(250, 60, 20); }
+
+    explicit FeedbackLinkLabel(const QString& text, QWidget* parent = nullptr);
+
+signals:
+    void Activated();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};

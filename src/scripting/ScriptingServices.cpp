@@ -1,0 +1,16 @@
+#include "scripting/ScriptingServices.h"
+
+#include "scripting/TavraScriptWindow.h"
+#include "scripting/ToolBarScript.h"
+
+void ScriptingServices::ShowScriptWindow() {
+    TavraScriptWindow* window = TavraScriptWindow::Instance();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void ScriptingServices::Install() {
+    ScriptService::Install(std::make_shared<ScriptingServices>());
+    ToolBarScript::Install();
+}

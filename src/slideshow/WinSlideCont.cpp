@@ -1,0 +1,247 @@
+#include "slideshow/WinSlideCont.h"
+
+#include <QAudioOutput>
+#include <QComboBox>
+#include <QCursor>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QToolButton>
+#include <QUrl>
+#include <QWindow>
+
+#include "foundation/ErrMng.h"
+#include "foundation/LogMng.h"
+#include "slideshow/WinSlideView.h"
+
+namespace {
+
+QPointer<WinSlideCont> g_slidePalette;
+const QString kContSender = QStringLiteral("WinSlideCont");
+
+QRect ContMainScreen() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry() : QRect(0, 0, 1024, 768);
+}
+
+QToolButton* ContBevel(QWidget* parent, const QString& text, QRect at) {
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setGeometry(at);
+    b->setFocusPolicy(Qt::NoFocus);
+    QFont f = b->font();
+    f.setBold(true);
+    f.setPixelSize(14);
+    b->setFont(f);
+    return b;
+}
+
+QLabel* ContCaption(QWidget* parent, const QString& text, QRect at, bool centred) {
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(at);
+    QFont f = l->font();
+    f.setPixelSize(10);
+    l->setFont(f);
+    l->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+    return l;
+}
+
+template <class F>
+void ContGuarded(const char* message, F&& f) {
+    try {
+        f();
+    } catch (...) {
+        ErrMng::LogError(kContSender, QString::fromUtf8(message));
+    }
+}
+
+}  // namespace
+
+WinSlideCont* WinSlideCont::Instance() {
+    if (!g_slidePalette) {
+        g_slidePalette = new WinSlideCont();
+        g_slidePalette->Show();
+    }
+    return g_slidePalette;
+}
+
+WinSlideCont* WinSlideCont::Existing() { return g_slidePalette; }
+
+WinSlideCont::WinSlideCont()
+    : FadingWindow(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("コントローラ"));
+    setFixedSize(208, 117);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    m_back = ContBevel(this, QStringLiteral("←"), QRect(21, 68, 25, 25));
+    m_next = ContBevel(this, QStringLiteral("→"), QRect(53, 68, 25, 25));
+    ContCaption(this, QStringLiteral("戻る    進む"), QRect(25, 93, 57, 20), false);
+    m_end = ContBevel(this, QStringLiteral("×"), QRect(165, 69, 25, 25));
+    ContCaption(this, QStringLiteral("終了"), QRect(165, 93, 25, 20), true);
+    m_stop = ContBevel(this, QStringLiteral("■"), QRect(93, 68, 25, 25));
+    m_stop->setCheckable(true);
+    ContCaption(this, QStringLiteral("停止"), QRect(94, 93, 25, 20), true);
+    m_pick = ContBevel(this, QStringLiteral("P"), QRect(130, 69, 25, 25));
+    ContCaption(this, QStringLiteral("PickUp"), QRect(122, 93, 43, 20), true);
+    m_pop = new QComboBox(this);
+    m_pop->setGeometry(62, 15, 127, 20);
+    m_pop->setFocusPolicy(Qt::NoFocus);
+    // Its size is fixed: no size hint measured over every slide's name (a show may have thousands).
+    m_pop->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_pop->setMinimumContentsLength(8);
+    m_pop->installEventFilter(this);
+    ContCaption(this, QStringLiteral("画像名："), QRect(21, 15, 44, 21), false);
+    ContCaption(this, QStringLiteral("ＢＧＭ："), QRect(21, 40, 44, 21), false);
+    m_bgmNote = ContCaption(this, QString(), QRect(62, 42, 127, 15), false);
+
+    connect(m_back, &QToolButton::clicked, this, [this] { BBack_Action(); });
+    connect(m_next, &QToolButton::clicked, this, [this] { BNext_Action(); });
+    connect(m_end, &QToolButton::clicked, this, [this] { BevelButton1_Action(); });
+    connect(m_stop, &QToolButton::clicked, this, [this] { BevelButton2_Action(); });
+    connect(m_pick, &QToolButton::clicked, this, [this] { BevelButton3_Action(); });
+    connect(m_pop, &QComboBox::currentIndexChanged, this, [this](int i) { PopPicName_Change(i); });
+    setCursor(Qt::OpenHandCursor);
+}
+
+WinSlideCont::~WinSlideCont() {
+    StopMusic();
+    if (g_slidePalette == this) g_slidePalette = nullptr;
+}
+
+bool WinSlideCont::CanPlaceWindows() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void WinSlideCont::Event_Open() {
+    const QRect screen = ContMainScreen();
+    move(screen.width() - width() - 10, screen.height() - height() - 10);
+}
+
+void WinSlideCont::PopPicName_AddRow(const QString& name) {
+    m_settingRow = true;
+    m_pop->addItem(name);
+    m_settingRow = false;
+}
+
+void WinSlideCont::PopPicName_AddRows(const QStringList& names) {
+    m_settingRow = true;
+    m_pop->addItems(names);
+    m_settingRow = false;
+}
+
+void WinSlideCont::PopPicName_SetListIndex(int index) {
+    m_settingRow = true;
+    m_pop->setCurrentIndex(index >= 0 && index < m_pop->count() ? index : -1);
+    m_settingRow = false;
+}
+
+int WinSlideCont::PopPicNameCount() const { return m_pop->count(); }
+int WinSlideCont::PopPicNameIndex() const { return m_pop->currentIndex(); }
+void WinSlideCont::PopPicName_MouseEnter() { UserAction = true; }
+void WinSlideCont::PopPicName_MouseExit() { UserAction = false; }
+
+void WinSlideCont::PopPicName_Change(int index) {
+    ContGuarded("PopPicName:Change", [&] {
+        if (UserAction && !m_settingRow && index >= 0) WinSlideView::Instance()->SlideGoAtIndex(index);
+    });
+}
+
+void WinSlideCont::BBack_Action() { ContGuarded("BBack:Action", [] { WinSlideView::Instance()->SlideGoBack(); }); }
+void WinSlideCont::BNext_Action() { ContGuarded("BNext:Action", [] { WinSlideView::Instance()->SlideGoNext(); }); }
+void WinSlideCont::BevelButton1_Action() { ContGuarded("BB1:Action", [] { WinSlideView::Instance()->FinishSlide(0); }); }
+void WinSlideCont::BevelButton2_Action() { ContGuarded("BB2:Action", [] { WinSlideView::Instance()->SlideStop_Start(); }); }
+
+void WinSlideCont::BevelButton3_Action() {
+    ContGuarded("BB3:Ation", [] {
+        WinSlideView* player = WinSlideView::Existing();
+        if (!player) return;
+        // With no slide there is nothing to pick.
+        const SlideObjPtr slide = player->SData().GetSObjAtIndex(player->SData().NowSObjIndex());
+        if (slide && !slide->PicF.IsNull()) player->SelectItem(slide->PicF);
+    });
+}
+
+void WinSlideCont::TellMusic(const QString& text) {
+    if (m_told) return;
+    m_told = true;
+    m_bgmNote->setText(text);
+    m_bgmNote->setToolTip(text);
+    LogMng::AddToLog(kContSender, text);
+}
+
+QString WinSlideCont::MusicNote() const { return m_bgmNote->text(); }
+
+void WinSlideCont::PlayMusic(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        TellMusic(QStringLiteral("BGMが見つかりません：") + info.fileName());
+        return;
+    }
+    if (!m_player) {
+        m_player = new QMediaPlayer(this);
+        m_audio = new QAudioOutput(this);
+        m_player->setAudioOutput(m_audio);
+        connect(m_player, &QMediaPlayer::errorOccurred, this, [this, name = info.fileName()](QMediaPlayer::Error error, const QString&) {
+            if (error != QMediaPlayer::NoError) TellMusic(QStringLiteral("BGMを再生できません：") + name);
+        });
+        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this, name = info.fileName()](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::InvalidMedia) TellMusic(QStringLiteral("BGMを再生できません：") + name);
+        });
+    }
+    m_bgmNote->setText(QStringLiteral("♪ ") + info.fileName());
+    m_player->setLoops(QMediaPlayer::Infinite);
+    m_player->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
+    m_player->play();
+}
+
+void WinSlideCont::StopMusic() {
+    if (m_player) m_player->stop();
+}
+
+void WinSlideCont::ShowIntoScreen() {
+    if (CanPlaceWindows()) {
+        const QRect screen = ContMainScreen();
+        move(screen.width() - width(), screen.height() - height());
+    }
+    Show();
+}
+
+void WinSlideCont::HideOutOfScreen() {
+    if (!CanPlaceWindows()) return;  // it could not come back where it belongs
+    const QRect screen = ContMainScreen();
+    WinSlideView* player = WinSlideView::Existing();
+    if (player && player->width() >= screen.width() && player->height() >= screen.height())
+        move(screen.width() - width(), screen.height() + 10);
+    Hide();
+}
+
+void WinSlideCont::mousePressEvent(QMouseEvent* event) {
+    MDownPoint = event->position().toPoint();
+    if (!CanPlaceWindows() && windowHandle()) windowHandle()->startSystemMove();
+}
+
+void WinSlideCont::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton) || !CanPlaceWindows()) return;
+    const QPoint at = event->position().toPoint();
+    move(x() + at.x() - MDownPoint.x(), y() + at.y() - MDownPoint.y());
+}
+
+void WinSlideCont::leaveEvent(QEvent* event) {
+    FadingWindow::leaveEvent(event);
+    if (!rect().contains(mapFromGlobal(QCursor::pos()))) HideOutOfScreen();
+}
+
+bool WinSlideCont::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pop) {
+        if (event->type() == QEvent::Enter) PopPicName_MouseEnter();
+        else if (event->type() == QEvent::Leave) PopPicName_MouseExit();
+    }
+    return FadingWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The controller palette "コントローラ" of a running show: back, forward, end, stop or resume, pick
+// ("PickUp"), the slides' names (PopPicName) and the music bar (MPBgm). A tool window kept on top.
+// It opens 10 pixels in from the bottom-right corner of the primary screen; ShowIntoScreen puts
+// it flush into that corner; when the pointer leaves it, it hides, parked below the screen during
+// a full-screen show. Where windows cannot be placed (Wayland) it stays shown where it is.
+//
+// Music: QMediaPlayer with QAudioOutput, looping. A missing or unplayable file is told once in the
+// "ＢＧＭ：" row and logged under "WinSlideCont"; the show goes on silent.
+// Main thread only; reached through Instance().
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include "foundation/FadingWindow.h"
+
+class QComboBox;
+class QLabel;
+class QMediaPlayer;
+class QAudioOutput;
+class QToolButton;
+
+class WinSlideCont : public FadingWindow {
+    Q_OBJECT
+public:
+    static WinSlideCont* Instance();
+    static WinSlideCont* Existing();
+
+    WinSlideCont();
+    ~WinSlideCont() override;
+
+    void PopPicName_AddRow(const QString& name);
+    void PopPicName_AddRows(const QStringList& names);
+    void PopPicName_SetListIndex(int index);
+    int PopPicNameCount() const;
+    int PopPicNameIndex() const;
+    void PopPicName_MouseEnter();
+    void PopPicName_MouseExit();
+
+    void BBack_Action();
+    void BNext_Action();
+    void BevelButton1_Action();
+    void BevelButton2_Action();
+    void BevelButton3_Action();
+
+    void PlayMusic(const QString& path);
+    void StopMusic();
+    QMediaPlayer* MPBgm() const { return m_player; }
+    QString MusicNote() const;
+
+    void ShowIntoScreen();
+    void HideOutOfScreen();
+    // Whether this display lets the program place windows (not on Wayland).
+    static bool CanPlaceWindows();
+
+protected:
+    void Event_Open() override;
+    bool Event_CancelClose() override { return false; }
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void PopPicName_Change(int index);
+    void TellMusic(const QString& text);
+
+    QToolButton* m_back = nullptr;
+    QToolButton* m_next = nullptr;
+    QToolButton* m_end = nullptr;
+    QToolButton* m_stop = nullptr;
+    QToolButton* m_pick = nullptr;
+    QComboBox* m_pop = nullptr;
+    QLabel* m_bgmNote = nullptr;
+    QMediaPlayer* m_player = nullptr;
+    QAudioOutput* m_audio = nullptr;
+    bool UserAction = false;
+    bool m_settingRow = false;
+    bool m_told = false;
+    QPoint MDownPoint;
+};

@@ -1,0 +1,417 @@
+#include "slideshow/WinSlideView.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QStringList>
+#include <QWindow>
+
+#include <algorithm>
+
+#include "controls/KeyText.h"
+#include "foundation/ErrMng.h"
+#include "foundation/LogMng.h"
+#include "framework/Exceptions.h"
+#include "framework/InputState.h"
+#include "model/TavraFolder.h"
+#include "model/TavraPickUpFolder.h"
+#include "model/TavraPickupMng.h"
+#include "platform/OSLib.h"
+#include "platform/TransitionCatalogue.h"
+#include "settings/SpFolders.h"
+#include "slideshow/WinSlideCont.h"
+
+namespace {
+
+QPointer<WinSlideView> g_slidePlayer;
+const QString kViewSender = QStringLiteral("WinSlideView");
+const QString kViewCR = QStringLiteral("\r");
+
+QString ViewMessageOf(const std::exception& e) {
+    if (const auto* rt = dynamic_cast<const RuntimeException*>(&e)) return rt->Message();
+    return QString::fromUtf8(e.what());
+}
+
+// Programs: the Mac's "APPL" type, executables and desktop entries.
+bool IsProgramFile(const FolderItem& item) {
+    if (item.MacType() == QLatin1String("APPL")) return true;
+    const QFileInfo info(item.NativePath());
+    return info.isExecutable() || info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0;
+}
+
+QRect ViewPrimaryScreen() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry() : QRect(0, 0, 1024, 768);
+}
+
+}  // namespace
+
+WinSlideView* WinSlideView::Instance() {
+    if (!g_slidePlayer) g_slidePlayer = new WinSlideView();
+    return g_slidePlayer;
+}
+
+WinSlideView* WinSlideView::Existing() { return g_slidePlayer; }
+
+WinSlideView::WinSlideView() : FadingWindow(nullptr, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setWindowTitle(QStringLiteral("タヴラスライドショー"));
+    resize(543, 371);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    m_timer.Action = [this] { TimerSlideCont_Action(); };
+    m_data.Opener = [this](int32_t index, const SlideObj& slide, QSize size) { return OpenPrepared(index, slide, size); };
+}
+
+WinSlideView::~WinSlideView() {
+    StopEffect();
+    if (g_slidePlayer == this) g_slidePlayer = nullptr;
+}
+
+QSize WinSlideView::ShowSize() const { return size(); }
+
+void WinSlideView::SetSlidePreferences(const DictionaryPtr& dict) {
+    if (!dict || !dict->HasKey(QStringLiteral("Class:SlideShowMng"))) return;
+    try {
+        auto need = [&](const char* key) {
+            const QString k = QString::fromUtf8(key);
+            if (!dict->HasKey(k)) throw KeyNotFoundException(k);
+            return dict->Value(k);
+        };
+        Auto = need("NextPic").StringValue().compare(QLatin1String("Auto"), Qt::CaseInsensitive) == 0;
+        DoLoop = need("Loop").BooleanValue();
+        if (need("IsBGM").BooleanValue()) {
+            const QString path = need("BGMFile").StringValue();
+            if (!path.isEmpty()) m_bgmFile = path;
+        }
+        SlideInWindow = need("InWindow").BooleanValue();
+        // The window frame, kept on the available screen.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        const int top = need("Position:Top").Int32Value();
+        const int left = need("Position:Left").Int32Value();
+        const int w = std::clamp(need("Position:Width").Int32Value(), 64, std::max(64, avail.width()));
+        const int h = std::clamp(need("Position:Height").Int32Value(), 64, std::max(64, avail.height()));
+        move(std::clamp(left, avail.left(), std::max(avail.left(), avail.right() + 1 - w)),
+             std::clamp(top, avail.top(), std::max(avail.top(), avail.bottom() + 1 - h)));
+        resize(w, h);
+        WaitSec = need("Interval").DoubleValue();
+        EffLen = need("EffLen").DoubleValue();
+        EffID = need("EffID").Int32Value();
+        SlideBackColor = need("BackColor").ColorValue();
+    } catch (const std::exception& e) {
+        ErrMng::Error(QStringLiteral("SetSlidePreferences") + kViewCR + ViewMessageOf(e));
+        FinishSlide(3);
+    }
+}
+
+bool WinSlideView::SetSlideWithTavraFolder(const TavraFolderPtr& folder) {
+    if (!folder || folder->Count() == 0) return true;
+    try {
+        const int32_t ticks = EffLen == 0 ? 90 : int32_t(EffLen * 60);
+        PrSelectionList.clear();
+        bool none = true;
+        QStringList rows;  // handed to the pop-up at once: a row at a time costs a model change each
+        const int32_t n = folder->Count();
+        for (int32_t i = 1; i <= n; ++i) {
+            const TavraFilePtr f = folder->GetContentsAtNum(i);
+            if (!f) continue;
+            const FolderItem item = f->GetFolderItem();
+            if (item.IsNull() || item.Directory() || IsProgramFile(item)) continue;
+            // One pop-up row per slide added, so that row i is slide i.
+            if (!m_data.AddSlideObj(item, EffID, ticks, PrGetColor())) {
+                none = false;
+                rows << item.Name();
+            }
+        }
+        if (!rows.isEmpty()) WinSlideCont::Instance()->PopPicName_AddRows(rows);
+        return none;
+    } catch (const std::exception& e) {
+        ErrMng::Error(QStringLiteral("SetSlideWithFolder") + kViewCR + ViewMessageOf(e));
+        FinishSlide(3);
+        return true;
+    }
+}
+
+void WinSlideView::StartSlide() {
+    try {
+        QSize show;
+        if (SlideInWindow) {
+            show = size();
+        } else {
+            const QRect screen = ViewPrimaryScreen();
+            show = screen.size();
+            if (windowHandle() == nullptr) create();
+            if (QScreen* s = QGuiApplication::primaryScreen()) windowHandle()->setScreen(s);
+            setGeometry(screen);
+        }
+        m_started = true;
+        QImage pic = m_data.OpenSObjListPicAtIndex(0, show.width(), show.height());
+        while (pic.isNull() && !m_data.EOL())
+            pic = m_data.OpenSObjListPicAtIndex(m_data.NowSObjIndex() + 1, show.width(), show.height());
+        if (!pic.isNull()) m_display = pic;
+        m_timer.SetPeriod(int32_t(WaitSec * 1000));
+        m_timer.SetMode(Auto ? 1 : 0);
+        if (!m_bgmFile.isEmpty()) WinSlideCont::Instance()->PlayMusic(m_bgmFile);
+        WinSlideCont::Instance()->PopPicName_SetListIndex(0);
+        if (!pic.isNull()) {
+            if (SlideInWindow) Show();
+            else {
+                Show();
+                showFullScreen();
+            }
+            PrefetchAround(m_data.NowSObjIndex());
+            update();
+        } else {
+            FinishSlide(1);
+        }
+    } catch (const std::exception& e) {
+        ErrMng::Error(QStringLiteral("WinSlideView:StartSlideWithInterval") + kViewCR + ViewMessageOf(e));
+        FinishSlide(3);
+    }
+}
+
+int32_t WinSlideView::WrappedIndex(int32_t index) const {
+    const int32_t n = m_data.GetSObjCount();
+    return (DoLoop && n > 0) ? index % n : index;  // C++'s remainder takes the sign of the index
+}
+
+QImage WinSlideView::OpenPrepared(int32_t index, const SlideObj& slide, QSize size) {
+    QImage picture;
+    if (m_prefetch.Take(index, size, picture)) return picture;
+    return SlideData::ComposeSlide(slide.PicF, slide.BackColor, size.width(), size.height(), OSLib::PixelBudget());
+}
+
+void WinSlideView::PrefetchAround(int32_t index) {
+    const int32_t n = m_data.GetSObjCount();
+    if (n == 0) return;
+    int32_t next = index + 1;
+    if (next >= n) next = DoLoop ? 0 : -1;
+    m_prefetch.KeepOnly(index, next);
+    if (next < 0) return;
+    const SlideObjPtr slide = n > next ? m_data.SObjList[size_t(next)] : nullptr;
+    if (!slide || slide->PicF.IsNull()) return;
+    int32_t code = slide->EffectID;
+    if (!m_prefetch.Has(next)) {
+        code = TransitionCatalogue::ResolveRandom(code, QRandomGenerator::global()->generate());
+        if (code != slide->EffectID) m_resolvedCode[next] = code;
+    } else if (auto it = m_resolvedCode.find(next); it != m_resolvedCode.end()) {
+        code = it->second;
+    }
+    m_prefetch.Request(next, slide->PicF, slide->BackColor, ShowSize(), code);
+}
+
+void WinSlideView::StopEffect() {
+    if (m_effMaker) {
+        m_effMaker->Stop();
+        m_effMaker->SetMode(0);
+        m_effMaker->deleteLater();
+    }
+    m_effMaker = nullptr;
+    m_showing.reset();
+}
+
+bool WinSlideView::SlideGoAtIndex(int32_t index) {
+    try {
+        StopEffect();
+        index = WrappedIndex(index);
+        WinSlideCont::Instance()->PopPicName_SetListIndex(index);
+        const QSize show = ShowSize();
+        const QImage pic = m_data.OpenSObjListPicAtIndex(index, show.width(), show.height());
+        if (pic.isNull()) return true;
+        const SlideObjPtr slide = m_data.GetSObjAtIndex(m_data.NowSObjIndex());
+        int32_t code = slide ? slide->EffectID : 0;
+        if (auto it = m_resolvedCode.find(m_data.NowSObjIndex()); it != m_resolvedCode.end()) {
+            code = it->second;  // a random code, picked when the slide was opened ahead
+            m_resolvedCode.erase(it);
+        }
+        if (code == 0 || m_display.isNull()) {
+            m_display = pic;
+            update();
+            if (WaitSec != 0) m_timer.SetMode(1);
+        } else {
+            const QTEffectSequencePtr seq = MakeQTEffectObj(m_display, pic, code, 1000);
+            if (!seq) return false;
+            m_effMaker = new SlideEffectMaker(this, seq, 1000, slide->EffectLengthMillSec,
+                                              WaitSec != 0 ? &m_timer : nullptr, this);
+            m_showing = seq;
+            m_display = pic;
+        }
+        PrefetchAround(m_data.NowSObjIndex());
+        return false;
+    } catch (const std::exception&) {
+        ErrMng::LogError(kViewSender, QStringLiteral("SlideAtIndex"));
+        return false;
+    }
+}
+
+QTEffectSequencePtr WinSlideView::MakeQTEffectObj(const QImage& a, const QImage& b, int32_t code, int32_t frames) {
+    try {
+        const QTEffectPtr effect = code == TransitionCatalogue::kCrossFade ? GetQTCrossFadeEffect() : GetQTSMPTEEffect(code);
+        return std::make_shared<QTEffectSequence>(effect, a, b, frames);
+    } catch (const std::exception& e) {
+        ErrMng::Error(QStringLiteral("MakeQTEffectObj.") + kViewCR + ViewMessageOf(e) + kViewCR +
+                      QStringLiteral("メモリ不足が疑われます。可能であればメモリの割り当てを増やしてみて下さい。") + kViewCR +
+                      QStringLiteral("*一旦終了されることを強く推薦します。*"));
+        FinishSlide(3);
+        return nullptr;
+    }
+}
+
+void WinSlideView::SlideGoNext() {
+    try {
+        if (m_data.EOL() && !DoLoop) {
+            FinishSlide(0);
+            return;
+        }
+        // Each slide is tried once: with looping and no slide that opens, the show ends.
+        const int32_t n = m_data.GetSObjCount();
+        bool failed = true;
+        for (int32_t tries = 0; tries < std::max(n, 1); ++tries) {
+            failed = SlideGoAtIndex(m_data.NowSObjIndex() + 1);
+            if (InputState::Current().IsKeyDown(Qt::Key_Escape)) {
+                FinishSlide(2);
+                return;
+            }
+            if (!failed || (m_data.EOL() && !DoLoop) || SlideShowFinished) break;
+        }
+        if (SlideShowFinished) return;
+        if (failed) FinishSlide(DoLoop ? 1 : 0);
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kViewSender, QStringLiteral("SlideNext") + kViewCR + ViewMessageOf(e));
+    }
+}
+
+void WinSlideView::SlideGoBack() {
+    try {
+        bool failed = true;
+        do {
+            failed = SlideGoAtIndex(m_data.NowSObjIndex() - 1);
+        } while (failed && !m_data.SOL() && !SlideShowFinished);
+    } catch (const std::exception&) {
+        ErrMng::LogError(kViewSender, QStringLiteral("SlideBack"));
+    }
+}
+
+void WinSlideView::SlideStop_Start() {
+    try {
+        if (Auto) {
+            Auto = false;
+        } else if (WaitSec > 0) {
+            Auto = true;
+            m_timer.SetMode(1);
+        }
+    } catch (const std::exception& e) {
+        ErrMng::Error(QStringLiteral("SlideStop/Start") + kViewCR + ViewMessageOf(e));
+        FinishSlide(3);
+    }
+}
+
+void WinSlideView::TimerSlideCont_Action() {
+    try {
+        if (m_timer.Mode() == 2) {
+            m_timer.SetMode(1);
+            return;
+        }
+        if (Auto) SlideGoNext();
+    } catch (const std::exception&) {
+        ErrMng::LogError(kViewSender, QStringLiteral("TimerSlideCont:Action"));
+    }
+}
+
+void WinSlideView::SelectItem(const FolderItem& file) {
+    if (file.IsNull()) return;
+    PrSelectionList.push_back(file);
+}
+
+void WinSlideView::FinishSlide(int32_t status) {
+    if (m_finishing) return;
+    m_finishing = true;
+    try {
+        if (!PrSelectionList.empty()) {
+            const FolderItem folder = SpFolders::Pickups();
+            if (!folder.IsNull() && folder.Exists()) {
+                const FolderItem file = folder.Child(QStringLiteral("スライドのピックアップ") + QStringLiteral(".pickup"));
+                if (TavraPickUpFolderPtr pickup = TavraPickUpFolder::ForFile(file)) {
+                    pickup->MoveFInto(PrSelectionList);
+                    TavraPickupMng::OpenWithFolderOpener(file);
+                }
+            }
+        }
+        LogMng::AddToLog(QStringLiteral("WinSV"), QStringLiteral("スライドショーはスターテス") + QString::number(status) +
+                                                      QStringLiteral("で終了しました。"));
+        StopEffect();
+        m_timer.SetMode(0);
+        m_display = QImage();
+        if (WinSlideCont* palette = WinSlideCont::Existing()) palette->StopMusic();
+        SlideShowFinished = true;
+        close();
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kViewSender, QStringLiteral("FinishSlide") + kViewCR + ViewMessageOf(e));
+        SlideShowFinished = true;
+        close();
+    }
+}
+
+void WinSlideView::Event_Close() {
+    if (!SlideShowFinished) FinishSlide(0);
+    if (WinSlideCont* palette = WinSlideCont::Existing()) palette->close();
+}
+
+void WinSlideView::ShowEffectFrame(const QTEffectSequencePtr& sequence) {
+    m_showing = sequence;
+    update();
+}
+
+void WinSlideView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QImage* shown = nullptr;
+    if (m_showing) shown = &m_showing->Image();
+    else if (!m_display.isNull()) shown = &m_display;
+    // A slide covers the window: the background is filled only around a picture of another size.
+    if (!shown || shown->width() < width() || shown->height() < height())
+        p.fillRect(rect(), QColor(SlideBackColor.Red, SlideBackColor.Green, SlideBackColor.Blue));
+    if (shown) p.drawImage(QPoint(0, 0), *shown);
+    if (m_showing && (!m_effMaker || !m_effMaker->HoldsSequence())) m_showing.reset();  // its last frame is the new slide
+}
+
+void WinSlideView::keyPressEvent(QKeyEvent* event) {
+    const QString key = FrameworkKeyText(*event);
+    if (key.isEmpty()) return;
+    switch (key.at(0).unicode()) {
+    case FrameworkKeyCode::Left: SlideGoBack(); break;
+    case FrameworkKeyCode::Return: SlideStop_Start(); break;
+    case FrameworkKeyCode::Escape: FinishSlide(0); break;
+    default: SlideGoNext(); break;
+    }
+}
+
+void WinSlideView::mousePressEvent(QMouseEvent*) { FinishSlide(0); }
+
+void WinSlideView::mouseMoveEvent(QMouseEvent* event) {
+    const QRect screen = ViewPrimaryScreen();
+    WinSlideCont* palette = WinSlideCont::Existing();
+    if (!palette) return;
+    const QPoint at = event->position().toPoint();
+    if (screen.height() - at.y() < 30 && screen.width() - palette->width() < at.x()) palette->ShowIntoScreen();
+}
+
+void WinSlideView::resizeEvent(QResizeEvent* event) {
+    FadingWindow::resizeEvent(event);
+    // The slide is composed again at the new size, from its file.
+    if (m_started && !m_display.isNull() && !SlideShowFinished) {
+        StopEffect();
+        const QImage pic = m_data.OpenSObjListPicAtIndex(m_data.NowSObjIndex(), width(), height());
+        if (!pic.isNull()) m_display = pic;
+        update();
+    }
+    if (m_started && !SlideShowFinished) WinSlideCont::Instance()->ShowIntoScreen();
+}

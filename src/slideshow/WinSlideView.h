@@ -1,0 +1,113 @@
+#pragma once
+// The slide-show player "タヴラスライドショー": one at a time, reached through Instance().
+//
+// SetSlidePreferences applies the settings dictionary, SetSlideWithTavraFolder makes one slide of
+// every file of the folder but folders and programs ("APPL": executables and .desktop files), and
+// StartSlide shows the first slide that opens, full screen on the primary screen or in a window,
+// arms the slide timer and starts the music. Slides move on by the slide timer (automatic) or by
+// keys: left arrow back, Return pause or resume, Escape ends, any other key forward. A click ends
+// the show. Between slides runs the slide's transition (SlideEffectMaker). The next slide is
+// composed ahead on a worker at the show's size (SlidePrefetch).
+//
+// FinishSlide(status) runs once: it writes the picks into the pickup "スライドのピックアップ",
+// opens it, logs "スライドショーはスターテス<n>で終了しました。" under "WinSV" and closes the window
+// and its palette. Status 0 normal end, 1 no slide opens, 2 cancelled, 3 an error.
+// Main thread only.
+#include <QImage>
+#include <QPointer>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "framework/Color.h"
+#include "framework/Dictionary.h"
+#include "framework/FolderItem.h"
+#include "foundation/FadingWindow.h"
+#include "platform/QTEffectSequence.h"
+#include "slideshow/SlideData.h"
+#include "slideshow/SlideEffectMaker.h"
+#include "slideshow/SlidePrefetch.h"
+#include "slideshow/SlideTimer.h"
+
+class TavraFolder;
+using TavraFolderPtr = std::shared_ptr<TavraFolder>;
+
+class WinSlideView : public FadingWindow, public SlideEffectTarget {
+    Q_OBJECT
+public:
+    // The open player, else a new hidden one.
+    static WinSlideView* Instance();
+    // The open player or null.
+    static WinSlideView* Existing();
+
+    WinSlideView();
+    ~WinSlideView() override;
+
+    void SetSlidePreferences(const DictionaryPtr& dict);
+    // True when no slide was added.
+    bool SetSlideWithTavraFolder(const TavraFolderPtr& folder);
+    void StartSlide();
+    void SlideGoNext();
+    void SlideGoBack();
+    void SlideStop_Start();
+    // True when the slide gave no picture.
+    bool SlideGoAtIndex(int32_t index);
+    void SelectItem(const FolderItem& file);
+    Color PrGetColor() const { return SlideBackColor; }
+    QTEffectSequencePtr MakeQTEffectObj(const QImage& a, const QImage& b, int32_t code, int32_t frames);
+    void FinishSlide(int32_t status);
+
+    // What tests and the palette read.
+    SlideData& SData() { return m_data; }
+    SlideTimer& TimerSlideCont() { return m_timer; }
+    SlideEffectMaker* SEffMaker() const { return m_effMaker; }
+    const QImage& DisplayPic() const { return m_display; }
+    bool IsAuto() const { return Auto; }
+    bool IsFinished() const { return SlideShowFinished; }
+    double WaitSeconds() const { return WaitSec; }
+    const std::vector<FolderItem>& Picks() const { return PrSelectionList; }
+    const QString& MusicFile() const { return m_bgmFile; }
+    bool InWindow() const { return SlideInWindow; }
+    // The size slides are composed at.
+    QSize ShowSize() const;
+
+    void ShowEffectFrame(const QTEffectSequencePtr& sequence) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void Event_Close() override;
+
+private:
+    void TimerSlideCont_Action();
+    void StopEffect();
+    void PrefetchAround(int32_t index);
+    QImage OpenPrepared(int32_t index, const SlideObj& slide, QSize size);
+    int32_t WrappedIndex(int32_t index) const;
+
+    SlideTimer m_timer;
+    SlideData m_data;
+    SlidePrefetch m_prefetch;
+    QPointer<SlideEffectMaker> m_effMaker;
+    QTEffectSequencePtr m_showing;  // the transition being painted
+    QImage m_display;
+    // The wipe each random-coded slide drew when it was opened ahead (its map made on the worker).
+    std::map<int32_t, int32_t> m_resolvedCode;
+
+    double WaitSec = 0;
+    bool Auto = false;
+    bool DoLoop = false;
+    QString m_bgmFile;
+    std::vector<FolderItem> PrSelectionList;
+    bool SlideShowFinished = false;
+    bool m_finishing = false;
+    bool m_started = false;
+    Color SlideBackColor;
+    bool SlideInWindow = false;
+    double EffLen = 0;
+    int32_t EffID = 0;
+};

@@ -1,0 +1,159 @@
+// The start-up splash and the about box, offscreen: version texts, links and their edges, hover
+// colours, one window of each.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QUrlQuery>
+
+#include "FeedbackTestSupport.h"
+#include "commands/MenuDispatch.h"
+#include "feedback/FeedbackServices.h"
+#include "feedback/FeedbackWidgets.h"
+#include "feedback/WinAboutFirst.h"
+#include "feedback/WinAboutTavra.h"
+#include "foundation/AppVersion.h"
+
+namespace {
+
+TEST(Splash, VersionTexts) {
+    FeedbackSandbox box;
+    struct Case {
+        int32_t stored;
+        QString text;
+    };
+    const Case cases[] = {
+        {0, QStringLiteral("Welcome to Tavra !\r") + AppVersion::PackageInfo()},
+        {345, QStringLiteral("バージョンアップありがとうございます\r3.4.5 → 4.0.0")},
+        {390, QStringLiteral("バージョンアップありがとうございます\r3.9.0 → 4.0.0")},
+        {1020, QStringLiteral("バージョンアップありがとうございます\r10.2.0 → 4.0.0")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        FeedbackServices().ShowFirstRun(c.stored);
+        WinAboutFirst* splash = WinAboutFirst::Existing();
+        ASSERT_TRUE(splash);
+        EXPECT_EQ(splash->VerInfo(), c.text);
+        EXPECT_EQ(splash->STVerInfo()->text(), FeedbackWidgets::ShownText(c.text));
+        EXPECT_TRUE(splash->isVisible());
+        EXPECT_TRUE(splash->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_EQ(splash->size(), QSize(440, 591));
+        splash->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(WinAboutFirst::Existing());
+    }
+}
+
+TEST(Splash, ClosableAfterAppInitedAndOnlyByTheUser) {
+    FeedbackSandbox box;
+    FeedbackServices services;
+    services.ShowFirstRun(345);
+    WinAboutFirst* splash = WinAboutFirst::Existing();
+    ASSERT_TRUE(splash);
+    EXPECT_TRUE(splash->STWait()->isVisible());
+    EXPECT_FALSE(splash->BBClose()->isVisible());
+    services.ShowFirstRun(345);
+    EXPECT_EQ(WinAboutFirst::Existing(), splash);  // one splash
+    services.FirstRunAppInited();
+    EXPECT_FALSE(splash->STWait()->isVisible());
+    EXPECT_TRUE(splash->BBClose()->isVisible());
+    EXPECT_TRUE(splash->isVisible());
+    splash->BBClose()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(WinAboutFirst::Existing());
+    // Start-up ending after the user closed it makes no new one.
+    services.FirstRunAppInited();
+    EXPECT_FALSE(WinAboutFirst::Existing());
+    // Ctrl+W (FileClose) closes it and counts as not handled.
+    services.ShowFirstRun(0);
+    splash = WinAboutFirst::Existing();
+    EXPECT_FALSE(MenuDispatch::RunIn(splash, nullptr, QStringLiteral("FileClose")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(WinAboutFirst::Existing());
+}
+
+// Presses and releases on a link label at the given points: what opened.
+struct EdgeCase {
+    const char* name;
+    QPoint release;  // (-1, -1) stands for (width, height)
+    bool opens;
+};
+
+std::vector<EdgeCase> LinkEdges() {
+    return {{"x = 0", {0, 5}, false},       {"y = 0", {5, 0}, false},  {"x = width", {-1, 5}, false},
+            {"y = height", {5, -1}, false}, {"inside", {1, 1}, true},  {"width-1, height-1", {-2, -2}, true}};
+}
+
+QPoint EdgePoint(const QWidget* w, QPoint p) {
+    if (p.x() < 0) p.setX(w->width() + p.x() + 1);
+    if (p.y() < 0) p.setY(w->height() + p.y() + 1);
+    return p;
+}
+
+void CheckLinkLabel(FeedbackSandbox& box, FeedbackLinkLabel* label, const QUrl& target) {
+    for (const EdgeCase& e : LinkEdges()) {
+        SCOPED_TRACE(e.name);
+        box.opened.clear();
+        QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(box.opened.empty());  // the press opens nothing
+        QTest::mouseRelease(label, Qt::LeftButton, {}, EdgePoint(label, e.release));
+        ASSERT_EQ(box.opened.size(), e.opens ? 1u : 0u);
+        if (e.opens) EXPECT_EQ(box.opened[0], target);
+    }
+    // Hover colours.
+    EXPECT_EQ(FeedbackWidgets::TextColor(label), QColor(50, 101, 152));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(label, &enter);
+    EXPECT_EQ(FeedbackWidgets::TextColor(label), QColor(250, 60, 20));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(label, &leave);
+    EXPECT_EQ(FeedbackWidgets::TextColor(label), QColor(50, 101, 152));
+}
+
+TEST(Splash, LinksOpenTheMakersPages) {
+    FeedbackSandbox box;
+    FeedbackServices().ShowFirstRun(0);
+    WinAboutFirst* splash = WinAboutFirst::Existing();
+    ASSERT_TRUE(splash);
+    const QUrl home = FeedbackSite::HomePageWithVersion(AppVersion::LongVersion());
+    EXPECT_EQ(QUrlQuery(home).queryItemValue(QStringLiteral("ver"), QUrl::FullyDecoded), AppVersion::LongVersion());
+    EXPECT_TRUE(home.toEncoded().contains("ver=Tavra%204.0.0%20for%20Linux%2C%20"));
+    CheckLinkLabel(box, splash->StaticText3(), home);
+    CheckLinkLabel(box, splash->StaticText6(), FeedbackSite::AuthorPage());
+    EXPECT_TRUE(FeedbackSite::IsMakerUrl(FeedbackSite::AuthorPage()));
+    box.opened.clear();
+    QTest::mousePress(splash->Canvas1(), Qt::LeftButton, {}, QPoint(20, 580));
+    ASSERT_EQ(box.opened.size(), 1u);  // on the press
+    EXPECT_EQ(box.opened[0], FeedbackSite::GalleryPage());
+    EXPECT_EQ(splash->Canvas1()->toolTip(), FeedbackSite::GalleryPage().toString());
+    splash->close();
+}
+
+TEST(AboutBox, TextsLinksAndOneWindow) {
+    FeedbackSandbox box;
+    EXPECT_EQ(WinAboutTavra::VersionText(QStringLiteral("3.1.1"), QStringLiteral("a, b")).split(QChar(13)).mid(0, 3),
+              (QStringList{"tavra ver3.1.1 for Linux", "a", " b"}));
+    EXPECT_EQ(WinAboutTavra::VersionText(QStringLiteral("3.1.1"), QStringLiteral("one")).split(QChar(13)).size(), 3);
+    EXPECT_EQ(WinAboutTavra::VersionText(QStringLiteral("3.1.1"), QString()).split(QChar(13)).value(1), QString());
+
+    FeedbackServices services;
+    services.ShowAbout();
+    WinAboutTavra* about = WinAboutTavra::Existing();
+    ASSERT_TRUE(about);
+    services.ShowAbout();
+    EXPECT_EQ(WinAboutTavra::Existing(), about);
+    int count = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) count += qobject_cast<WinAboutTavra*>(w) != nullptr;
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(about->ShownVersionText().startsWith(QStringLiteral("tavra ver4.0.0 for Linux\r")));
+    EXPECT_FALSE(about->ShownVersionText().contains(QStringLiteral("OSX")));
+    EXPECT_EQ(about->size(), QSize(435, 585));
+    CheckLinkLabel(box, about->StaticText5(), FeedbackSite::HomePageWithVersion(AppVersion::LongVersion()));
+    CheckLinkLabel(box, about->STTwitter(), FeedbackSite::AuthorPage());
+    EXPECT_FALSE(MenuDispatch::RunIn(about, nullptr, QStringLiteral("FileClose")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(WinAboutTavra::Existing());
+}
+
+}  // namespace

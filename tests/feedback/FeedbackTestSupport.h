@@ -1,0 +1,93 @@
+#pragma once
+// The feedback tests' surroundings: temporary HOME and XDG folders with the preference store
+// open, the maker's server set to a loopback server when one is given, the addresses the windows
+// open recorded instead of handed to a browser, the message boxes answered and recorded, the
+// version-check settings and the transfer limits back on their defaults afterwards.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "feedback/FeedbackSite.h"
+#include "feedback/AppReportSocket.h"
+#include "feedback/HTTPSocket.h"
+#include "feedback/TavraSystemReportPost.h"
+#include "feedback/VerCheckMng.h"
+#include "settings/AppPref.h"
+#include "settings/AppSettings.h"
+#include "support/MessageRecorder.h"
+#include "support/ScopedEnv.h"
+
+class FeedbackSandbox {
+public:
+    FeedbackSandbox() {
+        for (const char* sub : {"home", "config", "data", "runtime", "cache"}) QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
+        m_env.Set("HOME", m_dir.filePath(QStringLiteral("home")));
+        m_env.Set("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")));
+        m_env.Set("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")));
+        m_env.Set("XDG_CACHE_HOME", m_dir.filePath(QStringLiteral("cache")));
+        m_env.Set("XDG_RUNTIME_DIR", m_dir.filePath(QStringLiteral("runtime")));
+        AppPref::ReleaseAppPref();
+        AppPref::InitAppPref();
+        m_previousOpener = FeedbackSite::SetUrlOpener([this](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        });
+        VerCheckMng::ResetSettings();
+    }
+    ~FeedbackSandbox() {
+        for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+        // The latest report ends here, so that its box does not reach the next test.
+        QElapsedTimer settle;
+        settle.start();
+        while (TavraSystemReport::Soc() && TavraSystemReport::Soc()->IsBusy() && settle.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FeedbackSite::SetUrlOpener(std::move(m_previousOpener));
+        HTTPSocket::SetTransferTimeoutMs(30000);
+        HTTPSocket::SetReplyCapBytes(64 * 1024);
+        VerCheckMng::ResetSettings();
+        VerCheckMng::SetClock({});
+        AppPref::ReleaseAppPref();
+    }
+    FeedbackSandbox(const FeedbackSandbox&) = delete;
+    FeedbackSandbox& operator=(const FeedbackSandbox&) = delete;
+
+    void SetServer(const QByteArray& base) { AppPref::AppPref_SetPref(AppSettings::MakerServerKey(), QString::fromLatin1(base)); }
+
+    std::vector<QUrl> opened;
+    MessageRecorder messages;
+
+private:
+    QTemporaryDir m_dir;
+    ScopedEnv m_env;
+    FeedbackSite::UrlOpener m_previousOpener;
+};
+
+// Runs the event loop until the condition holds or the time is up; answers the condition.
+inline bool FeedbackWaitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// The open top-level widgets of a class.
+template <class W>
+std::vector<W*> FeedbackOpenWindows() {
+    std::vector<W*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* typed = qobject_cast<W*>(w); typed && typed->isVisible()) found.push_back(typed);
+    return found;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// What the slide-show tests share: a sandbox with its own settings, data and pickups folders
+// (the application preferences opened on it, the slide-show settings forgotten), picture files
+// of chosen sizes and colours, and the tidy-up of players, palettes and settings windows.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "framework/FolderItem.h"
+#include "model/ModelRegistry.h"
+#include "settings/AppPref.h"
+#include "settings/SpFolders.h"
+#include "slideshow/SlideShowMng.h"
+#include "slideshow/WinSlideCont.h"
+#include "slideshow/WinSlideView.h"
+#include "support/ScopedEnv.h"
+
+class SlideSandbox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        for (const char* sub : {"home", "config", "data", "runtime", "files"})
+            QDir(dir.path()).mkpath(QString::fromLatin1(sub));
+        m_env.Set("HOME", Path("home"));
+        m_env.Set("XDG_CONFIG_HOME", Path("config"));
+        m_env.Set("XDG_DATA_HOME", Path("data"));
+        m_env.Set("XDG_RUNTIME_DIR", Path("runtime"));
+        SpFolders::ReleaseKeptFolders();
+        AppPref::ReleaseAppPref();
+        AppPref::InitAppPref();
+        ModelRegistry::RegisterArchiveClasses();
+        SlideShowMng::ReleasePref();
+    }
+    void TearDown() override {
+        CloseShowWindows();
+        SlideShowMng::ReleasePref();
+        SpFolders::ReleaseKeptFolders();
+        AppPref::ReleaseAppPref();
+        m_env.Restore();
+    }
+
+    static void CloseShowWindows() {
+        FadingWindow::SetAppQuitting(true);  // closes at once, without the fade
+        if (WinSlideView* v = WinSlideView::Existing()) v->close();
+        if (WinSlideCont* c = WinSlideCont::Existing()) c->close();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("WinSlidePrefe")) w->close();
+        FadingWindow::SetAppQuitting(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString Path(const QString& relative) const { return dir.path() + QLatin1Char('/') + relative; }
+    FolderItem Item(const QString& relative) const { return FolderItem(Path(relative)); }
+
+    FolderItem MakeFile(const QString& relative, const QByteArray& contents = "text") const {
+        const QString path = Path(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(contents);
+        return FolderItem(path);
+    }
+    FolderItem MakePicture(const QString& relative, int w, int h, QColor colour, const char* format = "PNG") const {
+        const QString path = Path(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(colour);
+        EXPECT_TRUE(image.save(path, format));
+        return FolderItem(path);
+    }
+
+    QTemporaryDir dir;
+
+private:
+    ScopedEnv m_env;
+};

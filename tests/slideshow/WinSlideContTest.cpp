@@ -1,0 +1,195 @@
+// The controller palette: its buttons drive the player, the pop-up jumps only under the pointer,
+// its placement in the corner of the screen, parking during a full-screen show, and the music.
+#include <QAudioDevice>
+#include <QComboBox>
+#include <cmath>
+#include <QDataStream>
+#include <QMediaDevices>
+#include <QMediaPlayer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "framework/Clock.h"
+#include "model/TavraFile.h"
+#include "model/TavraFolder.h"
+#include "model/TvFList.h"
+#include "support/LogRows.h"
+#include "support/MessageRecorder.h"
+#include "SlideshowTestSupport.h"
+
+namespace {
+
+// GStreamer and the PulseAudio client run streaming threads of their own, ordered by locks the
+// thread sanitizer cannot follow in those uninstrumented libraries: the music tests skip there.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kMusicUnderThreadSanitizer = true;
+#else
+constexpr bool kMusicUnderThreadSanitizer = false;
+#endif
+
+class WinSlideContTest : public SlideSandbox {
+protected:
+    void SetUp() override {
+        SlideSandbox::SetUp();
+        recorder.answer = QStringLiteral("続行");
+    }
+    WinSlideView* Started(int pictures, bool inWindow = true, const QString& music = QString()) {
+        auto d = SlideShowMng::DefaultPref();
+        d->SetValue(QStringLiteral("InWindow"), inWindow);
+        d->SetValue(QStringLiteral("EffID"), int32_t(0));
+        d->SetValue(QStringLiteral("Interval"), 4.0);
+        d->SetValue(QStringLiteral("Position:Width"), int32_t(160));
+        d->SetValue(QStringLiteral("Position:Height"), int32_t(120));
+        if (!music.isEmpty()) {
+            d->SetValue(QStringLiteral("IsBGM"), true);
+            d->SetValue(QStringLiteral("BGMFile"), music);
+        }
+        auto folder = TavraFolder::New();
+        TvFList list;
+        for (int i = 0; i < pictures; ++i)
+            list.AddFile(TavraFile::New(MakePicture(QStringLiteral("files/p%1.png").arg(i), 40, 30, Qt::red)));
+        folder->AddItem(list);
+        WinSlideView* player = WinSlideView::Instance();
+        player->SetSlidePreferences(d);
+        if (!player->SetSlideWithTavraFolder(folder)) player->StartSlide();
+        return player;
+    }
+    // A second of a 440 Hz tone, 8 kHz mono 16-bit PCM.
+    FolderItem ToneWav() {
+        QByteArray pcm;
+        for (int i = 0; i < 8000; ++i) {
+            const qint16 s = qint16(8000 * std::sin(2 * 3.14159265 * 440 * i / 8000.0));
+            pcm.append(char(s & 0xff)).append(char((s >> 8) & 0xff));
+        }
+        QByteArray wav;
+        QDataStream out(&wav, QIODevice::WriteOnly);
+        out.setByteOrder(QDataStream::LittleEndian);
+        out.writeRawData("RIFF", 4);
+        out << quint32(36 + pcm.size());
+        out.writeRawData("WAVEfmt ", 8);
+        out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2) << quint16(16);
+        out.writeRawData("data", 4);
+        out << quint32(pcm.size());
+        out.writeRawData(pcm.constData(), int(pcm.size()));
+        return MakeFile("files/tone.wav", wav);
+    }
+
+    ScopedFakeClock clock;
+    MessageRecorder recorder;
+};
+
+}  // namespace
+
+TEST_F(WinSlideContTest, TheButtonsDriveThePlayer) {
+    WinSlideView* player = Started(3);
+    WinSlideCont* palette = WinSlideCont::Instance();
+    palette->BNext_Action();
+    EXPECT_EQ(player->SData().NowSObjIndex(), 1);
+    palette->BNext_Action();
+    palette->BBack_Action();
+    EXPECT_EQ(player->SData().NowSObjIndex(), 1);
+    palette->BevelButton2_Action();
+    EXPECT_FALSE(player->IsAuto());
+    palette->BevelButton2_Action();
+    EXPECT_TRUE(player->IsAuto());
+    palette->BevelButton3_Action();
+    ASSERT_EQ(player->Picks().size(), 1u);
+    EXPECT_EQ(player->Picks()[0].Name(), QStringLiteral("p1.png"));
+}
+
+TEST_F(WinSlideContTest, ThePickButtonWithNoSlidePicksNothing) {
+    WinSlideView* player = WinSlideView::Instance();
+    LogRows log;
+    WinSlideCont::Instance()->BevelButton3_Action();
+    EXPECT_TRUE(player->Picks().empty());
+    EXPECT_TRUE(log.Rows(QStringLiteral("WinSlideCont")).isEmpty());
+}
+
+TEST_F(WinSlideContTest, ThePopUpJumpsOnlyWhileThePointerIsOverIt) {
+    WinSlideView* player = Started(3);
+    WinSlideCont* palette = WinSlideCont::Instance();
+    ASSERT_EQ(palette->PopPicNameCount(), 3);
+    EXPECT_EQ(palette->PopPicNameIndex(), 0);
+    auto* pop = palette->findChild<QComboBox*>();
+    ASSERT_NE(pop, nullptr);
+    pop->setCurrentIndex(2);  // the pointer is elsewhere
+    EXPECT_EQ(player->SData().NowSObjIndex(), 0);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(pop, &enter);
+    pop->setCurrentIndex(1);
+    EXPECT_EQ(player->SData().NowSObjIndex(), 1);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(pop, &leave);
+    pop->setCurrentIndex(0);
+    EXPECT_EQ(player->SData().NowSObjIndex(), 1);
+}
+
+TEST_F(WinSlideContTest, ItOpensTenPixelsInAndComesBackFlushIntoTheCorner) {
+    WinSlideCont* palette = WinSlideCont::Instance();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint tenIn(screen.width() - palette->width() - 10, screen.height() - palette->height() - 10);
+    EXPECT_TRUE(palette->isVisible());
+    EXPECT_EQ(palette->pos(), tenIn);
+    palette->HideOutOfScreen();  // no full-screen show: hidden where it is
+    EXPECT_FALSE(palette->isVisible());
+    EXPECT_EQ(palette->pos(), tenIn);
+    palette->ShowIntoScreen();
+    EXPECT_TRUE(palette->isVisible());
+    EXPECT_EQ(palette->pos(), QPoint(screen.width() - palette->width(), screen.height() - palette->height()));
+}
+
+TEST_F(WinSlideContTest, LeavingItDuringAFullScreenShowParksItBelowTheScreen) {
+    WinSlideView* player = Started(2, false);
+    ASSERT_TRUE(player->isVisible());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_GE(player->width(), screen.width());
+    WinSlideCont* palette = WinSlideCont::Instance();
+    palette->HideOutOfScreen();
+    EXPECT_FALSE(palette->isVisible());
+    EXPECT_EQ(palette->pos(), QPoint(screen.width() - palette->width(), screen.height() + 10));
+    // The corner zone of the player brings it back.
+    QTest::mouseMove(player, QPoint(screen.width() - 5, screen.height() - 5));
+    EXPECT_TRUE(palette->isVisible());
+}
+
+TEST_F(WinSlideContTest, MusicIsSetLoopingAndPlaysWhereThereIsAnAudioDevice) {
+    if (kMusicUnderThreadSanitizer) GTEST_SKIP() << "GStreamer's threads are not instrumented";
+    const FolderItem wav = ToneWav();
+    Started(2, true, wav.NativePath());
+    QMediaPlayer* music = WinSlideCont::Instance()->MPBgm();
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->loops(), int(QMediaPlayer::Infinite));
+    EXPECT_EQ(music->source().toLocalFile(), wav.NativePath());
+    // GStreamer has read the file: its length is the second of tone written.
+    QTRY_VERIFY_WITH_TIMEOUT(music->duration() > 900, 5000);
+    EXPECT_LT(music->duration(), 1100);
+    EXPECT_EQ(music->error(), QMediaPlayer::NoError);
+    if (QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "no audio device: read and set looping, not played";
+    QTRY_VERIFY_WITH_TIMEOUT(music->playbackState() == QMediaPlayer::PlayingState, 5000);
+    EXPECT_EQ(music->error(), QMediaPlayer::NoError);
+}
+
+TEST_F(WinSlideContTest, AFileThatIsNoMusicIsToldOnceAndTheShowRunsSilent) {
+    if (kMusicUnderThreadSanitizer) GTEST_SKIP() << "GStreamer's threads are not instrumented";
+    LogRows log;
+    const FolderItem text = MakeFile("files/song.mp3", "this is not music at all");
+    WinSlideView* player = Started(3, true, text.NativePath());
+    WinSlideCont* palette = WinSlideCont::Instance();
+    QTRY_VERIFY_WITH_TIMEOUT(!palette->MusicNote().startsWith(QStringLiteral("♪")), 5000);
+    QTest::qWait(300);
+    EXPECT_EQ(log.Rows(QStringLiteral("WinSlideCont")).size(), 1);
+    EXPECT_TRUE(palette->MusicNote().contains(QStringLiteral("song.mp3")));
+    player->SlideGoNext();
+    EXPECT_EQ(player->SData().NowSObjIndex(), 1);
+    EXPECT_FALSE(player->IsFinished());
+}
+
+TEST_F(WinSlideContTest, AMissingMusicFileIsToldOnce) {
+    LogRows log;
+    Started(2, true, Path("files/none.wav"));
+    EXPECT_EQ(log.Rows(QStringLiteral("WinSlideCont")).size(), 1);
+    EXPECT_TRUE(WinSlideCont::Instance()->MusicNote().contains(QStringLiteral("none.wav")));
+}

@@ -1,0 +1,281 @@
+// The player on the offscreen platform and the fake clock: the slide list from a folder, the
+// start and its status, moving through the slides with and without looping, transition lengths,
+// the timing of automatic advance, pause and resume, every way of ending, picks into the pickup.
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "framework/Clock.h"
+#include "model/TavraFile.h"
+#include "model/TavraFolder.h"
+#include "model/TavraPickUpFolder.h"
+#include "model/TavraPickupMng.h"
+#include "model/TvFList.h"
+#include "support/LogRows.h"
+#include "support/MessageRecorder.h"
+#include "SlideshowTestSupport.h"
+
+namespace {
+
+class WinSlideViewTest : public SlideSandbox {
+protected:
+    void SetUp() override {
+        SlideSandbox::SetUp();
+        recorder.answer = QStringLiteral("続行");
+        m_previousOpener = TavraPickupMng::SetFolderOpener([this](const FolderItem& item) {
+            opened.push_back(item.NativePath());
+            return 0;
+        });
+    }
+    void TearDown() override {
+        TavraPickupMng::SetFolderOpener(m_previousOpener);
+        SlideSandbox::TearDown();
+    }
+
+    DictionaryPtr Settings(double interval, int32_t effect, double effLen, bool loop, bool automatic = true) {
+        auto d = SlideShowMng::DefaultPref();
+        d->SetValue(QStringLiteral("InWindow"), true);
+        d->SetValue(QStringLiteral("Position:Width"), int32_t(160));
+        d->SetValue(QStringLiteral("Position:Height"), int32_t(120));
+        d->SetValue(QStringLiteral("Interval"), interval);
+        d->SetValue(QStringLiteral("EffID"), effect);
+        d->SetValue(QStringLiteral("EffLen"), effLen);
+        d->SetValue(QStringLiteral("Loop"), loop);
+        d->SetValue(QStringLiteral("NextPic"), automatic ? QStringLiteral("Auto") : QStringLiteral("Manual"));
+        return d;
+    }
+    TavraFolderPtr FolderOf(const std::vector<FolderItem>& items) {
+        auto folder = TavraFolder::New();
+        TvFList list;
+        for (const FolderItem& item : items) list.AddFile(TavraFile::New(item));
+        folder->AddItem(list);
+        return folder;
+    }
+    std::vector<FolderItem> Pictures(int n) {
+        std::vector<FolderItem> items;
+        const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
+        for (int i = 0; i < n; ++i) items.push_back(MakePicture(QStringLiteral("files/p%1.png").arg(i), 40, 30, colours[i % 5]));
+        return items;
+    }
+    // A player set up and started on the files.
+    WinSlideView* Started(const DictionaryPtr& settings, const std::vector<FolderItem>& items) {
+        WinSlideView* player = WinSlideView::Instance();
+        player->SetSlidePreferences(settings);
+        if (!player->SetSlideWithTavraFolder(FolderOf(items))) player->StartSlide();
+        return player;
+    }
+    // Closes for good what a close request leaves fading.
+    static void Settle() {
+        FadingWindow::SetAppQuitting(true);
+        if (WinSlideView* v = WinSlideView::Existing()) v->close();
+        FadingWindow::SetAppQuitting(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ScopedFakeClock clock;
+    MessageRecorder recorder;
+    LogRows log;
+    std::vector<QString> opened;
+
+private:
+    TavraPickupMng::FolderOpener m_previousOpener;
+};
+
+QString StatusRow(int status) {
+    return QStringLiteral("スライドショーはスターテス%1で終了しました。").arg(status);
+}
+
+}  // namespace
+
+TEST_F(WinSlideViewTest, OnlyFilesBecomeSlidesAndThePopUpHasOneRowPerSlide) {
+    QDir().mkpath(Path("files/sub"));
+    const FolderItem program = MakeFile("files/run", "#!/bin/sh\n");
+    QFile::setPermissions(program.NativePath(), QFile::ReadOwner | QFile::ExeOwner);
+    const auto pics = Pictures(2);
+    const FolderItem text = MakeFile("files/notes.txt");
+    const FolderItem gone = MakePicture("files/gone.png", 10, 10, Qt::black);
+    QFile::remove(gone.NativePath());
+    WinSlideView* player = WinSlideView::Instance();
+    player->SetSlidePreferences(Settings(4, 1000, 2, false));
+    EXPECT_FALSE(player->SetSlideWithTavraFolder(FolderOf({Item("files/sub"), pics[0], program, gone, text, pics[1],
+                                                           MakeFile("files/a.desktop", "[Desktop Entry]\n")})));
+    ASSERT_EQ(player->SData().GetSObjCount(), 3);
+    ASSERT_EQ(WinSlideCont::Instance()->PopPicNameCount(), 3);
+    EXPECT_EQ(player->SData().SObjList[1]->PicF.Name(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(player->SData().SObjList[0]->EffectLengthMillSec, 120);
+    EXPECT_TRUE(WinSlideView::Instance()->SetSlideWithTavraFolder(FolderOf({})));
+}
+
+TEST_F(WinSlideViewTest, TransitionLengthsComeFromEffLen) {
+    for (auto [effLen, ticks] : std::vector<std::pair<double, int>>{{0, 90}, {2, 120}, {0.05, 5}}) {
+        WinSlideView* player = WinSlideView::Instance();
+        player->SetSlidePreferences(Settings(4, 1000, effLen, false));
+        player->SetSlideWithTavraFolder(FolderOf(Pictures(1)));
+        EXPECT_EQ(player->SData().SObjList[0]->EffectLengthMillSec, ticks) << effLen;
+        CloseShowWindows();
+    }
+}
+
+TEST_F(WinSlideViewTest, NoSlideThatOpensEndsTheShowWithStatusOne) {
+    WinSlideView* player = WinSlideView::Instance();
+    player->SetSlidePreferences(Settings(4, 1000, 2, false));
+    const auto pics = Pictures(2);
+    ASSERT_FALSE(player->SetSlideWithTavraFolder(FolderOf(pics)));
+    for (const FolderItem& p : pics) QFile::remove(p.NativePath());
+    player->StartSlide();
+    EXPECT_TRUE(player->IsFinished());
+    EXPECT_EQ(log.Rows(QStringLiteral("WinSV")), QStringList{StatusRow(1)});
+}
+
+TEST_F(WinSlideViewTest, GoingPastTheLastSlideEndsTheShowUnlessItLoops) {
+    for (bool loop : {false, true}) {
+        log.Clear();
+        WinSlideView* player = Started(Settings(0, 0, 2, loop, false), Pictures(3));
+        ASSERT_TRUE(player->isVisible());
+        player->SlideGoNext();
+        player->SlideGoNext();
+        EXPECT_EQ(player->SData().NowSObjIndex(), 2);
+        player->SlideGoNext();
+        if (loop) {
+            EXPECT_FALSE(player->IsFinished());
+            EXPECT_EQ(player->SData().NowSObjIndex(), 0);
+            EXPECT_EQ(WinSlideCont::Instance()->PopPicNameIndex(), 0);
+        } else {
+            EXPECT_TRUE(player->IsFinished());
+            EXPECT_EQ(log.Rows(QStringLiteral("WinSV")), QStringList{StatusRow(0)});
+        }
+        CloseShowWindows();
+    }
+}
+
+TEST_F(WinSlideViewTest, GoingBackFromTheFirstSlideShowsNothingNewAlsoWhenLooping) {
+    for (bool loop : {false, true}) {
+        WinSlideView* player = Started(Settings(0, 0, 2, loop, false), Pictures(3));
+        const QImage before = player->DisplayPic();
+        player->SlideGoBack();
+        EXPECT_EQ(player->SData().NowSObjIndex(), 0);
+        EXPECT_EQ(player->DisplayPic(), before);
+        EXPECT_EQ(WinSlideCont::Instance()->PopPicNameIndex(), -1);
+        EXPECT_FALSE(player->IsFinished());
+        CloseShowWindows();
+    }
+}
+
+TEST_F(WinSlideViewTest, ASlideStaysOneIntervalWithoutTransitionAndTwoAfterOne) {
+    WinSlideView* player = Started(Settings(4, 0, 2, false), Pictures(3));
+    clock.AdvanceMs(3999);
+    player->TimerSlideCont().Poll();
+    EXPECT_EQ(player->SData().NowSObjIndex(), 0);
+    clock.AdvanceMs(1);
+    player->TimerSlideCont().Poll();
+    EXPECT_EQ(player->SData().NowSObjIndex(), 1);
+    CloseShowWindows();
+
+    player = Started(Settings(4, 1000, 2, false), Pictures(3));
+    clock.AdvanceMs(4000);
+    player->TimerSlideCont().Poll();
+    ASSERT_EQ(player->SData().NowSObjIndex(), 1);
+    ASSERT_NE(player->SEffMaker(), nullptr);
+    clock.AdvanceMs(2000);  // the transition's 120 ticks
+    player->SEffMaker()->Event_Action();
+    EXPECT_EQ(player->TimerSlideCont().Mode(), 2);
+    clock.AdvanceMs(4000);
+    player->TimerSlideCont().Poll();
+    EXPECT_EQ(player->SData().NowSObjIndex(), 1);
+    clock.AdvanceMs(3999);
+    player->TimerSlideCont().Poll();
+    EXPECT_EQ(player->SData().NowSObjIndex(), 1);
+    clock.AdvanceMs(1);
+    player->TimerSlideCont().Poll();
+    EXPECT_EQ(player->SData().NowSObjIndex(), 2);
+}
+
+TEST_F(WinSlideViewTest, ReturnPausesAndResumesAlsoAfterAManualStart) {
+    for (bool automatic : {true, false}) {
+        WinSlideView* player = Started(Settings(4, 0, 2, false, automatic), Pictures(3));
+        if (automatic) {
+            QTest::keyClick(player, Qt::Key_Return);
+            EXPECT_FALSE(player->IsAuto());
+            clock.AdvanceMs(5000);
+            player->TimerSlideCont().Poll();
+            EXPECT_EQ(player->SData().NowSObjIndex(), 0);
+        }
+        QTest::keyClick(player, Qt::Key_Return);
+        EXPECT_TRUE(player->IsAuto());
+        clock.AdvanceMs(3999);
+        player->TimerSlideCont().Poll();
+        EXPECT_EQ(player->SData().NowSObjIndex(), 0);
+        clock.AdvanceMs(1);
+        player->TimerSlideCont().Poll();
+        EXPECT_EQ(player->SData().NowSObjIndex(), 1);
+        CloseShowWindows();
+    }
+}
+
+TEST_F(WinSlideViewTest, EveryWayOfEndingGivesStatusZeroOnceAndClosesThePalette) {
+    using End = std::function<void(WinSlideView*)>;
+    const std::vector<std::pair<const char*, End>> ways = {
+        {"Escape", [](WinSlideView* p) { QTest::keyClick(p, Qt::Key_Escape); }},
+        {"click", [](WinSlideView* p) { QTest::mouseClick(p, Qt::LeftButton); }},
+        {"end button", [](WinSlideView*) { WinSlideCont::Instance()->BevelButton1_Action(); }},
+        {"close box", [](WinSlideView* p) { p->close(); }},
+        {"Escape then a click in the fade", [](WinSlideView* p) {
+             QTest::keyClick(p, Qt::Key_Escape);
+             QTest::mouseClick(p, Qt::LeftButton);
+         }},
+    };
+    for (const auto& [name, end] : ways) {
+        log.Clear();
+        WinSlideView* player = Started(Settings(4, 1000, 2, false), Pictures(2));
+        WinSlideCont::Instance()->BevelButton3_Action();
+        end(player);
+        Settle();
+        EXPECT_EQ(log.Rows(QStringLiteral("WinSV")), QStringList{StatusRow(0)}) << name;
+        EXPECT_EQ(opened.size(), 1u) << name;
+        opened.clear();
+        EXPECT_EQ(WinSlideCont::Existing(), nullptr) << name;
+        EXPECT_EQ(WinSlideView::Existing(), nullptr) << name;
+    }
+}
+
+TEST_F(WinSlideViewTest, PickingTheSameSlideTwiceKeepsBothInThePickup) {
+    WinSlideView* player = Started(Settings(4, 0, 2, false), Pictures(2));
+    WinSlideCont::Instance()->BevelButton3_Action();
+    WinSlideCont::Instance()->BevelButton3_Action();
+    ASSERT_EQ(player->Picks().size(), 2u);
+    player->FinishSlide(0);
+    const FolderItem file = SpFolders::Pickups().Child(QStringLiteral("スライドのピックアップ.pickup"));
+    ASSERT_TRUE(file.Exists());
+    ASSERT_EQ(opened, std::vector<QString>{file.NativePath()});
+    // The file holds the pick twice (a pickup read later drops the duplicate itself).
+    QFile f(file.NativePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count(QFile::encodeName(Path("files/p0.png"))), 2);
+}
+
+TEST_F(WinSlideViewTest, LoopingWithEveryFileDeletedEnds) {
+    WinSlideView* player = Started(Settings(4, 0, 2, true), Pictures(3));
+    ASSERT_TRUE(player->isVisible());
+    for (int i = 0; i < 3; ++i) QFile::remove(Path(QStringLiteral("files/p%1.png").arg(i)));
+    player->SlideGoNext();
+    EXPECT_TRUE(player->IsFinished());
+    EXPECT_EQ(log.Rows(QStringLiteral("WinSV")), QStringList{StatusRow(1)});
+}
+
+TEST_F(WinSlideViewTest, AWindowedShowIsKeptOnTheScreenAndAResizeComposesTheSlideAgain) {
+    auto settings = Settings(4, 0, 2, false);
+    settings->SetValue(QStringLiteral("Position:Left"), int32_t(-5000));
+    settings->SetValue(QStringLiteral("Position:Top"), int32_t(90000));
+    settings->SetValue(QStringLiteral("Position:Width"), int32_t(200000));
+    WinSlideView* player = Started(settings, Pictures(1));
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(avail.contains(QRect(player->pos(), player->size()))) << player->x() << "," << player->y();
+    player->resize(300, 200);
+    EXPECT_EQ(player->DisplayPic().size(), QSize(300, 200));
+    // 40 x 30 at most twice: 80 x 60 in the middle, sharp from the file rather than stretched.
+    EXPECT_EQ(QColor(player->DisplayPic().pixel(150, 100)), QColor(Qt::red));
+    EXPECT_EQ(QColor(player->DisplayPic().pixel(100, 100)), QColor(Qt::black));
+}
