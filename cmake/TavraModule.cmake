@@ -86,8 +86,14 @@ function(tavra_tests name)
                              TAVRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(${target} PROPERTIES AUTOGEN_ORIGIN_DEPENDS OFF UNITY_BUILD ${TAVRA_UNITY})
   target_precompile_headers(${target} REUSE_FROM tavra_test_pch)
+  # A suite may run under a launcher of its own (TAVRA_TEST_LAUNCHER_<name>: a command and its
+  # arguments before the test executable), for the listing of its cases as for each run.
+  set(launcher ${TAVRA_TEST_LAUNCHER_${name}})
+  if(launcher)
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+  endif()
   if(TAVRA_TEST_WHOLE_SUITES)
-    add_test(NAME ${target} COMMAND ${target} --gtest_color=no)
+    add_test(NAME ${target} COMMAND ${launcher} $<TARGET_FILE:${target}> --gtest_color=no)
     set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                          LABELS ${name})
   else()

@@ -14,6 +14,7 @@ PACKAGES=(
   chromium
   zlib1g-dev
   liblua5.4-dev lua5.4
+  libtracker-sparql-3.0-dev dbus
 )
 
 # One query for every package (one dpkg-query each cost seconds on every start).

@@ -12,6 +12,7 @@
 #include "commands/PicEditMenuService.h"
 #include "commands/PicEditStepFactory.h"
 #include "commands/PictureWindowService.h"
+#include "commands/HistorySearchService.h"
 #include "commands/RenamerService.h"
 #include "coreimage/ZuCoreImageSteps.h"
 #include "feedback/FeedbackServices.h"
@@ -50,6 +51,9 @@
 #include "platform/PlatformLog.h"
 #include "renamer/RenamerMng.h"
 #include "renamer/RenamerServices.h"
+#include "search/HistorySearch.h"
+#include "search/HistorySearchServices.h"
+#include "search/TavraSpotlightFolder.h"
 #include "scripting/ScriptingServices.h"
 #include "slideshow/SlideShowServices.h"
 #include "platform/WindowOrder.h"
@@ -197,7 +201,14 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
 
 
     AppModuleRow history = Row("HistorySearch");
+    // The history loads itself on first use; nothing starts here.
+    history.Install = [] {
+        HistorySearchService::Install(std::make_shared<HistorySearchServices>());
+        TavraSpotlightFolder::RegisterArchiveClass();
+    };
+    history.Save = [] { HistorySearch::SaveHistorySearch(); };
     history.SaveRank = SaveHistorySearch;
+    history.Finalise = [] { HistorySearch::ReleaseHistorySearch(); };
     rows.push_back(std::move(history));
 
     AppModuleRow viewers = Row("FolderViewerMng", {QStringLiteral("初期化：タヴラビューア")});

@@ -2,7 +2,8 @@
 // The folder history with its Go window ("移動"), and the search folders that fill from a name
 // search.
 //
-// Default (until they are built): the history lives in memory only (newest first, one entry per
+// The application installs search's HistorySearchServices. The default, where none is installed
+// (tests of the windows below): the history lives in memory only (newest first, one entry per
 // absolute path) and the Go window chooses nothing (logged under "HistorySearch"); no search
 // folder is made (logged).
 // Threads: main thread only.

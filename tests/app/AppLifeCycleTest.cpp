@@ -59,7 +59,7 @@ TEST(AppModuleTableTest, StartAndSaveOrdersOfEveryModule) {
         {"TavraThemeMng", true, true, false, false, false},      {"FileInfoMng", false, true, false, false, true},
         {"FileInfoViewerMng", true, true, false, false, true},    {"TavraQuickLookMng", true, false, false, true, false},
         {"PicEditMng", true, true, true, false, true},            {"RenamerMng", true, true, true, false, true},
-        {"HistorySearch", false, false, false, false, false},    {"FolderViewerMng", true, true, true, true, false},
+        {"HistorySearch", true, false, true, false, true},      {"FolderViewerMng", true, true, true, true, false},
         {"PVTPref", false, true, true, false, false},            {"PVTDB", true, true, false, false, true},
         {"LabelMenu", false, true, false, false, false},         {"VerCheckMng", true, true, true, false, false},
     };
@@ -108,7 +108,7 @@ TEST(AppLifeCycleTest, StartSaveAndQuitRunInOrderWithTheirLogRows) {
     EXPECT_EQ(log.Rows(kSenders),
               (QStringList{"TavraApp|終了手続きを開始します", "test|quit:TavraQuickLookMng", "test|quit:FolderViewerMng",
                            "TavraApp|終了手続きを完了しました", "TavraApp|関連情報の破棄完了を待って終了します",
-                           "test|final:PVTDB", "test|final:RenamerMng", "test|final:PicEditMng", "test|final:FileInfoViewerMng",
+                           "test|final:PVTDB", "test|final:HistorySearch", "test|final:RenamerMng", "test|final:PicEditMng", "test|final:FileInfoViewerMng",
                            "test|final:FileInfoMng", "test|final:TavraFolderMng", "test|final:AppPref",
                            "test|final:CPicMng"}));
     EXPECT_TRUE(app->PrIsQuittingState());

@@ -1,0 +1,40 @@
+#pragma once
+// The name search through the desktop indexer, Tracker 3 (libtracker-sparql-3.0): a connection to
+// the file miner's endpoint on the session bus, one prepared statement with the keyword bound as
+// the value ~kw (never written into the text), answering the pictures (nfo:Image) and folders
+// (nfo:Folder) whose nfo:fileName contains the keyword, letter case ignored on both sides, at most
+// the request's MaxResults. The first answer comes as one Changed, then Completed; afterwards the
+// miner's change notices (a TrackerNotifier) run the statement again and the difference to the
+// last answer comes as Changed (added, removed).
+//
+// GLib delivers the asynchronous answers and the notices on its default main context, which Qt's
+// event loop runs on the main thread (Qt's GLib event dispatcher; where another dispatcher runs,
+// a timer of the engine turns the context).
+// Threads: main thread only. Failure: Start answers false when no connection or statement can be
+// made (logged through PlatformLog); a failed answer ends the search (Completed).
+#include <QString>
+
+#include <memory>
+
+#include "platform/SpotlightQuery.h"
+
+class SpotlightTrackerEngine : public SpotlightEngine {
+public:
+    SpotlightTrackerEngine();
+    ~SpotlightTrackerEngine() override;
+    bool Start(const SpotlightRequest& request, Sink sink) override;
+    void Stop() override;
+    QString Name() const override { return QStringLiteral("tracker"); }
+
+    // Whether the program was built with Tracker 3.
+    static bool BuiltIn();
+    // The bus name of the file miner: "org.freedesktop.Tracker3.Miner.Files".
+    static QString MinerName();
+    // The statement's text, with the parameter ~kw and the given limit.
+    static QString StatementText(int limit);
+
+    struct Impl;
+
+private:
+    std::shared_ptr<Impl> m_impl;
+};
