@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "controls/ProjectCursors.h"
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
 #include "slideshow/WinSlideView.h"
@@ -100,6 +101,7 @@ WinSlideCont::WinSlideCont()
     ContCaption(this, QStringLiteral("画像名："), QRect(21, 15, 44, 21), false);
     ContCaption(this, QStringLiteral("ＢＧＭ："), QRect(21, 40, 44, 21), false);
     m_bgmNote = ContCaption(this, QString(), QRect(62, 42, 127, 15), false);
+    m_bgmNote->installEventFilter(this);  // the music row
 
     connect(m_back, &QToolButton::clicked, this, [this] { BBack_Action(); });
     connect(m_next, &QToolButton::clicked, this, [this] { BNext_Action(); });
@@ -107,7 +109,7 @@ WinSlideCont::WinSlideCont()
     connect(m_stop, &QToolButton::clicked, this, [this] { BevelButton2_Action(); });
     connect(m_pick, &QToolButton::clicked, this, [this] { BevelButton3_Action(); });
     connect(m_pop, &QComboBox::currentIndexChanged, this, [this](int i) { PopPicName_Change(i); });
-    setCursor(Qt::OpenHandCursor);
+    setCursor(ProjectCursors::HandCURS());
 }
 
 WinSlideCont::~WinSlideCont() {
@@ -144,8 +146,20 @@ void WinSlideCont::PopPicName_SetListIndex(int index) {
 
 int WinSlideCont::PopPicNameCount() const { return m_pop->count(); }
 int WinSlideCont::PopPicNameIndex() const { return m_pop->currentIndex(); }
-void WinSlideCont::PopPicName_MouseEnter() { UserAction = true; }
-void WinSlideCont::PopPicName_MouseExit() { UserAction = false; }
+void WinSlideCont::PopPicName_MouseEnter() {
+    setCursor(Qt::ArrowCursor);
+    UserAction = true;
+}
+
+void WinSlideCont::PopPicName_MouseExit() {
+    setCursor(ProjectCursors::HandCURS());
+    UserAction = false;
+}
+
+void WinSlideCont::MPBgm_MouseEnter() { setCursor(Qt::ArrowCursor); }
+void WinSlideCont::MPBgm_MouseExit() { setCursor(ProjectCursors::HandCURS()); }
+
+void WinSlideCont::Event_Deactivate() { Hide(); }
 
 void WinSlideCont::PopPicName_Change(int index) {
     ContGuarded("PopPicName:Change", [&] {
@@ -233,6 +247,11 @@ void WinSlideCont::mouseMoveEvent(QMouseEvent* event) {
     move(x() + at.x() - MDownPoint.x(), y() + at.y() - MDownPoint.y());
 }
 
+void WinSlideCont::changeEvent(QEvent* event) {
+    FadingWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) Event_Deactivate();
+}
+
 void WinSlideCont::leaveEvent(QEvent* event) {
     FadingWindow::leaveEvent(event);
     if (!rect().contains(mapFromGlobal(QCursor::pos()))) HideOutOfScreen();
@@ -242,6 +261,9 @@ bool WinSlideCont::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_pop) {
         if (event->type() == QEvent::Enter) PopPicName_MouseEnter();
         else if (event->type() == QEvent::Leave) PopPicName_MouseExit();
+    } else if (watched == m_bgmNote) {
+        if (event->type() == QEvent::Enter) MPBgm_MouseEnter();
+        else if (event->type() == QEvent::Leave) MPBgm_MouseExit();
     }
     return FadingWindow::eventFilter(watched, event);
 }

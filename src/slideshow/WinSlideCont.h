@@ -1,6 +1,7 @@
 #pragma once
 // The controller palette "コントローラ" of a running show: back, forward, end, stop or resume, pick
 // ("PickUp"), the slides' names (PopPicName) and the music bar (MPBgm). A tool window kept on top.
+// Its cursor is the hand over its body and the arrow over the pop-up and the music row.
 // It opens 10 pixels in from the bottom-right corner of the primary screen; ShowIntoScreen puts
 // it flush into that corner; when the pointer leaves it, it hides, parked below the screen during
 // a full-screen show. Where windows cannot be placed (Wayland) it stays shown where it is.
@@ -37,6 +38,10 @@ public:
     int PopPicNameIndex() const;
     void PopPicName_MouseEnter();
     void PopPicName_MouseExit();
+    void MPBgm_MouseEnter();
+    void MPBgm_MouseExit();
+    // Deactivated, the palette hides at once, without a fade.
+    void Event_Deactivate();
 
     void BBack_Action();
     void BNext_Action();
@@ -60,6 +65,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <cmath>
 #include <QDataStream>
+#include <QLabel>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QScreen>
@@ -125,6 +126,36 @@ TEST_F(WinSlideContTest, ThePopUpJumpsOnlyWhileThePointerIsOverIt) {
     QCoreApplication::sendEvent(pop, &leave);
     pop->setCurrentIndex(0);
     EXPECT_EQ(player->SData().NowSObjIndex(), 1);
+}
+
+// The hand over the palette's body, the arrow over the pop-up and over the music row; deactivated,
+// it hides at once.
+TEST_F(WinSlideContTest, ItsCursorsAndItHidesWhenDeactivated) {
+    Started(2);
+    WinSlideCont* palette = WinSlideCont::Instance();
+    EXPECT_EQ(palette->cursor().shape(), Qt::OpenHandCursor);
+    auto* pop = palette->findChild<QComboBox*>();
+    QLabel* musicRow = nullptr;
+    for (QLabel* label : palette->findChildren<QLabel*>())
+        if (label->geometry() == QRect(62, 42, 127, 15)) musicRow = label;
+    ASSERT_NE(pop, nullptr);
+    ASSERT_NE(musicRow, nullptr);
+    for (QWidget* part : {static_cast<QWidget*>(pop), static_cast<QWidget*>(musicRow)}) {
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(part, &enter);
+        EXPECT_EQ(palette->cursor().shape(), Qt::ArrowCursor) << part->metaObject()->className();
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(part, &leave);
+        EXPECT_EQ(palette->cursor().shape(), Qt::OpenHandCursor) << part->metaObject()->className();
+    }
+
+    palette->ShowIntoScreen();
+    ASSERT_TRUE(palette->isVisible());
+    ASSERT_FALSE(palette->isActiveWindow());
+    QEvent deactivated(QEvent::ActivationChange);
+    QCoreApplication::sendEvent(palette, &deactivated);
+    EXPECT_FALSE(palette->isVisible());
+    EXPECT_FALSE(palette->IsShownForFade());
 }
 
 TEST_F(WinSlideContTest, ItOpensTenPixelsInAndComesBackFlushIntoTheCorner) {
