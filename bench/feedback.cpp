@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -138,6 +139,15 @@ int main(int argc, char** argv) {
         {"comment window", [] { return static_cast<QWidget*>(new WinCommentReport); }},
         {"about box", [] { return static_cast<QWidget*>(WinAboutTavra::Instance()); }},
     };
+    // These windows come up in a running program, after its first window: that window's one-time
+    // costs (Qt's style, the Japanese font face) are paid here first, by a plain window with text.
+    const double firstWindow = ShowTime([] {
+        auto* w = new QWidget;
+        auto* text = new QLabel(QStringLiteral("フォルダの最初のウインドウ"), w);
+        text->move(10, 10);
+        return w;
+    });
+    std::printf("the process's first window (a label): %.1f ms\n", firstWindow);
     for (const Window& w : windows) {
         std::vector<double> times;
         for (int i = 0; i < rounds; ++i) times.push_back(ShowTime(w.make));
