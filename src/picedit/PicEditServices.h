@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "framework/Color.h"
+#include "framework/ColorHSV.h"
 #include "framework/Picture.h"
 
 class Graphics;
@@ -117,17 +118,10 @@ inline uint32_t Channel(float v) {
 inline QRgb ChangePixelHSV(QRgb pixel, double hueShift, double saturationFactor, double valueFactor) {
     using ColourDetail::Channel;
     using ColourDetail::Clamp01;
-    const int r = int((pixel >> 16) & 255), g = int((pixel >> 8) & 255), b = int(pixel & 255);
-    const int hi = std::max(r, std::max(g, b)), lo = std::min(r, std::min(g, b));
-    const int delta = hi - lo;
-    // The hexcone: the sixth the hue lies in (by the largest channel) and the share within it.
-    const int numerator = hi == r ? g - b : (hi == g ? b - r : r - g);
-    const float base = hi == r ? 0.0f : (hi == g ? 2.0f : 4.0f);
-    const float raw = (base + float(numerator) / float(delta > 0 ? delta : 1)) / 6.0f;
-    float hue = delta > 0 ? raw : 0.0f;
-    hue = hue < 0.0f ? hue + 1.0f : hue;
-    const float saturation = hi == 0 ? 0.0f : float(delta) / float(hi > 0 ? hi : 1);
-    const float value = float(hi) / 255.0f;
+    // The program's one HSV model (framework/ColorHSV.h), in single precision.
+    const ColorHSVModel::HSV<float> hsv =
+        ColorHSVModel::FromRGB<float>(int((pixel >> 16) & 255), int((pixel >> 8) & 255), int(pixel & 255));
+    const float hue = hsv.h, saturation = hsv.s, value = hsv.v;
 
     const float summed = float(double(hue) + hueShift);
     const float shifted = std::isfinite(summed) ? summed : hue;
@@ -140,17 +134,8 @@ inline QRgb ChangePixelHSV(QRgb pixel, double hueShift, double saturationFactor,
     const float s = Clamp01(float(double(saturation) * saturationFactor));
     const float v = Clamp01(float(double(value) * valueFactor));
 
-    const float h6 = h * 6.0f;
-    const int sector = std::min(5, int(h6));
-    const float f = h6 - float(sector);
-    const float p = v * (1.0f - s), q = v * (1.0f - s * f), t = v * (1.0f - s * (1.0f - f));
-    float red = sector == 0 || sector == 5 ? v : (sector == 1 ? q : (sector == 4 ? t : p));
-    float green = sector == 1 || sector == 2 ? v : (sector == 0 ? t : (sector == 3 ? q : p));
-    float blue = sector == 3 || sector == 4 ? v : (sector == 2 ? t : (sector == 5 ? q : p));
-    const bool grey = !(s > 0.0f);
-    red = grey ? v : red;
-    green = grey ? v : green;
-    blue = grey ? v : blue;
+    float red, green, blue;
+    ColorHSVModel::ToRGB<float>(h, s, v, red, green, blue);
     return (pixel & 0xff000000u) | Channel(red) << 16 | Channel(green) << 8 | Channel(blue);
 }
 
