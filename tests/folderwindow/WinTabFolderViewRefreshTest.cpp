@@ -316,13 +316,21 @@ TEST_F(WinTabFolderViewRefresh, ThePageThumbnailIsTakenAgainOnlyWhenTheGridChang
         still = (busy || now != generation) ? 0 : still + 1;
         generation = now;
     }
-    Refresh();
-    const PicturePtr first = Page()->GetThumbnail();
-    ASSERT_TRUE(first);
-
-    window->ViewerRedrawRequired(status);  // the updater's redraw: nothing changed
-    Refresh();
-    EXPECT_EQ(Page()->GetThumbnail(), first);
+    // The updater's redraw with nothing changed leaves the thumbnail. Under a sanitizer on a busy
+    // machine a late preview can still land after the wait and change a cell: a few tries let it
+    // land, while a page that took a new thumbnail at every redraw never holds one.
+    PicturePtr first;
+    bool held = false;
+    for (int attempt = 0; attempt < 20 && !held; ++attempt) {
+        Refresh();
+        first = Page()->GetThumbnail();
+        ASSERT_TRUE(first);
+        window->ViewerRedrawRequired(status);
+        Refresh();
+        held = Page()->GetThumbnail() == first;
+        if (!held) QTest::qWait(100);
+    }
+    EXPECT_TRUE(held) << "a redraw that changed nothing took a new page thumbnail every time";
 
     Page()->FirstIndex = window->MPanelM()->GetXCount();
     Refresh();

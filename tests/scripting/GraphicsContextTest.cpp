@@ -99,7 +99,7 @@ TEST_F(GraphicsContextTest, PicturesCountToTheMemoryCapAndBadPicturesAnswerFalse
     ASSERT_EQ(messages.Requests().size(), 1u);
     EXPECT_TRUE(messages.Requests()[0].message.endsWith(QStringLiteral("メモリの上限を超えました")));
 
-    MakeFile(QStringLiteral("bad.png"), QByteArray("\x89PNG\r\n\x1a\nbroken", 16));
+    MakeFile(QStringLiteral("bad.png"), QByteArray("\x89PNG\r\n\x1a\nbroken", 14));
     QImage good(3, 2, QImage::Format_RGB32);
     good.fill(qRgb(1, 2, 3));
     ASSERT_TRUE(good.save(Path(QStringLiteral("good.png"))));
