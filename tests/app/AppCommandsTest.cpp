@@ -1,7 +1,10 @@
 // The application object's services and menu commands under temporary HOME and XDG folders:
 // the seams and services the module table installs before the event loop, activation, the front document window's files,
 // the version number, and the commands that open places, pickups and the library.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -272,6 +275,12 @@ TEST_F(AppViewersTest, PlaceCommandsOpenNewWindowsAndAnswerAsTheyShould) {
         {"FileNew", &App::_FileNew_Action, false, box.Path(QStringLiteral("home"))},
         {"ViewGoFolder", &App::_ViewGoFolder_Action, true, QString()},  // the Go window chose nothing
     };
+    // The Go window is modal: it is cancelled as soon as it shows.
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
+    });
+    canceller.start(20);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int before = FolderViewerMng::ViewerMng_CountViewer();
