@@ -18,6 +18,7 @@
 
 #include "fileinfo/ShiftJis.h"
 #include "fileinfo/SinglePreview.h"
+#include "framework/TsanAnnotations.h"
 #include "framework/Fonts.h"
 #include "foundation/TypeExchanger.h"
 #include "imaging/DecodeLimits.h"
@@ -124,19 +125,21 @@ void QuickPreviewWindow::ShowFile(const FolderItem& file) {
         m_decoding = true;
         const QSize box = QuickPreviewScreenBox();
         QPointer<QuickPreviewWindow> self(this);
-        QuickPreviewPool().start([self, file, box, generation] {
+        // Both hand-overs are marked for the thread sanitizer (Qt's pool and event queue lock
+        // inside Qt, where it cannot see).
+        QuickPreviewPool().start(TsanAnnotations::HandOver([self, file, box, generation] {
             if (QuickPreviewLatest().load() != generation) return;
             QImage image = SinglePreview::Make(file, box.width(), box.height(), false);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self, generation, image = std::move(image)] {
+                TsanAnnotations::HandOver([self, generation, image = std::move(image)] {
                     if (!self || self->m_generation != generation) return;
                     self->m_decoding = false;
                     if (!image.isNull()) self->ShowPicture(image);
                     emit self->PictureReady();
-                },
+                }),
                 Qt::QueuedConnection);
-        });
+        }));
         Place();
         return;
     }

@@ -30,6 +30,7 @@
 #include "framework/Format.h"
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
+#include "framework/TsanAnnotations.h"
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
 #include "imaging/QuickLookThumbnail.h"
@@ -247,19 +248,21 @@ void WinInfoViewer::RequestPreview(const FolderItem& item) {
     m_previewGeneration = generation;
     LatestPreview().store(generation, std::memory_order_relaxed);
     QPointer<WinInfoViewer> self(this);
-    PreviewPool().start([self, item, generation] {
+    // Both hand-overs are marked for the thread sanitizer (Qt's pool and event queue lock inside
+    // Qt, where it cannot see).
+    PreviewPool().start(TsanAnnotations::HandOver([self, item, generation] {
         if (LatestPreview().load(std::memory_order_relaxed) != generation) return;
         QImage preview = MakeWinInfoPreview(item);
         if (preview.isNull()) return;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, generation, preview = std::move(preview)] {
+            TsanAnnotations::HandOver([self, generation, preview = std::move(preview)] {
                 if (!self || self->m_previewGeneration != generation || self->m_closed) return;
                 self->ShowPicture(preview);
                 emit self->PreviewShown();
-            },
+            }),
             Qt::QueuedConnection);
-    });
+    }));
 }
 
 // Controls locked to both sides keep their margins; those locked right keep their distance to

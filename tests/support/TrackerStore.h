@@ -49,6 +49,7 @@ public:
         m_thread.join();
         if (m_loop) g_main_loop_unref(m_loop);
         m_loop = nullptr;
+        m_connection = nullptr;
     }
 
 private:
@@ -107,10 +108,12 @@ private:
             g_dbus_connection_close_sync(bus, nullptr, nullptr);
             g_object_unref(bus);
         }
-        if (m_connection) {
-            tracker_sparql_connection_close(m_connection);
-            g_object_unref(m_connection);
-            m_connection = nullptr;
+        // The connection goes with this thread, but the member is cleared by Close once the thread
+        // is joined: the main thread may have read it in Update, ordered after this only by
+        // GLib's own locks, which the thread sanitizer cannot see.
+        if (TrackerSparqlConnection* connection = m_connection) {
+            tracker_sparql_connection_close(connection);
+            g_object_unref(connection);
         }
         g_main_context_pop_thread_default(context);
         g_main_context_unref(context);
