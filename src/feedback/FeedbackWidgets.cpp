@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "framework/Fonts.h"
 #include "model/ProjectPictures.h"
 
 namespace FeedbackWidgets {
@@ -40,6 +41,21 @@ QString ShownText(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QChar(13), QChar(10));
     return text;
+}
+
+QLabel* PlainLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
+QLabel* SystemLabel(const QString& text, int pixelSize, bool bold, bool wrap, QWidget* parent) {
+    QLabel* label = PlainLabel(text, parent);
+    label->setFont(FrameworkFont(QStringLiteral("System"), pixelSize, bold));
+    label->setWordWrap(wrap);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
 }
 
 }  // namespace FeedbackWidgets

@@ -16,6 +16,12 @@ QColor TextColor(const QLabel* label);
 void SetTextColor(QLabel* label, const QColor& color);
 // Carriage returns as the line breaks a label shows.
 QString ShownText(QString text);
+// A label that shows its text as plain text: texts from the server or the user never turn into
+// markup.
+QLabel* PlainLabel(const QString& text, QWidget* parent);
+// A plain label in the "System" font at the given pixel size, aligned left and top (the report
+// windows' labels).
+QLabel* SystemLabel(const QString& text, int pixelSize, bool bold, bool wrap, QWidget* parent);
 }  // namespace FeedbackWidgets
 
 // A link: pointing-hand cursor, the link colour (50, 101, 152), (250, 60, 20) while the pointer is

@@ -21,9 +21,7 @@ QPointer<WinAboutFirst>& SplashCurrent() {
 }
 
 QLabel* SplashLabel(const QString& text, QWidget* parent, const QFont& font, const QColor& color) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    QLabel* label = FeedbackWidgets::PlainLabel(text, parent);
     label->setFont(font);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     FeedbackWidgets::SetTextColor(label, color);

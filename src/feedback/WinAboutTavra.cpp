@@ -18,9 +18,7 @@ QPointer<WinAboutTavra>& AboutCurrent() {
 }
 
 QLabel* AboutLabel(const QString& text, QWidget* parent, const QFont& font, const QColor& color, Qt::Alignment align) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    QLabel* label = FeedbackWidgets::PlainLabel(text, parent);
     label->setFont(font);
     label->setAlignment(align | Qt::AlignTop);
     FeedbackWidgets::SetTextColor(label, color);

@@ -25,15 +25,6 @@ QString ErrReportCRText(QString text) {
     return text;
 }
 
-QLabel* ErrReportLabel(const QString& text, int pixelSize, bool bold, bool wrap, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(FrameworkFont(QStringLiteral("System"), pixelSize, bold));
-    label->setWordWrap(wrap);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
 }  // namespace
 
 WinAppErrReport::WinAppErrReport(QWidget* parent) : QDialog(parent) {
@@ -44,12 +35,12 @@ WinAppErrReport::WinAppErrReport(QWidget* parent) : QDialog(parent) {
 
     m_icon = new QLabel(this);
     m_icon->setPixmap(FeedbackWidgets::AppIconPicture());
-    m_heading = ErrReportLabel(QStringLiteral("処理できない例外が発生しました。"), 13, true, false, this);
-    m_explanation = ErrReportLabel(
+    m_heading = FeedbackWidgets::SystemLabel(QStringLiteral("処理できない例外が発生しました。"), 13, true, false, this);
+    m_explanation = FeedbackWidgets::SystemLabel(
         QStringLiteral("「続行」を選択して作業を続ける事も可能です。動作が不安定になる場合には全てのウインドウを一旦閉じるか、タヴラを再起動してください。"),
         11, false, true, this);
     m_send = new QCheckBox(QStringLiteral("エラー報告を送信する"), this);
-    m_prompt = ErrReportLabel(QStringLiteral("エラーの発生条件や再現するために必要な手順が分かる場合、記入して下さい："), 11,
+    m_prompt = FeedbackWidgets::SystemLabel(QStringLiteral("エラーの発生条件や再現するために必要な手順が分かる場合、記入して下さい："), 11,
                               false, true, this);
     m_comment = new QPlainTextEdit(this);
     m_comment->setFont(FrameworkFont(QStringLiteral("System"), 11));
@@ -60,7 +51,7 @@ WinAppErrReport::WinAppErrReport(QWidget* parent) : QDialog(parent) {
     m_triangle->setFocusPolicy(Qt::NoFocus);
     m_triangle->setAutoRaise(true);
     m_triangle->setArrowType(Qt::RightArrow);
-    m_detailCaption = ErrReportLabel(QStringLiteral("エラー詳細："), 13, false, false, this);
+    m_detailCaption = FeedbackWidgets::SystemLabel(QStringLiteral("エラー詳細："), 13, false, false, this);
     m_report = new QPlainTextEdit(this);
     m_report->setFont(FrameworkFont(QStringLiteral("System"), 11));
     m_report->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

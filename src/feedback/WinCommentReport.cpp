@@ -14,15 +14,6 @@
 namespace {
 QPointer<WinCommentReport> g_commentCurrent;
 
-QLabel* CommentLabel(const QString& text, int pixelSize, bool bold, bool wrap, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(FrameworkFont(QStringLiteral("System"), pixelSize, bold));
-    label->setWordWrap(wrap);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
 }  // namespace
 
 WinCommentReport::WinCommentReport(QWidget* parent) : QDialog(parent) {
@@ -36,20 +27,20 @@ WinCommentReport::WinCommentReport(QWidget* parent) : QDialog(parent) {
     m_icon = new QLabel(this);
     m_icon->setPixmap(FeedbackWidgets::AppIconPicture());
     m_icon->setGeometry(31, 17, 64, 64);
-    CommentLabel(QStringLiteral("タヴラの開発にご協力下さい！"), 13, true, false, this)->setGeometry(103, 17, 409, 20);
-    CommentLabel(QStringLiteral("タヴラをよりまともにするため、動作報告やご意見・ご要望を募集しています。ご協力をお願いします。"
+    FeedbackWidgets::SystemLabel(QStringLiteral("タヴラの開発にご協力下さい！"), 13, true, false, this)->setGeometry(103, 17, 409, 20);
+    FeedbackWidgets::SystemLabel(QStringLiteral("タヴラをよりまともにするため、動作報告やご意見・ご要望を募集しています。ご協力をお願いします。"
                                 "作者のホームページ（") +
                      FeedbackSite::Root().toString() + QStringLiteral("）や作者のページ（") +
                      FeedbackSite::AuthorPage().toString() + QStringLiteral("）でもコメントを受け付けています。"),
                  11, false, true, this)
         ->setGeometry(103, 42, 409, 62);
-    CommentLabel(QStringLiteral("ご意見・動作報告・ご要望等："), 11, false, false, this)->setGeometry(31, 108, 470, 18);
+    FeedbackWidgets::SystemLabel(QStringLiteral("ご意見・動作報告・ご要望等："), 11, false, false, this)->setGeometry(31, 108, 470, 18);
     m_comment = new QPlainTextEdit(this);
     m_comment->setFont(FrameworkFont(QStringLiteral("System"), 11));
     m_comment->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_comment->setTabChangesFocus(true);
     m_comment->setGeometry(31, 128, 470, 99);
-    CommentLabel(QStringLiteral("＊送信されるレポートには上記に加えて「OSのバージョン」「タヴラのバージョン」が含まれます。それ以外のシステム情報・ユーザ情報を収集する事はありません。") +
+    FeedbackWidgets::SystemLabel(QStringLiteral("＊送信されるレポートには上記に加えて「OSのバージョン」「タヴラのバージョン」が含まれます。それ以外のシステム情報・ユーザ情報を収集する事はありません。") +
                      QChar(10),
                  11, false, true, this)
         ->setGeometry(31, 233, 470, 50);

@@ -30,12 +30,6 @@ std::vector<QPointer<WinVerCheckResp>>& RespOpenWindows() {
     return windows;
 }
 
-QLabel* RespLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    return label;
-}
 }  // namespace
 
 WinVerCheckResp::WinVerCheckResp() : QWidget(nullptr, Qt::Tool) {
@@ -48,18 +42,18 @@ WinVerCheckResp::WinVerCheckResp() : QWidget(nullptr, Qt::Tool) {
 
     m_icon = new QLabel(this);
     m_icon->setPixmap(FeedbackWidgets::AppIconPicture());
-    m_heading = RespLabel(QStringLiteral("タヴラの新しいバージョンが見つかりました。"), this);
+    m_heading = FeedbackWidgets::PlainLabel(QStringLiteral("タヴラの新しいバージョンが見つかりました。"), this);
     m_heading->setFont(FrameworkFont(QStringLiteral("System"), 13, true));
-    m_crCaption = RespLabel(QStringLiteral("現在のバージョン："), this);
-    m_crVer = RespLabel(QStringLiteral("x.x.x"), this);
-    m_newCaption = RespLabel(QStringLiteral("最新バージョン　："), this);
-    m_newVer = RespLabel(QStringLiteral("y.y.y"), this);
+    m_crCaption = FeedbackWidgets::PlainLabel(QStringLiteral("現在のバージョン："), this);
+    m_crVer = FeedbackWidgets::PlainLabel(QStringLiteral("x.x.x"), this);
+    m_newCaption = FeedbackWidgets::PlainLabel(QStringLiteral("最新バージョン　："), this);
+    m_newVer = FeedbackWidgets::PlainLabel(QStringLiteral("y.y.y"), this);
     m_msg = new QPlainTextEdit(this);
     m_msg->setFont(FrameworkFont(QStringLiteral("System"), 11));
     m_msg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_msg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_urlCaption = RespLabel(QStringLiteral("ダウンロードURL："), this);
-    m_url = RespLabel(QStringLiteral("http://"), this);
+    m_urlCaption = FeedbackWidgets::PlainLabel(QStringLiteral("ダウンロードURL："), this);
+    m_url = FeedbackWidgets::PlainLabel(QStringLiteral("http://"), this);
     m_separator = new QFrame(this);
     m_separator->setFrameShape(QFrame::HLine);
     m_separator->setFrameShadow(QFrame::Sunken);
