@@ -52,15 +52,10 @@ bool AppQApplication::notify(QObject* receiver, QEvent* event) {
     return DeliverGuarded([&] { return QApplication::notify(receiver, event); });
 }
 
-bool AppQApplication::DeliverGuarded(const std::function<bool()>& deliver) {
-    try {
-        return deliver();
-    } catch (...) {
-        const RuntimeException exception = ToRuntimeException(std::current_exception());
-        if (auto* app = App::Instance())
-            app->Event_UnhandledException(exception);
-        else
-            ErrMng::Error(exception);
-    }
-    return false;
+void AppQApplication::ReportUnhandled() {
+    const RuntimeException exception = ToRuntimeException(std::current_exception());
+    if (auto* app = App::Instance())
+        app->Event_UnhandledException(exception);
+    else
+        ErrMng::Error(exception);
 }

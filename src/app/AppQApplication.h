@@ -10,7 +10,6 @@
 // Main thread only.
 #include <QApplication>
 
-#include <functional>
 #include <thread>
 
 class AppQApplication : public QApplication {
@@ -20,10 +19,22 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
     // One delivery as notify makes it: an exception it lets through goes to the application
-    // object's Event_UnhandledException, or to ErrMng, and the answer is false.
-    static bool DeliverGuarded(const std::function<bool()>& deliver);
+    // object's Event_UnhandledException, or to ErrMng, and the answer is false. A template, so
+    // that every event's delivery stays a direct call.
+    template <typename Deliver>
+    static bool DeliverGuarded(Deliver&& deliver) {
+        try {
+            return deliver();
+        } catch (...) {
+            ReportUnhandled();
+            return false;
+        }
+    }
 
 private:
+    // The exception being handled, to Event_UnhandledException or ErrMng.
+    static void ReportUnhandled();
+
     std::thread m_fonts;
     std::thread m_lookups;
     std::thread m_pictures;
