@@ -14,6 +14,6 @@ std::shared_ptr<PicEditTask> PicEditStepFactory::MakeChangeColor() { return null
 
 std::shared_ptr<PicEditTask> PicEditStepFactory::MakeFilter(const MenuItem*) { return nullptr; }
 
-std::shared_ptr<PicEditTask> PicEditStepFactory::MakeExecuteImgPlugin(const FolderItem&) { return nullptr; }
+std::shared_ptr<PicEditTask> PicEditStepFactory::MakeExecuteImgPlugin(const GraphicsPluginObjectPtr&) { return nullptr; }
 
 std::shared_ptr<PicEditTask> PicEditStepFactory::MakeCoreImageStep(const QString&, KiriImgEditor*) { return nullptr; }

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "commands/GraphicsPluginObject.h"
 #include "commands/Service.h"
 #include "framework/FolderItem.h"
 
@@ -50,8 +51,9 @@ public:
     // holds none), or, for no member, the custom filter window's step (which then asks for its
     // settings).
     virtual std::shared_ptr<PicEditTask> MakeFilter(const MenuItem* filterMember);
-    // A graphics plug-in of its folder.
-    virtual std::shared_ptr<PicEditTask> MakeExecuteImgPlugin(const FolderItem& pluginFolder);
+    // The graphics plug-in step of a plug-in object (a plug-in menu member's GetPluginObj); the
+    // command then asks it for its settings. None for no plug-in.
+    virtual std::shared_ptr<PicEditTask> MakeExecuteImgPlugin(const GraphicsPluginObjectPtr& plugin);
     // The Core Image step of the filter of that class of the picture menu ("ZuCIGaussianBlur"...);
     // null for another name. The editor (may be null) serves the settings dialog's live preview
     // only; the run never reads it.

@@ -1,10 +1,59 @@
 #include "commands/PicturePluginMenu.h"
 
-PicturePluginMenu::PicturePluginMenu(QObject* parent) : MenuItem(parent) {}
+#include <mutex>
 
-void PicturePluginMenu::SetPluginFile(const FolderItem& folder) {
-    m_folder = folder;
-    if (!folder.IsNull()) setText(folder.DisplayName());
+namespace {
+const QString kSettingsDocument = QStringLiteral("pluginsetting.ppref");
+const QString kDocumentEnding = QStringLiteral(".ppref");
+
+std::mutex& MakerMutex() {
+    static std::mutex mutex;
+    return mutex;
 }
 
-void PicturePluginMenu::Event_EnableMenu() { setVisible(!m_folder.IsNull()); }
+PicturePluginMenu::PluginMaker& Maker() {
+    static PicturePluginMenu::PluginMaker maker;
+    return maker;
+}
+
+bool EndsAsDocument(const FolderItem& item) { return item.Name().endsWith(kDocumentEnding, Qt::CaseInsensitive); }
+}  // namespace
+
+PicturePluginMenu::PicturePluginMenu(QObject* parent) : MenuItem(parent) {}
+
+void PicturePluginMenu::SetPluginFile(const FolderItem& item) {
+    if (item.IsNull() || !item.Exists()) return;
+    FolderItem document;
+    if (item.Directory()) {
+        document = item.Child(kSettingsDocument);
+        setText(item.DisplayName());
+    } else {
+        document = item;
+        setText(item.Parent().DisplayName());
+    }
+    if (EndsAsDocument(document)) m_pluginFile = document;
+}
+
+GraphicsPluginObjectPtr PicturePluginMenu::GetPluginObj() const {
+    if (m_pluginFile.IsNull() || !m_pluginFile.Exists() || !EndsAsDocument(m_pluginFile)) return nullptr;
+    PluginMaker maker;
+    {
+        std::lock_guard<std::mutex> lock(MakerMutex());
+        maker = Maker();
+    }
+    return maker ? maker(m_pluginFile) : nullptr;
+}
+
+void PicturePluginMenu::Event_EnableMenu() {
+    setEnabled(false);
+    EnableMenu();
+    setEnabled(isEnabled() && !m_pluginFile.IsNull());
+    setVisible(!m_pluginFile.IsNull());
+}
+
+PicturePluginMenu::PluginMaker PicturePluginMenu::SetPluginMaker(PluginMaker maker) {
+    std::lock_guard<std::mutex> lock(MakerMutex());
+    PluginMaker previous = std::move(Maker());
+    Maker() = std::move(maker);
+    return previous;
+}

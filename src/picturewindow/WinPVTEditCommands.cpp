@@ -151,10 +151,12 @@ bool _MPicResize_Action(WinPVT& w) {
 
 bool _MPicPluginItem_Action(WinPVT& w, int index) {
     auto* member = dynamic_cast<PicturePluginMenu*>(MenuAccessors::Lookup(QStringLiteral("MPicPluginItem"), index));
-    if (!member || member->GetPluginObj().IsNull()) return true;
+    if (!member) return true;
+    const GraphicsPluginObjectPtr plugin = member->GetPluginObj();
+    if (!plugin) return true;
     const PVTItemPtr item = w.SelectedItem();
     if (!item) return true;
-    return EditPostStep(w, item, EditFactory()->MakeExecuteImgPlugin(member->GetPluginObj()), true);
+    return EditPostStep(w, item, EditFactory()->MakeExecuteImgPlugin(plugin), true);
 }
 
 bool _MPicLastAction_Action(WinPVT& w) {

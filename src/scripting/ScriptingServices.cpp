@@ -1,5 +1,6 @@
 #include "scripting/ScriptingServices.h"
 
+#include "scripting/GraphicsPluginSteps.h"
 #include "scripting/TavraScriptWindow.h"
 #include "scripting/ToolBarScript.h"
 
@@ -13,4 +14,6 @@ void ScriptingServices::ShowScriptWindow() {
 void ScriptingServices::Install() {
     ScriptService::Install(std::make_shared<ScriptingServices>());
     ToolBarScript::Install();
+    // After the editing module's factory: the plug-in kind wraps it.
+    GraphicsPluginSteps::Install();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // What the scripting layer offers the windows below it: the script test window through the
-// commands' ScriptService, and the tool bar's script items through style's factory. Install puts
-// both in place (the application's module table calls it at start-up).
+// commands' ScriptService, the tool bar's script items through style's factory, and the graphics
+// plug-in steps and plug-in objects through the step factory and the plug-in menu items. Install
+// puts them in place (the application's module table calls it at start-up, after the picture
+// editing module's factory).
 #include "commands/ScriptService.h"
 
 class ScriptingServices : public ScriptService {

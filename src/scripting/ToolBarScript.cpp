@@ -1,5 +1,7 @@
 #include "scripting/ToolBarScript.h"
 
+#include "scripting/ScriptFiles.h"
+
 #include "foundation/ModMessage.h"
 #include "framework/zuscript/ZuTypes.h"
 #include "model/FileAction.h"
@@ -16,31 +18,6 @@ namespace {
 constexpr int32_t kToolBarMaxCompVersion = 100;
 constexpr int32_t kToolBarStopIcon = 3;
 
-// A regular file's text, "" for anything else or beyond the string limit.
-QString ReadScriptFile(const FolderItem& file) {
-    const QByteArray native = QFile::encodeName(file.NativePath());
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return QString();
-    QByteArray bytes;
-    struct stat st {};
-    bool tooLong = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0) break;
-            bytes.append(buffer, n);
-            if (bytes.size() > qsizetype(kZuMaxStringLength) * 4) {
-                tooLong = true;
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    if (tooLong) return QString();
-    QString text = QString::fromUtf8(bytes);
-    return text.size() > kZuMaxStringLength ? QString() : text;
-}
 }  // namespace
 
 ToolBarScript::ToolBarScript(const FolderItem& document) {
@@ -64,7 +41,7 @@ ToolBarScript::ToolBarScript(const FolderItem& document) {
     const QString scriptFile = prefs.GetPrefForKey(QStringLiteral("ScriptFile"));
     if (Source.isEmpty() && !scriptFile.isEmpty() && FileAction::IsValidFileName(scriptFile)) {
         const FolderItem file = document.Parent().Child(scriptFile);
-        if (!file.IsNull() && file.Exists()) Source = ReadScriptFile(file);
+        if (!file.IsNull() && file.Exists()) Source = ScriptFiles::ReadText(file);
     }
     Source.replace(QLatin1Char(';'), QChar(13));
     m_isScriptExcutable = !Source.isEmpty();

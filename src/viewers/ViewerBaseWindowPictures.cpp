@@ -92,8 +92,11 @@ bool ViewerBaseWindow::_MPicFilterEdit_Action() {
 
 bool ViewerBaseWindow::_MPicPluginItem_Action(int index) {
     auto* member = dynamic_cast<PicturePluginMenu*>(MenuAccessors::Lookup(QStringLiteral("MPicPluginItem"), index));
-    if (!Viewer() || !member || member->GetPluginObj().IsNull()) return false;
-    return PicturesPost(Viewer(), PicturesFactory()->MakeExecuteImgPlugin(member->GetPluginObj()), true);
+    if (!Viewer() || !member) return false;
+    // Read afresh from disk; a member whose plug-in is gone gives none, and nothing is edited.
+    const GraphicsPluginObjectPtr plugin = member->GetPluginObj();
+    if (!plugin) return false;
+    return PicturesPost(Viewer(), PicturesFactory()->MakeExecuteImgPlugin(plugin), true);
 }
 
 // ---- Core Image filters.

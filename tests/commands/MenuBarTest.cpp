@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -161,7 +163,8 @@ TEST_F(MenuBarTest, TheDefinitionHoldsTheNamesKeysAndTitlesOfTheProgram) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(FileExchangeTo(i)->text(), BarText(exchange[i]));
     EXPECT_EQ(MPicFilterItem(0)->text(), QStringLiteral("(Filter)"));
     EXPECT_EQ(MPicPluginItem(0)->text(), QStringLiteral("(Plugin)"));
-    EXPECT_TRUE(MPicPluginItem(0)->GetPluginObj().IsNull());
+    EXPECT_TRUE(MPicPluginItem(0)->PluginFile().IsNull());
+    EXPECT_FALSE(MPicPluginItem(0)->GetPluginObj());
 
     EXPECT_TRUE(FileCloseAll()->DefaultText.isEmpty()) << "the caption comes after the constructor";
     EXPECT_EQ(FileCloseAll()->text(), QStringLiteral("全てを閉じる"));
@@ -251,6 +254,11 @@ TEST_F(MenuBarTest, ClonesJoinTheirTemplatesMenuAndAreFoundByIndex) {
     EXPECT_FALSE(second->isVisible()) << "a member never bound stays hidden";
     EXPECT_FALSE(MPicFilterItem(0)->isVisible()) << "so does the Filter menu's template";
     second->SetPluginFile(FolderItem(QStringLiteral("/tmp/セピア")));
+    MenuEnabling::ResetItems(*bar);
+    EXPECT_FALSE(second->isVisible()) << "a folder that is not there binds nothing";
+    QTemporaryDir library;
+    ASSERT_TRUE(QDir(library.path()).mkdir(QStringLiteral("セピア")));
+    second->SetPluginFile(FolderItem(library.filePath(QStringLiteral("セピア"))));
     MenuEnabling::ResetItems(*bar);
     EXPECT_TRUE(second->isVisible());
     EXPECT_EQ(second->text(), QStringLiteral("セピア"));

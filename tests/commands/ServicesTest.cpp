@@ -151,7 +151,7 @@ TEST_F(ServicesTest, TheDefaultEditingStepsOfferAndMakeNothing) {
     EXPECT_FALSE(factory->MakeFilter(nullptr));
     MenuItem member;
     EXPECT_FALSE(factory->MakeFilter(&member));
-    EXPECT_FALSE(factory->MakeExecuteImgPlugin(Item(QStringLiteral("Sepia"))));
+    EXPECT_FALSE(factory->MakeExecuteImgPlugin(nullptr));
     EXPECT_FALSE(factory->MakeCoreImageStep(QStringLiteral("ZuCIGaussianBlur"), nullptr));
 }
 

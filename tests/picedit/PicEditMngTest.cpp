@@ -71,7 +71,7 @@ protected:
         QStringList folders;
         for (MenuItem* child : MPicPlugin()->Children()) {
             auto* member = qobject_cast<PicturePluginMenu*>(child);
-            if (member && member->Index() > 0) folders << member->GetPluginObj().AbsolutePath().mid(Path(QString()).size());
+            if (member && member->Index() > 0) folders << member->PluginFile().Parent().AbsolutePath().mid(Path(QString()).size());
         }
         return folders;
     }
@@ -108,7 +108,7 @@ TEST_F(PicEditMngTest, QualifyingFilesAndPluginFoldersBecomeMembersInNameOrder) 
         EXPECT_FALSE(member->AutoEnable());
     }
     EXPECT_TRUE(MPicPluginItem(2)->AutoEnable());
-    EXPECT_EQ(MPicPluginItem(2)->GetPluginObj().AbsolutePath(), Path(expectedPlugins[1]));
+    EXPECT_EQ(MPicPluginItem(2)->PluginFile().Parent().AbsolutePath(), Path(expectedPlugins[1]));
 }
 
 TEST_F(PicEditMngTest, TheFilterAndPluginTestsOneItemAtATime) {

@@ -359,8 +359,7 @@ TEST_F(PicEditTaskTest, TheModulesFactoryOffersTheFlipTheQuarterTurnTheRotationT
     EXPECT_EQ(custom->TaskName(), QStringLiteral("フィルタの適用"));
     MenuItem plain;
     EXPECT_FALSE(factory.MakeFilter(&plain)) << "an item that holds no filter makes no step";
-    const FolderItem file(QStringLiteral("/tmp/tavra-missing/edge.filter"));
-    EXPECT_FALSE(factory.MakeExecuteImgPlugin(file));
+    EXPECT_FALSE(factory.MakeExecuteImgPlugin(nullptr)) << "the plug-in kind is not this module's";
     EXPECT_FALSE(factory.MakeCoreImageStep(QStringLiteral("ZuCIGaussianBlur"), nullptr));
 }
 

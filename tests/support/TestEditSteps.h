@@ -6,7 +6,9 @@
 // settings hook (OK without one) and, when made to, inverts the colours of the part of the
 // picture its edit area names (all of it when empty), so an edited picture is told from an
 // untouched one. The factory offers every kind (the flip and the quarter turn are the module's
-// own) and keeps the picture view each Core Image step was made with.
+// own) and keeps the picture view each Core Image step was made with. While it lives, the plug-in
+// menu items make TestPluginObject objects (the plug-in folder, valid when the folder holds its
+// settings document), whose step carries the folder's path.
 #include <QImage>
 #include <QString>
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "commands/PicEditStepFactory.h"
+#include "commands/PicturePluginMenu.h"
 #include "picedit/PicEditClasses.h"
 #include "picedit/PicEditStandardSteps.h"
 #include "picedit/PictureFilterMenu.h"
@@ -77,9 +80,22 @@ private:
     bool m_invert = false;
 };
 
+class TestPluginObject : public GraphicsPluginObject {
+public:
+    explicit TestPluginObject(const FolderItem& document) : m_folder(document.Parent()) {}
+    FolderItem GetPluginDirectory() const override { return m_folder; }
+    bool IsValid() const override { return true; }
+
+private:
+    FolderItem m_folder;
+};
+
 class TestStepFactory : public PicEditStandardSteps {
 public:
+    ~TestStepFactory() override { PicturePluginMenu::SetPluginMaker(std::move(m_previousMaker)); }
     TestStepFactory() {
+        m_previousMaker = PicturePluginMenu::SetPluginMaker(
+            [](const FolderItem& document) -> GraphicsPluginObjectPtr { return std::make_shared<TestPluginObject>(document); });
         PicEditClasses::RegisterArchiveClasses();
         for (const char* name : {"TPicEditRotate", "TPicEditResizer", "TPicEditChangeColor", "TPicEditFilter",
                                  "TPicEditExecuteImgPlugin", "TPicEditCoreImageFilter"})
@@ -96,8 +112,10 @@ public:
         if (!member || !member->GetFilter()) return nullptr;
         return Step("TPicEditFilter", member->File().DisplayName(), member->File().NativePath());
     }
-    std::shared_ptr<PicEditTask> MakeExecuteImgPlugin(const FolderItem& pluginFolder) override {
-        return Step("TPicEditExecuteImgPlugin", pluginFolder.DisplayName(), pluginFolder.NativePath());
+    std::shared_ptr<PicEditTask> MakeExecuteImgPlugin(const GraphicsPluginObjectPtr& plugin) override {
+        if (!plugin) return nullptr;
+        const FolderItem folder = plugin->GetPluginDirectory();
+        return Step("TPicEditExecuteImgPlugin", folder.DisplayName(), folder.NativePath());
     }
     // "フィルタ：" and the filter's caption ("ぼかし" for the Gaussian blur, else its class name).
     std::shared_ptr<PicEditTask> MakeCoreImageStep(const QString& filterClass, KiriImgEditor* editor) override {
@@ -109,6 +127,7 @@ public:
     }
 
 private:
+    PicturePluginMenu::PluginMaker m_previousMaker;
     static std::shared_ptr<PicEditTask> Step(const char* className, const QString& name, const QString& parameter = QString()) {
         return std::make_shared<TestEditStep>(QString::fromLatin1(className), name, parameter);
     }

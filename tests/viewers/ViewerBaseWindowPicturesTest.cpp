@@ -149,7 +149,7 @@ TEST_F(ViewerBaseWindowPicturesTest, FixedStepsWarnOnlyAndReflectOrTurnTheWayThe
 }
 
 TEST_F(ViewerBaseWindowPicturesTest, SettingStepsAskFirstThenWarn) {
-    const FolderItem plugin = box.MakeFolder(QStringLiteral("セピア"));
+    const FolderItem plugin = box.MakeFile(QStringLiteral("セピア/pluginsetting.ppref")).Parent();
     const FolderItem filter = box.MakeFile(QStringLiteral("輪郭強調"), "3,1,-1,-1,-1,-1,8,-1,-1,-1,-1,0,0.000,");
     (new class MPicPluginItem())->SetPluginFile(plugin);
     (new class MPicFilterItem())->SetFolderItem(filter);

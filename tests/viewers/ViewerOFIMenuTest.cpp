@@ -213,7 +213,7 @@ TEST_P(ViewerOFIMenuPictureTest, PictureMenusFollowTheSelection) {
     // Bound members show; the templates (index 0) hold nothing and stay hidden, and so off.
     (new class MPicFilterItem())
         ->SetFolderItem(box.MakeFile(QStringLiteral("my filter"), "3,1,0,0,0,0,1,0,0,0,0,0,0.000,"));
-    (new class MPicPluginItem())->SetPluginFile(box.Item(QStringLiteral("plug-in")));
+    (new class MPicPluginItem())->SetPluginFile(box.MakeFolder(QStringLiteral("plug-in")));
     const ViewerInterfacePtr viewer = ViewerOn(FolderWith(QString::fromLatin1(c.name), c.files), int(c.files.size()));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(MenuOnAt("FileExchangeTo", i), c.anyPicture) << i;
     EXPECT_EQ(MenuOn("FilePrintPic"), c.anyPicture);
