@@ -2,8 +2,14 @@
 // Graphics plug-in fixtures for the scripting tests: a plug-in folder with its settings document
 // (header lines of the given compatibility version, then the given lines) and, when given, its
 // script file; windows driven through the settings window's modal hook; a picture of one colour.
+#include <QComboBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
