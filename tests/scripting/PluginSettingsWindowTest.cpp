@@ -244,9 +244,9 @@ TEST_F(PluginSettingsWindowTest, HostilePreviewsEndAndTheWindowStaysUsable) {
         const char* what;
         QString script;
     } cases[] = {
-        {"endless loop", QStringLiteral("Do\rLoop")},
+        {"endless loop", QStringLiteral("Dim i As Integer\rWhile True\ri = i + 1\rWend")},
         {"deep recursion", QStringLiteral("Function F(n As Integer) As Integer\rReturn F(n + 1)\rEnd Function\rPrint Str(F(0))")},
-        {"huge string", QStringLiteral("Dim s As String = \"x\"\rDo\rs = s + s\rLoop")},
+        {"huge string", QStringLiteral("Dim s As String\rs = \"x\"\rWhile True\rs = s + s\rWend")},
         {"huge picture", QStringLiteral("Print Str(Graphics_NewPicture(\"big\", 100000, 100000))")},
         {"reading outside", QStringLiteral("Print TS_ReadTextFile(\"../secret.txt\")")},
     };

@@ -102,7 +102,7 @@ TEST_F(PluginStepTest, AFailingScriptStopsTheChain) {
     } cases[] = {
         {"compile error", QStringLiteral("Rof(0, 0) = \nThis is not a script")},
         {"run-time error", QStringLiteral("Rof(0, 0) = 200\nDim a(2) As Integer\na(5) = 1")},
-        {"memory cap", QStringLiteral("Rof(0, 0) = 200\nDim s As String = \"x\"\nDo\ns = s + s\nLoop")},
+        {"memory cap", QStringLiteral("Rof(0, 0) = 200\nDim s As String\ns = \"x\"\nWhile True\ns = s + s\nWend")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,7 +128,7 @@ TEST_F(PluginStepTest, AFailingScriptStopsTheChain) {
 }
 
 TEST_F(PluginStepTest, ACancelReachesTheEngine) {
-    const auto step = ConfirmedStep(QStringLiteral("Do\nLoop"));
+    const auto step = ConfirmedStep(QStringLiteral("Dim i As Integer\nWhile True\ni = i + 1\nWend"));
     PicturePtr result = Filled(1, 1, 0);
     std::thread worker([&] { result = RunOn(*step, Filled(4, 4, 0)); });
     QThread::msleep(50);
