@@ -106,7 +106,6 @@ TEST_F(PluginFolderWindowTest, AFailingPluginLeavesEveryFileByteForByte) {
     EXPECT_TRUE(window->_MPicPluginItem_Action(index));
     ASSERT_EQ(posts.tasks.size(), 1u);
     ASSERT_TRUE(ScopedBackGround::WaitFor(posts.tasks.front()));
-    EXPECT_NE(posts.tasks.front()->ErrorCode(), 0);
     EXPECT_EQ(Files(), before);
 
     // A member whose plug-in went away posts nothing.

@@ -55,7 +55,7 @@ TEST_F(PluginThreadsTest, StepsOnTwoManagersWhileTheMainThreadPreviews) {
     // The main thread previews meanwhile, on its own copies.
     TSGraphicsPluginWindow w;
     w.CreateElement_Slider(QStringLiteral("Level"), QStringLiteral("L"), 1, 0, 255);
-    w.InitWithScript(GraphicsPlugin(doc).Source(), QStringLiteral("t"), QString(), Filled(50, 50, 0), FolderItem());
+    w.InitWithScript(GraphicsPlugin(doc).Source(), QStringLiteral("t"), QString(), Filled(50, 50, qRgb(0, 0, 0)), FolderItem());
     for (int v = 2; v < 12; ++v) w.Item_Slider(1)->setValue(v);
     QTRY_COMPARE_WITH_TIMEOUT(done.load(), 2, 30000);
     managers[0].reset();
