@@ -198,6 +198,7 @@ struct WinSlideView::Preparation {
     QStringList rows;
     int32_t first = -1;
     QImage picture;
+    QString failure;  // what the worker raised; the show then ends with status 3
 };
 
 void WinSlideView::StartSlideWithFiles(std::vector<FolderItem> files) {
@@ -215,27 +216,32 @@ void WinSlideView::StartSlideWithFiles(std::vector<FolderItem> files) {
         auto work = [self, files = std::move(files), earlier = std::move(earlier), cancel = m_prepareCancel, show,
                      effect = EffID, ticks, back = PrGetColor(), budget = OSLib::PixelBudget()] {
             Preparation prepared;
-            // The file checks of SetSlideWithTavraFolder and of the slide list, here rather than on
-            // the main thread: several system calls a file.
-            for (const FolderItem& item : files) {
-                if (cancel->load(std::memory_order_relaxed)) return;
-                if (!IsSlideCandidate(item) || !item.Exists()) continue;
-                prepared.slides.push_back(std::make_shared<SlideObj>(item, effect, ticks, back));
-                prepared.rows << item.Name();
-            }
-            // The first slide that opens, tried in order as StartSlide tries them.
-            const size_t total = earlier.size() + prepared.slides.size();
-            for (size_t i = 0; i < total && !prepared.slides.empty(); ++i) {
-                if (cancel->load(std::memory_order_relaxed)) return;
-                const bool old = i < earlier.size();
-                const FolderItem& file = old ? earlier[i].first : prepared.slides[i - earlier.size()]->PicF;
-                const Color colour = old ? earlier[i].second : prepared.slides[i - earlier.size()]->BackColor;
-                QImage picture = SlideData::ComposeSlide(file, colour, show.width(), show.height(), budget, cancel.get());
-                if (!picture.isNull()) {
-                    prepared.first = int32_t(i);
-                    prepared.picture = std::move(picture);
-                    break;
+            try {
+                // The file checks of SetSlideWithTavraFolder and of the slide list, here rather than on
+                // the main thread: several system calls a file.
+                for (const FolderItem& item : files) {
+                    if (cancel->load(std::memory_order_relaxed)) return;
+                    if (!IsSlideCandidate(item) || !item.Exists()) continue;
+                    prepared.slides.push_back(std::make_shared<SlideObj>(item, effect, ticks, back));
+                    prepared.rows << item.Name();
                 }
+                // The first slide that opens, tried in order as StartSlide tries them.
+                const size_t total = earlier.size() + prepared.slides.size();
+                for (size_t i = 0; i < total && !prepared.slides.empty(); ++i) {
+                    if (cancel->load(std::memory_order_relaxed)) return;
+                    const bool old = i < earlier.size();
+                    const FolderItem& file = old ? earlier[i].first : prepared.slides[i - earlier.size()]->PicF;
+                    const Color colour = old ? earlier[i].second : prepared.slides[i - earlier.size()]->BackColor;
+                    QImage picture = SlideData::ComposeSlide(file, colour, show.width(), show.height(), budget, cancel.get());
+                    if (!picture.isNull()) {
+                        prepared.first = int32_t(i);
+                        prepared.picture = std::move(picture);
+                        break;
+                    }
+                }
+            } catch (const std::exception& e) {
+                prepared = Preparation();
+                prepared.failure = ViewMessageOf(e);
             }
             if (cancel->load(std::memory_order_relaxed)) return;
             // Marked for the thread sanitizer: Qt's pool and event queue hand over under locks it
@@ -260,6 +266,7 @@ void WinSlideView::TakePreparation(Preparation prepared) {
     m_preparing = false;
     m_prepareCancel.reset();
     try {
+        if (!prepared.failure.isEmpty()) throw RuntimeException(prepared.failure);
         if (!SlideShowFinished && !prepared.slides.empty()) {
             m_data.SObjList.insert(m_data.SObjList.end(), prepared.slides.begin(), prepared.slides.end());
             // One pop-up row per slide added, so that row i is slide i.
