@@ -130,7 +130,7 @@ TEST_F(WinSlideViewTest, AStartPreparedOnAWorkerGivesTheShowAStartAtOnceGives) {
     };
     struct Outcome {
         int slides = -1, rows = -1, index = -1;
-        bool visible = false, finished = false, eol = false;
+        bool visible = false, finished = false, eol = false, preparing = false;
         QSize shown;
         QStringList logRows;
         QStringList names;
@@ -143,6 +143,7 @@ TEST_F(WinSlideViewTest, AStartPreparedOnAWorkerGivesTheShowAStartAtOnceGives) {
         o.eol = player->SData().EOL();
         o.visible = player->isVisible();
         o.finished = player->IsFinished();
+        o.preparing = player->IsPreparing();
         o.shown = player->DisplayPic().size();
         o.logRows = log.Rows(QStringLiteral("WinSV"));
         for (const SlideObjPtr& s : player->SData().SObjList) o.names << s->PicF.Name();
@@ -169,8 +170,8 @@ TEST_F(WinSlideViewTest, AStartPreparedOnAWorkerGivesTheShowAStartAtOnceGives) {
         player->StartSlideWithFiles(c.files);
         EXPECT_TRUE(player->IsPreparing());
         EXPECT_EQ(player->SData().GetSObjCount(), 0) << "nothing is listed before the worker is done";
-        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
-        EXPECT_FALSE(player->IsPreparing());
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);  // a show that ended at once may be gone by now
+        EXPECT_FALSE(prepared.preparing);
         EXPECT_EQ(prepared.names, atOnce.names);
         EXPECT_EQ(prepared.slides, atOnce.slides);
         EXPECT_EQ(prepared.rows, atOnce.rows);
