@@ -51,19 +51,21 @@ PicturePtr TPicEditCoreImageFilter::RunPicEditTask(const PicturePtr& input) {
     if (part.Width > 0 && part.Height > 0) area = Coodinates::sRectAnd(part, area);
     if (area.Width <= 0 || area.Height <= 0) return source;
     const bool partial = area.Width != source->Width() || area.Height != source->Height();
+    if (!partial) {
+        // The output itself becomes the result (drawn over a copy of the source only where it does
+        // not cover it).
+        ZuCIFilterApplier applier(source, ParamFilter);
+        return applier.ExecuteFilterOver(source, true);
+    }
 
     PicturePtr base = Picture::New(source->Width(), source->Height(), 32);
     if (!base) return nullptr;
     base->Image() = source->Image().copy();
-    PicturePtr work = base;
-    if (partial) {
-        work = Picture::New(area.Width, area.Height, 32);
-        if (!work) return nullptr;
-        work->Image() = source->Image().copy(area.Left, area.Top, area.Width, area.Height);
-    }
+    PicturePtr work = Picture::New(area.Width, area.Height, 32);
+    if (!work) return nullptr;
+    work->Image() = source->Image().copy(area.Left, area.Top, area.Width, area.Height);
     ZuCIFilterApplier applier(work, ParamFilter);
     const PicturePtr done = applier.ExecuteFilter(work, true);
-    if (!partial) return done;
     QPainter painter(&base->Image());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(area.Left, area.Top, done->Image());
