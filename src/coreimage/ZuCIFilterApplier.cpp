@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "coreimage/ZuCIFilters.h"
+#include "coreimage/ZuCIKernelSupport.h"
 #include "coreimage/ZuCIKernels.h"
 #include "framework/Exceptions.h"
 
