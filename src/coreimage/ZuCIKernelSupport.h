@@ -90,24 +90,26 @@ struct View {
         return At(int(Floor(std::clamp(x, -1e9, 1e9))), int(Floor(std::clamp(y, -1e9, 1e9))));
     }
     // Bilinear sample at a position, edges extended. The blurs take dozens per pixel: no library
-    // floor, the four neighbours read straight from their rows away from the edges, and the
+    // floor, the four neighbours read straight from their rows away from the edges, and (SSE2) the
     // channels mixed side by side in one vector.
     Px Bilinear(double x, double y) const {
-        x = std::clamp(x - 0.5, -1.0, double(w));
-        y = std::clamp(y - 0.5, -1.0, double(h));
-        const int x0 = int(x + 1.0) - 1;  // floor, x being at least -1
-        const int y0 = int(y + 1.0) - 1;
-        const float fx = float(x - x0);
-        const float fy = float(y - y0);
+        float fx, fy;
         uint32_t pa, pb, pc, pd;
-        if (x0 >= 0 && y0 >= 0 && x0 + 1 < w && y0 + 1 < h) {
-            const uint32_t* r0 = Row(y0) + x0;
-            const uint32_t* r1 = Row(y0 + 1) + x0;
-            pa = r0[0], pb = r0[1], pc = r1[0], pd = r1[1];
-        } else {
-            pa = At(x0, y0), pb = At(x0 + 1, y0), pc = At(x0, y0 + 1), pd = At(x0 + 1, y0 + 1);
-        }
+        Neighbours(x, y, fx, fy, pa, pb, pc, pd);
+        const Px a = Unpack(pa), b = Unpack(pb), c = Unpack(pc), d = Unpack(pd);
+        auto mix = [&](float p, float q, float s, float t) {
+            const float top = p + (q - p) * fx;
+            const float bottom = s + (t - s) * fx;
+            return top + (bottom - top) * fy;
+        };
+        return {mix(a.b, b.b, c.b, d.b), mix(a.g, b.g, c.g, d.g), mix(a.r, b.r, c.r, d.r), mix(a.a, b.a, c.a, d.a)};
+    }
 #ifdef __SSE2__
+    // The same sample as blue, green, red, alpha lanes of a vector.
+    __m128 BilinearLanes(double x, double y) const {
+        float fx, fy;
+        uint32_t pa, pb, pc, pd;
+        Neighbours(x, y, fx, fy, pa, pb, pc, pd);
         const __m128i zero = _mm_setzero_si128();
         auto expand = [&zero](uint32_t p) {
             const __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), zero);
@@ -117,18 +119,23 @@ struct View {
         const __m128 vx = _mm_set1_ps(fx), vy = _mm_set1_ps(fy);
         const __m128 top = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), vx));
         const __m128 bottom = _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(d, c), vx));
-        alignas(16) float o[4];
-        _mm_store_ps(o, _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), vy)));
-        return {o[0], o[1], o[2], o[3]};
-#else
-        const Px a = Unpack(pa), b = Unpack(pb), c = Unpack(pc), d = Unpack(pd);
-        auto mix = [&](float p, float q, float s, float t) {
-            const float top = p + (q - p) * fx;
-            const float bottom = s + (t - s) * fx;
-            return top + (bottom - top) * fy;
-        };
-        return {mix(a.b, b.b, c.b, d.b), mix(a.g, b.g, c.g, d.g), mix(a.r, b.r, c.r, d.r), mix(a.a, b.a, c.a, d.a)};
+        return _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), vy));
+    }
 #endif
+    void Neighbours(double x, double y, float& fx, float& fy, uint32_t& pa, uint32_t& pb, uint32_t& pc, uint32_t& pd) const {
+        x = std::clamp(x - 0.5, -1.0, double(w));
+        y = std::clamp(y - 0.5, -1.0, double(h));
+        const int x0 = int(x + 1.0) - 1;  // floor, x being at least -1
+        const int y0 = int(y + 1.0) - 1;
+        fx = float(x - x0);
+        fy = float(y - y0);
+        if (x0 >= 0 && y0 >= 0 && x0 + 1 < w && y0 + 1 < h) {
+            const uint32_t* r0 = Row(y0) + x0;
+            const uint32_t* r1 = Row(y0 + 1) + x0;
+            pa = r0[0], pb = r0[1], pc = r1[0], pd = r1[1];
+        } else {
+            pa = At(x0, y0), pb = At(x0 + 1, y0), pc = At(x0, y0 + 1), pd = At(x0 + 1, y0 + 1);
+        }
     }
     const uchar* bits;
     qsizetype stride;

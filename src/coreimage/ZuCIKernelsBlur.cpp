@@ -199,6 +199,25 @@ QImage BlurCombined(const QImage& src, double sigma, Fn fn) {
     return out;
 }
 
+// The mean of n bilinear samples at (x, y) + k (dx, dy), k = 0 .. n - 1.
+uint32_t MeanAlong(const View& in, double x, double y, double dx, double dy, int n) {
+#ifdef __SSE2__
+    __m128 sum = _mm_setzero_ps();
+    for (int k = 0; k < n; ++k) sum = _mm_add_ps(sum, in.BilinearLanes(x + dx * k, y + dy * k));
+    alignas(16) float l[4];
+    _mm_store_ps(l, sum);
+    const float b = l[0], g = l[1], r = l[2], a = l[3];
+#else
+    float b = 0, g = 0, r = 0, a = 0;
+    for (int k = 0; k < n; ++k) {
+        const Px p = in.Bilinear(x + dx * k, y + dy * k);
+        b += p.b, g += p.g, r += p.r, a += p.a;
+    }
+#endif
+    const float inv = 1.0f / float(n);
+    return Pack(r * inv, g * inv, b * inv, a * inv);
+}
+
 inline float Luma(const Px& p) { return 0.2125f * p.r + 0.7154f * p.g + 0.0721f * p.b; }
 
 }  // namespace
@@ -368,14 +387,8 @@ QImage MotionBlur(const QImage& src, double radius, double angle) {
         for (int y = first; y < end; ++y) {
             uint32_t* or_ = o.Row(y);
             for (int x = 0; x < src.width(); ++x) {
-                float b = 0, g = 0, rr = 0, a = 0;
-                for (int k = 0; k < n; ++k) {
-                    const double t = -radius + 2.0 * radius * k / (n - 1);
-                    const Px p = in.Bilinear(x + 0.5 + t * dx, y + 0.5 + t * dy);
-                    b += p.b, g += p.g, rr += p.r, a += p.a;
-                }
-                const float inv = 1.0f / float(n);
-                or_[x] = Pack(rr * inv, g * inv, b * inv, a * inv);
+                or_[x] = MeanAlong(in, x + 0.5 - radius * dx, y + 0.5 - radius * dy, 2.0 * radius * dx / (n - 1),
+                                   2.0 * radius * dy / (n - 1), n);
             }
         }
     });
@@ -403,13 +416,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                 }
                 const int n = std::clamp(int(-Floor(-len)) + 1, 2, 48);
                 const double ux = dx / dist * len / (n - 1), uy = dy / dist * len / (n - 1);
-                float b = 0, g = 0, r = 0, a = 0;
-                for (int k = 0; k < n; ++k) {
-                    const Px p = in.Bilinear(px + ux * k, py + uy * k);
-                    b += p.b, g += p.g, r += p.r, a += p.a;
-                }
-                const float inv = 1.0f / float(n);
-                or_[x] = Pack(r * inv, g * inv, b * inv, a * inv);
+                or_[x] = MeanAlong(in, px, py, ux, uy, n);
             }
         }
     });

@@ -149,7 +149,7 @@ QImage ColorControls(const QImage& src, double saturation, double brightness, do
     // Saturation about the luma, brightness added, contrast about mid-grey: together one affine map.
     const float s = float(saturation), br = float(brightness), c = float(contrast);
     const float w[3] = {0.2125f, 0.7154f, 0.0721f};
-    Affine m;
+    Affine m{};
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) m.m[i * 3 + j] = c * (1.0f - s) * w[j] + (i == j ? c * s : 0.0f);
         m.offset[i] = c * (br - 0.5f) + 0.5f;
@@ -186,7 +186,7 @@ QImage SepiaTone(const QImage& src, double intensity) {
     // The sepia matrix mixed with the unchanged colours by the intensity.
     const float k = float(intensity);
     const float sepia[9] = {0.393f, 0.769f, 0.189f, 0.349f, 0.686f, 0.168f, 0.272f, 0.534f, 0.131f};
-    Affine m;
+    Affine m{};
     for (int i = 0; i < 9; ++i) m.m[i] = k * sepia[i] + (i % 4 == 0 ? 1.0f - k : 0.0f);
     return MapAffine(src, m);
 }
