@@ -203,7 +203,31 @@ QImage BlurCombined(const QImage& src, double sigma, Fn fn) {
 uint32_t MeanAlong(const View& in, double x, double y, double dx, double dy, int n) {
 #ifdef __SSE2__
     __m128 sum = _mm_setzero_ps();
-    for (int k = 0; k < n; ++k) sum = _mm_add_ps(sum, in.BilinearLanes(x + dx * k, y + dy * k));
+    // Sample positions less half a pixel are the top-left neighbour plus the fraction.
+    const double x0 = x - 0.5, y0 = y - 0.5, x1 = x0 + dx * (n - 1), y1 = y0 + dy * (n - 1);
+    if (std::min(x0, x1) >= 0 && std::max(x0, x1) < in.w - 1.01 && std::min(y0, y1) >= 0 &&
+        std::max(y0, y1) < in.h - 1.01) {
+        // The whole path inside (a segment: both ends are; the margin covers the singles' rounding):
+        // no clamping, truncation is floor.
+        const __m128i zero = _mm_setzero_si128();
+        const float fx0 = float(x0), fy0 = float(y0), fdx = float(dx), fdy = float(dy);
+        for (int k = 0; k < n; ++k) {
+            const float px = fx0 + fdx * float(k), py = fy0 + fdy * float(k);
+            const int ix = int(px), iy = int(py);
+            const __m128 vx = _mm_set1_ps(px - float(ix)), vy = _mm_set1_ps(py - float(iy));
+            const uint32_t* r0 = in.Row(iy) + ix;
+            const __m128i top8 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
+            const __m128i bottom8 = _mm_unpacklo_epi8(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(reinterpret_cast<const uchar*>(r0) + in.stride)), zero);
+            const __m128 a = _mm_cvtepi32_ps(_mm_unpacklo_epi16(top8, zero)), b = _mm_cvtepi32_ps(_mm_unpackhi_epi16(top8, zero));
+            const __m128 c = _mm_cvtepi32_ps(_mm_unpacklo_epi16(bottom8, zero)), d = _mm_cvtepi32_ps(_mm_unpackhi_epi16(bottom8, zero));
+            const __m128 top = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), vx));
+            const __m128 bottom = _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(d, c), vx));
+            sum = _mm_add_ps(sum, _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), vy)));
+        }
+    } else {
+        for (int k = 0; k < n; ++k) sum = _mm_add_ps(sum, in.BilinearLanes(x + dx * k, y + dy * k));
+    }
     alignas(16) float l[4];
     _mm_store_ps(l, sum);
     const float b = l[0], g = l[1], r = l[2], a = l[3];
