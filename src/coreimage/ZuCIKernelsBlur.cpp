@@ -68,8 +68,28 @@ void BoxPass(const float* in, float* out, int n, int lanes, int r) {
     }
 }
 
-// A sampled Gaussian, edges extended.
+// A sampled Gaussian, edges extended; L values per element.
+template <int L>
+void KernelPassOf(const float* in, float* out, int n, const std::vector<float>& w) {
+    const int r = int(w.size()) / 2;
+    for (int i = 0; i < n; ++i) {
+        float acc[L] = {};
+        for (int k = -r; k <= r; ++k) {
+            const float* p = in + size_t(std::clamp(i + k, 0, n - 1)) * L;
+            const float wk = w[size_t(k + r)];
+            for (int l = 0; l < L; ++l) acc[l] += wk * p[l];
+        }
+        float* o = out + size_t(i) * L;
+        for (int l = 0; l < L; ++l) o[l] = acc[l];
+    }
+}
+
 void KernelPass(const float* in, float* out, int n, int lanes, const std::vector<float>& w) {
+    switch (lanes) {
+        case 4: return KernelPassOf<4>(in, out, n, w);
+        case 4 * kStripe: return KernelPassOf<4 * kStripe>(in, out, n, w);
+        default: break;
+    }
     const int r = int(w.size()) / 2;
     for (int i = 0; i < n; ++i) {
         float acc[kLanes] = {};
@@ -175,16 +195,16 @@ void VerticalPass(const QImage& src, QImage& dst, const Plan& plan) {
     });
 }
 
-// fn(pixel, blurred pixel) for each pixel of src and its Gaussian blur, in the blur's last pass
-// (no blurred picture is kept).
+// fn(pixel of `with`, pixel of src's Gaussian blur) for each pixel, in the blur's last pass (no
+// blurred picture is kept); `with` has src's size.
 template <class Fn>
-QImage BlurCombined(const QImage& src, double sigma, Fn fn) {
-    if (!(sigma >= 0.25)) return CombinePixels(src, src, fn);
+QImage BlurCombined(const QImage& with, const QImage& src, double sigma, Fn fn) {
+    if (!(sigma >= 0.25)) return CombinePixels(with, src, fn);
     const Plan plan = PlanFor(sigma);
     QImage tmp = NewLike(src);
     HorizontalPass(src, tmp, plan);
     QImage out = NewLike(src);
-    const View orig(src);
+    const View orig(with);
     const Rows o(out);
     VerticalPass(tmp, plan, [&](int y, int x0, int cols, const float* q) {
         const uint32_t* s = orig.Row(y) + x0;
@@ -197,6 +217,11 @@ QImage BlurCombined(const QImage& src, double sigma, Fn fn) {
         }
     });
     return out;
+}
+
+template <class Fn>
+QImage BlurCombined(const QImage& src, double sigma, Fn fn) {
+    return BlurCombined(src, src, sigma, fn);
 }
 
 // The mean of n bilinear samples at (x, y) + k (dx, dy), k = 0 .. n - 1.
@@ -295,25 +320,14 @@ QImage Gloom(const QImage& src, double sigma, double intensity) {
 QImage EdgeWork(const QImage& src, double sigma) {
     if (src.isNull()) return QImage();
     const QImage fine = GaussianBlur(src, std::max(0.5, sigma * 0.5));
-    const QImage coarse = GaussianBlur(src, std::max(1.0, sigma));
-    QImage out = NewLike(src);
-    const View f(fine), c(coarse);
-    const Rows o(out);
-    ForRows(src.height(), src.width(), [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const uint32_t* fr = f.Row(y);
-            const uint32_t* cr = c.Row(y);
-            uint32_t* or_ = o.Row(y);
-            for (int x = 0; x < src.width(); ++x) {
-                // Lighter than its surroundings: white; darker: black (a woodcut's two inks).
-                const float d = (Luma(Unpack(fr[x])) - Luma(Unpack(cr[x]))) / 16.0f;
-                const float t = std::clamp(0.5f + d, 0.0f, 1.0f);
-                const float v = t * t * (3.0f - 2.0f * t) * 255.0f;
-                or_[x] = Pack(v, v, v, 255.0f);
-            }
-        }
+    // The coarse blur meets the fine one in its last pass.
+    return BlurCombined(fine, src, std::max(1.0, sigma), [](uint32_t f, uint32_t c) {
+        // Lighter than its surroundings: white; darker: black (a woodcut's two inks).
+        const float d = (Luma(Unpack(f)) - Luma(Unpack(c))) / 16.0f;
+        const float t = std::clamp(0.5f + d, 0.0f, 1.0f);
+        const float v = t * t * (3.0f - 2.0f * t) * 255.0f;
+        return Pack(v, v, v, 255.0f);
     });
-    return out;
 }
 
 QImage Edges(const QImage& src, double intensity) {
