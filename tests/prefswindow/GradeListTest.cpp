@@ -84,7 +84,11 @@ TEST(GradeList, ADesignRowHeightBelowOneIsThirtySixOnceOpenAndAddingRowsAnnounce
 }
 
 TEST_F(GradeListFixture, TheSelectedRowLiesOnTheBarWithWhiteTextAndOthersOnNothing) {
+    // Written directly, the index redraws nothing: the list still shows row 0 chosen.
     list.ListIndex = 1;
+    EXPECT_NE(list.Composed().pixel(150, 2), qRgb(255, 255, 255));
+    list.ListIndex = 0;
+    list.SelectAtIndex(1);
     const PicturePtr selected = list.GetImg(1);
     const PicturePtr plain = list.GetImg(0);
     ASSERT_TRUE(selected && plain);
