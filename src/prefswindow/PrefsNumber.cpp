@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "framework/Format.h"
 
@@ -13,12 +12,8 @@ double FieldNumber(const QString& text) {
     return std::isnan(number) ? 0.0 : number;
 }
 
-int32_t WholeInt32(double number) {
-    if (std::isnan(number)) return 0;
-    constexpr double lowest = std::numeric_limits<int32_t>::min();
-    constexpr double highest = std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(std::trunc(std::clamp(number, lowest, highest)));
-}
+// The framework's saturating conversion: held at the Int32 limits before the fraction is dropped.
+int32_t WholeInt32(double number) { return SaturatedInt32(number); }
 
 int32_t Limited(const QString& text, double lower, double upper) {
     return WholeInt32(std::max(std::min(FieldNumber(text), upper), lower));
