@@ -1,5 +1,7 @@
 #include "prefswindow/WinAppPref.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QPointer>
 #include <QStackedWidget>
 
@@ -7,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "commands/MenuDispatch.h"
 #include "prefswindow/GradeList.h"
 #include "prefswindow/PrefsAdvancedPage.h"
 #include "prefswindow/PrefsHiddenControls.h"
@@ -81,6 +84,14 @@ void WinAppPref::CreateControls() {
 
 void WinAppPref::AddMenuHandlers() {
     m_handlers.Add(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
+    // The window carries no menu bar of its own, so the menu's Ctrl+W reaches it through a key of
+    // the window that sends the command the menu would send.
+    auto* closeKey = new QAction(this);
+    closeKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    closeKey->setShortcutContext(Qt::WindowShortcut);
+    connect(closeKey, &QAction::triggered, this,
+            [this] { MenuDispatch::RunIn(this, focusWidget(), QStringLiteral("FileClose")); });
+    addAction(closeKey);
 }
 
 void WinAppPref::RunOpenSteps(OpenOrder order) {

@@ -1,6 +1,7 @@
 // The preferences window: its frame, page switching through the category list, building in
 // either order of the Open steps (nothing written but the plain controls' re-stores), one window
 // for two commands, "FileClose", and settings left as they were by an untouched window.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -167,7 +168,15 @@ TEST_F(WinAppPrefTest, TwoCommandsGiveOneWindowOnItsPageAndFileCloseEndsIt) {
     WinAppPref* second = WinAppPref::ShowAppPref();
     EXPECT_EQ(second->PPConts()->currentIndex(), 0);
     EXPECT_EQ(second->PicturePage()->PagePict_Edit_MaxUndo()->text(), QStringLiteral("6"));
-    second->close();
+    // The window's own Ctrl+W key sends the same command.
+    QAction* closeKey = nullptr;
+    for (QAction* action : second->actions())
+        if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_W)) closeKey = action;
+    ASSERT_NE(closeKey, nullptr);
+    QPointer<WinAppPref> guard = second;
+    closeKey->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(guard);
 }
 
 TEST_F(WinAppPrefTest, OpeningAndClosingWithoutATouchLeavesEverySettingAsItWas) {
