@@ -90,15 +90,22 @@ int main(int argc, char** argv) {
         if (PVTWindow* w = PVTDB::PVTDB_OpenNewPVTWin()) w->ShowWindow();
     bench::RunEventsUntil([] { return false; }, 300);
     std::vector<double> changes;
+    std::vector<double> painted;
     int laidOut = 0;
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer clock;
         clock.start();
         laidOut = PrefsPicturePage::SetTabSizeAndLayOut(PVTPref::TabSize.load() == 0 ? 1 : 0);
         changes.push_back(clock.nsecsElapsed() / 1e6);
+        // The windows' repaints that the new layout asked for.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        painted.push_back(clock.nsecsElapsed() / 1e6);
     }
-    std::printf("tab-size change with %d picture windows open (%d laid out): first %.2f ms, median of %d %.2f ms\n",
-                PVTDB::PVTDB_CountPanel(), laidOut, changes.front(), rounds, Median(changes));
+    std::printf("tab-size change with %d picture windows open (%d laid out): first %.2f ms, median of %d %.2f ms; "
+                "with the repaints processed: first %.2f ms, median %.2f ms\n",
+                PVTDB::PVTDB_CountPanel(), laidOut, changes.front(), rounds, Median(changes), painted.front(),
+                Median(painted));
     PVTDB::CancelClosePVTDB();
     PVTDB::ReleasePVTDB();
     return 0;
