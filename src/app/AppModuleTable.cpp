@@ -5,6 +5,8 @@
 // plain defaults of their service interfaces.
 #include "app/App.h"
 
+#include "app/AppPrefsVerCheck.h"
+
 #include "commands/FeedbackService.h"
 #include "commands/ItemOpeningService.h"
 #include "commands/OutputService.h"
@@ -38,6 +40,8 @@
 #include "picedit/WinFilterCustom.h"
 #include "picedit/WinPicEdit_HSV.h"
 #include "picedit/WinPicEdit_Resizer.h"
+#include "prefswindow/PrefsVerCheck.h"
+#include "prefswindow/PrefsWindowServices.h"
 #include "picedit/WinPicEdit_Turn.h"
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTPanel.h"  // PVTWinDragIcon.h holds QPointer<PVTPanel>
@@ -256,10 +260,14 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
 
     AppModuleRow verCheck = Row("VerCheckMng");
     // The about, first-run, comment and version-check windows, and the error-report window of
-    // the unhandled-exception path; their links open through the application.
+    // the unhandled-exception path; their links open through the application. The preferences
+    // window, below the version check, reaches its settings and its check at once through
+    // PrefsVerCheck.
     verCheck.Install = [] {
         FeedbackServices::Install();
         FeedbackSite::SetUrlOpener(&App::OpenUrl);
+        PrefsWindowServices::Install();
+        PrefsVerCheck::Install(std::make_shared<AppPrefsVerCheck>());
     };
     verCheck.Start = [] { FeedbackService::Current()->InitVerCheck(); };
     verCheck.Save = [] { FeedbackService::Current()->SaveVerCheck(); };
