@@ -5,6 +5,7 @@
 #include "output/ImgFormatExchanger.h"
 #include "output/TTavraFolderHTMLPage.h"
 #include "output/tavraPrintingMng.h"
+#include "output/WinClipboard.h"
 #include "commands/PrinterGraphics.h"
 #include "tasks/AppBackGround.h"
 #include "tasks/TaskMng.h"
@@ -34,4 +35,11 @@ void OutputServices::OpenPrinterSetup() { tavraPrintingMng::OpenPrinterSetup(); 
 
 std::unique_ptr<PrinterGraphics> OutputServices::GetPrinter(QWidget* parent) {
     return tavraPrintingMng::GetPrinter(parent);
+}
+
+void OutputServices::ShowClipboard() {
+    WinClipboard* window = WinClipboard::Instance();
+    window->show();
+    window->raise();
+    window->activateWindow();
 }

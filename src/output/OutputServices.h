@@ -18,4 +18,6 @@ public:
     void PrintImgFiles(const FList& files) override;
     void OpenPrinterSetup() override;
     std::unique_ptr<PrinterGraphics> GetPrinter(QWidget* parent) override;
+    // The clipboard window, in front.
+    void ShowClipboard() override;
 };
