@@ -219,11 +219,16 @@ void WinClipboard::PostImgTask(const std::shared_ptr<PicEditTask>& step) {
         m_tm->ShouldShowTaskViewer = true;
     }
     auto group = std::make_shared<TaskGroup>();
-    group->AddTaskToGroup(std::make_shared<TGetImgFromClipBoard>());
-    if (!dynamic_cast<const NOTAttachParam*>(step.get())) group->AddTaskToGroup(std::make_shared<TCopyPicture>());
-    group->AddTaskToGroup(step);
-    group->AddTaskToGroup(std::make_shared<TSetImgToClipBoard>());
+    for (const TaskPtr& task : MakeChain(step)) group->AddTaskToGroup(task);
     m_tm->AddTask(group);
+}
+
+std::vector<TaskPtr> WinClipboard::MakeChain(const std::shared_ptr<PicEditTask>& step) {
+    std::vector<TaskPtr> chain{std::make_shared<TGetImgFromClipBoard>()};
+    if (!dynamic_cast<const NOTAttachParam*>(step.get())) chain.push_back(std::make_shared<TCopyPicture>());
+    chain.push_back(step);
+    chain.push_back(std::make_shared<TSetImgToClipBoard>());
+    return chain;
 }
 
 bool WinClipboard::postPlain(const std::shared_ptr<PicEditTask>& step) {

@@ -20,9 +20,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "commands/MenuHandlerOwner.h"
 #include "framework/Picture.h"
+#include "tasks/Task.h"
 
 class PicEditTask;
 class PicturePluginMenu;
@@ -54,6 +56,9 @@ public:
     void Redraw(QPainter* painter);
     // Wraps the step into the clipboard chain and posts it on the window's manager.
     void PostImgTask(const std::shared_ptr<PicEditTask>& step);
+    // The chain's steps in order: take the clipboard's picture, a copy unless the step makes a new
+    // picture itself (NOTAttachParam), the step, put the result back.
+    static std::vector<TaskPtr> MakeChain(const std::shared_ptr<PicEditTask>& step);
     // 0 picture, 1 text, 2 neither.
     int32_t ContentType() const;
 
