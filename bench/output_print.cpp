@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
+#include <QComboBox>
 #include <QPrinter>
 #include <QThreadPool>
 
@@ -117,9 +118,8 @@ void Sheet(const QString& dir, int count) {
         std::vector<std::future<PicturePtr>> previews;
         for (int i = 1; i <= folder->Count(); ++i) {
             const TavraFilePtr item = folder->GetContentsAtNum(i);
-            previews.push_back(std::async(std::launch::deferred, [] { return PicturePtr(); }));
             auto promise = std::make_shared<std::promise<PicturePtr>>();
-            previews.back() = promise->get_future();
+            previews.push_back(promise->get_future());
             QThreadPool::globalInstance()->start([item, promise] { promise->set_value(item->Preview(512, 512, true)); });
         }
         for (auto& p : previews) p.get();
