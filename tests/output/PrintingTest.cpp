@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrinter>
@@ -16,6 +17,7 @@
 
 #include <vector>
 
+#include "commands/PrinterGraphics.h"
 #include "model/FList.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
@@ -166,6 +168,8 @@ TEST_F(PrintingTest, AContactSheetFillsItsPagesAndNoMore) {
             continue;
         }
         EXPECT_EQ(PdfPages(pdf), c.pages) << c.name;
+        if (run == 1 && !outputtest::ScreensDir().isEmpty())
+            PdfPage(pdf, 1, 150, outputtest::ScreensDir() + QStringLiteral("/contact-sheet"));
     }
     // A folder of nothing asks nothing.
     printAsked = 0;
@@ -376,6 +380,8 @@ TEST_F(PrintingTest, ThePreviewIsACheckerboardSheetWithTheFirstSheetsPictures) {
     const QRect r = w->PreviewRect();
     EXPECT_TRUE(w->Canvas1()->rect().contains(r));
     EXPECT_EQ(w->KeptPreviews(), 4u) << "the first sheet's entries only";
+    w->move(0, 0);
+    outputtest::ScreenShot(QStringLiteral("print-window.png"));
     const QImage& img = sheet->Image();
     // The four cells hold blue pictures.
     for (int row = 0; row < 2; ++row)

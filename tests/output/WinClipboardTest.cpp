@@ -17,6 +17,7 @@
 #include "commands/PicEditStepFactory.h"
 #include "framework/MenuItem.h"
 #include "output/ClipboardAccess.h"
+#include "output/OutputTestSupport.h"
 #include "output/WinClipboard.h"
 #include "picedit/PicEditStandardSteps.h"
 #include "picedit/PicEditTask.h"
@@ -75,6 +76,10 @@ TEST_F(WinClipboardTest, APictureIsFittedCentredAndTitledWithItsScale) {
         EXPECT_EQ(w->ContentType(), 0);
         EXPECT_EQ(w->DrawnRect(), c.drawn) << c.title;
         EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.title));
+        if (c.size.width() == 200) {
+            w->move(0, 0);
+            outputtest::ScreenShot(QStringLiteral("clipboard-picture.png"));
+        }
     }
     // A huge picture is drawn from a reduced copy made once.
     board->setImage(Halves(5000, 2500));
@@ -93,6 +98,8 @@ TEST_F(WinClipboardTest, TextAPictureWithTextAndNothingShowTheirPages) {
     EXPECT_EQ(w->ContentType(), 1);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("クリップボード（3文字）"));
     EXPECT_EQ(w->EFTextView()->toPlainText(), QStringLiteral("あいう"));
+    w->move(0, 0);
+    outputtest::ScreenShot(QStringLiteral("clipboard-text.png"));
 
     auto* both = new QMimeData();
     both->setText(QStringLiteral("text"));
