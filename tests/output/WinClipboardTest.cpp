@@ -147,7 +147,11 @@ TEST_F(WinClipboardTest, TheMenuItemsFollowWhatIsShown) {
                                  "MPicRefH", "MPicRefV", "MPicTurnL", "MPicTurnR", "MPicRotateWithAngle", "MPicResize"})
             if (MenuItem* item = MenuAccessors::Lookup(QString::fromLatin1(name))) item->setEnabled(name[0] == 'E');
         w->EnableMenuItems();
-        auto on = [](const char* name) { return MenuAccessors::Lookup(QString::fromLatin1(name))->isEnabled(); };
+        auto on = [](const char* name) {
+            const MenuItem* item = MenuAccessors::Lookup(QString::fromLatin1(name));
+            if (!item) ADD_FAILURE() << "the bar has no " << name;
+            return item && item->isEnabled();
+        };
         EXPECT_FALSE(on("EditCopy")) << c.name;
         EXPECT_FALSE(on("EditPaste")) << c.name;
         EXPECT_EQ(on("EditSelectAll"), c.content == 1) << c.name;
