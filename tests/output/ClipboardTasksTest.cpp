@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "output/ClipboardAccess.h"
+#include "output/OutputTestSupport.h"
 #include "output/TGetImgFromClipBoard.h"
 #include "output/TSetImgToClipBoard.h"
 
@@ -33,12 +34,6 @@ Variant RunOnWorker(Task& task, const Variant& input) {
     return result;
 }
 
-QImage Solid(int w, int h, QColor colour) {
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(colour);
-    return image;
-}
-
 }  // namespace
 
 TEST(ClipboardTasksTest, TakingAnswersThePictureOrNothingWithoutAnError) {
@@ -51,7 +46,7 @@ TEST(ClipboardTasksTest, TakingAnswersThePictureOrNothingWithoutAnError) {
     } cases[] = {{"a picture", true, false}, {"text only", false, true}, {"nothing", false, false}};
     for (const auto& c : cases) {
         auto* data = new QMimeData();
-        if (c.picture) data->setImageData(Solid(7, 5, Qt::green));
+        if (c.picture) data->setImageData(outputtest::Solid(7, 5, Qt::green));
         if (c.text) data->setText(QStringLiteral("文字"));
         board->setMimeData(data);
         TGetImgFromClipBoard take;
@@ -78,7 +73,7 @@ TEST(ClipboardTasksTest, PuttingReplacesTheClipboardOnlyWithAPicture) {
     EXPECT_EQ(board->text(), QStringLiteral("kept"));
 
     TSetImgToClipBoard put;
-    const Variant result = RunOnWorker(put, Variant(Picture::FromQImage(Solid(4, 3, Qt::blue))));
+    const Variant result = RunOnWorker(put, Variant(Picture::FromQImage(outputtest::Solid(4, 3, Qt::blue))));
     EXPECT_TRUE(result.IsNull()) << "the step answers nothing";
     EXPECT_EQ(put.ErrorCode(), 0);
     const QImage now = board->image();
