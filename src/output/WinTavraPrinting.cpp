@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -91,7 +92,8 @@ QCheckBox* NewCheckBox(QWidget* parent, const QString& text, const QRect& r, boo
 
 }  // namespace
 
-WinTavraPrinting::WinTavraPrinting() {
+WinTavraPrinting::WinTavraPrinting() : m_pool(std::make_unique<QThreadPool>()) {
+    m_pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("印刷設定"));
     setWindowFlags(Qt::Window);
@@ -170,7 +172,7 @@ void WinTavraPrinting::fetchPreviews(const std::vector<FolderItem>& files) {
         if (queued) continue;
         auto promise = std::make_shared<std::promise<PicturePtr>>();
         pending.emplace_back(key, promise->get_future());
-        QThreadPool::globalInstance()->start(TsanAnnotations::HandOver([file, promise]() {
+        m_pool->start(TsanAnnotations::HandOver([file, promise]() {
             PicturePtr preview;
             try {
                 preview = std::make_shared<TavraFile>(file)->Preview(kPreviewSide, kPreviewSide, false);

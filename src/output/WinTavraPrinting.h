@@ -24,6 +24,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QThreadPool;
 
 class WinTavraPrinting : public QWidget {
     Q_OBJECT
@@ -113,6 +114,8 @@ private:
     // The minimum typed in the field, kept while the box is off.
     int32_t m_fieldResolution = 72;
     PicturePtr m_pagePreviewImg;
+    // The preview's workers, ended with the window.
+    std::unique_ptr<QThreadPool> m_pool;
     // Path bytes to the thumbnail (null: none could be made).
     std::map<QByteArray, PicturePtr> m_previews;
 };

@@ -3,6 +3,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -79,7 +80,7 @@ struct PagePreviews {
     std::vector<std::future<PicturePtr>> previews;
 };
 
-PagePreviews StartPreviews(TavraFolder& folder, int32_t firstIndex, int32_t count, int32_t pixels) {
+PagePreviews StartPreviews(QThreadPool& pool, TavraFolder& folder, int32_t firstIndex, int32_t count, int32_t pixels) {
     PagePreviews page;
     const int32_t total = folder.Count();
     for (int32_t i = firstIndex; i < firstIndex + count && i <= total; ++i) {
@@ -92,7 +93,7 @@ PagePreviews StartPreviews(TavraFolder& folder, int32_t firstIndex, int32_t coun
             promise->set_value(nullptr);
             continue;
         }
-        QThreadPool::globalInstance()->start(TsanAnnotations::HandOver([item, promise, pixels]() {
+        pool.start(TsanAnnotations::HandOver([item, promise, pixels]() {
             PicturePtr preview;
             try {
                 preview = item->Preview(pixels, pixels, true);
@@ -146,11 +147,14 @@ void PrintTavraFolder(const std::shared_ptr<TavraFolder>& folder) {
     const std::unique_ptr<PrinterGraphics> g = StartJob(PS().get(), nullptr);
     if (!g) return;
     const int32_t pixels = int32_t(view->ImgSize * (double(kSheetResolution) / 72.0) + 0.5);
-    PagePreviews current = StartPreviews(*folder, counter + 1, perPage, pixels);
+    // The print's own workers: none is left running once the print returns.
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    PagePreviews current = StartPreviews(pool, *folder, counter + 1, perPage, pixels);
     bool printedAny = false;
     for (int32_t p = firstPage; p <= lastPage; ++p) {
         PagePreviews next;
-        if (p < lastPage) next = StartPreviews(*folder, counter + perPage + 1, perPage, pixels);
+        if (p < lastPage) next = StartPreviews(pool, *folder, counter + perPage + 1, perPage, pixels);
         size_t slot = 0;
         for (int32_t row = 1; row <= grid.rows; ++row) {
             for (int32_t column = 1; column <= grid.columns; ++column) {
