@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "commands/PrinterGraphics.h"
@@ -120,10 +121,13 @@ struct PrintingTest : ::testing::Test, Sandbox {
                                   Encoded(Solid(side, side, colour), "PNG")));
         return list;
     }
+    // The window the call opened (none: nullptr); others may be open already.
     WinTavraPrinting* OpenWindow(const FList& list) {
+        const auto before = OpenWindows();
         tavraPrintingMng::PrintImgFiles(list);
-        const auto windows = OpenWindows();
-        return windows.empty() ? nullptr : windows.back().data();
+        for (const auto& w : OpenWindows())
+            if (std::find(before.begin(), before.end(), w) == before.end()) return w.data();
+        return nullptr;
     }
 };
 
