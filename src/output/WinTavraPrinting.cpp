@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 
 #include "commands/PicturePagePrinter.h"
 #include "commands/PrinterGraphics.h"
@@ -29,6 +28,7 @@
 #include "model/FileAction.h"
 #include "model/TavraFile.h"
 #include "model/TavraPickUpFolder.h"
+#include "output/PreviewSlot.h"
 #include "output/tavraPrintingMng.h"
 #include "settings/SpFolders.h"
 
@@ -163,26 +163,26 @@ PicturePtr WinTavraPrinting::NewPreviewPicture(int32_t width, int32_t height) {
 }
 
 void WinTavraPrinting::fetchPreviews(const std::vector<FolderItem>& files) {
-    std::vector<std::pair<QByteArray, std::future<PicturePtr>>> pending;
+    std::vector<std::pair<QByteArray, std::shared_ptr<PreviewSlot>>> pending;
     for (const FolderItem& file : files) {
         const QByteArray key = file.NativePathBytes();
         if (m_previews.count(key)) continue;
         bool queued = false;
         for (const auto& p : pending) queued = queued || p.first == key;
         if (queued) continue;
-        auto promise = std::make_shared<std::promise<PicturePtr>>();
-        pending.emplace_back(key, promise->get_future());
-        m_pool->start(TsanAnnotations::HandOver([file, promise]() {
+        auto delivery = std::make_shared<PreviewSlot>();
+        pending.emplace_back(key, delivery);
+        m_pool->start(TsanAnnotations::HandOver([file, delivery]() {
             PicturePtr preview;
             try {
                 preview = std::make_shared<TavraFile>(file)->Preview(kPreviewSide, kPreviewSide, false);
             } catch (...) {
                 preview = nullptr;  // left out of the preview
             }
-            promise->set_value(std::move(preview));
+            delivery->Set(std::move(preview));
         }));
     }
-    for (auto& p : pending) m_previews[p.first] = p.second.get();
+    for (auto& p : pending) m_previews[p.first] = p.second->Get();
 }
 
 void WinTavraPrinting::UpdatePreview() {

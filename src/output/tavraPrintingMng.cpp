@@ -7,7 +7,6 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <future>
 #include <utility>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
 #include "model/TavraFolder.h"
+#include "output/PreviewSlot.h"
 #include "output/WinTavraPrinting.h"
 
 namespace tavraPrintingMng {
@@ -77,7 +77,7 @@ std::unique_ptr<PrinterGraphics> StartJob(QPrinter* shared, std::unique_ptr<QPri
 // The cells' previews of one page, made on the thread pool.
 struct PagePreviews {
     std::vector<TavraFilePtr> items;
-    std::vector<std::future<PicturePtr>> previews;
+    std::vector<std::shared_ptr<PreviewSlot>> previews;
 };
 
 PagePreviews StartPreviews(QThreadPool& pool, TavraFolder& folder, int32_t firstIndex, int32_t count, int32_t pixels) {
@@ -85,22 +85,22 @@ PagePreviews StartPreviews(QThreadPool& pool, TavraFolder& folder, int32_t first
     const int32_t total = folder.Count();
     for (int32_t i = firstIndex; i < firstIndex + count && i <= total; ++i) {
         TavraFilePtr item = folder.GetContentsAtNum(i);
-        auto promise = std::make_shared<std::promise<PicturePtr>>();
-        page.previews.push_back(promise->get_future());
+        auto delivery = std::make_shared<PreviewSlot>();
+        page.previews.push_back(delivery);
         page.items.push_back(item);
         const FolderItem file = item ? item->GetFolderItem() : FolderItem();
         if (!item || file.IsNull() || file.Directory()) {
-            promise->set_value(nullptr);
+            delivery->Set(nullptr);
             continue;
         }
-        pool.start(TsanAnnotations::HandOver([item, promise, pixels]() {
+        pool.start(TsanAnnotations::HandOver([item, delivery, pixels]() {
             PicturePtr preview;
             try {
                 preview = item->Preview(pixels, pixels, true);
             } catch (...) {
                 preview = nullptr;  // the cell shows the item's icon
             }
-            promise->set_value(std::move(preview));
+            delivery->Set(std::move(preview));
         }));
     }
     return page;
@@ -163,7 +163,7 @@ void PrintTavraFolder(const std::shared_ptr<TavraFolder>& folder) {
                 if (printedAny && slot == 0) g->NextPage();
                 printedAny = true;
                 const TavraFilePtr item = slot < current.items.size() ? current.items[slot] : nullptr;
-                PicturePtr preview = slot < current.previews.size() ? current.previews[slot].get() : nullptr;
+                PicturePtr preview = slot < current.previews.size() ? current.previews[slot]->Get() : nullptr;
                 ++slot;
                 if (!item) continue;
                 view->PlotContent(g->G(), view->ContentOf(*item, preview, pixels), grid.cellWidth * (column - 1),
