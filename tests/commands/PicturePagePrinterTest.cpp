@@ -150,7 +150,9 @@ TEST(PicturePagePrinterTest, ThePlacementFitsFillsAndHoldsTheMinimumResolution) 
             PicturePagePrinter::Place(c.pw, c.ph, c.cell, false, c.removeMargin, c.minimum, c.dpi, c.dpi);
         EXPECT_DOUBLE_EQ(p.scale, c.scale) << c.name;
         EXPECT_EQ(p.destination, c.destination) << c.name;
-        if (c.scale > 0) EXPECT_EQ(p.source, c.source) << c.name;
+        if (c.scale > 0) {
+            EXPECT_EQ(p.source, c.source) << c.name;
+        }
     }
 }
 
