@@ -31,6 +31,7 @@
 #include "model/TavraFolderMng.h"
 #include "model/TavraPickupMng.h"
 #include "output/OutputServices.h"
+#include "output/tavraPrintingMng.h"
 #include "output/TTavraFolderHTMLPage.h"
 #include "panels/FNameEditor.h"
 #include "picedit/PicEditClasses.h"
@@ -226,6 +227,8 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
         // Slide shows and their settings window.
         SlideShowService::Install(std::make_shared<SlideShowServices>());
         TTavraFolderHTMLPage::SetSiteOpener([](const FolderItem& site) { TavraViewersMng::OpenFolderItem(site); });
+        // The pictures that failed to print, picked up, open in a folder window.
+        tavraPrintingMng::SetPickupOpener([](const FolderItem& pickup) { TavraViewersMng::OpenFolderItem(pickup); });
         // User scripts: the script test window and the tool bar's script items.
         ScriptingServices::Install();
     };
@@ -233,7 +236,10 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     viewers.Start = [this] { FolderViewerMng::InitFolderViewerMng(m_launchDocuments.empty()); };
     viewers.Save = [] { FolderViewerMng::SaveFolderViewerMng(); };
     viewers.SaveRank = SaveFolderViewerMng;
-    viewers.Quit = [] { FolderViewerMng::TerminateFolderViewerMng(); };
+    viewers.Quit = [] {
+        FolderViewerMng::TerminateFolderViewerMng();
+        tavraPrintingMng::ReleasePrinterSetup();
+    };
     rows.push_back(std::move(viewers));
 
     // Read once the folder windows are back.
