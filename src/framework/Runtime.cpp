@@ -8,18 +8,13 @@
 #include <mutex>
 
 namespace {
-struct Entry {
-    QString name;
-    std::atomic<int64_t> count{0};
-};
-
 std::mutex& RegistryMutex() {
     static std::mutex mutex;
     return mutex;
 }
-// Entries never move or go, so a class keeps its counter's address for the process.
-std::deque<Entry>& Registry() {
-    static std::deque<Entry> entries;
+// Slots never move or go, so a class keeps its counters' address for the process.
+std::deque<Runtime::ClassSlot>& Registry() {
+    static std::deque<Runtime::ClassSlot> entries;
     return entries;
 }
 
@@ -33,19 +28,31 @@ QString Demangled(const char* mangled) {
 }  // namespace
 
 namespace Runtime {
-std::atomic<int64_t>& CounterFor(const char* mangledName) {
+ClassSlot& SlotFor(const char* mangledName) {
     const QString name = Demangled(mangledName);
     std::lock_guard lock(RegistryMutex());
-    for (Entry& e : Registry())
-        if (e.name == name) return e.count;
+    for (ClassSlot& slot : Registry())
+        if (slot.name == name) return slot;
     Registry().emplace_back();
     Registry().back().name = name;
-    return Registry().back().count;
+    return Registry().back();
+}
+
+unsigned NewShardIndex() noexcept {
+    static std::atomic<unsigned> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+int64_t Total(const ClassSlot& slot) {
+    int64_t sum = 0;
+    for (const CounterShard& shard : slot.shards) sum += shard.n.load(std::memory_order_relaxed);
+    return std::max<int64_t>(sum, 0);
 }
 
 int64_t ObjectCount() {
     int64_t total = 0;
-    for (const auto& [name, count] : ClassCounts()) total += count;
+    std::lock_guard lock(RegistryMutex());
+    for (const ClassSlot& slot : Registry()) total += Total(slot);
     return total;
 }
 
@@ -53,15 +60,21 @@ std::vector<std::pair<QString, int64_t>> ClassCounts() {
     std::vector<std::pair<QString, int64_t>> out;
     {
         std::lock_guard lock(RegistryMutex());
-        for (const Entry& e : Registry()) {
-            const int64_t n = e.count.load(std::memory_order_relaxed);
-            if (n > 0) out.emplace_back(e.name, n);
-        }
+        out.reserve(Registry().size());
+        for (const ClassSlot& slot : Registry())
+            if (const int64_t n = Total(slot); n > 0) out.emplace_back(slot.name, n);
     }
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
         const int c = a.first.compare(b.first, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a.first < b.first;
     });
     return out;
+}
+
+int64_t CountOf(const QString& className) {
+    std::lock_guard lock(RegistryMutex());
+    for (const ClassSlot& slot : Registry())
+        if (slot.name == className) return Total(slot);
+    return 0;
 }
 }  // namespace Runtime
