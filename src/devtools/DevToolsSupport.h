@@ -26,11 +26,11 @@ void MsgBox(const QString& text);
 // A top-level window of a fixed design size (resizable or not), deleted when closed.
 void SetUpWindow(QWidget* window, const QString& title, int width, int height, bool resizable);
 
-// The open window of a class, or a new one (which shows itself).
-template <class W>
-W* Accessor(QPointer<W>& slot) {
+// The open window of a class, or a new one from make (which shows itself).
+template <class W, class Make>
+W* Accessor(QPointer<W>& slot, Make make) {
     if (!slot) {
-        slot = new W;
+        slot = make();
         slot->show();
     }
     return slot;

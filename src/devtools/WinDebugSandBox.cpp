@@ -9,7 +9,9 @@
 
 QPointer<WinDebugSandBox> WinDebugSandBox::s_instance;
 
-WinDebugSandBox* WinDebugSandBox::Instance() { return DevTools::Accessor(s_instance); }
+WinDebugSandBox* WinDebugSandBox::Instance() {
+    return DevTools::Accessor(s_instance, [] { return new WinDebugSandBox; });
+}
 
 namespace {
 struct ButtonRow {

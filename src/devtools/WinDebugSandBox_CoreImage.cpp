@@ -6,7 +6,9 @@
 
 QPointer<WinDebugSandBox_CoreImage> WinDebugSandBox_CoreImage::s_instance;
 
-WinDebugSandBox_CoreImage* WinDebugSandBox_CoreImage::Instance() { return DevTools::Accessor(s_instance); }
+WinDebugSandBox_CoreImage* WinDebugSandBox_CoreImage::Instance() {
+    return DevTools::Accessor(s_instance, [] { return new WinDebugSandBox_CoreImage; });
+}
 
 WinDebugSandBox_CoreImage::WinDebugSandBox_CoreImage() {
     DevTools::SetUpWindow(this, QStringLiteral("CoreImage"), 388, 495, true);
@@ -22,7 +24,7 @@ void WinDebugSandBox_CoreImage::resizeEvent(QResizeEvent* event) {
 }
 
 void WinDebugSandBox_CoreImage::Canvas1_Open() {
-    ZuCIMotionBlur filter;
-    filter.SetInputPicture(ProjectPictures::PicAbout());
-    m_canvas->SetBackdrop(filter.GetOutputPicture());
+    const auto filter = std::make_shared<ZuCIMotionBlur>();
+    filter->SetInputPicture(ProjectPictures::PicAbout());
+    m_canvas->SetBackdrop(filter->GetOutputPicture());
 }

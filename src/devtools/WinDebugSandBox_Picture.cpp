@@ -10,7 +10,9 @@
 
 QPointer<WinDebugSandBox_Picture> WinDebugSandBox_Picture::s_instance;
 
-WinDebugSandBox_Picture* WinDebugSandBox_Picture::Instance() { return DevTools::Accessor(s_instance); }
+WinDebugSandBox_Picture* WinDebugSandBox_Picture::Instance() {
+    return DevTools::Accessor(s_instance, [] { return new WinDebugSandBox_Picture; });
+}
 
 WinDebugSandBox_Picture::WinDebugSandBox_Picture() {
     DevTools::SetUpWindow(this, QStringLiteral("名称未設定"), 552, 462, true);
@@ -55,7 +57,8 @@ WinDebugSandBox_Picture::WinDebugSandBox_Picture() {
 void WinDebugSandBox_Picture::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_locks.Apply(size());
-    if (m_built) UpdateImgView();
+    // The first showing keeps the bars' design range until the first change.
+    if (m_built && isVisible()) UpdateImgView();
 }
 
 void WinDebugSandBox_Picture::UpdateImgView() {

@@ -8,7 +8,9 @@
 
 QPointer<WinDebugSandBox_Rect> WinDebugSandBox_Rect::s_instance;
 
-WinDebugSandBox_Rect* WinDebugSandBox_Rect::Instance() { return DevTools::Accessor(s_instance); }
+WinDebugSandBox_Rect* WinDebugSandBox_Rect::Instance() {
+    return DevTools::Accessor(s_instance, [] { return new WinDebugSandBox_Rect; });
+}
 
 namespace {
 QLabel* RectLabel(QWidget* parent, const QString& text, int left, int top, int width, int height) {

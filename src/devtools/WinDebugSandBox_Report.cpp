@@ -6,7 +6,9 @@
 
 QPointer<WinDebugSandBox_Report> WinDebugSandBox_Report::s_instance;
 
-WinDebugSandBox_Report* WinDebugSandBox_Report::Instance() { return DevTools::Accessor(s_instance); }
+WinDebugSandBox_Report* WinDebugSandBox_Report::Instance() {
+    return DevTools::Accessor(s_instance, [] { return new WinDebugSandBox_Report; });
+}
 
 WinDebugSandBox_Report::WinDebugSandBox_Report() {
     DevTools::SetUpWindow(this, QStringLiteral("エラーレポート"), 300, 300, false);

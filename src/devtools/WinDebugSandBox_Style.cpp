@@ -9,7 +9,9 @@
 
 QPointer<WinDebugSandBox_Style> WinDebugSandBox_Style::s_instance;
 
-WinDebugSandBox_Style* WinDebugSandBox_Style::Instance() { return DevTools::Accessor(s_instance); }
+WinDebugSandBox_Style* WinDebugSandBox_Style::Instance() {
+    return DevTools::Accessor(s_instance, [] { return new WinDebugSandBox_Style; });
+}
 
 WinDebugSandBox_Style::WinDebugSandBox_Style() {
     DevTools::SetUpWindow(this, QStringLiteral("Test for TavraStyle"), 377, 466, true);

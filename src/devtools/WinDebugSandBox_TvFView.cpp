@@ -13,7 +13,9 @@
 
 QPointer<WinDebugSandBox_TvFView> WinDebugSandBox_TvFView::s_instance;
 
-WinDebugSandBox_TvFView* WinDebugSandBox_TvFView::Instance() { return DevTools::Accessor(s_instance); }
+WinDebugSandBox_TvFView* WinDebugSandBox_TvFView::Instance() {
+    return DevTools::Accessor(s_instance, [] { return new WinDebugSandBox_TvFView; });
+}
 
 namespace {
 // Above this the thumbnail's side grows past what any screen shows (1200 dpi: 16.7 times the

@@ -15,8 +15,12 @@
 QPointer<WinDebugSandBox_Tween> WinDebugSandBox_Tween::s_instance;
 QPointer<WinDebugSandBox_Tween2> WinDebugSandBox_Tween2::s_instance;
 
-WinDebugSandBox_Tween* WinDebugSandBox_Tween::Instance() { return DevTools::Accessor(s_instance); }
-WinDebugSandBox_Tween2* WinDebugSandBox_Tween2::Instance() { return DevTools::Accessor(s_instance); }
+WinDebugSandBox_Tween* WinDebugSandBox_Tween::Instance() {
+    return DevTools::Accessor(s_instance, [] { return new WinDebugSandBox_Tween; });
+}
+WinDebugSandBox_Tween2* WinDebugSandBox_Tween2::Instance() {
+    return DevTools::Accessor(s_instance, [] { return new WinDebugSandBox_Tween2; });
+}
 
 namespace {
 QComboBox* EasePopup(QWidget* parent, int left, int width) {

@@ -6,13 +6,14 @@
 
 #include "devtools/DevTestWindows.h"
 #include "devtools/DevToolsSupport.h"
-#include "feedback/AppVerChecker.h"
 #include "feedback/VerCheckMng.h"
 #include "framework/Format.h"
 
 QPointer<WinDebugSandBox_VerCheck> WinDebugSandBox_VerCheck::s_instance;
 
-WinDebugSandBox_VerCheck* WinDebugSandBox_VerCheck::Instance() { return DevTools::Accessor(s_instance); }
+WinDebugSandBox_VerCheck* WinDebugSandBox_VerCheck::Instance() {
+    return DevTools::Accessor(s_instance, [] { return new WinDebugSandBox_VerCheck; });
+}
 
 WinDebugSandBox_VerCheck::WinDebugSandBox_VerCheck() {
     DevTools::SetUpWindow(this, QStringLiteral("名称未設定"), 329, 235, false);

@@ -17,7 +17,9 @@
 
 QPointer<WinDebugSandbox_PicResizer> WinDebugSandbox_PicResizer::s_instance;
 
-WinDebugSandbox_PicResizer* WinDebugSandbox_PicResizer::Instance() { return DevTools::Accessor(s_instance); }
+WinDebugSandbox_PicResizer* WinDebugSandbox_PicResizer::Instance() {
+    return DevTools::Accessor(s_instance, [] { return new WinDebugSandbox_PicResizer; });
+}
 
 namespace {
 QLabel* ResizerLabel(QWidget* parent, const QString& text, int left, int top, int width, Qt::Alignment align,

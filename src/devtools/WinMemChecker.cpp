@@ -24,7 +24,9 @@
 
 QPointer<WinMemChecker> WinMemChecker::s_instance;
 
-WinMemChecker* WinMemChecker::Instance() { return DevTools::Accessor(s_instance); }
+WinMemChecker* WinMemChecker::Instance() {
+    return DevTools::Accessor(s_instance, [] { return new WinMemChecker; });
+}
 
 namespace {
 int32_t ToInt32(int64_t n) {

@@ -16,19 +16,19 @@
 #include "model/TavraPickUpFolder.h"
 
 namespace {
-int64_t Counted(const char* name) { return Runtime::CountOf(QString::fromLatin1(name)); }
+int64_t LiveOf(const char* name) { return Runtime::CountOf(QString::fromLatin1(name)); }
 }  // namespace
 
 TEST(RuntimeCounts, ThreeFilesRaiseTheirRowByThreeAndDroppingThemRestoresIt) {
-    const int64_t files = Counted("TavraFile"), objects = Counted("Object"), total = Runtime::ObjectCount();
+    const int64_t files = LiveOf("TavraFile"), objects = LiveOf("Object"), total = Runtime::ObjectCount();
     {
         std::vector<TavraFilePtr> three{TavraFile::New(), TavraFile::New(), TavraFile::New()};
-        EXPECT_EQ(Counted("TavraFile") - files, 3);
-        EXPECT_EQ(Counted("Object"), objects);  // a file counts as a file only
+        EXPECT_EQ(LiveOf("TavraFile") - files, 3);
+        EXPECT_EQ(LiveOf("Object"), objects);  // a file counts as a file only
         EXPECT_GE(Runtime::ObjectCount() - total, 3);
     }
-    EXPECT_EQ(Counted("TavraFile"), files);
-    EXPECT_EQ(Counted("Object"), objects);
+    EXPECT_EQ(LiveOf("TavraFile"), files);
+    EXPECT_EQ(LiveOf("Object"), objects);
 }
 
 TEST(RuntimeCounts, AFolderKindCountsOnceUnderItsOwnName) {
@@ -42,19 +42,19 @@ TEST(RuntimeCounts, AFolderKindCountsOnceUnderItsOwnName) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const int64_t own = Counted(row.name), file = Counted("TavraFile"), folder = Counted("TavraFolder");
+        const int64_t own = LiveOf(row.name), file = LiveOf("TavraFile"), folder = LiveOf("TavraFolder");
         std::shared_ptr<TavraFile> made = row.make();
-        EXPECT_EQ(Counted(row.name) - own, 1);
-        EXPECT_EQ(Counted("TavraFile"), file);
-        if (QLatin1String(row.name) != QLatin1String("TavraFolder")) EXPECT_EQ(Counted("TavraFolder"), folder);
+        EXPECT_EQ(LiveOf(row.name) - own, 1);
+        EXPECT_EQ(LiveOf("TavraFile"), file);
+        if (QLatin1String(row.name) != QLatin1String("TavraFolder")) EXPECT_EQ(LiveOf("TavraFolder"), folder);
         made.reset();
-        EXPECT_EQ(Counted(row.name), own);
+        EXPECT_EQ(LiveOf(row.name), own);
     }
 }
 
 TEST(RuntimeCounts, EightThreadsMakeAndDropObjectsWhileTheMonitorUpdates) {
     WinMemChecker* monitor = WinMemChecker::Instance();
-    const int64_t files = Counted("TavraFile");
+    const int64_t files = LiveOf("TavraFile");
     std::atomic<bool> stop{false};
     std::atomic<int> done{0};
     std::vector<std::thread> workers;
@@ -77,7 +77,7 @@ TEST(RuntimeCounts, EightThreadsMakeAndDropObjectsWhileTheMonitorUpdates) {
     stop = true;
     for (std::thread& w : workers) w.join();
     monitor->Update();
-    EXPECT_EQ(Counted("TavraFile"), files);
+    EXPECT_EQ(LiveOf("TavraFile"), files);
     EXPECT_GT(monitor->UpdateCount, 1);
     monitor->close();
 }

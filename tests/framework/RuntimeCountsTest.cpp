@@ -25,7 +25,7 @@ struct RcMember : RuntimeCounted<RcMember> {
     std::vector<int> data{1, 2, 3};
 };
 
-int64_t Count(const char* name) { return Runtime::CountOf(QString::fromLatin1(name)); }
+int64_t RcCountOf(const char* name) { return Runtime::CountOf(QString::fromLatin1(name)); }
 }  // namespace
 
 TEST(RuntimeCounts, EveryKindCountsOnceUnderItsMostDerivedReportingClass) {
@@ -42,52 +42,52 @@ TEST(RuntimeCounts, EveryKindCountsOnceUnderItsMostDerivedReportingClass) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const int64_t b0 = Count("(anonymous namespace)::RcBase"), d0 = Count("(anonymous namespace)::RcDerived"),
-                      t0 = Count("(anonymous namespace)::RcThrows"), all0 = Runtime::ObjectCount();
+        const int64_t b0 = RcCountOf("(anonymous namespace)::RcBase"), d0 = RcCountOf("(anonymous namespace)::RcDerived"),
+                      t0 = RcCountOf("(anonymous namespace)::RcThrows"), all0 = Runtime::ObjectCount();
         {
             std::vector<std::shared_ptr<void>> three{row.make(), row.make(), row.make()};
-            EXPECT_EQ(Count("(anonymous namespace)::RcBase") - b0, 3 * row.base);
-            EXPECT_EQ(Count("(anonymous namespace)::RcDerived") - d0, 3 * row.derived);
-            EXPECT_EQ(Count("(anonymous namespace)::RcThrows") - t0, 3 * row.thrower);
+            EXPECT_EQ(RcCountOf("(anonymous namespace)::RcBase") - b0, 3 * row.base);
+            EXPECT_EQ(RcCountOf("(anonymous namespace)::RcDerived") - d0, 3 * row.derived);
+            EXPECT_EQ(RcCountOf("(anonymous namespace)::RcThrows") - t0, 3 * row.thrower);
             EXPECT_EQ(Runtime::ObjectCount() - all0, 3);
         }
-        EXPECT_EQ(Count("(anonymous namespace)::RcBase"), b0);
-        EXPECT_EQ(Count("(anonymous namespace)::RcDerived"), d0);
-        EXPECT_EQ(Count("(anonymous namespace)::RcThrows"), t0);
+        EXPECT_EQ(RcCountOf("(anonymous namespace)::RcBase"), b0);
+        EXPECT_EQ(RcCountOf("(anonymous namespace)::RcDerived"), d0);
+        EXPECT_EQ(RcCountOf("(anonymous namespace)::RcThrows"), t0);
         EXPECT_EQ(Runtime::ObjectCount(), all0);
     }
 }
 
 TEST(RuntimeCounts, CopiesMovesAssignmentsAndFailedConstructionsKeepTheCountTrue) {
     const char* name = "(anonymous namespace)::RcDerived";
-    const int64_t before = Count(name);
+    const int64_t before = RcCountOf(name);
     {
         RcDerived a;
         RcDerived b = a;             // copy
         RcDerived c = std::move(a);  // move
-        EXPECT_EQ(Count(name) - before, 3);
+        EXPECT_EQ(RcCountOf(name) - before, 3);
         b = c;             // assignment makes no object
         c = std::move(b);
-        EXPECT_EQ(Count(name) - before, 3);
+        EXPECT_EQ(RcCountOf(name) - before, 3);
         std::vector<RcDerived> grown(5);
         grown.resize(40);  // moves on growth
-        EXPECT_EQ(Count(name) - before, 43);
+        EXPECT_EQ(RcCountOf(name) - before, 43);
     }
-    EXPECT_EQ(Count(name), before);
+    EXPECT_EQ(RcCountOf(name), before);
 
-    const int64_t throwers = Count("(anonymous namespace)::RcThrows");
-    const int64_t bases = Count("(anonymous namespace)::RcBase");
+    const int64_t throwers = RcCountOf("(anonymous namespace)::RcThrows");
+    const int64_t bases = RcCountOf("(anonymous namespace)::RcBase");
     EXPECT_THROW(RcThrows(true), int);
-    EXPECT_EQ(Count("(anonymous namespace)::RcThrows"), throwers);
-    EXPECT_EQ(Count("(anonymous namespace)::RcBase"), bases);
+    EXPECT_EQ(RcCountOf("(anonymous namespace)::RcThrows"), throwers);
+    EXPECT_EQ(RcCountOf("(anonymous namespace)::RcBase"), bases);
 
-    const int64_t members = Count("(anonymous namespace)::RcMember");
+    const int64_t members = RcCountOf("(anonymous namespace)::RcMember");
     {
         RcMember m;
         RcMember n(std::move(m));
-        EXPECT_EQ(Count("(anonymous namespace)::RcMember") - members, 2);
+        EXPECT_EQ(RcCountOf("(anonymous namespace)::RcMember") - members, 2);
     }
-    EXPECT_EQ(Count("(anonymous namespace)::RcMember"), members);
+    EXPECT_EQ(RcCountOf("(anonymous namespace)::RcMember"), members);
 }
 
 TEST(RuntimeCounts, ClassCountsListLiveClassesByNameAndAddUpToTheTotal) {
@@ -107,18 +107,18 @@ TEST(RuntimeCounts, ClassCountsListLiveClassesByNameAndAddUpToTheTotal) {
 
 TEST(RuntimeCounts, ObjectsMadeOnOneThreadAndDroppedOnAnotherCountRight) {
     const char* name = "(anonymous namespace)::RcDerived";
-    const int64_t before = Count(name);
+    const int64_t before = RcCountOf(name);
     std::vector<std::unique_ptr<RcDerived>> made;
     std::thread maker([&] {
         for (int i = 0; i < 1000; ++i) made.push_back(std::make_unique<RcDerived>());
     });
     maker.join();
-    EXPECT_EQ(Count(name) - before, 1000);
+    EXPECT_EQ(RcCountOf(name) - before, 1000);
     std::vector<std::thread> droppers;
     for (int t = 0; t < 4; ++t)
         droppers.emplace_back([&, t] {
             for (int i = t; i < 1000; i += 4) made[i].reset();
         });
     for (std::thread& d : droppers) d.join();
-    EXPECT_EQ(Count(name), before);
+    EXPECT_EQ(RcCountOf(name), before);
 }
