@@ -8,14 +8,16 @@
 #include <mutex>
 
 namespace {
+// Neither is ever destroyed: objects kept in other statics count down while the process ends,
+// after the statics made before them are gone.
 std::mutex& RegistryMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static std::mutex* const mutex = new std::mutex;
+    return *mutex;
 }
 // Slots never move or go, so a class keeps its counters' address for the process.
 std::deque<Runtime::ClassSlot>& Registry() {
-    static std::deque<Runtime::ClassSlot> entries;
-    return entries;
+    static std::deque<Runtime::ClassSlot>* const entries = new std::deque<Runtime::ClassSlot>;
+    return *entries;
 }
 
 QString Demangled(const char* mangled) {

@@ -71,7 +71,7 @@ TEST(DevRect, PressesPickTheRectangleAndDragsMoveIt) {
     ASSERT_TRUE(w->Canvas1_MouseDown(110, 60));
     w->Canvas1_MouseDrag(100, 40);
     w->Canvas1_MouseDrag(-50, 0);
-    EXPECT_EQ(w->r1, (R{-60, 30, 100, 100}));
+    EXPECT_EQ(w->r1, (R{-60, -10, 100, 100}));  // moved by (−10, −20), then by (−150, −40)
     w->SlR2W()->setValue(1);
     EXPECT_EQ(w->r2, (R{120, 80, 1, 50}));
     w->SlR1H()->setValue(200);

@@ -120,6 +120,8 @@ TEST(DevResizer, SizesAndResultOverTheMethodAndClipTable) {
         EXPECT_EQ(w->CanResult()->Image(), w->ResP);
     }
 
+    w->PopResizeMethod()->setCurrentIndex(0);
+    w->PopClipMethod()->setCurrentIndex(0);
     w->TFWidth()->clear();
     w->PushButton2_Action();
     EXPECT_EQ(w->STResultWidth()->text().left(13), QStringLiteral("Width : 0px ("));

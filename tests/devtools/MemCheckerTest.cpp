@@ -110,18 +110,18 @@ TEST_F(MemCheckerTest, ThePointerHighlightsTheBarUnderItAndTheRingWraps) {
     ASSERT_TRUE(w->Canvas1()->Backdrop());
 
     std::vector<std::unique_ptr<MonitorProbe>> grown;
-    std::vector<int32_t> samples;
+    std::vector<int32_t> samples;  // the newest sample after each update
     for (int i = 0; i < 101; ++i) {
         grown.push_back(std::make_unique<MonitorProbe>());
         w->Update();
-        samples.push_back(static_cast<int32_t>(Runtime::ObjectCount()));
+        samples.push_back(w->GraphValList[static_cast<size_t>((w->UpdateCount - 1) % 100)]);
+        EXPECT_EQ(w->PrintedSample, samples.back());  // the newest bar is emphasised
     }
+    for (size_t i = 1; i < samples.size(); ++i) EXPECT_EQ(samples[i] - samples[i - 1], 1) << i;  // one probe more each time
     EXPECT_EQ(w->UpdateCount, 101);
-    // The 101st sample took the first one's slot; the newest bar shows it.
+    // The 101st sample took the first one's slot; the second update's sample is now the oldest.
     EXPECT_EQ(w->GraphValList[0], samples[100]);
     EXPECT_EQ(w->GraphValList[1], samples[1]);
-    EXPECT_EQ(w->PrintedSample, samples[100]);
-
     w->Canvas1_MouseMove(150, 10);
     // Bar 75 is the sample of update 1 + 75 (bar 0 is the oldest, update 1's).
     EXPECT_EQ(w->PrintedSample, samples[76]);
