@@ -5,11 +5,12 @@
 // the object counts in, and each constructor of a more-derived reporter moves the count to its own
 // slot. So a reporter lists RuntimeCounted<T> after the base class that reports too.
 //
-// Each class's counter is split into cache-line shards and a thread adds to the shard of its own
-// index, so worker threads making and dropping objects do not fight over one line; an object
-// dropped on another thread than the one that made it leaves one shard below zero and another
-// above, and the sum is right. A snapshot (ObjectCount, ClassCounts) adds the shards up without a
-// lock on the counters: a consistent-enough picture of one moment.
+// Each thread counts into a block of counters of its own (one per class), written only by that
+// thread, so making and dropping objects on worker threads costs no locked instruction and no
+// shared cache line; an object dropped on another thread than the one that made it leaves one
+// block below zero and another above, and the sum is right. A thread's block outlives it and
+// goes to the next new thread. A snapshot (ObjectCount, ClassCounts) adds the blocks up without
+// stopping the counting threads: a consistent-enough picture of one moment.
 // No per-object identity is kept: only how many objects of each class are alive.
 #include <QString>
 
@@ -20,30 +21,38 @@
 #include <vector>
 
 namespace Runtime {
-inline constexpr unsigned kShards = 32;
+// Classes with a counter in every thread's block; classes beyond share one atomic counter.
+inline constexpr unsigned kThreadCounted = 1024;
 
-struct alignas(64) CounterShard {
-    std::atomic<int64_t> n{0};
+struct ThreadCounters {
+    std::atomic<int64_t> n[kThreadCounted];
 };
 
-// The counters of one class, made on first use and kept for the process (never freed).
+// One class: its index in the blocks, its shared counter and its name. Made on first use and kept
+// for the process (never freed).
 struct ClassSlot {
-    CounterShard shards[kShards];
+    unsigned index = 0;
+    std::atomic<int64_t> shared{0};
     QString name;
 };
 
 // The slot of a class by its mangled type name (typeid().name()).
 ClassSlot& SlotFor(const char* mangledName);
-// This thread's shard index (given out in turn as threads first count).
-unsigned NewShardIndex() noexcept;
-inline unsigned ThreadShard() noexcept {
-    static thread_local const unsigned index = NewShardIndex() % kShards;
-    return index;
-}
+
+// This thread's block, once it has counted (null before, and while the thread ends).
+inline constinit thread_local ThreadCounters* tl_counters = nullptr;
+// Takes a block for this thread (or counts on the shared counter), then adds.
+void AddSlow(ClassSlot& slot, int64_t delta) noexcept;
 inline void Add(ClassSlot& slot, int64_t delta) noexcept {
-    slot.shards[ThreadShard()].n.fetch_add(delta, std::memory_order_relaxed);
+    ThreadCounters* const block = tl_counters;
+    if (block && slot.index < kThreadCounted) [[likely]] {
+        std::atomic<int64_t>& n = block->n[slot.index];
+        n.store(n.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);  // this thread's own
+    } else {
+        AddSlow(slot, delta);
+    }
 }
-// The sum of one slot's shards (never below 0: a snapshot may catch a drop before its making).
+// The live objects of one class (never below 0: a snapshot may catch a drop before its making).
 int64_t Total(const ClassSlot& slot);
 
 // Live objects of every counted class.
