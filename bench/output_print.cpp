@@ -31,6 +31,7 @@
 #include "BenchPictures.h"
 #include "model/FList.h"
 #include "model/TavraFile.h"
+#include "model/TavraFileView.h"
 #include "model/TavraFolder.h"
 #include "model/TavraFolderMng.h"
 #include "output/WinClipboard.h"

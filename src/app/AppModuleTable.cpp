@@ -16,7 +16,9 @@
 #include "commands/PictureWindowService.h"
 #include "commands/HistorySearchService.h"
 #include "commands/RenamerService.h"
+#include "commands/DevToolsService.h"
 #include "coreimage/ZuCoreImageSteps.h"
+#include "devtools/DevToolsServices.h"
 #include "feedback/FeedbackServices.h"
 #include "feedback/FeedbackSite.h"
 #include "fileinfo/FileInfoMng.h"
@@ -268,12 +270,14 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     // The about, first-run, comment and version-check windows, and the error-report window of
     // the unhandled-exception path; their links open through the application. The preferences
     // window, below the version check, reaches its settings and its check at once through
-    // PrefsVerCheck.
+    // PrefsVerCheck. The developer hub and the object monitor, which only the developer menu
+    // items reach, are installed beside them.
     verCheck.Install = [] {
         FeedbackServices::Install();
         FeedbackSite::SetUrlOpener(&App::OpenUrl);
         PrefsWindowServices::Install();
         PrefsVerCheck::Install(std::make_shared<AppPrefsVerCheck>());
+        DevToolsService::Install(std::make_shared<DevToolsServices>());
     };
     verCheck.Start = [] { FeedbackService::Current()->InitVerCheck(); };
     verCheck.Save = [] { FeedbackService::Current()->SaveVerCheck(); };

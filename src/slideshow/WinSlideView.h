@@ -16,6 +16,7 @@
 // opens it, logs "スライドショーはスターテス<n>で終了しました。" under "WinSV" and closes the window
 // and its palette. Status 0 normal end, 1 no slide opens, 2 cancelled, 3 an error.
 // Main thread only.
+#include "framework/Runtime.h"
 #include <QImage>
 #include <QPointer>
 #include <QStringList>
@@ -39,7 +40,7 @@
 class TavraFolder;
 using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 
-class WinSlideView : public FadingWindow, public SlideEffectTarget {
+class WinSlideView : public FadingWindow, public SlideEffectTarget, public RuntimeCounted<WinSlideView> {
     Q_OBJECT
 public:
     // The open player, else a new hidden one.

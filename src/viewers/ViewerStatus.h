@@ -28,7 +28,7 @@ using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 class ViewerStatus;
 using ViewerStatusPtr = std::shared_ptr<ViewerStatus>;
 
-class ViewerStatus : public Object, public Archivable {
+class ViewerStatus : public Object, public Archivable, public RuntimeCounted<ViewerStatus> {
 public:
     // IconSize from DefaultIconSize; everything else as a fresh page: no folder, index 0, grid.
     ViewerStatus();
