@@ -65,15 +65,23 @@ class TimedQuery : public SpotlightQuery {
 public:
     QElapsedTimer clock;
     double firstMs = -1;
+    double completedMs = -1;
+    int firstFound = 0;
     int found = 0;
     bool completed = false;
 
 protected:
     void Changed(const SpotlightItems& added, const SpotlightItems&, const SpotlightItems&) override {
-        if (firstMs < 0) firstMs = double(clock.nsecsElapsed()) / 1e6;
+        if (firstMs < 0) {
+            firstMs = double(clock.nsecsElapsed()) / 1e6;
+            firstFound = int(added.size());
+        }
         found += int(added.size());
     }
-    void Completed() override { completed = true; }
+    void Completed() override {
+        completed = true;
+        completedMs = double(clock.nsecsElapsed()) / 1e6;
+    }
 };
 
 bool completion(const QString& corpus) {
@@ -209,20 +217,29 @@ bool tracker(const QString& corpus) {
         }
     }
     std::printf("tracker store of 100,000 resources made in %.1f s\n", double(fill.elapsed()) / 1000);
-    std::vector<double> firstMs;
-    int found = 0;
-    for (int round = 0; round < 5; ++round) {
-        TimedQuery q;
-        q.Request.Keyword = QStringLiteral("zebra");
-        q.clock.start();
-        q.Run();
-        bench::RunEventsUntil([&] { return q.completed; }, 30000);
-        firstMs.push_back(q.firstMs);
-        found = q.found;
-        if (q.EngineName() != QStringLiteral("tracker")) std::printf("tracker: engine %s answered\n", qPrintable(q.EngineName()));
+    // A keyword one name in 400 holds, and one no name holds (the whole store scanned for nothing).
+    for (const char* keyword : {"zebra", "quagga"}) {
+        std::vector<double> firstMs, completeMs;
+        int found = 0, firstFound = 0;
+        for (int round = 0; round < 5; ++round) {
+            TimedQuery q;
+            q.Request.Keyword = QString::fromLatin1(keyword);
+            q.clock.start();
+            q.Run();
+            bench::RunEventsUntil([&] { return q.completed; }, 30000);
+            firstMs.push_back(q.firstMs);
+            completeMs.push_back(q.completedMs);
+            found = q.found;
+            firstFound = q.firstFound;
+            if (q.EngineName() != QStringLiteral("tracker")) std::printf("tracker: engine %s answered\n", qPrintable(q.EngineName()));
+        }
+        const double first = percentile(firstMs, 0.5);
+        if (found > 0)
+            std::printf("tracker \"%s\": first batch %.1f ms (%d items), complete %.1f ms, %d found (goal: first batch <= 100 ms) %s\n",
+                        keyword, first, firstFound, percentile(completeMs, 0.5), found, first <= 100 ? "PASS" : "FAIL");
+        else
+            std::printf("tracker \"%s\": nothing found, complete %.1f ms\n", keyword, percentile(completeMs, 0.5));
     }
-    const double first = percentile(firstMs, 0.5);
-    std::printf("tracker first batch: %.1f ms, %d found (goal <= 100 ms) %s\n", first, found, first <= 100 ? "PASS" : "FAIL");
     store.Close();
     return true;
 }

@@ -5,7 +5,8 @@
 //     and the prefetch's decode time (on its worker; the main thread never decodes);
 //  3. many slides (12 and 24 megapixels) at an interval of 0.1 s with transitions: resident memory
 //     from slide 50 on (TAVRA_BENCH_SLIDES, default 1000);
-//  4. 10,000 items: time to the first slide and the longest main-thread stretch.
+//  4. 10,000 items: time to the first slide and the longest main-thread stretch from the start on
+//     (list and first slide on a worker), beside the same start made at once on the main thread.
 // Run: QT_QPA_PLATFORM=offscreen build-release/bench/bench_slideshow
 #include <QApplication>
 #include <QDir>
@@ -95,7 +96,7 @@ TavraFolderPtr FolderOf(const std::vector<FolderItem>& files, int count) {
     return folder;
 }
 
-WinSlideView* Player(const TavraFolderPtr& folder, double interval, int32_t effect) {
+WinSlideView* Prepared(double interval, int32_t effect) {
     auto d = SlideShowMng::DefaultPref();
     d->SetValue(QStringLiteral("InWindow"), true);
     d->SetValue(QStringLiteral("Position:Width"), int32_t(1920));
@@ -106,6 +107,11 @@ WinSlideView* Player(const TavraFolderPtr& folder, double interval, int32_t effe
     WinSlideView* player = WinSlideView::Instance();
     player->resize(1920, 1080);
     player->SetSlidePreferences(d);
+    return player;
+}
+
+WinSlideView* Player(const TavraFolderPtr& folder, double interval, int32_t effect) {
+    WinSlideView* player = Prepared(interval, effect);
     if (!player->SetSlideWithTavraFolder(folder)) player->StartSlide();
     return player;
 }
@@ -165,21 +171,33 @@ void Memory(const std::vector<FolderItem>& mixed, int slides) {
 
 void ManyItems(const std::vector<FolderItem>& small) {
     const TavraFolderPtr folder = FolderOf(small, 10000);  // the folder as the window holds it
+    // The reference: the list made and the first slide decoded at once on the main thread.
     QElapsedTimer t;
     t.start();
     WinSlideView* player = Player(folder, 4, 1000);
-    const double first = double(t.nsecsElapsed()) / 1e6;
-    double longest = 0;
-    QElapsedTimer run;
-    run.start();
+    const double atOnce = double(t.nsecsElapsed()) / 1e6;
+    const int atOnceSlides = player->SData().GetSObjCount();
+    Close();
+
+    // The show's start as the folder command makes it: the order taken on the main thread, the
+    // list and the first slide made on a worker.
+    player = Prepared(4, 1000);
     QElapsedTimer stretch;
-    while (run.elapsed() < 1500) {
+    t.start();
+    stretch.start();
+    player->StartSlideWithFiles(SlideShowMng::ShowOrder(folder));
+    double longest = double(stretch.nsecsElapsed()) / 1e6;
+    double first = -1;
+    while (t.elapsed() < 10000 && (first < 0 || t.elapsed() < first + 1500)) {
         stretch.start();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         longest = std::max(longest, double(stretch.nsecsElapsed()) / 1e6);
+        if (first < 0 && !player->DisplayPic().isNull()) first = double(t.nsecsElapsed()) / 1e6;
     }
-    std::printf("10000 items       first slide %.0f ms (one main-thread stretch), longest main-thread stretch after it %.1f ms (%d slides)\n", first,
-                longest, player->SData().GetSObjCount());
+    std::printf("10000 items       first slide %.0f ms (goal <= 300 ms) %s, longest main-thread stretch from the start on %.1f ms "
+                "(goal <= 50 ms) %s, %d slides; made at once on the main thread: %.0f ms, %d slides\n",
+                first, first >= 0 && first <= 300 ? "PASS" : "FAIL", longest, longest <= 50 ? "PASS" : "FAIL",
+                player->SData().GetSObjCount(), atOnce, atOnceSlides);
     Close();
 }
 

@@ -13,6 +13,7 @@ PACKAGES=(
   clang libclang-rt-14-dev lld
   chromium
   zlib1g-dev
+  poppler-utils
   liblua5.4-dev lua5.4
   libtracker-sparql-3.0-dev dbus
 )

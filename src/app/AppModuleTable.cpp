@@ -5,6 +5,8 @@
 // plain defaults of their service interfaces.
 #include "app/App.h"
 
+#include "app/AppPrefsVerCheck.h"
+
 #include "commands/FeedbackService.h"
 #include "commands/ItemOpeningService.h"
 #include "commands/OutputService.h"
@@ -14,7 +16,9 @@
 #include "commands/PictureWindowService.h"
 #include "commands/HistorySearchService.h"
 #include "commands/RenamerService.h"
+#include "commands/DevToolsService.h"
 #include "coreimage/ZuCoreImageSteps.h"
+#include "devtools/DevToolsServices.h"
 #include "feedback/FeedbackServices.h"
 #include "feedback/FeedbackSite.h"
 #include "fileinfo/FileInfoMng.h"
@@ -29,6 +33,7 @@
 #include "model/TavraFolderMng.h"
 #include "model/TavraPickupMng.h"
 #include "output/OutputServices.h"
+#include "output/tavraPrintingMng.h"
 #include "output/TTavraFolderHTMLPage.h"
 #include "panels/FNameEditor.h"
 #include "picedit/PicEditClasses.h"
@@ -38,6 +43,8 @@
 #include "picedit/WinFilterCustom.h"
 #include "picedit/WinPicEdit_HSV.h"
 #include "picedit/WinPicEdit_Resizer.h"
+#include "prefswindow/PrefsVerCheck.h"
+#include "prefswindow/PrefsWindowServices.h"
 #include "picedit/WinPicEdit_Turn.h"
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTPanel.h"  // PVTWinDragIcon.h holds QPointer<PVTPanel>
@@ -222,6 +229,8 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
         // Slide shows and their settings window.
         SlideShowService::Install(std::make_shared<SlideShowServices>());
         TTavraFolderHTMLPage::SetSiteOpener([](const FolderItem& site) { TavraViewersMng::OpenFolderItem(site); });
+        // The pictures that failed to print, picked up, open in a folder window.
+        tavraPrintingMng::SetPickupOpener([](const FolderItem& pickup) { TavraViewersMng::OpenFolderItem(pickup); });
         // User scripts: the script test window and the tool bar's script items.
         ScriptingServices::Install();
     };
@@ -229,7 +238,10 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     viewers.Start = [this] { FolderViewerMng::InitFolderViewerMng(m_launchDocuments.empty()); };
     viewers.Save = [] { FolderViewerMng::SaveFolderViewerMng(); };
     viewers.SaveRank = SaveFolderViewerMng;
-    viewers.Quit = [] { FolderViewerMng::TerminateFolderViewerMng(); };
+    viewers.Quit = [] {
+        FolderViewerMng::TerminateFolderViewerMng();
+        tavraPrintingMng::ReleasePrinterSetup();
+    };
     rows.push_back(std::move(viewers));
 
     // Read once the folder windows are back.
@@ -256,10 +268,16 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
 
     AppModuleRow verCheck = Row("VerCheckMng");
     // The about, first-run, comment and version-check windows, and the error-report window of
-    // the unhandled-exception path; their links open through the application.
+    // the unhandled-exception path; their links open through the application. The preferences
+    // window, below the version check, reaches its settings and its check at once through
+    // PrefsVerCheck. The developer hub and the object monitor, which only the developer menu
+    // items reach, are installed beside them.
     verCheck.Install = [] {
         FeedbackServices::Install();
         FeedbackSite::SetUrlOpener(&App::OpenUrl);
+        PrefsWindowServices::Install();
+        PrefsVerCheck::Install(std::make_shared<AppPrefsVerCheck>());
+        DevToolsService::Install(std::make_shared<DevToolsServices>());
     };
     verCheck.Start = [] { FeedbackService::Current()->InitVerCheck(); };
     verCheck.Save = [] { FeedbackService::Current()->SaveVerCheck(); };

@@ -5,6 +5,7 @@
 // and Escape does nothing: it ends only through its two buttons.
 // Order of use: make, exec() (returns when the window hides itself), GetResult, then delete.
 // Main thread only.
+#include "framework/Runtime.h"
 #include <QDialog>
 #include <QRadioButton>
 
@@ -25,7 +26,7 @@ private:
     int m_index;
 };
 
-class WinTavraOpeningOption : public QDialog {
+class WinTavraOpeningOption : public QDialog, public RuntimeCounted<WinTavraOpeningOption> {
     Q_OBJECT
 public:
     static constexpr int kRBOpCount = 4;

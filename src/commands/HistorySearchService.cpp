@@ -31,3 +31,5 @@ TavraFolderPtr HistorySearchService::NewSearchFolder(const QString& keyword) {
 }
 
 bool HistorySearchService::SetSearchKeyword(const TavraFolderPtr&, const QString&) { return false; }
+
+std::optional<QString> HistorySearchService::SearchKeyword(const TavraFolderPtr&) const { return std::nullopt; }

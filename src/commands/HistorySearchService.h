@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "commands/Service.h"
 #include "framework/FolderItem.h"
@@ -38,6 +39,8 @@ public:
     virtual TavraFolderPtr NewSearchFolder(const QString& keyword);
     // When the folder is a search folder: searches it again for the keyword and answers true.
     virtual bool SetSearchKeyword(const TavraFolderPtr& folder, const QString& keyword);
+    // The keyword of a search folder ("" for one without keyword); nothing for any other folder.
+    virtual std::optional<QString> SearchKeyword(const TavraFolderPtr& folder) const;
 
 private:
     QStringList m_entries;

@@ -1,5 +1,7 @@
 #include "commands/OutputService.h"
 
+#include "commands/PrinterGraphics.h"
+
 namespace {
 void OutputNotBuilt(const char* what) { ServiceLog::NotBuilt(QStringLiteral("App:Menu"), QString::fromLatin1(what)); }
 }  // namespace
@@ -15,3 +17,8 @@ void OutputService::PrintImgFiles(const FList&) { OutputNotBuilt("tavraPrintingM
 void OutputService::OpenPrinterSetup() { OutputNotBuilt("tavraPrintingMng.OpenPrinterSetup"); }
 
 void OutputService::ShowClipboard() { OutputNotBuilt("WinClipboard"); }
+
+std::unique_ptr<PrinterGraphics> OutputService::GetPrinter(QWidget*) {
+    OutputNotBuilt("tavraPrintingMng.GetPrinter");
+    return nullptr;
+}

@@ -13,6 +13,7 @@
 class TavraFolder;
 using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 
+class PrinterGraphics;
 class QWidget;
 
 class OutputService : public Service<OutputService> {
@@ -30,4 +31,8 @@ public:
     virtual void OpenPrinterSetup();
     // The clipboard window.
     virtual void ShowClipboard();
+    // The print dialog over the shared page setup: the printer's drawing target (its page range
+    // in FirstPage and LastPage; the job is sent when it is released), nullptr when cancelled.
+    // Default: nullptr (nothing prints).
+    virtual std::unique_ptr<PrinterGraphics> GetPrinter(QWidget* parent);
 };

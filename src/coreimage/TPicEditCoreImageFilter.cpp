@@ -2,9 +2,13 @@
 
 #include <QPainter>
 
+#include <cstring>
+
 #include "coreimage/ZuCIFilterApplier.h"
 #include "coreimage/dialogs/ZuCoreImageSettingDialog.h"
 #include "foundation/ErrMng.h"
+#include "imaging/PixelPool.h"
+#include "picedit/PicEditBands.h"
 #include "framework/Format.h"
 #include "settings/ArchiveService.h"
 #include "settings/DictionaryServices.h"
@@ -51,19 +55,41 @@ PicturePtr TPicEditCoreImageFilter::RunPicEditTask(const PicturePtr& input) {
     if (part.Width > 0 && part.Height > 0) area = Coodinates::sRectAnd(part, area);
     if (area.Width <= 0 || area.Height <= 0) return source;
     const bool partial = area.Width != source->Width() || area.Height != source->Height();
-
-    PicturePtr base = Picture::New(source->Width(), source->Height(), 32);
-    if (!base) return nullptr;
-    base->Image() = source->Image().copy();
-    PicturePtr work = base;
-    if (partial) {
-        work = Picture::New(area.Width, area.Height, 32);
-        if (!work) return nullptr;
-        work->Image() = source->Image().copy(area.Left, area.Top, area.Width, area.Height);
+    if (!partial) {
+        // The output itself becomes the result (drawn over a copy of the source only where it does
+        // not cover it).
+        ZuCIFilterApplier applier(source, ParamFilter);
+        return applier.ExecuteFilterOver(source, true);
     }
+
+    // The picture around the area: a copy of the source in a pooled buffer, its rows copied in
+    // bands (a fresh white picture and one thread's copy cost more than the filter of a small area).
+    PicturePtr base;
+    const QImage& from = source->Image();
+    if (from.format() == QImage::Format_ARGB32) {
+        QImage copy = PixelPool::Take(from.size(), QImage::Format_ARGB32);
+        if (copy.isNull()) return nullptr;
+        const PicEditBands::Rows to(copy);
+        const uchar* bits = from.constBits();
+        const qsizetype stride = from.bytesPerLine(), bytes = qsizetype(from.width()) * 4;
+        PicEditBands::Run(
+            from.height(), 16, from.width(),
+            [&](int32_t first, int32_t end) {
+                for (int32_t y = first; y < end; ++y) std::memcpy(to.Line(y), bits + qsizetype(y) * stride, size_t(bytes));
+            },
+            nullptr, {});
+        base = std::make_shared<Picture>(0, 0, false);
+        base->Image() = std::move(copy);
+    } else {
+        base = Picture::New(source->Width(), source->Height(), 32);
+        if (!base) return nullptr;
+        base->Image() = from.copy();
+    }
+    PicturePtr work = Picture::New(area.Width, area.Height, 32);
+    if (!work) return nullptr;
+    work->Image() = source->Image().copy(area.Left, area.Top, area.Width, area.Height);
     ZuCIFilterApplier applier(work, ParamFilter);
     const PicturePtr done = applier.ExecuteFilter(work, true);
-    if (!partial) return done;
     QPainter painter(&base->Image());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(area.Left, area.Top, done->Image());

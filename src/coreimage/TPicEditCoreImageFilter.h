@@ -19,13 +19,14 @@
 //
 // Threads: made, set and asked on the main thread; the run on a worker, spread over the editing
 // pool. Failure: a run that raises ends with ErrorCode 10000 (PicEditTask); no picture gives none.
+#include "framework/Runtime.h"
 #include "controls/KiriImgEditor.h"
 #include "coreimage/ZuCIFilter.h"
 #include "foundation/Coodinates.h"
 #include "picedit/NOTAttachParam.h"
 #include "picedit/PicEditTask.h"
 
-class TPicEditCoreImageFilter : public PicEditTask, public NOTAttachParam {
+class TPicEditCoreImageFilter : public PicEditTask, public NOTAttachParam, public RuntimeCounted<TPicEditCoreImageFilter> {
 public:
     TPicEditCoreImageFilter();
     explicit TPicEditCoreImageFilter(ZuCIFilterPtr filter);

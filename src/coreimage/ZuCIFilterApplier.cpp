@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "coreimage/ZuCIFilters.h"
+#include "coreimage/ZuCIKernelSupport.h"
 #include "coreimage/ZuCIKernels.h"
 #include "framework/Exceptions.h"
 
@@ -42,7 +43,41 @@ ZuCIImagePtr ZuCIFilterApplier::UpdateFilterChain() {
     return m_filters.back()->GetOutputCIImage();
 }
 
+PicturePtr ZuCIFilterApplier::ExecuteFilterOver(const PicturePtr& under, bool update) {
+    if (update) UpdateFilterChain();
+    if (!m_inImg || m_filters.empty()) return nullptr;
+    ZuCIImagePtr out = m_filters.back()->GetOutputCIImage();
+    if (!out) throw NilObjectException(QStringLiteral("ZuCIFilterApplier: the last filter gave no output"));
+    const Extent& inRect = m_inImg->GetExtent();
+    const Extent outRect = out->GetExtent();
+    const int w = int(inRect.width), h = int(inRect.height);
+    if (outRect.x == 0 && outRect.y == 0 && out->PixelWidth() == w && out->PixelHeight() == h) {
+        // The usual whole-picture render: no white picture to fill and draw over when the output
+        // covers it.
+        QImage pixels = ZuCIImage::TakePixels(std::move(out));
+        if (pixels.isNull()) return nullptr;
+        if (Kernels::AllOpaque(pixels) && pixels.reinterpretAsFormat(QImage::Format_ARGB32)) {
+            // Opaque ARGB32 is what a picture holds: adopted as FromQImage would, without its
+            // second look at every pixel on one thread.
+            auto picture = std::make_shared<Picture>(0, 0, false);
+            picture->Image() = std::move(pixels);
+            return picture;
+        }
+        PicturePtr dest = under ? under->Clone() : Picture::New(w, h, 32);
+        if (!dest) return nullptr;
+        dest->RemoveMask();
+        Kernels::DrawOver(pixels, dest->Image(), 0, 0);
+        return dest;
+    }
+    PicturePtr dest = under ? under->Clone() : Picture::New(w, h, 32);
+    if (!dest) return nullptr;
+    dest->RemoveMask();
+    DrawCIImage(*out, *dest, outRect.x, outRect.y);
+    return dest;
+}
+
 PicturePtr ZuCIFilterApplier::ExecuteFilter(const PicturePtr& target, bool update) {
+    if (!target) return ExecuteFilterOver(nullptr, update);
     if (update) UpdateFilterChain();
     if (!m_inImg || m_filters.empty()) return nullptr;
     const ZuCIImagePtr out = m_filters.back()->GetOutputCIImage();

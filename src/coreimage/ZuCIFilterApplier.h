@@ -26,6 +26,9 @@ public:
     std::vector<ZuCIFilterPtr>& Filters() { return m_filters; }
     void SetInputPicture(const PicturePtr& picture);
     PicturePtr ExecuteFilter(const PicturePtr& target, bool update);
+    // A new picture of the input's size: the output drawn over a copy of `under` (null: white).
+    // An output that covers it opaquely becomes the picture itself, uncopied.
+    PicturePtr ExecuteFilterOver(const PicturePtr& under, bool update);
     // The preview form: the output scaled by `scale` about the lower-left corner.
     PicturePtr ExecuteFilter(float scale, const PicturePtr& target, bool update);
 

@@ -39,4 +39,11 @@ const QImage& ZuCIImage::Pixels() const {
     return m_pixels;
 }
 
+QImage ZuCIImage::TakePixels(ZuCIImagePtr image) {
+    if (!image) return QImage();
+    image->Pixels();
+    if (image.use_count() == 1) return std::move(image->m_pixels);
+    return image->m_pixels;
+}
+
 }  // namespace ZuCoreImage

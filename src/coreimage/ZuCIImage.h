@@ -37,6 +37,9 @@ public:
     int PixelWidth() const;
     int PixelHeight() const;
     const QImage& Pixels() const;
+    // The pixels of an image, rendered if need be; moved out of it when the caller held the only
+    // pointer to it (nobody can ask it again), shared otherwise.
+    static QImage TakePixels(ZuCIImagePtr image);
 
     ZuCIImage(Extent extent, double unitScale, std::function<QImage()> make);
 

@@ -4,24 +4,60 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "imaging/PixelPool.h"
 #include "picedit/PicEditBands.h"
 
 namespace ZuCoreImage::Kernels {
 
-inline QImage NewLike(const QImage& src) {
-    QImage out(src.width(), src.height(), QImage::Format_ARGB32_Premultiplied);
+// Premultiplied pixels not written yet. Large ones come from the pixel pool: a render's buffers go
+// back to it when dropped and the next render of that size takes them again, without the page
+// faults of fresh memory (on our machines they cost as much as a simple kernel's arithmetic).
+inline QImage NewPixels(int width, int height) {
+    QImage out = PixelPool::Take(QSize(width, height), QImage::Format_ARGB32_Premultiplied);
     if (out.isNull()) throw std::bad_alloc();
     return out;
 }
 
+inline QImage NewLike(const QImage& src) { return NewPixels(src.width(), src.height()); }
+
 // Runs work(first, end) over the rows in bands on the editing pool and the calling thread.
 inline void ForRows(int rows, int64_t pixelsPerRow, const std::function<void(int, int)>& work) {
     PicEditBands::Run(rows, 4, pixelsPerRow, [&](int32_t a, int32_t b) { work(a, b); }, nullptr, {});
+}
+
+// Whether every pixel of an ARGB32 picture (either form) has alpha 255; false for other formats.
+inline bool AllOpaque(const QImage& image) {
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    std::atomic<bool> opaque{true};
+    const uchar* bits = image.constBits();
+    const qsizetype stride = image.bytesPerLine();
+    const int w = image.width();
+    ForRows(image.height(), w / 4, [&](int first, int end) {
+        for (int y = first; y < end && opaque.load(std::memory_order_relaxed); ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(bits + qsizetype(y) * stride);
+            uint32_t all = 0xffffffffu;
+            for (int x = 0; x < w; ++x) all &= row[x];
+            if ((all >> 24) != 0xffu) opaque.store(false, std::memory_order_relaxed);
+        }
+    });
+    return opaque.load();
+}
+
+// floor for values well inside the 64-bit range, without a library call (the baseline instruction
+// set has no rounding instruction).
+inline int64_t Floor(double v) {
+    const int64_t t = int64_t(v);
+    return double(t) > v ? t - 1 : t;
 }
 
 struct Px {
@@ -51,24 +87,55 @@ struct View {
     }
     // Nearest pixel to a position (pixel centres at n + 0.5).
     uint32_t Nearest(double x, double y) const {
-        return At(int(std::floor(std::clamp(x, -1e9, 1e9))), int(std::floor(std::clamp(y, -1e9, 1e9))));
+        return At(int(Floor(std::clamp(x, -1e9, 1e9))), int(Floor(std::clamp(y, -1e9, 1e9))));
     }
-    // Bilinear sample at a position, edges extended.
+    // Bilinear sample at a position, edges extended. The blurs take dozens per pixel: no library
+    // floor, the four neighbours read straight from their rows away from the edges, and (SSE2) the
+    // channels mixed side by side in one vector.
     Px Bilinear(double x, double y) const {
-        x = std::clamp(x - 0.5, -1.0, double(w)) ;
-        y = std::clamp(y - 0.5, -1.0, double(h));
-        const int x0 = int(std::floor(x));
-        const int y0 = int(std::floor(y));
-        const float fx = float(x - x0);
-        const float fy = float(y - y0);
-        const Px a = Unpack(At(x0, y0)), b = Unpack(At(x0 + 1, y0)), c = Unpack(At(x0, y0 + 1)),
-                 d = Unpack(At(x0 + 1, y0 + 1));
+        float fx, fy;
+        uint32_t pa, pb, pc, pd;
+        Neighbours(x, y, fx, fy, pa, pb, pc, pd);
+        const Px a = Unpack(pa), b = Unpack(pb), c = Unpack(pc), d = Unpack(pd);
         auto mix = [&](float p, float q, float s, float t) {
             const float top = p + (q - p) * fx;
             const float bottom = s + (t - s) * fx;
             return top + (bottom - top) * fy;
         };
         return {mix(a.b, b.b, c.b, d.b), mix(a.g, b.g, c.g, d.g), mix(a.r, b.r, c.r, d.r), mix(a.a, b.a, c.a, d.a)};
+    }
+#ifdef __SSE2__
+    // The same sample as blue, green, red, alpha lanes of a vector.
+    __m128 BilinearLanes(double x, double y) const {
+        float fx, fy;
+        uint32_t pa, pb, pc, pd;
+        Neighbours(x, y, fx, fy, pa, pb, pc, pd);
+        const __m128i zero = _mm_setzero_si128();
+        auto expand = [&zero](uint32_t p) {
+            const __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), zero);
+            return _mm_cvtepi32_ps(_mm_unpacklo_epi16(v, zero));
+        };
+        const __m128 a = expand(pa), b = expand(pb), c = expand(pc), d = expand(pd);
+        const __m128 vx = _mm_set1_ps(fx), vy = _mm_set1_ps(fy);
+        const __m128 top = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), vx));
+        const __m128 bottom = _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(d, c), vx));
+        return _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), vy));
+    }
+#endif
+    void Neighbours(double x, double y, float& fx, float& fy, uint32_t& pa, uint32_t& pb, uint32_t& pc, uint32_t& pd) const {
+        x = std::clamp(x - 0.5, -1.0, double(w));
+        y = std::clamp(y - 0.5, -1.0, double(h));
+        const int x0 = int(x + 1.0) - 1;  // floor, x being at least -1
+        const int y0 = int(y + 1.0) - 1;
+        fx = float(x - x0);
+        fy = float(y - y0);
+        if (x0 >= 0 && y0 >= 0 && x0 + 1 < w && y0 + 1 < h) {
+            const uint32_t* r0 = Row(y0) + x0;
+            const uint32_t* r1 = Row(y0 + 1) + x0;
+            pa = r0[0], pb = r0[1], pc = r1[0], pd = r1[1];
+        } else {
+            pa = At(x0, y0), pb = At(x0 + 1, y0), pc = At(x0, y0 + 1), pd = At(x0 + 1, y0 + 1);
+        }
     }
     const uchar* bits;
     qsizetype stride;

@@ -17,8 +17,39 @@ constexpr int kStripe = 16;              // columns per vertical stripe
 constexpr int kLanes = kStripe * 4;      // float lanes per stripe row
 constexpr double kBoxFromSigma = 2.0;    // below this sigma a sampled kernel is exact and cheap
 
-// Mean of each element's window [i - r, i + r], edges extended. `lanes` values per element.
+// Mean of each element's window [i - r, i + r], edges extended; L values per element (known to
+// the compiler, so that the lanes become vector registers).
+template <int L>
+void BoxPassOf(const float* in, float* out, int n, int r) {
+    const float inv = 1.0f / float(2 * r + 1);
+    float sum[L];
+    for (int l = 0; l < L; ++l) sum[l] = float(r + 1) * in[l];
+    for (int k = 1; k <= r; ++k) {
+        const float* p = in + size_t(std::min(k, n - 1)) * L;
+        for (int l = 0; l < L; ++l) sum[l] += p[l];
+    }
+    auto step = [&](int i, const float* add, const float* sub) {
+        float* o = out + size_t(i) * L;
+        for (int l = 0; l < L; ++l) {
+            o[l] = sum[l] * inv;
+            sum[l] += add[l] - sub[l];
+        }
+    };
+    auto clamped = [&](int i) { step(i, in + size_t(std::min(i + r + 1, n - 1)) * L, in + size_t(std::max(i - r, 0)) * L); };
+    // In [midBegin, midEnd) neither end of the window is clamped.
+    const int midBegin = std::min(r, n), midEnd = std::max(midBegin, n - r - 1);
+    int i = 0;
+    for (; i < midBegin; ++i) clamped(i);
+    for (; i < midEnd; ++i) step(i, in + size_t(i + r + 1) * L, in + size_t(i - r) * L);
+    for (; i < n; ++i) clamped(i);
+}
+
 void BoxPass(const float* in, float* out, int n, int lanes, int r) {
+    switch (lanes) {
+        case 4: return BoxPassOf<4>(in, out, n, r);
+        case 4 * kStripe: return BoxPassOf<4 * kStripe>(in, out, n, r);
+        default: break;
+    }
     const float inv = 1.0f / float(2 * r + 1);
     float sum[kLanes];
     for (int l = 0; l < lanes; ++l) sum[l] = float(r + 1) * in[l];
@@ -37,8 +68,28 @@ void BoxPass(const float* in, float* out, int n, int lanes, int r) {
     }
 }
 
-// A sampled Gaussian, edges extended.
+// A sampled Gaussian, edges extended; L values per element.
+template <int L>
+void KernelPassOf(const float* in, float* out, int n, const std::vector<float>& w) {
+    const int r = int(w.size()) / 2;
+    for (int i = 0; i < n; ++i) {
+        float acc[L] = {};
+        for (int k = -r; k <= r; ++k) {
+            const float* p = in + size_t(std::clamp(i + k, 0, n - 1)) * L;
+            const float wk = w[size_t(k + r)];
+            for (int l = 0; l < L; ++l) acc[l] += wk * p[l];
+        }
+        float* o = out + size_t(i) * L;
+        for (int l = 0; l < L; ++l) o[l] = acc[l];
+    }
+}
+
 void KernelPass(const float* in, float* out, int n, int lanes, const std::vector<float>& w) {
+    switch (lanes) {
+        case 4: return KernelPassOf<4>(in, out, n, w);
+        case 4 * kStripe: return KernelPassOf<4 * kStripe>(in, out, n, w);
+        default: break;
+    }
     const int r = int(w.size()) / 2;
     for (int i = 0; i < n; ++i) {
         float acc[kLanes] = {};
@@ -109,9 +160,11 @@ void HorizontalPass(const QImage& src, QImage& dst, const Plan& plan) {
     });
 }
 
-void VerticalPass(const QImage& src, QImage& dst, const Plan& plan) {
+// The column pass. finish(y, x0, cols, lanes) takes each row of a stripe of columns: `cols` pixels
+// from column x0, four floats each (blue, green, red, alpha).
+template <class Finish>
+void VerticalPass(const QImage& src, const Plan& plan, Finish finish) {
     const View in(src);
-    const Rows out(dst);
     const int w = src.width();
     const int h = src.height();
     const int stripes = (w + kStripe - 1) / kStripe;
@@ -127,13 +180,91 @@ void VerticalPass(const QImage& src, QImage& dst, const Plan& plan) {
                 for (int l = 0; l < lanes; ++l) q[l] = p[l];
             }
             Line(plan, a, b, h, lanes);
-            for (int y = 0; y < h; ++y) {
-                uchar* p = reinterpret_cast<uchar*>(out.Row(y) + x0);
-                const float* q = a.data() + size_t(y) * lanes;
-                for (int l = 0; l < lanes; ++l) p[l] = uchar(std::clamp(q[l], 0.0f, 255.0f) + 0.5f);
-            }
+            for (int y = 0; y < h; ++y) finish(y, x0, cols, a.data() + size_t(y) * lanes);
         }
     });
+}
+
+inline uint8_t Byte(float v) { return uint8_t(std::clamp(v, 0.0f, 255.0f) + 0.5f); }
+
+void VerticalPass(const QImage& src, QImage& dst, const Plan& plan) {
+    const Rows out(dst);
+    VerticalPass(src, plan, [&](int y, int x0, int cols, const float* q) {
+        uchar* p = reinterpret_cast<uchar*>(out.Row(y) + x0);
+        for (int l = 0; l < cols * 4; ++l) p[l] = Byte(q[l]);
+    });
+}
+
+// fn(pixel of `with`, pixel of src's Gaussian blur) for each pixel, in the blur's last pass (no
+// blurred picture is kept); `with` has src's size.
+template <class Fn>
+QImage BlurCombined(const QImage& with, const QImage& src, double sigma, Fn fn) {
+    if (!(sigma >= 0.25)) return CombinePixels(with, src, fn);
+    const Plan plan = PlanFor(sigma);
+    QImage tmp = NewLike(src);
+    HorizontalPass(src, tmp, plan);
+    QImage out = NewLike(src);
+    const View orig(with);
+    const Rows o(out);
+    VerticalPass(tmp, plan, [&](int y, int x0, int cols, const float* q) {
+        const uint32_t* s = orig.Row(y) + x0;
+        uint32_t* d = o.Row(y) + x0;
+        for (int i = 0; i < cols; ++i) {
+            const float* l = q + 4 * i;
+            const uint32_t blurred = uint32_t(Byte(l[0])) | (uint32_t(Byte(l[1])) << 8) | (uint32_t(Byte(l[2])) << 16) |
+                                     (uint32_t(Byte(l[3])) << 24);
+            d[i] = fn(s[i], blurred);
+        }
+    });
+    return out;
+}
+
+template <class Fn>
+QImage BlurCombined(const QImage& src, double sigma, Fn fn) {
+    return BlurCombined(src, src, sigma, fn);
+}
+
+// The mean of n bilinear samples at (x, y) + k (dx, dy), k = 0 .. n - 1.
+uint32_t MeanAlong(const View& in, double x, double y, double dx, double dy, int n) {
+#ifdef __SSE2__
+    __m128 sum = _mm_setzero_ps();
+    // Sample positions less half a pixel are the top-left neighbour plus the fraction.
+    const double x0 = x - 0.5, y0 = y - 0.5, x1 = x0 + dx * (n - 1), y1 = y0 + dy * (n - 1);
+    if (std::min(x0, x1) >= 0 && std::max(x0, x1) < in.w - 1.01 && std::min(y0, y1) >= 0 &&
+        std::max(y0, y1) < in.h - 1.01) {
+        // The whole path inside (a segment: both ends are; the margin covers the singles' rounding):
+        // no clamping, truncation is floor.
+        const __m128i zero = _mm_setzero_si128();
+        const float fx0 = float(x0), fy0 = float(y0), fdx = float(dx), fdy = float(dy);
+        for (int k = 0; k < n; ++k) {
+            const float px = fx0 + fdx * float(k), py = fy0 + fdy * float(k);
+            const int ix = int(px), iy = int(py);
+            const __m128 vx = _mm_set1_ps(px - float(ix)), vy = _mm_set1_ps(py - float(iy));
+            const uint32_t* r0 = in.Row(iy) + ix;
+            const __m128i top8 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
+            const __m128i bottom8 = _mm_unpacklo_epi8(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(reinterpret_cast<const uchar*>(r0) + in.stride)), zero);
+            const __m128 a = _mm_cvtepi32_ps(_mm_unpacklo_epi16(top8, zero)), b = _mm_cvtepi32_ps(_mm_unpackhi_epi16(top8, zero));
+            const __m128 c = _mm_cvtepi32_ps(_mm_unpacklo_epi16(bottom8, zero)), d = _mm_cvtepi32_ps(_mm_unpackhi_epi16(bottom8, zero));
+            const __m128 top = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), vx));
+            const __m128 bottom = _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(d, c), vx));
+            sum = _mm_add_ps(sum, _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), vy)));
+        }
+    } else {
+        for (int k = 0; k < n; ++k) sum = _mm_add_ps(sum, in.BilinearLanes(x + dx * k, y + dy * k));
+    }
+    alignas(16) float l[4];
+    _mm_store_ps(l, sum);
+    const float b = l[0], g = l[1], r = l[2], a = l[3];
+#else
+    float b = 0, g = 0, r = 0, a = 0;
+    for (int k = 0; k < n; ++k) {
+        const Px p = in.Bilinear(x + dx * k, y + dy * k);
+        b += p.b, g += p.g, r += p.r, a += p.a;
+    }
+#endif
+    const float inv = 1.0f / float(n);
+    return Pack(r * inv, g * inv, b * inv, a * inv);
 }
 
 inline float Luma(const Px& p) { return 0.2125f * p.r + 0.7154f * p.g + 0.0721f * p.b; }
@@ -155,7 +286,7 @@ QImage UnsharpMask(const QImage& src, double sigma, double intensity) {
     if (src.isNull()) return QImage();
     if (!(sigma >= 0.25) || intensity == 0) return src.copy();
     const float k = float(intensity);
-    return CombinePixels(src, GaussianBlur(src, sigma), [k](uint32_t pixel, uint32_t blurred) {
+    return BlurCombined(src, sigma, [k](uint32_t pixel, uint32_t blurred) {
         const Px p = Unpack(pixel), q = Unpack(blurred);
         return Pack(p.r + k * (p.r - q.r), p.g + k * (p.g - q.g), p.b + k * (p.b - q.b), p.a + k * (p.a - q.a));
     });
@@ -165,7 +296,7 @@ QImage Bloom(const QImage& src, double sigma, double intensity) {
     if (src.isNull()) return QImage();
     if (intensity == 0) return src.copy();
     const float k = float(intensity);
-    return CombinePixels(src, GaussianBlur(src, sigma), [k](uint32_t pixel, uint32_t blurred) {
+    return BlurCombined(src, sigma, [k](uint32_t pixel, uint32_t blurred) {
         const Px p = Unpack(pixel), q = Unpack(blurred);
         // Screen of the picture with the glow of its blur.
         auto screen = [k](float c, float g) { return c + k * g - c * k * g / 255.0f; };
@@ -177,7 +308,7 @@ QImage Gloom(const QImage& src, double sigma, double intensity) {
     if (src.isNull()) return QImage();
     if (intensity == 0) return src.copy();
     const float k = float(intensity);
-    return CombinePixels(src, GaussianBlur(src, sigma), [k](uint32_t pixel, uint32_t blurred) {
+    return BlurCombined(src, sigma, [k](uint32_t pixel, uint32_t blurred) {
         const Px p = Unpack(pixel), q = Unpack(blurred);
         // Multiply by the blur's darkness: highlights dull, shadows spread.
         const float ga = std::max(q.a, 1.0f);
@@ -189,25 +320,14 @@ QImage Gloom(const QImage& src, double sigma, double intensity) {
 QImage EdgeWork(const QImage& src, double sigma) {
     if (src.isNull()) return QImage();
     const QImage fine = GaussianBlur(src, std::max(0.5, sigma * 0.5));
-    const QImage coarse = GaussianBlur(src, std::max(1.0, sigma));
-    QImage out = NewLike(src);
-    const View f(fine), c(coarse);
-    const Rows o(out);
-    ForRows(src.height(), src.width(), [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const uint32_t* fr = f.Row(y);
-            const uint32_t* cr = c.Row(y);
-            uint32_t* or_ = o.Row(y);
-            for (int x = 0; x < src.width(); ++x) {
-                // Lighter than its surroundings: white; darker: black (a woodcut's two inks).
-                const float d = (Luma(Unpack(fr[x])) - Luma(Unpack(cr[x]))) / 16.0f;
-                const float t = std::clamp(0.5f + d, 0.0f, 1.0f);
-                const float v = t * t * (3.0f - 2.0f * t) * 255.0f;
-                or_[x] = Pack(v, v, v, 255.0f);
-            }
-        }
+    // The coarse blur meets the fine one in its last pass.
+    return BlurCombined(fine, src, std::max(1.0, sigma), [](uint32_t f, uint32_t c) {
+        // Lighter than its surroundings: white; darker: black (a woodcut's two inks).
+        const float d = (Luma(Unpack(f)) - Luma(Unpack(c))) / 16.0f;
+        const float t = std::clamp(0.5f + d, 0.0f, 1.0f);
+        const float v = t * t * (3.0f - 2.0f * t) * 255.0f;
+        return Pack(v, v, v, 255.0f);
     });
-    return out;
 }
 
 QImage Edges(const QImage& src, double intensity) {
@@ -219,10 +339,12 @@ QImage Edges(const QImage& src, double intensity) {
     ForRows(src.height(), src.width(), [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             uint32_t* or_ = o.Row(y);
+            const uint32_t* rows[3] = {s.Row(std::max(y - 1, 0)), s.Row(y), s.Row(std::min(y + 1, s.h - 1))};
             for (int x = 0; x < src.width(); ++x) {
+                const int cols[3] = {std::max(x - 1, 0), x, std::min(x + 1, s.w - 1)};
                 Px n[3][3];
-                for (int j = -1; j <= 1; ++j)
-                    for (int i = -1; i <= 1; ++i) n[j + 1][i + 1] = Unpack(s.At(x + i, y + j));
+                for (int j = 0; j < 3; ++j)
+                    for (int i = 0; i < 3; ++i) n[j][i] = Unpack(rows[j][cols[i]]);
                 auto sobel = [&](float Px::*c) {
                     const float gx = (n[0][2].*c + 2 * n[1][2].*c + n[2][2].*c) - (n[0][0].*c + 2 * n[1][0].*c + n[2][0].*c);
                     const float gy = (n[2][0].*c + 2 * n[2][1].*c + n[2][2].*c) - (n[0][0].*c + 2 * n[0][1].*c + n[0][2].*c);
@@ -246,14 +368,16 @@ QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness) {
     ForRows(src.height(), src.width(), [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             uint32_t* or_ = o.Row(y);
+            const uint32_t* rows[3] = {s.Row(std::max(y - 1, 0)), s.Row(y), s.Row(std::min(y + 1, s.h - 1))};
             for (int x = 0; x < src.width(); ++x) {
-                const Px c = Unpack(s.At(x, y));
+                const int cols[3] = {std::max(x - 1, 0), x, std::min(x + 1, s.w - 1)};
+                const Px c = Unpack(rows[1][x]);
                 const float lc = Luma(c);
                 Px near{0, 0, 0, 0}, all{0, 0, 0, 0};
                 int count = 0;
-                for (int j = -1; j <= 1; ++j)
-                    for (int i = -1; i <= 1; ++i) {
-                        const Px p = Unpack(s.At(x + i, y + j));
+                for (int j = 0; j < 3; ++j)
+                    for (int i = 0; i < 3; ++i) {
+                        const Px p = Unpack(rows[j][cols[i]]);
                         all.r += p.r, all.g += p.g, all.b += p.b, all.a += p.a;
                         // Differences below the noise level are noise: smoothed away.
                         if (std::fabs(Luma(p) - lc) <= threshold) {
@@ -301,14 +425,8 @@ QImage MotionBlur(const QImage& src, double radius, double angle) {
         for (int y = first; y < end; ++y) {
             uint32_t* or_ = o.Row(y);
             for (int x = 0; x < src.width(); ++x) {
-                float b = 0, g = 0, rr = 0, a = 0;
-                for (int k = 0; k < n; ++k) {
-                    const double t = -radius + 2.0 * radius * k / (n - 1);
-                    const Px p = in.Bilinear(x + 0.5 + t * dx, y + 0.5 + t * dy);
-                    b += p.b, g += p.g, rr += p.r, a += p.a;
-                }
-                const float inv = 1.0f / float(n);
-                or_[x] = Pack(rr * inv, g * inv, b * inv, a * inv);
+                or_[x] = MeanAlong(in, x + 0.5 - radius * dx, y + 0.5 - radius * dy, 2.0 * radius * dx / (n - 1),
+                                   2.0 * radius * dy / (n - 1), n);
             }
         }
     });
@@ -334,15 +452,9 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                     or_[x] = in.Row(y)[x];
                     continue;
                 }
-                const int n = std::clamp(int(std::ceil(len)) + 1, 2, 48);
+                const int n = std::clamp(int(-Floor(-len)) + 1, 2, 48);
                 const double ux = dx / dist * len / (n - 1), uy = dy / dist * len / (n - 1);
-                float b = 0, g = 0, r = 0, a = 0;
-                for (int k = 0; k < n; ++k) {
-                    const Px p = in.Bilinear(px + ux * k, py + uy * k);
-                    b += p.b, g += p.g, r += p.r, a += p.a;
-                }
-                const float inv = 1.0f / float(n);
-                or_[x] = Pack(r * inv, g * inv, b * inv, a * inv);
+                or_[x] = MeanAlong(in, px, py, ux, uy, n);
             }
         }
     });

@@ -1,5 +1,5 @@
-// Colour kernels: they work on straight (not premultiplied) colours from 0 to 1 and keep alpha.
-// Opaque pixels, the common case, skip the division.
+// Colour kernels: they are defined on straight (not premultiplied) colours from 0 to 1 and keep
+// alpha.
 #include <array>
 #include <cmath>
 
@@ -10,18 +10,38 @@ namespace ZuCoreImage::Kernels {
 
 namespace {
 
-template <class F>
-QImage MapColors(const QImage& src, F fn) {
+// An affine map of straight colours (0 to 1), clamped to 0..1: rows of m give red, green, blue from
+// (red, green, blue). On premultiplied components it is m * c + offset * alpha clamped to 0..alpha,
+// so no pixel is divided by its alpha; one pass without branches, which the compiler vectorises.
+struct Affine {
+    float m[9];
+    float offset[3];
+};
+
+QImage MapAffine(const QImage& src, const Affine& f) {
     if (src.isNull()) return QImage();
-    return MapPixels(src, [&fn](uint32_t pixel) -> uint32_t {
-        const Px p = Unpack(pixel);
-        if (p.a <= 0) return 0;
-        const float un = 1.0f / p.a;
-        float r = p.r * un, g = p.g * un, b = p.b * un;
-        fn(r, g, b);
-        const float a = p.a;
-        return Pack(std::clamp(r, 0.0f, 1.0f) * a, std::clamp(g, 0.0f, 1.0f) * a, std::clamp(b, 0.0f, 1.0f) * a, a);
+    QImage out = NewLike(src);
+    const View in(src);
+    const Rows o(out);
+    const int w = src.width();
+    const float o0 = f.offset[0] * 255.0f, o1 = f.offset[1] * 255.0f, o2 = f.offset[2] * 255.0f;
+    const float* m = f.m;
+    ForRows(src.height(), w, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const uint32_t* s = in.Row(y);
+            uint32_t* d = o.Row(y);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = s[x];
+                const float b = float(p & 0xff), g = float((p >> 8) & 0xff), r = float((p >> 16) & 0xff);
+                const float a = float(p >> 24);
+                const float R = std::min(std::max(m[0] * r + m[1] * g + m[2] * b + o0 * (a / 255.0f), 0.0f), a);
+                const float G = std::min(std::max(m[3] * r + m[4] * g + m[5] * b + o1 * (a / 255.0f), 0.0f), a);
+                const float B = std::min(std::max(m[6] * r + m[7] * g + m[8] * b + o2 * (a / 255.0f), 0.0f), a);
+                d[x] = (p & 0xff000000u) | (uint32_t(int(R + 0.5f)) << 16) | (uint32_t(int(G + 0.5f)) << 8) | uint32_t(int(B + 0.5f));
+            }
+        }
     });
+    return out;
 }
 
 // A channel-by-channel change as a table of the 256 straight levels.
@@ -52,6 +72,13 @@ std::array<uint8_t, 256> Table(F fn) {
 
 QImage Premultiplied(const QImage& src) {
     if (src.isNull() || src.format() == QImage::Format_ARGB32_Premultiplied) return src;
+    if (src.format() == QImage::Format_ARGB32 && AllOpaque(src)) {
+        // Opaque pixels read the same in either format: a read-only view of the same bytes, which
+        // keeps the source's pixels alive (a writer of the source detaches from them).
+        auto* keep = new QImage(src);
+        return QImage(keep->constBits(), keep->width(), keep->height(), keep->bytesPerLine(), QImage::Format_ARGB32_Premultiplied,
+                      [](void* k) { delete static_cast<QImage*>(k); }, keep);
+    }
     if (src.format() != QImage::Format_ARGB32 && src.format() != QImage::Format_RGB32)
         return src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QImage out = NewLike(src);
@@ -119,14 +146,15 @@ void DrawOver(const QImage& src, QImage& dst, int x0, int y0) {
 }
 
 QImage ColorControls(const QImage& src, double saturation, double brightness, double contrast) {
+    // Saturation about the luma, brightness added, contrast about mid-grey: together one affine map.
     const float s = float(saturation), br = float(brightness), c = float(contrast);
-    return MapColors(src, [=](float& r, float& g, float& b) {
-        // Saturation about the luma, brightness added, contrast about mid-grey.
-        const float l = 0.2125f * r + 0.7154f * g + 0.0721f * b;
-        r = ((l + (r - l) * s + br) - 0.5f) * c + 0.5f;
-        g = ((l + (g - l) * s + br) - 0.5f) * c + 0.5f;
-        b = ((l + (b - l) * s + br) - 0.5f) * c + 0.5f;
-    });
+    const float w[3] = {0.2125f, 0.7154f, 0.0721f};
+    Affine m{};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) m.m[i * 3 + j] = c * (1.0f - s) * w[j] + (i == j ? c * s : 0.0f);
+        m.offset[i] = c * (br - 0.5f) + 0.5f;
+    }
+    return MapAffine(src, m);
 }
 
 QImage ExposureAdjust(const QImage& src, double ev) {
@@ -146,27 +174,21 @@ QImage ColorPosterize(const QImage& src, double levels) {
 QImage HueAdjust(const QImage& src, double angle) {
     // The rotation of colours about the grey axis in luminance-weighted space.
     const float c = float(std::cos(angle)), s = float(std::sin(angle));
-    const float m[9] = {
-        0.213f + c * 0.787f - s * 0.213f, 0.715f - c * 0.715f - s * 0.715f, 0.072f - c * 0.072f + s * 0.928f,
-        0.213f - c * 0.213f + s * 0.143f, 0.715f + c * 0.285f + s * 0.140f, 0.072f - c * 0.072f - s * 0.283f,
-        0.213f - c * 0.213f - s * 0.787f, 0.715f - c * 0.715f + s * 0.715f, 0.072f + c * 0.928f + s * 0.072f,
-    };
-    return MapColors(src, [&m](float& r, float& g, float& b) {
-        const float R = m[0] * r + m[1] * g + m[2] * b;
-        const float G = m[3] * r + m[4] * g + m[5] * b;
-        const float B = m[6] * r + m[7] * g + m[8] * b;
-        r = R, g = G, b = B;
-    });
+    return MapAffine(src, {{
+                              0.213f + c * 0.787f - s * 0.213f, 0.715f - c * 0.715f - s * 0.715f, 0.072f - c * 0.072f + s * 0.928f,
+                              0.213f - c * 0.213f + s * 0.143f, 0.715f + c * 0.285f + s * 0.140f, 0.072f - c * 0.072f - s * 0.283f,
+                              0.213f - c * 0.213f - s * 0.787f, 0.715f - c * 0.715f + s * 0.715f, 0.072f + c * 0.928f + s * 0.072f,
+                          },
+                          {0, 0, 0}});
 }
 
 QImage SepiaTone(const QImage& src, double intensity) {
+    // The sepia matrix mixed with the unchanged colours by the intensity.
     const float k = float(intensity);
-    return MapColors(src, [k](float& r, float& g, float& b) {
-        const float R = 0.393f * r + 0.769f * g + 0.189f * b;
-        const float G = 0.349f * r + 0.686f * g + 0.168f * b;
-        const float B = 0.272f * r + 0.534f * g + 0.131f * b;
-        r += (R - r) * k, g += (G - g) * k, b += (B - b) * k;
-    });
+    const float sepia[9] = {0.393f, 0.769f, 0.189f, 0.349f, 0.686f, 0.168f, 0.272f, 0.534f, 0.131f};
+    Affine m{};
+    for (int i = 0; i < 9; ++i) m.m[i] = k * sepia[i] + (i % 4 == 0 ? 1.0f - k : 0.0f);
+    return MapAffine(src, m);
 }
 
 }  // namespace ZuCoreImage::Kernels

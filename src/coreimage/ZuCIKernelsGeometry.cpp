@@ -24,26 +24,61 @@ uint32_t Hash(int64_t i, int64_t j, uint32_t seed) {
 }
 
 
-// The jittered cell point nearest to (x, y) on a grid of spacing g anchored at the centre.
+// The jittered cell points of a grid of spacing g anchored at the centre, and the one nearest to a
+// position. The points of the cells over the picture (and a ring around it) are worked out once
+// per render; further cells, which only far-away centres reach, are worked out as they are met.
 struct Site {
     double x, y, d2;
 };
 
-Site NearestSite(double x, double y, Point anchor, double g, uint32_t seed) {
-    const int64_t ci = int64_t(std::floor((x - anchor.x) / g));
-    const int64_t cj = int64_t(std::floor((y - anchor.y) / g));
-    Site best{0, 0, 1e300};
-    for (int64_t j = cj - 1; j <= cj + 1; ++j)
-        for (int64_t i = ci - 1; i <= ci + 1; ++i) {
-            const uint32_t h = Hash(i, j, seed);
-            const double jx = 0.1 + 0.8 * double(h & 0xffff) / 65535.0;
-            const double jy = 0.1 + 0.8 * double(h >> 16) / 65535.0;
-            const double sx = anchor.x + (double(i) + jx) * g, sy = anchor.y + (double(j) + jy) * g;
-            const double d2 = (sx - x) * (sx - x) + (sy - y) * (sy - y);
-            if (d2 < best.d2) best = {sx, sy, d2};
+class Sites {
+public:
+    // Tiny cells on a large picture are worked out as met rather than kept (beyond a million
+    // points, 16 MiB, the table costs more than it saves).
+    static constexpr int64_t kMaxStoredSites = int64_t(1) << 20;
+
+    Sites(int width, int height, Point anchor, double g, uint32_t seed) : m_anchor(anchor), m_g(g), m_seed(seed) {
+        // Cells reached from the picture's pixels: their own and one more each way.
+        const double far = 1e15;
+        const double i0 = std::floor((0.0 - anchor.x) / g) - 1, i1 = std::floor((width - anchor.x) / g) + 1;
+        const double j0 = std::floor((0.0 - anchor.y) / g) - 1, j1 = std::floor((height - anchor.y) / g) + 1;
+        if (std::fabs(i0) < far && std::fabs(i1) < far && std::fabs(j0) < far && std::fabs(j1) < far &&
+            (i1 - i0 + 1) * (j1 - j0 + 1) <= double(kMaxStoredSites)) {
+            m_i0 = int64_t(i0), m_j0 = int64_t(j0);
+            m_ni = int64_t(i1 - i0) + 1, m_nj = int64_t(j1 - j0) + 1;
+            m_points.resize(size_t(m_ni * m_nj));
+            for (int64_t j = 0; j < m_nj; ++j)
+                for (int64_t i = 0; i < m_ni; ++i) m_points[size_t(j * m_ni + i)] = Point_(m_i0 + i, m_j0 + j);
         }
-    return best;
-}
+    }
+
+    Site Nearest(double x, double y) const {
+        const int64_t ci = Floor((x - m_anchor.x) / m_g);
+        const int64_t cj = Floor((y - m_anchor.y) / m_g);
+        Site best{0, 0, 1e300};
+        const bool stored = ci - 1 >= m_i0 && ci + 1 < m_i0 + m_ni && cj - 1 >= m_j0 && cj + 1 < m_j0 + m_nj;
+        for (int64_t j = cj - 1; j <= cj + 1; ++j)
+            for (int64_t i = ci - 1; i <= ci + 1; ++i) {
+                const Point p = stored ? m_points[size_t((j - m_j0) * m_ni + (i - m_i0))] : Point_(i, j);
+                const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y);
+                if (d2 < best.d2) best = {p.x, p.y, d2};
+            }
+        return best;
+    }
+
+private:
+    Point Point_(int64_t i, int64_t j) const {
+        const uint32_t h = Hash(i, j, m_seed);
+        const double jx = 0.1 + 0.8 * double(h & 0xffff) / 65535.0;
+        const double jy = 0.1 + 0.8 * double(h >> 16) / 65535.0;
+        return {m_anchor.x + (double(i) + jx) * m_g, m_anchor.y + (double(j) + jy) * m_g};
+    }
+    Point m_anchor;
+    double m_g;
+    uint32_t m_seed;
+    int64_t m_i0 = 0, m_j0 = 0, m_ni = 0, m_nj = 0;
+    std::vector<Point> m_points;
+};
 
 template <class F>
 QImage MapPositions(const QImage& src, int64_t cost, F sampleAt) {
@@ -100,8 +135,8 @@ QImage Pixellate(const QImage& src, Point center, double scale) {
     const double s = std::max(1.0, scale);
     return MapPositions(src, 1, [&](double x, double y) {
         // Each block takes the colour at its own centre; the block grid passes through the centre.
-        const double bx = center.x + (std::floor((x - center.x) / s) + 0.5) * s;
-        const double by = center.y + (std::floor((y - center.y) / s) + 0.5) * s;
+        const double bx = center.x + (double(Floor((x - center.x) / s)) + 0.5) * s;
+        const double by = center.y + (double(Floor((y - center.y) / s)) + 0.5) * s;
         return in.Nearest(bx, by);
     });
 }
@@ -109,8 +144,9 @@ QImage Pixellate(const QImage& src, Point center, double scale) {
 QImage Crystallize(const QImage& src, Point center, double radius, uint32_t seed) {
     const View in(src);
     const double g = std::max(1.0, radius);
+    const Sites sites(src.width(), src.height(), center, g, seed);
     return MapPositions(src, 9, [&](double x, double y) {
-        const Site s = NearestSite(x, y, center, g, seed);
+        const Site s = sites.Nearest(x, y);
         return in.Nearest(s.x, s.y);
     });
 }
@@ -119,8 +155,9 @@ QImage Pointillize(const QImage& src, Point center, double radius, uint32_t seed
     const View in(src);
     const double r = std::max(1.0, radius);
     const double g = 1.6 * r;
+    const Sites sites(src.width(), src.height(), center, g, seed ^ 0x5bd1e995u);
     return MapPositions(src, 9, [&](double x, double y) -> uint32_t {
-        const Site s = NearestSite(x, y, center, g, seed ^ 0x5bd1e995u);
+        const Site s = sites.Nearest(x, y);
         // Dots of the colour under their centre on white paper, their rims smoothed over a pixel.
         const double coverage = std::clamp(r - std::sqrt(s.d2) + 0.5, 0.0, 1.0);
         if (coverage <= 0) return 0xffffffffu;
@@ -157,7 +194,7 @@ QImage TriangleTile(const QImage& src, Point center, double angle, double width)
         const double u = c * dx + s * dy, v = -s * dx + c * dy;
         const double b = v / h;
         const double a = u / w - b / 2.0;
-        double fa = a - std::floor(a), fb = b - std::floor(b);
+        double fa = a - double(Floor(a)), fb = b - double(Floor(b));
         if (fa + fb > 1.0) fa = 1.0 - fa, fb = 1.0 - fb;  // the other half of the rhombus, turned
         const double lu = fa * w + fb * w / 2.0, lv = fb * h;
         const double sx = c * lu - s * lv, sy = s * lu + c * lv;
@@ -171,13 +208,19 @@ QImage Resample(const QImage& src, int width, int height) {
     if (width == src.width() && height == src.height()) return src.copy();
     const auto wx = Weights(src.width(), width);
     const auto wy = Weights(src.height(), height);
-    // Rows first into floats of the new width, then columns.
-    std::vector<float> tmp(size_t(width) * src.height() * 4);
+    // Each band of output rows resamples the rows of the input it reaches into floats of the new
+    // width, then reduces them to its rows: no picture-sized buffer between the two directions
+    // (the rows two bands share are done twice).
     const View in(src);
-    ForRows(src.height(), width, [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
+    QImage out = NewPixels(width, height);
+    const Rows o(out);
+    ForRows(height, int64_t(width) * 4, [&](int first, int end) {
+        const int top = wy[size_t(first)].first;
+        const int bottom = wy[size_t(end - 1)].first + int(wy[size_t(end - 1)].second.size());
+        std::vector<float> rows(size_t(bottom - top) * width * 4);
+        for (int y = top; y < bottom; ++y) {
             const uint32_t* s = in.Row(y);
-            float* t = tmp.data() + size_t(y) * width * 4;
+            float* t = rows.data() + size_t(y - top) * width * 4;
             for (int x = 0; x < width; ++x) {
                 const auto& [i0, ws] = wx[size_t(x)];
                 float acc[4] = {};
@@ -188,17 +231,12 @@ QImage Resample(const QImage& src, int width, int height) {
                 for (int l = 0; l < 4; ++l) t[x * 4 + l] = acc[l];
             }
         }
-    });
-    QImage out(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (out.isNull()) throw std::bad_alloc();
-    const Rows o(out);
-    ForRows(height, width, [&](int first, int end) {
         std::vector<float> acc(size_t(width) * 4);
         for (int y = first; y < end; ++y) {
             std::fill(acc.begin(), acc.end(), 0.0f);
             const auto& [j0, ws] = wy[size_t(y)];
             for (size_t k = 0; k < ws.size(); ++k) {
-                const float* t = tmp.data() + size_t(j0 + int(k)) * width * 4;
+                const float* t = rows.data() + size_t(j0 + int(k) - top) * width * 4;
                 const float wk = ws[k];
                 for (int l = 0; l < width * 4; ++l) acc[size_t(l)] += wk * t[l];
             }

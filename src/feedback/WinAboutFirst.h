@@ -4,6 +4,7 @@
 // "閉じる". Its links (the maker's home page with the version, the gallery, the author's page)
 // open addresses on the maker's server. At most one exists (Instance). It deletes itself when
 // closed; only the user closes it (its button or Ctrl+W). Main thread only.
+#include "framework/Runtime.h"
 #include <QPointer>
 #include <QWidget>
 
@@ -14,7 +15,7 @@ class FeedbackLinkLabel;
 class QLabel;
 class QPushButton;
 
-class WinAboutFirst : public QWidget, public MenuHandlerOwner {
+class WinAboutFirst : public QWidget, public MenuHandlerOwner, public RuntimeCounted<WinAboutFirst> {
     Q_OBJECT
 public:
     // The open splash, else a new one (shown).

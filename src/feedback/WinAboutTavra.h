@@ -3,6 +3,7 @@
 // with links to the maker's home page (with the version), the gallery and the author's page.
 // At most one exists (Instance); it deletes itself when closed (close button or Ctrl+W).
 // Main thread only.
+#include "framework/Runtime.h"
 #include <QWidget>
 
 #include "commands/MenuHandlerOwner.h"
@@ -10,7 +11,7 @@
 class FeedbackLinkLabel;
 class QLabel;
 
-class WinAboutTavra : public QWidget, public MenuHandlerOwner {
+class WinAboutTavra : public QWidget, public MenuHandlerOwner, public RuntimeCounted<WinAboutTavra> {
     Q_OBJECT
 public:
     // The open about box, else a new one (not yet shown).

@@ -6,6 +6,7 @@
 // The buttons call CloseWithSelected, which sends the report when "エラー報告を送信する" is on
 // and hides the window; the caller reads GetShouldQuit and closes it. A press in the disabled
 // comment area turns the box on. Main thread only.
+#include "framework/Runtime.h"
 #include <QDialog>
 
 class QCheckBox;
@@ -14,7 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
-class WinAppErrReport : public QDialog {
+class WinAppErrReport : public QDialog, public RuntimeCounted<WinAppErrReport> {
     Q_OBJECT
 public:
     explicit WinAppErrReport(QWidget* parent = nullptr);

@@ -2,13 +2,14 @@
 // The modal window "コメントを送る": a comment to the maker. "送信" posts the comment body (the
 // application information first, the comment as typed) and hides the window; "キャンセル" only
 // hides it. The caller closes it. Main thread only.
+#include "framework/Runtime.h"
 #include <QDialog>
 
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-class WinCommentReport : public QDialog {
+class WinCommentReport : public QDialog, public RuntimeCounted<WinCommentReport> {
     Q_OBJECT
 public:
     explicit WinCommentReport(QWidget* parent = nullptr);

@@ -6,6 +6,7 @@
 // VerCheckMng's IgnoreVer becomes the version exactly as the server sent it. The address opens
 // (by the button or a click on it) only when it is http(s) on the maker's server; otherwise it
 // shows as plain text and the button is disabled. Deletes itself when closed. Main thread only.
+#include "framework/Runtime.h"
 #include <memory>
 
 #include <QWidget>
@@ -17,7 +18,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-class WinVerCheckResp : public QWidget {
+class WinVerCheckResp : public QWidget, public RuntimeCounted<WinVerCheckResp> {
     Q_OBJECT
 public:
     WinVerCheckResp();

@@ -7,6 +7,7 @@
 //
 // Threads: main thread; the picture comes back from the worker with a generation number, a result
 // for a file no longer shown is dropped.
+#include "framework/Runtime.h"
 #include <QImage>
 #include <QWidget>
 
@@ -18,7 +19,7 @@
 class QLabel;
 class QPlainTextEdit;
 
-class QuickPreviewWindow : public QWidget {
+class QuickPreviewWindow : public QWidget, public RuntimeCounted<QuickPreviewWindow> {
     Q_OBJECT
 public:
     enum class Content { None, Picture, Text, Icon };

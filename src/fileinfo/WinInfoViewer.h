@@ -12,6 +12,7 @@
 // Ownership: a top-level widget deleted on close (WA_DeleteOnClose); keep it in a QPointer.
 // Threads: main thread only; the preview is made on a worker and handed back with a generation
 // number, a result for an item no longer shown is dropped.
+#include "framework/Runtime.h"
 #include <QImage>
 #include <QPair>
 #include <QRect>
@@ -32,7 +33,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class TavraFile;
 
-class WinInfoViewer : public QWidget {
+class WinInfoViewer : public QWidget, public RuntimeCounted<WinInfoViewer> {
     Q_OBJECT
 public:
     static constexpr int kDefaultWidth = 313;

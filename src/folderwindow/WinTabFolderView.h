@@ -10,6 +10,7 @@
 // is a ViewerBaseWindow. The accessors look the controls up by name.
 //
 // Threads: main thread only; the refresh is re-entrant and takes no lock.
+#include "framework/Runtime.h"
 #include <QHash>
 #include <QPointer>
 #include <QRect>
@@ -61,7 +62,7 @@ namespace RoundedEditField {
 class FieldBG;
 }
 
-class WinTabFolderView : public ViewerBaseWindow {
+class WinTabFolderView : public ViewerBaseWindow, public RuntimeCounted<WinTabFolderView> {
     Q_OBJECT
 public:
     explicit WinTabFolderView(QWidget* parent = nullptr);

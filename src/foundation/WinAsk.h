@@ -2,13 +2,14 @@
 // The one-line text input window: a prompt, the field and a unit, with "キャンセル" and "OK".
 // At most one exists: Take() makes it on first use; ModMessage closes it (CloseWindow, which
 // deletes it) after each question, and the next question makes a new one. Main thread only.
+#include "framework/Runtime.h"
 #include <QDialog>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class WinAsk : public QDialog {
+class WinAsk : public QDialog, public RuntimeCounted<WinAsk> {
     Q_OBJECT
 public:
     // The open window, or nullptr.

@@ -2,12 +2,13 @@
 // The plain error-report window, shown until the application installs its own
 // (TavraSystemReport::SetWindowFunction): the report of an unexpected failure, read-only, with "終了" (quit) and
 // "続行" (go on). Main thread only.
+#include "framework/Runtime.h"
 #include <QDialog>
 
 class QPlainTextEdit;
 class QPushButton;
 
-class WinPlainErrReport : public QDialog {
+class WinPlainErrReport : public QDialog, public RuntimeCounted<WinPlainErrReport> {
     Q_OBJECT
 public:
     // The report's line ends are carriage returns.

@@ -3,13 +3,14 @@
 // clipboard copy option and a button that clears the list. At most one exists: Take() makes and
 // shows it on first use; closing it deletes it with its rows, and the next Take() makes a new one.
 // Main thread only. LogMng fills it; nothing else writes rows.
+#include "framework/Runtime.h"
 #include <QWidget>
 
 class QCheckBox;
 class QPushButton;
 class QTreeWidget;
 
-class WinTavraLog : public QWidget {
+class WinTavraLog : public QWidget, public RuntimeCounted<WinTavraLog> {
     Q_OBJECT
 public:
     // The open window, or nullptr.

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-class Dictionary : public Object {
+class Dictionary : public Object, public RuntimeCounted<Dictionary> {
 public:
     Dictionary() = default;
     QString ClassName() const override { return QStringLiteral("Dictionary"); }

@@ -4,7 +4,9 @@
 #include <QString>
 #include <memory>
 
-class Object : public std::enable_shared_from_this<Object> {
+#include "framework/Runtime.h"
+
+class Object : public std::enable_shared_from_this<Object>, public RuntimeCounted<Object> {
 public:
     virtual ~Object() = default;
     // Full class name as the archive and the object monitor see it (for example "TavraFolder").

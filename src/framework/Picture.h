@@ -18,7 +18,7 @@
 class Picture;
 using PicturePtr = std::shared_ptr<Picture>;
 
-class Picture : public Object {
+class Picture : public Object, public RuntimeCounted<Picture> {
 public:
     // Use New(); public only for std::make_shared. A picture whose allocation failed is IsNull().
     Picture(int width, int height, bool isMask);

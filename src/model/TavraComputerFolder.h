@@ -6,6 +6,7 @@
 // which on Linux leaves the root's modification time alone.
 //
 // Ownership, threads and failures as TavraFolder. Archived as the root's path, like any folder.
+#include "framework/Runtime.h"
 #include <QString>
 
 #include <memory>
@@ -16,7 +17,7 @@
 class TavraComputerFolder;
 using TavraComputerFolderPtr = std::shared_ptr<TavraComputerFolder>;
 
-class TavraComputerFolder : public TavraFolder {
+class TavraComputerFolder : public TavraFolder, public RuntimeCounted<TavraComputerFolder> {
 public:
     // With the default flags.
     TavraComputerFolder();

@@ -5,6 +5,7 @@
 // which do not lie in the Desktop folder itself.
 //
 // Ownership, threads and failures as TavraFolder. Archived as the Desktop's path, like any folder.
+#include "framework/Runtime.h"
 #include <QString>
 
 #include <memory>
@@ -14,7 +15,7 @@
 class TavraDesktopFolder;
 using TavraDesktopFolderPtr = std::shared_ptr<TavraDesktopFolder>;
 
-class TavraDesktopFolder : public TavraFolder {
+class TavraDesktopFolder : public TavraFolder, public RuntimeCounted<TavraDesktopFolder> {
 public:
     // The Desktop with the default filters.
     TavraDesktopFolder();

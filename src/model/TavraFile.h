@@ -44,7 +44,7 @@ class TavraFileView;
 class TavraFile;
 using TavraFilePtr = std::shared_ptr<TavraFile>;
 
-class TavraFile : public Object, public Archivable {
+class TavraFile : public Object, public Archivable, public RuntimeCounted<TavraFile> {
 public:
     // The item may be null (the archive reader makes items so and then calls InitWithArchive).
     // Records the item and, when it exists, its modification time. Makes no alias record: until

@@ -18,6 +18,7 @@
 // BGMutex, which is never held while a picture is built.
 // Failures: the hit tests without a cached picture raise NilObjectException when the measuring
 // picture cannot be made; nothing else here fails.
+#include "framework/Runtime.h"
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -32,7 +33,7 @@
 class CellStyleGraphics;
 class TavraFile;
 
-class TavraFileView : public VirtualControl {
+class TavraFileView : public VirtualControl, public RuntimeCounted<TavraFileView> {
 public:
     TavraFileView();
     ~TavraFileView() override;

@@ -18,6 +18,7 @@
 // Events: Open is done at the end of the constructor (subclasses that react to it do so at the
 // end of theirs); after a merge, and at once for a folder that is gone, OnFolderChanged runs for
 // the kinds, then TaskOnChane.
+#include "framework/Runtime.h"
 #include <QString>
 
 #include <atomic>
@@ -36,7 +37,7 @@
 class TavraFolder;
 using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 
-class TavraFolder : public TavraFile {
+class TavraFolder : public TavraFile, public RuntimeCounted<TavraFolder> {
 public:
     // The item may be null (an empty stand-by folder). Records the alias of an existing folder
     // and logs its opening; a folder on no item or a missing item counts as listed at once and

@@ -27,6 +27,7 @@
 // Failures: operations called before the pickup is initialised (made on no file and not yet
 // restored from an archive) refuse with their message logged under "TavraPickupFolder" and
 // answer null, "", false or 1000. GetContentsAtNum never raises.
+#include "framework/Runtime.h"
 #include <QByteArray>
 #include <QString>
 
@@ -42,7 +43,7 @@ class DictionaryFile;
 class TavraPickUpFolder;
 using TavraPickUpFolderPtr = std::shared_ptr<TavraPickUpFolder>;
 
-class TavraPickUpFolder : public TavraFolder {
+class TavraPickUpFolder : public TavraFolder, public RuntimeCounted<TavraPickUpFolder> {
 public:
     // On the pickup file. A missing file is created at once, empty, with its extension hidden;
     // an existing one is read. Then the list is loaded and duplicates removed (the Open event).

@@ -10,6 +10,7 @@
 // Ownership: shared (TavraTrashFolderPtr); owns the joined folders.
 // Threads: as TavraFolder; the joined folders' list is guarded by its own mutex, never held
 // while a folder is asked anything. Failures: see each operation; nothing here raises.
+#include "framework/Runtime.h"
 #include <QString>
 
 #include <memory>
@@ -21,7 +22,7 @@
 class TavraTrashFolder;
 using TavraTrashFolderPtr = std::shared_ptr<TavraTrashFolder>;
 
-class TavraTrashFolder : public TavraFolder {
+class TavraTrashFolder : public TavraFolder, public RuntimeCounted<TavraTrashFolder> {
 public:
     // The user's trash, with the trash folders of the other mounted volumes joined. Lists nothing.
     TavraTrashFolder();

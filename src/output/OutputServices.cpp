@@ -4,6 +4,9 @@
 #include "model/TavraFolder.h"
 #include "output/ImgFormatExchanger.h"
 #include "output/TTavraFolderHTMLPage.h"
+#include "output/tavraPrintingMng.h"
+#include "output/WinClipboard.h"
+#include "commands/PrinterGraphics.h"
 #include "tasks/AppBackGround.h"
 #include "tasks/TaskMng.h"
 
@@ -22,4 +25,21 @@ void OutputServices::CreateWebGallery(const TavraFolderPtr& folder) {
     const FolderItem site = dialog.ShowModal();
     if (site.IsNull()) return;
     AppBackGround()->AddTask(std::make_shared<TTavraFolderHTMLPage>(site, folder));
+}
+
+void OutputServices::PrintTavraFolder(const TavraFolderPtr& folder) { tavraPrintingMng::PrintTavraFolder(folder); }
+
+void OutputServices::PrintImgFiles(const FList& files) { tavraPrintingMng::PrintImgFiles(files); }
+
+void OutputServices::OpenPrinterSetup() { tavraPrintingMng::OpenPrinterSetup(); }
+
+std::unique_ptr<PrinterGraphics> OutputServices::GetPrinter(QWidget* parent) {
+    return tavraPrintingMng::GetPrinter(parent);
+}
+
+void OutputServices::ShowClipboard() {
+    WinClipboard* window = WinClipboard::Instance();
+    window->show();
+    window->raise();
+    window->activateWindow();
 }

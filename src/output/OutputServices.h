@@ -1,7 +1,8 @@
 #pragma once
-// The output subsystem as the windows reach it (commands' OutputService): the picture export and
-// the web gallery. Printing and the clipboard window are not built yet and keep the defaults.
-// Installed by the application's module table. Threads: main thread.
+// The output subsystem as the windows reach it (commands' OutputService): the picture export, the
+// web gallery, printing (the page setup, the folder's contact sheet, the "印刷設定" window, the
+// print dialog) and the clipboard window. Installed by the application's module table.
+// Threads: main thread.
 #include "commands/OutputService.h"
 
 class OutputServices : public OutputService {
@@ -12,4 +13,11 @@ public:
     // Asks where the site goes ("website_" + the folder's display name), then posts the export
     // to the shared background manager.
     void CreateWebGallery(const TavraFolderPtr& folder) override;
+    // tavraPrintingMng's.
+    void PrintTavraFolder(const TavraFolderPtr& folder) override;
+    void PrintImgFiles(const FList& files) override;
+    void OpenPrinterSetup() override;
+    std::unique_ptr<PrinterGraphics> GetPrinter(QWidget* parent) override;
+    // The clipboard window, in front.
+    void ShowClipboard() override;
 };

@@ -24,6 +24,7 @@
 //
 // Threads: made on the main thread; runs on a task manager's worker, which it helps with threads
 // of the program's pool. The counts and Written are read once the task has finished.
+#include "framework/Runtime.h"
 #include <QString>
 
 #include <atomic>
@@ -36,7 +37,7 @@
 #include "platform/GraphicsExporter.h"
 #include "tasks/Task.h"
 
-class TExchangeImgFormat : public Task {
+class TExchangeImgFormat : public Task, public RuntimeCounted<TExchangeImgFormat> {
 public:
     // A blank task (the archive's construction).
     TExchangeImgFormat();

@@ -22,6 +22,7 @@
 //
 // Threads: made on the main thread; runs on a task manager's worker (helped by the program's
 // pool); the site opener runs on the main thread.
+#include "framework/Runtime.h"
 #include <QImage>
 #include <QString>
 
@@ -36,7 +37,7 @@
 class TavraFolder;
 class TvFList;
 
-class TTavraFolderHTMLPage : public Task {
+class TTavraFolderHTMLPage : public Task, public RuntimeCounted<TTavraFolderHTMLPage> {
 public:
     // A task that cannot run (the archive's construction).
     TTavraFolderHTMLPage();

@@ -10,6 +10,7 @@
 //
 // Ownership: the job (ImgFormatExchanger) owns the window; the window's pointer to the job is
 // cleared when it closes. Threads: main thread.
+#include "framework/Runtime.h"
 #include <QDialog>
 
 #include <functional>
@@ -26,7 +27,7 @@ class QPushButton;
 class QToolButton;
 class QTreeWidget;
 
-class WinExchangeFormat : public QDialog {
+class WinExchangeFormat : public QDialog, public RuntimeCounted<WinExchangeFormat> {
     Q_OBJECT
 public:
     static constexpr int kWidth = 386;

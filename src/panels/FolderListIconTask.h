@@ -12,6 +12,7 @@
 // table of outstanding requests while it lives). Threads: made on the main thread, run on a
 // worker; Outcome may be read anywhere. Failures: a decode that fails delivers an empty image
 // (the list keeps its type icon); an exception reaches Task::Run, which logs it.
+#include "framework/Runtime.h"
 #include <QColor>
 #include <QImage>
 #include <QPointer>
@@ -27,7 +28,7 @@ using TavraFilePtr = std::shared_ptr<TavraFile>;
 
 class TavraFolderListbox;
 
-class FolderListIconTask : public Task {
+class FolderListIconTask : public Task, public RuntimeCounted<FolderListIconTask> {
 public:
     enum class Result { Waiting, Taken, Dropped };
 

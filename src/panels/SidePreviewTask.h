@@ -10,6 +10,7 @@
 //
 // Ownership: held by std::shared_ptr (the pane while its start is pending, then the manager).
 // Threads: made on the main thread, run on a worker; Outcome may be read anywhere.
+#include "framework/Runtime.h"
 #include <QImage>
 #include <QPointer>
 
@@ -21,7 +22,7 @@
 
 class SideFilePreview;
 
-class SidePreviewTask : public Task {
+class SidePreviewTask : public Task, public RuntimeCounted<SidePreviewTask> {
 public:
     enum class Delivery { Waiting, Taken, Dropped };
     // Marks the constructor of a later step of the same preview.

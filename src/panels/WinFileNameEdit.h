@@ -6,6 +6,7 @@
 // FileAction::SetFileNameWithUI; a refused name (a "/" or NUL among others) keeps the sheet open
 // with the text as typed. The sheet deletes itself once it closes.
 // Threads: main thread only.
+#include "framework/Runtime.h"
 #include <QDialog>
 #include <QPair>
 #include <QString>
@@ -19,7 +20,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class WinFileNameEdit : public QDialog {
+class WinFileNameEdit : public QDialog, public RuntimeCounted<WinFileNameEdit> {
     Q_OBJECT
 public:
     explicit WinFileNameEdit(QWidget* parent = nullptr);

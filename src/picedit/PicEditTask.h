@@ -15,6 +15,7 @@
 // Threads: construction, OpenSettingWindow and SetPreviewOfResult on the main thread; the run on
 // the worker that runs the step; GetIcon and GetPreviewOfResult from any thread.
 // Failure: an exception out of the step's run ends the step with ErrorCode 10000 and no result.
+#include "framework/Runtime.h"
 #include <functional>
 #include <mutex>
 
@@ -22,7 +23,7 @@
 #include "framework/Picture.h"
 #include "tasks/Task.h"
 
-class PicEditTask : public Task {
+class PicEditTask : public Task, public RuntimeCounted<PicEditTask> {
 public:
     QString ClassName() const override { return QStringLiteral("PicEditTask"); }
 

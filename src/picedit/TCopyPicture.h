@@ -6,9 +6,10 @@
 // Threads: made on any thread; runs on the worker that runs its chain.
 // Codes: the copy cannot be made: ErrNoDrawablePicture (5), state "エラー". No picture in the
 // value: no result, no code (the next step receives no picture).
+#include "framework/Runtime.h"
 #include "tasks/Task.h"
 
-class TCopyPicture : public Task {
+class TCopyPicture : public Task, public RuntimeCounted<TCopyPicture> {
 public:
     TCopyPicture();
 

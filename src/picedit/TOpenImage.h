@@ -14,6 +14,7 @@
 //
 // Threads: made on any thread; runs on the worker that runs it; File and Fitted are read once
 // the task has finished.
+#include "framework/Runtime.h"
 #include <QImage>
 #include <QSize>
 
@@ -23,7 +24,7 @@
 #include "framework/Picture.h"
 #include "tasks/Task.h"
 
-class TOpenImage : public Task {
+class TOpenImage : public Task, public RuntimeCounted<TOpenImage> {
 public:
     // The archive's construction: no file (the input value names it).
     TOpenImage();

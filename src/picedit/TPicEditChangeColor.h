@@ -22,6 +22,7 @@
 //
 // Threads: made and asked for settings on the main thread; run on the worker that runs it, which
 // shares the rows with the editing pool; the cancel request from any thread.
+#include "framework/Runtime.h"
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -29,7 +30,7 @@
 #include "framework/Dictionary.h"
 #include "picedit/PicEditTask.h"
 
-class TPicEditChangeColor : public PicEditTask {
+class TPicEditChangeColor : public PicEditTask, public RuntimeCounted<TPicEditChangeColor> {
 public:
     static constexpr int32_t ModeHSV = 0;
     static constexpr int32_t ModeRGB = 1;

@@ -11,12 +11,13 @@
 // without arguments leaves the name empty (the one the archive uses).
 //
 // Threads: made on any thread; the run on the worker that runs it; Measured() from any thread.
+#include "framework/Runtime.h"
 #include <cstdint>
 #include <mutex>
 
 #include "picedit/PicEditTask.h"
 
-class TPicEditChangeColorAuto : public PicEditTask {
+class TPicEditChangeColorAuto : public PicEditTask, public RuntimeCounted<TPicEditChangeColorAuto> {
 public:
     TPicEditChangeColorAuto() = default;
     // Measures the picture instead of the chain's input (null: the chain's input).

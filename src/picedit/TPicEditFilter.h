@@ -14,6 +14,7 @@
 // stop request left from before it started. No two steps share a filter, so side-by-side runs share
 // no progress or stop request. Failure: no picture, code 4; a cancel, no result (code 2 from the
 // request).
+#include "framework/Runtime.h"
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -21,7 +22,7 @@
 #include "picedit/PicEditTask.h"
 #include "picedit/PictureFilter.h"
 
-class TPicEditFilter : public PicEditTask {
+class TPicEditFilter : public PicEditTask, public RuntimeCounted<TPicEditFilter> {
 public:
     TPicEditFilter();
     // A copy of the filter is kept (null: the 3 × 3 identity); with a picture, the step filters

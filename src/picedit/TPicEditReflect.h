@@ -11,12 +11,13 @@
 // code's pool (PicEditBands); ReqCancel from any thread stops it before the next row.
 // Failure: no picture gives no result and no code; a picture that cannot be made, code 5; a
 // cancel, no result and code 2.
+#include "framework/Runtime.h"
 #include <atomic>
 
 #include "picedit/NOTAttachParam.h"
 #include "picedit/PicEditTask.h"
 
-class TPicEditReflect : public PicEditTask, public NOTAttachParam {
+class TPicEditReflect : public PicEditTask, public NOTAttachParam, public RuntimeCounted<TPicEditReflect> {
 public:
     TPicEditReflect();
     TPicEditReflect(bool paramH, bool paramV);

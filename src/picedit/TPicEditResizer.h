@@ -15,6 +15,7 @@
 // no result (the rule logs why). A damaged archive is logged ("Invalid SignedDict", "fail to
 // Resizer.InitWithArchive", sender "TPicEditResizer") and leaves the rule as it was.
 // Threads: made and asked for settings on the main thread; run on the worker that runs it.
+#include "framework/Runtime.h"
 #include <atomic>
 #include <functional>
 
@@ -22,7 +23,7 @@
 #include "picedit/PicEditTask.h"
 #include "picedit/PictureResizer.h"
 
-class TPicEditResizer : public PicEditTask, public NOTAttachParam {
+class TPicEditResizer : public PicEditTask, public NOTAttachParam, public RuntimeCounted<TPicEditResizer> {
 public:
     // The unchanged size: 100 x 100 percent, stretched.
     TPicEditResizer();

@@ -17,6 +17,7 @@
 // with the editing code's pool; ReqCancel from any thread stops it before the next row.
 // Failure: no picture, code 4; a picture that cannot be made, code 5; a cancel, no result and
 // code 2.
+#include "framework/Runtime.h"
 #include <atomic>
 #include <functional>
 
@@ -24,7 +25,7 @@
 #include "picedit/NOTAttachParam.h"
 #include "picedit/PicEditTask.h"
 
-class TPicEditRotate : public PicEditTask, public NOTAttachParam {
+class TPicEditRotate : public PicEditTask, public NOTAttachParam, public RuntimeCounted<TPicEditRotate> {
 public:
     // 30 degrees, no growth, black: what the menu command and the archive start from.
     TPicEditRotate();

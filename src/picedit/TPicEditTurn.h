@@ -8,12 +8,13 @@
 //
 // Threads: as TPicEditReflect. Failure: no picture, code 4; a picture that cannot be made,
 // code 5; a cancel, no result and code 2.
+#include "framework/Runtime.h"
 #include <atomic>
 
 #include "picedit/NOTAttachParam.h"
 #include "picedit/PicEditTask.h"
 
-class TPicEditTurn : public PicEditTask, public NOTAttachParam {
+class TPicEditTurn : public PicEditTask, public NOTAttachParam, public RuntimeCounted<TPicEditTurn> {
 public:
     // Counter-clockwise until an archive says otherwise.
     TPicEditTurn();

@@ -40,6 +40,7 @@
 // Threads: made and given its settings on the main thread; runs on the worker that runs it, which
 // waits while the place dialog runs on the main thread. The parameters sit behind the step's own
 // lock; SavedFile is read once the task has finished.
+#include "framework/Runtime.h"
 #include <mutex>
 
 #include "framework/FolderItem.h"
@@ -47,7 +48,7 @@
 #include "picedit/PicEditTask.h"
 #include "platform/GraphicsExporter.h"
 
-class TSavePicture : public PicEditTask {
+class TSavePicture : public PicEditTask, public RuntimeCounted<TSavePicture> {
 public:
     // The archive's construction: no picture, place or exporter.
     TSavePicture();

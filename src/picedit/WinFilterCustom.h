@@ -21,6 +21,7 @@
 // Order of use (the filter step, through Ask): make it, SetPreviewSource, ShowModal (returns when
 // Apply, Cancel or the close box hid it), GetSettingDict and GetPreviewOfresult, then close it.
 // Main thread only.
+#include "framework/Runtime.h"
 #include <QDialog>
 
 #include <array>
@@ -42,7 +43,7 @@ class QPushButton;
 class QSlider;
 class WinFilterCustomCanvas;
 
-class WinFilterCustom : public QDialog {
+class WinFilterCustom : public QDialog, public RuntimeCounted<WinFilterCustom> {
     Q_OBJECT
 public:
     static constexpr int kWidth = 503;

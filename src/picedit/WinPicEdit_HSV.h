@@ -21,6 +21,7 @@
 // Order of use (the colour step): make it, ShowWithPreviwPicture (returns when OK, Cancel or the
 // close box ended it), GetSettingDict, CloseSetting.
 // Main thread only.
+#include "framework/Runtime.h"
 #include <QDialog>
 #include <QRect>
 
@@ -39,7 +40,7 @@ class QLabel;
 class QPushButton;
 class QSlider;
 
-class WinPicEdit_HSV : public QDialog, public PicEditSettingExecutable {
+class WinPicEdit_HSV : public QDialog, public PicEditSettingExecutable, public RuntimeCounted<WinPicEdit_HSV> {
     Q_OBJECT
 public:
     static constexpr int kWidth = 526;

@@ -24,6 +24,7 @@
 // Order of use (the resize step): make it, ShowWithPreviwPicture (returns when OK or Cancel hid
 // it), IsUserAnserOk, GetSettingDict, CloseSetting.
 // Main thread only.
+#include "framework/Runtime.h"
 #include <QDialog>
 #include <QPoint>
 #include <QRect>
@@ -51,7 +52,7 @@ class QTabWidget;
 class QToolButton;
 class WinPicEdit_ResizerCanvas;
 
-class WinPicEdit_Resizer : public QDialog, public PicEditSettingExecutable {
+class WinPicEdit_Resizer : public QDialog, public PicEditSettingExecutable, public RuntimeCounted<WinPicEdit_Resizer> {
     Q_OBJECT
 public:
     static constexpr int kWidth = 640;

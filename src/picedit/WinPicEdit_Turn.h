@@ -17,6 +17,7 @@
 // copy again and repaints.
 //
 // Main thread only.
+#include "framework/Runtime.h"
 #include <QDialog>
 #include <QRect>
 
@@ -35,7 +36,7 @@ class QLineEdit;
 class QPushButton;
 class WinPicEdit_TurnCanvas;
 
-class WinPicEdit_Turn : public QDialog {
+class WinPicEdit_Turn : public QDialog, public RuntimeCounted<WinPicEdit_Turn> {
     Q_OBJECT
 public:
     static constexpr int kWidth = 373;

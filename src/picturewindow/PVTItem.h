@@ -20,6 +20,7 @@
 // an unedited item that leaves its tab is kept by the source while the budget has room, so the
 // next visit rebuilds the stack without decoding. Where the picture is, is one value (LoadState).
 // Failure: nothing raises out of the item; failed saves are reported to the user and logged.
+#include "framework/Runtime.h"
 #include <QSize>
 #include <QString>
 
@@ -47,7 +48,7 @@ class TSetImgToPVTItem;
 class PVTItem;
 using PVTItemPtr = std::shared_ptr<PVTItem>;
 
-class PVTItem : public std::enable_shared_from_this<PVTItem> {
+class PVTItem : public std::enable_shared_from_this<PVTItem>, public RuntimeCounted<PVTItem> {
 public:
     // Where the item's picture is. One value, guarded by the item's mutex; the transitions:
     //   Empty     -> Full       made from a picture, or from a file that gave one

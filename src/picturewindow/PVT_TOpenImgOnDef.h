@@ -13,6 +13,7 @@
 // logged and handed to the failure handler on the main thread with the reason for the user.
 //
 // Threads: made on the main thread, run on a worker; cancel from any thread.
+#include "framework/Runtime.h"
 #include <QString>
 
 #include <atomic>
@@ -28,7 +29,7 @@
 
 class PVTItem;
 
-class PVT_TOpenImgOnDef : public Task {
+class PVT_TOpenImgOnDef : public Task, public RuntimeCounted<PVT_TOpenImgOnDef> {
 public:
     explicit PVT_TOpenImgOnDef(const FList& files);
     QString ClassName() const override { return QStringLiteral("PVT_TOpenImgOnDef"); }

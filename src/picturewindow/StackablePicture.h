@@ -19,6 +19,7 @@
 // crop, menu enabling) and a worker (an edit chain's put-back) may call at the same time. The
 // pictures it answers are shared: their user keeps to the one-thread-at-a-time rule of Picture.
 // Failure: nothing raises; a state that cannot be read back answers nullptr.
+#include "framework/Runtime.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,7 +30,7 @@
 
 class CPicture;
 
-class StackablePicture {
+class StackablePicture : public RuntimeCounted<StackablePicture> {
 public:
     // n + 1 slots, the first picture in slot 0 as the current state (n below 0 counts as 0).
     StackablePicture(const PicturePtr& firstPicture, int32_t undoCount);

@@ -4,6 +4,7 @@
 // picture. The item is held until the picture is delivered or the step is cancelled.
 //
 // Threads: made on the main thread, run on a worker; the item reference is guarded.
+#include "framework/Runtime.h"
 #include <QString>
 
 #include <memory>
@@ -14,7 +15,7 @@
 class PVTItem;
 using PVTItemPtr = std::shared_ptr<PVTItem>;
 
-class TGetImgFromPVTItem : public Task {
+class TGetImgFromPVTItem : public Task, public RuntimeCounted<TGetImgFromPVTItem> {
 public:
     explicit TGetImgFromPVTItem(PVTItemPtr item);
     QString ClassName() const override { return QStringLiteral("TGetImgFromPVTItem"); }

@@ -5,6 +5,7 @@
 // when the progress is read elsewhere) and stops once the group has finished.
 //
 // Threads: made on the main thread, run on a worker; GetProgress on any thread.
+#include "framework/Runtime.h"
 #include <QString>
 
 #include <memory>
@@ -15,7 +16,7 @@
 class PVTItem;
 using PVTItemPtr = std::shared_ptr<PVTItem>;
 
-class TPVTPicEditTaskGroup : public TaskGroup {
+class TPVTPicEditTaskGroup : public TaskGroup, public RuntimeCounted<TPVTPicEditTaskGroup> {
 public:
     explicit TPVTPicEditTaskGroup(PVTItemPtr item);
     QString ClassName() const override { return QStringLiteral("TPVTPicEditTaskGroup"); }

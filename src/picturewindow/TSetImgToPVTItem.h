@@ -14,6 +14,7 @@
 //
 // Threads: made on the main thread, run and normally destroyed on a worker. The strip check and
 // RedrawContents run on the main thread (a queued call holding the item weakly).
+#include "framework/Runtime.h"
 #include <QString>
 
 #include <atomic>
@@ -25,7 +26,7 @@
 class PVTItem;
 using PVTItemPtr = std::shared_ptr<PVTItem>;
 
-class TSetImgToPVTItem : public Task {
+class TSetImgToPVTItem : public Task, public RuntimeCounted<TSetImgToPVTItem> {
 public:
     // The undo stack refused the edited picture.
     static constexpr int32_t ErrStackLocked = 104;

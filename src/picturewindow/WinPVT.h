@@ -25,6 +25,7 @@
 // Ownership: a top-level widget deleted when it closes (WA_DeleteOnClose); it holds its current
 // item (CrItem) until it is destroyed. Main thread only, except that the strip's Updated may be
 // raised on a worker: it is handed to the main thread before the window is touched.
+#include "framework/Runtime.h"
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -47,7 +48,7 @@ class QMenuBar;
 class QSlider;
 class QTimer;
 
-class WinPVT : public EventProvideWindow, public MenuHandlerOwner, public PVTWindow {
+class WinPVT : public EventProvideWindow, public MenuHandlerOwner, public PVTWindow, public RuntimeCounted<WinPVT> {
     Q_OBJECT
 public:
     explicit WinPVT(QWidget* parent = nullptr);

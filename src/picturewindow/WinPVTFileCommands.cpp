@@ -1,8 +1,6 @@
 // The picture window's file commands: save over the file, save under a new name (the save dialog
 // opens in the file's folder on a free name beside it), print one picture per page, the file
 // information window, adding the file to the favourites and a slide show of the tabs' files.
-#include <QPrinter>
-
 #include <vector>
 
 #include "foundation/ErrMng.h"
@@ -20,9 +18,11 @@
 #include "picturewindow/WinPVT.h"
 #include "picturewindow/WinPVTCommands.h"
 #include "picturewindow/WinPVTFileDialogs.h"
-#include "picturewindow/PicturePagePrinter.h"
 #include "settings/SpFolders.h"
 #include "commands/FileInfoService.h"
+#include "commands/OutputService.h"
+#include "commands/PicturePagePrinter.h"
+#include "commands/PrinterGraphics.h"
 #include "commands/SlideShowService.h"
 
 namespace {
@@ -78,9 +78,9 @@ bool _FilePrintPic_Action(WinPVT& w) {
     if (!item) return true;
     const PicturePtr picture = item->Picture();
     if (!picture) return true;
-    QPrinter printer(QPrinter::HighResolution);
-    if (!WinPVTFileDialogs::AskPrint(&w, printer)) return true;
-    PicturePagePrinter pages(&printer, 1, 1);
+    const std::unique_ptr<PrinterGraphics> printer = OutputService::Current()->GetPrinter(&w);
+    if (!printer) return true;
+    PicturePagePrinter pages(printer.get(), 1, 1);
     pages.MinResolution = 72;
     pages.ShouldTurnImg = true;
     pages.DrawPicture(picture);

@@ -2,8 +2,6 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QPrintDialog>
-#include <QPrinter>
 
 #include <utility>
 
@@ -31,12 +29,6 @@ FolderItem AskSaveAs(QWidget* parent, const FolderItem& folder, const QString& s
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return FolderItem();
     return FolderItem::FromNativeBytes(QFile::encodeName(chosen.first()));
-}
-
-bool AskPrint(QWidget* parent, QPrinter& printer) {
-    if (Installed().Print) return Installed().Print(parent, printer);
-    QPrintDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace WinPVTFileDialogs

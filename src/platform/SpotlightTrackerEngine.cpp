@@ -13,6 +13,7 @@
 
 #include "platform/PlatformLog.h"
 
+#include <memory>
 #include <set>
 
 namespace {
@@ -30,6 +31,7 @@ struct SpotlightTrackerEngine::Impl {
     bool running = false;     // a statement run is under way
     bool runAgain = false;    // a notice came during it
     bool completedSent = false;
+    gint64 started = 0;       // when the search started (GLib's monotonic clock)
     std::set<QByteArray> current;  // paths of the last answer
     QTimer* contextPump = nullptr;
 
@@ -51,21 +53,43 @@ using TrackerImplPtr = std::shared_ptr<SpotlightTrackerEngine::Impl>;
 
 void TrackerRun(const TrackerImplPtr& impl);
 
-void TrackerTake(const TrackerImplPtr& impl, TrackerSparqlCursor* cursor) {
+// Rows of the first answer gathered before they are shown: enough to fill the first screen, few
+// enough that the store finds them early in its scan.
+constexpr size_t kFirstBatchRows = 16;
+// A first answer with rarer matches is shown with what it has after this long.
+constexpr gint64 kFirstBatchMicroseconds = 50000;
+
+// One answer read row by row from the cursor, so that the main thread never waits for the store
+// and the first rows can be shown while the store goes on scanning.
+struct TrackerReading {
+    TrackerImplPtr impl;
+    TrackerSparqlCursor* cursor = nullptr;
     std::set<QByteArray> answer;
-    GError* error = nullptr;
-    while (tracker_sparql_cursor_next(cursor, nullptr, &error)) {
-        const gchar* url = tracker_sparql_cursor_get_string(cursor, 0, nullptr);
-        if (!url) continue;
-        const QUrl parsed = QUrl::fromEncoded(QByteArray(url));
-        if (!parsed.isLocalFile()) continue;
-        const FolderItem item(parsed.toLocalFile());
-        if (!item.IsNull()) answer.insert(item.NativePathBytes());
-    }
-    if (error) {
-        PlatformLog::LogError(kTrackerSender, QString::fromUtf8(error->message));
-        g_error_free(error);
-    }
+    bool early = false;  // the first answer of the search: its first rows go out at once
+    gint64 started = 0;
+};
+
+void TrackerAddRow(TrackerReading& reading) {
+    const gchar* url = tracker_sparql_cursor_get_string(reading.cursor, 0, nullptr);
+    if (!url) return;
+    const QUrl parsed = QUrl::fromEncoded(QByteArray(url));
+    if (!parsed.isLocalFile()) return;
+    const FolderItem item(parsed.toLocalFile());
+    if (!item.IsNull()) reading.answer.insert(item.NativePathBytes());
+}
+
+// The rows read so far that the folder has not seen, as one change; nothing is removed before the
+// answer is complete.
+void TrackerSendEarly(TrackerReading& reading) {
+    const TrackerImplPtr& impl = reading.impl;
+    SpotlightItems added;
+    for (const QByteArray& path : reading.answer)
+        if (impl->current.insert(path).second) added.push_back(SpotlightItem{FolderItem::FromNativeBytes(path)});
+    if (!added.empty() && impl->sink.Changed) impl->sink.Changed(std::move(added), {}, {});
+}
+
+// The complete answer against the last one: what came and what went, as one change.
+void TrackerTake(const TrackerImplPtr& impl, std::set<QByteArray> answer) {
     SpotlightItems added, removed;
     for (const QByteArray& path : answer)
         if (!impl->current.count(path)) added.push_back(SpotlightItem{FolderItem::FromNativeBytes(path)});
@@ -76,26 +100,7 @@ void TrackerTake(const TrackerImplPtr& impl, TrackerSparqlCursor* cursor) {
         impl->sink.Changed(std::move(added), {}, std::move(removed));
 }
 
-void TrackerExecuted(GObject* source, GAsyncResult* result, gpointer data) {
-    auto* holder = static_cast<TrackerImplPtr*>(data);
-    const TrackerImplPtr impl = *holder;
-    delete holder;
-    GError* error = nullptr;
-    TrackerSparqlCursor* cursor =
-        tracker_sparql_statement_execute_finish(TRACKER_SPARQL_STATEMENT(source), result, &error);
-    impl->running = false;
-    if (!impl->alive) {
-        if (cursor) g_object_unref(cursor);
-        if (error) g_error_free(error);
-        return;
-    }
-    if (cursor) {
-        TrackerTake(impl, cursor);
-        g_object_unref(cursor);
-    } else if (error) {
-        PlatformLog::LogError(kTrackerSender, QString::fromUtf8(error->message));
-    }
-    if (error) g_error_free(error);
+void TrackerAnswered(const TrackerImplPtr& impl) {
     if (!impl->alive) return;
     if (!impl->completedSent) {
         impl->completedSent = true;
@@ -105,6 +110,63 @@ void TrackerExecuted(GObject* source, GAsyncResult* result, gpointer data) {
         impl->runAgain = false;
         TrackerRun(impl);
     }
+}
+
+void TrackerRowRead(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<TrackerReading> reading(static_cast<TrackerReading*>(data));
+    const TrackerImplPtr impl = reading->impl;
+    GError* error = nullptr;
+    const gboolean row = tracker_sparql_cursor_next_finish(TRACKER_SPARQL_CURSOR(source), result, &error);
+    if (row && impl->alive) {
+        TrackerAddRow(*reading);
+        if (reading->early && (reading->answer.size() >= kFirstBatchRows ||
+                               g_get_monotonic_time() - reading->started >= kFirstBatchMicroseconds)) {
+            reading->early = false;
+            TrackerSendEarly(*reading);
+        }
+        if (impl->alive) {
+            TrackerReading* next = reading.release();
+            tracker_sparql_cursor_next_async(next->cursor, impl->cancellable, TrackerRowRead, next);
+            return;
+        }
+    }
+    g_object_unref(reading->cursor);
+    impl->running = false;
+    if (error) {
+        if (impl->alive) PlatformLog::LogError(kTrackerSender, QString::fromUtf8(error->message));
+        g_error_free(error);
+    }
+    if (!impl->alive) return;
+    TrackerTake(impl, std::move(reading->answer));
+    TrackerAnswered(impl);
+}
+
+void TrackerExecuted(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* holder = static_cast<TrackerImplPtr*>(data);
+    const TrackerImplPtr impl = *holder;
+    delete holder;
+    GError* error = nullptr;
+    TrackerSparqlCursor* cursor =
+        tracker_sparql_statement_execute_finish(TRACKER_SPARQL_STATEMENT(source), result, &error);
+    if (!impl->alive || !cursor) {
+        impl->running = false;
+        if (cursor) g_object_unref(cursor);
+        if (error) {
+            if (impl->alive) PlatformLog::LogError(kTrackerSender, QString::fromUtf8(error->message));
+            g_error_free(error);
+        }
+        TrackerAnswered(impl);
+        return;
+    }
+    if (error) g_error_free(error);
+    auto* reading = new TrackerReading;
+    reading->impl = impl;
+    reading->cursor = cursor;
+    // Only the first answer goes out early: later answers follow the store's change notices and
+    // come, as before, as one change each.
+    reading->early = !impl->completedSent;
+    reading->started = impl->started;
+    tracker_sparql_cursor_next_async(cursor, impl->cancellable, TrackerRowRead, reading);
 }
 
 void TrackerRun(const TrackerImplPtr& impl) {
@@ -135,10 +197,13 @@ bool SpotlightTrackerEngine::BuiltIn() { return true; }
 QString SpotlightTrackerEngine::MinerName() { return QStringLiteral("org.freedesktop.Tracker3.Miner.Files"); }
 
 QString SpotlightTrackerEngine::StatementText(int limit) {
+    // The types as one filter rather than a union of two patterns: the store then walks the
+    // resources once and hands each matching row on as it finds it, so the first rows come while
+    // it is still scanning and the whole scan costs less.
     return QStringLiteral(
                "SELECT DISTINCT ?url WHERE { "
-               "{ ?ie a nfo:Image } UNION { ?ie a nfo:Folder } "
-               "?ie nie:isStoredAs ?file . "
+               "?ie nie:isStoredAs ?file ; a ?type . "
+               "FILTER (?type IN (nfo:Image, nfo:Folder)) "
                "?file nie:url ?url ; nfo:fileName ?name . "
                "FILTER (CONTAINS(LCASE(?name), LCASE(~kw))) "
                "} LIMIT %1")
@@ -181,6 +246,7 @@ bool SpotlightTrackerEngine::Start(const SpotlightRequest& request, Sink sink) {
         impl->contextPump->start();
     }
     m_impl = impl;
+    impl->started = g_get_monotonic_time();
     TrackerRun(impl);
     return true;
 }

@@ -3,9 +3,11 @@
 // the file miner's endpoint on the session bus, one prepared statement with the keyword bound as
 // the value ~kw (never written into the text), answering the pictures (nfo:Image) and folders
 // (nfo:Folder) whose nfo:fileName contains the keyword, letter case ignored on both sides, at most
-// the request's MaxResults. The first answer comes as one Changed, then Completed; afterwards the
-// miner's change notices (a TrackerNotifier) run the statement again and the difference to the
-// last answer comes as Changed (added, removed).
+// the request's MaxResults. Answers are read row by row as the store sends them, never waiting on
+// the main thread. The first answer comes as two Changed: its first 16 rows (or what came within
+// 50 ms) as soon as they are there, then the rest when the answer is complete, followed by
+// Completed; afterwards the miner's change notices (a TrackerNotifier) run the statement again and
+// the difference to the last answer comes as one Changed (added, removed).
 //
 // GLib delivers the asynchronous answers and the notices on its default main context, which Qt's
 // event loop runs on the main thread (Qt's GLib event dispatcher; where another dispatcher runs,

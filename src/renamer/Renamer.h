@@ -10,6 +10,7 @@
 // and leaves every item under its old name.
 // Ownership: held by shared_ptr; its windows hold it while they are open.
 // Threads: main thread.
+#include "framework/Runtime.h"
 #include <QPointer>
 #include <QString>
 
@@ -25,7 +26,7 @@ class RenamerUI_FileListWindow;
 class RenamerUI_Editor;
 class Task;
 
-class RenamerEntry : public RenamerErrorReportable {
+class RenamerEntry : public RenamerErrorReportable, public RuntimeCounted<RenamerEntry> {
 public:
     explicit RenamerEntry(FolderItem file) : File(std::move(file)) {}
 
@@ -51,7 +52,7 @@ protected:
     std::vector<RenamerErrorPtr> Errs;
 };
 
-class Renamer : public std::enable_shared_from_this<Renamer> {
+class Renamer : public std::enable_shared_from_this<Renamer>, public RuntimeCounted<Renamer> {
 public:
     Renamer() = default;
     explicit Renamer(const std::vector<FolderItem>& items);

@@ -2,11 +2,12 @@
 // The words of the rename rule language: ten sources that make an operand for a file, nine
 // selectors that narrow its selection and eight actions that change the selected text. Each
 // element is made without arguments; its option is set by the parser. Threads: main thread.
+#include "framework/Runtime.h"
 #include <memory>
 
 #include "renamer/RenamerOperand.h"
 
-class RenamerSource : public RenamerElement {
+class RenamerSource : public RenamerElement, public RuntimeCounted<RenamerSource> {
 public:
     Kind ElementKind() const override { return Kind::Source; }
     // A new operand holding the source's text for the file, all of it selected; never null.
@@ -16,7 +17,7 @@ protected:
     virtual RenamerText Event_Request(const RenamerFile& file, const RenamerText& option) = 0;
 };
 
-class RenamerSelector : public RenamerElement {
+class RenamerSelector : public RenamerElement, public RuntimeCounted<RenamerSelector> {
 public:
     Kind ElementKind() const override { return Kind::Selector; }
     // Changes the operand's selection; a null operand is reported as a warning.
@@ -27,7 +28,7 @@ protected:
     virtual void Event_Request(RenamerOperand& operand, const RenamerText& option) = 0;
 };
 
-class RenamerAction : public RenamerElement {
+class RenamerAction : public RenamerElement, public RuntimeCounted<RenamerAction> {
 public:
     Kind ElementKind() const override { return Kind::Action; }
     void RunActionFor(RenamerOperand* operand);
@@ -51,7 +52,7 @@ TAVRA_RENAMER_SOURCE(RenamerSource_Name)
 TAVRA_RENAMER_SOURCE(RenamerSource_Text)
 #undef TAVRA_RENAMER_SOURCE
 
-class RenamerSource_Extension : public RenamerSource {
+class RenamerSource_Extension : public RenamerSource, public RuntimeCounted<RenamerSource_Extension> {
 public:
     // The rule editor's description of the extension word: none.
     static QString Description() { return QString(); }
@@ -61,7 +62,7 @@ protected:
 };
 
 // Counts on from its start value, once per request; the counter is 64-bit so that it never wraps.
-class RenamerSource_Number : public RenamerSource {
+class RenamerSource_Number : public RenamerSource, public RuntimeCounted<RenamerSource_Number> {
 public:
     // The number the next request hands out; -1 before the first.
     int64_t Num = -1;

@@ -5,6 +5,7 @@
 //
 // Characters are Unicode code points: a surrogate pair is one character and is never split.
 // Threads: main thread; an operand belongs to the one rule run that made it.
+#include "framework/Runtime.h"
 #include <QDateTime>
 #include <QString>
 
@@ -136,7 +137,7 @@ private:
 };
 
 // The base of every rule element: its option and the last error of its latest run.
-class RenamerElement {
+class RenamerElement : public RuntimeCounted<RenamerElement> {
 public:
     enum class Kind { Source, Selector, Action };
     virtual ~RenamerElement() = default;

@@ -4,6 +4,7 @@
 // name. The parse is one pass over the characters and never fails by raising: an unusable text
 // leaves CompileErr set. A statement keeps state between runs (the sequence numbers, each
 // element's last error), so it runs for one file at a time, on the main thread.
+#include "framework/Runtime.h"
 #include <QString>
 
 #include <memory>
@@ -11,7 +12,7 @@
 
 #include "renamer/RenamerElements.h"
 
-class RenamerStatement {
+class RenamerStatement : public RuntimeCounted<RenamerStatement> {
 public:
     explicit RenamerStatement(const QString& text);
 

@@ -4,6 +4,7 @@
 // rule from the library, the rule editor, saving the rule under a new name, editing the library,
 // keeping the extensions, running or cancelling. A QDialog run with exec(); it holds the batch
 // from InitWithRenamer until it closes. Main thread.
+#include "framework/Runtime.h"
 #include <QDialog>
 #include <QPointer>
 
@@ -17,7 +18,7 @@ class QPushButton;
 class QTableView;
 class RenamerFileListModel;
 
-class RenamerUI_FileListWindow : public QDialog {
+class RenamerUI_FileListWindow : public QDialog, public RuntimeCounted<RenamerUI_FileListWindow> {
     Q_OBJECT
 public:
     RenamerUI_FileListWindow();

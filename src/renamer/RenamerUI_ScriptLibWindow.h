@@ -1,6 +1,7 @@
 #pragma once
 // Lists the names of the rule library and deletes names from it, at once and for good. A QDialog
 // run with exec() by the file list window. Main thread.
+#include "framework/Runtime.h"
 #include <QDialog>
 
 #include "framework/Dictionary.h"
@@ -8,7 +9,7 @@
 class QListWidget;
 class QPushButton;
 
-class RenamerUI_ScriptLibWindow : public QDialog {
+class RenamerUI_ScriptLibWindow : public QDialog, public RuntimeCounted<RenamerUI_ScriptLibWindow> {
     Q_OBJECT
 public:
     explicit RenamerUI_ScriptLibWindow(QWidget* parent = nullptr);

@@ -2,6 +2,7 @@
 // The compile-error list: one row per error with the line number, the text of that line of the
 // script and the message for the error number. At most one window: Instance gives the open one
 // or a new one. Main thread only. Destroyed when closed.
+#include "framework/Runtime.h"
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -9,7 +10,7 @@
 
 class QTreeWidget;
 
-class TSErrListWindow : public QWidget {
+class TSErrListWindow : public QWidget, public RuntimeCounted<TSErrListWindow> {
     Q_OBJECT
 public:
     static TSErrListWindow* Instance();

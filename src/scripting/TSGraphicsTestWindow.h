@@ -2,12 +2,13 @@
 // The "GraphicsContext test window": a 400 x 300 window whose backdrop is the picture a graphics
 // script drew into. It takes the picture when the run has ended (TakePicture, posted by the
 // context as it goes), so no script draws into a picture while it is painted. Main thread only.
+#include "framework/Runtime.h"
 #include "framework/Picture.h"
 
 #include <QImage>
 #include <QWidget>
 
-class TSGraphicsTestWindow : public QWidget {
+class TSGraphicsTestWindow : public QWidget, public RuntimeCounted<TSGraphicsTestWindow> {
     Q_OBJECT
 public:
     TSGraphicsTestWindow();

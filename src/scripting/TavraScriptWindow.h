@@ -4,6 +4,7 @@
 // editor's text, unchanged, to a new runner under the chosen context. At most one window:
 // Instance gives the open one or a new one. Main thread only; a run holds the window until the
 // script ends.
+#include "framework/Runtime.h"
 #include <QPointer>
 #include <QWidget>
 
@@ -11,7 +12,7 @@ class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
 
-class TavraScriptWindow : public QWidget {
+class TavraScriptWindow : public QWidget, public RuntimeCounted<TavraScriptWindow> {
     Q_OBJECT
 public:
     static TavraScriptWindow* Instance();

@@ -23,3 +23,9 @@ bool HistorySearchServices::SetSearchKeyword(const TavraFolderPtr& folder, const
     search->SetKeyword(keyword);
     return true;
 }
+
+std::optional<QString> HistorySearchServices::SearchKeyword(const TavraFolderPtr& folder) const {
+    const auto* search = dynamic_cast<const TavraSpotlightFolder*>(folder.get());
+    if (!search) return std::nullopt;
+    return search->Keyword();
+}

@@ -12,4 +12,5 @@ public:
     FolderItem OpenSelector(const QString& initialText, QWidget* parent) override;
     TavraFolderPtr NewSearchFolder(const QString& keyword) override;
     bool SetSearchKeyword(const TavraFolderPtr& folder, const QString& keyword) override;
+    std::optional<QString> SearchKeyword(const TavraFolderPtr& folder) const override;
 };

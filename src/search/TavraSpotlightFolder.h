@@ -16,6 +16,7 @@
 // its location); the name "TavraSpotlightFolder" still reads.
 // Ownership: std::shared_ptr only (New); owns its query.
 // Threads: main thread only (the query's events come there).
+#include "framework/Runtime.h"
 #include <QString>
 
 #include <map>
@@ -25,7 +26,7 @@
 
 class TavraSpotlightQuery;
 
-class TavraSpotlightFolder : public TavraFolder {
+class TavraSpotlightFolder : public TavraFolder, public RuntimeCounted<TavraSpotlightFolder> {
 public:
     // The folder, searching at once for a non-empty keyword.
     static std::shared_ptr<TavraSpotlightFolder> New(const QString& keyword = QString());

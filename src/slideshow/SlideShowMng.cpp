@@ -1,7 +1,6 @@
 #include "slideshow/SlideShowMng.h"
 
 #include "model/TavraFolder.h"
-#include "model/TvFList.h"
 #include "settings/AppPref.h"
 #include "slideshow/WinSlidePrefe.h"
 #include "slideshow/WinSlideView.h"
@@ -110,25 +109,13 @@ std::vector<FolderItem> ShowOrder(const TavraFolderPtr& folder) {
 
 void SlideMng_OpenSlideshowWithTavraFolder(const TavraFolderPtr& folder) {
     if (!folder) return;
-    TvFList list;
-    const int32_t n = folder->Count();
-    int32_t s = 1;
-    for (int32_t i = 1; i <= n; ++i) {
-        const TavraFilePtr f = folder->GetContentsAtNum(i);
-        if (f && f->IsSelected()) {
-            s = i;
-            break;
-        }
-    }
-    for (int32_t i = s; i <= n; ++i)
-        if (TavraFilePtr f = folder->GetContentsAtNum(i)) list.AddFile(f);
-    for (int32_t i = 1; i < s; ++i)
-        if (TavraFilePtr f = folder->GetContentsAtNum(i)) list.AddFile(f);
-    auto show = TavraFolder::New();
-    show->AddItem(list);
+    std::vector<FolderItem> order = ShowOrder(folder);
+    if (order.empty()) return;
     WinSlideView* player = WinSlideView::Instance();
     player->SetSlidePreferences(SlideMng_GetSlidePrefDict());
-    if (!player->SetSlideWithTavraFolder(show)) player->StartSlide();
+    // The slide list and the first slide are made on a worker: a folder of thousands of files
+    // would otherwise hold the main thread for their checks and the first decode.
+    player->StartSlideWithFiles(std::move(order));
 }
 
 void ReleasePref() { g_slidePref.reset(); }

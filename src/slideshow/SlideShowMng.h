@@ -9,7 +9,8 @@
 // does the same to the dictionary it stores.
 //
 // SlideMng_OpenSlideshowWithTavraFolder plays a folder from its first selected item on, then the
-// items before it, in the player window (WinSlideView). Main thread only.
+// items before it, in the player window (WinSlideView); the slide list and the first slide are
+// prepared on a worker, so it returns at once and the show starts a moment later. Main thread only.
 #include <memory>
 #include <vector>
 

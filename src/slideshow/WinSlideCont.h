@@ -9,6 +9,7 @@
 // Music: QMediaPlayer with QAudioOutput, looping. A missing or unplayable file is told once in the
 // "ＢＧＭ：" row and logged under "WinSlideCont"; the show goes on silent.
 // Main thread only; reached through Instance().
+#include "framework/Runtime.h"
 #include <QPoint>
 #include <QPointer>
 #include <QString>
@@ -22,7 +23,7 @@ class QMediaPlayer;
 class QAudioOutput;
 class QToolButton;
 
-class WinSlideCont : public FadingWindow {
+class WinSlideCont : public FadingWindow, public RuntimeCounted<WinSlideCont> {
     Q_OBJECT
 public:
     static WinSlideCont* Instance();

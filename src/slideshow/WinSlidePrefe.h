@@ -7,6 +7,7 @@
 //
 // A modal dialog that does not block its opener (Show returns at once); every opening makes
 // another window, deleted when closed. Main thread only.
+#include "framework/Runtime.h"
 #include <QDialog>
 #include <QPointer>
 
@@ -28,7 +29,7 @@ class QWidget;
 class SlidePreviewCanvas;
 class SlideMusicBox;
 
-class WinSlidePrefe : public QDialog {
+class WinSlidePrefe : public QDialog, public RuntimeCounted<WinSlidePrefe> {
     Q_OBJECT
 public:
     WinSlidePrefe(QWidget* parent = nullptr);

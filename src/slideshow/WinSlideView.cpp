@@ -1,5 +1,6 @@
 #include "slideshow/WinSlideView.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QStringList>
+#include <QThreadPool>
 #include <QWindow>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "foundation/LogMng.h"
 #include "framework/Exceptions.h"
 #include "framework/InputState.h"
+#include "framework/TsanAnnotations.h"
 #include "model/TavraFolder.h"
 #include "model/TavraPickUpFolder.h"
 #include "model/TavraPickupMng.h"
@@ -43,6 +46,10 @@ bool IsProgramFile(const FolderItem& item) {
     const QFileInfo info(item.NativePath());
     return info.isExecutable() || info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0;
 }
+
+// Whether a file of the folder becomes a slide: files only, no programs (the existence check is
+// the slide list's own).
+bool IsSlideCandidate(const FolderItem& item) { return !item.IsNull() && !item.Directory() && !IsProgramFile(item); }
 
 QRect ViewPrimaryScreen() {
     QScreen* s = QGuiApplication::primaryScreen();
@@ -72,6 +79,7 @@ WinSlideView::WinSlideView() : FadingWindow(nullptr, Qt::Window) {
 }
 
 WinSlideView::~WinSlideView() {
+    if (m_prepareCancel) m_prepareCancel->store(true, std::memory_order_relaxed);
     StopEffect();
     if (g_slidePlayer == this) g_slidePlayer = nullptr;
 }
@@ -125,7 +133,7 @@ bool WinSlideView::SetSlideWithTavraFolder(const TavraFolderPtr& folder) {
             const TavraFilePtr f = folder->GetContentsAtNum(i);
             if (!f) continue;
             const FolderItem item = f->GetFolderItem();
-            if (item.IsNull() || item.Directory() || IsProgramFile(item)) continue;
+            if (!IsSlideCandidate(item)) continue;
             // One pop-up row per slide added, so that row i is slide i.
             if (!m_data.AddSlideObj(item, EffID, ticks, PrGetColor())) {
                 none = false;
@@ -141,42 +149,138 @@ bool WinSlideView::SetSlideWithTavraFolder(const TavraFolderPtr& folder) {
     }
 }
 
+QSize WinSlideView::PlaceForShow() {
+    if (SlideInWindow) return size();
+    const QRect screen = ViewPrimaryScreen();
+    if (windowHandle() == nullptr) create();
+    if (QScreen* s = QGuiApplication::primaryScreen()) windowHandle()->setScreen(s);
+    setGeometry(screen);
+    return screen.size();
+}
+
 void WinSlideView::StartSlide() {
     try {
-        QSize show;
-        if (SlideInWindow) {
-            show = size();
-        } else {
-            const QRect screen = ViewPrimaryScreen();
-            show = screen.size();
-            if (windowHandle() == nullptr) create();
-            if (QScreen* s = QGuiApplication::primaryScreen()) windowHandle()->setScreen(s);
-            setGeometry(screen);
-        }
+        const QSize show = PlaceForShow();
         m_started = true;
         QImage pic = m_data.OpenSObjListPicAtIndex(0, show.width(), show.height());
         while (pic.isNull() && !m_data.EOL())
             pic = m_data.OpenSObjListPicAtIndex(m_data.NowSObjIndex() + 1, show.width(), show.height());
-        if (!pic.isNull()) m_display = pic;
-        m_timer.SetPeriod(int32_t(WaitSec * 1000));
-        m_timer.SetMode(Auto ? 1 : 0);
-        if (!m_bgmFile.isEmpty()) WinSlideCont::Instance()->PlayMusic(m_bgmFile);
-        WinSlideCont::Instance()->PopPicName_SetListIndex(0);
-        if (!pic.isNull()) {
-            if (SlideInWindow) Show();
-            else {
-                Show();
-                showFullScreen();
+        BeginShow(pic);
+    } catch (const std::exception& e) {
+        ErrMng::Error(QStringLiteral("WinSlideView:StartSlideWithInterval") + kViewCR + ViewMessageOf(e));
+        FinishSlide(3);
+    }
+}
+
+void WinSlideView::BeginShow(const QImage& pic) {
+    if (!pic.isNull()) m_display = pic;
+    m_timer.SetPeriod(int32_t(WaitSec * 1000));
+    m_timer.SetMode(Auto ? 1 : 0);
+    if (!m_bgmFile.isEmpty()) WinSlideCont::Instance()->PlayMusic(m_bgmFile);
+    WinSlideCont::Instance()->PopPicName_SetListIndex(0);
+    if (!pic.isNull()) {
+        if (SlideInWindow) Show();
+        else {
+            Show();
+            showFullScreen();
+        }
+        PrefetchAround(m_data.NowSObjIndex());
+        update();
+    } else {
+        FinishSlide(1);
+    }
+}
+
+// What the worker of StartSlideWithFiles hands back: the slides it made, their pop-up rows, and
+// the first slide of the whole list that opens with its picture (index -1: none opens).
+struct WinSlideView::Preparation {
+    std::vector<SlideObjPtr> slides;
+    QStringList rows;
+    int32_t first = -1;
+    QImage picture;
+    QString failure;  // what the worker raised; the show then ends with status 3
+};
+
+void WinSlideView::StartSlideWithFiles(std::vector<FolderItem> files) {
+    try {
+        if (m_preparing || files.empty()) return;
+        const QSize show = PlaceForShow();
+        const int32_t ticks = EffLen == 0 ? 90 : int32_t(EffLen * 60);
+        PrSelectionList.clear();
+        // The slides already listed come first in the show: the worker tries them first too.
+        std::vector<std::pair<FolderItem, Color>> earlier;
+        for (const SlideObjPtr& slide : m_data.SObjList) earlier.emplace_back(slide->PicF, slide->BackColor);
+        m_preparing = true;
+        m_prepareCancel = std::make_shared<std::atomic<bool>>(false);
+        const QPointer<WinSlideView> self(this);
+        auto work = [self, files = std::move(files), earlier = std::move(earlier), cancel = m_prepareCancel, show,
+                     effect = EffID, ticks, back = PrGetColor(), budget = OSLib::PixelBudget()] {
+            Preparation prepared;
+            try {
+                // The file checks of SetSlideWithTavraFolder and of the slide list, here rather than on
+                // the main thread: several system calls a file.
+                for (const FolderItem& item : files) {
+                    if (cancel->load(std::memory_order_relaxed)) return;
+                    if (!IsSlideCandidate(item) || !item.Exists()) continue;
+                    prepared.slides.push_back(std::make_shared<SlideObj>(item, effect, ticks, back));
+                    prepared.rows << item.Name();
+                }
+                // The first slide that opens, tried in order as StartSlide tries them.
+                const size_t total = earlier.size() + prepared.slides.size();
+                for (size_t i = 0; i < total && !prepared.slides.empty(); ++i) {
+                    if (cancel->load(std::memory_order_relaxed)) return;
+                    const bool old = i < earlier.size();
+                    const FolderItem& file = old ? earlier[i].first : prepared.slides[i - earlier.size()]->PicF;
+                    const Color colour = old ? earlier[i].second : prepared.slides[i - earlier.size()]->BackColor;
+                    QImage picture = SlideData::ComposeSlide(file, colour, show.width(), show.height(), budget, cancel.get());
+                    if (!picture.isNull()) {
+                        prepared.first = int32_t(i);
+                        prepared.picture = std::move(picture);
+                        break;
+                    }
+                }
+            } catch (const std::exception& e) {
+                prepared = Preparation();
+                prepared.failure = ViewMessageOf(e);
             }
-            PrefetchAround(m_data.NowSObjIndex());
-            update();
-        } else {
-            FinishSlide(1);
+            if (cancel->load(std::memory_order_relaxed)) return;
+            // Marked for the thread sanitizer: Qt's pool and event queue hand over under locks it
+            // cannot see.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                TsanAnnotations::HandOver([self, cancel, prepared = std::move(prepared)]() mutable {
+                    if (!self || cancel->load(std::memory_order_relaxed)) return;
+                    self->TakePreparation(std::move(prepared));
+                }),
+                Qt::QueuedConnection);
+        };
+        QThreadPool::globalInstance()->start(TsanAnnotations::HandOver(std::move(work)));
+    } catch (const std::exception& e) {
+        m_preparing = false;
+        ErrMng::Error(QStringLiteral("WinSlideView:StartSlideWithInterval") + kViewCR + ViewMessageOf(e));
+        FinishSlide(3);
+    }
+}
+
+void WinSlideView::TakePreparation(Preparation prepared) {
+    m_preparing = false;
+    m_prepareCancel.reset();
+    try {
+        if (!prepared.failure.isEmpty()) throw RuntimeException(prepared.failure);
+        if (!SlideShowFinished && !prepared.slides.empty()) {
+            m_data.SObjList.insert(m_data.SObjList.end(), prepared.slides.begin(), prepared.slides.end());
+            // One pop-up row per slide added, so that row i is slide i.
+            WinSlideCont::Instance()->PopPicName_AddRows(prepared.rows);
+            m_started = true;
+            // Where StartSlide's search for the first slide that opens stops.
+            m_data.GetSObjAtIndex(prepared.first >= 0 ? prepared.first : m_data.GetSObjCount() - 1);
+            BeginShow(prepared.picture);
         }
     } catch (const std::exception& e) {
         ErrMng::Error(QStringLiteral("WinSlideView:StartSlideWithInterval") + kViewCR + ViewMessageOf(e));
         FinishSlide(3);
     }
+    emit ShowPrepared();
 }
 
 int32_t WinSlideView::WrappedIndex(int32_t index) const {
@@ -335,6 +439,7 @@ void WinSlideView::SelectItem(const FolderItem& file) {
 void WinSlideView::FinishSlide(int32_t status) {
     if (m_finishing) return;
     m_finishing = true;
+    if (m_prepareCancel) m_prepareCancel->store(true, std::memory_order_relaxed);
     try {
         if (!PrSelectionList.empty()) {
             const FolderItem folder = SpFolders::Pickups();

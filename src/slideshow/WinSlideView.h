@@ -4,7 +4,10 @@
 // SetSlidePreferences applies the settings dictionary, SetSlideWithTavraFolder makes one slide of
 // every file of the folder but folders and programs ("APPL": executables and .desktop files), and
 // StartSlide shows the first slide that opens, full screen on the primary screen or in a window,
-// arms the slide timer and starts the music. Slides move on by the slide timer (automatic) or by
+// arms the slide timer and starts the music. StartSlideWithFiles does both for a list of files
+// without holding up the main thread: the file checks and the first slide's decode run on a
+// worker, and the show starts when they are done (ShowPrepared), with the same slides, rows and
+// status as the two calls. Slides move on by the slide timer (automatic) or by
 // keys: left arrow back, Return pause or resume, Escape ends, any other key forward. A click ends
 // the show. Between slides runs the slide's transition (SlideEffectMaker). The next slide is
 // composed ahead on a worker at the show's size (SlidePrefetch).
@@ -13,11 +16,15 @@
 // opens it, logs "スライドショーはスターテス<n>で終了しました。" under "WinSV" and closes the window
 // and its palette. Status 0 normal end, 1 no slide opens, 2 cancelled, 3 an error.
 // Main thread only.
+#include "framework/Runtime.h"
 #include <QImage>
 #include <QPointer>
+#include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "framework/Color.h"
@@ -33,7 +40,7 @@
 class TavraFolder;
 using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 
-class WinSlideView : public FadingWindow, public SlideEffectTarget {
+class WinSlideView : public FadingWindow, public SlideEffectTarget, public RuntimeCounted<WinSlideView> {
     Q_OBJECT
 public:
     // The open player, else a new hidden one.
@@ -48,6 +55,13 @@ public:
     // True when no slide was added.
     bool SetSlideWithTavraFolder(const TavraFolderPtr& folder);
     void StartSlide();
+    // SetSlideWithTavraFolder and StartSlide for these files, in this order, prepared on a worker;
+    // no show when no slide was added. ShowPrepared follows in every case but a player closed or
+    // destroyed first (the worker is then told to stop and its answer dropped). An empty list, or
+    // a call while a start is being prepared, does nothing.
+    void StartSlideWithFiles(std::vector<FolderItem> files);
+    // Whether StartSlideWithFiles is still preparing.
+    bool IsPreparing() const { return m_preparing; }
     void SlideGoNext();
     void SlideGoBack();
     void SlideStop_Start();
@@ -74,6 +88,11 @@ public:
 
     void ShowEffectFrame(const QTEffectSequencePtr& sequence) override;
 
+signals:
+    // The start prepared by StartSlideWithFiles has run (the show started, ended at once with
+    // status 1, or was not started because no slide was added).
+    void ShowPrepared();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -83,6 +102,12 @@ protected:
     void Event_Close() override;
 
 private:
+    struct Preparation;
+    // The show's size, with the window placed for it (full screen on the primary screen).
+    QSize PlaceForShow();
+    // The rest of the start once the first slide that opens is known (a null picture: none opens).
+    void BeginShow(const QImage& first);
+    void TakePreparation(Preparation prepared);
     void TimerSlideCont_Action();
     void StopEffect();
     void PrefetchAround(int32_t index);
@@ -106,6 +131,9 @@ private:
     bool SlideShowFinished = false;
     bool m_finishing = false;
     bool m_started = false;
+    bool m_preparing = false;
+    // Tells the worker of StartSlideWithFiles to stop.
+    std::shared_ptr<std::atomic<bool>> m_prepareCancel;
     Color SlideBackColor;
     bool SlideInWindow = false;
     double EffLen = 0;

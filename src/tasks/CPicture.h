@@ -12,13 +12,14 @@
 // made) has ID -1: Picture() answers nullptr, IsOnMemory() false, and nothing is counted.
 // A picture that cannot be read back from the cache makes Picture() answer nullptr and
 // ReadFailed() true (the failure is logged once through ErrMng); the next call tries again.
+#include "framework/Runtime.h"
 #include "framework/Picture.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
-class CPicture {
+class CPicture : public RuntimeCounted<CPicture> {
 public:
     // Registers the picture (nullptr: ID -1). The depth is accepted and not used: the registry
     // counts 4 bytes per pixel.

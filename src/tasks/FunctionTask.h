@@ -2,11 +2,12 @@
 // An ad-hoc task whose work is a function: for small jobs, tests and benchmarks. The function gets
 // the task itself (to read IsCanceled, set progress, state text and ErrorCode) and the input.
 // Threads and failures as for every Task; a null function returns nil.
+#include "framework/Runtime.h"
 #include "tasks/Task.h"
 
 #include <functional>
 
-class FunctionTask : public Task {
+class FunctionTask : public Task, public RuntimeCounted<FunctionTask> {
 public:
     using Work = std::function<Variant(FunctionTask& task, const Variant& input)>;
 

@@ -6,6 +6,7 @@
 // that could not be made. Ownership: shared (std::shared_ptr), like every Picture. Threads: any
 // thread may make and destroy managed pictures; the totals are atomic. One picture is still used
 // by one thread at a time.
+#include "framework/Runtime.h"
 #include "framework/Picture.h"
 
 #include <QImage>
@@ -14,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-class MPicture : public Picture {
+class MPicture : public Picture, public RuntimeCounted<MPicture> {
 public:
     // Public only for std::make_shared: use MPicMng::NewMPicture. Sides below 1 or a failed
     // allocation leave MemSize() at -1 and count nothing.

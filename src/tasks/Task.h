@@ -29,7 +29,7 @@ class Task;
 using TaskPtr = std::shared_ptr<Task>;
 using KiriCallbackPtr = std::shared_ptr<KiriCallback>;
 
-class Task : public Object, public Archivable {
+class Task : public Object, public Archivable, public RuntimeCounted<Task> {
 public:
     // Status codes the engine and the kinds share. Only ErrCanceledByRequest is set by the engine
     // itself (ReqCancel), and ErrException by Run for a task whose RunTask raised.

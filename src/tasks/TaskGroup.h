@@ -8,6 +8,7 @@
 // Threads: the run executes on one thread; ReqCancel, ReqStop, GetProgress, GetStates and GetIcon
 // may be called from any thread meanwhile (the member list is guarded by the group's lock).
 // Progress stays within 0 to 100.
+#include "framework/Runtime.h"
 #include "tasks/Task.h"
 
 #include <QString>
@@ -15,7 +16,7 @@
 #include <mutex>
 #include <vector>
 
-class TaskGroup : public Task {
+class TaskGroup : public Task, public RuntimeCounted<TaskGroup> {
 public:
     TaskGroup() = default;
 

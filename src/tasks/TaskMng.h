@@ -18,6 +18,7 @@
 // One lock (the pool lock) covers posting, starting threads, a worker's decision to wait or end
 // and the decision to go idle, so a task posted while the manager goes idle is never lost.
 // Failure: nothing raises to the caller; failures are logged ("TaskMng", "TaskM", "TaskThread").
+#include "framework/Runtime.h"
 #include "tasks/Task.h"
 
 #include <QPointer>
@@ -33,7 +34,7 @@ class TaskList;
 class TaskThread;
 class WinTaskViewer;
 
-class TaskMng : public std::enable_shared_from_this<TaskMng> {
+class TaskMng : public std::enable_shared_from_this<TaskMng>, public RuntimeCounted<TaskMng> {
     struct Passkey {};
 
 public:

@@ -5,6 +5,7 @@
 // registry and shows a chosen one with its size and the number of its other holders.
 // One window at a time: Instance() makes it on first use; closing deletes it. A timer refreshes
 // the figures (every 2500 ms in debug mode, else every 1000 ms). Main thread only.
+#include "framework/Runtime.h"
 #include <QWidget>
 
 class QLabel;
@@ -13,7 +14,7 @@ class QPushButton;
 class QTimer;
 class QTreeWidget;
 
-class WinCPicViewer : public QWidget {
+class WinCPicViewer : public QWidget, public RuntimeCounted<WinCPicViewer> {
     Q_OBJECT
 public:
     // The open window, or nullptr.

@@ -8,6 +8,7 @@
 // Threads: main thread only. It reads the tasks' own guarded properties while workers run them.
 // Failure: a failing Update is logged ("WinTaskVewer", "Error@Update") and closes the window;
 // SetMsg and CancelTask swallow their failures.
+#include "framework/Runtime.h"
 #include "foundation/FadingWindow.h"
 #include "tasks/Task.h"
 
@@ -19,7 +20,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-class WinTaskViewer : public FadingWindow {
+class WinTaskViewer : public FadingWindow, public RuntimeCounted<WinTaskViewer> {
     Q_OBJECT
 public:
     explicit WinTaskViewer(QWidget* parent = nullptr);

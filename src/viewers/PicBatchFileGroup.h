@@ -5,6 +5,7 @@
 // next file. A cancel request still ends the batch.
 //
 // Ownership, threads and failure: as TaskGroup.
+#include "framework/Runtime.h"
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -13,7 +14,7 @@
 #include "tasks/TaskGroup.h"
 #include "viewers/PicBatchReport.h"
 
-class PicBatchFileGroup : public TaskGroup {
+class PicBatchFileGroup : public TaskGroup, public RuntimeCounted<PicBatchFileGroup> {
 public:
     PicBatchFileGroup(const QString& name, const FolderItem& file, std::shared_ptr<PicBatchReport> report);
 

@@ -3,13 +3,14 @@
 // it has ended, has the batch's report tell the user which files failed.
 //
 // Ownership, threads and failure: as TaskGroup.
+#include "framework/Runtime.h"
 #include <memory>
 #include <vector>
 
 #include "tasks/TaskGroup.h"
 #include "viewers/PicBatchReport.h"
 
-class PicBatchGroup : public TaskGroup {
+class PicBatchGroup : public TaskGroup, public RuntimeCounted<PicBatchGroup> {
 public:
     PicBatchGroup(const QString& name, std::shared_ptr<PicBatchReport> report);
 

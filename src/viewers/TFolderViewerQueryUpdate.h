@@ -9,6 +9,7 @@
 // field deleted before the run makes the run do nothing).
 // Threads: main thread only (it reads a widget). Failure: a failing search is the search
 // function's to report; Task::Run logs anything that escapes.
+#include "framework/Runtime.h"
 #include <QLineEdit>
 #include <QPointer>
 #include <QString>
@@ -20,7 +21,7 @@
 
 class ViewerInterface;
 
-class TFolderViewerQueryUpdate : public Task {
+class TFolderViewerQueryUpdate : public Task, public RuntimeCounted<TFolderViewerQueryUpdate> {
 public:
     using ViewerPtr = std::shared_ptr<ViewerInterface>;
     // What runs the search; ViewerOptionalFuncsInterface::ViewerOFI_Search unless a caller (a

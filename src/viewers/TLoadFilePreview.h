@@ -8,6 +8,7 @@
 // main thread. The viewer reference is dropped on the main thread, so that a worker never
 // destroys a viewer.
 // Failures: an exception of the work is logged ("TLoadPreview") and the task ends normally.
+#include "framework/Runtime.h"
 #include "tasks/Task.h"
 
 #include <functional>
@@ -18,7 +19,7 @@ using TavraFilePtr = std::shared_ptr<TavraFile>;
 
 class ViewerInterface;
 
-class TLoadFilePreview : public Task {
+class TLoadFilePreview : public Task, public RuntimeCounted<TLoadFilePreview> {
 public:
     // viewer: the viewer to redraw once the preview is made; null for all but one task of a batch.
     TLoadFilePreview(TavraFilePtr file, std::shared_ptr<ViewerInterface> viewer);

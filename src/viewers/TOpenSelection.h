@@ -7,6 +7,7 @@
 // Ownership: holds the viewer strongly until the task is released.
 // Threads: main thread only (it opens windows and folders). Failure: opening reports its own
 // problems (too many items, missing items); Task::Run logs anything that escapes.
+#include "framework/Runtime.h"
 #include <functional>
 #include <memory>
 
@@ -14,7 +15,7 @@
 
 class ViewerInterface;
 
-class TOpenSelection : public Task {
+class TOpenSelection : public Task, public RuntimeCounted<TOpenSelection> {
 public:
     using ViewerPtr = std::shared_ptr<ViewerInterface>;
     // What opens the selection; ViewerOptionalFuncsInterface::ViewerOFI_Open unless a caller (a

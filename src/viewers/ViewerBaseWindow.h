@@ -14,6 +14,7 @@
 // Threads: main thread only (the viewer hands worker calls over to the main thread first).
 // Failures: nothing is caught here; a subclass's exception reaches the caller of the method that
 // raised its event.
+#include "framework/Runtime.h"
 #include <QPointer>
 #include <QWidget>
 
@@ -32,7 +33,7 @@ class QTimer;
 class ViewerContentsUpdater;
 class ViewerInterface;
 
-class ViewerBaseWindow : public QWidget, public MenuHandlerOwner {
+class ViewerBaseWindow : public QWidget, public MenuHandlerOwner, public RuntimeCounted<ViewerBaseWindow> {
     Q_OBJECT
 public:
     explicit ViewerBaseWindow(QWidget* parent = nullptr);

@@ -13,6 +13,7 @@
 // meanwhile ignores them. Open, OpenTab, Redraw, GetRange, GetViewCount and FocusAtNum never
 // walk the folder's items.
 // Failures: nothing is caught here; a failing call reaches its caller (OpenTab alone takes null).
+#include "framework/Runtime.h"
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -34,7 +35,7 @@ class TvFList;
 
 class TaskMng;
 
-class ViewerInterface : public ViewerCommands, public std::enable_shared_from_this<ViewerInterface> {
+class ViewerInterface : public ViewerCommands, public std::enable_shared_from_this<ViewerInterface>, public RuntimeCounted<ViewerInterface> {
     struct Passkey {};
 
 public:

@@ -1,5 +1,6 @@
 #include "viewers/ViewerStatus.h"
 
+#include "commands/HistorySearchService.h"
 #include "foundation/ErrMng.h"
 #include "framework/Exceptions.h"
 #include "framework/Graphics.h"
@@ -48,7 +49,13 @@ QByteArray ViewerStatus::Archive() {
     dict->SetValue(QStringLiteral("IconSize"), IconSize);
     dict->SetValue(QStringLiteral("ImgSizePercent"), ImgSizePercent);
     dict->SetValue(QStringLiteral("SingleView"), SingleView);
-    if (Folder) dict->SetValue(QStringLiteral("Folder"), Variant(Folder));
+    if (Folder) {
+        dict->SetValue(QStringLiteral("Folder"), Variant(Folder));
+        // A search folder is archived as a plain folder on its location; its keyword goes beside
+        // it, so the page comes back searching rather than as that location.
+        if (const std::optional<QString> keyword = HistorySearchService::Current()->SearchKeyword(Folder))
+            dict->SetValue(QStringLiteral("SearchKeyword"), *keyword);
+    }
     return DictionaryServices::Dictionary_Description(dict);
 }
 
@@ -74,7 +81,11 @@ void ViewerStatus::InitWithArchive(const QByteArray& archive) {
         if (!dict) throw NilObjectException(QStringLiteral("辞書のアーカイブではありません"));
         if (!hasFolder) return;
         Folder = archived;
-        Folder = TavraFolderMng::NewTavraFolderForMainView(archived->TrueFolderItem());
+        TavraFolderPtr search;
+        if (const Variant keyword = DictionaryServices::GetValue(dict, QStringLiteral("SearchKeyword"), Variant());
+            keyword.VarType() == Variant::TypeString)
+            search = HistorySearchService::Current()->NewSearchFolder(keyword.StringValue());
+        Folder = search ? search : TavraFolderMng::NewTavraFolderForMainView(archived->TrueFolderItem());
         if (SingleView) Folder->SetSelect(FirstIndex + 1, true);
         Icon = FolderIcon(Folder, true);
     } catch (...) {

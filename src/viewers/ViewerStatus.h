@@ -2,7 +2,9 @@
 // One visited page of a folder-window tab: the folder shown, the thumbnail size, the first item
 // shown (0-based) and whether the tab shows one picture instead of the grid. InfoText, Icon and
 // the thumbnail live in memory only; the archive carries the rest (a signed dictionary marked
-// "class:ViewerStatus"). The class-wide DefaultIconSize is the icon size of every new page.
+// "class:ViewerStatus"). The class-wide DefaultIconSize is the icon size of every new page. A search
+// folder's keyword ("SearchKeyword", asked of HistorySearchService) is archived beside its folder
+// and the page comes back as a search folder for it.
 //
 // Ownership: held by std::shared_ptr by the tab histories; a page holds its folder.
 // Threads: main thread only (the defaults are plain class-wide values).
@@ -26,7 +28,7 @@ using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 class ViewerStatus;
 using ViewerStatusPtr = std::shared_ptr<ViewerStatus>;
 
-class ViewerStatus : public Object, public Archivable {
+class ViewerStatus : public Object, public Archivable, public RuntimeCounted<ViewerStatus> {
 public:
     // IconSize from DefaultIconSize; everything else as a fresh page: no folder, index 0, grid.
     ViewerStatus();

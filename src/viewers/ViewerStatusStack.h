@@ -21,7 +21,7 @@
 class ViewerStatusStack;
 using ViewerStatusStackPtr = std::shared_ptr<ViewerStatusStack>;
 
-class ViewerStatusStack : public Object, public Archivable {
+class ViewerStatusStack : public Object, public Archivable, public RuntimeCounted<ViewerStatusStack> {
 public:
     // One new page, current.
     ViewerStatusStack();

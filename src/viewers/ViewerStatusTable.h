@@ -27,7 +27,7 @@
 class ViewerStatusTable;
 using ViewerStatusTablePtr = std::shared_ptr<ViewerStatusTable>;
 
-class ViewerStatusTable : public Object, public Archivable {
+class ViewerStatusTable : public Object, public Archivable, public RuntimeCounted<ViewerStatusTable> {
 public:
     // One new tab, current.
     ViewerStatusTable();

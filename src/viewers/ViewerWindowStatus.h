@@ -29,7 +29,7 @@ using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 class ViewerWindowStatus;
 using ViewerWindowStatusPtr = std::shared_ptr<ViewerWindowStatus>;
 
-class ViewerWindowStatus : public Object, public Archivable {
+class ViewerWindowStatus : public Object, public Archivable, public RuntimeCounted<ViewerWindowStatus> {
 public:
     // A table of one tab and the class defaults; not placed (left and top -1).
     ViewerWindowStatus();

@@ -3,6 +3,7 @@
 // default button, Return) and "キャンセル" (Escape). The first row is selected when it shows; a
 // double click only selects. Made for one prompt and deleted by its caller.
 // Main thread only.
+#include "framework/Runtime.h"
 #include <QDialog>
 
 #include <vector>
@@ -13,7 +14,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
-class WinOpenerSelecter : public QDialog {
+class WinOpenerSelecter : public QDialog, public RuntimeCounted<WinOpenerSelecter> {
     Q_OBJECT
 public:
     explicit WinOpenerSelecter(QWidget* parent = nullptr);

@@ -17,6 +17,7 @@
 #include "commands/HistorySearchService.h"
 #include "commands/ItemOpeningService.h"
 #include "commands/OutputService.h"
+#include "commands/PrinterGraphics.h"
 #include "commands/PicEditMenuService.h"
 #include "commands/PicEditStepFactory.h"
 #include "commands/PictureWindowService.h"
@@ -102,6 +103,8 @@ TEST_F(ServicesTest, EveryDefaultShowsNothingAndLogsThatItsSubsystemIsNotBuilt) 
         {"page setup", "App:Menu", "tavraPrintingMng.OpenPrinterSetup は未実装です",
          [] { OutputService::Current()->OpenPrinterSetup(); }},
         {"clipboard", "App:Menu", "WinClipboard は未実装です", [] { OutputService::Current()->ShowClipboard(); }},
+        {"print dialog", "App:Menu", "tavraPrintingMng.GetPrinter は未実装です",
+         [] { EXPECT_EQ(OutputService::Current()->GetPrinter(nullptr), nullptr); }},
         {"search folder", "HistorySearch", "TavraSpotlightFolder は未実装です",
          [] { EXPECT_FALSE(HistorySearchService::Current()->NewSearchFolder(QStringLiteral("cat"))); }},
         {"renamer", "Renamer", "WinRenamerFileList は未実装です",

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QCoreApplication>
+#include <QProcess>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,16 @@
 #include "support/Sandbox.h"
 
 namespace outputtest {
+
+// Under xvfb-run with the xcb platform and TAVRA_SCREENS_DIR set, the whole screen is saved there
+// under the name (imagemagick's import); otherwise nothing happens.
+inline QString ScreensDir() { return QString::fromLocal8Bit(qgetenv("TAVRA_SCREENS_DIR")); }
+inline void ScreenShot(const QString& name) {
+    if (ScreensDir().isEmpty()) return;
+    for (int i = 0; i < 30; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QProcess::execute(QStringLiteral("import"),
+                      {QStringLiteral("-window"), QStringLiteral("root"), ScreensDir() + QLatin1Char('/') + name});
+}
 
 inline QByteArray Encoded(const QImage& image, const char* format, int quality = 90) {
     QByteArray bytes;

@@ -9,7 +9,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrinter>
 
 #if __has_include(<QtPdf/QPdfDocument>)
 #include <QtPdf/QPdfDocument>
@@ -27,35 +26,28 @@
 #include "model/TavraPickUpFolder.h"
 #include "picturewindow/WinPVTCommands.h"
 #include "picturewindow/WinPVTFileDialogs.h"
-#include "picturewindow/PicturePagePrinter.h"
 #include "settings/AppPref.h"
 #include "settings/SpFolders.h"
 #include "support/MessageRecorder.h"
 #include "support/ScopedEnv.h"
 #include "commands/FileInfoService.h"
+#include "commands/OutputService.h"
+#include "support/PdfPrinterGraphics.h"
 
 namespace {
 
-// Scripts the two dialogs: records what the save dialog was given and answers with `chosen`
-// (null: cancel); the print dialog answers `print` after pointing the printer at `pdf`.
+// Scripts the save dialog and the print dialog: records what the save dialog was given and
+// answers with `chosen` (null: cancel); the print dialog answers `print` with a printer writing
+// `pdf`.
 class FileScriptedDialogs {
 public:
-    FileScriptedDialogs() {
+    FileScriptedDialogs() : m_printing(std::make_shared<Printing>(*this)) {
         WinPVTFileDialogs::Provider provider;
         provider.SaveAs = [this](QWidget*, const FolderItem& folder, const QString& name) {
             ++saveAsked;
             askedFolder = folder;
             suggested = name;
             return chosen;
-        };
-        provider.Print = [this](QWidget*, QPrinter& printer) {
-            ++printAsked;
-            if (!print) return false;
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            printer.setPageSize(QPageSize(QPageSize::A4));
-            printer.setPageOrientation(QPageLayout::Portrait);
-            return true;
         };
         m_previous = WinPVTFileDialogs::SetProvider(provider);
     }
@@ -70,7 +62,18 @@ public:
     QString suggested;
 
 private:
+    struct Printing : OutputService {
+        explicit Printing(FileScriptedDialogs& d) : d(d) {}
+        std::unique_ptr<PrinterGraphics> GetPrinter(QWidget*) override {
+            ++d.printAsked;
+            if (!d.print) return nullptr;
+            return std::make_unique<PdfPrinterGraphics>(d.pdf);
+        }
+        FileScriptedDialogs& d;
+    };
     WinPVTFileDialogs::Provider m_previous;
+    std::shared_ptr<Printing> m_printing;
+    OutputService::Scoped m_printingScope{m_printing};
 };
 
 class WinPVTFileCommandsTest : public WinPVTFixture {
@@ -239,27 +242,6 @@ TEST_F(WinPVTFavoritesTest, TheFileInformationCommandTogglesTheSharedChoice) {
 }
 
 // ---- Printing.
-
-TEST(PicturePagePrinterPlace, APictureTurnsOnlyWhenItsOrientationDiffersFromTheCell) {
-    const struct {
-        int w, h;
-        QRect cell;
-        bool turn;
-        double maxScale;
-        bool turned;
-        QRect target;
-    } cases[] = {
-        {400, 200, QRect(0, 0, 100, 200), true, 0, true, QRect(0, 0, 100, 200)},
-        {400, 200, QRect(0, 0, 100, 200), false, 0, false, QRect(0, 75, 100, 50)},
-        {200, 400, QRect(0, 0, 100, 200), true, 0, false, QRect(0, 0, 100, 200)},
-        {40, 20, QRect(0, 0, 1000, 2000), true, 2.0, true, QRect(480, 960, 40, 80)},
-    };
-    for (const auto& c : cases) {
-        const PicturePagePrinter::Placement p = PicturePagePrinter::Place(c.w, c.h, c.cell, c.turn, c.maxScale);
-        EXPECT_EQ(p.turned, c.turned) << c.w << "x" << c.h;
-        EXPECT_EQ(p.target, c.target) << c.w << "x" << c.h;
-    }
-}
 
 TEST_F(WinPVTFileCommandsTest, ALandscapePictureIsPrintedTurnedOnOnePortraitPage) {
     WinPVT& w = NewWindow();

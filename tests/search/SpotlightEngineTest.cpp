@@ -17,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +37,9 @@ public:
     std::set<QString> items;  // paths present after the changes so far
     int completions = 0;
     int changes = 0;
+    std::vector<size_t> addedSizes;    // items added by each change
+    std::vector<size_t> removedSizes;  // items removed by each change
+    std::vector<int> completionsAtChange;
 
     // Runs the event loop until the search completed (or the time is up).
     bool WaitCompleted(int milliseconds = 10000) {
@@ -53,6 +57,9 @@ public:
 protected:
     void Changed(const SpotlightItems& added, const SpotlightItems&, const SpotlightItems& removed) override {
         ++changes;
+        addedSizes.push_back(added.size());
+        removedSizes.push_back(removed.size());
+        completionsAtChange.push_back(completions);
         for (const SpotlightItem& i : added) EXPECT_TRUE(items.insert(i.File.AbsolutePath()).second) << "reported twice";
         for (const SpotlightItem& i : removed) items.erase(i.File.AbsolutePath());
     }
@@ -256,6 +263,44 @@ TEST_F(SpotlightTrackerTest, AStorePublishedAsTheMinerAnswersTheBoundKeyword) {
     ASSERT_TRUE(store.Update(QStringLiteral("DELETE DATA { <%1#content> a nfo:Image }").arg(url))) << store.LastError().toStdString();
     EXPECT_TRUE(live.WaitFor(Path("cat.jpg"), false));
     live.Stop();
+    store.Close();
+}
+
+TEST_F(SpotlightTrackerTest, TheFirstRowsComeBeforeTheAnswerIsCompleteAndTheRestAfter) {
+    // 40 matches among 400 names: the first answer goes out in two changes, the early rows and
+    // then the rest, before the completion; nothing is reported twice or removed on the way.
+    QString insert = QStringLiteral("INSERT DATA { ");
+    std::set<QString> expected;
+    for (int i = 0; i < 400; ++i) {
+        const QString name = i % 10 == 3 ? QStringLiteral("cat%1.jpg").arg(i) : QStringLiteral("dog%1.jpg").arg(i);
+        insert += TrackerFileResource(Path(name), "nfo:Image");
+        if (i % 10 == 3) expected.insert(Path(name));
+    }
+    insert += QStringLiteral("}");
+    TrackerStore store(Path("store"));
+    QString why;
+    ASSERT_TRUE(store.Open(insert, why)) << why.toStdString();
+
+    RecordingQuery query;
+    query.Request.Keyword = QStringLiteral("CAT");
+    ASSERT_TRUE(query.Run());
+    ASSERT_TRUE(query.WaitCompleted());
+    EXPECT_EQ(query.items, expected);
+    ASSERT_EQ(query.changes, 2);
+    EXPECT_GE(query.addedSizes[0], 1u);
+    EXPECT_LE(query.addedSizes[0], 16u);
+    EXPECT_EQ(query.addedSizes[0] + query.addedSizes[1], expected.size());
+    EXPECT_EQ(query.removedSizes, (std::vector<size_t>{0, 0}));
+    EXPECT_EQ(query.completionsAtChange, (std::vector<int>{0, 0}));
+
+    // A change of the store afterwards still comes as one change.
+    ASSERT_TRUE(store.Update(QStringLiteral("INSERT DATA { ") + TrackerFileResource(Path("cat-new.jpg"), "nfo:Image") +
+                             TrackerFileResource(Path("cat-new2.jpg"), "nfo:Image") + QStringLiteral("}")))
+        << store.LastError().toStdString();
+    EXPECT_TRUE(query.WaitFor(Path("cat-new2.jpg"), true));
+    EXPECT_TRUE(query.items.count(Path("cat-new.jpg")));
+    EXPECT_EQ(query.changes, 3);
+    query.Stop();
     store.Close();
 }
 

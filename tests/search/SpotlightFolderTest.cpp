@@ -15,9 +15,12 @@
 #include "framework/Fonts.h"
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
+#include "model/ModelRegistry.h"
 #include "model/TavraFileView.h"
+#include "model/TavraFolder.h"
 #include "platform/SpotlightQuery.h"
 #include "search/SearchScreens.h"
+#include "search/HistorySearchServices.h"
 #include "search/SearchTestSupport.h"
 #include "search/TavraSpotlightFolder.h"
 #include "search/TavraSpotlightQuery.h"
@@ -26,6 +29,8 @@
 #include "settings/SpFolders.h"
 #include "support/LogRows.h"
 #include "support/ScopedEnv.h"
+#include "viewers/ViewerStatus.h"
+#include "viewers/ViewerWindowStatus.h"
 
 namespace {
 
@@ -240,6 +245,48 @@ TEST_F(SpotlightFolderTest, TheArchiveKeepsItsNameAndTheOldOneStillReads) {
         const auto read = std::dynamic_pointer_cast<TavraSpotlightFolder>(ArchiveService::ObjByArchive(archived));
         ASSERT_TRUE(read);
         EXPECT_EQ(read->DisplayName(), QStringLiteral("検索"));
+    }
+}
+
+TEST_F(SpotlightFolderTest, AFolderWindowSavedOnASearchComesBackSearchingForItsKeyword) {
+    ModelRegistry::RegisterArchiveClasses();
+    const HistorySearchService::Scoped services(std::make_shared<HistorySearchServices>());
+    struct Case {
+        QString keyword;  // null: a plain folder
+    };
+    const Case cases[] = {{QStringLiteral("cat")}, {QStringLiteral("it's \"a\" \\ *")}, {QStringLiteral("")}, {QString()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyword.toStdString());
+        records.clear();
+        ViewerWindowStatus window;
+        window.StatusTable()->InsertNewStack(true, -1);
+        const TavraFolderPtr shown =
+            c.keyword.isNull() ? TavraFolder::New(Folder(QStringLiteral("plain"))) : TavraSpotlightFolder::New(c.keyword);
+        window.StatusTable()->CrStatus()->Folder = shown;
+        const QByteArray saved = window.Archive();
+
+        ViewerWindowStatus restored;
+        restored.InitWithArchive(saved);
+        const ViewerStatusPtr page = restored.GetStatus();
+        ASSERT_TRUE(page && page->Folder);
+        const auto search = std::dynamic_pointer_cast<TavraSpotlightFolder>(page->Folder);
+        if (c.keyword.isNull()) {
+            EXPECT_FALSE(search);
+            EXPECT_EQ(page->Folder->GetFolderItem().NativePathBytes(), shown->GetFolderItem().NativePathBytes());
+            continue;
+        }
+        ASSERT_TRUE(search) << "came back as " << page->Folder->DisplayName().toStdString();
+        EXPECT_NE(search, shown);
+        EXPECT_EQ(search->Keyword(), c.keyword);
+        EXPECT_EQ(search->DisplayName(), c.keyword.isEmpty() ? QStringLiteral("検索") : c.keyword + QStringLiteral("(0項目...)"));
+        // The restored folder searches again: the keyword reaches a new engine as a value.
+        if (c.keyword.isEmpty()) {
+            EXPECT_EQ(search->Query(), nullptr);
+        } else {
+            ASSERT_FALSE(records.empty());
+            EXPECT_EQ(records.back()->request.Keyword, c.keyword);
+            EXPECT_FALSE(records.back()->stopped);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 // The slide-show settings (defaults, loading, storing, resetting, keys laid over the defaults)
 // and the order in which a folder is shown.
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include "model/TavraFile.h"
@@ -42,6 +44,26 @@ TEST_F(SlideShowMngTest, AFolderIsShownFromItsFirstSelectedItemThenTheItemsBefor
     }
 }
 
+TEST_F(SlideShowMngTest, AShowStartsFromTheSelectedPictureInShowOrder) {
+    const FolderItem a = MakePicture(QStringLiteral("files/a.png"), 40, 30, Qt::red);
+    const FolderItem b = MakePicture(QStringLiteral("files/b.png"), 40, 30, Qt::green);
+    const FolderItem c = MakePicture(QStringLiteral("files/c.png"), 40, 30, Qt::blue);
+    SlideShowMng::SlideMng_OpenSlideshowWithTavraFolder(FolderOf({a, b, c}, {2}));
+    WinSlideView* player = WinSlideView::Existing();
+    ASSERT_NE(player, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!player->IsPreparing(), 10000);
+    ASSERT_EQ(player->SData().GetSObjCount(), 3);
+    QStringList names;
+    for (const SlideObjPtr& s : player->SData().SObjList) names << s->PicF.Name();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("b.png"), QStringLiteral("c.png"), QStringLiteral("a.png")}));
+    EXPECT_EQ(player->SData().NowSObjIndex(), 0);
+    EXPECT_TRUE(player->isVisible());
+    ASSERT_FALSE(player->DisplayPic().isNull());
+    // The first slide shown is b, green, in the middle of the show's picture.
+    const QImage shown = player->DisplayPic();
+    EXPECT_EQ(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::green));
+}
+
 TEST_F(SlideShowMngTest, AFolderOfOnlyFoldersAndProgramsStartsNoShow) {
     const FolderItem sub = Item("files/sub");
     QDir().mkpath(sub.NativePath());
@@ -51,6 +73,7 @@ TEST_F(SlideShowMngTest, AFolderOfOnlyFoldersAndProgramsStartsNoShow) {
     SlideShowMng::SlideMng_OpenSlideshowWithTavraFolder(FolderOf({sub, program, entry}, {}));
     WinSlideView* player = WinSlideView::Existing();
     ASSERT_NE(player, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!player->IsPreparing(), 10000);  // the list is made on a worker
     EXPECT_EQ(player->SData().GetSObjCount(), 0);
     EXPECT_FALSE(player->isVisible());
     EXPECT_EQ(WinSlideCont::Existing(), nullptr);

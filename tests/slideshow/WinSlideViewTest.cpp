@@ -109,6 +109,101 @@ TEST_F(WinSlideViewTest, OnlyFilesBecomeSlidesAndThePopUpHasOneRowPerSlide) {
     EXPECT_TRUE(WinSlideView::Instance()->SetSlideWithTavraFolder(FolderOf({})));
 }
 
+TEST_F(WinSlideViewTest, AStartPreparedOnAWorkerGivesTheShowAStartAtOnceGives) {
+    QDir().mkpath(Path("files/sub"));
+    const FolderItem program = MakeFile("files/run", "#!/bin/sh\n");
+    QFile::setPermissions(program.NativePath(), QFile::ReadOwner | QFile::ExeOwner);
+    const FolderItem text = MakeFile("files/notes.txt");
+    const FolderItem damaged = MakeFile("files/damaged.png", QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, 'x'));
+    const FolderItem gone = MakePicture("files/gone.png", 10, 10, Qt::black);
+    QFile::remove(gone.NativePath());
+    const auto pics = Pictures(3);
+    struct Case {
+        const char* name;
+        std::vector<FolderItem> files;
+    };
+    const Case cases[] = {
+        {"pictures", {pics[0], pics[1], pics[2]}},
+        {"the first slides do not open", {Item("files/sub"), text, damaged, gone, pics[2], program, pics[0]}},
+        {"no slide opens", {text, damaged}},
+        {"no slide", {Item("files/sub"), program, gone}},
+    };
+    struct Outcome {
+        int slides = -1, rows = -1, index = -1;
+        bool visible = false, finished = false, eol = false, preparing = false;
+        QSize shown;
+        QStringList logRows;
+        QStringList names;
+    };
+    auto outcomeOf = [&](WinSlideView* player) {
+        Outcome o;
+        o.slides = player->SData().GetSObjCount();
+        o.rows = WinSlideCont::Existing() ? WinSlideCont::Existing()->PopPicNameCount() : 0;
+        o.index = player->SData().NowSObjIndex();
+        o.eol = player->SData().EOL();
+        o.visible = player->isVisible();
+        o.finished = player->IsFinished();
+        o.preparing = player->IsPreparing();
+        o.shown = player->DisplayPic().size();
+        o.logRows = log.Rows(QStringLiteral("WinSV"));
+        for (const SlideObjPtr& s : player->SData().SObjList) o.names << s->PicF.Name();
+        return o;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        WinSlideView* player = WinSlideView::Instance();
+        player->SetSlidePreferences(Settings(4, 1000, 2, false));
+        if (!player->SetSlideWithTavraFolder(FolderOf(c.files))) player->StartSlide();
+        const Outcome atOnce = outcomeOf(player);
+        CloseShowWindows();
+
+        log.Clear();
+        player = WinSlideView::Instance();
+        player->SetSlidePreferences(Settings(4, 1000, 2, false));
+        Outcome prepared;
+        bool done = false;
+        QObject::connect(player, &WinSlideView::ShowPrepared, player, [&] {
+            prepared = outcomeOf(player);
+            done = true;
+        });
+        player->StartSlideWithFiles(c.files);
+        EXPECT_TRUE(player->IsPreparing());
+        EXPECT_EQ(player->SData().GetSObjCount(), 0) << "nothing is listed before the worker is done";
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);  // a show that ended at once may be gone by now
+        EXPECT_FALSE(prepared.preparing);
+        EXPECT_EQ(prepared.names, atOnce.names);
+        EXPECT_EQ(prepared.slides, atOnce.slides);
+        EXPECT_EQ(prepared.rows, atOnce.rows);
+        EXPECT_EQ(prepared.index, atOnce.index);
+        EXPECT_EQ(prepared.eol, atOnce.eol);
+        EXPECT_EQ(prepared.visible, atOnce.visible);
+        EXPECT_EQ(prepared.finished, atOnce.finished);
+        EXPECT_EQ(prepared.shown, atOnce.shown);
+        EXPECT_EQ(prepared.logRows, atOnce.logRows);
+        CloseShowWindows();
+    }
+}
+
+TEST_F(WinSlideViewTest, AStartBeingPreparedIsDroppedWithItsPlayer) {
+    std::vector<FolderItem> files;
+    const auto pics = Pictures(2);
+    for (int i = 0; i < 2000; ++i) files.push_back(pics[size_t(i) % 2]);
+    WinSlideView* player = WinSlideView::Instance();
+    player->SetSlidePreferences(Settings(4, 1000, 2, false));
+    int prepared = 0;
+    QObject::connect(player, &WinSlideView::ShowPrepared, player, [&] { ++prepared; });
+    player->StartSlideWithFiles(files);
+    ASSERT_TRUE(player->IsPreparing());
+    CloseShowWindows();
+    EXPECT_EQ(WinSlideView::Existing(), nullptr);
+    // The worker's answer, whenever it comes, finds no player and starts nothing.
+    QTest::qWait(300);
+    EXPECT_EQ(prepared, 0);
+    EXPECT_EQ(WinSlideView::Existing(), nullptr);
+    EXPECT_EQ(WinSlideCont::Existing(), nullptr);
+}
+
 TEST_F(WinSlideViewTest, TransitionLengthsComeFromEffLen) {
     for (auto [effLen, ticks] : std::vector<std::pair<double, int>>{{0, 90}, {2, 120}, {0.05, 5}}) {
         WinSlideView* player = WinSlideView::Instance();

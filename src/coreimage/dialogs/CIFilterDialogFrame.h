@@ -12,6 +12,7 @@
 // per pass of the event loop); switching Preview on renders one at once.
 //
 // Main thread only.
+#include "framework/Runtime.h"
 #include <QString>
 
 #include <vector>
@@ -42,7 +43,7 @@ struct CIDialogSpec {
     std::vector<CIDialogRow> Rows;  // in screen order, top to bottom
 };
 
-class CIFilterDialogFrame : public ZuCoreImageSettingDialog {
+class CIFilterDialogFrame : public ZuCoreImageSettingDialog, public RuntimeCounted<CIFilterDialogFrame> {
     Q_OBJECT
 public:
     explicit CIFilterDialogFrame(const CIDialogSpec& spec);

@@ -7,11 +7,12 @@
 // button: the dialog that opened it closes it.
 //
 // Main thread only.
+#include "framework/Runtime.h"
 #include <QWidget>
 
 #include "controls/KiriImgViewEdit.h"
 
-class WinCIFilterPreview : public QWidget {
+class WinCIFilterPreview : public QWidget, public RuntimeCounted<WinCIFilterPreview> {
     Q_OBJECT
 public:
     explicit WinCIFilterPreview(QWidget* parent = nullptr);

@@ -16,6 +16,7 @@
 //
 // Ownership: the caller owns the dialog (NewDialogForFilter gives it), the dialog its preview
 // window. Main thread only. A preview whose render fails is logged and leaves the dialog usable.
+#include "framework/Runtime.h"
 #include <QDialog>
 #include <QPointer>
 
@@ -28,7 +29,7 @@ class QPushButton;
 class WinCIFilterPreview;
 class ZuCIFilterApplier;
 
-class ZuCoreImageSettingDialog : public QDialog {
+class ZuCoreImageSettingDialog : public QDialog, public RuntimeCounted<ZuCoreImageSettingDialog> {
     Q_OBJECT
 public:
     using PreviewCallback = std::function<void()>;

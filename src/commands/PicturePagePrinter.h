@@ -1,0 +1,69 @@
+#pragma once
+// PicturePagePrinter: lays pictures out on pages in a fixed grid of equal cells, one picture per
+// cell, row by row: each scaled to fit its cell (or, with ShouldRemoveMargin, to cover it, the
+// overflow cut off), centred, turned a quarter turn clockwise with ShouldTurnImg when its
+// orientation (wider than high or not) differs from the cell's, made smaller when its effective
+// resolution would fall below MinResolution, and with ShouldRepeat repeated until its page is
+// full. A new page starts just before its first picture, never after the last one.
+//
+// It draws into a PrinterGraphics: a printer's (points) or a picture's (the page preview,
+// pixels). A picture goes to a printer at no more than 600 pixels per inch of its printed size;
+// one working copy at a time. A picture of zero size uses its cell and draws nothing.
+//
+// The target is only referred to and must outlive the printer's use (until Print). A null target
+// draws nothing. Threads: the target's thread (the main thread for printers).
+#include <QRectF>
+
+#include <cstdint>
+
+#include "framework/Picture.h"
+
+class PrinterGraphics;
+
+class PicturePagePrinter {
+public:
+    // Grid arguments below 1 count as 1.
+    PicturePagePrinter(PrinterGraphics* g, int32_t xCount, int32_t yCount);
+    explicit PicturePagePrinter(PrinterGraphics* g) : PicturePagePrinter(g, 1, 1) {}
+    ~PicturePagePrinter();
+    PicturePagePrinter(const PicturePagePrinter&) = delete;
+    PicturePagePrinter& operator=(const PicturePagePrinter&) = delete;
+
+    int32_t MinResolution = 72;
+    bool ShouldTurnImg = false;
+    bool ShouldRemoveMargin = false;
+    bool ShouldRepeat = false;
+
+    // Places the picture in the next free cell. Its resolution (pixels per inch) is read from
+    // the image's dots per metre; 0 or 1 means none.
+    void DrawPicture(const PicturePtr& pic);
+    // The same with the resolution given (0: none).
+    void DrawPicture(const PicturePtr& pic, double horizontalResolution, double verticalResolution);
+    // Ends the layout: nothing is drawn afterwards. The target's owner ends the job.
+    void Print();
+
+    int32_t PrintedImgCount() const { return m_printedImgCount; }
+    int32_t ImgPerPage() const { return m_imgPerPage; }
+
+    // What one placement works out (pure, for tests and the layout itself).
+    struct Placement {
+        bool turned = false;
+        double scale = 0;
+        QRect destination;  // in the target's units, clipped to the cell
+        QRect source;       // in the (turned) picture's pixels
+    };
+    // The placement of a pw x ph picture in the cell r with the options given.
+    static Placement Place(int32_t pw, int32_t ph, const QRectF& r, bool shouldTurn, bool removeMargin,
+                           int32_t minResolution, double horizontalResolution, double verticalResolution);
+    // The rectangle of the cell that PrintedImgCount points at, on a page of width x height.
+    QRectF GetNextPrintRect() const;
+
+private:
+    void drawIn(const QImage& image, const QRect& destination, const QRect& source);
+
+    PrinterGraphics* G = nullptr;
+    int32_t m_imgXCount = 1;
+    int32_t m_imgYCount = 1;
+    int32_t m_imgPerPage = 1;
+    int32_t m_printedImgCount = 0;
+};

@@ -1,0 +1,397 @@
+#include "output/WinClipboard.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+#include "commands/MenuAccessors.h"
+#include "commands/PicEditStepFactory.h"
+#include "commands/PicturePluginMenu.h"
+#include "foundation/AtomicSave.h"
+#include "foundation/ErrMng.h"
+#include "framework/Fonts.h"
+#include "framework/MenuItem.h"
+#include "framework/SaveAsDialog.h"
+#include "output/ClipboardAccess.h"
+#include "output/TGetImgFromClipBoard.h"
+#include "output/TSetImgToClipBoard.h"
+#include "picedit/NOTAttachParam.h"
+#include "picedit/PicEditSave.h"
+#include "picedit/PicEditTask.h"
+#include "picedit/TCopyPicture.h"
+#include "platform/GraphicsExporter.h"
+#include "tasks/TaskGroup.h"
+#include "tasks/TaskMng.h"
+
+namespace {
+
+QPointer<WinClipboard>& Open() {
+    static QPointer<WinClipboard> window;
+    return window;
+}
+
+std::shared_ptr<PicEditStepFactory> Steps() { return PicEditStepFactory::Current(); }
+
+void Enable(const char* name, bool on) {
+    if (MenuItem* item = MenuAccessors::Lookup(QString::fromLatin1(name))) item->setEnabled(on);
+}
+
+}  // namespace
+
+WinClipboard* WinClipboard::Instance() {
+    if (!Open()) {
+        Open() = new WinClipboard();
+        Open()->show();
+        Open()->UpdateContents();
+    }
+    return Open().data();
+}
+
+WinClipboard::WinClipboard() {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window);
+    setWindowTitle(QStringLiteral("クリップボード"));
+    resize(kWidth, kHeight);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+
+    m_pages = new QStackedWidget(this);
+    m_pages->setGeometry(0, 0, kWidth, kHeight);
+    m_canvas = new QWidget();
+    m_canvas->setFocusPolicy(Qt::NoFocus);
+    m_canvas->setCursor(Qt::OpenHandCursor);
+    m_canvas->installEventFilter(this);
+    m_pages->addWidget(m_canvas);
+
+    auto* textPage = new QWidget();
+    m_text = new QPlainTextEdit(textPage);
+    m_text->setGeometry(0, 0, kWidth, kHeight - 20);
+    m_text->setFrameShape(QFrame::NoFrame);
+    m_text->setTabChangesFocus(true);
+    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_text->setFont(FrameworkFont(QStringLiteral("Osaka"), 12));
+    m_text->installEventFilter(this);
+    QPalette palette = m_text->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Base, Qt::white);
+    m_text->setPalette(palette);
+    connect(m_text, &QPlainTextEdit::textChanged, this, [this] { textEdited(); });
+    m_pages->addWidget(textPage);
+
+    auto* noticePage = new QWidget();
+    m_notice = new QLabel(QStringLiteral("クリップボードには画像・テキストがありません"), noticePage);
+    m_notice->setGeometry(16, 152, 392, 20);
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setFont(FrameworkFont(QStringLiteral("Osaka"), 12));
+    m_pages->addWidget(noticePage);
+    m_pages->setCurrentIndex(0);
+
+    if (QClipboard* board = QGuiApplication::clipboard())
+        connect(board, &QClipboard::dataChanged, this, [this] { m_clipboardChanged = true; });
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, [this] { UpdateContents(); });
+    m_timer->start();
+    AddMenuHandlers();
+}
+
+WinClipboard::~WinClipboard() = default;
+
+void WinClipboard::AddMenuHandlers() {
+    m_handlers.Add(QStringLiteral("MPicColorHSV"), [this] { return _MPicColorHSV_Action(); });
+    m_handlers.AddArray(QStringLiteral("MPicFilterItem"), [this](int i) { return _MPicFilterItem_Action(i); });
+    m_handlers.Add(QStringLiteral("MPicFilterEdit"), [this] { return _MPicFilterEdit_Action(); });
+    m_handlers.Add(QStringLiteral("MPicRefH"), [this] { return _MPicRefH_Action(); });
+    m_handlers.Add(QStringLiteral("MpicRefV"), [this] { return _MpicRefV_Action(); });
+    m_handlers.Add(QStringLiteral("MPicResize"), [this] { return _MPicResize_Action(); });
+    m_handlers.Add(QStringLiteral("MPicRotateWithAngle"), [this] { return _MPicRotateWithAngle_Action(); });
+    m_handlers.Add(QStringLiteral("MPicTurnL"), [this] { return _MPicTurnL_Action(); });
+    m_handlers.Add(QStringLiteral("MPicTurnR"), [this] { return _MPicTurnR_Action(); });
+    m_handlers.Add(QStringLiteral("FileSaveSeve"), [this] { return _FileSaveSeve_Action(); });
+    m_handlers.Add(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
+    m_handlers.AddArray(QStringLiteral("MPicPluginItem"), [this](int i) { return _MPicPluginItem_Action(i); });
+    m_handlers.Add(QStringLiteral("EditCopy"), [this] { return _EditCopy_Action(); });
+    m_handlers.Add(QStringLiteral("EditPaste"), [this] { return _EditPaste_Action(); });
+    m_handlers.Add(QStringLiteral("EditSelectAll"), [this] { return _EditSelectAll_Action(); });
+}
+
+int32_t WinClipboard::ContentType() const { return m_pages->currentIndex(); }
+
+void WinClipboard::showPage(int page) {
+    if (m_pages->currentIndex() != page) m_pages->setCurrentIndex(page);
+}
+
+void WinClipboard::UpdateContents() {
+    const ClipboardAccess::Offer offer = ClipboardAccess::Read();
+    if (offer.picture) {
+        // Taken again only when the clipboard changed since: a reading costs nothing otherwise.
+        if (m_clipboardChanged || !m_clipImg) {
+            m_clipboardChanged = false;
+            m_clipImg = ClipboardAccess::ReadPicture();
+            ++m_taken;
+            m_display = QImage();
+            if (m_clipImg) {
+                const QImage& full = m_clipImg->Image();
+                m_display = (full.width() > kDisplaySide || full.height() > kDisplaySide)
+                                ? full.scaled(kDisplaySide, kDisplaySide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                : full;
+                m_display = m_display.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            }
+        }
+        if (m_clipImg) {
+            showPage(0);
+            Redraw(nullptr);
+            return;
+        }
+    }
+    m_clipImg.reset();
+    m_display = QImage();
+    if (offer.text) {
+        if (m_text->toPlainText() != offer.textValue) {
+            const QSignalBlocker quiet(m_text);
+            m_text->setPlainText(offer.textValue);
+        }
+        showPage(1);
+        setWindowTitle(QStringLiteral("クリップボード（") + QString::number(m_text->toPlainText().toUcs4().size()) +
+                       QStringLiteral("文字）"));
+        return;
+    }
+    showPage(2);
+    setWindowTitle(QStringLiteral("クリップボード"));
+}
+
+float WinClipboard::DrawnScale() const {
+    if (!m_clipImg) return 0;
+    const double cw = m_canvas->width(), ch = m_canvas->height();
+    float scale = float(std::min(cw / m_clipImg->Width(), ch / m_clipImg->Height()));
+    scale = std::min(scale, 1.0f);
+    return scale;
+}
+
+QRect WinClipboard::DrawnRect() const {
+    if (!m_clipImg) return QRect();
+    const float scale = DrawnScale();
+    const int dw = int(m_clipImg->Width() * scale + 0.5);
+    const int dh = int(m_clipImg->Height() * scale + 0.5);
+    return QRect((m_canvas->width() - dw) / 2, (m_canvas->height() - dh) / 2, dw, dh);
+}
+
+void WinClipboard::Redraw(QPainter* painter) {
+    if (!painter) {
+        m_canvas->update();
+    } else {
+        painter->fillRect(m_canvas->rect(), palette().color(QPalette::Window));
+        if (m_clipImg && !m_display.isNull()) {
+            const QRect r = DrawnRect();
+            painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter->drawImage(r, m_display);
+            painter->setPen(QColor(0x80, 0x80, 0x80));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(r.adjusted(0, 0, -1, -1));
+        }
+    }
+    if (!m_clipImg) {
+        if (ContentType() == 0) setWindowTitle(QStringLiteral("クリップボード"));
+        return;
+    }
+    setWindowTitle(QStringLiteral("クリップボード(") + QString::number(m_clipImg->Width()) + QStringLiteral("px*") +
+                   QString::number(m_clipImg->Height()) + QStringLiteral("px) @ ") +
+                   QString::number(std::lround(DrawnScale() * 100.0f)) + QStringLiteral("%"));
+}
+
+void WinClipboard::PostImgTask(const std::shared_ptr<PicEditTask>& step) {
+    if (!step) return;
+    if (!m_tm) {
+        m_tm = TaskMng::Create(1, 5);
+        m_tm->ShouldShowTaskViewer = true;
+    }
+    auto group = std::make_shared<TaskGroup>();
+    for (const TaskPtr& task : MakeChain(step)) group->AddTaskToGroup(task);
+    m_tm->AddTask(group);
+}
+
+std::vector<TaskPtr> WinClipboard::MakeChain(const std::shared_ptr<PicEditTask>& step) {
+    std::vector<TaskPtr> chain{std::make_shared<TGetImgFromClipBoard>()};
+    if (!dynamic_cast<const NOTAttachParam*>(step.get())) chain.push_back(std::make_shared<TCopyPicture>());
+    chain.push_back(step);
+    chain.push_back(std::make_shared<TSetImgToClipBoard>());
+    return chain;
+}
+
+bool WinClipboard::postPlain(const std::shared_ptr<PicEditTask>& step) {
+    if (!step) return true;
+    PostImgTask(step);
+    return false;
+}
+
+bool WinClipboard::postAsked(const std::shared_ptr<PicEditTask>& step) {
+    if (!step || !step->OpenSettingWindow(m_clipImg)) return true;
+    PostImgTask(step);
+    return false;
+}
+
+bool WinClipboard::_MPicRefH_Action() {
+    postPlain(Steps()->MakeReflect(true, false));
+    return false;
+}
+
+bool WinClipboard::_MpicRefV_Action() {
+    postPlain(Steps()->MakeReflect(false, true));
+    return false;
+}
+
+bool WinClipboard::_MPicTurnR_Action() {
+    postPlain(Steps()->MakeTurn(true));
+    return false;
+}
+
+bool WinClipboard::_MPicTurnL_Action() {
+    postPlain(Steps()->MakeTurn(false));
+    return false;
+}
+
+bool WinClipboard::_MPicRotateWithAngle_Action() { return postAsked(Steps()->MakeRotate()); }
+bool WinClipboard::_MPicResize_Action() { return postAsked(Steps()->MakeResizer()); }
+
+bool WinClipboard::_MPicColorHSV_Action() {
+    postAsked(Steps()->MakeChangeColor());
+    return false;
+}
+
+bool WinClipboard::_MPicFilterItem_Action(int index) {
+    const MenuItem* member = MenuAccessors::Lookup(QStringLiteral("MPicFilterItem"), index);
+    if (!member || member->Index() < 1) return true;  // the bar's template holds no filter
+    return postPlain(Steps()->MakeFilter(member));
+}
+
+bool WinClipboard::_MPicFilterEdit_Action() { return postAsked(Steps()->MakeFilter(nullptr)); }
+
+std::shared_ptr<PicEditTask> WinClipboard::MakePluginStep(const PicturePluginMenu& member) {
+    return Steps()->MakeExecuteImgPlugin(member.GetPluginObj());
+}
+
+bool WinClipboard::_MPicPluginItem_Action(int index) {
+    auto* member = dynamic_cast<PicturePluginMenu*>(MenuAccessors::Lookup(QStringLiteral("MPicPluginItem"), index));
+    if (!member || member->GetPluginObj().IsNull()) return true;
+    return postAsked(MakePluginStep(*member));
+}
+
+bool WinClipboard::_FileSaveSeve_Action() {
+    if (!m_clipImg) return false;
+    SaveAsDialog dialog;
+    dialog.SuggestedFileName = QStringLiteral("クリップボード.png");
+    const FolderItem file = dialog.ShowModal(this);
+    if (file.IsNull()) return false;
+    const GraphicsExporterPtr exporter = PicEditSave::ExporterFor(file, QStringLiteral("PNGf"));
+    if (!exporter) return false;
+    const QByteArray bytes = exporter->Encode(*m_clipImg);
+    if (bytes.isEmpty()) return false;
+    const AtomicSave::Result saved = AtomicSave::WriteFile(file.NativePathBytes(), bytes);
+    if (!saved.Ok())
+        ErrMng::LogError(QStringLiteral("WinClipboard"), QStringLiteral("FileSaveSeve -- ") + file.NativePath());
+    return false;
+}
+
+bool WinClipboard::_FileClose_Action() {
+    close();
+    return false;
+}
+
+bool WinClipboard::_EditCopy_Action() { return true; }
+bool WinClipboard::_EditPaste_Action() { return true; }
+
+bool WinClipboard::_EditSelectAll_Action() {
+    if (ContentType() == 1) m_text->selectAll();
+    return false;
+}
+
+void WinClipboard::EnableMenuItems() {
+    Enable("EditCopy", false);
+    Enable("EditPaste", false);
+    Enable("EditSelectAll", ContentType() == 1);
+    Enable("FileClose", true);
+    if (!m_clipImg) return;
+    for (const char* name : {"FileSaveSeve", "MPicColorHSV", "MPicRefH", "MPicRefV", "MPicTurnL", "MPicTurnR",
+                             "MPicRotateWithAngle", "MPicResize", "MPicFilterEdit"})
+        Enable(name, true);
+    if (MenuItem* filters = MenuAccessors::Lookup(QStringLiteral("MPicFilter")))
+        for (MenuItem* child : filters->Children()) child->setEnabled(true);
+}
+
+void WinClipboard::textEdited() {
+    ClipboardAccess::WriteText(m_text->toPlainText());
+    m_timer->start();
+}
+
+void WinClipboard::CanImg_MouseDown(const QPoint& globalPosition) {
+    m_canvas->setCursor(Qt::ClosedHandCursor);
+    m_timer->stop();
+    // Where the window system refuses to place windows, it moves the window itself.
+    if (QGuiApplication::platformName() == QStringLiteral("wayland") && windowHandle() &&
+        windowHandle()->startSystemMove())
+        return;
+    m_dragging = true;
+    m_dragStart = globalPosition;
+    m_windowStart = pos();
+}
+
+void WinClipboard::CanImg_MouseDrag(const QPoint& globalPosition) {
+    if (m_dragging) move(m_windowStart + (globalPosition - m_dragStart));
+}
+
+void WinClipboard::CanImg_MouseUp() {
+    m_dragging = false;
+    m_canvas->setCursor(Qt::OpenHandCursor);
+    m_timer->start();
+}
+
+void WinClipboard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_pages->setGeometry(rect());
+    m_text->setGeometry(0, 0, width(), std::max(0, height() - 20));
+    if (!isVisible()) return;
+    UpdateContents();
+    m_timer->start();
+}
+
+bool WinClipboard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_canvas) {
+        switch (event->type()) {
+        case QEvent::Paint: {
+            QPainter painter(m_canvas);
+            Redraw(&painter);
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+            CanImg_MouseDown(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            return true;
+        case QEvent::MouseMove:
+            CanImg_MouseDrag(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            return true;
+        case QEvent::MouseButtonRelease:
+            CanImg_MouseUp();
+            return true;
+        default:
+            break;
+        }
+    }
+    if (watched == m_text && event->type() == QEvent::KeyPress) {
+        // The text as it was before the key: the clipboard follows the area at once.
+        ClipboardAccess::WriteText(m_text->toPlainText());
+        m_timer->start();
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,374 @@
+#include "output/WinTavraPrinting.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+
+#include "commands/PicturePagePrinter.h"
+#include "commands/PrinterGraphics.h"
+#include "foundation/ErrMng.h"
+#include "foundation/ModMessage.h"
+#include "framework/Fonts.h"
+#include "framework/Format.h"
+#include "framework/TsanAnnotations.h"
+#include "imaging/Imaging.h"
+#include "imaging/OSLibImages.h"
+#include "model/BasicFileInfo.h"
+#include "model/FileAction.h"
+#include "model/TavraFile.h"
+#include "model/TavraPickUpFolder.h"
+#include "output/PreviewSlot.h"
+#include "output/tavraPrintingMng.h"
+#include "settings/SpFolders.h"
+
+namespace {
+
+constexpr int kPreviewSide = 512;
+constexpr int kSquare = 20;
+
+struct Layout {
+    const char* caption;
+    int32_t columns;
+    int32_t rows;
+};
+constexpr Layout kLayouts[] = {
+    {"1画像/枚", 1, 1}, {"2画像/枚(1*2)", 1, 2}, {"4画像/枚(2*2)", 2, 2}, {"6画像/枚(2*3)", 2, 3}, {"9画像/枚(3*3)", 3, 3},
+};
+
+// The leading number of the text, made whole.
+int32_t LeadingWhole(const QString& text) {
+    const double value = Val(text);
+    if (!std::isfinite(value)) return 0;
+    return int32_t(std::clamp(value, -2147483648.0, 2147483647.0));
+}
+
+// A picture file decoded at full size, upright, with its resolution; null when it cannot be
+// opened whole (missing, damaged, truncated, over the pixel budget, out of memory).
+struct FullPicture {
+    PicturePtr picture;
+    double dpiX = 0;
+    double dpiY = 0;
+};
+
+FullPicture DecodeForPrint(const FolderItem& file) {
+    FullPicture result;
+    Imaging::Request request;
+    request.pixels = Imaging::Pixels::OpaqueOnWhite;
+    const Imaging::Decoded decoded = Imaging::Full(file, request, DecodeLimits());
+    if (decoded.status != Imaging::Status::Ok || decoded.partial || decoded.image.isNull()) return result;
+    result.picture = Picture::FromQImage(decoded.image);
+    if (const DictionaryPtr properties = OSLib::GetImageSourceCopyProperties(file, false)) {
+        result.dpiX = properties->Lookup(Variant(QStringLiteral("DPIWidth")), Variant(0.0)).DoubleValue();
+        result.dpiY = properties->Lookup(Variant(QStringLiteral("DPIHeight")), Variant(0.0)).DoubleValue();
+    }
+    return result;
+}
+
+QLabel* NewLabel(QWidget* parent, const QString& text, const QRect& r, int size = 12) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(FrameworkFont(QStringLiteral("Osaka"), size));
+    label->setGeometry(r);
+    return label;
+}
+
+QCheckBox* NewCheckBox(QWidget* parent, const QString& text, const QRect& r, bool on) {
+    auto* box = new QCheckBox(text, parent);
+    box->setFont(FrameworkFont(QStringLiteral("Osaka"), 12));
+    box->setGeometry(r);
+    box->setChecked(on);
+    return box;
+}
+
+}  // namespace
+
+WinTavraPrinting::WinTavraPrinting() : m_pool(std::make_unique<QThreadPool>()) {
+    m_pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("印刷設定"));
+    setWindowFlags(Qt::Window);
+    resize(kWidth, kHeight);
+    setMinimumSize(kWidth, kHeight);
+    setMaximumSize(32000, 32000);
+
+    m_canvas = new QWidget(this);
+    m_canvas->setGeometry(16, 14, 230, 324);
+    m_canvas->setFocusPolicy(Qt::NoFocus);
+    m_canvas->installEventFilter(this);
+    auto* layoutLabel = NewLabel(this, QStringLiteral("割り付け/用紙フォーマット"), QRect(258, 14, 144, 20));
+    auto* orientationLabel = NewLabel(this, QStringLiteral("画像の向きとサイズ："), QRect(258, 79, 144, 20));
+    m_turn = NewCheckBox(this, QStringLiteral("縦横比に合わせて回転"), QRect(279, 106, 153, 20), false);
+    m_removeMargin = NewCheckBox(this, QStringLiteral("余白をなくす（裁ち落とし）"), QRect(279, 133, 163, 20), false);
+    auto* optionsLabel = NewLabel(this, QStringLiteral("オプション："), QRect(258, 165, 144, 20));
+    m_minOn = NewCheckBox(this, QStringLiteral("最低解像度："), QRect(280, 218, 95, 22), true);
+    m_efMinRes = new QLineEdit(QStringLiteral("72dpi"), this);
+    m_efMinRes->setFont(FrameworkFont(QStringLiteral("Osaka"), 12));
+    m_efMinRes->setGeometry(377, 218, 60, 22);
+    m_efMinRes->installEventFilter(this);
+    m_repeat = NewCheckBox(this, QStringLiteral("同じ画像を割り付け"), QRect(280, 191, 140, 20), false);
+    m_popup = new QComboBox(this);
+    m_popup->setFont(FrameworkFont(QStringLiteral("Osaka"), 12));
+    for (const Layout& l : kLayouts) m_popup->addItem(QString::fromUtf8(l.caption));
+    m_popup->setGeometry(279, 42, 152, 20);
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setFont(FrameworkFont(QStringLiteral("Osaka"), 12));
+    m_ok->setGeometry(362, 318, 80, 20);
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    m_cancel->setFont(FrameworkFont(QStringLiteral("Osaka"), 12));
+    m_cancel->setGeometry(270, 318, 80, 20);
+    m_cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    m_stInfo = NewLabel(this, QStringLiteral("最低解像度の設定はプレビューできません"), QRect(282, 248, 153, 49), 10);
+    QFont italic = m_stInfo->font();
+    italic.setItalic(true);
+    m_stInfo->setFont(italic);
+    m_stInfo->setWordWrap(true);
+
+    m_locks.Lock(m_canvas, true, true, true, true);
+    for (QWidget* control : std::initializer_list<QWidget*>{layoutLabel, orientationLabel, m_turn, m_removeMargin,
+                                                            optionsLabel, m_minOn, m_efMinRes, m_repeat, m_popup,
+                                                            m_ok, m_cancel, m_stInfo})
+        m_locks.Lock(control, false, false, true, true);
+
+    connect(m_popup, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { PopupMenu1_Change(); });
+    connect(m_turn, &QCheckBox::clicked, this, [this] { CheckBox1_Action(); });
+    connect(m_removeMargin, &QCheckBox::clicked, this, [this] { CheckBox2_Action(); });
+    connect(m_minOn, &QCheckBox::clicked, this, [this] { CheckBox3_Action(); });
+    connect(m_repeat, &QCheckBox::clicked, this, [this] { CheckBox4_Action(); });
+    connect(m_efMinRes, &QLineEdit::textChanged, this, [this] { EFMinRes_TextChange(); });
+    connect(m_ok, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
+}
+
+WinTavraPrinting::~WinTavraPrinting() = default;
+
+PicturePtr WinTavraPrinting::NewPreviewPicture(int32_t width, int32_t height) {
+    PicturePtr sheet = Picture::New(width, height, 32);  // starts white
+    if (!sheet || sheet->IsNull()) return nullptr;
+    QPainter painter(&sheet->Image());
+    for (int32_t y = 0; y <= height; y += kSquare)
+        for (int32_t x = 0; x <= width; x += kSquare)
+            if ((x / kSquare + y / kSquare) % 2 == 0) painter.fillRect(x, y, kSquare, kSquare, QColor(0xEE, 0xEE, 0xEE));
+    return sheet;
+}
+
+void WinTavraPrinting::fetchPreviews(const std::vector<FolderItem>& files) {
+    std::vector<std::pair<QByteArray, std::shared_ptr<PreviewSlot>>> pending;
+    for (const FolderItem& file : files) {
+        const QByteArray key = file.NativePathBytes();
+        if (m_previews.count(key)) continue;
+        bool queued = false;
+        for (const auto& p : pending) queued = queued || p.first == key;
+        if (queued) continue;
+        auto delivery = std::make_shared<PreviewSlot>();
+        pending.emplace_back(key, delivery);
+        m_pool->start(TsanAnnotations::HandOver([file, delivery]() {
+            PicturePtr preview;
+            try {
+                preview = std::make_shared<TavraFile>(file)->Preview(kPreviewSide, kPreviewSide, false);
+            } catch (...) {
+                preview = nullptr;  // left out of the preview
+            }
+            delivery->Set(std::move(preview));
+        }));
+    }
+    for (auto& p : pending) m_previews[p.first] = p.second->Get();
+}
+
+void WinTavraPrinting::UpdatePreview() {
+    if (!ImgFileList || ImgFileList->Count() == 0) return;
+    QPrinter* setup = tavraPrintingMng::GetPrinterSetup();
+    if (!setup) return;
+    const QSizeF page = setup->pageRect(QPrinter::Point).size();
+    if (page.width() <= 0 || page.height() <= 0) return;
+    const float s = float(std::min(m_canvas->width() / page.width(), m_canvas->height() / page.height()));
+    const int32_t width = int32_t(page.width() * s);
+    const int32_t height = int32_t(s * page.height());
+    m_pagePreviewImg.reset();
+    PicturePtr sheet = width > 0 && height > 0 ? NewPreviewPicture(width, height) : nullptr;
+    if (!sheet) {
+        ErrMng::Error(QStringLiteral("印刷プレビューに必要なメモリを確保できません"));
+        m_canvas->update();
+        return;
+    }
+    // The entries of the first sheet whose thumbnails are wanted.
+    const int32_t looked = std::min<int32_t>(ImgFileList->Count(), m_xCount * m_yCount);
+    std::vector<FolderItem> wanted;
+    for (int32_t i = 0; i < looked; ++i) {
+        const FolderItem file = ImgFileList->GetFileAtIndex(i);
+        if (!file.IsNull() && !BasicFileInfo::CheckBasicalFileErr(file) && BasicFileInfo::FInfo_IsImageFile(file))
+            wanted.push_back(file);
+    }
+    fetchPreviews(wanted);
+    {
+        PrinterGraphics g(&sheet->Image());
+        PicturePagePrinter pages(&g, m_xCount, m_yCount);
+        pages.MinResolution = 1;
+        pages.ShouldRemoveMargin = m_shouldRemoveMargin;
+        pages.ShouldTurnImg = m_shouldTurn;
+        pages.ShouldRepeat = m_shouldRepeat;
+        for (const FolderItem& file : wanted) {
+            const auto kept = m_previews.find(file.NativePathBytes());
+            if (kept == m_previews.end() || !kept->second) continue;
+            pages.DrawPicture(kept->second);
+            if (m_shouldRepeat) break;  // the sheet is full of that picture
+        }
+        pages.Print();
+        g.Painter().setPen(QColor(80, 80, 80));
+        g.Painter().setBrush(Qt::NoBrush);
+        g.Painter().drawRect(0, 0, width - 1, height - 1);
+    }
+    m_pagePreviewImg = sheet;
+    m_canvas->update();
+}
+
+QRect WinTavraPrinting::PreviewRect() const {
+    if (!m_pagePreviewImg) return QRect();
+    const int w = m_pagePreviewImg->Width(), h = m_pagePreviewImg->Height();
+    return QRect((m_canvas->width() - w) / 2, (m_canvas->height() - h) / 2, w, h);
+}
+
+void WinTavraPrinting::paintCanvas(QPainter& painter) {
+    painter.fillRect(m_canvas->rect(), QColor(200, 200, 200));
+    if (m_pagePreviewImg) painter.drawImage(PreviewRect().topLeft(), m_pagePreviewImg->Image());
+}
+
+bool WinTavraPrinting::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_canvas && event->type() == QEvent::Paint) {
+        QPainter painter(m_canvas);
+        paintCanvas(painter);
+        return true;
+    }
+    if (watched == m_efMinRes && event->type() == QEvent::FocusOut) EFMinRes_LostFocus();
+    return QWidget::eventFilter(watched, event);
+}
+
+void WinTavraPrinting::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_locks.Apply(event->size());
+    UpdatePreview();
+}
+
+void WinTavraPrinting::PopupMenu1_Change() {
+    const int row = m_popup->currentIndex();
+    if (row < 0 || row >= int(std::size(kLayouts))) return;
+    const Layout& l = kLayouts[row];
+    if (l.columns == m_xCount && l.rows == m_yCount) return;
+    m_xCount = l.columns;
+    m_yCount = l.rows;
+    UpdatePreview();
+}
+
+void WinTavraPrinting::CheckBox1_Action() {
+    m_shouldTurn = m_turn->isChecked();
+    UpdatePreview();
+}
+
+void WinTavraPrinting::CheckBox2_Action() {
+    m_shouldRemoveMargin = m_removeMargin->isChecked();
+    UpdatePreview();
+}
+
+void WinTavraPrinting::CheckBox4_Action() {
+    m_shouldRepeat = m_repeat->isChecked();
+    UpdatePreview();
+}
+
+void WinTavraPrinting::CheckBox3_Action() {
+    const bool on = m_minOn->isChecked();
+    m_stInfo->setVisible(on);
+    // Off prints at any resolution whatever the field says meanwhile; on takes the field again.
+    m_minResolution = on ? LeadingWhole(m_efMinRes->text()) : 1;
+}
+
+void WinTavraPrinting::EFMinRes_TextChange() {
+    const double number = Val(m_efMinRes->text());
+    QPalette palette = m_efMinRes->palette();
+    palette.setColor(QPalette::Text, number > 0 ? QColor(0, 0, 0) : QColor(255, 48, 0));
+    m_efMinRes->setPalette(palette);
+    m_fieldResolution = std::max<int32_t>(1, LeadingWhole(m_efMinRes->text()));
+    if (m_minOn->isChecked()) m_minResolution = m_fieldResolution;
+}
+
+void WinTavraPrinting::EFMinRes_LostFocus() {
+    const int32_t shown = m_minOn->isChecked() ? std::max<int32_t>(1, m_minResolution) : m_fieldResolution;
+    const QSignalBlocker quiet(m_efMinRes);
+    m_efMinRes->setText(QString::number(shown) + QStringLiteral("dpi"));
+}
+
+int32_t WinTavraPrinting::Print() {
+    if (!ImgFileList) return 100;
+    ImgFileList->Update();
+    if (ImgFileList->Count() == 0) {
+        ModMessage::Msg_ShowMessage(QStringLiteral("ファイルが見つかりません"),
+                                    QStringLiteral("印刷対象のファイルが見つかりません。\r"
+                                                   "印刷設定のダイアログが開かれた後にファイルが移動、改名もしくは"
+                                                   "削除された可能性があります。\r印刷は実行できません。"),
+                                    QStringLiteral("OK"), QString(), 3);
+        return 100;
+    }
+    std::unique_ptr<PrinterGraphics> printer = tavraPrintingMng::GetPrinter(this);
+    if (!printer) return 1;
+    FList failed;
+    const int32_t n = ImgFileList->Count();
+    {
+        PicturePagePrinter pages(printer.get(), m_xCount, m_yCount);
+        pages.MinResolution = std::max<int32_t>(1, m_minResolution);
+        pages.ShouldRemoveMargin = m_shouldRemoveMargin;
+        pages.ShouldTurnImg = m_shouldTurn;
+        pages.ShouldRepeat = m_shouldRepeat;
+        for (int32_t i = 0; i < n; ++i) {
+            const FolderItem file = ImgFileList->GetFileAtIndex(i);
+            if (!BasicFileInfo::FInfo_IsImageFile(file)) continue;
+            FullPicture full = DecodeForPrint(file);
+            if (!full.picture) {
+                failed.AddFile(file);
+                continue;
+            }
+            pages.DrawPicture(full.picture, full.dpiX, full.dpiY);
+            full.picture.reset();  // one full picture at a time
+        }
+        pages.Print();
+    }
+    if (failed.Count() > 0) reportFailures(failed, n);
+    return 0;
+}
+
+void WinTavraPrinting::reportFailures(const FList& failed, int32_t total) {
+    if (failed.Count() == total) {
+        ModMessage::Msg_ShowMessage(QStringLiteral("印刷に失敗しました"),
+                                    QStringLiteral("指定されたファイルは全て開く事ができませんでした（プリンタは白紙を出力する可能性があります）\r"
+                                                   "メモリが不足しているかファイルが破損している可能性があります。"),
+                                    QStringLiteral("OK"), QString(), 3);
+        return;
+    }
+    const bool closeOnly = ModMessage::Msg_ShowMessage(
+        QStringLiteral("一部のファイルの印刷に失敗しました"),
+        QStringLiteral("指定された画像と思われるファイルの内、") + QString::number(failed.Count()) +
+            QStringLiteral("項目は開く事ができませんでした。\rメモリが不足しているかファイルが破損している可能性があります。\r\r"
+                           "確認のため、印刷に失敗した項目をピックアップする事ができます。"),
+        QStringLiteral("閉じる"), QStringLiteral("ピックアップ"), 3);
+    if (closeOnly) return;
+    const FolderItem pickups = SpFolders::Pickups();
+    if (pickups.IsNull() || BasicFileInfo::CheckBasicalFileErr(pickups)) return;
+    const QString name = FileAction::FindName(pickups, QStringLiteral("印刷に失敗した項目"), QStringLiteral("pickup"));
+    auto pickup = std::make_shared<TavraPickUpFolder>(pickups.Child(name));
+    pickup->MoveFInto(failed.GetFiles());
+    tavraPrintingMng::OpenPickup(pickup->GetFolderItem());
+}
+
+void WinTavraPrinting::PushButton1_Action() {
+    if (Print() != 1) close();
+}
+
+void WinTavraPrinting::PushButton2_Action() { close(); }

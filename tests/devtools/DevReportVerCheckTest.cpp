@@ -1,0 +1,97 @@
+// The error report and version check test windows, over the real error path and a loopback
+// version server.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "DevToolsTestSupport.h"
+#include "devtools/DevTestWindows.h"
+#include "feedback/FeedbackTestSupport.h"
+#include "feedback/LoopbackHttpServer.h"
+#include "feedback/WinAppErrReport.h"
+#include "foundation/ErrMng.h"
+#include "foundation/TavraSystemReport.h"
+#include "framework/Exceptions.h"
+
+TEST(DevReport, TheButtonsExceptionReachesTheErrorReportWithAStack) {
+    DevToolsSandbox box;
+    FeedbackSandbox feedback;
+    const auto previous = TavraSystemReport::SetWindowFunction(&WinAppErrReport::Ask);
+    WinDebugSandBox_Report* w = WinDebugSandBox_Report::Instance();
+    EXPECT_EQ(w->PushButton1()->text(), QStringLiteral("Exception"));
+    int shown = 0;
+    QString detail;
+    QTimer poller;
+    poller.setInterval(10);
+    QObject::connect(&poller, &QTimer::timeout, [&] {
+        if (WinAppErrReport* window = WinAppErrReport::Current(); window && window->isVisible()) {
+            ++shown;
+            detail = window->Report();
+            window->PushButton1()->click();  // 続行
+        }
+    });
+    poller.start();
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        bool caught = false;
+        try {
+            w->PushButton1()->click();
+        } catch (const OutOfBoundsException& e) {
+            caught = true;
+            EXPECT_FALSE(e.Stack().isEmpty());
+            EXPECT_TRUE(ErrMng::Error(e));
+        }
+        EXPECT_TRUE(caught);
+        EXPECT_EQ(shown, press);
+        const qsizetype trace = detail.indexOf(QStringLiteral("\rStackTrace:\r"));
+        ASSERT_GT(trace, 0);
+        EXPECT_TRUE(detail.contains(QStringLiteral("ExcptionReport:\r")));
+        EXPECT_GT(detail.size(), trace + 14);  // frames follow
+        EXPECT_TRUE(w->isVisible());          // "続行" keeps the test window
+    }
+    TavraSystemReport::SetWindowFunction(previous);
+}
+
+TEST(DevVerCheck, FieldsOnOpeningSetToPrefAndTheChecksAgainstALoopbackServer) {
+    DevToolsSandbox box;
+    FeedbackSandbox feedback;
+    int requests = 0;
+    LoopbackHttpServer server([&](const LoopbackRequest&) {
+        ++requests;
+        return LoopbackResponse::Page(200, "!ver=0001\n!url=http://127.0.0.1/\n!msg:\nold\n!end\n");
+    });
+    feedback.SetServer(server.Base());
+    VerCheckMng::SetCheckIntervalDay(9);
+    VerCheckMng::SetIgnoreVer(QStringLiteral("4.2.0"));
+    VerCheckMng::SetLastCheckDate(std::nullopt);
+
+    WinDebugSandBox_VerCheck* w = WinDebugSandBox_VerCheck::Instance();
+    EXPECT_EQ(w->EFInterval()->text(), QStringLiteral("9"));
+    EXPECT_EQ(w->EFIgnore()->text(), QStringLiteral("4.2.0"));
+    EXPECT_EQ(w->STLast()->text(), QStringLiteral("(none)"));
+    w->close();
+    DevSettle();
+    VerCheckMng::SetLastCheckDate(0.0);  // never answered: a date of 0 seconds, shown as a date
+    w = WinDebugSandBox_VerCheck::Instance();
+    EXPECT_NE(w->STLast()->text(), QStringLiteral("(none)"));
+
+    w->EFInterval()->setText(QStringLiteral("3"));
+    w->EFIgnore()->clear();
+    w->PushButton3()->click();
+    EXPECT_EQ(VerCheckMng::CheckIntervalDay(), 3);
+    EXPECT_EQ(VerCheckMng::IgnoreVer(), QString());
+    EXPECT_EQ(VerCheckMng::LastCheckDate(), std::optional<double>(0.0));
+
+    w->PushButton1()->click();  // CheckNow: every outcome reported
+    ASSERT_TRUE(FeedbackWaitFor([&] { return feedback.messages.CountHolding(QStringLiteral("利用可能なアップデートはありません。")) == 1; }));
+    EXPECT_EQ(requests, 1);
+    ASSERT_TRUE(VerCheckMng::LastCheckDate());
+    EXPECT_GT(*VerCheckMng::LastCheckDate(), 0.0);
+
+    w->PushButton2()->click();  // CheckIfNeed right after: not due
+    QTimer::singleShot(300, [] {});
+    FeedbackWaitFor([] { return false; }, 300);
+    EXPECT_EQ(requests, 1);
+}

@@ -1,0 +1,411 @@
+// Printing through Qt Print Support with the dialogs answered by hooks and the printer writing
+// PDF, read back with pdfinfo and pdftoppm: the folder's contact sheet, the page setup, the
+// "印刷設定" window's pages, failures, pickups and its minimum-resolution field.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "commands/PrinterGraphics.h"
+#include "model/FList.h"
+#include "model/TavraFile.h"
+#include "model/TavraFileView.h"
+#include "model/TavraFolder.h"
+#include "model/TavraFolderMng.h"
+#include "output/OutputTestSupport.h"
+#include "output/WinTavraPrinting.h"
+#include "output/tavraPrintingMng.h"
+#include "support/MessageRecorder.h"
+#include "support/Sandbox.h"
+#include "support/ScopedEnv.h"
+
+namespace {
+using outputtest::Encoded;
+using outputtest::Solid;
+
+// Pages of a PDF file as pdfinfo counts them; -1 when it cannot be read.
+int PdfPages(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return -1;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// One page rendered by pdftoppm at the resolution.
+QImage PdfPage(const QString& path, int page, int dpi, const QString& prefix) {
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                                         QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                         QString::number(page), QStringLiteral("-singlefile"), path, prefix});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QImage();
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+bool Near(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) < 50 && std::abs(a.green() - b.green()) < 50 && std::abs(a.blue() - b.blue()) < 50;
+}
+
+std::vector<QPointer<WinTavraPrinting>> OpenWindows() {
+    std::vector<QPointer<WinTavraPrinting>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* printing = qobject_cast<WinTavraPrinting*>(w); printing && printing->isVisible())
+            windows.emplace_back(printing);
+    return windows;
+}
+
+struct PrintingTest : ::testing::Test, Sandbox {
+    ScopedEnv env;
+    tavraPrintingMng::Hooks previousHooks;
+    tavraPrintingMng::PickupOpener previousOpener;
+    bool confirmSetup = true;
+    bool confirmPrint = true;
+    int setupAsked = 0;
+    int printAsked = 0;
+    QString pdf;
+    int fromPage = 0;
+    int toPage = 0;
+    QSizeF pagePoints{595, 842};
+    std::vector<FolderItem> opened;
+
+    void SetUp() override {
+        env.Set("XDG_CONFIG_HOME", Path(QStringLiteral("config")));
+        pdf = Path(QStringLiteral("out.pdf"));
+        tavraPrintingMng::Hooks hooks;
+        hooks.PageSetup = [this](QPrinter& printer) {
+            ++setupAsked;
+            if (confirmSetup) Shape(printer);
+            return confirmSetup;
+        };
+        hooks.PrintDialog = [this](QPrinter& printer) {
+            ++printAsked;
+            if (!confirmPrint) return false;
+            Shape(printer);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setFromTo(fromPage, toPage);
+            return true;
+        };
+        previousHooks = tavraPrintingMng::SetHooks(hooks);
+        previousOpener = tavraPrintingMng::SetPickupOpener([this](const FolderItem& f) { opened.push_back(f); });
+    }
+    void TearDown() override {
+        for (auto& w : OpenWindows()) delete w.data();
+        tavraPrintingMng::SetHooks(previousHooks);
+        tavraPrintingMng::SetPickupOpener(previousOpener);
+        tavraPrintingMng::ReleasePrinterSetup();
+    }
+    void Shape(QPrinter& printer) const {
+        printer.setPageSize(QPageSize(pagePoints, QPageSize::Point));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    }
+    // Picture files pics/NN.png of the colour; broken ones hold no picture.
+    FList Pictures(int count, QColor colour = Qt::red, int side = 300) {
+        FList list;
+        for (int i = 0; i < count; ++i)
+            list.AddFile(MakeFile(QStringLiteral("pics/%1.png").arg(i, 2, 10, QLatin1Char('0')),
+                                  Encoded(Solid(side, side, colour), "PNG")));
+        return list;
+    }
+    // The window the call opened (none: nullptr); others may be open already.
+    WinTavraPrinting* OpenWindow(const FList& list) {
+        const auto before = OpenWindows();
+        tavraPrintingMng::PrintImgFiles(list);
+        for (const auto& w : OpenWindows())
+            if (std::find(before.begin(), before.end(), w) == before.end()) return w.data();
+        return nullptr;
+    }
+};
+
+// ---- The folder's contact sheet.
+
+TEST_F(PrintingTest, AContactSheetFillsItsPagesAndNoMore) {
+    TavraFileView probe;
+    probe.ImgSize = 24;
+    const int32_t minW = probe.MinWidth(), minH = probe.MinHeight();
+    // A page of exactly 3 x 3 cells of icon size 24.
+    pagePoints = QSizeF(3 * minW + 1, 3 * minH + 1);
+    const struct {
+        const char* name;
+        int items;
+        int32_t shownImgSize;
+        int from, to;
+        int pages;  // 0: no job at all
+    } cases[] = {
+        {"five items at nine a page", 5, 24, 0, 0, 1},
+        {"exactly two pages", 18, 24, 0, 0, 2},
+        {"a third page begun", 19, 24, 0, 0, 3},
+        {"a first page past the end", 5, 24, 3, 3, 0},
+        {"the second page only", 19, 24, 2, 2, 1},
+        {"icon size 16 prints at 24", 10, 16, 0, 0, 2},
+        {"an undrawn cell prints at 24", 10, 0, 0, 0, 2},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        const QString folderName = QStringLiteral("sheet%1").arg(run++);
+        for (int i = 0; i < c.items; ++i)
+            MakeFile(folderName + QStringLiteral("/%1.png").arg(i, 2, 10, QLatin1Char('0')),
+                     Encoded(Solid(20, 20, Qt::blue), "PNG"));
+        const TavraFolderPtr folder = TavraFolderMng::NewTavraFolder(Item(folderName));
+        ASSERT_EQ(folder->Count(), c.items);
+        folder->GetContentsAtNum(1)->FileView()->ImgSize = c.shownImgSize;
+        pdf = Path(folderName + QStringLiteral(".pdf"));
+        fromPage = c.from;
+        toPage = c.to;
+        tavraPrintingMng::PrintTavraFolder(folder);
+        if (c.pages == 0) {
+            EXPECT_FALSE(QFile::exists(pdf)) << c.name << ": no job is sent";
+            continue;
+        }
+        EXPECT_EQ(PdfPages(pdf), c.pages) << c.name;
+        if (run == 1 && !outputtest::ScreensDir().isEmpty())
+            PdfPage(pdf, 1, 150, outputtest::ScreensDir() + QStringLiteral("/contact-sheet"));
+    }
+    // A folder of nothing asks nothing.
+    printAsked = 0;
+    MakeFolder(QStringLiteral("empty"));
+    tavraPrintingMng::PrintTavraFolder(TavraFolderMng::NewTavraFolder(Item(QStringLiteral("empty"))));
+    tavraPrintingMng::PrintTavraFolder(nullptr);
+    EXPECT_EQ(printAsked, 0);
+}
+
+TEST(ContactSheetGridTest, CellsShareThePageAndACellTooLargeGivesNoGrid) {
+    const struct {
+        double w, h;
+        int32_t minW, minH;
+        tavraPrintingMng::SheetGrid grid;
+    } cases[] = {
+        {400, 300, 130, 30, {3, 10, 133, 30}},
+        {100, 300, 130, 30, {0, 0, 0, 0}},
+        {400, 20, 130, 30, {0, 0, 0, 0}},
+        {260, 61, 130, 30, {2, 2, 130, 30}},
+    };
+    for (const auto& c : cases) {
+        const auto g = tavraPrintingMng::ContactSheetGrid(c.w, c.h, c.minW, c.minH);
+        EXPECT_EQ(g.columns, c.grid.columns) << c.w << "x" << c.h;
+        EXPECT_EQ(g.rows, c.grid.rows) << c.w << "x" << c.h;
+        EXPECT_EQ(g.cellWidth, c.grid.cellWidth) << c.w << "x" << c.h;
+        EXPECT_EQ(g.cellHeight, c.grid.cellHeight) << c.w << "x" << c.h;
+    }
+}
+
+// ---- The page setup.
+
+TEST_F(PrintingTest, CancellingThePageSetupDropsItAndOpensNoWindow) {
+    EXPECT_TRUE(tavraPrintingMng::OpenPrinterSetup());
+    EXPECT_NE(tavraPrintingMng::GetPrinterSetup(), nullptr);
+    EXPECT_EQ(setupAsked, 1) << "a kept page setup is not asked again";
+    confirmSetup = false;
+    EXPECT_FALSE(tavraPrintingMng::OpenPrinterSetup());
+    setupAsked = 0;
+    EXPECT_EQ(tavraPrintingMng::GetPrinterSetup(), nullptr);
+    EXPECT_EQ(setupAsked, 1) << "dropped: asked again";
+    EXPECT_EQ(OpenWindow(Pictures(1)), nullptr) << "a cancelled page setup opens no window";
+    EXPECT_EQ(setupAsked, 2);
+    tavraPrintingMng::PrintImgFiles(FList());
+    EXPECT_EQ(setupAsked, 2) << "an empty list asks nothing";
+    // The print dialog never makes the page setup.
+    confirmPrint = false;
+    EXPECT_EQ(tavraPrintingMng::GetPrinter(), nullptr);
+    EXPECT_EQ(printAsked, 1);
+    EXPECT_EQ(setupAsked, 2);
+}
+
+// ---- The "印刷設定" window.
+
+TEST_F(PrintingTest, TheLayoutsAndRepetitionGiveTheirSheets) {
+    const struct {
+        const char* name;
+        int pictures;
+        int row;
+        bool repeat;
+        int pages;
+    } cases[] = {
+        {"ten at 9画像/枚(3*3)", 10, 4, false, 2},
+        {"nine at 9画像/枚(3*3)", 9, 4, false, 1},
+        {"three at 2画像/枚(1*2)", 3, 1, false, 2},
+        {"two repeated at 9画像/枚(3*3)", 2, 4, true, 2},
+        {"one a sheet", 3, 0, false, 3},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        WinTavraPrinting* w = OpenWindow(Pictures(c.pictures, Qt::red));
+        ASSERT_NE(w, nullptr) << c.name;
+        w->PopupMenu1()->setCurrentIndex(c.row);
+        w->CheckBox4()->setChecked(c.repeat);
+        w->CheckBox4_Action();
+        pdf = Path(QStringLiteral("sheets%1.pdf").arg(run++));
+        QPointer<WinTavraPrinting> alive(w);
+        w->PushButton1_Action();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull() || !alive->isVisible()) << c.name << ": printing closes the window";
+        EXPECT_EQ(PdfPages(pdf), c.pages) << c.name;
+        if (c.repeat) {
+            const QImage page = PdfPage(pdf, 1, 36, Path(QStringLiteral("repeat")));
+            ASSERT_FALSE(page.isNull());
+            for (int row = 0; row < 3; ++row)
+                for (int column = 0; column < 3; ++column)
+                    EXPECT_TRUE(Near(page.pixelColor(page.width() * (2 * column + 1) / 6, page.height() * (2 * row + 1) / 6),
+                                     Qt::red))
+                        << c.name << " cell " << row << "," << column;
+        }
+    }
+}
+
+TEST_F(PrintingTest, FailedPicturesAreReportedAndPickedUp) {
+    MessageRecorder answers;
+    answers.answer = QStringLiteral("ピックアップ");
+    for (int run = 1; run <= 2; ++run) {
+        FList list;
+        list.AddFile(MakeFile(QStringLiteral("run%1/a.png").arg(run), Encoded(Solid(100, 100, Qt::red), "PNG")));
+        const QByteArray jpeg = Encoded(Solid(400, 400, Qt::green), "JPEG");
+        list.AddFile(MakeFile(QStringLiteral("run%1/b.jpg").arg(run), jpeg.left(jpeg.size() / 2)));  // truncated
+        list.AddFile(MakeFile(QStringLiteral("run%1/c.png").arg(run), Encoded(Solid(100, 100, Qt::blue), "PNG")));
+        WinTavraPrinting* w = OpenWindow(list);
+        ASSERT_NE(w, nullptr);
+        w->PopupMenu1()->setCurrentIndex(2);
+        pdf = Path(QStringLiteral("failed%1.pdf").arg(run));
+        EXPECT_EQ(w->Print(), 0);
+        EXPECT_EQ(PdfPages(pdf), 1) << "the first and the third share the sheet";
+        ASSERT_EQ(answers.CountHolding(QStringLiteral("一部のファイルの印刷に失敗しました")), run);
+        EXPECT_TRUE(answers.asked.back().explanation.contains(QStringLiteral("内、1項目は開く事ができませんでした")));
+        ASSERT_EQ(opened.size(), size_t(run));
+        EXPECT_EQ(opened.back().Name(), run == 1 ? QStringLiteral("印刷に失敗した項目.pickup")
+                                                 : QStringLiteral("印刷に失敗した項目_2.pickup"));
+        QFile pickup(opened.back().NativePath());
+        ASSERT_TRUE(pickup.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(pickup.readAll().contains(QStringLiteral("run%1/b.jpg").arg(run).toUtf8()));
+    }
+}
+
+TEST_F(PrintingTest, AllFailedIsReportedWithoutAPickupAndAllGoneWithoutADialog) {
+    MessageRecorder answers;
+    answers.answer = QStringLiteral("ピックアップ");
+    FList broken;
+    broken.AddFile(MakeFile(QStringLiteral("bad/x.jpg"), "not a picture"));
+    broken.AddFile(MakeFile(QStringLiteral("bad/y.png"), "neither"));
+    WinTavraPrinting* w = OpenWindow(broken);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Print(), 0);
+    EXPECT_EQ(answers.CountHolding(QStringLiteral("印刷に失敗しました")), 1);
+    EXPECT_TRUE(answers.asked.back().cancel.isEmpty()) << "no pickup offered";
+    EXPECT_TRUE(opened.empty());
+
+    const FList gone = Pictures(2);
+    WinTavraPrinting* w2 = OpenWindow(gone);
+    ASSERT_NE(w2, nullptr);
+    for (const FolderItem& f : gone.GetFiles()) QFile::remove(f.NativePath());
+    printAsked = 0;
+    QPointer<WinTavraPrinting> alive(w2);
+    w2->PushButton1_Action();
+    EXPECT_EQ(answers.CountHolding(QStringLiteral("ファイルが見つかりません")), 1);
+    EXPECT_EQ(printAsked, 0) << "no print dialog";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible()) << "the window closes";
+}
+
+TEST_F(PrintingTest, ACancelledPrintDialogKeepsTheWindowAndItsSettings) {
+    WinTavraPrinting* w = OpenWindow(Pictures(2));
+    ASSERT_NE(w, nullptr);
+    w->PopupMenu1()->setCurrentIndex(3);
+    confirmPrint = false;
+    QPointer<WinTavraPrinting> alive(w);
+    w->PushButton1_Action();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_TRUE(alive->isVisible());
+    EXPECT_EQ(alive->XCount(), 2);
+    EXPECT_EQ(alive->YCount(), 3);
+    EXPECT_FALSE(QFile::exists(pdf));
+    // Several windows at once, each with its own list.
+    WinTavraPrinting* other = OpenWindow(Pictures(1));
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, w);
+    EXPECT_EQ(OpenWindows().size(), 2u);
+}
+
+TEST_F(PrintingTest, TheMinimumResolutionFieldReadsTheLeadingNumber) {
+    WinTavraPrinting* w = OpenWindow(Pictures(1));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->MinResolution(), 72);
+    const QColor black(0, 0, 0), red(255, 48, 0);
+    const struct {
+        const char* text;
+        QColor colour;
+        int32_t minimum;
+        const char* shownAfter;
+    } cases[] = {
+        {"abc", red, 1, "1dpi"}, {"1", black, 1, "1dpi"}, {"1dpi", black, 1, "1dpi"},
+        {"300dpi", black, 300, "300dpi"}, {"0", red, 1, "1dpi"}, {"-5", red, 1, "1dpi"}, {"150.7", black, 150, "150dpi"},
+    };
+    for (const auto& c : cases) {
+        w->EFMinRes()->setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(w->EFMinRes()->palette().color(QPalette::Text), c.colour) << c.text;
+        EXPECT_EQ(w->MinResolution(), c.minimum) << c.text;
+        w->EFMinRes_LostFocus();
+        EXPECT_EQ(w->EFMinRes()->text(), QString::fromUtf8(c.shownAfter)) << c.text;
+    }
+    // Off prints with 1 whatever the field says; on takes the field again.
+    w->EFMinRes()->setText(QStringLiteral("200dpi"));
+    w->CheckBox3()->setChecked(false);
+    w->CheckBox3_Action();
+    EXPECT_EQ(w->MinResolution(), 1);
+    EXPECT_TRUE(w->STInfo()->isHidden());
+    w->EFMinRes()->setText(QStringLiteral("250"));
+    EXPECT_EQ(w->MinResolution(), 1) << "the field does not reach the print while the box is off";
+    w->EFMinRes_LostFocus();
+    EXPECT_EQ(w->EFMinRes()->text(), QStringLiteral("250dpi"));
+    w->CheckBox3()->setChecked(true);
+    w->CheckBox3_Action();
+    EXPECT_EQ(w->MinResolution(), 250);
+    EXPECT_FALSE(w->STInfo()->isHidden());
+}
+
+TEST_F(PrintingTest, ThePreviewIsACheckerboardSheetWithTheFirstSheetsPictures) {
+    WinTavraPrinting* w = OpenWindow(Pictures(5, Qt::blue, 200));
+    ASSERT_NE(w, nullptr);
+    w->PopupMenu1()->setCurrentIndex(2);
+    const PicturePtr sheet = w->PagePreviewImg();
+    ASSERT_TRUE(sheet);
+    const QRect r = w->PreviewRect();
+    EXPECT_TRUE(w->Canvas1()->rect().contains(r));
+    EXPECT_EQ(w->KeptPreviews(), 4u) << "the first sheet's entries only";
+    w->move(0, 0);
+    outputtest::ScreenShot(QStringLiteral("print-window.png"));
+    const QImage& img = sheet->Image();
+    // The four cells hold blue pictures.
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column)
+            EXPECT_TRUE(Near(img.pixelColor(img.width() * (2 * column + 1) / 4, img.height() * (2 * row + 1) / 4),
+                             Qt::blue));
+    // The blank sheet: grey squares where (x / 20 + y / 20) is even, white between.
+    const PicturePtr blank = WinTavraPrinting::NewPreviewPicture(60, 45);
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(blank->Image().pixelColor(5, 5), QColor(0xEE, 0xEE, 0xEE));
+    EXPECT_EQ(blank->Image().pixelColor(25, 5), QColor(255, 255, 255));
+    EXPECT_EQ(blank->Image().pixelColor(25, 25), QColor(0xEE, 0xEE, 0xEE));
+    EXPECT_EQ(blank->Image().pixelColor(45, 25), QColor(255, 255, 255));
+    // A larger window gives a larger sheet, still inside the canvas.
+    const int before = sheet->Width();
+    w->resize(800, 700);
+    ASSERT_TRUE(w->PagePreviewImg());
+    EXPECT_GT(w->PagePreviewImg()->Width(), before);
+    EXPECT_TRUE(w->Canvas1()->rect().contains(w->PreviewRect()));
+    EXPECT_EQ(w->KeptPreviews(), 4u) << "kept previews are used again";
+}
+
+}  // namespace
