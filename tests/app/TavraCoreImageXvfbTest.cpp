@@ -125,16 +125,7 @@ TEST(TavraCoreImageXvfbTest, ABlurPreviewedOverTheSelectionAppliedAndUndone) {
     env.insert(QStringLiteral("TAVRA_LOG"), box.Path(QStringLiteral("run.log")));
     env.insert(QStringLiteral("PICTURES"), box.Path(QStringLiteral("pictures")));
     env.insert(QStringLiteral("SHOTS"), shots);
-    QProcess xvfb;
-    xvfb.setProcessEnvironment(env);
-    xvfb.setProcessChannelMode(QProcess::MergedChannels);
-    StartUnderXvfb(xvfb, QString::fromUtf8(kXvfbWindowFunctions) + QString::fromUtf8(kBlurScript));
-    if (!xvfb.waitForFinished(180000)) {
-        xvfb.kill();
-        xvfb.waitForFinished();
-        ADD_FAILURE() << "the run under Xvfb did not end";
-    }
-    const QString all = QString::fromUtf8(xvfb.readAll());
+    const QString all = RunUnderXvfb(env, QString::fromUtf8(kBlurScript), 180000);
     const std::string log = all.toStdString();
     ASSERT_FALSE(Tagged(all, QStringLiteral("BLURWIN")).value(0).isEmpty()) << log;
     const QStringList origin = Tagged(all, QStringLiteral("ORIGIN")).value(0).split(QLatin1Char(' '));

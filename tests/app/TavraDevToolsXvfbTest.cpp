@@ -98,22 +98,9 @@ TEST(TavraDevToolsXvfbTest, AltShowsTheDeveloperItemsAndTheMonitorListsTheProgra
     env.insert(QStringLiteral("SHOT_PLAIN"), plain);
     env.insert(QStringLiteral("SHOT_ALT"), alt);
     env.insert(QStringLiteral("SHOT_MONITOR"), monitorShot);
-    QProcess xvfb;
-    xvfb.setProcessEnvironment(env);
-    xvfb.setProcessChannelMode(QProcess::MergedChannels);
-    StartUnderXvfb(xvfb, QString::fromUtf8(kXvfbWindowFunctions) + QString::fromUtf8(kDevToolsScript));
-    if (!xvfb.waitForFinished(180000)) {
-        xvfb.kill();
-        xvfb.waitForFinished();
-        ADD_FAILURE() << "the run under Xvfb did not end";
-    }
-    const QString all = QString::fromUtf8(xvfb.readAll());
+    const QString all = RunUnderXvfb(env, QString::fromUtf8(kDevToolsScript), 180000);
     const std::string log = all.toStdString();
-    auto value = [&all](const QString& tag) {
-        for (const QString& line : all.split(QLatin1Char('\n')))
-            if (line.startsWith(tag + QLatin1Char(' '))) return line.mid(tag.size() + 1).trimmed();
-        return QString();
-    };
+    auto value = [&all](const QString& tag) { return XvfbTagged(all, tag); };
     ASSERT_FALSE(value(QStringLiteral("PHOTOWIN")).isEmpty()) << log;
     // The developer rows lie below "開発ツール" (y 178): the picture shows there without Alt, the
     // menu with it.

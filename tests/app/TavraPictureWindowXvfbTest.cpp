@@ -88,23 +88,9 @@ TEST(TavraPictureWindowXvfbTest, PicturesFromTheCommandLineAHandOverAndAFolderWi
     env.insert(QStringLiteral("TAVRA_LOG2"), box.Path(QStringLiteral("run2.log")));
     env.insert(QStringLiteral("PICTURES"), box.Path(QStringLiteral("pictures")));
     env.insert(QStringLiteral("FOLDER"), box.Path(QStringLiteral("album")));
-    QProcess xvfb;
-    xvfb.setProcessEnvironment(env);
-    xvfb.setProcessChannelMode(QProcess::MergedChannels);
-    const QString script = QString::fromUtf8(kXvfbWindowFunctions) + QString::fromUtf8(kPictureWindowScript);
-    StartUnderXvfb(xvfb, script);
-    if (!xvfb.waitForFinished(180000)) {
-        xvfb.kill();
-        xvfb.waitForFinished();
-        ADD_FAILURE() << "the run under Xvfb did not end";
-    }
-    const QString all = QString::fromUtf8(xvfb.readAll());
+    const QString all = RunUnderXvfb(env, QString::fromUtf8(kPictureWindowScript), 180000);
     const std::string log = all.toStdString();
-    auto value = [&all](const QString& tag) {
-        for (const QString& line : all.split(QLatin1Char('\n')))
-            if (line.startsWith(tag + QLatin1Char(' '))) return line.mid(tag.size() + 1).trimmed();
-        return QString();
-    };
+    auto value = [&all](const QString& tag) { return XvfbTagged(all, tag); };
     EXPECT_FALSE(value(QStringLiteral("PHOTOWIN")).isEmpty()) << log;
     // A new picture window opens at the remembered size (720 by 580 at first).
     EXPECT_EQ(value(QStringLiteral("PHOTOSIZE")), QStringLiteral("720 580")) << log;

@@ -107,22 +107,9 @@ TEST(TavraPrefsWindowXvfbTest, TheTabSizeChosenReachesThePictureWindowAndSurvive
     env.insert(QStringLiteral("SHOT_BEFORE"), before);
     env.insert(QStringLiteral("SHOT_AFTER"), after);
     env.insert(QStringLiteral("SHOT_PREFS"), QStringLiteral(TAVRA_SCREENS_DIR "/prefswindow-program-picture-page.png"));
-    QProcess xvfb;
-    xvfb.setProcessEnvironment(env);
-    xvfb.setProcessChannelMode(QProcess::MergedChannels);
-    StartUnderXvfb(xvfb, QString::fromUtf8(kXvfbWindowFunctions) + QString::fromUtf8(kPrefsScript));
-    if (!xvfb.waitForFinished(240000)) {
-        xvfb.kill();
-        xvfb.waitForFinished();
-        ADD_FAILURE() << "the run under Xvfb did not end";
-    }
-    const QString all = QString::fromUtf8(xvfb.readAll());
+    const QString all = RunUnderXvfb(env, QString::fromUtf8(kPrefsScript), 240000);
     const std::string log = all.toStdString();
-    auto value = [&all](const QString& tag) {
-        for (const QString& line : all.split(QLatin1Char('\n')))
-            if (line.startsWith(tag + QLatin1Char(' '))) return line.mid(tag.size() + 1).trimmed();
-        return QString();
-    };
+    auto value = [&all](const QString& tag) { return XvfbTagged(all, tag); };
     EXPECT_FALSE(value(QStringLiteral("PHOTOWIN")).isEmpty()) << log;
     EXPECT_TRUE(value(QStringLiteral("PREFSWIN")).startsWith(QStringLiteral("0x"))) << log;
     EXPECT_EQ(value(QStringLiteral("PREFSAFTER")), QStringLiteral("closed")) << log;

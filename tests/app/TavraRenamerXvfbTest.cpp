@@ -68,16 +68,7 @@ TEST(TavraRenamerXvfbTest, TheRenameCommandRenamesTheChosenFiles) {
     env.insert(QStringLiteral("TAVRA_LOG"), box.Path(QStringLiteral("run.log")));
     env.insert(QStringLiteral("PICTURES"), box.Path(QStringLiteral("shots")));
     env.insert(QStringLiteral("SHOT"), QStringLiteral(TAVRA_SCREENS_DIR "/renamer-program.png"));
-    QProcess xvfb;
-    xvfb.setProcessEnvironment(env);
-    xvfb.setProcessChannelMode(QProcess::MergedChannels);
-    StartUnderXvfb(xvfb, QString::fromUtf8(kXvfbWindowFunctions) + QString::fromUtf8(kRenameScript));
-    if (!xvfb.waitForFinished(120000)) {
-        xvfb.kill();
-        xvfb.waitForFinished();
-        ADD_FAILURE() << "the run under Xvfb did not end";
-    }
-    const QString all = QString::fromUtf8(xvfb.readAll());
+    const QString all = RunUnderXvfb(env, QString::fromUtf8(kRenameScript), 120000);
     const std::string log = all.toStdString();
     QStringList files;
     for (const QString& line : all.split(QLatin1Char('\n')))

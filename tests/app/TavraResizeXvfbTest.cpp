@@ -114,16 +114,7 @@ TEST(TavraResizeXvfbTest, AJpegResizedThroughTheWindowAndSavedHasTheNewSize) {
     env.insert(QStringLiteral("PICTURES"), box.Path(QStringLiteral("pictures")));
     env.insert(QStringLiteral("SHOT_SIZES"), QStringLiteral(TAVRA_SCREENS_DIR "/resize-window-width-height-options.png"));
     env.insert(QStringLiteral("SHOT_MAX"), QStringLiteral(TAVRA_SCREENS_DIR "/resize-window-maximum-size.png"));
-    QProcess xvfb;
-    xvfb.setProcessEnvironment(env);
-    xvfb.setProcessChannelMode(QProcess::MergedChannels);
-    StartUnderXvfb(xvfb, QString::fromUtf8(kXvfbWindowFunctions) + QString::fromUtf8(kResizeScript));
-    if (!xvfb.waitForFinished(180000)) {
-        xvfb.kill();
-        xvfb.waitForFinished();
-        ADD_FAILURE() << "the run under Xvfb did not end";
-    }
-    const QString all = QString::fromUtf8(xvfb.readAll());
+    const QString all = RunUnderXvfb(env, QString::fromUtf8(kResizeScript), 180000);
     const std::string log = all.toStdString();
     auto tagged = [&all](const QString& tag) {
         QStringList values;

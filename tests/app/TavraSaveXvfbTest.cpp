@@ -95,22 +95,9 @@ TEST(TavraSaveXvfbTest, ACroppedPhotoSavedWithCtrlSKeepsItsExifAtItsNewSize) {
     env.insert(QStringLiteral("TAVRA_LOG"), box.Path(QStringLiteral("run.log")));
     env.insert(QStringLiteral("PICTURES"), box.Path(QStringLiteral("pictures")));
     env.insert(QStringLiteral("BOX"), box.Path(QString()));
-    QProcess xvfb;
-    xvfb.setProcessEnvironment(env);
-    xvfb.setProcessChannelMode(QProcess::MergedChannels);
-    StartUnderXvfb(xvfb, QString::fromUtf8(kXvfbWindowFunctions) + QString::fromUtf8(kSaveScript));
-    if (!xvfb.waitForFinished(180000)) {
-        xvfb.kill();
-        xvfb.waitForFinished();
-        ADD_FAILURE() << "the run under Xvfb did not end";
-    }
-    const QString all = QString::fromUtf8(xvfb.readAll());
+    const QString all = RunUnderXvfb(env, QString::fromUtf8(kSaveScript), 180000);
     const std::string log = all.toStdString() + "\n" + box.Read(QStringLiteral("run.log")).toStdString();
-    auto value = [&all](const QString& tag) {
-        for (const QString& line : all.split(QLatin1Char('\n')))
-            if (line.startsWith(tag + QLatin1Char(' '))) return line.mid(tag.size() + 1).trimmed();
-        return QString();
-    };
+    auto value = [&all](const QString& tag) { return XvfbTagged(all, tag); };
     QStringList entries;
     for (const QString& line : all.split(QLatin1Char('\n')))
         if (line.startsWith(QStringLiteral("ENTRY "))) entries << line.mid(6).trimmed();

@@ -7,11 +7,16 @@
 // a fresh 1280x800 Xvfb whose display number the server picks itself (-displayfd), so runs side by
 // side never race for one number (xvfb-run -a can: two runs may both pick :99); the server does
 // not reset when its last client leaves (a program started in that moment could not connect).
+// RunUnderXvfb does all of that with an environment and waits for the script's end; XvfbTagged
+// reads a "TAG value" line of its output.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
+
+#include <gtest/gtest.h>
 
 #include <initializer_list>
 inline constexpr const char kXvfbWindowFunctions[] = R"SH(
@@ -52,5 +57,27 @@ inline QString XvfbProgramSkipReason(std::initializer_list<const char*> tools) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             return QString::fromLatin1(tool) + QStringLiteral(" is not installed");
     if (!QFile::exists(XvfbProgramPath())) return QStringLiteral("the program is not built: ") + XvfbProgramPath();
+    return QString();
+}
+
+// Runs the window functions and then the script under a fresh Xvfb with this environment; the
+// script's output, standard error included. A run past the time is killed and fails the test.
+inline QString RunUnderXvfb(const QProcessEnvironment& env, const QString& script, int timeoutMs) {
+    QProcess xvfb;
+    xvfb.setProcessEnvironment(env);
+    xvfb.setProcessChannelMode(QProcess::MergedChannels);
+    StartUnderXvfb(xvfb, QString::fromUtf8(kXvfbWindowFunctions) + script);
+    if (!xvfb.waitForFinished(timeoutMs)) {
+        xvfb.kill();
+        xvfb.waitForFinished();
+        ADD_FAILURE() << "the run under Xvfb did not end";
+    }
+    return QString::fromUtf8(xvfb.readAll());
+}
+
+// The rest of the first output line that is the tag and a blank, trimmed (empty when none).
+inline QString XvfbTagged(const QString& output, const QString& tag) {
+    for (const QString& line : output.split(QLatin1Char('\n')))
+        if (line.startsWith(tag + QLatin1Char(' '))) return line.mid(tag.size() + 1).trimmed();
     return QString();
 }
