@@ -280,12 +280,15 @@ bool WinClipboard::_MPicFilterItem_Action(int index) {
 bool WinClipboard::_MPicFilterEdit_Action() { return postAsked(Steps()->MakeFilter(nullptr)); }
 
 std::shared_ptr<PicEditTask> WinClipboard::MakePluginStep(const PicturePluginMenu& member) {
-    return Steps()->MakeExecuteImgPlugin(member.GetPluginObj());
+    // The plug-in is read afresh from its folder at every command.
+    const GraphicsPluginObjectPtr plugin = member.GetPluginObj();
+    if (!plugin) return nullptr;
+    return Steps()->MakeExecuteImgPlugin(plugin);
 }
 
 bool WinClipboard::_MPicPluginItem_Action(int index) {
     auto* member = dynamic_cast<PicturePluginMenu*>(MenuAccessors::Lookup(QStringLiteral("MPicPluginItem"), index));
-    if (!member || member->GetPluginObj().IsNull()) return true;
+    if (!member) return true;
     return postAsked(MakePluginStep(*member));
 }
 

@@ -14,7 +14,8 @@ namespace {
 using Kind = TavraFile::SeenKind;
 
 // The kind must come with the item for free: a listed folder holds a hundred thousand items.
-static_assert(sizeof(TavraFile) <= 104, "a TavraFile must not grow beyond 104 bytes");
+// 120 with the live-object registry's share (its slot and the two counted bases).
+static_assert(sizeof(TavraFile) <= 120, "a TavraFile must not grow beyond 120 bytes");
 
 TEST(TavraFileSeenKind, ListingAndOwnStatRecordTheKind) {
     Sandbox box;
