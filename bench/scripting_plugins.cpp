@@ -69,7 +69,7 @@ private:
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ModMessage::SetResponder([](const ModMessage::MessageRequest&) { return QString(); });
+    ModMessage::SetResponder([](const MessageRequest&) { return QString(); });
     TCopyPicture::RegisterArchiveClass();
     TPicEditExecuteImgPlugin::RegisterArchiveClass();
     QTemporaryDir dir;

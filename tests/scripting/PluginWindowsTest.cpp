@@ -3,9 +3,12 @@
 // they were; a member whose plug-in is gone does nothing. Screenshots of the settings window and
 // of the plug-in submenu.
 #include <QDir>
+#include <QStringList>
 #include <QMenu>
 #include <QSlider>
 #include <QComboBox>
+
+#include <algorithm>
 
 #include "PluginTestSupport.h"
 #include "WinPVTFixture.h"
@@ -108,17 +111,28 @@ TEST_F(PluginWindowsTest, ThePictureWindowRunsThePluginWithOneUndoState) {
     EXPECT_EQ(item->PictureStack()->CurrentIndex(), now);
 }
 
-TEST_F(PluginWindowsTest, DISABLED_AFailingPluginLeavesThePictureAsItWas) {
+TEST_F(PluginWindowsTest, AFailingPluginLeavesThePictureAsItWas) {
     const int index = Member(QStringLiteral("壊れた"), "Rof(0, 0) = 255\nDim a(1) As Integer\na(9) = 1");
     WinPVT& w = NewWindow();
     const PVTItemPtr item = AddPlain(w, 8, 8, QColor(10, 20, 30));
     const QImage original = Current(item).copy();
     const int32_t before = item->PictureStack()->CurrentIndex();
+    // The worker's run-time error asks the user through a message box on the main thread while
+    // the worker waits; the responder answers it as the user would.
+    QStringList told;
+    ModMessage::SetResponder([&told](const MessageRequest& r) {
+        told << r.message;
+        return r.action;
+    });
     drive = [](TSGraphicsPluginWindow& win) { win.PushButton1()->click(); };
     WinPVTCommands::_MPicPluginItem_Action(w, index);
     Drain(item);
+    ModMessage::SetResponder({});
     EXPECT_EQ(item->PictureStack()->CurrentIndex(), before) << "no undo state";
     EXPECT_EQ(Current(item), original);
+    EXPECT_TRUE(std::any_of(told.cbegin(), told.cend(),
+                            [](const QString& m) { return m.startsWith(QStringLiteral("スクリプトの実行中にエラーが発生しました")); }))
+        << "the user is told the script failed: " << told.join(QLatin1Char('|')).toStdString();
 
     // A member whose settings document went away does nothing.
     QFile::remove(box.Path(QStringLiteral("library/GraphicsPlugin/壊れた/pluginsetting.ppref")));

@@ -221,7 +221,9 @@ TEST_P(ViewerOFIMenuPictureTest, PictureMenusFollowTheSelection) {
         EXPECT_EQ(MenuOn(item), c.editing) << item;
     EXPECT_TRUE(MenuOn("MPicFilterEdit")) << "on by itself";
     EXPECT_EQ(MenuOnAt("MPicFilterItem", 1), c.editing);
-    EXPECT_TRUE(MenuOnAt("MPicPluginItem", 1)) << "plug-in members are on by themselves";
+    // A plug-in member starts each pass off, like a filter member: only the window's editing
+    // menus switch it on.
+    EXPECT_EQ(MenuOnAt("MPicPluginItem", 1), c.editing);
     EXPECT_FALSE(MenuOnAt("MPicFilterItem", 0) || MenuOnAt("MPicPluginItem", 0));
     EXPECT_FALSE(MenuOn("MPicLastAction"));  // no last edit
     EXPECT_TRUE(MenuOn("FileOpen") && MenuOn("EditCopy") && MenuOn("OptionRenamer") && MenuOn("MOptionOpenWith"));
