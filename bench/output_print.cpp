@@ -15,11 +15,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImageReader>
 #include <QComboBox>
 #include <QPrinter>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -167,12 +169,17 @@ void ClipboardIdle() {
     WinClipboard* w = WinClipboard::Instance();
     QCoreApplication::processEvents();
     const double cpu0 = CpuSeconds();
+    const int64_t taken0 = w->PicturesTaken();
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    // A real wait in the event loop: processEvents with a time spins for that time.
+    QEventLoop idle;
+    QTimer::singleShot(5000, &idle, &QEventLoop::quit);
+    idle.exec();
     const double cpu = CpuSeconds() - cpu0;
-    std::printf("clipboard: idle with a 24-megapixel picture: %.2f %% of one core (target <= 2)\n",
-                100.0 * cpu / (clock.elapsed() / 1000.0));
+    std::printf("clipboard: idle with a 24-megapixel picture: %.2f %% of one core (target <= 2); pictures taken "
+                "while idle: %lld\n",
+                100.0 * cpu / (clock.elapsed() / 1000.0), static_cast<long long>(w->PicturesTaken() - taken0));
     delete w;
 }
 
