@@ -37,11 +37,26 @@ int runWorkersPumping(int workers, int calls, const std::function<void(int)>& wo
     return most;
 }
 
+// Turns the event loop until the window's state changes stop for three turns of 20 ms; answers
+// the count then.
+int settle(const RecordingViewerWindow& window) {
+    int settled = window.statusChanges;
+    for (int quiet = 0, tries = 0; quiet < 3 && tries < 100; ++tries) {
+        QTest::qWait(20);
+        quiet = window.statusChanges == settled ? quiet + 1 : 0;
+        settled = window.statusChanges;
+    }
+    return settled;
+}
+
 TEST_F(ViewerRedrawThreadsTest, EightWorkersRedrawTenThousandTimesEach) {
     const ViewerInterfacePtr viewer = ViewerInterface::New();
     ASSERT_TRUE(viewer->Open(box.FolderOf(QStringLiteral("w"), 3)));
     RecordingViewerWindow* window = ScopedRecordingWindows::Of(viewer);
     ASSERT_TRUE(window);
+    // The viewer's own thumbnail loading redraws on its own; it settles first, so that each pass
+    // below sees only the workers' calls.
+    settle(*window);
     const int before = window->statusChanges;
     const int most = runWorkersPumping(
         8, 10000, [&](int i) { viewer->Redraw(i % 1000 == 0); }, window->statusChanges);
@@ -52,12 +67,7 @@ TEST_F(ViewerRedrawThreadsTest, EightWorkersRedrawTenThousandTimesEach) {
     EXPECT_FALSE(window->offMainThread);
     // Nothing is left on its way: the handed-over calls settle (the viewer's own thumbnail
     // loading may still bring a redraw just after the workers end).
-    int settled = window->statusChanges;
-    for (int quiet = 0, tries = 0; quiet < 3 && tries < 100; ++tries) {
-        QTest::qWait(20);
-        quiet = window->statusChanges == settled ? quiet + 1 : 0;
-        settled = window->statusChanges;
-    }
+    const int settled = settle(*window);
     QCoreApplication::processEvents();
     EXPECT_EQ(window->statusChanges, settled);
 }
