@@ -79,6 +79,7 @@ set(TAVRA_FUZZ_SOURCES
   src/framework/ParallelJobs.cpp
   src/framework/Picture.cpp
   src/framework/ReadablePath.cpp
+  src/framework/Runtime.cpp
   src/framework/SaveAsDialog.cpp
   src/framework/Variant.cpp
   src/framework/Volumes.cpp
