@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BenchEventLoop.h"
+#include "BenchTargets.h"
 #include "devtools/DevTestWindows.h"
 #include "devtools/WinDebugSandBox.h"
 #include "devtools/WinMemChecker.h"
@@ -27,11 +28,6 @@
 #include "model/TavraFile.h"
 
 namespace {
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
-}
-
 template <int N>
 struct Probe : RuntimeCounted<Probe<N>> {
     int value = N;
@@ -119,7 +115,7 @@ int main(int argc, char** argv) {
             times.push_back(timer.nsecsElapsed() / 1e6);
         }
         std::printf("monitor update, %lld live objects in %zu classes: %.3f ms (goal <= 5)\n",
-                    static_cast<long long>(Runtime::ObjectCount()), Runtime::ClassCounts().size(), Median(times));
+                    static_cast<long long>(Runtime::ObjectCount()), Runtime::ClassCounts().size(), bench::Median(times));
         monitor->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -130,7 +126,7 @@ int main(int argc, char** argv) {
             plain.push_back(MakeAndDrop<PlainObject>(8, 1'000'000));
             counted.push_back(MakeAndDrop<CountedObject>(8, 1'000'000));
         }
-        const double p = Median(plain), c = Median(counted);
+        const double p = bench::Median(plain), c = bench::Median(counted);
         std::printf("1,000,000 objects of %zu bytes on 8 threads: uncounted %.2f ms, counted %.2f ms, %.2fx (goal <= 1.2)\n",
                     sizeof(CountedObject), p, c, c / p);
     }
@@ -153,7 +149,7 @@ int main(int argc, char** argv) {
         measure();  // the first opening pays for fonts and styles once
         std::vector<double> times;
         for (int round = 0; round < 5; ++round) times.push_back(measure());
-        std::printf("%-28s accessor to first frame: %.2f ms (goal <= 100)\n", name, Median(times));
+        std::printf("%-28s accessor to first frame: %.2f ms (goal <= 100)\n", name, bench::Median(times));
     }
 
     {

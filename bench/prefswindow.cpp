@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BenchEventLoop.h"
+#include "BenchTargets.h"
 #include "commands/PreferencesService.h"
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTPref.h"
@@ -28,11 +29,6 @@
 #include "settings/AppPref.h"
 
 namespace {
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
-}
 
 class PrefsPaintCounter : public QObject {
 public:
@@ -81,7 +77,7 @@ int main(int argc, char** argv) {
         allDrawn = allDrawn && drawn;
     }
     std::printf("preferences window, command to first paint: first %.2f ms, median of %d %.2f ms (goal <= 100 ms)%s\n",
-                openings.front(), rounds, Median(openings), allDrawn ? "" : " [home cell NOT drawn]");
+                openings.front(), rounds, bench::Median(openings), allDrawn ? "" : " [home cell NOT drawn]");
 
     // Twenty real picture windows, then the tab size flipped back and forth.
     WinPVT::InstallFactory();
@@ -104,8 +100,8 @@ int main(int argc, char** argv) {
     }
     std::printf("tab-size change with %d picture windows open (%d laid out): first %.2f ms, median of %d %.2f ms; "
                 "with the repaints processed: first %.2f ms, median %.2f ms\n",
-                PVTDB::PVTDB_CountPanel(), laidOut, changes.front(), rounds, Median(changes), painted.front(),
-                Median(painted));
+                PVTDB::PVTDB_CountPanel(), laidOut, changes.front(), rounds, bench::Median(changes), painted.front(),
+                bench::Median(painted));
     PVTDB::CancelClosePVTDB();
     PVTDB::ReleasePVTDB();
     return 0;

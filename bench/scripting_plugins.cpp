@@ -4,6 +4,7 @@
 // picture with a plug-in reading and writing every pixel (goal 15 ms), and a slider dragged
 // through 100 values, each preview with the window's repaint (median and worst, goal 15 ms each);
 // GetPluginObj of a plug-in with 30 items (goal 2 ms). One core for the script.
+#include "BenchTargets.h"
 #include "commands/PicturePluginMenu.h"
 #include "foundation/ModMessage.h"
 #include "picedit/TCopyPicture.h"
@@ -25,11 +26,6 @@
 #include <vector>
 
 namespace {
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
@@ -114,7 +110,7 @@ int main(int argc, char** argv) {
         posts.push_back(Ms(t));
         if (!result || result == big) std::printf("  round %d: no result\n", round);
     }
-    std::printf("Plug-in step, gradient, 6000x4000, post to put-back: median %.0f ms, worst %.0f ms (goal 4000)\n", Median(posts),
+    std::printf("Plug-in step, gradient, 6000x4000, post to put-back: median %.0f ms, worst %.0f ms (goal 4000)\n", bench::Median(posts),
                 *std::max_element(posts.begin(), posts.end()));
 
     // ---- The preview.
@@ -134,7 +130,7 @@ int main(int argc, char** argv) {
         window.UpdatePreview();
         singles.push_back(Ms(t));
     }
-    std::printf("Preview 200x200, every pixel read and written: median %.2f ms (goal 15)\n", Median(singles));
+    std::printf("Preview 200x200, every pixel read and written: median %.2f ms (goal 15)\n", bench::Median(singles));
     std::vector<double> drags;
     for (int v = 1; v <= 100; ++v) {
         QElapsedTimer t;
@@ -144,7 +140,7 @@ int main(int argc, char** argv) {
         drags.push_back(Ms(t));
     }
     std::printf("Slider dragged through 100 values, preview and repaint each: median %.2f ms, worst %.2f ms (goal 15)\n",
-                Median(drags), *std::max_element(drags.begin(), drags.end()));
+                bench::Median(drags), *std::max_element(drags.begin(), drags.end()));
 
     // ---- GetPluginObj with 30 items.
     QByteArray lines = "HasSetting=[True]\n";
@@ -167,7 +163,7 @@ int main(int argc, char** argv) {
         items = plugin ? plugin->SettingItems().size() : 0;
         gets.push_back(Ms(t));
     }
-    std::printf("GetPluginObj with its %zu items read: median %.3f ms, worst %.3f ms (goal 2)\n", items, Median(gets),
+    std::printf("GetPluginObj with its %zu items read: median %.3f ms, worst %.3f ms (goal 2)\n", items, bench::Median(gets),
                 *std::max_element(gets.begin(), gets.end()));
     return 0;
 }
