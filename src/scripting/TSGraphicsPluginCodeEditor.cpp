@@ -1,0 +1,322 @@
+#include "scripting/TSGraphicsPluginCodeEditor.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+#include "commands/MenuAccessors.h"
+#include "controls/ProjectCursors.h"
+#include "foundation/AtomicSave.h"
+#include "foundation/ModMessage.h"
+#include "framework/Fonts.h"
+#include "framework/MenuItem.h"
+#include "scripting/ScriptFiles.h"
+#include "scripting/TSGraphicsPluginWindow.h"
+
+namespace {
+const QChar kCR(13);
+constexpr int kDefTop = 46;
+constexpr int kCreatedDefHeight = 116;
+constexpr int kSplitterHeight = 12;
+constexpr int kSplitterMargin = 100;
+constexpr int kBottomRoom = 56;
+constexpr int kButtonWidth = 80;
+constexpr int kButtonHeight = 20;
+
+QString ScriptFont() { return QStringLiteral("Osaka−等幅"); }
+
+// The areas show lines split at CR, LF or CRLF alike.
+QString ForDisplay(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(kCR, QLatin1Char('\n'));
+    return text;
+}
+
+void Alert(const QString& headline, const QString& detail) {
+    ModMessage::Msg_ShowMessage(headline + kCR + kCR + detail, QString(), QStringLiteral("OK"), QString(), 3);
+}
+
+void Enable(const char* name, bool on) {
+    if (MenuItem* item = MenuAccessors::Lookup(QString::fromLatin1(name))) item->setEnabled(on);
+}
+}  // namespace
+
+// ---- Splitter.
+
+TSCodeEditorSplitter::TSCodeEditorSplitter(QWidget* parent) : DragableCanvas(parent) { setFocusPolicy(Qt::NoFocus); }
+
+void TSCodeEditorSplitter::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(QColor(128, 128, 128));
+    const int left = (width() - 24) / 2;
+    for (const int y : {3, 5, 7}) painter.drawLine(left, y, left + 23, y);
+}
+
+// ---- Editor.
+
+TSGraphicsPluginCodeEditor::TSGraphicsPluginCodeEditor(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("スクリプトエディタ"));
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    resize(536, 452);
+
+    m_context = new QLabel(QStringLiteral("Context : Graphics(TSGraphicsContext)"), this);
+    m_context->setGeometry(20, 14, 256, 20);
+    m_context->setFont(FrameworkFont(QStringLiteral("Osaka"), 12));
+
+    m_def = new QPlainTextEdit(this);
+    m_def->setGeometry(20, kDefTop, 494, kCreatedDefHeight);
+    m_def->setReadOnly(true);
+    m_def->setTabChangesFocus(true);
+    m_def->setFont(FrameworkFont(ScriptFont(), 12));
+    m_def->setPlainText(QStringLiteral("//設定ウインドウによりセットされたプロパティ"));
+    // The header is as high as its lines: no frame or margin takes a part of it.
+    m_def->setFrameShape(QFrame::NoFrame);
+    m_def->document()->setDocumentMargin(0);
+    m_def->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    m_splitter = new TSCodeEditorSplitter(this);
+    m_splitter->setGeometry(20, kDefTop + kCreatedDefHeight, 494, kSplitterHeight);
+    m_splitter->setCursor(ProjectCursors::HandCURS());
+    m_splitter->MouseDownHandler = [this](int32_t x, int32_t y) { return DragableCanvas1_MouseDown(x, y); };
+    connect(m_splitter, &DragableCanvas::MouseDrag, this, [this](int32_t x, int32_t y) { DragableCanvas1_MouseDrag(x, y); });
+    connect(m_splitter, &DragableCanvas::MouseUp, this, [this](int32_t x, int32_t y) { DragableCanvas1_MouseUp(x, y); });
+
+    m_imp = new QPlainTextEdit(this);
+    m_imp->setGeometry(20, kDefTop + kCreatedDefHeight + kSplitterHeight, 494, 222);
+    m_imp->setFont(FrameworkFont(ScriptFont(), 12));
+    m_imp->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_imp->setTabChangesFocus(false);
+    m_imp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_imp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(m_imp, &QPlainTextEdit::textChanged, this, [this] { EFImp_TextChange(); });
+
+    const QFont buttonFont = FrameworkFont(QStringLiteral("Osaka"), 12);
+    m_revert = new QPushButton(QStringLiteral("元に戻す..."), this);
+    m_save = new QPushButton(QStringLiteral("保存"), this);
+    m_apply = new QPushButton(QStringLiteral("適用"), this);
+    for (QPushButton* b : {m_revert, m_save, m_apply}) {
+        b->setFont(buttonFont);
+        b->resize(kButtonWidth, kButtonHeight);
+        b->setAutoDefault(false);
+    }
+    m_apply->setDefault(true);
+    m_save->setEnabled(false);
+    m_apply->setEnabled(false);
+    connect(m_save, &QPushButton::clicked, this, [this] { PBSave_Action(); });
+    connect(m_apply, &QPushButton::clicked, this, [this] { PBApply_Action(); });
+    connect(m_revert, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+
+    setTabOrder(m_def, m_imp);
+    setTabOrder(m_imp, m_save);
+    setTabOrder(m_save, m_apply);
+    setTabOrder(m_apply, m_revert);
+    LayoutWidths();
+    AddMenuHandlers();
+}
+
+TSGraphicsPluginCodeEditor::~TSGraphicsPluginCodeEditor() {
+    // Deleted without a close (with its settings window, say): the lock goes all the same.
+    if (!m_closed) Event_Close();
+}
+
+int TSGraphicsPluginCodeEditor::LineHeight() const { return QFontMetrics(m_def->font()).lineSpacing(); }
+
+void TSGraphicsPluginCodeEditor::AddMenuHandlers() {
+    m_handlers.Add(QStringLiteral("EditSelectAll"), [this] { return _EditSelectAll_Action(); });
+    m_handlers.Add(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
+    m_handlers.Add(QStringLiteral("FileSaveSeve"), [this] { return _FileSaveSeve_Action(); });
+}
+
+void TSGraphicsPluginCodeEditor::InitWithSettingWindow(TSGraphicsPluginWindow* window) {
+    if (!window) {
+        close();
+        return;
+    }
+    SW = window;
+    m_linked = true;
+    SW->IsLocked = true;
+    m_scriptFile = SW->ScrFile;
+    SyncFromSettingWin();
+    m_filling = true;
+    m_imp->setPlainText(ForDisplay(SW->OrgSource));
+    m_filling = false;
+    m_save->setEnabled(false);
+    m_apply->setEnabled(false);
+    show();
+    raise();
+    activateWindow();
+    m_imp->setFocus();
+}
+
+void TSGraphicsPluginCodeEditor::SyncFromSettingWin() {
+    if (!SW) {
+        close();
+        return;
+    }
+    const int before = m_def->height();
+    const QString text = QStringLiteral("//設定ウインドウによりセットされたプロパティ：") + kCR + SW->CreateParamStr(true);
+    m_def->setPlainText(ForDisplay(text));
+    // Lines are the fields between CRs: a text ending in CR has one more, empty, line.
+    const int lines = int(text.count(kCR)) + 1;
+    const int height = LineHeight() * lines;
+    m_def->resize(m_def->width(), height);
+    m_splitter->move(m_splitter->x(), kDefTop + height);
+    const int grow = height - before;
+    m_imp->move(m_imp->x(), m_imp->y() + grow);
+    resize(width(), height() + grow);
+    SetContsHeight();
+    m_apply->setEnabled(false);
+    m_save->setEnabled(false);
+}
+
+void TSGraphicsPluginCodeEditor::SetContsHeight() {
+    m_imp->resize(m_imp->width(), std::max(0, height() - m_imp->y() - kBottomRoom));
+}
+
+void TSGraphicsPluginCodeEditor::LayoutWidths() {
+    const int w = width(), h = height();
+    const int areaWidth = std::max(0, w - 42);
+    m_def->resize(areaWidth, m_def->height());
+    m_imp->resize(areaWidth, m_imp->height());
+    const int buttonsTop = h - 20 - kButtonHeight;
+    m_revert->move(20, buttonsTop);
+    m_apply->move(w - 22 - kButtonWidth, buttonsTop);
+    m_save->move(m_apply->x() - 12 - kButtonWidth, buttonsTop);
+}
+
+void TSGraphicsPluginCodeEditor::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayoutWidths();
+    SetContsHeight();
+}
+
+void TSGraphicsPluginCodeEditor::EFImp_TextChange() {
+    if (m_filling) return;
+    m_apply->setEnabled(true);
+    m_save->setEnabled(true);
+}
+
+void TSGraphicsPluginCodeEditor::SyncToSettingWin() {
+    // The settings window closed meanwhile: there is nothing left to apply to.
+    if (!SW) {
+        close();
+        return;
+    }
+    SW->OrgSource = m_imp->toPlainText();
+    SW->UpdatePreview();
+    m_apply->setEnabled(false);
+}
+
+void TSGraphicsPluginCodeEditor::PBApply_Action() { SyncToSettingWin(); }
+
+bool TSGraphicsPluginCodeEditor::PBSave_Action() {
+    if (!m_linked) return false;
+    if (m_scriptFile.IsNull()) {
+        Alert(QStringLiteral("ファイルを保存できません"), QStringLiteral("保存先のファイルが見つかりません"));
+        return false;
+    }
+    // A script file its author made read-only is not replaced behind their back.
+    const bool locked = m_scriptFile.Exists() && m_scriptFile.Locked();
+    if (locked || !AtomicSave::WriteFile(m_scriptFile.NativePathBytes(), m_imp->toPlainText().toUtf8()).Ok()) {
+        Alert(QStringLiteral("ファイルを保存できません"), QStringLiteral("ファイルを作成する事ができませんでした"));
+        return false;
+    }
+    m_save->setEnabled(false);
+    return true;
+}
+
+void TSGraphicsPluginCodeEditor::PushButton1_Action() {
+    if (!m_linked) return;
+    if (!ModMessage::Msg_ShowMessage(QStringLiteral("スクリプトを最後に保存した時の状態に戻します。よろしいですか？"), QString(),
+                                     QStringLiteral("OK"), QStringLiteral("キャンセル"), 2))
+        return;
+    if (m_scriptFile.IsNull()) {
+        Alert(QStringLiteral("ファイルを展開できません"), QStringLiteral("展開対象のファイルが見つかりません"));
+        return;
+    }
+    const QString text = ScriptFiles::ReadText(m_scriptFile);
+    const bool readable = m_scriptFile.Exists() && !m_scriptFile.Directory() && m_scriptFile.IsReadable();
+    if (!readable || (text.isEmpty() && m_scriptFile.Length() > 0)) {
+        Alert(QStringLiteral("ファイルを展開できません"), QStringLiteral("ファイルを展開する事ができませんでした"));
+        return;
+    }
+    // A change of the text like any other: both buttons come on.
+    m_imp->setPlainText(ForDisplay(text));
+    EFImp_TextChange();
+}
+
+bool TSGraphicsPluginCodeEditor::DragableCanvas1_MouseDown(int32_t, int32_t) {
+    m_splitter->IsLockX = true;
+    m_splitter->setCursor(ProjectCursors::GravCURS());
+    return true;
+}
+
+void TSGraphicsPluginCodeEditor::DragableCanvas1_MouseDrag(int32_t, int32_t) {
+    const int top = std::max(std::min(m_splitter->y(), height() - kSplitterMargin), kSplitterMargin);
+    m_splitter->move(m_splitter->x(), top);
+    m_def->resize(m_def->width(), top - kDefTop);
+    m_imp->move(m_imp->x(), top + kSplitterHeight);
+    SetContsHeight();
+}
+
+void TSGraphicsPluginCodeEditor::DragableCanvas1_MouseUp(int32_t, int32_t) { m_splitter->setCursor(ProjectCursors::HandCURS()); }
+
+void TSGraphicsPluginCodeEditor::EnableMenuItems() {
+    Enable("EditSelectAll", !m_imp->document()->isEmpty());
+    Enable("FileClose", true);
+    Enable("FileSaveSeve", m_save->isEnabled());
+}
+
+bool TSGraphicsPluginCodeEditor::_EditSelectAll_Action() {
+    m_imp->selectAll();
+    return true;
+}
+
+bool TSGraphicsPluginCodeEditor::_FileClose_Action() {
+    close();
+    return true;
+}
+
+bool TSGraphicsPluginCodeEditor::_FileSaveSeve_Action() {
+    if (m_save->isEnabled()) m_save->click();
+    return true;
+}
+
+bool TSGraphicsPluginCodeEditor::Event_CancelClose() {
+    if (!m_save->isEnabled()) return false;
+    const QString answer = ModMessage::Msg_ShowMessage_3(
+        QStringLiteral("このスクリプトは編集されています。閉じる前に保存しますか？"),
+        QStringLiteral("保存しない場合、変更は今回のプラグイン実行に限り適用されます。"), QStringLiteral("保存"),
+        QStringLiteral("保存しない"), QStringLiteral("キャンセル"), 2);
+    if (answer == QStringLiteral("キャンセル")) return true;
+    // A save that failed keeps the window, and its text, open.
+    if (answer == QStringLiteral("保存")) return !PBSave_Action();
+    m_save->setEnabled(false);
+    return false;
+}
+
+void TSGraphicsPluginCodeEditor::Event_Close() {
+    m_closed = true;
+    if (SW) SW->IsLocked = false;
+    SW = nullptr;
+}
+
+void TSGraphicsPluginCodeEditor::closeEvent(QCloseEvent* event) {
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    if (Event_CancelClose()) {
+        event->ignore();
+        return;
+    }
+    Event_Close();
+    event->accept();
+}
