@@ -3,12 +3,14 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <algorithm>
 
+#include "commands/Menu.h"
 #include "commands/MenuAccessors.h"
 #include "controls/ProjectCursors.h"
 #include "foundation/AtomicSave.h"
@@ -62,15 +64,18 @@ void TSCodeEditorSplitter::paintEvent(QPaintEvent*) {
 TSGraphicsPluginCodeEditor::TSGraphicsPluginCodeEditor(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("スクリプトエディタ"));
-    setMinimumSize(64, 64);
+    m_menuBar = new QMenuBar(this);
+    FillMenuBar(m_menuBar);
+    m_content = new QWidget(this);
+    setMinimumSize(64, 64 + MenuBarHeight());
     setMaximumSize(32000, 32000);
-    resize(536, 452);
+    QWidget* const content = m_content;
 
-    m_context = new QLabel(QStringLiteral("Context : Graphics(TSGraphicsContext)"), this);
+    m_context = new QLabel(QStringLiteral("Context : Graphics(TSGraphicsContext)"), content);
     m_context->setGeometry(20, 14, 256, 20);
     m_context->setFont(FrameworkFont(QStringLiteral("Osaka"), 12));
 
-    m_def = new QPlainTextEdit(this);
+    m_def = new QPlainTextEdit(content);
     m_def->setGeometry(20, kDefTop, 494, kCreatedDefHeight);
     m_def->setReadOnly(true);
     m_def->setTabChangesFocus(true);
@@ -81,14 +86,14 @@ TSGraphicsPluginCodeEditor::TSGraphicsPluginCodeEditor(QWidget* parent) : QWidge
     m_def->document()->setDocumentMargin(0);
     m_def->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    m_splitter = new TSCodeEditorSplitter(this);
+    m_splitter = new TSCodeEditorSplitter(content);
     m_splitter->setGeometry(20, kDefTop + kCreatedDefHeight, 494, kSplitterHeight);
     m_splitter->setCursor(ProjectCursors::HandCURS());
     m_splitter->MouseDownHandler = [this](int32_t x, int32_t y) { return DragableCanvas1_MouseDown(x, y); };
     connect(m_splitter, &DragableCanvas::MouseDrag, this, [this](int32_t x, int32_t y) { DragableCanvas1_MouseDrag(x, y); });
     connect(m_splitter, &DragableCanvas::MouseUp, this, [this](int32_t x, int32_t y) { DragableCanvas1_MouseUp(x, y); });
 
-    m_imp = new QPlainTextEdit(this);
+    m_imp = new QPlainTextEdit(content);
     m_imp->setGeometry(20, kDefTop + kCreatedDefHeight + kSplitterHeight, 494, 222);
     m_imp->setFont(FrameworkFont(ScriptFont(), 12));
     m_imp->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -98,9 +103,9 @@ TSGraphicsPluginCodeEditor::TSGraphicsPluginCodeEditor(QWidget* parent) : QWidge
     connect(m_imp, &QPlainTextEdit::textChanged, this, [this] { EFImp_TextChange(); });
 
     const QFont buttonFont = FrameworkFont(QStringLiteral("Osaka"), 12);
-    m_revert = new QPushButton(QStringLiteral("元に戻す..."), this);
-    m_save = new QPushButton(QStringLiteral("保存"), this);
-    m_apply = new QPushButton(QStringLiteral("適用"), this);
+    m_revert = new QPushButton(QStringLiteral("元に戻す..."), content);
+    m_save = new QPushButton(QStringLiteral("保存"), content);
+    m_apply = new QPushButton(QStringLiteral("適用"), content);
     for (QPushButton* b : {m_revert, m_save, m_apply}) {
         b->setFont(buttonFont);
         b->resize(kButtonWidth, kButtonHeight);
@@ -117,7 +122,7 @@ TSGraphicsPluginCodeEditor::TSGraphicsPluginCodeEditor(QWidget* parent) : QWidge
     setTabOrder(m_imp, m_save);
     setTabOrder(m_save, m_apply);
     setTabOrder(m_apply, m_revert);
-    LayoutWidths();
+    ResizeContent(536, 452);
     AddMenuHandlers();
 }
 
@@ -127,6 +132,25 @@ TSGraphicsPluginCodeEditor::~TSGraphicsPluginCodeEditor() {
 }
 
 int TSGraphicsPluginCodeEditor::LineHeight() const { return QFontMetrics(m_def->font()).lineSpacing(); }
+
+int TSGraphicsPluginCodeEditor::MenuBarHeight() const { return m_menuBar->sizeHint().height(); }
+
+int TSGraphicsPluginCodeEditor::ContentHeight() const { return m_content->height(); }
+
+void TSGraphicsPluginCodeEditor::ResizeContent(int width, int height) {
+    resize(width, height + MenuBarHeight());
+    LayoutContent();
+}
+
+// Places the bar and the content by hand: the controls stand where the window's sizes put them,
+// also before the window is first shown (when no resize event has come yet).
+void TSGraphicsPluginCodeEditor::LayoutContent() {
+    const int bar = MenuBarHeight();
+    m_menuBar->setGeometry(0, 0, width(), bar);
+    m_content->setGeometry(0, bar, width(), std::max(0, height() - bar));
+    LayoutWidths();
+    SetContsHeight();
+}
 
 void TSGraphicsPluginCodeEditor::AddMenuHandlers() {
     m_handlers.Add(QStringLiteral("EditSelectAll"), [this] { return _EditSelectAll_Action(); });
@@ -170,18 +194,17 @@ void TSGraphicsPluginCodeEditor::SyncFromSettingWin() {
     m_splitter->move(m_splitter->x(), kDefTop + height);
     const int grow = height - before;
     m_imp->move(m_imp->x(), m_imp->y() + grow);
-    resize(width(), height() + grow);
-    SetContsHeight();
+    ResizeContent(m_content->width(), m_content->height() + grow);
     m_apply->setEnabled(false);
     m_save->setEnabled(false);
 }
 
 void TSGraphicsPluginCodeEditor::SetContsHeight() {
-    m_imp->resize(m_imp->width(), std::max(0, height() - m_imp->y() - kBottomRoom));
+    m_imp->resize(m_imp->width(), std::max(0, ContentHeight() - m_imp->y() - kBottomRoom));
 }
 
 void TSGraphicsPluginCodeEditor::LayoutWidths() {
-    const int w = width(), h = height();
+    const int w = m_content->width(), h = ContentHeight();
     const int areaWidth = std::max(0, w - 42);
     m_def->resize(areaWidth, m_def->height());
     m_imp->resize(areaWidth, m_imp->height());
@@ -193,8 +216,7 @@ void TSGraphicsPluginCodeEditor::LayoutWidths() {
 
 void TSGraphicsPluginCodeEditor::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    LayoutWidths();
-    SetContsHeight();
+    LayoutContent();
 }
 
 void TSGraphicsPluginCodeEditor::EFImp_TextChange() {
@@ -259,7 +281,7 @@ bool TSGraphicsPluginCodeEditor::DragableCanvas1_MouseDown(int32_t, int32_t) {
 }
 
 void TSGraphicsPluginCodeEditor::DragableCanvas1_MouseDrag(int32_t, int32_t) {
-    const int top = std::max(std::min(m_splitter->y(), height() - kSplitterMargin), kSplitterMargin);
+    const int top = std::max(std::min(m_splitter->y(), ContentHeight() - kSplitterMargin), kSplitterMargin);
     m_splitter->move(m_splitter->x(), top);
     m_def->resize(m_def->width(), top - kDefTop);
     m_imp->move(m_imp->x(), top + kSplitterHeight);

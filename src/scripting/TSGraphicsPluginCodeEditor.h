@@ -16,8 +16,10 @@
 // PBApply enabled = changes not applied. Closing with unsaved changes asks whether to save; a
 // save that fails keeps the window open with its text.
 //
-// While in front it handles "EditSelectAll", "FileClose" and "FileSaveSeve". Main thread only; the
-// editor deletes itself once closed. Made as a window of the settings window, so that the modal
+// It shows the application's menu bar above its content (every document window does here) and
+// handles "EditSelectAll", "FileClose" and "FileSaveSeve" while in front. Sizes and places below
+// are those of the content, under the menu bar. Main thread only; the editor deletes itself once
+// closed. Made as a window of the settings window, so that the modal
 // settings window does not block it; when that window goes, the editor stays on its own.
 #include <QPointer>
 #include <QString>
@@ -28,6 +30,7 @@
 #include "framework/FolderItem.h"
 
 class QLabel;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class TSGraphicsPluginWindow;
@@ -65,6 +68,11 @@ public:
     const FolderItem& ScriptFile() const { return m_scriptFile; }
     // The height of one line of the script areas' font.
     int LineHeight() const;
+    // The content under the menu bar.
+    QWidget* Content() const { return m_content; }
+    int ContentHeight() const;
+    // Gives the content that size (the window takes the menu bar's height more).
+    void ResizeContent(int width, int height);
 
     // ---- Handlers.
     void EFImp_TextChange();
@@ -93,6 +101,8 @@ private:
     void SyncFromSettingWin();
     void SetContsHeight();
     void LayoutWidths();
+    void LayoutContent();
+    int MenuBarHeight() const;
     // Answers whether the window may close (the question of unsaved changes).
     bool Event_CancelClose();
     void Event_Close();
@@ -104,6 +114,8 @@ private:
     bool m_closed = false;
     MenuHandlerTable m_handlers;
 
+    QMenuBar* m_menuBar = nullptr;
+    QWidget* m_content = nullptr;
     QLabel* m_context = nullptr;
     QPlainTextEdit* m_def = nullptr;
     TSCodeEditorSplitter* m_splitter = nullptr;

@@ -161,10 +161,10 @@ TEST_F(PluginCodeEditorTest, TheHeaderIsAsHighAsItsLines) {
         if (items == 0)
             EXPECT_EQ(shown, (QStringList{shown.front(), "Dim IsPreviewRun as Boolean", "", "", "IsPreviewRun = True", ""}));
         EXPECT_EQ(e->EFDef()->height(), height);
-        EXPECT_EQ(e->height(), 452 + height - 116);
+        EXPECT_EQ(e->ContentHeight(), 452 + height - 116);
         EXPECT_EQ(e->DragableCanvas1()->y(), 46 + height);
         EXPECT_EQ(e->EFImp()->y(), 46 + height + 12);
-        EXPECT_EQ(e->EFImp()->height(), e->height() - e->EFImp()->y() - 56);
+        EXPECT_EQ(e->EFImp()->height(), e->ContentHeight() - e->EFImp()->y() - 56);
         delete e;
     }
 }
@@ -188,11 +188,11 @@ TEST_F(PluginCodeEditorTest, TheSplitterKeepsAHundredPixelsFromBothEdges) {
         auto w = OpenWindow(0);
         TSGraphicsPluginCodeEditor* e = OpenEditor(*w);
         ASSERT_NE(e, nullptr);
-        if (c.windowHeight) e->resize(e->width(), c.windowHeight);
+        if (c.windowHeight) e->ResizeContent(e->Content()->width(), c.windowHeight);
         const int start = e->DragableCanvas1()->y();
         DragSplitter(e->DragableCanvas1(), c.dy);
         const int top = e->DragableCanvas1()->y();
-        EXPECT_EQ(top, c.expected(e->height(), start));
+        EXPECT_EQ(top, c.expected(e->ContentHeight(), start));
         EXPECT_EQ(e->DragableCanvas1()->x(), 20);
         EXPECT_EQ(e->EFDef()->height(), top - 46);
         EXPECT_EQ(e->EFImp()->y(), top + 12);
