@@ -54,6 +54,11 @@ TSGraphicsPluginTypeSelector::TSGraphicsPluginTypeSelector(QWidget* parent) : QD
     m_create->setDefault(true);
     connect(m_create, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
+}
+
+// The name is typed at once.
+void TSGraphicsPluginTypeSelector::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
     m_name->setFocus();
 }
 

@@ -46,6 +46,7 @@ public:
 
 protected:
     void reject() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool UserSelectOK = false;
