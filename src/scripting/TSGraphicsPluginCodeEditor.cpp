@@ -21,29 +21,29 @@
 #include "scripting/TSGraphicsPluginWindow.h"
 
 namespace {
-const QChar kCR(13);
-constexpr int kDefTop = 46;
-constexpr int kCreatedDefHeight = 116;
-constexpr int kSplitterHeight = 12;
-constexpr int kSplitterMargin = 100;
-constexpr int kBottomRoom = 56;
-constexpr int kButtonWidth = 80;
-constexpr int kButtonHeight = 20;
+const QChar kCodeEditorCR(13);
+constexpr int kCodeDefTop = 46;
+constexpr int kCodeCreatedDefHeight = 116;
+constexpr int kCodeSplitterHeight = 12;
+constexpr int kCodeSplitterMargin = 100;
+constexpr int kCodeBottomRoom = 56;
+constexpr int kCodeButtonWidth = 80;
+constexpr int kCodeButtonHeight = 20;
 
-QString ScriptFont() { return QStringLiteral("Osaka−等幅"); }
+QString CodeEditorFont() { return QStringLiteral("Osaka−等幅"); }
 
 // The areas show lines split at CR, LF or CRLF alike.
-QString ForDisplay(QString text) {
+QString CodeForDisplay(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(kCR, QLatin1Char('\n'));
+    text.replace(kCodeEditorCR, QLatin1Char('\n'));
     return text;
 }
 
-void Alert(const QString& headline, const QString& detail) {
-    ModMessage::Msg_ShowMessage(headline + kCR + kCR + detail, QString(), QStringLiteral("OK"), QString(), 3);
+void CodeEditorAlert(const QString& headline, const QString& detail) {
+    ModMessage::Msg_ShowMessage(headline + kCodeEditorCR + kCodeEditorCR + detail, QString(), QStringLiteral("OK"), QString(), 3);
 }
 
-void Enable(const char* name, bool on) {
+void EnableCodeEditorItem(const char* name, bool on) {
     if (MenuItem* item = MenuAccessors::Lookup(QString::fromLatin1(name))) item->setEnabled(on);
 }
 }  // namespace
@@ -76,10 +76,10 @@ TSGraphicsPluginCodeEditor::TSGraphicsPluginCodeEditor(QWidget* parent) : QWidge
     m_context->setFont(FrameworkFont(QStringLiteral("Osaka"), 12));
 
     m_def = new QPlainTextEdit(content);
-    m_def->setGeometry(20, kDefTop, 494, kCreatedDefHeight);
+    m_def->setGeometry(20, kCodeDefTop, 494, kCodeCreatedDefHeight);
     m_def->setReadOnly(true);
     m_def->setTabChangesFocus(true);
-    m_def->setFont(FrameworkFont(ScriptFont(), 12));
+    m_def->setFont(FrameworkFont(CodeEditorFont(), 12));
     m_def->setPlainText(QStringLiteral("//設定ウインドウによりセットされたプロパティ"));
     // The header is as high as its lines: no frame or margin takes a part of it.
     m_def->setFrameShape(QFrame::NoFrame);
@@ -87,15 +87,15 @@ TSGraphicsPluginCodeEditor::TSGraphicsPluginCodeEditor(QWidget* parent) : QWidge
     m_def->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     m_splitter = new TSCodeEditorSplitter(content);
-    m_splitter->setGeometry(20, kDefTop + kCreatedDefHeight, 494, kSplitterHeight);
+    m_splitter->setGeometry(20, kCodeDefTop + kCodeCreatedDefHeight, 494, kCodeSplitterHeight);
     m_splitter->setCursor(ProjectCursors::HandCURS());
     m_splitter->MouseDownHandler = [this](int32_t x, int32_t y) { return DragableCanvas1_MouseDown(x, y); };
     connect(m_splitter, &DragableCanvas::MouseDrag, this, [this](int32_t x, int32_t y) { DragableCanvas1_MouseDrag(x, y); });
     connect(m_splitter, &DragableCanvas::MouseUp, this, [this](int32_t x, int32_t y) { DragableCanvas1_MouseUp(x, y); });
 
     m_imp = new QPlainTextEdit(content);
-    m_imp->setGeometry(20, kDefTop + kCreatedDefHeight + kSplitterHeight, 494, 222);
-    m_imp->setFont(FrameworkFont(ScriptFont(), 12));
+    m_imp->setGeometry(20, kCodeDefTop + kCodeCreatedDefHeight + kCodeSplitterHeight, 494, 222);
+    m_imp->setFont(FrameworkFont(CodeEditorFont(), 12));
     m_imp->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_imp->setTabChangesFocus(false);
     m_imp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -108,7 +108,7 @@ TSGraphicsPluginCodeEditor::TSGraphicsPluginCodeEditor(QWidget* parent) : QWidge
     m_apply = new QPushButton(QStringLiteral("適用"), content);
     for (QPushButton* b : {m_revert, m_save, m_apply}) {
         b->setFont(buttonFont);
-        b->resize(kButtonWidth, kButtonHeight);
+        b->resize(kCodeButtonWidth, kCodeButtonHeight);
         b->setAutoDefault(false);
     }
     m_apply->setDefault(true);
@@ -169,7 +169,7 @@ void TSGraphicsPluginCodeEditor::InitWithSettingWindow(TSGraphicsPluginWindow* w
     m_scriptFile = SW->ScrFile;
     SyncFromSettingWin();
     m_filling = true;
-    m_imp->setPlainText(ForDisplay(SW->OrgSource));
+    m_imp->setPlainText(CodeForDisplay(SW->OrgSource));
     m_filling = false;
     m_save->setEnabled(false);
     m_apply->setEnabled(false);
@@ -185,13 +185,13 @@ void TSGraphicsPluginCodeEditor::SyncFromSettingWin() {
         return;
     }
     const int before = m_def->height();
-    const QString text = QStringLiteral("//設定ウインドウによりセットされたプロパティ：") + kCR + SW->CreateParamStr(true);
-    m_def->setPlainText(ForDisplay(text));
+    const QString text = QStringLiteral("//設定ウインドウによりセットされたプロパティ：") + kCodeEditorCR + SW->CreateParamStr(true);
+    m_def->setPlainText(CodeForDisplay(text));
     // Lines are the fields between CRs: a text ending in CR has one more, empty, line.
-    const int lines = int(text.count(kCR)) + 1;
+    const int lines = int(text.count(kCodeEditorCR)) + 1;
     const int height = LineHeight() * lines;
     m_def->resize(m_def->width(), height);
-    m_splitter->move(m_splitter->x(), kDefTop + height);
+    m_splitter->move(m_splitter->x(), kCodeDefTop + height);
     const int grow = height - before;
     m_imp->move(m_imp->x(), m_imp->y() + grow);
     ResizeContent(m_content->width(), m_content->height() + grow);
@@ -200,7 +200,7 @@ void TSGraphicsPluginCodeEditor::SyncFromSettingWin() {
 }
 
 void TSGraphicsPluginCodeEditor::SetContsHeight() {
-    m_imp->resize(m_imp->width(), std::max(0, ContentHeight() - m_imp->y() - kBottomRoom));
+    m_imp->resize(m_imp->width(), std::max(0, ContentHeight() - m_imp->y() - kCodeBottomRoom));
 }
 
 void TSGraphicsPluginCodeEditor::LayoutWidths() {
@@ -208,10 +208,10 @@ void TSGraphicsPluginCodeEditor::LayoutWidths() {
     const int areaWidth = std::max(0, w - 42);
     m_def->resize(areaWidth, m_def->height());
     m_imp->resize(areaWidth, m_imp->height());
-    const int buttonsTop = h - 20 - kButtonHeight;
+    const int buttonsTop = h - 20 - kCodeButtonHeight;
     m_revert->move(20, buttonsTop);
-    m_apply->move(w - 22 - kButtonWidth, buttonsTop);
-    m_save->move(m_apply->x() - 12 - kButtonWidth, buttonsTop);
+    m_apply->move(w - 22 - kCodeButtonWidth, buttonsTop);
+    m_save->move(m_apply->x() - 12 - kCodeButtonWidth, buttonsTop);
 }
 
 void TSGraphicsPluginCodeEditor::resizeEvent(QResizeEvent* event) {
@@ -241,13 +241,13 @@ void TSGraphicsPluginCodeEditor::PBApply_Action() { SyncToSettingWin(); }
 bool TSGraphicsPluginCodeEditor::PBSave_Action() {
     if (!m_linked) return false;
     if (m_scriptFile.IsNull()) {
-        Alert(QStringLiteral("ファイルを保存できません"), QStringLiteral("保存先のファイルが見つかりません"));
+        CodeEditorAlert(QStringLiteral("ファイルを保存できません"), QStringLiteral("保存先のファイルが見つかりません"));
         return false;
     }
     // A script file its author made read-only is not replaced behind their back.
     const bool locked = m_scriptFile.Exists() && m_scriptFile.Locked();
     if (locked || !AtomicSave::WriteFile(m_scriptFile.NativePathBytes(), m_imp->toPlainText().toUtf8()).Ok()) {
-        Alert(QStringLiteral("ファイルを保存できません"), QStringLiteral("ファイルを作成する事ができませんでした"));
+        CodeEditorAlert(QStringLiteral("ファイルを保存できません"), QStringLiteral("ファイルを作成する事ができませんでした"));
         return false;
     }
     m_save->setEnabled(false);
@@ -260,17 +260,17 @@ void TSGraphicsPluginCodeEditor::PushButton1_Action() {
                                      QStringLiteral("OK"), QStringLiteral("キャンセル"), 2))
         return;
     if (m_scriptFile.IsNull()) {
-        Alert(QStringLiteral("ファイルを展開できません"), QStringLiteral("展開対象のファイルが見つかりません"));
+        CodeEditorAlert(QStringLiteral("ファイルを展開できません"), QStringLiteral("展開対象のファイルが見つかりません"));
         return;
     }
     const QString text = ScriptFiles::ReadText(m_scriptFile);
     const bool readable = m_scriptFile.Exists() && !m_scriptFile.Directory() && m_scriptFile.IsReadable();
     if (!readable || (text.isEmpty() && m_scriptFile.Length() > 0)) {
-        Alert(QStringLiteral("ファイルを展開できません"), QStringLiteral("ファイルを展開する事ができませんでした"));
+        CodeEditorAlert(QStringLiteral("ファイルを展開できません"), QStringLiteral("ファイルを展開する事ができませんでした"));
         return;
     }
     // A change of the text like any other: both buttons come on.
-    m_imp->setPlainText(ForDisplay(text));
+    m_imp->setPlainText(CodeForDisplay(text));
     EFImp_TextChange();
 }
 
@@ -281,19 +281,19 @@ bool TSGraphicsPluginCodeEditor::DragableCanvas1_MouseDown(int32_t, int32_t) {
 }
 
 void TSGraphicsPluginCodeEditor::DragableCanvas1_MouseDrag(int32_t, int32_t) {
-    const int top = std::max(std::min(m_splitter->y(), ContentHeight() - kSplitterMargin), kSplitterMargin);
+    const int top = std::max(std::min(m_splitter->y(), ContentHeight() - kCodeSplitterMargin), kCodeSplitterMargin);
     m_splitter->move(m_splitter->x(), top);
-    m_def->resize(m_def->width(), top - kDefTop);
-    m_imp->move(m_imp->x(), top + kSplitterHeight);
+    m_def->resize(m_def->width(), top - kCodeDefTop);
+    m_imp->move(m_imp->x(), top + kCodeSplitterHeight);
     SetContsHeight();
 }
 
 void TSGraphicsPluginCodeEditor::DragableCanvas1_MouseUp(int32_t, int32_t) { m_splitter->setCursor(ProjectCursors::HandCURS()); }
 
 void TSGraphicsPluginCodeEditor::EnableMenuItems() {
-    Enable("EditSelectAll", !m_imp->document()->isEmpty());
-    Enable("FileClose", true);
-    Enable("FileSaveSeve", m_save->isEnabled());
+    EnableCodeEditorItem("EditSelectAll", !m_imp->document()->isEmpty());
+    EnableCodeEditorItem("FileClose", true);
+    EnableCodeEditorItem("FileSaveSeve", m_save->isEnabled());
 }
 
 bool TSGraphicsPluginCodeEditor::_EditSelectAll_Action() {

@@ -16,15 +16,15 @@
 #include "tasks/MPicture.h"
 
 namespace {
-const QString kSender = QStringLiteral("TSGraphicsPluginMng");
+const QString kAuthoringSender = QStringLiteral("TSGraphicsPluginMng");
 
-Hook<TSGraphicsPluginMng::FileChooser>& ChooserSlot() {
+Hook<TSGraphicsPluginMng::FileChooser>& AuthoringChooserSlot() {
     static Hook<TSGraphicsPluginMng::FileChooser> hook;
     return hook;
 }
 
-FolderItem Choose(bool save, const FolderItem& folder, const QString& text) {
-    if (const TSGraphicsPluginMng::FileChooser chooser = ChooserSlot().Get()) return chooser(save, folder, text);
+FolderItem ChooseAuthoringFile(bool save, const FolderItem& folder, const QString& text) {
+    if (const TSGraphicsPluginMng::FileChooser chooser = AuthoringChooserSlot().Get()) return chooser(save, folder, text);
     if (save) {
         SaveAsDialog dialog;
         dialog.InitialDirectory = folder;
@@ -36,7 +36,7 @@ FolderItem Choose(bool save, const FolderItem& folder, const QString& text) {
     return path.isEmpty() ? FolderItem() : FolderItem(path);
 }
 
-bool WriteNew(const FolderItem& file, const QByteArray& bytes) {
+bool WriteNewTemplateFile(const FolderItem& file, const QByteArray& bytes) {
     if (file.IsNull()) return false;
     return AtomicSave::WriteFile(file.NativePathBytes(), bytes, AtomicSave::Existing::Keep).Ok();
 }
@@ -49,7 +49,7 @@ FolderItem PluginLibraryFolder() {
     if (library.IsNull()) return FolderItem();
     FolderItem folder = library.Child(QStringLiteral("GraphicsPlugin"));
     if (!folder.Exists() && !folder.CreateAsFolder())
-        ErrMng::LogError(kSender, QStringLiteral("GraphicsPlugin を作成できません -- ") + folder.NativePath());
+        ErrMng::LogError(kAuthoringSender, QStringLiteral("GraphicsPlugin を作成できません -- ") + folder.NativePath());
     return folder;
 }
 
@@ -71,7 +71,7 @@ QByteArray TemplateScript() {
 PicturePtr SamplePicture() {
     const PicturePtr about = ProjectPictures::PicAbout();
     if (!about || about->IsNull()) {
-        ErrMng::LogError(kSender, QStringLiteral("見本の画像を読めません"));
+        ErrMng::LogError(kAuthoringSender, QStringLiteral("見本の画像を読めません"));
         return nullptr;
     }
     PicturePtr sample = MPicMng::NewMPicture(about->Width(), about->Height(), 32);
@@ -98,7 +98,7 @@ void EditPluginScript(const FolderItem& settingsDocument) {
 }
 
 void CreateNewPlugin() {
-    const FolderItem chosen = Choose(true, PluginLibraryFolder(), QStringLiteral("新規プラグイン"));
+    const FolderItem chosen = ChooseAuthoringFile(true, PluginLibraryFolder(), QStringLiteral("新規プラグイン"));
     if (chosen.IsNull()) return;
     if (chosen.Exists()) {
         // An earlier folder of the name goes to the Trash, where the author can still get it back.
@@ -107,12 +107,12 @@ void CreateNewPlugin() {
     }
     FolderItem folder = chosen;
     if (!folder.CreateAsFolder()) {
-        ErrMng::LogError(kSender, QStringLiteral("プラグインのフォルダを作成できません -- ") + folder.NativePath());
+        ErrMng::LogError(kAuthoringSender, QStringLiteral("プラグインのフォルダを作成できません -- ") + folder.NativePath());
         return;
     }
     const FolderItem document = folder.Child(QStringLiteral("pluginsetting.ppref"));
-    if (!WriteNew(document, TemplateDocument())) return;
-    WriteNew(folder.Child(QStringLiteral("script.zus")), TemplateScript());
+    if (!WriteNewTemplateFile(document, TemplateDocument())) return;
+    WriteNewTemplateFile(folder.Child(QStringLiteral("script.zus")), TemplateScript());
     if (EditPluginSetting(document)) {
         EditPluginScript(document);
     } else {
@@ -123,12 +123,12 @@ void CreateNewPlugin() {
 void OpenPlugInToEdit(const FolderItem& settingsDocument) {
     FolderItem file = settingsDocument;
     if (file.IsNull())
-        file = Choose(false, PluginLibraryFolder(), QStringLiteral("編集するプラグインの設定ファイル(pluginsetting.ppref)を選択してください"));
+        file = ChooseAuthoringFile(false, PluginLibraryFolder(), QStringLiteral("編集するプラグインの設定ファイル(pluginsetting.ppref)を選択してください"));
     if (file.IsNull() || !IsPluginPPrefFileValid(file)) return;
     if (EditPluginSetting(file)) EditPluginScript(file);
 }
 
-FileChooser SetFileChooserForTesting(FileChooser chooser) { return ChooserSlot().Set(std::move(chooser)); }
+FileChooser SetFileChooserForTesting(FileChooser chooser) { return AuthoringChooserSlot().Set(std::move(chooser)); }
 
 }  // namespace TSGraphicsPluginMng
 

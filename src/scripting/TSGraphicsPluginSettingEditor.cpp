@@ -17,37 +17,37 @@
 #include "scripting/TSGraphicsPluginTypeSelector.h"
 
 namespace {
-const QChar kCR(13);
+const QChar kItemEditorCR(13);
 
-Hook<TSGraphicsPluginSettingEditor::ModalHook>& ModalHookSlot() {
+Hook<TSGraphicsPluginSettingEditor::ModalHook>& ItemEditorModalHook() {
     static Hook<TSGraphicsPluginSettingEditor::ModalHook> hook;
     return hook;
 }
 
-bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameItemText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-QString ItemKey(int index) { return QStringLiteral("Item(") + QString::number(index) + QLatin1Char(')'); }
+QString ItemIndexKey(int index) { return QStringLiteral("Item(") + QString::number(index) + QLatin1Char(')'); }
 
 // The properties each type reads and writes, after "Name" and "Type".
-QStringList PropertiesOf(const QString& type) {
-    if (SameText(type, QStringLiteral("Slider")))
+QStringList ItemPropertiesOf(const QString& type) {
+    if (SameItemText(type, QStringLiteral("Slider")))
         return {QStringLiteral("Caption"), QStringLiteral("Value"), QStringLiteral("Maximum"), QStringLiteral("Minimum")};
-    if (SameText(type, QStringLiteral("PopupMenu")))
+    if (SameItemText(type, QStringLiteral("PopupMenu")))
         return {QStringLiteral("Caption"), QStringLiteral("Value"), QStringLiteral("List")};
-    if (SameText(type, QStringLiteral("EditField")) || SameText(type, QStringLiteral("ColorWell")) ||
-        SameText(type, QStringLiteral("FileSelector")))
+    if (SameItemText(type, QStringLiteral("EditField")) || SameItemText(type, QStringLiteral("ColorWell")) ||
+        SameItemText(type, QStringLiteral("FileSelector")))
         return {QStringLiteral("Caption"), QStringLiteral("Value")};
     return {};
 }
 
 bool IsListedOnlyInElems(const QString& property) {
-    return SameText(property, QStringLiteral("Name")) || SameText(property, QStringLiteral("Type"));
+    return SameItemText(property, QStringLiteral("Name")) || SameItemText(property, QStringLiteral("Type"));
 }
 
 // The value column's editor reports every change of its text, not only the committed one.
-class ValueDelegate : public QStyledItemDelegate {
+class ItemValueDelegate : public QStyledItemDelegate {
 public:
-    ValueDelegate(QObject* parent, std::function<void(int row, const QString& text)> edited)
+    ItemValueDelegate(QObject* parent, std::function<void(int row, const QString& text)> edited)
         : QStyledItemDelegate(parent), m_edited(std::move(edited)) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -63,7 +63,7 @@ private:
     std::function<void(int, const QString&)> m_edited;
 };
 
-QTableWidget* MakeList(QWidget* parent, const QRect& frame, const QStringList& headings) {
+QTableWidget* MakeItemList(QWidget* parent, const QRect& frame, const QStringList& headings) {
     auto* list = new QTableWidget(0, 2, parent);
     list->setGeometry(frame);
     list->setHorizontalHeaderLabels(headings);
@@ -77,7 +77,7 @@ QTableWidget* MakeList(QWidget* parent, const QRect& frame, const QStringList& h
     return list;
 }
 
-QPushButton* MakeButton(const QString& caption, QWidget* parent, const QRect& frame) {
+QPushButton* MakeItemButton(const QString& caption, QWidget* parent, const QRect& frame) {
     auto* button = new QPushButton(caption, parent);
     button->setGeometry(frame);
     button->setFont(FrameworkFont(QStringLiteral("Osaka"), 12));
@@ -86,14 +86,14 @@ QPushButton* MakeButton(const QString& caption, QWidget* parent, const QRect& fr
     return button;
 }
 
-QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& frame, int pixelSize = 12) {
+QLabel* MakeItemLabel(const QString& text, QWidget* parent, const QRect& frame, int pixelSize = 12) {
     auto* label = new QLabel(text, parent);
     label->setGeometry(frame);
     label->setFont(FrameworkFont(QStringLiteral("Osaka"), pixelSize));
     return label;
 }
 
-QFrame* MakeSeparator(QWidget* parent, int top) {
+QFrame* MakeItemSeparator(QWidget* parent, int top) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
@@ -101,7 +101,7 @@ QFrame* MakeSeparator(QWidget* parent, int top) {
     return line;
 }
 
-QTableWidgetItem* Cell(const QString& text, bool editable) {
+QTableWidgetItem* ItemCell(const QString& text, bool editable) {
     auto* cell = new QTableWidgetItem(text);
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (editable) flags |= Qt::ItemIsEditable;
@@ -114,19 +114,19 @@ QTableWidgetItem* Cell(const QString& text, bool editable) {
 
 QString TSGraphicsPluginSettingEditor::Item::Get(const QString& property) const {
     for (const auto& [name, value] : m_props)
-        if (SameText(name, property)) return value;
+        if (SameItemText(name, property)) return value;
     return QString();
 }
 
 bool TSGraphicsPluginSettingEditor::Item::Has(const QString& property) const {
     for (const auto& entry : m_props)
-        if (SameText(entry.first, property)) return true;
+        if (SameItemText(entry.first, property)) return true;
     return false;
 }
 
 void TSGraphicsPluginSettingEditor::Item::Set(const QString& property, const QString& value) {
     for (auto& entry : m_props) {
-        if (SameText(entry.first, property)) {
+        if (SameItemText(entry.first, property)) {
             entry.second = value;
             return;
         }
@@ -142,29 +142,29 @@ TSGraphicsPluginSettingEditor::TSGraphicsPluginSettingEditor() {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
     setFixedSize(531, 373);
 
-    m_elemsLabel = MakeLabel(QStringLiteral("設定項目："), this, QRect(20, 14, 240, 20));
-    m_elems = MakeList(this, QRect(20, 38, 240, 180), {QStringLiteral("項目名"), QStringLiteral("種類")});
-    m_elemName = MakeLabel(QStringLiteral("選択項目のプロパティ："), this, QRect(271, 14, 240, 20));
-    m_props = MakeList(this, QRect(271, 38, 240, 180), {QStringLiteral("プロパティ名"), QStringLiteral("値")});
+    m_elemsLabel = MakeItemLabel(QStringLiteral("設定項目："), this, QRect(20, 14, 240, 20));
+    m_elems = MakeItemList(this, QRect(20, 38, 240, 180), {QStringLiteral("項目名"), QStringLiteral("種類")});
+    m_elemName = MakeItemLabel(QStringLiteral("選択項目のプロパティ："), this, QRect(271, 14, 240, 20));
+    m_props = MakeItemList(this, QRect(271, 38, 240, 180), {QStringLiteral("プロパティ名"), QStringLiteral("値")});
     m_props->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    m_props->setItemDelegateForColumn(1, new ValueDelegate(m_props, [this](int row, const QString& text) {
+    m_props->setItemDelegateForColumn(1, new ItemValueDelegate(m_props, [this](int row, const QString& text) {
                                           LBProp_CellTextChange(row, 1, text);
                                       }));
-    m_hint = MakeLabel(QStringLiteral("値をダブルクリックして編集します"), this, QRect(271, 220, 240, 16), 10);
+    m_hint = MakeItemLabel(QStringLiteral("値をダブルクリックして編集します"), this, QRect(271, 220, 240, 16), 10);
     m_hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    m_add = MakeButton(QStringLiteral("項目を追加"), this, QRect(20, 242, 96, 24));
-    m_remove = MakeButton(QStringLiteral("項目を削除"), this, QRect(122, 242, 96, 24));
-    m_up = MakeButton(QStringLiteral("上へ"), this, QRect(224, 242, 60, 24));
-    m_down = MakeButton(QStringLiteral("下へ"), this, QRect(290, 242, 60, 24));
-    m_sep1 = MakeSeparator(this, 276);
-    m_infoLabel = MakeLabel(QStringLiteral("プラグイン情報："), this, QRect(20, 290, 110, 22));
+    m_add = MakeItemButton(QStringLiteral("項目を追加"), this, QRect(20, 242, 96, 24));
+    m_remove = MakeItemButton(QStringLiteral("項目を削除"), this, QRect(122, 242, 96, 24));
+    m_up = MakeItemButton(QStringLiteral("上へ"), this, QRect(224, 242, 60, 24));
+    m_down = MakeItemButton(QStringLiteral("下へ"), this, QRect(290, 242, 60, 24));
+    m_sep1 = MakeItemSeparator(this, 276);
+    m_infoLabel = MakeItemLabel(QStringLiteral("プラグイン情報："), this, QRect(20, 290, 110, 22));
     m_info = new QLineEdit(this);
     m_info->setGeometry(132, 290, 379, 22);
     m_info->setFont(FrameworkFont(QStringLiteral("Osaka"), 12));
-    m_sep2 = MakeSeparator(this, 324);
-    m_cancel = MakeButton(QStringLiteral("キャンセル"), this, QRect(243, 337, 90, 24));
-    m_ok = MakeButton(QStringLiteral("この設定でプラグインを生成"), this, QRect(341, 337, 170, 24));
+    m_sep2 = MakeItemSeparator(this, 324);
+    m_cancel = MakeItemButton(QStringLiteral("キャンセル"), this, QRect(243, 337, 90, 24));
+    m_ok = MakeItemButton(QStringLiteral("この設定でプラグインを生成"), this, QRect(341, 337, 170, 24));
 
     connect(m_elems, &QTableWidget::itemSelectionChanged, this, [this] { LBElem_Change(); });
     connect(m_props, &QTableWidget::cellChanged, this, [this](int row, int column) {
@@ -181,7 +181,7 @@ TSGraphicsPluginSettingEditor::TSGraphicsPluginSettingEditor() {
 TSGraphicsPluginSettingEditor::~TSGraphicsPluginSettingEditor() = default;
 
 void TSGraphicsPluginSettingEditor::InitWithPPref(std::shared_ptr<PlanePrefs> document) {
-    if (!document || !SameText(document->Name, QStringLiteral("Class:GraphicsPlugin")) || document->CompVersion > 100) {
+    if (!document || !SameItemText(document->Name, QStringLiteral("Class:GraphicsPlugin")) || document->CompVersion > 100) {
         m_hidden = true;
         hide();
         return;
@@ -189,7 +189,7 @@ void TSGraphicsPluginSettingEditor::InitWithPPref(std::shared_ptr<PlanePrefs> do
     PPref = std::move(document);
     ArrElem.clear();
     for (int n = 0;; ++n) {
-        const QString name = PPref->GetPrefForKey(ItemKey(n));
+        const QString name = PPref->GetPrefForKey(ItemIndexKey(n));
         if (name.isEmpty()) break;
         Item item;
         item.Set(QStringLiteral("Name"), name);
@@ -199,14 +199,14 @@ void TSGraphicsPluginSettingEditor::InitWithPPref(std::shared_ptr<PlanePrefs> do
         const QString name = item.Get(QStringLiteral("Name"));
         const QString type = PPref->GetPrefForKey(name + QStringLiteral(".Type"));
         item.Set(QStringLiteral("Type"), type);
-        for (const QString& property : PropertiesOf(type))
+        for (const QString& property : ItemPropertiesOf(type))
             item.Set(property, PPref->GetPrefForKey(name + QLatin1Char('.') + property));
     }
     m_info->setText(PPref->GetPrefForKey(QStringLiteral("PluginInfo")));
     UpdateList();
 
     m_hidden = false;
-    if (const ModalHook hook = ModalHookSlot().Get()) {
+    if (const ModalHook hook = ItemEditorModalHook().Get()) {
         show();
         hook(*this);
         return;
@@ -220,8 +220,8 @@ void TSGraphicsPluginSettingEditor::UpdateList() {
     m_elems->setRowCount(0);
     m_elems->setRowCount(int(ArrElem.size()));
     for (int row = 0; row < int(ArrElem.size()); ++row) {
-        m_elems->setItem(row, 0, Cell(ArrElem[size_t(row)].Get(QStringLiteral("Name")), false));
-        m_elems->setItem(row, 1, Cell(ArrElem[size_t(row)].Get(QStringLiteral("Type")), false));
+        m_elems->setItem(row, 0, ItemCell(ArrElem[size_t(row)].Get(QStringLiteral("Name")), false));
+        m_elems->setItem(row, 1, ItemCell(ArrElem[size_t(row)].Get(QStringLiteral("Type")), false));
     }
     m_elems->setCurrentItem(nullptr);
     LBElem_Change();
@@ -244,8 +244,8 @@ void TSGraphicsPluginSettingEditor::LBElem_Change() {
         if (IsListedOnlyInElems(property)) continue;
         const int at = m_props->rowCount();
         m_props->insertRow(at);
-        m_props->setItem(at, 0, Cell(property, false));
-        m_props->setItem(at, 1, Cell(value, true));
+        m_props->setItem(at, 0, ItemCell(property, false));
+        m_props->setItem(at, 1, ItemCell(value, true));
     }
     m_elemName->setText(item.Get(QStringLiteral("Name")) + QStringLiteral("のプロパティ"));
 }
@@ -269,25 +269,25 @@ bool TSGraphicsPluginSettingEditor::IsUsableItemName(const QString& name) {
     }
     // A reserved word, or the name the parameter script declares itself, would not compile.
     ZuScript probe;
-    probe.Source = QStringLiteral("Dim IsPreviewRun as Boolean") + kCR + QStringLiteral("Dim ") + name +
-                   QStringLiteral(" as Integer") + kCR + name + QStringLiteral(" = 0") + kCR;
+    probe.Source = QStringLiteral("Dim IsPreviewRun as Boolean") + kItemEditorCR + QStringLiteral("Dim ") + name +
+                   QStringLiteral(" as Integer") + kItemEditorCR + name + QStringLiteral(" = 0") + kItemEditorCR;
     return probe.Precompile();
 }
 
 std::vector<std::pair<QString, QString>> TSGraphicsPluginSettingEditor::NewItemProperties(const QString& type) {
     std::vector<std::pair<QString, QString>> props{{QStringLiteral("Caption"), QStringLiteral("キャプション")}};
-    if (SameText(type, QStringLiteral("Slider"))) {
+    if (SameItemText(type, QStringLiteral("Slider"))) {
         props.emplace_back(QStringLiteral("Value"), QStringLiteral("0"));
         props.emplace_back(QStringLiteral("Maximum"), QStringLiteral("100"));
         props.emplace_back(QStringLiteral("Minimum"), QStringLiteral("0"));
-    } else if (SameText(type, QStringLiteral("EditField"))) {
+    } else if (SameItemText(type, QStringLiteral("EditField"))) {
         props.emplace_back(QStringLiteral("Value"), QStringLiteral("default text"));
-    } else if (SameText(type, QStringLiteral("PopupMenu"))) {
+    } else if (SameItemText(type, QStringLiteral("PopupMenu"))) {
         props.emplace_back(QStringLiteral("Value"), QStringLiteral("Row1"));
         props.emplace_back(QStringLiteral("List"), QStringLiteral("Row1,Row2,Row3"));
-    } else if (SameText(type, QStringLiteral("ColorWell"))) {
+    } else if (SameItemText(type, QStringLiteral("ColorWell"))) {
         props.emplace_back(QStringLiteral("Value"), QStringLiteral("RGB(0,0,0)"));
-    } else if (SameText(type, QStringLiteral("FileSelector"))) {
+    } else if (SameItemText(type, QStringLiteral("FileSelector"))) {
         props.emplace_back(QStringLiteral("Value"), QStringLiteral("File Path"));
     }
     return props;
@@ -338,7 +338,7 @@ void TSGraphicsPluginSettingEditor::PushButton6_Action() { MoveSelected(1); }
 void TSGraphicsPluginSettingEditor::PushButton3_Action() {
     // A value cell still open has already written its text into the item.
     if (!Save()) {
-        ModMessage::Msg_ShowMessage(QStringLiteral("ファイルを保存できません") + kCR + kCR + QStringLiteral("設定ファイルに書き込めませんでした"),
+        ModMessage::Msg_ShowMessage(QStringLiteral("ファイルを保存できません") + kItemEditorCR + kItemEditorCR + QStringLiteral("設定ファイルに書き込めませんでした"),
                                     QString(), QStringLiteral("OK"), QString(), 3);
         return;
     }
@@ -370,9 +370,9 @@ bool TSGraphicsPluginSettingEditor::Save() {
     for (int n = 0; n < int(ArrElem.size()); ++n) {
         const Item& item = ArrElem[size_t(n)];
         const QString name = item.Get(QStringLiteral("Name"));
-        PPref->SetPrefWithKey(name, ItemKey(n));
+        PPref->SetPrefWithKey(name, ItemIndexKey(n));
         for (const auto& [property, value] : item.Properties()) {
-            if (SameText(property, QStringLiteral("Name"))) continue;
+            if (SameItemText(property, QStringLiteral("Name"))) continue;
             PPref->SetPrefWithKey(value, name + QLatin1Char('.') + property);
         }
     }
@@ -389,5 +389,5 @@ void TSGraphicsPluginSettingEditor::closeEvent(QCloseEvent* event) {
 }
 
 TSGraphicsPluginSettingEditor::ModalHook TSGraphicsPluginSettingEditor::SetModalHookForTesting(ModalHook hook) {
-    return ModalHookSlot().Set(std::move(hook));
+    return ItemEditorModalHook().Set(std::move(hook));
 }

@@ -9,12 +9,12 @@
 #include "framework/Hook.h"
 
 namespace {
-Hook<TSGraphicsPluginTypeSelector::ModalHook>& ModalHookSlot() {
+Hook<TSGraphicsPluginTypeSelector::ModalHook>& TypeSheetModalHook() {
     static Hook<TSGraphicsPluginTypeSelector::ModalHook> hook;
     return hook;
 }
 
-QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& frame, int pixelSize) {
+QLabel* MakeSheetLabel(const QString& text, QWidget* parent, const QRect& frame, int pixelSize) {
     auto* label = new QLabel(text, parent);
     label->setGeometry(frame);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -29,7 +29,7 @@ TSGraphicsPluginTypeSelector::TSGraphicsPluginTypeSelector(QWidget* parent) : QD
     setFixedSize(323, 159);
     const QFont font = FrameworkFont(QStringLiteral("Osaka"), 12);
 
-    m_typeLabel = MakeLabel(QStringLiteral("Type："), this, QRect(20, 20, 60, 20), 12);
+    m_typeLabel = MakeSheetLabel(QStringLiteral("Type："), this, QRect(20, 20, 60, 20), 12);
     m_type = new QComboBox(this);
     m_type->setGeometry(92, 18, 211, 24);
     m_type->setFont(font);
@@ -37,12 +37,12 @@ TSGraphicsPluginTypeSelector::TSGraphicsPluginTypeSelector(QWidget* parent) : QD
                       QStringLiteral("ColorWell"), QStringLiteral("FileSelector")});
     m_type->setCurrentIndex(0);
 
-    m_nameLabel = MakeLabel(QStringLiteral("Name："), this, QRect(20, 54, 60, 20), 12);
+    m_nameLabel = MakeSheetLabel(QStringLiteral("Name："), this, QRect(20, 54, 60, 20), 12);
     m_name = new QLineEdit(this);
     m_name->setGeometry(92, 52, 211, 24);
     m_name->setFont(font);
 
-    m_hint = MakeLabel(NameHint(), this, QRect(20, 82, 283, 18), 10);
+    m_hint = MakeSheetLabel(NameHint(), this, QRect(20, 82, 283, 18), 10);
 
     m_cancel = new QPushButton(QStringLiteral("キャンセル"), this);
     m_cancel->setGeometry(123, 119, 90, 24);
@@ -67,7 +67,7 @@ QString TSGraphicsPluginTypeSelector::NameHint() { return QStringLiteral("Name�
 void TSGraphicsPluginTypeSelector::ShowModalWithin(QWidget* parent) {
     if (parent && parentWidget() != parent) setParent(parent, windowFlags());
     setWindowModality(Qt::WindowModal);
-    if (const ModalHook hook = ModalHookSlot().Get()) {
+    if (const ModalHook hook = TypeSheetModalHook().Get()) {
         show();
         hook(*this);
         return;
@@ -90,5 +90,5 @@ void TSGraphicsPluginTypeSelector::PushButton2_Action() { hide(); }
 void TSGraphicsPluginTypeSelector::reject() { PushButton2_Action(); }
 
 TSGraphicsPluginTypeSelector::ModalHook TSGraphicsPluginTypeSelector::SetModalHookForTesting(ModalHook hook) {
-    return ModalHookSlot().Set(std::move(hook));
+    return TypeSheetModalHook().Set(std::move(hook));
 }

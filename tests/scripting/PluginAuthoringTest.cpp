@@ -2,6 +2,7 @@
 // cancelled editor leaves, folders and files in the way, and opening plug-ins to edit.
 #include <QDir>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 
 #include <functional>
@@ -107,10 +108,13 @@ TEST_F(PluginAuthoringTest, AConfirmedNewPluginOpensItsSettingsWindow) {
     chosen = Library().Child(QStringLiteral("Frame"));
     confirm = true;
     QString title;
-    bool hasPreview = false;
+    QSet<QRgb> previewColours;
     drive = [&](TSGraphicsPluginWindow& w) {
         title = w.windowTitle();
-        hasPreview = w.Preview != nullptr;
+        // The sample picture (the about picture) was drawn into the preview.
+        if (w.Preview)
+            for (int y = 0; y < w.Preview->Height(); y += 5)
+                for (int x = 0; x < w.Preview->Width(); x += 5) previewColours.insert(w.Preview->Image().pixel(x, y));
         EXPECT_TRUE(w.ItemNameList.isEmpty());
         EXPECT_TRUE(w.PBEdit()->isVisibleTo(&w));
     };
@@ -118,7 +122,7 @@ TEST_F(PluginAuthoringTest, AConfirmedNewPluginOpensItsSettingsWindow) {
     PluginAuthoringMenus(counting).CreateNewPlugin();
     EXPECT_EQ(windowsShown, 1);
     EXPECT_EQ(title, QStringLiteral("Frame"));
-    EXPECT_TRUE(hasPreview);
+    EXPECT_GT(previewColours.size(), 10);
     const QByteArray written = ReadItem(chosen.Child(QStringLiteral("pluginsetting.ppref")));
     EXPECT_FALSE(written.contains("!CompVersion"));
     EXPECT_TRUE(written.endsWith("Script=[]\nScriptFile=[script.zus]\nHasSetting=[True]\nPluginInfo=[]\n"));

@@ -16,7 +16,7 @@
 #include "scripting/TSGraphicsPluginCodeEditor.h"
 
 namespace {
-void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void SettleEditors() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 // One press, two drag steps by dy (in screen pixels) and the release on the splitter.
 void DragSplitter(DragableCanvas* canvas, int dy) {
@@ -38,7 +38,7 @@ class PluginCodeEditorTest : public PluginTest {
 protected:
     ~PluginCodeEditorTest() override {
         for (const QPointer<TSGraphicsPluginCodeEditor>& e : m_editors) delete e.data();
-        Settle();
+        SettleEditors();
     }
 
     // A settings window of n slider items on a plug-in whose script file holds the script.
@@ -85,8 +85,7 @@ TEST_F(PluginCodeEditorTest, ButtonsFollowTheEditState) {
         {"a Tab is typed into the text",
          [](auto&, auto&, auto& e) {
              QTest::keyClick(e.EFImp(), Qt::Key_Tab);
-             EXPECT_TRUE(e.EFImp()->toPlainText().contains(QLatin1Char('\t')));
-             EXPECT_TRUE(e.EFImp()->hasFocus() || !e.isActiveWindow());
+             EXPECT_EQ(e.EFImp()->toPlainText().count(QLatin1Char('\t')), 1);
          },
          true, true, "Print 1"},
         {"apply",
@@ -228,7 +227,7 @@ TEST_F(PluginCodeEditorTest, TheClosingQuestionDecidesWhatHappens) {
         messages.answer = c.answer;
         const int asked = messages.CountHolding(question);
         e->MenuHandlers().Run(QStringLiteral("FileClose"));
-        Settle();
+        SettleEditors();
         EXPECT_EQ(messages.CountHolding(question), asked + (c.type ? 1 : 0));
         EXPECT_EQ(e.isNull(), c.closed);
         EXPECT_EQ(w->IsLocked, !c.closed);
@@ -265,7 +264,6 @@ TEST_F(PluginCodeEditorTest, RevertReadsTheFileBack) {
     e->PushButton1()->click();
     EXPECT_EQ(messages.CountHolding(QStringLiteral("ファイルを展開する事ができませんでした")), 1);
     EXPECT_EQ(e->EFImp()->toPlainText(), QStringLiteral("Print 5\nPrint 6"));
-    e->PBSave()->setEnabled(false);
 }
 
 TEST_F(PluginCodeEditorTest, AnyClosingEditorClearsTheOneLock) {
@@ -278,7 +276,7 @@ TEST_F(PluginCodeEditorTest, AnyClosingEditorClearsTheOneLock) {
     w->PushButton1()->click();
     EXPECT_FALSE(w->IsUserSelectOK);
     first->close();
-    Settle();
+    SettleEditors();
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(second->isVisible());
     EXPECT_FALSE(w->IsLocked);
@@ -301,7 +299,7 @@ TEST_F(PluginCodeEditorTest, AnEditorOutlivesItsSettingsWindow) {
     EXPECT_FALSE(e->PBSave()->isEnabled());
     // Applying has nothing to apply to: the editor closes.
     e->PBApply()->click();
-    Settle();
+    SettleEditors();
     EXPECT_TRUE(e.isNull());
 }
 

@@ -16,19 +16,19 @@
 namespace {
 const QString kHint = QStringLiteral("Nameは変数名として利用可能な英文字列を指定します");
 
-QStringList Names(const TSGraphicsPluginSettingEditor& e) {
+QStringList ItemNames(const TSGraphicsPluginSettingEditor& e) {
     QStringList out;
     for (const auto& item : e.Items()) out << item.Get(QStringLiteral("Name"));
     return out;
 }
 
-QStringList PropertyRows(const TSGraphicsPluginSettingEditor& e) {
+QStringList ItemPropertyRows(const TSGraphicsPluginSettingEditor& e) {
     QStringList out;
     for (int r = 0; r < e.LBProp()->rowCount(); ++r) out << e.LBProp()->item(r, 0)->text() + "=" + e.LBProp()->item(r, 1)->text();
     return out;
 }
 
-int SelectedRow(const TSGraphicsPluginSettingEditor& e) {
+int SelectedItemRow(const TSGraphicsPluginSettingEditor& e) {
     const auto ranges = e.LBElem()->selectedRanges();
     return ranges.isEmpty() ? -1 : ranges.first().topRow();
 }
@@ -97,16 +97,16 @@ TEST_F(PluginSettingEditorTest, KeepsWhatAHandEditedDocumentHoldsAndWritesItBack
                                       QStringLiteral("s.zus"), "Print 1");
     const bool ok = Edit(doc, [](TSGraphicsPluginSettingEditor& e) {
         EXPECT_TRUE(e.isVisible());
-        EXPECT_EQ(Names(e), (QStringList{"a", "b"}));
+        EXPECT_EQ(ItemNames(e), (QStringList{"a", "b"}));
         EXPECT_EQ(e.EFInfo()->text(), QStringLiteral("情報"));
         ASSERT_EQ(e.LBElem()->rowCount(), 2);
         EXPECT_EQ(e.LBElem()->item(1, 1)->text(), QStringLiteral("Gauge"));
         e.LBElem()->selectRow(0);
         // The missing caption is there, empty; the slider's value is kept as written.
-        EXPECT_EQ(PropertyRows(e), (QStringList{"Caption=", "Value=abc", "Maximum=9", "Minimum=1"}));
+        EXPECT_EQ(ItemPropertyRows(e), (QStringList{"Caption=", "Value=abc", "Maximum=9", "Minimum=1"}));
         EXPECT_EQ(e.STElemName()->text(), QStringLiteral("aのプロパティ"));
         e.LBElem()->selectRow(1);
-        EXPECT_TRUE(PropertyRows(e).isEmpty());
+        EXPECT_TRUE(ItemPropertyRows(e).isEmpty());
         EXPECT_EQ(e.STElemName()->text(), QStringLiteral("bのプロパティ"));
         e.PushButton3()->click();
         EXPECT_FALSE(e.isVisible());
@@ -179,12 +179,12 @@ TEST_F(PluginSettingEditorTest, ListOperationsKeepTheirEdges) {
         Edit(doc, [&](TSGraphicsPluginSettingEditor& e) {
             if (c.select >= 0) e.LBElem()->selectRow(c.select);
             c.act(e);
-            EXPECT_EQ(Names(e), c.order);
-            EXPECT_EQ(SelectedRow(e), c.selectedAfter);
+            EXPECT_EQ(ItemNames(e), c.order);
+            EXPECT_EQ(SelectedItemRow(e), c.selectedAfter);
             if (c.selectedAfter >= 0) {
                 // The moved item's properties are shown again.
                 const QString moved = c.order[c.selectedAfter];
-                EXPECT_EQ(PropertyRows(e), (QStringList{"Caption=C" + moved, "Value=V" + moved}));
+                EXPECT_EQ(ItemPropertyRows(e), (QStringList{"Caption=C" + moved, "Value=V" + moved}));
             } else {
                 EXPECT_EQ(e.LBProp()->rowCount(), 0);
             }
@@ -225,16 +225,16 @@ TEST_F(PluginSettingEditorTest, AddingTakesTheSheetsAnswersAndRefusesNamesTheFil
         Edit(doc, [&](TSGraphicsPluginSettingEditor& e) {
             e.LBElem()->selectRow(1);
             e.PushButton1()->click();
-            EXPECT_EQ(SelectedRow(e), -1);
+            EXPECT_EQ(SelectedItemRow(e), -1);
             EXPECT_EQ(e.LBProp()->rowCount(), 0);
             // The heading keeps the last item shown.
             EXPECT_EQ(e.STElemName()->text(), QStringLiteral("yのプロパティ"));
             if (c.props.isEmpty()) {
-                EXPECT_EQ(Names(e), (QStringList{"x", "y", "z"}));
+                EXPECT_EQ(ItemNames(e), (QStringList{"x", "y", "z"}));
             } else {
-                ASSERT_EQ(Names(e), (QStringList{"x", "y", "z", QString::fromUtf8(c.name)}));
+                ASSERT_EQ(ItemNames(e), (QStringList{"x", "y", "z", QString::fromUtf8(c.name)}));
                 e.LBElem()->selectRow(3);
-                EXPECT_EQ(PropertyRows(e), c.props);
+                EXPECT_EQ(ItemPropertyRows(e), c.props);
                 EXPECT_EQ(e.LBElem()->item(3, 1)->text(), QString::fromLatin1(c.type));
             }
             e.PushButton4()->click();

@@ -18,8 +18,8 @@ struct SheetCase {
     QString name;
 };
 
-void Type(TSGraphicsPluginTypeSelector& s, const QString& text) { QTest::keyClicks(s.EditField1(), text); }
-void Choose(TSGraphicsPluginTypeSelector& s, const QString& kind) { s.PopupMenu1()->setCurrentText(kind); }
+void TypeName(TSGraphicsPluginTypeSelector& s, const QString& text) { QTest::keyClicks(s.EditField1(), text); }
+void ChooseKind(TSGraphicsPluginTypeSelector& s, const QString& kind) { s.PopupMenu1()->setCurrentText(kind); }
 }  // namespace
 
 class PluginTypeSelectorTest : public ScriptingTest {};
@@ -29,28 +29,28 @@ TEST_F(PluginTypeSelectorTest, AnswersFollowTheButtonThatLeftTheSheet) {
         {"Return at once", [](auto& s) { QTest::keyClick(s.EditField1(), Qt::Key_Return); }, "Slider", ""},
         {"Escape after typing",
          [](auto& s) {
-             Choose(s, QStringLiteral("ColorWell"));
-             Type(s, QStringLiteral("Tint"));
+             ChooseKind(s, QStringLiteral("ColorWell"));
+             TypeName(s, QStringLiteral("Tint"));
              QTest::keyClick(s.EditField1(), Qt::Key_Escape);
          },
          "", ""},
         {"cancel button after typing",
          [](auto& s) {
-             Type(s, QStringLiteral("Level"));
+             TypeName(s, QStringLiteral("Level"));
              s.PushButton2()->click();
          },
          "", ""},
         {"a name with blanks comes back unchanged",
          [](auto& s) {
-             Choose(s, QStringLiteral("PopupMenu"));
-             Type(s, QStringLiteral(" my name=[1 "));
+             ChooseKind(s, QStringLiteral("PopupMenu"));
+             TypeName(s, QStringLiteral(" my name=[1 "));
              QTest::keyClick(s.EditField1(), Qt::Key_Return);
          },
          "PopupMenu", " my name=[1 "},
         {"create button",
          [](auto& s) {
-             Choose(s, QStringLiteral("FileSelector"));
-             Type(s, QStringLiteral("Path2"));
+             ChooseKind(s, QStringLiteral("FileSelector"));
+             TypeName(s, QStringLiteral("Path2"));
              s.PushButton1()->click();
          },
          "FileSelector", "Path2"},
