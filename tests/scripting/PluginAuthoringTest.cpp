@@ -72,7 +72,7 @@ protected:
     std::function<void(TSGraphicsPluginSettingEditor&)> editorDrive;
 
 private:
-    ScopedFakeVolumes m_volumes;
+    mutable ScopedFakeVolumes m_volumes;
     ScopedEnv m_env;
     TSGraphicsPluginMng::FileChooser m_chooser;
     TSGraphicsPluginSettingEditor::ModalHook m_editorHook;

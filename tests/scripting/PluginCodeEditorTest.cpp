@@ -60,9 +60,14 @@ protected:
         }
         return nullptr;
     }
+    // Types the text at its end, a line end as the Return key.
     static void Type(TSGraphicsPluginCodeEditor& e, const QString& text) {
         e.EFImp()->moveCursor(QTextCursor::End);
-        QTest::keyClicks(e.EFImp(), text);
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) QTest::keyClick(e.EFImp(), Qt::Key_Return);
+            QTest::keyClicks(e.EFImp(), lines[i]);
+        }
     }
 
     FolderItem scriptFile;
@@ -106,17 +111,17 @@ TEST_F(PluginCodeEditorTest, ButtonsFollowTheEditState) {
          },
          true, false, "Print 1\nPrint 2"},
         {"failed save",
-         [](auto& t, auto&, auto& e) {
-             ::chmod(t.scriptFile.NativePathBytes().constData(), 0444);
+         [this](auto&, auto&, auto& e) {
+             ::chmod(scriptFile.NativePathBytes().constData(), 0444);
              Type(e, QStringLiteral("\nPrint 2"));
              e.PBSave()->click();
-             EXPECT_EQ(t.messages.CountHolding(QStringLiteral("ファイルを作成する事ができませんでした")), 1);
+             EXPECT_EQ(messages.CountHolding(QStringLiteral("ファイルを作成する事ができませんでした")), 1);
          },
          true, true, "Print 1"},
         {"close answered 保存しない",
-         [](auto& t, auto& w, auto& e) {
+         [this](auto&, auto& w, auto& e) {
              Type(e, QStringLiteral("\nPrint 2"));
-             t.messages.answer = QStringLiteral("保存しない");
+             messages.answer = QStringLiteral("保存しない");
              e.close();
              EXPECT_FALSE(e.isVisible());
              EXPECT_FALSE(w.IsLocked);

@@ -225,8 +225,10 @@ TEST_F(PluginSettingEditorTest, AddingTakesTheSheetsAnswersAndRefusesNamesTheFil
         Edit(doc, [&](TSGraphicsPluginSettingEditor& e) {
             e.LBElem()->selectRow(1);
             e.PushButton1()->click();
-            EXPECT_EQ(SelectedItemRow(e), -1);
-            EXPECT_EQ(e.LBProp()->rowCount(), 0);
+            // An added item leaves no row selected; nothing added changes nothing.
+            const bool added = !c.props.isEmpty();
+            EXPECT_EQ(SelectedItemRow(e), added ? -1 : 1);
+            EXPECT_EQ(e.LBProp()->rowCount(), added ? 0 : 2);
             // The heading keeps the last item shown.
             EXPECT_EQ(e.STElemName()->text(), QStringLiteral("yのプロパティ"));
             if (c.props.isEmpty()) {
