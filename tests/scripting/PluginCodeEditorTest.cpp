@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "PluginTestSupport.h"
+#include "commands/MenuAccessors.h"
+#include "framework/MenuItem.h"
 #include "scripting/TSGraphicsPluginCodeEditor.h"
 
 namespace {
@@ -308,11 +310,39 @@ TEST_F(PluginCodeEditorTest, AnEditorOutlivesItsSettingsWindow) {
     EXPECT_TRUE(e.isNull());
 }
 
-TEST_F(PluginCodeEditorTest, SelectAllTakesTheWholeScript) {
-    auto w = OpenWindow(0, "Print 1\nPrint 2");
-    TSGraphicsPluginCodeEditor* e = OpenEditor(*w);
-    ASSERT_NE(e, nullptr);
-    EXPECT_TRUE(e->MenuHandlers().Run(QStringLiteral("EditSelectAll")));
-    EXPECT_EQ(e->EFImp()->textCursor().selectedText().size(), e->EFImp()->toPlainText().size());
-    EXPECT_TRUE(e->EFImp()->textCursor().hasSelection());
+TEST_F(PluginCodeEditorTest, TheMenuCommandsFollowTheEditor) {
+    struct Case {
+        const char* what;
+        QByteArray script;
+        QString typed;
+        bool selectAll;
+        bool save;
+    };
+    const Case cases[] = {
+        {"an empty script, untouched", "", QString(), false, false},
+        {"a script, untouched", "Print 1\nPrint 2", QString(), true, false},
+        {"an empty script, typed into", "", QStringLiteral("Print 3"), true, true},
+    };
+    MenuItem* selectAll = MenuAccessors::Lookup(QStringLiteral("EditSelectAll"));
+    MenuItem* save = MenuAccessors::Lookup(QStringLiteral("FileSaveSeve"));
+    MenuItem* close = MenuAccessors::Lookup(QStringLiteral("FileClose"));
+    ASSERT_TRUE(selectAll && save && close);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = OpenWindow(0, c.script);
+        TSGraphicsPluginCodeEditor* e = OpenEditor(*w);
+        ASSERT_NE(e, nullptr);
+        if (!c.typed.isEmpty()) Type(*e, c.typed);
+        for (MenuItem* item : {selectAll, save, close}) item->setEnabled(!item->isEnabled());
+        e->EnableMenuItems();
+        EXPECT_EQ(selectAll->isEnabled(), c.selectAll);
+        EXPECT_EQ(save->isEnabled(), c.save);
+        EXPECT_TRUE(close->isEnabled());
+        if (c.selectAll) {
+            EXPECT_TRUE(e->MenuHandlers().Run(QStringLiteral("EditSelectAll")));
+            EXPECT_EQ(e->EFImp()->textCursor().selectedText().size(), e->EFImp()->toPlainText().size());
+            EXPECT_TRUE(e->EFImp()->textCursor().hasSelection());
+        }
+        delete e;
+    }
 }
