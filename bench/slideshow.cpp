@@ -186,13 +186,14 @@ void ManyItems(const std::vector<FolderItem>& small) {
     while (drawn.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     Close();
 
-    // The show's start as the folder command makes it: the order taken on the main thread, the
-    // first slide found on a worker, the rest of the list checked on the pool.
+    // The show's start as the folder command makes it: the order of the folder's files taken on
+    // the main thread, their items and the first slide found on a worker, the rest of the list
+    // checked on the pool.
     player = Prepared(4, 1000);
     QElapsedTimer stretch;
     t.start();
     stretch.start();
-    player->StartSlideWithFiles(SlideShowMng::ShowOrder(folder));
+    player->StartSlideWithFolderFiles(SlideShowMng::ShowOrderFiles(folder));
     double longest = double(stretch.nsecsElapsed()) / 1e6;
     double first = -1, listed = -1;
     while (t.elapsed() < 10000 && (first < 0 || listed < 0 || t.elapsed() < listed + 1500)) {

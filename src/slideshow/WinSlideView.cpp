@@ -22,6 +22,7 @@
 #include "framework/InputState.h"
 #include "framework/ParallelJobs.h"
 #include "framework/TsanAnnotations.h"
+#include "model/TavraFile.h"
 #include "model/TavraFolder.h"
 #include "model/TavraPickUpFolder.h"
 #include "model/TavraPickupMng.h"
@@ -192,6 +193,14 @@ void WinSlideView::BeginShow(const QImage& pic) {
     }
 }
 
+// A file of StartSlideWithFiles's list: a folder's file, whose item is asked for on the worker
+// (aliases followed: a look at the disk), or a file item.
+struct WinSlideView::ShowFile {
+    TavraFilePtr file;
+    FolderItem item;
+    FolderItem Item() const { return file ? file->GetFolderItem() : item; }
+};
+
 // What the worker of StartSlideWithFiles hands back: the slides it listed up to the first of the
 // whole list that opens, their pop-up rows, that slide's index and picture (index -1: none opens)
 // and the files it did not reach.
@@ -200,7 +209,7 @@ struct WinSlideView::Preparation {
     QStringList rows;
     int32_t first = -1;
     QImage picture;
-    std::vector<FolderItem> rest;
+    std::vector<ShowFile> rest;
     QString failure;  // what the worker raised; the show then ends with status 3
 };
 
@@ -225,6 +234,21 @@ constexpr int kCheckHelpers = 2;
 }  // namespace
 
 void WinSlideView::StartSlideWithFiles(std::vector<FolderItem> files) {
+    std::vector<ShowFile> list;
+    list.reserve(files.size());
+    for (FolderItem& item : files) list.push_back(ShowFile{nullptr, std::move(item)});
+    StartWith(std::move(list));
+}
+
+void WinSlideView::StartSlideWithFolderFiles(std::vector<TavraFilePtr> files) {
+    std::vector<ShowFile> list;
+    list.reserve(files.size());
+    for (TavraFilePtr& file : files)
+        if (file) list.push_back(ShowFile{std::move(file), FolderItem()});
+    StartWith(std::move(list));
+}
+
+void WinSlideView::StartWith(std::vector<ShowFile> files) {
     try {
         if (m_preparing || files.empty()) return;
         const QSize show = PlaceForShow();
@@ -257,7 +281,7 @@ void WinSlideView::StartSlideWithFiles(std::vector<FolderItem> files) {
                 size_t walked = 0;
                 for (; walked < files.size() && (prepared.first < 0 || prepared.slides.empty()); ++walked) {
                     if (cancel->load(std::memory_order_relaxed)) return;
-                    const SlideObjPtr slide = CheckedSlide(files[walked], effect, ticks, back);
+                    const SlideObjPtr slide = CheckedSlide(files[walked].Item(), effect, ticks, back);
                     if (!slide) continue;
                     prepared.slides.push_back(slide);
                     prepared.rows << slide->PicF.Name();
@@ -326,7 +350,7 @@ void WinSlideView::TakePreparation(Preparation prepared) {
     EndPreparation();
 }
 
-void WinSlideView::CheckRest(std::vector<FolderItem> files) {
+void WinSlideView::CheckRest(std::vector<ShowFile> files) {
     const QPointer<WinSlideView> self(this);
     const int32_t ticks = EffLen == 0 ? 90 : int32_t(EffLen * 60);
     auto work = [self, files = std::move(files), cancel = m_prepareCancel, effect = EffID, ticks, back = PrGetColor()] {
@@ -341,7 +365,8 @@ void WinSlideView::CheckRest(std::vector<FolderItem> files) {
                 const size_t from = size_t(part) * kFilesPerPart;
                 const size_t to = std::min(files.size(), from + kFilesPerPart);
                 for (size_t i = from; i < to; ++i)
-                    if (SlideObjPtr slide = CheckedSlide(files[i], effect, ticks, back)) found[size_t(part)].push_back(std::move(slide));
+                    if (SlideObjPtr slide = CheckedSlide(files[i].Item(), effect, ticks, back))
+                        found[size_t(part)].push_back(std::move(slide));
             });
             for (std::vector<SlideObjPtr>& part : found)
                 for (SlideObjPtr& slide : part) {

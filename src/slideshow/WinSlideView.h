@@ -40,7 +40,9 @@
 #include "slideshow/SlidePrefetch.h"
 #include "slideshow/SlideTimer.h"
 
+class TavraFile;
 class TavraFolder;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
 using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 
 class WinSlideView : public FadingWindow, public SlideEffectTarget, public RuntimeCounted<WinSlideView> {
@@ -63,6 +65,8 @@ public:
     // destroyed first (the workers are then told to stop and their answers dropped). An empty
     // list, or a call while a start is being prepared, does nothing.
     void StartSlideWithFiles(std::vector<FolderItem> files);
+    // The same for a folder's files: their file items too are asked for on the workers.
+    void StartSlideWithFolderFiles(std::vector<TavraFilePtr> files);
     // Whether StartSlideWithFiles is still preparing or listing the slides.
     bool IsPreparing() const { return m_preparing; }
     void SlideGoNext();
@@ -107,14 +111,16 @@ protected:
     void Event_Close() override;
 
 private:
+    struct ShowFile;
     struct Preparation;
+    void StartWith(std::vector<ShowFile> files);
     // The show's size, with the window placed for it (full screen on the primary screen).
     QSize PlaceForShow();
     // The rest of the start once the first slide that opens is known (a null picture: none opens).
     void BeginShow(const QImage& first);
     void TakePreparation(Preparation prepared);
     // The files after the first slide, checked on the pool's threads, then listed by ListRest.
-    void CheckRest(std::vector<FolderItem> files);
+    void CheckRest(std::vector<ShowFile> files);
     void TakeRest(std::vector<SlideObjPtr> slides, QStringList rows, const QString& failure);
     // Lists the next part of the rest (slides and pop-up rows together, so row i stays slide i)
     // and asks for another turn while some are left.
