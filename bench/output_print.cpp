@@ -1,10 +1,12 @@
 // Printing and the clipboard window against their references in the same run, figures printed.
 //   print: photos (6000 x 4000 JPEG) one a sheet to a PDF through the "印刷設定" window's print,
 //     against a bare decode of the same files into one reused buffer; target: at most 2 times.
-//     PDF size and peak memory printed (one full picture at a time).
+//     PDF size and peak memory printed (one full picture at a time), and Qt's PDF engine alone
+//     writing pictures of the printed size, to show its share.
 //   sheet: a folder's contact sheet at icon size 128 (cells' pictures at 512 pixels) against the
-//     thumbnailer making the same previews on all cores; target: at most 1.5 times. The longest
-//     stretch the main thread spent waiting for a page's previews is printed.
+//     thumbnailer making the same previews on all cores; target: at most 1.5 times. The sheet
+//     prints from the event loop: the longest stretch the main thread was away from it (a 2 ms
+//     heartbeat's longest gap, the print call itself included) is printed; target 100 ms.
 //   preview: the "印刷設定" preview at 3 x 3 of 4000 x 3000 JPEGs: first build (target 400 ms) and
 //     a rebuild after a setting change with the kept previews (target 50 ms).
 //   clipboard: the clipboard window idle for 5 s with a 6000 x 4000 picture on the clipboard;
@@ -18,6 +20,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 #include <QComboBox>
 #include <QPrinter>
 #include <QThreadPool>
@@ -105,9 +108,38 @@ void Print(const QString& dir, int count) {
     w->Print();
     const double printMs = clock.elapsed();
     delete w;
+    const double peak = PeakMb();
+    // Qt's PDF engine alone: the pictures as the print hands them (one a sheet, 600 dpi across the
+    // A4 page's printable width, RGB32) written to a PDF.
+    QImage printed;
+    {
+        QImageReader reader(files.front());
+        reader.read(&printed);
+    }
+    QPrinter probe(QPrinter::HighResolution);
+    probe.setPageSize(QPageSize(QPageSize::A4));
+    const QRectF page = probe.pageRect(QPrinter::Point);
+    const QSize handed = printed.size().scaled(int(page.width() * 600 / 72), int(page.height() * 600 / 72),
+                                                Qt::KeepAspectRatio);
+    printed = printed.scaled(handed, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    probe.setOutputFormat(QPrinter::PdfFormat);
+    probe.setOutputFileName(dir + QStringLiteral("/engine.pdf"));
+    clock.restart();
+    {
+        QPainter painter(&probe);
+        painter.scale(probe.resolution() / 72.0, probe.resolution() / 72.0);
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) probe.newPage();
+            // A new picture each time, as the print hands it (the engine keeps one it saw).
+            painter.drawImage(QRectF(QPointF(0, 0), QSizeF(handed) * 72 / 600), printed.copy());
+        }
+    }
+    const double engineMs = clock.elapsed();
     std::printf("print: %d photos one a sheet: %.0f ms; bare decode into a reused buffer %.0f ms; ratio %.2f "
                 "(target <= 2); PDF %.1f MB; peak RSS %.0f MB\n",
-                count, printMs, decodeMs, printMs / std::max(1.0, decodeMs), QFile(pdf).size() / 1e6, PeakMb());
+                count, printMs, decodeMs, printMs / std::max(1.0, decodeMs), QFile(pdf).size() / 1e6, peak);
+    std::printf("print: Qt's PDF engine alone, %d pictures of %d x %d: %.0f ms (%.0f %% of the print)\n", count,
+                handed.width(), handed.height(), engineMs, 100.0 * engineMs / std::max(1.0, printMs));
 }
 
 void Sheet(const QString& dir, int count) {
@@ -131,13 +163,26 @@ void Sheet(const QString& dir, int count) {
         printed->GetContentsAtNum(1)->FileView()->ImgSize = 128;
         PdfHooks(dir + QStringLiteral("/sheet.pdf"));
         tavraPrintingMng::ReleasePrinterSetup();
+        // The main thread's heartbeat: its longest gap is the longest stretch away from the loop.
+        QElapsedTimer beat;
+        qint64 longest = 0;
+        QTimer heart;
+        heart.setInterval(2);
+        QObject::connect(&heart, &QTimer::timeout, [&] {
+            longest = std::max(longest, beat.restart());
+        });
         clock.restart();
+        beat.start();
         tavraPrintingMng::PrintTavraFolder(printed);
+        longest = std::max(longest, beat.restart());
+        heart.start();
+        tavraPrintingMng::FinishSheets();
+        heart.stop();
         const double sheetMs = clock.elapsed();
         std::printf("sheet: %d items at icon size 128: %.0f ms; thumbnailer on all cores %.0f ms; ratio %.2f "
-                    "(target <= 1.5); PDF %.1f MB\n",
+                    "(target <= 1.5); PDF %.1f MB; longest main-thread stretch %lld ms (target <= 100)\n",
                     count, sheetMs, refMs, sheetMs / std::max(1.0, refMs),
-                    QFile(dir + QStringLiteral("/sheet.pdf")).size() / 1e6);
+                    QFile(dir + QStringLiteral("/sheet.pdf")).size() / 1e6, static_cast<long long>(longest));
     }
 }
 
