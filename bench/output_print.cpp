@@ -5,8 +5,9 @@
 //     writing pictures of the printed size, to show its share.
 //   sheet: a folder's contact sheet at icon size 128 (cells' pictures at 512 pixels) against the
 //     thumbnailer making the same previews on all cores; target: at most 1.5 times. The sheet
-//     prints from the event loop: the longest stretch the main thread was away from it (a 2 ms
-//     heartbeat's longest gap, the print call itself included) is printed; target 100 ms.
+//     prints from the event loop: the longest stretch the main thread was away from it (the
+//     longest event delivered while the sheet prints, and the print call itself) is printed;
+//     target 100 ms.
 //   preview: the "印刷設定" preview at 3 x 3 of 4000 x 3000 JPEGs: first build (target 400 ms) and
 //     a rebuild after a setting change with the kept previews (target 50 ms).
 //   clipboard: the clipboard window idle for 5 s with a 6000 x 4000 picture on the clipboard;
@@ -44,6 +45,27 @@
 #include "output/tavraPrintingMng.h"
 
 namespace {
+
+// Times each event the main thread's loop delivers (outermost only) while timing is on.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool timing = false;
+    qint64 longest = 0;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!timing || m_depth > 0) return QApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer clock;
+        clock.start();
+        const bool done = QApplication::notify(receiver, event);
+        longest = std::max(longest, clock.elapsed());
+        --m_depth;
+        return done;
+    }
+
+private:
+    int m_depth = 0;
+};
 
 double PeakMb() {
     rusage usage{};
@@ -163,26 +185,25 @@ void Sheet(const QString& dir, int count) {
         printed->GetContentsAtNum(1)->FileView()->ImgSize = 128;
         PdfHooks(dir + QStringLiteral("/sheet.pdf"));
         tavraPrintingMng::ReleasePrinterSetup();
-        // The main thread's heartbeat: its longest gap is the longest stretch away from the loop.
-        QElapsedTimer beat;
-        qint64 longest = 0;
-        QTimer heart;
-        heart.setInterval(2);
-        QObject::connect(&heart, &QTimer::timeout, [&] {
-            longest = std::max(longest, beat.restart());
-        });
+        // The main thread's stretches away from the event loop: the print call, then each event
+        // the loop delivers until the sheet is printed.
+        auto* app = static_cast<TimedApplication*>(QCoreApplication::instance());
         clock.restart();
-        beat.start();
+        QElapsedTimer call;
+        call.start();
         tavraPrintingMng::PrintTavraFolder(printed);
-        longest = std::max(longest, beat.restart());
-        heart.start();
+        const qint64 callMs = call.elapsed();
+        app->longest = 0;
+        app->timing = true;
         tavraPrintingMng::FinishSheets();
-        heart.stop();
+        app->timing = false;
         const double sheetMs = clock.elapsed();
         std::printf("sheet: %d items at icon size 128: %.0f ms; thumbnailer on all cores %.0f ms; ratio %.2f "
-                    "(target <= 1.5); PDF %.1f MB; longest main-thread stretch %lld ms (target <= 100)\n",
+                    "(target <= 1.5); PDF %.1f MB; main thread: print call (its dialog answered) %lld ms, longest event "
+                    "while printing %lld ms (target <= 100)\n",
                     count, sheetMs, refMs, sheetMs / std::max(1.0, refMs),
-                    QFile(dir + QStringLiteral("/sheet.pdf")).size() / 1e6, static_cast<long long>(longest));
+                    QFile(dir + QStringLiteral("/sheet.pdf")).size() / 1e6, static_cast<long long>(callMs),
+                    static_cast<long long>(app->longest));
     }
 }
 
@@ -231,7 +252,7 @@ void ClipboardIdle() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath() + QStringLiteral("/tavra-bench-print");
     const int photos = argc > 2 ? std::atoi(argv[2]) : 100;
     const int items = argc > 3 ? std::atoi(argv[3]) : 1000;

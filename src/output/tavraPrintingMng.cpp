@@ -1,8 +1,11 @@
 #include "output/tavraPrintingMng.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
+#include <QImageWriter>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -141,7 +144,7 @@ PagePreviews StartPreviews(QThreadPool& pool, TavraFolder& folder, int32_t first
 // drawn.
 class SheetJob : public std::enable_shared_from_this<SheetJob> {
 public:
-    static constexpr qint64 kSliceMs = 30;
+    static constexpr qint64 kSliceMs = 20;
 
     std::shared_ptr<TavraFolder> folder;
     std::shared_ptr<TavraFileView> view;
@@ -163,6 +166,16 @@ public:
 
     void Start() {
         pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        // The PDF engine writes the cells' pictures through Qt's JPEG writer: its plug-in is
+        // loaded here on a worker, not in the first slice.
+        pool.start([] {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImage dot(1, 1, QImage::Format_RGB32);
+            dot.fill(Qt::white);
+            QImageWriter(&buffer, "jpeg").write(dot);
+        });
         current = previewsFrom(counter + 1);
         if (page < lastPage) next = previewsFrom(counter + grid.columns * grid.rows + 1);
         Later();
