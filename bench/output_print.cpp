@@ -110,13 +110,19 @@ void PdfHooks(const QString& pdf) {
 void Print(const QString& dir, int count) {
     const std::vector<QString> files = MakePhotos(dir, QStringLiteral("photo"), count, 6000, 4000);
     QElapsedTimer clock;
-    clock.start();
-    QImage reused;
-    for (const QString& f : files) {
-        QImageReader reader(f);
-        reader.read(&reused);
-    }
-    const double decodeMs = clock.elapsed();
+    // The reference is timed before and after the print, and their mean taken: the machine's load
+    // may change during a long print.
+    const auto bareDecode = [&files] {
+        QElapsedTimer decode;
+        decode.start();
+        QImage reused;
+        for (const QString& f : files) {
+            QImageReader reader(f);
+            reader.read(&reused);
+        }
+        return double(decode.elapsed());
+    };
+    const double decodeBeforeMs = bareDecode();
     const QString pdf = dir + QStringLiteral("/print.pdf");
     PdfHooks(pdf);
     FList list;
@@ -126,10 +132,12 @@ void Print(const QString& dir, int count) {
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* p = qobject_cast<WinTavraPrinting*>(top)) w = p;
     if (!w) return;
-    clock.restart();
+    clock.start();
     w->Print();
     const double printMs = clock.elapsed();
     delete w;
+    const double decodeAfterMs = bareDecode();
+    const double decodeMs = (decodeBeforeMs + decodeAfterMs) / 2;
     const double peak = PeakMb();
     // Qt's PDF engine alone: the pictures as the print hands them (one a sheet, 600 dpi across the
     // A4 page's printable width, RGB32) written to a PDF.
@@ -157,9 +165,10 @@ void Print(const QString& dir, int count) {
         }
     }
     const double engineMs = clock.elapsed();
-    std::printf("print: %d photos one a sheet: %.0f ms; bare decode into a reused buffer %.0f ms; ratio %.2f "
-                "(target <= 2); PDF %.1f MB; peak RSS %.0f MB\n",
-                count, printMs, decodeMs, printMs / std::max(1.0, decodeMs), QFile(pdf).size() / 1e6, peak);
+    std::printf("print: %d photos one a sheet: %.0f ms; bare decode into a reused buffer %.0f ms (before %.0f, after "
+                "%.0f); ratio %.2f (target <= 2); PDF %.1f MB; peak RSS %.0f MB\n",
+                count, printMs, decodeMs, decodeBeforeMs, decodeAfterMs, printMs / std::max(1.0, decodeMs),
+                QFile(pdf).size() / 1e6, peak);
     std::printf("print: Qt's PDF engine alone, %d pictures of %d x %d: %.0f ms (%.0f %% of the print)\n", count,
                 handed.width(), handed.height(), engineMs, 100.0 * engineMs / std::max(1.0, printMs));
 }
