@@ -160,8 +160,9 @@ void Print(const QString& dir, int count) {
         painter.scale(probe.resolution() / 72.0, probe.resolution() / 72.0);
         for (int i = 0; i < count; ++i) {
             if (i > 0) probe.newPage();
-            // A new picture each time, as the print hands it (the engine keeps one it saw).
-            painter.drawImage(QRectF(QPointF(0, 0), QSizeF(handed) * 72 / 600), printed.copy());
+            // A changed picture each time (the engine keeps one it saw), without a fresh buffer.
+            printed.setPixel(0, 0, qRgb(i % 256, 0, 0));
+            painter.drawImage(QRectF(QPointF(0, 0), QSizeF(handed) * 72 / 600), printed);
         }
     }
     const double engineMs = clock.elapsed();

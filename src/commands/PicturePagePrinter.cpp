@@ -127,7 +127,8 @@ QSize PicturePagePrinter::NeededDecode(const CellJob& job, QSize fullSize, doubl
 }
 
 PicturePagePrinter::Prepared PicturePagePrinter::Prepare(const CellJob& job, const QImage& decoded, QSize fullSize,
-                                                         double horizontalResolution, double verticalResolution) {
+                                                         double horizontalResolution, double verticalResolution,
+                                                         const Canvas& canvas) {
     Prepared prepared;
     if (decoded.isNull() || fullSize.width() < 1 || fullSize.height() < 1) return prepared;
     prepared.drawn = true;
@@ -152,6 +153,21 @@ PicturePagePrinter::Prepared PicturePagePrinter::Prepare(const CellJob& job, con
     const QImage part(source.constBits() + qsizetype(y0) * source.bytesPerLine() + qsizetype(x0) * 4, x1 - x0, y1 - y0,
                       source.bytesPerLine(), source.format());
     const QSize size = turned ? cut.target.transposed() : cut.target;
+    if (canvas && source.format() == QImage::Format_RGB32) {
+        QImage drawn = canvas(cut.target, QImage::Format_RGB32);
+        if (!drawn.isNull() && drawn.size() == cut.target) {
+            drawn.fill(Qt::white);
+            QPainter painter(&drawn);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, part.size() != size);
+            // The quarter turn is clockwise: the upright row y lands in column height - 1 - y.
+            if (turned) painter.setTransform(QTransform(0, 1, -1, 0, cut.target.width(), 0));
+            painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), part);
+            painter.end();
+            prepared.image = std::move(drawn);
+            return prepared;
+        }
+    }
     QImage made = part.size() == size ? part.copy()
                                       : part.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (turned && !made.isNull()) made = made.transformed(QTransform().rotate(90));

@@ -17,6 +17,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <functional>
 
 #include "framework/Picture.h"
 
@@ -81,8 +82,12 @@ public:
     };
     // Prepares a picture of fullSize (upright pixels) of which `decoded` may be a reduced copy of
     // the same proportions. Pure: any thread.
+    // `canvas`, when given, makes the picture an opaque result is drawn into (a pooled buffer
+    // spares the page faults of a fresh one): filled white, then the part scaled (bilinear: the
+    // decode is never more than twice the size) and turned in one pass.
+    using Canvas = std::function<QImage(QSize size, QImage::Format format)>;
     static Prepared Prepare(const CellJob& job, const QImage& decoded, QSize fullSize, double horizontalResolution,
-                            double verticalResolution);
+                            double verticalResolution, const Canvas& canvas = Canvas());
     // The decode `Prepare` needs at most of a picture of fullSize: the box a reduced decode is to
     // fill (the whole size when nothing less will do).
     static QSize NeededDecode(const CellJob& job, QSize fullSize, double horizontalResolution,

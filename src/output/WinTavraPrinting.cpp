@@ -28,6 +28,7 @@
 #include "framework/TsanAnnotations.h"
 #include "imaging/Imaging.h"
 #include "imaging/OSLibImages.h"
+#include "imaging/PixelPool.h"
 #include "model/BasicFileInfo.h"
 #include "model/FileAction.h"
 #include "model/TavraFile.h"
@@ -86,7 +87,7 @@ ReadyPicture PrepareForPrint(const FolderItem& file, const PicturePagePrinter::C
     QImage image = std::move(decoded.image);
     // Opaque on white: the same bytes read as RGB32, which a PDF engine keeps without an alpha scan.
     if (image.format() == QImage::Format_ARGB32) image.reinterpretAsFormat(QImage::Format_RGB32);
-    result.prepared = PicturePagePrinter::Prepare(job, image, decoded.header.size, dpiX, dpiY);
+    result.prepared = PicturePagePrinter::Prepare(job, image, decoded.header.size, dpiX, dpiY, PixelPool::Take);
     result.failed = false;
     return result;
 }
