@@ -1,10 +1,13 @@
 #include "commands/PicturePagePrinter.h"
 
 #include <QPainter>
+#include <QThread>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "commands/PrinterGraphics.h"
 #include "foundation/LogMng.h"
@@ -156,14 +159,29 @@ PicturePagePrinter::Prepared PicturePagePrinter::Prepare(const CellJob& job, con
     if (canvas && source.format() == QImage::Format_RGB32) {
         QImage drawn = canvas(cut.target, QImage::Format_RGB32);
         if (!drawn.isNull() && drawn.size() == cut.target) {
-            drawn.fill(Qt::white);
-            QPainter painter(&drawn);
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, part.size() != size);
             // The quarter turn is clockwise: the upright row y lands in column height - 1 - y.
-            if (turned) painter.setTransform(QTransform(0, 1, -1, 0, cut.target.width(), 0));
-            painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), part);
-            painter.end();
+            const QTransform turn = turned ? QTransform(0, 1, -1, 0, cut.target.width(), 0) : QTransform();
+            uchar* const bits = drawn.bits();
+            const qsizetype stride = drawn.bytesPerLine();
+            const int height = drawn.height();
+            // In bands of rows on all cores: each band samples the whole part through the same
+            // transform, so the bands meet without a seam.
+            const int bands = std::clamp(height / 256, 1, std::max(1, QThread::idealThreadCount()));
+            const auto drawBand = [&](int band) {
+                const int y0 = int(int64_t(height) * band / bands);
+                const int y1 = int(int64_t(height) * (band + 1) / bands);
+                QImage rows(bits + qsizetype(y0) * stride, drawn.width(), y1 - y0, stride, QImage::Format_RGB32);
+                rows.fill(Qt::white);
+                QPainter painter(&rows);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, part.size() != size);
+                painter.setTransform(turn * QTransform::fromTranslate(0, -y0));
+                painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), part);
+            };
+            std::vector<std::thread> helpers;
+            for (int band = 1; band < bands; ++band) helpers.emplace_back(drawBand, band);
+            drawBand(0);
+            for (std::thread& helper : helpers) helper.join();
             prepared.image = std::move(drawn);
             return prepared;
         }
