@@ -20,6 +20,9 @@ namespace {
 constexpr int kStripe = 16;              // columns per vertical stripe
 constexpr int kLanes = kStripe * 4;      // float lanes per stripe row
 constexpr double kBoxFromSigma = 2.0;    // below this sigma a sampled kernel is exact and cheap
+constexpr int kZoomSamples = 48;         // at most per zoom streak
+constexpr int kZoomRadix = 8;            // zoom streak runs grow by this factor
+constexpr int kZoomRunsFrom = 32;        // zoom streak samples from which runs pay
 
 // Mean of each element's window [i - r, i + r], edges extended; L values per element (known to
 // the compiler, so that the lanes become vector registers).
@@ -267,8 +270,8 @@ bool HasAvx2() {
 }
 #endif
 
-// The mean of n bilinear samples at (x, y) + k (dx, dy), k = 0 .. n - 1.
-uint32_t MeanAlong(const View& in, double x, double y, double dx, double dy, int n) {
+// The sum of n bilinear samples at (x, y) + k (dx, dy), k = 0 .. n - 1.
+Px SumAlong(const View& in, double x, double y, double dx, double dy, int n) {
 #ifdef __SSE2__
     __m128 sum = _mm_setzero_ps();
     // Sample positions less half a pixel are the top-left neighbour plus the fraction.
@@ -302,16 +305,22 @@ uint32_t MeanAlong(const View& in, double x, double y, double dx, double dy, int
     }
     alignas(16) float l[4];
     _mm_store_ps(l, sum);
-    const float b = l[0], g = l[1], r = l[2], a = l[3];
+    return {l[0], l[1], l[2], l[3]};
 #else
-    float b = 0, g = 0, r = 0, a = 0;
+    Px sum{0, 0, 0, 0};
     for (int k = 0; k < n; ++k) {
         const Px p = in.Bilinear(x + dx * k, y + dy * k);
-        b += p.b, g += p.g, r += p.r, a += p.a;
+        sum.b += p.b, sum.g += p.g, sum.r += p.r, sum.a += p.a;
     }
+    return sum;
 #endif
+}
+
+// The mean of those samples.
+uint32_t MeanAlong(const View& in, double x, double y, double dx, double dy, int n) {
+    const Px sum = SumAlong(in, x, y, dx, dy, n);
     const float inv = 1.0f / float(n);
-    return Pack(r * inv, g * inv, b * inv, a * inv);
+    return Pack(sum.r * inv, sum.g * inv, sum.b * inv, sum.a * inv);
 }
 
 inline float Luma(const Px& p) { return 0.2125f * p.r + 0.7154f * p.g + 0.0721f * p.b; }
@@ -575,28 +584,101 @@ QImage MotionBlur(const QImage& src, double radius, double angle) {
     return out;
 }
 
+namespace {
+
+// The exact streak: n bilinear samples from (px, py) towards the centre, spread over len.
+uint32_t ZoomStreak(const View& in, double px, double py, Point center, double amount) {
+    const double dx = center.x - px, dy = center.y - py;
+    const double dist = std::sqrt(dx * dx + dy * dy);
+    const double len = std::min(amount, dist);
+    if (len < 0.5) return in.At(int(Floor(px)), int(Floor(py)));
+    const int n = std::clamp(int(-Floor(-len)) + 1, 2, kZoomSamples);
+    return MeanAlong(in, px, py, dx / dist * len / (n - 1), dy / dist * len / (n - 1), n);
+}
+
+// The picture whose pixels are the means of kZoomRadix runs of the given picture, `run` samples
+// (spaced step apart towards the centre) each, laid end to end along the pixel's ray: runs of
+// kZoomRadix times the length. A run starting further along the ray keeps its direction, so it is
+// one bilinear sample of the shorter runs' picture.
+QImage LongerRuns(const QImage& runs, Point center, double step, int run) {
+    QImage out = NewLike(runs);
+    const View in(runs);
+    const Rows o(out);
+    const double shift = step * run;
+    ForRows(runs.height(), int64_t(runs.width()) * kZoomRadix / 4, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            uint32_t* d = o.Row(y);
+            for (int x = 0; x < runs.width(); ++x) {
+                const double px = x + 0.5, py = y + 0.5;
+                const double dx = center.x - px, dy = center.y - py;
+                const double dist = std::sqrt(dx * dx + dy * dy);
+                d[x] = dist < 1e-9 ? in.Row(y)[x] : MeanAlong(in, px, py, dx / dist * shift, dy / dist * shift, kZoomRadix);
+            }
+        }
+    });
+    return out;
+}
+
+}  // namespace
+
+// A streak of n samples spaced h apart is cut into runs of powers of kZoomRadix, n's digits in
+// that base, the longest first. The means over the runs of each length are one picture, made from
+// the picture of the next shorter runs by kZoomRadix samples per pixel. So a pixel takes about
+// kZoomRadix samples per digit of n instead of n samples. Pixels closer to the centre than the
+// amount (their streak shrinks to the distance) and those whose streak leaves the picture (a
+// centre outside it) keep the exact streak.
 QImage ZoomBlur(const QImage& src, Point center, double amount) {
     if (src.isNull()) return QImage();
     if (!(amount >= 0.5)) return src.copy();
     QImage out = NewLike(src);
     const View in(src);
     const Rows o(out);
-    ForRows(src.height(), int64_t(src.width()) * 8, [&](int first, int end) {
+    const int w = src.width(), h = src.height();
+    const int n = std::clamp(int(-Floor(-amount)) + 1, 2, kZoomSamples);
+    // Shorter streaks: the runs' extra passes and calls cost about what the samples they save do.
+    if (n < kZoomRunsFrom) {
+        ForRows(h, int64_t(w) * n / 4, [&](int first, int end) {
+            for (int y = first; y < end; ++y) {
+                uint32_t* d = o.Row(y);
+                for (int x = 0; x < w; ++x) d[x] = ZoomStreak(in, x + 0.5, y + 0.5, center, amount);
+            }
+        });
+        return out;
+    }
+    const double step = amount / (n - 1);
+    // runs[k]: the means over runs of kZoomRadix^k samples (runs[0] the picture itself).
+    std::vector<QImage> runs{src};
+    for (int run = 1; run * kZoomRadix <= n; run *= kZoomRadix) runs.push_back(LongerRuns(runs.back(), center, step, run));
+    int longest = 1;
+    for (size_t k = 1; k < runs.size(); ++k) longest *= kZoomRadix;
+    std::vector<View> views;
+    for (const QImage& r : runs) views.emplace_back(r);
+    const float inv = 1.0f / float(n);
+    ForRows(h, int64_t(w) * 2 * kZoomRadix, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
-            uint32_t* or_ = o.Row(y);
-            for (int x = 0; x < src.width(); ++x) {
+            uint32_t* d = o.Row(y);
+            for (int x = 0; x < w; ++x) {
                 const double px = x + 0.5, py = y + 0.5;
                 const double dx = center.x - px, dy = center.y - py;
                 const double dist = std::sqrt(dx * dx + dy * dy);
-                // A streak towards the centre, as long as the amount but never past the centre.
-                const double len = std::min(amount, dist);
-                if (len < 0.5) {
-                    or_[x] = in.Row(y)[x];
+                const double ex = px + dx / dist * amount, ey = py + dy / dist * amount;
+                if (dist < amount || ex < 0.5 || ey < 0.5 || ex > w - 0.5 || ey > h - 0.5) {
+                    d[x] = ZoomStreak(in, px, py, center, amount);
                     continue;
                 }
-                const int n = std::clamp(int(-Floor(-len)) + 1, 2, 48);
-                const double ux = dx / dist * len / (n - 1), uy = dy / dist * len / (n - 1);
-                or_[x] = MeanAlong(in, px, py, ux, uy, n);
+                const double ux = dx / dist * step, uy = dy / dist * step;
+                Px sum{0, 0, 0, 0};
+                int at = 0, run = longest;  // samples covered so far; the runs' length
+                for (size_t k = runs.size(); k-- > 0; run /= kZoomRadix) {
+                    // As many of the longest runs as fit, then the digits.
+                    const int count = k + 1 == runs.size() ? n / run : (n / run) % kZoomRadix;
+                    if (count == 0) continue;
+                    const Px s = SumAlong(views[k], px + ux * at, py + uy * at, ux * run, uy * run, count);
+                    const float weight = float(run);
+                    sum.b += s.b * weight, sum.g += s.g * weight, sum.r += s.r * weight, sum.a += s.a * weight;
+                    at += count * run;
+                }
+                d[x] = Pack(sum.r * inv, sum.g * inv, sum.b * inv, sum.a * inv);
             }
         }
     });

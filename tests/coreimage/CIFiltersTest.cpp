@@ -360,3 +360,60 @@ TEST(CIFiltersTest, AMotionBlurAtAnAngleIsTheMeanAlongItsPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// The zoom blur by its definition: many bilinear samples evenly spread over the streak from the
+// pixel towards the centre, as long as the amount but never past the centre, each coordinate
+// clamped to the picture.
+QImage StreakMean(const QImage& src, Kernels::Point center, double amount) {
+    const int n = 161;
+    QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x) {
+            const double px = x + 0.5, py = y + 0.5, dx = center.x - px, dy = center.y - py;
+            const double dist = std::hypot(dx, dy), len = std::min(amount, dist);
+            double sum[4] = {};
+            for (int k = 0; k < n; ++k) {
+                const double t = dist > 0 ? len * k / (n - 1) / dist : 0.0;
+                const double sx = std::clamp(px + t * dx - 0.5, 0.0, src.width() - 1.0);
+                const double sy = std::clamp(py + t * dy - 0.5, 0.0, src.height() - 1.0);
+                const int x0 = int(sx), y0 = int(sy), x1 = std::min(x0 + 1, src.width() - 1), y1 = std::min(y0 + 1, src.height() - 1);
+                const double fx = sx - x0, fy = sy - y0;
+                const QRgb* top = reinterpret_cast<const QRgb*>(src.constScanLine(y0));
+                const QRgb* bottom = reinterpret_cast<const QRgb*>(src.constScanLine(y1));
+                for (int l = 0; l < 4; ++l) {
+                    auto at = [&](const QRgb* row, int qx) { return double((row[qx] >> (8 * l)) & 0xff); };
+                    const double t = at(top, x0) + (at(top, x1) - at(top, x0)) * fx;
+                    const double b = at(bottom, x0) + (at(bottom, x1) - at(bottom, x0)) * fx;
+                    sum[l] += t + (b - t) * fy;
+                }
+            }
+            int c[4];
+            for (int l = 0; l < 4; ++l) c[l] = int(std::lround(sum[l] / n));
+            out.setPixel(x, y, qRgba(c[2], c[1], c[0], c[3]));
+        }
+    return out;
+}
+
+// The zoom blur keeps to the mean along each pixel's streak for short and long streaks (the
+// longest past the samples' cap), centres inside, on a corner and outside the picture; a flat
+// picture stays flat.
+TEST(CIFiltersTest, AZoomBlurIsTheMeanAlongItsStreak) {
+    struct Case {
+        Kernels::Point center;
+        double amount;
+    };
+    const QImage src = CoreImageTest::Scene(120, 90)->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage flat = CoreImageTest::Constant(60, 40, qRgb(200, 100, 50))->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (const Case& c : {Case{{60, 45}, 6}, Case{{60, 45}, 20}, Case{{30.3, 60.7}, 33.5}, Case{{120, 0}, 47}, Case{{0, 90}, 100},
+                          Case{{-30, 40}, 40}, Case{{160, 120}, 64}}) {
+        const QImage got = Kernels::ZoomBlur(src, c.center, c.amount);
+        EXPECT_GE(CoreImageTest::Psnr(got, StreakMean(src, c.center, c.amount)), 38.0)
+            << c.center.x << " " << c.center.y << " " << c.amount;
+        EXPECT_EQ(CoreImageTest::MaxDifference(Kernels::ZoomBlur(flat, c.center, c.amount), flat), 0)
+            << c.center.x << " " << c.center.y << " " << c.amount;
+    }
+}
+
+}  // namespace
