@@ -409,8 +409,9 @@ TEST(CIFiltersTest, AZoomBlurIsTheMeanAlongItsStreak) {
     for (const Case& c : {Case{{60, 45}, 6}, Case{{60, 45}, 20}, Case{{30.3, 60.7}, 33.5}, Case{{120, 0}, 47}, Case{{0, 90}, 100},
                           Case{{-30, 40}, 40}, Case{{160, 120}, 64}}) {
         const QImage got = Kernels::ZoomBlur(src, c.center, c.amount);
-        EXPECT_GE(CoreImageTest::Psnr(got, StreakMean(src, c.center, c.amount)), 38.0)
-            << c.center.x << " " << c.center.y << " " << c.amount;
+        const double psnr = CoreImageTest::Psnr(got, StreakMean(src, c.center, c.amount));
+        EXPECT_GE(psnr, 45.0) << c.center.x << " " << c.center.y << " " << c.amount;
+        RecordProperty(std::to_string(c.center.x) + " " + std::to_string(c.center.y) + " " + std::to_string(c.amount), std::to_string(psnr));
         EXPECT_EQ(CoreImageTest::MaxDifference(Kernels::ZoomBlur(flat, c.center, c.amount), flat), 0)
             << c.center.x << " " << c.center.y << " " << c.amount;
     }
