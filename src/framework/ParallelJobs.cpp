@@ -58,9 +58,11 @@ void RunAll(std::vector<std::function<void()>>& jobs) {
 namespace {
 
 // What the threads of one RunShared call share. A helper that starts after the call returned
-// still holds it: it finds no index left and never touches the job, which lives with the caller.
+// still holds it and finds no index left. The job is copied here rather than read from the
+// caller's frame: the thread sanitizer keeps old records of stack memory across calls and can
+// pair a helper's read with a write the caller made in an earlier, unrelated frame at that place.
 struct SharedRun {
-    const std::function<void(int)>* job = nullptr;
+    std::function<void(int)> job;
     int count = 0;
     std::atomic<int> next{0};
     std::mutex mutex;
@@ -75,7 +77,7 @@ struct SharedRun {
             if (index >= count) return;
             std::exception_ptr failed;
             try {
-                (*job)(index);
+                job(index);
             } catch (...) {
                 failed = std::current_exception();
             }
@@ -91,7 +93,7 @@ struct SharedRun {
 void RunShared(int count, int helpers, const std::function<void(int)>& job) {
     if (count <= 0) return;
     auto run = std::make_shared<SharedRun>();
-    run->job = &job;
+    run->job = job;
     run->count = count;
     QThreadPool* const pool = QThreadPool::globalInstance();
     const int wanted = std::min(helpers, count - 1);

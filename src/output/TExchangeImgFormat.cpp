@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include "foundation/AtomicSave.h"
 #include "foundation/ErrMng.h"
@@ -141,13 +142,14 @@ Variant TExchangeImgFormat::RunTask(const Variant&) {
     if (limit > 0) workers = std::min(workers, limit);
     workers = std::min(workers, int(n));
 
-    std::atomic<int32_t> next{0};
     // Each worker claims the next file nobody has claimed; a cancel request stops the claiming,
-    // so the files under way end and nothing new starts.
-    auto work = [&](int) {
+    // so the files under way end and nothing new starts. The counter lives on the heap, made for
+    // this run (see ParallelJobs::RunShared).
+    const auto next = std::make_shared<std::atomic<int32_t>>(0);
+    auto work = [this, next, n](int) {
         for (;;) {
             if (IsCanceled()) return;
-            const int32_t index = next.fetch_add(1);
+            const int32_t index = next->fetch_add(1);
             if (index >= n) return;
             ConvertOne(index);
         }

@@ -8,6 +8,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <vector>
@@ -308,32 +310,38 @@ bool TTavraFolderHTMLPage::CreateImg() {
     const int32_t count = TargetTvFL->Count();
     if (count == 0) return true;
 
-    std::mutex doneMutex;
-    std::vector<bool> done(size_t(count), false);
-    int32_t prefix = 0;
-    std::atomic<int32_t> next{0};
-    std::atomic<bool> stopped{false};
-    auto work = [&](int) {
+    // What the workers share lives on the heap, made for this run (see ParallelJobs::RunShared).
+    struct Shared {
+        std::mutex doneMutex;
+        std::vector<bool> done;
+        int32_t prefix = 0;
+        std::atomic<int32_t> next{0};
+        std::atomic<bool> stopped{false};
+    };
+    const auto shared = std::make_shared<Shared>();
+    shared->done.assign(size_t(count), false);
+    auto work = [this, shared, count, start](int) {
+        Shared& s = *shared;
         for (;;) {
             if (IsCanceled_.load()) {
-                stopped = true;
+                s.stopped = true;
                 return;
             }
-            const int32_t n = next.fetch_add(1);
+            const int32_t n = s.next.fetch_add(1);
             if (n >= count) return;
             MakePicture(n);
-            std::lock_guard<std::mutex> lock(doneMutex);
-            done[size_t(n)] = true;
+            std::lock_guard<std::mutex> lock(s.doneMutex);
+            s.done[size_t(n)] = true;
             // In list order, as one thread going through the list would report it.
-            while (prefix < count && done[size_t(prefix)]) {
-                ++prefix;
-                SetProgress(int32_t(start + double(prefix) / double(count) * 70.0));
+            while (s.prefix < count && s.done[size_t(s.prefix)]) {
+                ++s.prefix;
+                SetProgress(int32_t(start + double(s.prefix) / double(count) * 70.0));
             }
         }
     };
     const int workers = std::min<int>(std::max(1, QThread::idealThreadCount()), count);
     ParallelJobs::RunShared(workers, workers - 1, work);
-    return !stopped.load() && !IsCanceled_.load();
+    return !shared->stopped.load() && !IsCanceled_.load();
 }
 
 bool TTavraFolderHTMLPage::MakePicture(int32_t index) {

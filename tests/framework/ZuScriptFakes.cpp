@@ -23,16 +23,15 @@ void RunOnMainThreadBlocking(const std::function<void()>& work) {
     };
     auto call = std::make_shared<Call>();
     const std::function<void()>* todo = &work;
-    TsanAnnotations::Release(call.get());
+    // The slot object Qt builds around the call is written here and read on the main thread.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [call, todo] {
-            TsanAnnotations::Acquire(call.get());
+        TsanAnnotations::HandOver([call, todo] {
             (*todo)();
             std::lock_guard lock(call->mutex);
             call->done = true;
             call->finished.notify_all();
-        },
+        }),
         Qt::QueuedConnection);
     std::unique_lock lock(call->mutex);
     call->finished.wait(lock, [&] { return call->done; });
