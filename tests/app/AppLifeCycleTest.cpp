@@ -398,6 +398,8 @@ TEST(AppFirstRunTest, ShownOnlyForALowerStoredVersion) {
 // opens, then shows ready to be closed; the folder window stays the active window, so the keys go
 // on reaching it.
 TEST(AppFirstRunTest, ShowsAfterTheFolderWindowsFirstFrame) {
+    const QString was = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("4.2.0"));
     ViewerXdgSandbox box;
     WindowOrder::ResetForTesting();
     {
@@ -430,6 +432,7 @@ TEST(AppFirstRunTest, ShowsAfterTheFolderWindowsFirstFrame) {
     }
     ViewerSandbox::CloseAll();
     WindowOrder::ResetForTesting();
+    QCoreApplication::setApplicationVersion(was);
 }
 
 // The program's App follows the Qt application: its Quit event (Ctrl+Q, the last window's close,
