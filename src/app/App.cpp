@@ -302,8 +302,8 @@ void App::ReleaseFirstRunAfterFirstFrame() {
         FeedbackService::Current()->ReleaseFirstRun();
         return;
     }
-    // Once: at the front window's first frame, at its end, or after a while should that frame not
-    // come (a window the system never exposes). The front window stays above the first-run window,
+    // Once: after the front window's first frame, when that window goes before painting, or after
+    // a while should the frame not come (a window the system never exposes). The front window stays above the first-run window,
     // as when that showed first; it is raised without being activated.
     auto released = std::make_shared<bool>(false);
     QPointer<WinTabFolderView> window(front);
