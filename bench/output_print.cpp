@@ -1,10 +1,13 @@
 // Printing and the clipboard window against their references in the same run, figures printed.
 //   print: photos (6000 x 4000 JPEG) one a sheet to a PDF through the "印刷設定" window's print,
 //     against a bare decode of the same files into one reused buffer; target: at most 2 times.
-//     PDF size and peak memory printed (one full picture at a time).
+//     PDF size and peak memory printed (one full picture at a time), and Qt's PDF engine alone
+//     writing pictures of the printed size, to show its share.
 //   sheet: a folder's contact sheet at icon size 128 (cells' pictures at 512 pixels) against the
-//     thumbnailer making the same previews on all cores; target: at most 1.5 times. The longest
-//     stretch the main thread spent waiting for a page's previews is printed.
+//     thumbnailer making the same previews on all cores; target: at most 1.5 times. The sheet
+//     prints from the event loop: the longest stretch the main thread was away from it (the
+//     longest event delivered while the sheet prints, and the print call itself) is printed;
+//     target 100 ms.
 //   preview: the "印刷設定" preview at 3 x 3 of 4000 x 3000 JPEGs: first build (target 400 ms) and
 //     a rebuild after a setting change with the kept previews (target 50 ms).
 //   clipboard: the clipboard window idle for 5 s with a 6000 x 4000 picture on the clipboard;
@@ -18,6 +21,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 #include <QComboBox>
 #include <QPrinter>
 #include <QThreadPool>
@@ -41,6 +45,27 @@
 #include "output/tavraPrintingMng.h"
 
 namespace {
+
+// Times each event the main thread's loop delivers (outermost only) while timing is on.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool timing = false;
+    qint64 longest = 0;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!timing || m_depth > 0) return QApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer clock;
+        clock.start();
+        const bool done = QApplication::notify(receiver, event);
+        longest = std::max(longest, clock.elapsed());
+        --m_depth;
+        return done;
+    }
+
+private:
+    int m_depth = 0;
+};
 
 double PeakMb() {
     rusage usage{};
@@ -85,13 +110,19 @@ void PdfHooks(const QString& pdf) {
 void Print(const QString& dir, int count) {
     const std::vector<QString> files = MakePhotos(dir, QStringLiteral("photo"), count, 6000, 4000);
     QElapsedTimer clock;
-    clock.start();
-    QImage reused;
-    for (const QString& f : files) {
-        QImageReader reader(f);
-        reader.read(&reused);
-    }
-    const double decodeMs = clock.elapsed();
+    // The reference is timed before and after the print, and their mean taken: the machine's load
+    // may change during a long print.
+    const auto bareDecode = [&files] {
+        QElapsedTimer decode;
+        decode.start();
+        QImage reused;
+        for (const QString& f : files) {
+            QImageReader reader(f);
+            reader.read(&reused);
+        }
+        return double(decode.elapsed());
+    };
+    const double decodeBeforeMs = bareDecode();
     const QString pdf = dir + QStringLiteral("/print.pdf");
     PdfHooks(pdf);
     FList list;
@@ -101,13 +132,46 @@ void Print(const QString& dir, int count) {
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* p = qobject_cast<WinTavraPrinting*>(top)) w = p;
     if (!w) return;
-    clock.restart();
+    clock.start();
     w->Print();
     const double printMs = clock.elapsed();
     delete w;
-    std::printf("print: %d photos one a sheet: %.0f ms; bare decode into a reused buffer %.0f ms; ratio %.2f "
-                "(target <= 2); PDF %.1f MB; peak RSS %.0f MB\n",
-                count, printMs, decodeMs, printMs / std::max(1.0, decodeMs), QFile(pdf).size() / 1e6, PeakMb());
+    const double decodeAfterMs = bareDecode();
+    const double decodeMs = (decodeBeforeMs + decodeAfterMs) / 2;
+    const double peak = PeakMb();
+    // Qt's PDF engine alone: the pictures as the print hands them (one a sheet, 600 dpi across the
+    // A4 page's printable width, RGB32) written to a PDF.
+    QImage printed;
+    {
+        QImageReader reader(files.front());
+        reader.read(&printed);
+    }
+    QPrinter probe(QPrinter::HighResolution);
+    probe.setPageSize(QPageSize(QPageSize::A4));
+    const QRectF page = probe.pageRect(QPrinter::Point);
+    const QSize handed = printed.size().scaled(int(page.width() * 600 / 72), int(page.height() * 600 / 72),
+                                                Qt::KeepAspectRatio);
+    printed = printed.scaled(handed, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    probe.setOutputFormat(QPrinter::PdfFormat);
+    probe.setOutputFileName(dir + QStringLiteral("/engine.pdf"));
+    clock.restart();
+    {
+        QPainter painter(&probe);
+        painter.scale(probe.resolution() / 72.0, probe.resolution() / 72.0);
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) probe.newPage();
+            // A changed picture each time (the engine keeps one it saw), without a fresh buffer.
+            printed.setPixel(0, 0, qRgb(i % 256, 0, 0));
+            painter.drawImage(QRectF(QPointF(0, 0), QSizeF(handed) * 72 / 600), printed);
+        }
+    }
+    const double engineMs = clock.elapsed();
+    std::printf("print: %d photos one a sheet: %.0f ms; bare decode into a reused buffer %.0f ms (before %.0f, after "
+                "%.0f); ratio %.2f (target <= 2); PDF %.1f MB; peak RSS %.0f MB\n",
+                count, printMs, decodeMs, decodeBeforeMs, decodeAfterMs, printMs / std::max(1.0, decodeMs),
+                QFile(pdf).size() / 1e6, peak);
+    std::printf("print: Qt's PDF engine alone, %d pictures of %d x %d: %.0f ms (%.0f %% of the print)\n", count,
+                handed.width(), handed.height(), engineMs, 100.0 * engineMs / std::max(1.0, printMs));
 }
 
 void Sheet(const QString& dir, int count) {
@@ -131,13 +195,25 @@ void Sheet(const QString& dir, int count) {
         printed->GetContentsAtNum(1)->FileView()->ImgSize = 128;
         PdfHooks(dir + QStringLiteral("/sheet.pdf"));
         tavraPrintingMng::ReleasePrinterSetup();
+        // The main thread's stretches away from the event loop: the print call, then each event
+        // the loop delivers until the sheet is printed.
+        auto* app = static_cast<TimedApplication*>(QCoreApplication::instance());
         clock.restart();
+        QElapsedTimer call;
+        call.start();
         tavraPrintingMng::PrintTavraFolder(printed);
+        const qint64 callMs = call.elapsed();
+        app->longest = 0;
+        app->timing = true;
+        tavraPrintingMng::FinishSheets();
+        app->timing = false;
         const double sheetMs = clock.elapsed();
         std::printf("sheet: %d items at icon size 128: %.0f ms; thumbnailer on all cores %.0f ms; ratio %.2f "
-                    "(target <= 1.5); PDF %.1f MB\n",
+                    "(target <= 1.5); PDF %.1f MB; main thread: print call (its dialog answered) %lld ms, longest event "
+                    "while printing %lld ms (target <= 100)\n",
                     count, sheetMs, refMs, sheetMs / std::max(1.0, refMs),
-                    QFile(dir + QStringLiteral("/sheet.pdf")).size() / 1e6);
+                    QFile(dir + QStringLiteral("/sheet.pdf")).size() / 1e6, static_cast<long long>(callMs),
+                    static_cast<long long>(app->longest));
     }
 }
 
@@ -186,7 +262,7 @@ void ClipboardIdle() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath() + QStringLiteral("/tavra-bench-print");
     const int photos = argc > 2 ? std::atoi(argv[2]) : 100;
     const int items = argc > 3 ? std::atoi(argv[3]) : 1000;

@@ -5,8 +5,9 @@
 //     and the prefetch's decode time (on its worker; the main thread never decodes);
 //  3. many slides (12 and 24 megapixels) at an interval of 0.1 s with transitions: resident memory
 //     from slide 50 on (TAVRA_BENCH_SLIDES, default 1000);
-//  4. 10,000 items: time to the first slide and the longest main-thread stretch from the start on
-//     (list and first slide on a worker), beside the same start made at once on the main thread.
+//  4. 10,000 items: time to the first slide, the longest main-thread stretch from the start on and
+//     the time until every slide is listed (the first slide found on a worker, the rest checked on
+//     the pool and listed a part per turn), beside the same start made at once on the main thread.
 // Run: QT_QPA_PLATFORM=offscreen build-release/bench/bench_slideshow
 #include <QApplication>
 #include <QDir>
@@ -177,27 +178,35 @@ void ManyItems(const std::vector<FolderItem>& small) {
     WinSlideView* player = Player(folder, 4, 1000);
     const double atOnce = double(t.nsecsElapsed()) / 1e6;
     const int atOnceSlides = player->SData().GetSObjCount();
+    // A show starts from a folder window that has drawn its controls: the process has its fonts
+    // and style loaded. The reference show draws its window and palette before it closes, so the
+    // start below meets the same.
+    QElapsedTimer drawn;
+    drawn.start();
+    while (drawn.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     Close();
 
-    // The show's start as the folder command makes it: the order taken on the main thread, the
-    // list and the first slide made on a worker.
+    // The show's start as the folder command makes it: the order of the folder's files taken on
+    // the main thread, their items and the first slide found on a worker, the rest of the list
+    // checked on the pool.
     player = Prepared(4, 1000);
     QElapsedTimer stretch;
     t.start();
     stretch.start();
-    player->StartSlideWithFiles(SlideShowMng::ShowOrder(folder));
+    player->StartSlideWithFolderFiles(SlideShowMng::ShowOrderFiles(folder));
     double longest = double(stretch.nsecsElapsed()) / 1e6;
-    double first = -1;
-    while (t.elapsed() < 10000 && (first < 0 || t.elapsed() < first + 1500)) {
+    double first = -1, listed = -1;
+    while (t.elapsed() < 10000 && (first < 0 || listed < 0 || t.elapsed() < listed + 1500)) {
         stretch.start();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         longest = std::max(longest, double(stretch.nsecsElapsed()) / 1e6);
         if (first < 0 && !player->DisplayPic().isNull()) first = double(t.nsecsElapsed()) / 1e6;
+        if (listed < 0 && !player->IsPreparing()) listed = double(t.nsecsElapsed()) / 1e6;
     }
     std::printf("10000 items       first slide %.0f ms (goal <= 300 ms) %s, longest main-thread stretch from the start on %.1f ms "
-                "(goal <= 50 ms) %s, %d slides; made at once on the main thread: %.0f ms, %d slides\n",
+                "(goal <= 50 ms) %s, %d slides, all listed at %.0f ms; made at once on the main thread: %.0f ms, %d slides\n",
                 first, first >= 0 && first <= 300 ? "PASS" : "FAIL", longest, longest <= 50 ? "PASS" : "FAIL",
-                player->SData().GetSObjCount(), atOnce, atOnceSlides);
+                player->SData().GetSObjCount(), listed, atOnce, atOnceSlides);
     Close();
 }
 

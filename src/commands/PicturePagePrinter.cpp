@@ -1,10 +1,13 @@
 #include "commands/PicturePagePrinter.h"
 
 #include <QPainter>
+#include <QThread>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "commands/PrinterGraphics.h"
 #include "foundation/LogMng.h"
@@ -71,6 +74,125 @@ PicturePagePrinter::Placement PicturePagePrinter::Place(int32_t pw, int32_t ph, 
     return p;
 }
 
+namespace {
+
+// The part of the picture that shows and the pixels it is handed at, in the (turned) picture's
+// full-size coordinates.
+struct Cut {
+    PicturePagePrinter::Placement placement;
+    QSize target;  // turned orientation
+};
+
+Cut CutFor(const PicturePagePrinter::CellJob& job, QSize fullSize, double horizontalResolution,
+           double verticalResolution) {
+    Cut cut;
+    cut.placement = PicturePagePrinter::Place(fullSize.width(), fullSize.height(), QRectF(QPointF(0, 0), job.cell),
+                                              job.shouldTurn, job.removeMargin, job.minResolution,
+                                              horizontalResolution, verticalResolution);
+    const QRect& d = cut.placement.destination;
+    const QRect& s = cut.placement.source;
+    if (d.width() < 1 || d.height() < 1 || s.width() < 1 || s.height() < 1) return cut;
+    // Never more pixels than the target can use; never more than the picture has.
+    const int maxWidth = std::max(1, int(std::ceil(d.width() * job.pixelsPerUnit)));
+    const int maxHeight = std::max(1, int(std::ceil(d.height() * job.pixelsPerUnit)));
+    cut.target = QSize(std::min(s.width(), maxWidth), std::min(s.height(), maxHeight));
+    return cut;
+}
+
+// The source rectangle of the turned picture in the upright picture's coordinates (the quarter
+// turn is clockwise: the turned picture's column x is the upright picture's row height - 1 - x).
+QRect Unturned(const QRect& source, bool turned, int uprightHeight) {
+    if (!turned) return source;
+    return QRect(source.y(), uprightHeight - source.x() - source.width(), source.height(), source.width());
+}
+
+}  // namespace
+
+PicturePagePrinter::CellJob PicturePagePrinter::Job() const {
+    CellJob job;
+    job.cell = GetNextPrintRect().size();
+    job.shouldTurn = ShouldTurnImg;
+    job.removeMargin = ShouldRemoveMargin;
+    job.minResolution = MinResolution;
+    job.pixelsPerUnit = G && G->IsPaged() ? std::min(kMaxPrintDpi / 72.0, G->DevicePixelsPerUnit()) : 1.0;
+    return job;
+}
+
+QSize PicturePagePrinter::NeededDecode(const CellJob& job, QSize fullSize, double horizontalResolution,
+                                       double verticalResolution) {
+    const Cut cut = CutFor(job, fullSize, horizontalResolution, verticalResolution);
+    if (cut.target.isEmpty()) return QSize(1, 1);
+    const QRect& s = cut.placement.source;
+    const double k = std::min(1.0, std::max(double(cut.target.width()) / s.width(),
+                                            double(cut.target.height()) / s.height()));
+    return QSize(std::min(fullSize.width(), int(std::ceil(fullSize.width() * k))),
+                 std::min(fullSize.height(), int(std::ceil(fullSize.height() * k))));
+}
+
+PicturePagePrinter::Prepared PicturePagePrinter::Prepare(const CellJob& job, const QImage& decoded, QSize fullSize,
+                                                         double horizontalResolution, double verticalResolution,
+                                                         const Canvas& canvas) {
+    Prepared prepared;
+    if (decoded.isNull() || fullSize.width() < 1 || fullSize.height() < 1) return prepared;
+    prepared.drawn = true;
+    const Cut cut = CutFor(job, fullSize, horizontalResolution, verticalResolution);
+    prepared.destination = cut.placement.destination;
+    if (cut.target.isEmpty()) return prepared;
+    const bool turned = cut.placement.turned;
+    // The part that shows, in the decoded copy's pixels (edges rounded outwards).
+    const QRect upright = Unturned(cut.placement.source, turned, fullSize.height());
+    const double fx = double(decoded.width()) / fullSize.width();
+    const double fy = double(decoded.height()) / fullSize.height();
+    const int x0 = std::clamp(int(std::floor(upright.left() * fx)), 0, decoded.width() - 1);
+    const int y0 = std::clamp(int(std::floor(upright.top() * fy)), 0, decoded.height() - 1);
+    const int x1 = std::clamp(int(std::ceil((upright.left() + upright.width()) * fx)), x0 + 1, decoded.width());
+    const int y1 = std::clamp(int(std::ceil((upright.top() + upright.height()) * fy)), y0 + 1, decoded.height());
+    QImage source = decoded;
+    if (source.depth() != 32)
+        source = source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                 : QImage::Format_RGB32);
+    if (source.isNull()) return prepared;
+    // A view of the part, no copy: the scaling reads it in place.
+    const QImage part(source.constBits() + qsizetype(y0) * source.bytesPerLine() + qsizetype(x0) * 4, x1 - x0, y1 - y0,
+                      source.bytesPerLine(), source.format());
+    const QSize size = turned ? cut.target.transposed() : cut.target;
+    if (canvas && source.format() == QImage::Format_RGB32) {
+        QImage drawn = canvas(cut.target, QImage::Format_RGB32);
+        if (!drawn.isNull() && drawn.size() == cut.target) {
+            // The quarter turn is clockwise: the upright row y lands in column height - 1 - y.
+            const QTransform turn = turned ? QTransform(0, 1, -1, 0, cut.target.width(), 0) : QTransform();
+            uchar* const bits = drawn.bits();
+            const qsizetype stride = drawn.bytesPerLine();
+            const int height = drawn.height();
+            // In bands of rows on all cores: each band samples the whole part through the same
+            // transform, so the bands meet without a seam.
+            const int bands = std::clamp(height / 256, 1, std::max(1, QThread::idealThreadCount()));
+            const auto drawBand = [&](int band) {
+                const int y0 = int(int64_t(height) * band / bands);
+                const int y1 = int(int64_t(height) * (band + 1) / bands);
+                QImage rows(bits + qsizetype(y0) * stride, drawn.width(), y1 - y0, stride, QImage::Format_RGB32);
+                rows.fill(Qt::white);
+                QPainter painter(&rows);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, part.size() != size);
+                painter.setTransform(turn * QTransform::fromTranslate(0, -y0));
+                painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), part);
+            };
+            std::vector<std::thread> helpers;
+            for (int band = 1; band < bands; ++band) helpers.emplace_back(drawBand, band);
+            drawBand(0);
+            for (std::thread& helper : helpers) helper.join();
+            prepared.image = std::move(drawn);
+            return prepared;
+        }
+    }
+    QImage made = part.size() == size ? part.copy()
+                                      : part.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (turned && !made.isNull()) made = made.transformed(QTransform().rotate(90));
+    prepared.image = std::move(made);
+    return prepared;
+}
+
 void PicturePagePrinter::DrawPicture(const PicturePtr& pic) {
     if (!pic) return;
     const QImage& image = pic->Image();
@@ -79,58 +201,37 @@ void PicturePagePrinter::DrawPicture(const PicturePtr& pic) {
 
 void PicturePagePrinter::DrawPicture(const PicturePtr& pic, double horizontalResolution, double verticalResolution) {
     if (!pic || !G) return;
+    const QImage& image = pic->Image();
+    DrawPrepared(Prepare(Job(), image, image.size(), horizontalResolution, verticalResolution));
+}
+
+void PicturePagePrinter::DrawPrepared(const Prepared& prepared) {
+    if (!G) return;
     if (m_printedImgCount != 0 && m_printedImgCount % m_imgPerPage == 0) G->NextPage();
     const QRectF r = GetNextPrintRect();
-    const QImage& original = pic->Image();
-    if (original.isNull() || original.width() < 1 || original.height() < 1) {
+    if (!prepared.drawn) {
         ++m_printedImgCount;  // nothing to scale: the cell stays empty
         return;
     }
-    const Placement p = Place(original.width(), original.height(), r, ShouldTurnImg, ShouldRemoveMargin,
-                              MinResolution, horizontalResolution, verticalResolution);
-    QImage turned;
-    if (p.turned) {
-        // The quarter turn is clockwise; the new picture is filled, so no stale memory shows.
-        turned = QImage(original.height(), original.width(), QImage::Format_ARGB32);
-        if (!turned.isNull()) {
-            turned.fill(Qt::white);
-            QPainter painter(&turned);
-            painter.setTransform(QTransform(0, 1, -1, 0, original.height(), 0));
-            painter.drawImage(0, 0, original);
-        }
-    }
-    const QImage& image = p.turned ? turned : original;
-    if (!image.isNull()) drawIn(image, p.destination, p.source);
+    const QImage& image = prepared.image;
+    if (!image.isNull()) drawIn(image, prepared.destination.translated(r.topLeft().toPoint()));
     ++m_printedImgCount;
     if (!ShouldRepeat || image.isNull()) {
         while (ShouldRepeat && m_printedImgCount % m_imgPerPage != 0) ++m_printedImgCount;
         return;
     }
-    // The repeated cells keep the first cell's turn and scale: only the position moves.
+    // The repeated cells keep the first cell's turn and scale: only the position moves. The one
+    // image is drawn each time, so a PDF keeps it once.
     while (m_printedImgCount % m_imgPerPage != 0) {
         const QRectF cell = GetNextPrintRect();
-        drawIn(image, p.destination.translated((cell.topLeft() - r.topLeft()).toPoint()), p.source);
+        drawIn(image, prepared.destination.translated(cell.topLeft().toPoint()));
         ++m_printedImgCount;
     }
 }
 
-void PicturePagePrinter::drawIn(const QImage& image, const QRect& destination, const QRect& source) {
-    if (!G || !G->IsActive() || destination.width() < 1 || destination.height() < 1 || source.width() < 1 ||
-        source.height() < 1)
-        return;
-    // Never more pixels than the device can use: 600 per inch of the printed size on a printer,
-    // the drawn size on a picture.
-    const double pixelsPerUnit = G->IsPaged() ? kMaxPrintDpi / 72.0 : 1.0;
-    const int maxWidth = std::max(1, int(std::ceil(destination.width() * pixelsPerUnit)));
-    const int maxHeight = std::max(1, int(std::ceil(destination.height() * pixelsPerUnit)));
+void PicturePagePrinter::drawIn(const QImage& image, const QRect& destination) {
+    if (!G || !G->IsActive() || destination.width() < 1 || destination.height() < 1 || image.isNull()) return;
     QPainter& painter = G->Painter();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    if (source.width() > maxWidth || source.height() > maxHeight) {
-        const QImage part = image.copy(source).scaled(std::min(source.width(), maxWidth),
-                                                      std::min(source.height(), maxHeight), Qt::IgnoreAspectRatio,
-                                                      Qt::SmoothTransformation);
-        painter.drawImage(QRectF(destination), part);
-        return;
-    }
-    painter.drawImage(QRectF(destination), image, QRectF(source));
+    painter.drawImage(QRectF(destination), image);
 }

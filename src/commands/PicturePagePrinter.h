@@ -12,9 +12,12 @@
 //
 // The target is only referred to and must outlive the printer's use (until Print). A null target
 // draws nothing. Threads: the target's thread (the main thread for printers).
+#include <QImage>
 #include <QRectF>
+#include <QSize>
 
 #include <cstdint>
+#include <functional>
 
 #include "framework/Picture.h"
 
@@ -58,8 +61,42 @@ public:
     // The rectangle of the cell that PrintedImgCount points at, on a page of width x height.
     QRectF GetNextPrintRect() const;
 
+    // What every picture of this layout is worked out with: all cells share one size, so a
+    // picture can be made ready for its cell on another thread before its place is known.
+    struct CellJob {
+        QSizeF cell;  // units
+        bool shouldTurn = false;
+        bool removeMargin = false;
+        int32_t minResolution = 72;
+        // Pixels per unit the picture is handed at: the target's own resolution, at most 600 dpi
+        // on a paged target; 1 on a picture.
+        double pixelsPerUnit = 1;
+    };
+    CellJob Job() const;
+    // A picture made ready for one cell: the part that shows, already turned and at the size it
+    // is handed to the target at, opaque pictures as RGB32 (what a PDF engine keeps unchanged).
+    struct Prepared {
+        bool drawn = false;   // false: a picture of zero size, its cell stays empty
+        QRect destination;    // relative to the cell's top left, in units
+        QImage image;         // drawn over the whole destination
+    };
+    // Prepares a picture of fullSize (upright pixels) of which `decoded` may be a reduced copy of
+    // the same proportions. Pure: any thread.
+    // `canvas`, when given, makes the picture an opaque result is drawn into (a pooled buffer
+    // spares the page faults of a fresh one): filled white, then the part scaled (bilinear: the
+    // decode is never more than twice the size) and turned in one pass.
+    using Canvas = std::function<QImage(QSize size, QImage::Format format)>;
+    static Prepared Prepare(const CellJob& job, const QImage& decoded, QSize fullSize, double horizontalResolution,
+                            double verticalResolution, const Canvas& canvas = Canvas());
+    // The decode `Prepare` needs at most of a picture of fullSize: the box a reduced decode is to
+    // fill (the whole size when nothing less will do).
+    static QSize NeededDecode(const CellJob& job, QSize fullSize, double horizontalResolution,
+                              double verticalResolution);
+    // Places a prepared picture in the next free cell as DrawPicture does.
+    void DrawPrepared(const Prepared& prepared);
+
 private:
-    void drawIn(const QImage& image, const QRect& destination, const QRect& source);
+    void drawIn(const QImage& image, const QRect& destination);
 
     PrinterGraphics* G = nullptr;
     int32_t m_imgXCount = 1;

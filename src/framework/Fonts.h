@@ -1,6 +1,7 @@
 #pragma once
 // The font names the program's windows were designed with ("Osaka", "ヒラギノ角ゴ Pro W3",
-// "System") map to Noto Sans CJK JP. Framework font sizes are pixels.
+// "System") map to Noto Sans CJK JP, "Osaka−等幅" to Noto Sans Mono CJK JP. Framework font sizes
+// are pixels.
 #include <QFont>
 #include <QString>
 

@@ -14,43 +14,59 @@
 
 namespace ParallelJobs {
 
-void RunAll(std::vector<std::function<void()>>& jobs) {
-    std::vector<std::exception_ptr> failures(jobs.size());
+namespace {
+
+// What the threads of one RunAll call share, made for that call on the heap (see SharedRun below
+// for why the pool threads read nothing from the caller's frame). The jobs stay in the caller's
+// vector, whose elements the call only reads through their address.
+struct AllRun {
+    std::function<void()>* jobs = nullptr;
+    std::vector<std::exception_ptr> failures;
     std::mutex mutex;
     std::condition_variable done;
-    size_t pending = 0;
-    const auto guarded = [&jobs, &failures](size_t j) {
+    size_t pending = 0;  // guarded by mutex
+
+    void Guarded(size_t j) {
         try {
             jobs[j]();
         } catch (...) {
             failures[j] = std::current_exception();
         }
-    };
+    }
+};
+
+}  // namespace
+
+void RunAll(std::vector<std::function<void()>>& jobs) {
+    if (jobs.empty()) return;
+    const auto run = std::make_shared<AllRun>();
+    run->jobs = jobs.data();
+    run->failures.resize(jobs.size());
     std::vector<size_t> here{0};
     // Gone once the application has ended: every job then runs here.
     QThreadPool* const pool = QThreadPool::globalInstance();
     for (size_t j = 1; j < jobs.size(); ++j) {
         {
-            const std::lock_guard<std::mutex> lock(mutex);
-            ++pending;
+            const std::lock_guard<std::mutex> lock(run->mutex);
+            ++run->pending;
         }
         // Qt's pool passes the job under a lock the thread sanitizer does not see.
-        const bool started = pool && pool->tryStart(TsanAnnotations::HandOver([&, j] {
-            guarded(j);
-            const std::lock_guard<std::mutex> lock(mutex);
-            if (--pending == 0) done.notify_all();
+        const bool started = pool && pool->tryStart(TsanAnnotations::HandOver([run, j] {
+            run->Guarded(j);
+            const std::lock_guard<std::mutex> lock(run->mutex);
+            if (--run->pending == 0) run->done.notify_all();
         }));
         if (started) continue;
-        const std::lock_guard<std::mutex> lock(mutex);
-        --pending;
+        const std::lock_guard<std::mutex> lock(run->mutex);
+        --run->pending;
         here.push_back(j);
     }
-    for (const size_t j : here) guarded(j);
+    for (const size_t j : here) run->Guarded(j);
     {
-        std::unique_lock<std::mutex> lock(mutex);
-        done.wait(lock, [&pending] { return pending == 0; });
+        std::unique_lock<std::mutex> lock(run->mutex);
+        run->done.wait(lock, [&run] { return run->pending == 0; });
     }
-    for (const std::exception_ptr& f : failures) {
+    for (const std::exception_ptr& f : run->failures) {
         if (f) std::rethrow_exception(f);
     }
 }

@@ -17,6 +17,11 @@ public:
         }
         m_done.notify_all();
     }
+    // Whether Set ran (Get then answers at once).
+    bool Ready() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_ready;
+    }
     // Waits until Set ran.
     PicturePtr Get() {
         std::unique_lock<std::mutex> lock(m_mutex);

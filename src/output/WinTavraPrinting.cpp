@@ -14,6 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "commands/PicturePagePrinter.h"
 #include "commands/PrinterGraphics.h"
@@ -24,6 +28,7 @@
 #include "framework/TsanAnnotations.h"
 #include "imaging/Imaging.h"
 #include "imaging/OSLibImages.h"
+#include "imaging/PixelPool.h"
 #include "model/BasicFileInfo.h"
 #include "model/FileAction.h"
 #include "model/TavraFile.h"
@@ -53,27 +58,105 @@ int32_t LeadingWhole(const QString& text) {
     return int32_t(std::clamp(value, -2147483648.0, 2147483647.0));
 }
 
-// A picture file decoded at full size, upright, with its resolution; null when it cannot be
+// A picture file decoded and made ready for its cell: decoded no larger than its printed size
+// needs (JPEG's scaled and parallel decoding), cut, scaled and turned. Failed when it cannot be
 // opened whole (missing, damaged, truncated, over the pixel budget, out of memory).
-struct FullPicture {
-    PicturePtr picture;
-    double dpiX = 0;
-    double dpiY = 0;
+struct ReadyPicture {
+    bool failed = true;
+    PicturePagePrinter::Prepared prepared;
 };
 
-FullPicture DecodeForPrint(const FolderItem& file) {
-    FullPicture result;
+ReadyPicture PrepareForPrint(const FolderItem& file, const PicturePagePrinter::CellJob& job) {
+    ReadyPicture result;
+    const DecodeLimits limits;
+    const Imaging::HeaderInfo header = Imaging::Header(file, limits);
+    if (header.status != Imaging::Status::Ok || header.size.isEmpty()) return result;
+    double dpiX = 0, dpiY = 0;
+    if (const DictionaryPtr properties = OSLib::GetImageSourceCopyProperties(file, false)) {
+        dpiX = properties->Lookup(Variant(QStringLiteral("DPIWidth")), Variant(0.0)).DoubleValue();
+        dpiY = properties->Lookup(Variant(QStringLiteral("DPIHeight")), Variant(0.0)).DoubleValue();
+    }
     Imaging::Request request;
     request.pixels = Imaging::Pixels::OpaqueOnWhite;
-    const Imaging::Decoded decoded = Imaging::Full(file, request, DecodeLimits());
+    request.box = PicturePagePrinter::NeededDecode(job, header.size, dpiX, dpiY);
+    // Half the size or less: the reduced decode (JPEG's DCT scaling, on every core for large
+    // files). More: the full decode, which lands in a pooled buffer without a copy.
+    const bool reduced = 2 * request.box.width() <= header.size.width() && 2 * request.box.height() <= header.size.height();
+    Imaging::Decoded decoded = reduced ? Imaging::Reduced(file, request, limits) : Imaging::Full(file, request, limits);
     if (decoded.status != Imaging::Status::Ok || decoded.partial || decoded.image.isNull()) return result;
-    result.picture = Picture::FromQImage(decoded.image);
-    if (const DictionaryPtr properties = OSLib::GetImageSourceCopyProperties(file, false)) {
-        result.dpiX = properties->Lookup(Variant(QStringLiteral("DPIWidth")), Variant(0.0)).DoubleValue();
-        result.dpiY = properties->Lookup(Variant(QStringLiteral("DPIHeight")), Variant(0.0)).DoubleValue();
-    }
+    QImage image = std::move(decoded.image);
+    // Opaque on white: the same bytes read as RGB32, which a PDF engine keeps without an alpha scan.
+    if (image.format() == QImage::Format_ARGB32) image.reinterpretAsFormat(QImage::Format_RGB32);
+    result.prepared = PicturePagePrinter::Prepare(job, image, decoded.header.size, dpiX, dpiY, PixelPool::Take);
+    result.failed = false;
     return result;
 }
+
+// The pictures of a print made ready on a worker in list order while the main thread draws the
+// ones before: at most `ahead` ready pictures wait, and one picture is decoded at a time (the JPEG
+// decoder spreads one picture over the cores).
+class PrintPreparer {
+public:
+    PrintPreparer(std::vector<FolderItem> files, const PicturePagePrinter::CellJob& job, size_t ahead)
+        : m_files(std::move(files)), m_job(job), m_ahead(std::max<size_t>(1, ahead)), m_ready(m_files.size()) {
+        m_worker = std::thread([this] { run(); });
+    }
+    ~PrintPreparer() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_worker.join();
+    }
+    PrintPreparer(const PrintPreparer&) = delete;
+    PrintPreparer& operator=(const PrintPreparer&) = delete;
+
+    // The index-th picture, waiting for it; indices in order from 0.
+    ReadyPicture Take(size_t index) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_done > index; });
+        ReadyPicture picture = std::move(m_ready[index]);
+        m_taken = index + 1;
+        lock.unlock();
+        m_changed.notify_all();
+        return picture;
+    }
+
+private:
+    void run() {
+        for (size_t i = 0; i < m_files.size(); ++i) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stop || i < m_taken + m_ahead; });
+                if (m_stop) return;
+            }
+            ReadyPicture picture;
+            try {
+                picture = PrepareForPrint(m_files[i], m_job);
+            } catch (...) {
+                picture = ReadyPicture();  // reported as failed
+            }
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_ready[i] = std::move(picture);
+                m_done = i + 1;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    const std::vector<FolderItem> m_files;
+    const PicturePagePrinter::CellJob m_job;
+    const size_t m_ahead;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<ReadyPicture> m_ready;
+    size_t m_done = 0;
+    size_t m_taken = 0;
+    bool m_stop = false;
+    std::thread m_worker;
+};
 
 QLabel* NewLabel(QWidget* parent, const QString& text, const QRect& r, int size = 12) {
     auto* label = new QLabel(text, parent);
@@ -321,22 +404,26 @@ int32_t WinTavraPrinting::Print() {
     if (!printer) return 1;
     FList failed;
     const int32_t n = ImgFileList->Count();
+    std::vector<FolderItem> files;
+    for (int32_t i = 0; i < n; ++i) {
+        const FolderItem file = ImgFileList->GetFileAtIndex(i);
+        if (BasicFileInfo::FInfo_IsImageFile(file)) files.push_back(file);
+    }
     {
         PicturePagePrinter pages(printer.get(), m_xCount, m_yCount);
         pages.MinResolution = std::max<int32_t>(1, m_minResolution);
         pages.ShouldRemoveMargin = m_shouldRemoveMargin;
         pages.ShouldTurnImg = m_shouldTurn;
         pages.ShouldRepeat = m_shouldRepeat;
-        for (int32_t i = 0; i < n; ++i) {
-            const FolderItem file = ImgFileList->GetFileAtIndex(i);
-            if (!BasicFileInfo::FInfo_IsImageFile(file)) continue;
-            FullPicture full = DecodeForPrint(file);
-            if (!full.picture) {
-                failed.AddFile(file);
+        // The next page's pictures are made ready while this page is drawn.
+        PrintPreparer preparer(files, pages.Job(), size_t(std::max<int32_t>(2, m_xCount * m_yCount)));
+        for (size_t i = 0; i < files.size(); ++i) {
+            const ReadyPicture picture = preparer.Take(i);
+            if (picture.failed) {
+                failed.AddFile(files[i]);
                 continue;
             }
-            pages.DrawPicture(full.picture, full.dpiX, full.dpiY);
-            full.picture.reset();  // one full picture at a time
+            pages.DrawPrepared(picture.prepared);
         }
         pages.Print();
     }

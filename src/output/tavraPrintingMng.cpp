@@ -1,5 +1,11 @@
 #include "output/tavraPrintingMng.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QImageWriter>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -7,6 +13,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -24,8 +31,8 @@ namespace {
 // The cells' pictures are made at four times the screen size.
 constexpr int32_t kSheetResolution = 288;
 
-std::unique_ptr<QPrinter>& PS() {
-    static std::unique_ptr<QPrinter> printer;
+std::shared_ptr<QPrinter>& PS() {
+    static std::shared_ptr<QPrinter> printer;
     return printer;
 }
 
@@ -39,16 +46,39 @@ PickupOpener& InstalledOpener() {
     return opener;
 }
 
-std::unique_ptr<QPrinter> NewPrinter() { return std::make_unique<QPrinter>(QPrinter::HighResolution); }
+std::shared_ptr<QPrinter> NewPrinter() { return std::make_shared<QPrinter>(QPrinter::HighResolution); }
 
-// The printer's drawing target; owns the printer when it is not the shared page setup.
-struct OwnedPrinter {
-    std::unique_ptr<QPrinter> owned;
+// A new printer set up as the given one: the page setup a sheet printing in the background leaves
+// for the rest of the program, so nothing changes the printer it draws on.
+std::shared_ptr<QPrinter> CopyOfPrinter(const QPrinter& from) {
+    std::shared_ptr<QPrinter> printer = NewPrinter();
+    if (from.outputFormat() == QPrinter::NativeFormat)
+        printer->setPrinterName(from.printerName());
+    else
+        printer->setOutputFormat(from.outputFormat());
+    if (!from.outputFileName().isEmpty()) printer->setOutputFileName(from.outputFileName());
+    printer->setPageLayout(from.pageLayout());
+    printer->setColorMode(from.colorMode());
+    printer->setDuplex(from.duplex());
+    printer->setCopyCount(from.copyCount());
+    printer->setCollateCopies(from.collateCopies());
+    printer->setFullPage(from.fullPage());
+    printer->setPageOrder(from.pageOrder());
+    printer->setDocName(from.docName());
+    printer->setCreator(from.creator());
+    printer->setPrintRange(from.printRange());
+    printer->setFromTo(from.fromPage(), from.toPage());
+    return printer;
+}
+
+// The printer's drawing target; keeps its printer alive.
+struct KeptPrinter {
+    std::shared_ptr<QPrinter> printer;
 };
-class QPrinterGraphics : private OwnedPrinter, public PrinterGraphics {
+class QPrinterGraphics : private KeptPrinter, public PrinterGraphics {
 public:
-    QPrinterGraphics(QPrinter* shared, std::unique_ptr<QPrinter> own)
-        : OwnedPrinter{std::move(own)}, PrinterGraphics(shared ? shared : owned.get()) {}
+    explicit QPrinterGraphics(std::shared_ptr<QPrinter> printer)
+        : KeptPrinter{std::move(printer)}, PrinterGraphics(KeptPrinter::printer.get()) {}
 };
 
 bool AskPrintDialog(QPrinter& printer, QWidget* parent, bool withRange) {
@@ -63,11 +93,10 @@ bool AskPrintDialog(QPrinter& printer, QWidget* parent, bool withRange) {
     return true;
 }
 
-std::unique_ptr<PrinterGraphics> StartJob(QPrinter* shared, std::unique_ptr<QPrinter> own) {
-    QPrinter& printer = shared ? *shared : *own;
-    const int32_t first = printer.fromPage();
-    const int32_t last = printer.toPage();
-    auto graphics = std::make_unique<QPrinterGraphics>(shared, std::move(own));
+std::unique_ptr<PrinterGraphics> StartJob(std::shared_ptr<QPrinter> printer) {
+    const int32_t first = printer->fromPage();
+    const int32_t last = printer->toPage();
+    auto graphics = std::make_unique<QPrinterGraphics>(std::move(printer));
     if (!graphics->IsActive()) return nullptr;
     graphics->FirstPage = first;
     graphics->LastPage = last;
@@ -80,7 +109,9 @@ struct PagePreviews {
     std::vector<std::shared_ptr<PreviewSlot>> previews;
 };
 
-PagePreviews StartPreviews(QThreadPool& pool, TavraFolder& folder, int32_t firstIndex, int32_t count, int32_t pixels) {
+// Each preview, once made, calls wake (on its worker).
+PagePreviews StartPreviews(QThreadPool& pool, TavraFolder& folder, int32_t firstIndex, int32_t count, int32_t pixels,
+                           const std::function<void()>& wake) {
     PagePreviews page;
     const int32_t total = folder.Count();
     for (int32_t i = firstIndex; i < firstIndex + count && i <= total; ++i) {
@@ -93,7 +124,7 @@ PagePreviews StartPreviews(QThreadPool& pool, TavraFolder& folder, int32_t first
             delivery->Set(nullptr);
             continue;
         }
-        pool.start(TsanAnnotations::HandOver([item, delivery, pixels]() {
+        pool.start(TsanAnnotations::HandOver([item, delivery, pixels, wake]() {
             PicturePtr preview;
             try {
                 preview = item->Preview(pixels, pixels, true);
@@ -101,9 +132,124 @@ PagePreviews StartPreviews(QThreadPool& pool, TavraFolder& folder, int32_t first
                 preview = nullptr;  // the cell shows the item's icon
             }
             delivery->Set(std::move(preview));
+            wake();
         }));
     }
     return page;
+}
+
+// A contact sheet printing from the event loop: each slice draws the cells whose previews are
+// made, for at most kSliceMs, and the next slice comes when more previews are made; the main
+// thread never waits for a worker. The job owns its printer; it is sent when the last cell is
+// drawn.
+class SheetJob : public std::enable_shared_from_this<SheetJob> {
+public:
+    static constexpr qint64 kSliceMs = 20;
+
+    std::shared_ptr<TavraFolder> folder;
+    std::shared_ptr<TavraFileView> view;
+    std::unique_ptr<PrinterGraphics> g;
+    SheetGrid grid;
+    int32_t count = 0;
+    int32_t page = 0;
+    int32_t lastPage = 0;
+    int32_t counter = 0;  // cells counted so far (from the folder's first)
+    int32_t pixels = 0;
+    int32_t row = 1;
+    int32_t column = 1;
+    size_t slot = 0;
+    bool printedAny = false;
+    // The print's own workers: none is left running once the job is gone.
+    QThreadPool pool;
+    PagePreviews current;
+    PagePreviews next;
+
+    void Start() {
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        // The PDF engine writes the cells' pictures through Qt's JPEG writer: its plug-in is
+        // loaded here on a worker, not in the first slice.
+        pool.start([] {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImage dot(1, 1, QImage::Format_RGB32);
+            dot.fill(Qt::white);
+            QImageWriter(&buffer, "jpeg").write(dot);
+        });
+        current = previewsFrom(counter + 1);
+        if (page < lastPage) next = previewsFrom(counter + grid.columns * grid.rows + 1);
+        Later();
+    }
+    // A slice from the event loop soon.
+    void Later() {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [weak = weak_from_this()] {
+                if (const auto job = weak.lock()) job->Slice();
+            },
+            Qt::QueuedConnection);
+    }
+    void Slice();
+
+private:
+    PagePreviews previewsFrom(int32_t firstIndex) {
+        // A made preview asks for a slice (from its worker; the job may be gone by then).
+        std::function<void()> wake = [weak = weak_from_this()] {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), TsanAnnotations::HandOver([weak] {
+                                          if (const auto job = weak.lock()) job->Slice();
+                                      }),
+                                      Qt::QueuedConnection);
+        };
+        return StartPreviews(pool, *folder, firstIndex, grid.columns * grid.rows, pixels, wake);
+    }
+    void finish();
+};
+
+std::vector<std::shared_ptr<SheetJob>>& RunningSheets() {
+    static std::vector<std::shared_ptr<SheetJob>> jobs;
+    return jobs;
+}
+
+void SheetJob::Slice() {
+    if (!g) return;
+    QElapsedTimer clock;
+    clock.start();
+    while (page <= lastPage) {
+        while (row <= grid.rows) {
+            while (column <= grid.columns) {
+                if (counter + 1 > count) return finish();
+                if (slot < current.previews.size() && !current.previews[slot]->Ready()) return;  // woken when made
+                if (clock.elapsed() >= kSliceMs) return Later();
+                ++counter;
+                if (printedAny && slot == 0) g->NextPage();
+                printedAny = true;
+                const TavraFilePtr item = slot < current.items.size() ? current.items[slot] : nullptr;
+                PicturePtr preview = slot < current.previews.size() ? current.previews[slot]->Get() : nullptr;
+                ++slot;
+                if (item)
+                    view->PlotContent(g->G(), view->ContentOf(*item, preview, pixels),
+                                      grid.cellWidth * (column - 1), grid.cellHeight * (row - 1), grid.cellWidth,
+                                      grid.cellHeight);
+                ++column;
+            }
+            column = 1;
+            ++row;
+        }
+        row = 1;
+        slot = 0;
+        ++page;
+        current = std::move(next);
+        next = PagePreviews();
+        if (page < lastPage) next = previewsFrom(counter + grid.columns * grid.rows + 1);
+    }
+    finish();
+}
+
+void SheetJob::finish() {
+    g.reset();  // the job is sent
+    pool.clear();
+    auto& jobs = RunningSheets();
+    const auto self = shared_from_this();  // kept until this returns
+    jobs.erase(std::remove(jobs.begin(), jobs.end(), self), jobs.end());
 }
 
 }  // namespace
@@ -144,34 +290,29 @@ void PrintTavraFolder(const std::shared_ptr<TavraFolder>& folder) {
     int32_t counter = perPage * (firstPage - 1);
     if (counter >= count || firstPage > lastPage) return;  // nothing on the chosen pages: no job
 
-    const std::unique_ptr<PrinterGraphics> g = StartJob(PS().get(), nullptr);
-    if (!g) return;
-    const int32_t pixels = int32_t(view->ImgSize * (double(kSheetResolution) / 72.0) + 0.5);
-    // The print's own workers: none is left running once the print returns.
-    QThreadPool pool;
-    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-    PagePreviews current = StartPreviews(pool, *folder, counter + 1, perPage, pixels);
-    bool printedAny = false;
-    for (int32_t p = firstPage; p <= lastPage; ++p) {
-        PagePreviews next;
-        if (p < lastPage) next = StartPreviews(pool, *folder, counter + perPage + 1, perPage, pixels);
-        size_t slot = 0;
-        for (int32_t row = 1; row <= grid.rows; ++row) {
-            for (int32_t column = 1; column <= grid.columns; ++column) {
-                ++counter;
-                if (counter > count) return;
-                if (printedAny && slot == 0) g->NextPage();
-                printedAny = true;
-                const TavraFilePtr item = slot < current.items.size() ? current.items[slot] : nullptr;
-                PicturePtr preview = slot < current.previews.size() ? current.previews[slot]->Get() : nullptr;
-                ++slot;
-                if (!item) continue;
-                view->PlotContent(g->G(), view->ContentOf(*item, preview, pixels), grid.cellWidth * (column - 1),
-                                  grid.cellHeight * (row - 1), grid.cellWidth, grid.cellHeight);
-            }
-        }
-        current = std::move(next);
-    }
+    // The job takes the page setup's printer; the program keeps a copy of its setup.
+    std::shared_ptr<QPrinter> jobPrinter = PS();
+    PS() = CopyOfPrinter(*jobPrinter);
+    auto job = std::make_shared<SheetJob>();
+    job->g = StartJob(std::move(jobPrinter));
+    if (!job->g) return;
+    job->folder = folder;
+    job->view = view;
+    job->grid = grid;
+    job->count = count;
+    job->page = firstPage;
+    job->lastPage = lastPage;
+    job->counter = counter;
+    job->pixels = int32_t(view->ImgSize * (double(kSheetResolution) / 72.0) + 0.5);
+    RunningSheets().push_back(job);
+    job->Start();
+}
+
+int32_t PrintingSheets() { return int32_t(RunningSheets().size()); }
+
+void FinishSheets() {
+    QEventLoop loop;
+    while (!RunningSheets().empty()) loop.processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 bool OpenPrinterSetup() {
@@ -204,14 +345,17 @@ QPrinter* GetPrinterSetup() {
 std::unique_ptr<PrinterGraphics> GetPrinter(QWidget* parent) {
     if (PS()) {
         if (!AskPrintDialog(*PS(), parent, false)) return nullptr;
-        return StartJob(PS().get(), nullptr);
+        return StartJob(PS());
     }
-    std::unique_ptr<QPrinter> printer = NewPrinter();
+    std::shared_ptr<QPrinter> printer = NewPrinter();
     if (!AskPrintDialog(*printer, parent, false)) return nullptr;
-    return StartJob(nullptr, std::move(printer));
+    return StartJob(std::move(printer));
 }
 
-void ReleasePrinterSetup() { PS().reset(); }
+void ReleasePrinterSetup() {
+    FinishSheets();
+    PS().reset();
+}
 
 Hooks SetHooks(Hooks hooks) { return std::exchange(InstalledHooks(), std::move(hooks)); }
 

@@ -8,8 +8,10 @@
 // dialog answers a PrinterGraphics in points over the printable page; its job is sent when it is
 // released. Dialogs go through installable hooks (tests point the printer at a PDF file).
 //
-// Threads: main thread. The contact sheet's previews are made on the program's thread pool one
-// page ahead; the main thread only draws.
+// Threads: main thread. A contact sheet prints in slices from the event loop after
+// PrintTavraFolder returns, its previews made on its own workers a page ahead; the main thread
+// only draws, never waiting for a worker. The sheet's job owns its printer (the page setup goes
+// on as a copy), so later setups and prints leave it alone.
 #include <QString>
 
 #include <functional>
@@ -25,10 +27,15 @@ class TavraFolder;
 
 namespace tavraPrintingMng {
 
-// Prints the folder's items as a grid of their cells; shows the print dialog. Nothing for a null
-// or empty folder, for a grid of no column or no row, or for a first page past the folder's end
-// (no job is sent then).
+// Prints the folder's items as a grid of their cells; shows the print dialog, then prints from the
+// event loop (the job is sent once its last cell is drawn). Nothing for a null or empty folder,
+// for a grid of no column or no row, or for a first page past the folder's end (no job is sent
+// then).
 void PrintTavraFolder(const std::shared_ptr<TavraFolder>& folder);
+// Contact sheets still printing.
+int32_t PrintingSheets();
+// Runs the event loop until every contact sheet is printed (program end, tests).
+void FinishSheets();
 // The page setup dialog for PS (made when missing); false and PS dropped when cancelled.
 bool OpenPrinterSetup();
 // The "印刷設定" window over the files (non-modal; asks for a page setup first when there is
@@ -40,7 +47,7 @@ QPrinter* GetPrinterSetup();
 // here): the printer's drawing target with the dialog's page range, nullptr when cancelled.
 std::unique_ptr<PrinterGraphics> GetPrinter(QWidget* parent = nullptr);
 
-// Drops PS (program end; tests).
+// Finishes the contact sheets still printing, then drops PS (program end; tests).
 void ReleasePrinterSetup();
 
 struct Hooks {

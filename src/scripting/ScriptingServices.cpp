@@ -1,6 +1,7 @@
 #include "scripting/ScriptingServices.h"
 
 #include "scripting/GraphicsPluginSteps.h"
+#include "scripting/TSGraphicsPluginMng.h"
 #include "scripting/TavraScriptWindow.h"
 #include "scripting/ToolBarScript.h"
 
@@ -16,4 +17,6 @@ void ScriptingServices::Install() {
     ToolBarScript::Install();
     // After the editing module's factory: the plug-in kind wraps it.
     GraphicsPluginSteps::Install();
+    // After the editing module's menus: plug-in authoring wraps them.
+    PluginAuthoringMenus::Install();
 }

@@ -18,9 +18,9 @@
 #include <mutex>
 #include <thread>
 
-#include "commands/Service.h"
 #include "controls/ColorWell.h"
 #include "foundation/ModMessage.h"
+#include "scripting/TSGraphicsPluginCodeEditor.h"
 #include "scripting/TavraZUScript.h"
 #include "tasks/MPicMng.h"
 #include "tasks/MPicture.h"
@@ -39,10 +39,6 @@ TSGraphicsPluginWindow::FileChooser& FileChooserHook() {
 TSGraphicsPluginWindow::ModalHook& ModalHookSlot() {
     static TSGraphicsPluginWindow::ModalHook hook;
     return hook;
-}
-TSGraphicsPluginWindow::CodeEditorOpener& EditorOpener() {
-    static TSGraphicsPluginWindow::CodeEditorOpener opener;
-    return opener;
 }
 
 QFont OsakaFont(int pixelSize, bool underline = false) {
@@ -140,7 +136,14 @@ TSGraphicsPluginWindow::TSGraphicsPluginWindow() {
     SetHeight();
 }
 
-TSGraphicsPluginWindow::~TSGraphicsPluginWindow() = default;
+TSGraphicsPluginWindow::~TSGraphicsPluginWindow() {
+    // Script editors outlive the window: they keep their text and their script file.
+    for (TSGraphicsPluginCodeEditor* editor : findChildren<TSGraphicsPluginCodeEditor*>(Qt::FindDirectChildrenOnly)) {
+        const bool shown = editor->isVisible();
+        editor->setParent(nullptr, editor->windowFlags());
+        if (shown) editor->show();
+    }
+}
 
 QLabel* TSGraphicsPluginWindow::Item_Caption(int index) const { return At(m_captions, index); }
 QSlider* TSGraphicsPluginWindow::Item_Slider(int index) const { return At(m_sliders, index); }
@@ -413,11 +416,9 @@ void TSGraphicsPluginWindow::closeEvent(QCloseEvent* event) {
 }
 
 void TSGraphicsPluginWindow::PBEdit_Action() {
-    if (const CodeEditorOpener opener = EditorOpener()) {
-        opener(*this);
-        return;
-    }
-    ServiceLog::NotBuilt(QStringLiteral("TSGraphicsPluginWindow"), QStringLiteral("TSGraphicsPluginCodeEditor"));
+    // Every press opens another editor, whatever the lock holds.
+    auto* editor = new TSGraphicsPluginCodeEditor(this);
+    editor->InitWithSettingWindow(this);
 }
 
 void TSGraphicsPluginWindow::Timer1_Action() { UpdatePreview(); }
@@ -470,8 +471,3 @@ TSGraphicsPluginWindow::ModalHook TSGraphicsPluginWindow::SetModalHookForTesting
     return previous;
 }
 
-TSGraphicsPluginWindow::CodeEditorOpener TSGraphicsPluginWindow::SetCodeEditorOpener(CodeEditorOpener opener) {
-    CodeEditorOpener previous = std::move(EditorOpener());
-    EditorOpener() = std::move(opener);
-    return previous;
-}

@@ -19,6 +19,10 @@
 // leaves the window usable. Its source directory is the folder of the script file, or the
 // plug-in folder (SetPluginDirectory) when the script sits in the document.
 //
+// "スクリプトを編集" opens a script editor (TSGraphicsPluginCodeEditor) as a window of this one, so
+// that the modal window does not block it; editors still open when the window goes are let go
+// to stand on their own.
+//
 // Main thread only.
 #include <QDialog>
 #include <QImage>
@@ -126,10 +130,6 @@ public:
     // What shows the window modally; tests drive the window in their own hook instead. Empty: exec.
     using ModalHook = std::function<void(TSGraphicsPluginWindow& window)>;
     static ModalHook SetModalHookForTesting(ModalHook hook);
-    // The plug-in script editor opened by "スクリプトを編集" (with this window); none installed: the
-    // button logs that it is not there.
-    using CodeEditorOpener = std::function<void(TSGraphicsPluginWindow& window)>;
-    static CodeEditorOpener SetCodeEditorOpener(CodeEditorOpener opener);
     // The longest a preview runs before it is cancelled.
     static constexpr int kPreviewLimitMs = 1000;
 

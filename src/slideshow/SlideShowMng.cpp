@@ -1,5 +1,8 @@
 #include "slideshow/SlideShowMng.h"
 
+#include <algorithm>
+
+#include "model/TavraFile.h"
 #include "model/TavraFolder.h"
 #include "settings/AppPref.h"
 #include "slideshow/WinSlidePrefe.h"
@@ -86,8 +89,8 @@ void SlideMng_OpenPrefEditor() {
     w->Show();
 }
 
-std::vector<FolderItem> ShowOrder(const TavraFolderPtr& folder) {
-    std::vector<FolderItem> order;
+std::vector<TavraFilePtr> ShowOrderFiles(const TavraFolderPtr& folder) {
+    std::vector<TavraFilePtr> order;
     if (!folder) return order;
     const int32_t n = folder->Count();
     int32_t s = 1;
@@ -98,24 +101,30 @@ std::vector<FolderItem> ShowOrder(const TavraFolderPtr& folder) {
             break;
         }
     }
+    order.reserve(size_t(std::max(n, 0)));
     auto add = [&](int32_t i) {
-        const TavraFilePtr f = folder->GetContentsAtNum(i);
-        if (f) order.push_back(f->GetFolderItem());
+        if (TavraFilePtr f = folder->GetContentsAtNum(i)) order.push_back(std::move(f));
     };
     for (int32_t i = s; i <= n; ++i) add(i);
     for (int32_t i = 1; i < s; ++i) add(i);
     return order;
 }
 
+std::vector<FolderItem> ShowOrder(const TavraFolderPtr& folder) {
+    std::vector<FolderItem> order;
+    for (const TavraFilePtr& f : ShowOrderFiles(folder)) order.push_back(f->GetFolderItem());
+    return order;
+}
+
 void SlideMng_OpenSlideshowWithTavraFolder(const TavraFolderPtr& folder) {
     if (!folder) return;
-    std::vector<FolderItem> order = ShowOrder(folder);
+    std::vector<TavraFilePtr> order = ShowOrderFiles(folder);
     if (order.empty()) return;
     WinSlideView* player = WinSlideView::Instance();
     player->SetSlidePreferences(SlideMng_GetSlidePrefDict());
-    // The slide list and the first slide are made on a worker: a folder of thousands of files
-    // would otherwise hold the main thread for their checks and the first decode.
-    player->StartSlideWithFiles(std::move(order));
+    // The files' items, the slide list and the first slide are made on workers: a folder of
+    // thousands of files would otherwise hold the main thread for their checks and the first decode.
+    player->StartSlideWithFolderFiles(std::move(order));
 }
 
 void ReleasePref() { g_slidePref.reset(); }

@@ -9,15 +9,17 @@
 // does the same to the dictionary it stores.
 //
 // SlideMng_OpenSlideshowWithTavraFolder plays a folder from its first selected item on, then the
-// items before it, in the player window (WinSlideView); the slide list and the first slide are
-// prepared on a worker, so it returns at once and the show starts a moment later. Main thread only.
+// items before it, in the player window (WinSlideView); the files' items, the slide list and the
+// first slide are prepared on workers, so it returns at once and the show starts a moment later. Main thread only.
 #include <memory>
 #include <vector>
 
 #include "framework/Dictionary.h"
 #include "framework/FolderItem.h"
 
+class TavraFile;
 class TavraFolder;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
 using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 
 namespace SlideShowMng {
@@ -33,6 +35,9 @@ void SlideMng_OpenSlideshowWithTavraFolder(const TavraFolderPtr& folder);
 // The folder's items in show order: from the first selected one to the end, then the items before
 // it (from the first item when none is selected). Null items are left out.
 std::vector<FolderItem> ShowOrder(const TavraFolderPtr& folder);
+// The same order as the folder's files, their file items not asked for yet (each costs a look at
+// the disk: the player's worker asks).
+std::vector<TavraFilePtr> ShowOrderFiles(const TavraFolderPtr& folder);
 // Lays DefaultPref under the dictionary: missing keys and values of another type are set to the
 // default (Int32 and Double stand for each other). In place.
 void MergeDefaults(Dictionary& dict);

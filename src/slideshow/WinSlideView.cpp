@@ -20,7 +20,9 @@
 #include "foundation/LogMng.h"
 #include "framework/Exceptions.h"
 #include "framework/InputState.h"
+#include "framework/ParallelJobs.h"
 #include "framework/TsanAnnotations.h"
+#include "model/TavraFile.h"
 #include "model/TavraFolder.h"
 #include "model/TavraPickUpFolder.h"
 #include "model/TavraPickupMng.h"
@@ -191,17 +193,62 @@ void WinSlideView::BeginShow(const QImage& pic) {
     }
 }
 
-// What the worker of StartSlideWithFiles hands back: the slides it made, their pop-up rows, and
-// the first slide of the whole list that opens with its picture (index -1: none opens).
+// A file of StartSlideWithFiles's list: a folder's file, whose item is asked for on the worker
+// (aliases followed: a look at the disk), or a file item.
+struct WinSlideView::ShowFile {
+    TavraFilePtr file;
+    FolderItem item;
+    FolderItem Item() const { return file ? file->GetFolderItem() : item; }
+};
+
+// What the worker of StartSlideWithFiles hands back: the slides it listed up to the first of the
+// whole list that opens, their pop-up rows, that slide's index and picture (index -1: none opens)
+// and the files it did not reach.
 struct WinSlideView::Preparation {
     std::vector<SlideObjPtr> slides;
     QStringList rows;
     int32_t first = -1;
     QImage picture;
+    std::vector<ShowFile> rest;
     QString failure;  // what the worker raised; the show then ends with status 3
 };
 
+namespace {
+
+// The slide a file of StartSlideWithFiles's list becomes, or null (the checks of
+// SetSlideWithTavraFolder and of the slide list: several system calls a file).
+SlideObjPtr CheckedSlide(const FolderItem& item, int32_t effect, int32_t ticks, Color back) {
+    if (!IsSlideCandidate(item)) return nullptr;
+    auto slide = std::make_shared<SlideObj>(item, effect, ticks, back);
+    return slide->PicF.IsNull() ? nullptr : slide;  // gone
+}
+
+// Slides and rows listed per turn of the event loop: a QComboBox row costs a few microseconds,
+// so a part stays a few milliseconds even on a loaded machine.
+constexpr size_t kRowsPerTurn = 1000;
+// Files a pool thread checks at a time, and the pool threads that help this worker: the checks
+// wait on the file system more than they compute, and the show's first paints want the cores.
+constexpr int kFilesPerPart = 128;
+constexpr int kCheckHelpers = 2;
+
+}  // namespace
+
 void WinSlideView::StartSlideWithFiles(std::vector<FolderItem> files) {
+    std::vector<ShowFile> list;
+    list.reserve(files.size());
+    for (FolderItem& item : files) list.push_back(ShowFile{nullptr, std::move(item)});
+    StartWith(std::move(list));
+}
+
+void WinSlideView::StartSlideWithFolderFiles(std::vector<TavraFilePtr> files) {
+    std::vector<ShowFile> list;
+    list.reserve(files.size());
+    for (TavraFilePtr& file : files)
+        if (file) list.push_back(ShowFile{std::move(file), FolderItem()});
+    StartWith(std::move(list));
+}
+
+void WinSlideView::StartWith(std::vector<ShowFile> files) {
     try {
         if (m_preparing || files.empty()) return;
         const QSize show = PlaceForShow();
@@ -214,31 +261,39 @@ void WinSlideView::StartSlideWithFiles(std::vector<FolderItem> files) {
         m_prepareCancel = std::make_shared<std::atomic<bool>>(false);
         const QPointer<WinSlideView> self(this);
         auto work = [self, files = std::move(files), earlier = std::move(earlier), cancel = m_prepareCancel, show,
-                     effect = EffID, ticks, back = PrGetColor(), budget = OSLib::PixelBudget()] {
+                     effect = EffID, ticks, back = PrGetColor(), budget = OSLib::PixelBudget()]() mutable {
             Preparation prepared;
             try {
-                // The file checks of SetSlideWithTavraFolder and of the slide list, here rather than on
-                // the main thread: several system calls a file.
-                for (const FolderItem& item : files) {
+                auto compose = [&](const FolderItem& file, Color colour) {
+                    return SlideData::ComposeSlide(file, colour, show.width(), show.height(), budget, cancel.get());
+                };
+                // The first slide that opens, tried in order as StartSlide tries them; the files are
+                // checked only as far as that slide (and at least one slide of the list: without
+                // one there is no show).
+                for (size_t i = 0; i < earlier.size() && prepared.first < 0; ++i) {
                     if (cancel->load(std::memory_order_relaxed)) return;
-                    if (!IsSlideCandidate(item) || !item.Exists()) continue;
-                    prepared.slides.push_back(std::make_shared<SlideObj>(item, effect, ticks, back));
-                    prepared.rows << item.Name();
-                }
-                // The first slide that opens, tried in order as StartSlide tries them.
-                const size_t total = earlier.size() + prepared.slides.size();
-                for (size_t i = 0; i < total && !prepared.slides.empty(); ++i) {
-                    if (cancel->load(std::memory_order_relaxed)) return;
-                    const bool old = i < earlier.size();
-                    const FolderItem& file = old ? earlier[i].first : prepared.slides[i - earlier.size()]->PicF;
-                    const Color colour = old ? earlier[i].second : prepared.slides[i - earlier.size()]->BackColor;
-                    QImage picture = SlideData::ComposeSlide(file, colour, show.width(), show.height(), budget, cancel.get());
+                    QImage picture = compose(earlier[i].first, earlier[i].second);
                     if (!picture.isNull()) {
                         prepared.first = int32_t(i);
                         prepared.picture = std::move(picture);
-                        break;
                     }
                 }
+                size_t walked = 0;
+                for (; walked < files.size() && (prepared.first < 0 || prepared.slides.empty()); ++walked) {
+                    if (cancel->load(std::memory_order_relaxed)) return;
+                    const SlideObjPtr slide = CheckedSlide(files[walked].Item(), effect, ticks, back);
+                    if (!slide) continue;
+                    prepared.slides.push_back(slide);
+                    prepared.rows << slide->PicF.Name();
+                    if (prepared.first >= 0) continue;
+                    QImage picture = compose(slide->PicF, slide->BackColor);
+                    if (!picture.isNull()) {
+                        prepared.first = int32_t(earlier.size() + prepared.slides.size() - 1);
+                        prepared.picture = std::move(picture);
+                    }
+                }
+                prepared.rest.assign(std::make_move_iterator(files.begin() + std::ptrdiff_t(walked)),
+                                     std::make_move_iterator(files.end()));
             } catch (const std::exception& e) {
                 prepared = Preparation();
                 prepared.failure = ViewMessageOf(e);
@@ -263,8 +318,6 @@ void WinSlideView::StartSlideWithFiles(std::vector<FolderItem> files) {
 }
 
 void WinSlideView::TakePreparation(Preparation prepared) {
-    m_preparing = false;
-    m_prepareCancel.reset();
     try {
         if (!prepared.failure.isEmpty()) throw RuntimeException(prepared.failure);
         if (!SlideShowFinished && !prepared.slides.empty()) {
@@ -274,13 +327,135 @@ void WinSlideView::TakePreparation(Preparation prepared) {
             m_started = true;
             // Where StartSlide's search for the first slide that opens stops.
             m_data.GetSObjAtIndex(prepared.first >= 0 ? prepared.first : m_data.GetSObjCount() - 1);
+            // Without a slide that opens the worker has walked every file: the show ends here.
+            const bool more = prepared.first >= 0 && !prepared.rest.empty();
+            m_listing = more;
             BeginShow(prepared.picture);
+            if (more) {
+                const QPointer<WinSlideView> self(this);
+                emit ShowStarted();
+                if (!self) return;
+                if (SlideShowFinished) {
+                    EndPreparation(false);  // closed as it started
+                    return;
+                }
+                CheckRest(std::move(prepared.rest));
+                return;
+            }
         }
     } catch (const std::exception& e) {
         ErrMng::Error(QStringLiteral("WinSlideView:StartSlideWithInterval") + kViewCR + ViewMessageOf(e));
         FinishSlide(3);
     }
-    emit ShowPrepared();
+    EndPreparation();
+}
+
+void WinSlideView::CheckRest(std::vector<ShowFile> files) {
+    const QPointer<WinSlideView> self(this);
+    const int32_t ticks = EffLen == 0 ? 90 : int32_t(EffLen * 60);
+    auto work = [self, files = std::move(files), cancel = m_prepareCancel, effect = EffID, ticks, back = PrGetColor()] {
+        std::vector<SlideObjPtr> slides;
+        QStringList rows;
+        QString failure;
+        try {
+            const int parts = int((files.size() + kFilesPerPart - 1) / kFilesPerPart);
+            std::vector<std::vector<SlideObjPtr>> found(static_cast<size_t>(parts));
+            ParallelJobs::RunShared(parts, kCheckHelpers, [&](int part) {
+                if (cancel->load(std::memory_order_relaxed)) return;
+                const size_t from = size_t(part) * kFilesPerPart;
+                const size_t to = std::min(files.size(), from + kFilesPerPart);
+                for (size_t i = from; i < to; ++i)
+                    if (SlideObjPtr slide = CheckedSlide(files[i].Item(), effect, ticks, back))
+                        found[size_t(part)].push_back(std::move(slide));
+            });
+            for (std::vector<SlideObjPtr>& part : found)
+                for (SlideObjPtr& slide : part) {
+                    rows << slide->PicF.Name();
+                    slides.push_back(std::move(slide));
+                }
+        } catch (const std::exception& e) {
+            slides.clear();
+            rows.clear();
+            failure = ViewMessageOf(e);
+        }
+        if (cancel->load(std::memory_order_relaxed)) return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            TsanAnnotations::HandOver([self, cancel, slides = std::move(slides), rows = std::move(rows), failure]() mutable {
+                if (!self || cancel->load(std::memory_order_relaxed)) return;
+                self->TakeRest(std::move(slides), std::move(rows), failure);
+            }),
+            Qt::QueuedConnection);
+    };
+    QThreadPool::globalInstance()->start(TsanAnnotations::HandOver(std::move(work)));
+}
+
+void WinSlideView::TakeRest(std::vector<SlideObjPtr> slides, QStringList rows, const QString& failure) {
+    try {
+        if (!failure.isEmpty()) throw RuntimeException(failure);
+        m_rest = std::move(slides);
+        m_restRows = std::move(rows);
+        m_restListed = 0;
+        ListRest();
+    } catch (const std::exception& e) {
+        m_listing = false;
+        ErrMng::Error(QStringLiteral("WinSlideView:StartSlideWithInterval") + kViewCR + ViewMessageOf(e));
+        FinishSlide(3);
+        EndPreparation();
+    }
+}
+
+void WinSlideView::ListRest() {
+    if (SlideShowFinished) {
+        EndPreparation(false);  // closed while listing
+        return;
+    }
+    try {
+        const size_t to = std::min(m_rest.size(), m_restListed + kRowsPerTurn);
+        const int32_t count = m_data.GetSObjCount();
+        // At the last slide listed the end mark was set; it moves with the list.
+        const bool atLast = m_data.NowSObjIndex() == count - 1;
+        if (to > m_restListed) {
+            m_data.SObjList.insert(m_data.SObjList.end(), m_rest.begin() + std::ptrdiff_t(m_restListed),
+                                   m_rest.begin() + std::ptrdiff_t(to));
+            WinSlideCont::Instance()->PopPicName_AddRows(m_restRows.mid(qsizetype(m_restListed), qsizetype(to - m_restListed)));
+            m_restListed = to;
+            if (atLast) {
+                m_data.GetSObjAtIndex(count - 1);
+                PrefetchAround(count - 1);
+            }
+        }
+        const bool done = m_restListed >= m_rest.size();
+        if (done) m_listing = false;
+        while (m_nextWaiting > 0 && !SlideShowFinished && (done || m_data.NowSObjIndex() + 1 < m_data.GetSObjCount())) {
+            --m_nextWaiting;
+            SlideGoNext();
+        }
+        if (SlideShowFinished) {
+            EndPreparation(false);  // a move on ended the show
+            return;
+        }
+        if (!done) {
+            QMetaObject::invokeMethod(this, [this] { ListRest(); }, Qt::QueuedConnection);
+            return;
+        }
+    } catch (const std::exception& e) {
+        m_listing = false;
+        ErrMng::Error(QStringLiteral("WinSlideView:StartSlideWithInterval") + kViewCR + ViewMessageOf(e));
+        FinishSlide(3);
+    }
+    EndPreparation();
+}
+
+void WinSlideView::EndPreparation(bool tell) {
+    m_preparing = false;
+    m_listing = false;
+    m_nextWaiting = 0;
+    m_rest.clear();
+    m_restRows.clear();
+    m_restListed = 0;
+    m_prepareCancel.reset();
+    if (tell) emit ShowPrepared();
 }
 
 int32_t WinSlideView::WrappedIndex(int32_t index) const {
@@ -372,6 +547,10 @@ QTEffectSequencePtr WinSlideView::MakeQTEffectObj(const QImage& a, const QImage&
 
 void WinSlideView::SlideGoNext() {
     try {
+        if (m_listing && m_data.NowSObjIndex() + 1 >= m_data.GetSObjCount()) {
+            ++m_nextWaiting;  // the next slide is not listed yet
+            return;
+        }
         if (m_data.EOL() && !DoLoop) {
             FinishSlide(0);
             return;
@@ -385,7 +564,12 @@ void WinSlideView::SlideGoNext() {
                 FinishSlide(2);
                 return;
             }
-            if (!failed || (m_data.EOL() && !DoLoop) || SlideShowFinished) break;
+            if (!failed || SlideShowFinished) break;
+            if (m_listing && m_data.NowSObjIndex() + 1 >= m_data.GetSObjCount()) {
+                ++m_nextWaiting;
+                return;
+            }
+            if (m_data.EOL() && !DoLoop) break;
         }
         if (SlideShowFinished) return;
         if (failed) FinishSlide(DoLoop ? 1 : 0);
@@ -484,7 +668,12 @@ void WinSlideView::paintEvent(QPaintEvent*) {
     // A slide covers the window: the background is filled only around a picture of another size.
     if (!shown || shown->width() < width() || shown->height() < height())
         p.fillRect(rect(), QColor(SlideBackColor.Red, SlideBackColor.Green, SlideBackColor.Blue));
-    if (shown) p.drawImage(QPoint(0, 0), *shown);
+    if (shown) {
+        // Slides are composed opaque (their background colour under the picture): copied, not
+        // blended, which makes a full-screen paint a copy of its rows.
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPoint(0, 0), *shown);
+    }
     if (m_showing && (!m_effMaker || !m_effMaker->HoldsSequence())) m_showing.reset();  // its last frame is the new slide
 }
 

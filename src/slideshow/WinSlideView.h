@@ -5,9 +5,12 @@
 // every file of the folder but folders and programs ("APPL": executables and .desktop files), and
 // StartSlide shows the first slide that opens, full screen on the primary screen or in a window,
 // arms the slide timer and starts the music. StartSlideWithFiles does both for a list of files
-// without holding up the main thread: the file checks and the first slide's decode run on a
-// worker, and the show starts when they are done (ShowPrepared), with the same slides, rows and
-// status as the two calls. Slides move on by the slide timer (automatic) or by
+// without holding up the main thread: a worker checks the files in order only until one opens,
+// and the show starts with it (ShowStarted); the rest are then checked on the pool's threads and
+// listed a part per turn of the event loop. Once all are listed (ShowPrepared) the show has the
+// same slides, rows, index and status as the two calls would have given it. Moving on from the
+// last slide listed while the rest is still being listed waits for the next one rather than
+// ending the show. Slides move on by the slide timer (automatic) or by
 // keys: left arrow back, Return pause or resume, Escape ends, any other key forward. A click ends
 // the show. Between slides runs the slide's transition (SlideEffectMaker). The next slide is
 // composed ahead on a worker at the show's size (SlidePrefetch).
@@ -37,7 +40,9 @@
 #include "slideshow/SlidePrefetch.h"
 #include "slideshow/SlideTimer.h"
 
+class TavraFile;
 class TavraFolder;
+using TavraFilePtr = std::shared_ptr<TavraFile>;
 using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 
 class WinSlideView : public FadingWindow, public SlideEffectTarget, public RuntimeCounted<WinSlideView> {
@@ -55,12 +60,14 @@ public:
     // True when no slide was added.
     bool SetSlideWithTavraFolder(const TavraFolderPtr& folder);
     void StartSlide();
-    // SetSlideWithTavraFolder and StartSlide for these files, in this order, prepared on a worker;
+    // SetSlideWithTavraFolder and StartSlide for these files, in this order, prepared on workers;
     // no show when no slide was added. ShowPrepared follows in every case but a player closed or
-    // destroyed first (the worker is then told to stop and its answer dropped). An empty list, or
-    // a call while a start is being prepared, does nothing.
+    // destroyed first (the workers are then told to stop and their answers dropped). An empty
+    // list, or a call while a start is being prepared, does nothing.
     void StartSlideWithFiles(std::vector<FolderItem> files);
-    // Whether StartSlideWithFiles is still preparing.
+    // The same for a folder's files: their file items too are asked for on the workers.
+    void StartSlideWithFolderFiles(std::vector<TavraFilePtr> files);
+    // Whether StartSlideWithFiles is still preparing or listing the slides.
     bool IsPreparing() const { return m_preparing; }
     void SlideGoNext();
     void SlideGoBack();
@@ -89,6 +96,8 @@ public:
     void ShowEffectFrame(const QTEffectSequencePtr& sequence) override;
 
 signals:
+    // StartSlideWithFiles's first slide is shown; the files after it are not checked yet.
+    void ShowStarted();
     // The start prepared by StartSlideWithFiles has run (the show started, ended at once with
     // status 1, or was not started because no slide was added).
     void ShowPrepared();
@@ -102,12 +111,22 @@ protected:
     void Event_Close() override;
 
 private:
+    struct ShowFile;
     struct Preparation;
+    void StartWith(std::vector<ShowFile> files);
     // The show's size, with the window placed for it (full screen on the primary screen).
     QSize PlaceForShow();
     // The rest of the start once the first slide that opens is known (a null picture: none opens).
     void BeginShow(const QImage& first);
     void TakePreparation(Preparation prepared);
+    // The files after the first slide, checked on the pool's threads, then listed by ListRest.
+    void CheckRest(std::vector<ShowFile> files);
+    void TakeRest(std::vector<SlideObjPtr> slides, QStringList rows, const QString& failure);
+    // Lists the next part of the rest (slides and pop-up rows together, so row i stays slide i)
+    // and asks for another turn while some are left.
+    void ListRest();
+    // Ends StartSlideWithFiles's start; tell: ShowPrepared follows (not for a player closed first).
+    void EndPreparation(bool tell = true);
     void TimerSlideCont_Action();
     void StopEffect();
     void PrefetchAround(int32_t index);
@@ -132,6 +151,13 @@ private:
     bool m_finishing = false;
     bool m_started = false;
     bool m_preparing = false;
+    // The rest of StartSlideWithFiles's slides are still being checked or listed.
+    bool m_listing = false;
+    // Moves on from the last slide listed, made while m_listing; made once the next is listed.
+    int m_nextWaiting = 0;
+    std::vector<SlideObjPtr> m_rest;  // checked, not listed yet
+    QStringList m_restRows;
+    size_t m_restListed = 0;
     // Tells the worker of StartSlideWithFiles to stop.
     std::shared_ptr<std::atomic<bool>> m_prepareCancel;
     Color SlideBackColor;

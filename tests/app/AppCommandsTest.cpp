@@ -28,6 +28,7 @@
 #include "folderwindow/WinTabFolderView.h"
 #include "model/CellStyleGraphics.h"
 #include "model/ModelPictures.h"
+#include "scripting/TSGraphicsPluginMng.h"
 #include "model/TavraPickUpFolder.h"
 #include "model/TavraPickupMng.h"
 #include "output/TTavraFolderHTMLPage.h"
@@ -73,6 +74,8 @@ TEST(AppSeamsTest, NoSeamIsLeftOnItsStandIn) {
         EXPECT_TRUE(ItemOpeningService::IsInstalled());
         ASSERT_TRUE(PicEditStepFactory::IsInstalled());
         EXPECT_TRUE(PicEditMenuService::IsInstalled());
+        // The plug-in commands reach the authoring windows; the menus' rebuilding stays the editing module's.
+        EXPECT_TRUE(std::dynamic_pointer_cast<PluginAuthoringMenus>(PicEditMenuService::Current()));
         EXPECT_TRUE(RenamerService::IsInstalled());
         EXPECT_TRUE(PicEditCommands::IsOffered(QStringLiteral("MPicTurnR")));
         EXPECT_TRUE(PicEditCommands::IsOffered(QStringLiteral("MPicResize")));

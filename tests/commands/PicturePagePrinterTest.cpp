@@ -191,3 +191,54 @@ TEST(PicturePagePrinterTest, RepeatedCellsKeepTheFirstCellsScaleAndTurn) {
             EXPECT_TRUE(Near(page.pixelColor(column * 100 + 50, row * 100 + 50), QColor(0, 128, 0)))
                 << "cell " << row << "," << column;
 }
+
+TEST(PicturePagePrinterTest, APreparedPictureIsScaledAndTurnedWholeOntoTheCanvas) {
+    // A left-to-right ramp: every row alike, so a band drawn twice, shifted or left white shows as
+    // a row (or, turned, a column) that differs from the first.
+    QImage ramp(3000, 2000, QImage::Format_RGB32);
+    for (int y = 0; y < ramp.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(ramp.scanLine(y));
+        for (int x = 0; x < ramp.width(); ++x) row[x] = qRgb(x * 255 / 2999, 40, 255 - x * 255 / 2999);
+    }
+    const struct {
+        bool turn;
+        QSizeF cell;
+        QSize handed;
+    } cases[] = {
+        {false, {150, 100}, {1250, 834}},  // 600 dpi over 150 x 100 points (ceil of the units)
+        {true, {100, 150}, {834, 1250}},   // turned clockwise: the ramp runs top to bottom
+    };
+    for (const auto& c : cases) {
+        PicturePagePrinter::CellJob job;
+        job.cell = c.cell;
+        job.shouldTurn = c.turn;
+        job.minResolution = 1;
+        job.pixelsPerUnit = 600.0 / 72.0;
+        int canvases = 0;
+        const auto prepared = PicturePagePrinter::Prepare(job, ramp, ramp.size(), 0, 0, [&](QSize size, QImage::Format f) {
+            ++canvases;
+            QImage stale(size, f);
+            stale.fill(Qt::black);  // leftover memory must not show
+            return stale;
+        });
+        ASSERT_TRUE(prepared.drawn);
+        EXPECT_EQ(canvases, 1);
+        const QImage& img = prepared.image;
+        ASSERT_LE(std::abs(img.width() - c.handed.width()), 2) << c.turn;
+        ASSERT_LE(std::abs(img.height() - c.handed.height()), 2) << c.turn;
+        // Along the ramp: red rises from the start (left, or top when turned).
+        const QColor first = img.pixelColor(0, 0);
+        const QColor last = img.pixelColor(img.width() - 1, img.height() - 1);
+        EXPECT_LT(first.red(), 10) << c.turn;
+        EXPECT_GT(last.red(), 245) << c.turn;
+        int worst = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor here = img.pixelColor(x, y);
+                const QColor line = c.turn ? img.pixelColor(0, y) : img.pixelColor(x, 0);
+                worst = std::max({worst, std::abs(here.red() - line.red()), std::abs(here.green() - line.green()),
+                                  std::abs(here.blue() - line.blue())});
+            }
+        EXPECT_LE(worst, 2) << "turned " << c.turn;
+    }
+}

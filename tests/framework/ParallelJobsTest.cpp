@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -80,6 +81,29 @@ TEST_F(ParallelJobsShared, WithEveryPoolThreadBusyTheCallerDoesTheWholeWork) {
     });
     for (int i = 0; i < threads; ++i) pool->releaseThread();
     EXPECT_EQ(seen, std::set<std::thread::id>{std::this_thread::get_id()});
+}
+
+// A handful of jobs side by side: each runs once and has ended when the call returns, the first
+// failure comes back after the others ran, and no job at all is no work (not a call of job 0).
+TEST_F(ParallelJobsShared, RunAllRunsEachJobOnceAndRaisesAFailureAfterTheRest) {
+    for (const size_t count : {size_t(0), size_t(1), size_t(3), size_t(12)}) {
+        SCOPED_TRACE(testing::Message() << count << " jobs");
+        std::vector<int> written(count, 0);
+        std::vector<std::function<void()>> jobs;
+        for (size_t j = 0; j < count; ++j) jobs.push_back([&written, j] { written[j] += int(j) + 1; });
+        ParallelJobs::RunAll(jobs);
+        for (size_t j = 0; j < count; ++j) EXPECT_EQ(written[j], int(j) + 1) << j;
+    }
+    std::atomic<int> ran{0};
+    std::vector<std::function<void()>> jobs;
+    for (int j = 0; j < 6; ++j) {
+        jobs.push_back([&ran, j] {
+            if (j == 2) throw std::runtime_error("job 2");
+            ran.fetch_add(1);
+        });
+    }
+    EXPECT_THROW(ParallelJobs::RunAll(jobs), std::runtime_error);
+    EXPECT_EQ(ran.load(), 5);
 }
 
 }  // namespace

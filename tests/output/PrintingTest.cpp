@@ -55,6 +55,48 @@ QImage PdfPage(const QString& path, int page, int dpi, const QString& prefix) {
     return QImage(prefix + QStringLiteral(".png"));
 }
 
+// The page size of a PDF file in points as pdfinfo gives it; empty when it cannot be read.
+QSizeF PdfPageSize(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return QSizeF();
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"))
+                                          .match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+// The pictures a PDF file holds as pdfimages lists them (soft masks left out): pixels and the
+// resolution they print at.
+struct PdfPicture {
+    int width = 0;
+    int height = 0;
+    int xPpi = 0;
+    int yPpi = 0;
+};
+std::vector<PdfPicture> PdfPictures(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    std::vector<PdfPicture> pictures;
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return pictures;
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
+    for (int i = 2; i < lines.size(); ++i) {
+        const QStringList f = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (f.size() < 14 || f[2] != QStringLiteral("image")) continue;
+        pictures.push_back({f[3].toInt(), f[4].toInt(), f[12].toInt(), f[13].toInt()});
+    }
+    return pictures;
+}
+
+// Left half red, right half blue.
+QImage RedBlueHalves(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(255, 0, 0));
+    for (int y = 0; y < h; ++y)
+        for (int x = w / 2; x < w; ++x) image.setPixel(x, y, qRgb(0, 0, 255));
+    return image;
+}
+
 bool Near(QColor a, QColor b) {
     return std::abs(a.red() - b.red()) < 50 && std::abs(a.green() - b.green()) < 50 && std::abs(a.blue() - b.blue()) < 50;
 }
@@ -167,11 +209,30 @@ TEST_F(PrintingTest, AContactSheetFillsItsPagesAndNoMore) {
         fromPage = c.from;
         toPage = c.to;
         tavraPrintingMng::PrintTavraFolder(folder);
+        // The sheet prints from the event loop after the call.
+        EXPECT_EQ(tavraPrintingMng::PrintingSheets(), c.pages == 0 ? 0 : 1) << c.name;
+        tavraPrintingMng::FinishSheets();
+        EXPECT_EQ(tavraPrintingMng::PrintingSheets(), 0) << c.name;
         if (c.pages == 0) {
             EXPECT_FALSE(QFile::exists(pdf)) << c.name << ": no job is sent";
             continue;
         }
         EXPECT_EQ(PdfPages(pdf), c.pages) << c.name;
+        if (c.from == 0 && c.shownImgSize == 24) {
+            // The first page's cells hold the blue pictures, row by row; the cells past the
+            // folder's end stay blank.
+            const QImage page = PdfPage(pdf, 1, 72, Path(folderName + QStringLiteral("-page")));
+            ASSERT_FALSE(page.isNull()) << c.name;
+            for (int cell = 0; cell < 9; ++cell) {
+                const QRect r(cell % 3 * minW, cell / 3 * minH, minW, minH);
+                bool blue = false;
+                for (int y = r.top(); y <= r.bottom() && !blue; ++y)
+                    for (int x = r.left(); x <= r.right() && !blue; ++x)
+                        blue = Near(page.pixelColor(std::min(x, page.width() - 1), std::min(y, page.height() - 1)),
+                                    Qt::blue);
+                EXPECT_EQ(blue, cell < c.items) << c.name << " cell " << cell;
+            }
+        }
         if (run == 1 && !outputtest::ScreensDir().isEmpty())
             PdfPage(pdf, 1, 150, outputtest::ScreensDir() + QStringLiteral("/contact-sheet"));
     }
@@ -181,6 +242,31 @@ TEST_F(PrintingTest, AContactSheetFillsItsPagesAndNoMore) {
     tavraPrintingMng::PrintTavraFolder(TavraFolderMng::NewTavraFolder(Item(QStringLiteral("empty"))));
     tavraPrintingMng::PrintTavraFolder(nullptr);
     EXPECT_EQ(printAsked, 0);
+}
+
+TEST_F(PrintingTest, APrintingSheetKeepsItsPrinterWhenThePageSetupChanges) {
+    for (int i = 0; i < 30; ++i)
+        MakeFile(QStringLiteral("setup/%1.png").arg(i, 2, 10, QLatin1Char('0')), Encoded(Solid(20, 20, Qt::blue), "PNG"));
+    const TavraFolderPtr folder = TavraFolderMng::NewTavraFolder(Item(QStringLiteral("setup")));
+    folder->GetContentsAtNum(1)->FileView()->ImgSize = 24;
+    pdf = Path(QStringLiteral("sheet.pdf"));
+    tavraPrintingMng::PrintTavraFolder(folder);
+    ASSERT_EQ(tavraPrintingMng::PrintingSheets(), 1);
+    // A new page setup and a picture printed while the sheet is still printing.
+    pagePoints = QSizeF(200, 300);
+    ASSERT_TRUE(tavraPrintingMng::OpenPrinterSetup());
+    const QString sheetPdf = pdf;
+    pdf = Path(QStringLiteral("other.pdf"));
+    {
+        std::unique_ptr<PrinterGraphics> other = tavraPrintingMng::GetPrinter();
+        ASSERT_TRUE(other);
+        other->Painter().fillRect(QRectF(0, 0, 10, 10), Qt::red);
+    }
+    tavraPrintingMng::FinishSheets();
+    EXPECT_EQ(PdfPageSize(sheetPdf), QSizeF(595, 842)) << "the sheet prints on the setup it started with";
+    EXPECT_GE(PdfPages(sheetPdf), 1);
+    EXPECT_EQ(PdfPageSize(pdf), QSizeF(200, 300)) << "the new setup is the program's";
+    EXPECT_EQ(PdfPages(pdf), 1);
 }
 
 TEST(ContactSheetGridTest, CellsShareThePageAndACellTooLargeGivesNoGrid) {
@@ -263,6 +349,60 @@ TEST_F(PrintingTest, TheLayoutsAndRepetitionGiveTheirSheets) {
                                      Qt::red))
                         << c.name << " cell " << row << "," << column;
         }
+    }
+}
+
+TEST_F(PrintingTest, APictureIsHandedAtItsPrintedSizeAtMost600DpiAndTurnedClockwise) {
+    // One a sheet on a page without margins; the picture's left half red, its right half blue.
+    const struct {
+        const char* name;
+        int w, h;
+        const char* format;
+        QSizeF page;  // points
+        bool turn, fill;
+        QSize handed;  // pixels the PDF holds
+        int ppi;
+        QPointF redAt, blueAt;  // page fractions
+    } cases[] = {
+        {"a large JPEG fits at 600 dpi", 4000, 2000, "JPEG", {144, 144}, false, false, {1200, 600}, 600,
+         {0.25, 0.5}, {0.75, 0.5}},
+        {"a landscape picture turned on a portrait page", 4000, 2000, "JPEG", {144, 288}, true, false, {1200, 2400},
+         600, {0.5, 0.25}, {0.5, 0.75}},
+        {"not turned without the box", 4000, 2000, "JPEG", {144, 288}, false, false, {1200, 600}, 600, {0.25, 0.5},
+         {0.75, 0.5}},
+        {"filled without margins: the middle square", 4000, 2000, "JPEG", {144, 144}, false, true, {1200, 1200}, 600,
+         {0.25, 0.5}, {0.75, 0.5}},
+        {"a small picture at its own pixels", 300, 150, "PNG", {144, 144}, false, false, {300, 150}, 150, {0.25, 0.5},
+         {0.75, 0.5}},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        pagePoints = c.page;
+        tavraPrintingMng::ReleasePrinterSetup();
+        FList list;
+        list.AddFile(MakeFile(QStringLiteral("sized%1.%2").arg(run).arg(QString::fromLatin1(c.format).toLower()),
+                              Encoded(RedBlueHalves(c.w, c.h), c.format, 95)));
+        WinTavraPrinting* w = OpenWindow(list);
+        ASSERT_NE(w, nullptr) << c.name;
+        w->CheckBox1()->setChecked(c.turn);
+        w->CheckBox1_Action();
+        w->CheckBox2()->setChecked(c.fill);
+        w->CheckBox2_Action();
+        pdf = Path(QStringLiteral("sized%1.pdf").arg(run++));
+        EXPECT_EQ(w->Print(), 0) << c.name;
+        delete w;
+        const std::vector<PdfPicture> pictures = PdfPictures(pdf);
+        ASSERT_EQ(pictures.size(), 1u) << c.name;
+        // Within the rounding of a point (8 pixels at 600 dpi).
+        EXPECT_NEAR(pictures[0].width, c.handed.width(), 9) << c.name;
+        EXPECT_NEAR(pictures[0].height, c.handed.height(), 9) << c.name;
+        EXPECT_NEAR(pictures[0].xPpi, c.ppi, 3) << c.name;
+        EXPECT_NEAR(pictures[0].yPpi, c.ppi, 3) << c.name;
+        const QImage page = PdfPage(pdf, 1, 72, Path(QStringLiteral("sized-page")));
+        ASSERT_FALSE(page.isNull()) << c.name;
+        const auto at = [&](QPointF f) { return page.pixelColor(int(f.x() * page.width()), int(f.y() * page.height())); };
+        EXPECT_TRUE(Near(at(c.redAt), Qt::red)) << c.name;
+        EXPECT_TRUE(Near(at(c.blueAt), Qt::blue)) << c.name;
     }
 }
 

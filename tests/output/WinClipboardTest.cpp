@@ -2,6 +2,10 @@
 // pages, the enabling of its menu items, the editing chains through the step factory, and that
 // the clipboard is touched on the main thread only.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QImage>
@@ -16,6 +20,7 @@
 #include "commands/MenuAccessors.h"
 #include "commands/PicEditStepFactory.h"
 #include "framework/MenuItem.h"
+#include "framework/SaveAsDialog.h"
 #include "output/ClipboardAccess.h"
 #include "output/OutputTestSupport.h"
 #include "output/WinClipboard.h"
@@ -90,6 +95,71 @@ TEST_F(WinClipboardTest, APictureIsFittedCentredAndTitledWithItsScale) {
     w->UpdateContents();
     EXPECT_EQ(w->PicturesTaken(), taken) << "an unchanged clipboard is not taken again";
     EXPECT_EQ(w->ClipImg()->Width(), 5000);
+}
+
+TEST_F(WinClipboardTest, SavingWritesTheWholeClipboardPictureInTheChosenFormat) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Larger than the display copy: the saved file is the clipboard's picture itself.
+    board->setImage(Halves(3000, 1500));
+    w->UpdateContents();
+    ASSERT_LT(w->DisplayCopy().width(), 3000);
+    const struct {
+        const char* name;  // empty: the dialog cancelled
+        const char* format;
+        bool existedBefore;
+    } cases[] = {
+        {"clip.png", "png", false},
+        {"clip.jpg", "jpeg", false},
+        {"old.png", "png", true},  // replaced whole
+        {"", "", false},
+    };
+    int asked = 0;
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromUtf8(c.name));
+        if (c.existedBefore) {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("an older file, longer than nothing");
+        }
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+        SaveAsDialog::Responder previous = SaveAsDialog::SetResponder([&](const SaveAsDialog::Request& request) {
+            ++asked;
+            EXPECT_EQ(request.suggestedName, QStringLiteral("クリップボード.png"));
+            return *c.name ? FolderItem(path) : FolderItem();
+        });
+        EXPECT_FALSE(w->_FileSaveSeve_Action()) << c.name << ": nothing is posted";
+        SaveAsDialog::SetResponder(previous);
+        if (!*c.name) {
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before) << "a cancelled dialog writes nothing";
+            continue;
+        }
+        QImageReader reader(path);
+        EXPECT_EQ(reader.format(), QByteArray(c.format)) << c.name;
+        const QImage saved = reader.read();
+        ASSERT_EQ(saved.size(), QSize(3000, 1500)) << c.name;
+        EXPECT_LT(std::abs(saved.pixelColor(700, 700).red() - 255), 30) << c.name;
+        EXPECT_LT(std::abs(saved.pixelColor(2300, 700).blue() - 255), 30) << c.name;
+        // Written whole in place: no temporary file is left beside it.
+        QStringList expected = before;
+        if (!expected.contains(QString::fromUtf8(c.name))) expected << QString::fromUtf8(c.name);
+        expected.sort();
+        QStringList now = QDir(dir.path()).entryList(QDir::Files);
+        now.sort();
+        EXPECT_EQ(now, expected) << c.name;
+    }
+    EXPECT_EQ(asked, int(std::size(cases)));
+    // Without a picture the dialog is not shown.
+    board->setText(QStringLiteral("only text"));
+    w->UpdateContents();
+    SaveAsDialog::Responder previous = SaveAsDialog::SetResponder([&](const SaveAsDialog::Request&) {
+        ++asked;
+        return FolderItem(dir.filePath(QStringLiteral("text.png")));
+    });
+    w->_FileSaveSeve_Action();
+    SaveAsDialog::SetResponder(previous);
+    EXPECT_EQ(asked, int(std::size(cases)));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("text.png"))));
 }
 
 TEST_F(WinClipboardTest, TextAPictureWithTextAndNothingShowTheirPages) {

@@ -2,11 +2,13 @@
 // fitted preview, the preview following the values, the lock while the script is edited, and a
 // runaway plug-in stopped while the window stays usable.
 #include "PluginTestSupport.h"
+#include "scripting/TSGraphicsPluginCodeEditor.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -205,25 +207,23 @@ TEST_F(PluginSettingsWindowTest, ThePreviewFollowsTheValues) {
 
 TEST_F(PluginSettingsWindowTest, TheLockKeepsTheWindowOpen) {
     TSGraphicsPluginWindow w;
-    int opened = 0;
-    TSGraphicsPluginWindow::CodeEditorOpener keep = TSGraphicsPluginWindow::SetCodeEditorOpener([&](TSGraphicsPluginWindow& win) {
-        ++opened;
-        win.IsLocked = true;
-    });
     w.show();
     w.PBEdit()->click();
-    EXPECT_EQ(opened, 1);
+    // The button opened a script editor, which locks the window while it is open.
+    QPointer<TSGraphicsPluginCodeEditor> editor = w.findChild<TSGraphicsPluginCodeEditor*>();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(w.IsLocked);
     w.PushButton1()->click();
     w.PushButton2()->click();
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_EQ(messages.CountHolding(QStringLiteral("このプラグインのスクリプトは編集中です。先に編集ウインドウを閉じてください")), 3);
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(w.IsUserSelectOK);
-    w.IsLocked = false;
+    editor->close();
+    EXPECT_FALSE(w.IsLocked);
     w.PushButton1()->click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(w.IsUserSelectOK);
-    TSGraphicsPluginWindow::SetCodeEditorOpener(std::move(keep));
 }
 
 TEST_F(PluginSettingsWindowTest, TheEditButtonFollowsTheScriptFile) {

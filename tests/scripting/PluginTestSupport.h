@@ -3,6 +3,7 @@
 // (header lines of the given compatibility version, then the given lines) and, when given, its
 // script file; windows driven through the settings window's modal hook; a picture of one colour.
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,11 @@ protected:
         for (const QString& line : lines) text += line.toUtf8() + "\n";
         if (!scriptName.isEmpty()) MakeFile(name + QLatin1Char('/') + scriptName, script);
         return MakeFile(name + QStringLiteral("/pluginsetting.ppref"), text);
+    }
+
+    static QByteArray ReadItem(const FolderItem& item) {
+        QFile f(item.NativePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
 
     static PicturePtr Filled(int w, int h, QRgb rgb) {

@@ -2,6 +2,7 @@
 // start and its status, moving through the slides with and without looping, transition lengths,
 // the timing of automatic advance, pause and resume, every way of ending, picks into the pickup.
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -122,9 +123,15 @@ TEST_F(WinSlideViewTest, AStartPreparedOnAWorkerGivesTheShowAStartAtOnceGives) {
         const char* name;
         std::vector<FolderItem> files;
     };
+    std::vector<FolderItem> many;  // more slides than a turn of the event loop lists
+    for (int i = 0; i < 2600; ++i) many.push_back(i % 3 == 2 ? text : pics[size_t(i) % 3]);
+    many.push_back(program);
     const Case cases[] = {
         {"pictures", {pics[0], pics[1], pics[2]}},
+        {"the first file is gone", {gone, pics[1], pics[2]}},
+        {"the first file is damaged", {damaged, pics[1], pics[2]}},
         {"the first slides do not open", {Item("files/sub"), text, damaged, gone, pics[2], program, pics[0]}},
+        {"many slides", many},
         {"no slide opens", {text, damaged}},
         {"no slide", {Item("files/sub"), program, gone}},
     };
@@ -202,6 +209,142 @@ TEST_F(WinSlideViewTest, AStartBeingPreparedIsDroppedWithItsPlayer) {
     EXPECT_EQ(prepared, 0);
     EXPECT_EQ(WinSlideView::Existing(), nullptr);
     EXPECT_EQ(WinSlideCont::Existing(), nullptr);
+}
+
+TEST_F(WinSlideViewTest, AShowStartsWithItsFirstSlideAndListsFilesCheckedAfterwards) {
+    const auto pics = Pictures(3);
+    const FolderItem text = MakeFile("files/notes.txt");
+    WinSlideView* player = WinSlideView::Instance();
+    player->SetSlidePreferences(Settings(4, 1000, 2, false));
+    int listedAtStart = -1, rowsAtStart = -1;
+    bool shownAtStart = false;
+    QObject::connect(player, &WinSlideView::ShowStarted, player, [&] {
+        listedAtStart = player->SData().GetSObjCount();
+        rowsAtStart = WinSlideCont::Instance()->PopPicNameCount();
+        shownAtStart = player->isVisible() && !player->DisplayPic().isNull();
+        // Gone once the show has started: its check comes later and finds it missing.
+        QFile::remove(pics[1].NativePath());
+    });
+    bool prepared = false;
+    QObject::connect(player, &WinSlideView::ShowPrepared, player, [&] { prepared = true; });
+    player->StartSlideWithFiles({pics[0], pics[1], pics[2], text});
+    QTRY_VERIFY_WITH_TIMEOUT(prepared, 10000);
+    EXPECT_EQ(listedAtStart, 1);
+    EXPECT_EQ(rowsAtStart, 1);
+    EXPECT_TRUE(shownAtStart);
+    QStringList names;
+    for (const SlideObjPtr& s : player->SData().SObjList) names << s->PicF.Name();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("p0.png"), QStringLiteral("p2.png"), QStringLiteral("notes.txt")}));
+    EXPECT_EQ(WinSlideCont::Instance()->PopPicNameCount(), 3);
+    EXPECT_EQ(player->SData().NowSObjIndex(), 0);
+    EXPECT_FALSE(player->SData().EOL());
+    EXPECT_FALSE(player->IsFinished());
+    EXPECT_TRUE(log.Rows(QStringLiteral("WinSV")).isEmpty());
+    // The show goes on over the slides listed later: p2 (blue) comes next.
+    player->SlideGoNext();
+    EXPECT_EQ(player->SData().NowSObjIndex(), 1);
+    const QImage shown = player->DisplayPic();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::blue));
+}
+
+TEST_F(WinSlideViewTest, MovingOnBeforeTheRestIsListedWaitsForTheNextSlide) {
+    const auto pics = Pictures(3);
+    const FolderItem text = MakeFile("files/notes.txt");
+    const FolderItem damaged = MakeFile("files/damaged.png", QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, 'x'));
+    struct Case {
+        const char* name;
+        std::vector<FolderItem> files;
+        bool loop;
+        int moves;
+    };
+    const Case cases[] = {
+        {"the next slide opens", {pics[0], pics[1], pics[2]}, false, 1},
+        {"the next slide does not open", {pics[0], damaged, pics[2]}, false, 1},
+        {"no later slide opens", {pics[0], text}, false, 1},
+        {"past the end", {pics[0], pics[1]}, false, 2},
+        {"past the end, looping", {pics[0], pics[1]}, true, 2},
+    };
+    struct Outcome {
+        bool finished = false;
+        int index = -1;
+        QColor centre;
+        QStringList logRows;
+    };
+    auto outcomeOf = [&](WinSlideView* player) {
+        Outcome o;
+        o.finished = !player || player->IsFinished();
+        if (o.finished) return o;
+        o.index = player->SData().NowSObjIndex();
+        const QImage shown = player->DisplayPic();
+        if (!shown.isNull()) o.centre = QColor(shown.pixel(shown.width() / 2, shown.height() / 2));
+        return o;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        WinSlideView* player = Started(Settings(0, 0, 2, c.loop, false), c.files);
+        for (int i = 0; i < c.moves; ++i) player->SlideGoNext();
+        Outcome atOnce = outcomeOf(player);
+        atOnce.logRows = log.Rows(QStringLiteral("WinSV"));
+        CloseShowWindows();
+
+        log.Clear();
+        QPointer<WinSlideView> prepared = WinSlideView::Instance();
+        prepared->SetSlidePreferences(Settings(0, 0, 2, c.loop, false));
+        int waitedAt = -1;
+        bool waitedOpen = false;
+        QObject::connect(prepared, &WinSlideView::ShowStarted, prepared, [&] {
+            for (int i = 0; i < c.moves; ++i) prepared->SlideGoNext();
+            waitedAt = prepared->SData().NowSObjIndex();
+            waitedOpen = !prepared->IsFinished();
+        });
+        prepared->StartSlideWithFiles(c.files);
+        QTRY_VERIFY_WITH_TIMEOUT(!prepared || !prepared->IsPreparing(), 10000);
+        EXPECT_EQ(waitedAt, 0) << "the moves wait while the rest is listed";
+        EXPECT_TRUE(waitedOpen);
+        Outcome later = outcomeOf(prepared);
+        later.logRows = log.Rows(QStringLiteral("WinSV"));
+        EXPECT_EQ(later.finished, atOnce.finished);
+        EXPECT_EQ(later.index, atOnce.index);
+        EXPECT_EQ(later.centre, atOnce.centre);
+        EXPECT_EQ(later.logRows, atOnce.logRows);
+        CloseShowWindows();
+    }
+}
+
+TEST_F(WinSlideViewTest, APlayerClosedWhileItsSlidesAreListedEndsOnceAndListsNoMore) {
+    const auto pics = Pictures(2);
+    std::vector<FolderItem> files;
+    for (int i = 0; i < 3000; ++i) files.push_back(pics[size_t(i) % 2]);
+    using Close = std::function<void(WinSlideView*)>;
+    const Close escape = [](WinSlideView* p) { QTest::keyClick(p, Qt::Key_Escape); };
+    const std::vector<std::pair<const char*, Close>> ways = {
+        {"as the first slide shows", escape},
+        {"a turn of the event loop later", [escape](WinSlideView* p) {
+             QMetaObject::invokeMethod(p, [p, escape] { escape(p); }, Qt::QueuedConnection);
+         }},
+    };
+    for (const auto& [name, close] : ways) {
+        SCOPED_TRACE(name);
+        log.Clear();
+        QPointer<WinSlideView> player = WinSlideView::Instance();
+        player->SetSlidePreferences(Settings(4, 1000, 2, false));
+        int started = 0, prepared = 0;
+        QObject::connect(player, &WinSlideView::ShowStarted, player, [&, close = close] {
+            ++started;
+            close(player);
+        });
+        QObject::connect(player, &WinSlideView::ShowPrepared, player, [&] { ++prepared; });
+        player->StartSlideWithFiles(files);
+        QTRY_VERIFY_WITH_TIMEOUT(started == 1 && (!player || player->IsFinished()), 10000);
+        Settle();
+        QTest::qWait(200);  // a worker's late answer finds no player
+        EXPECT_EQ(prepared, 0);
+        EXPECT_EQ(log.Rows(QStringLiteral("WinSV")), QStringList{StatusRow(0)});
+        EXPECT_EQ(WinSlideView::Existing(), nullptr);
+        EXPECT_EQ(WinSlideCont::Existing(), nullptr);
+    }
 }
 
 TEST_F(WinSlideViewTest, TransitionLengthsComeFromEffLen) {
