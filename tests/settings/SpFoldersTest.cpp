@@ -60,7 +60,9 @@ TEST_F(SpFoldersTest, SettingsFileFoundOnlyWhereAnEarlierRunLeftOne) {
         SCOPED_TRACE(c.name);
         env.Set("XDG_CONFIG_HOME", Path(c.config).toUtf8());
         const QString folder = Path(c.config) + QStringLiteral("/com.korvane.tavra4");
-        if (c.folder) ASSERT_TRUE(QDir().mkpath(folder));
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
         if (c.file) {
             QFile file(folder + QStringLiteral("/tavra4.pref"));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
