@@ -18,6 +18,26 @@ PicturePtr KiriImgViewEdit::GetPreviewSource() {
     if (!_Image) return nullptr;
     const sRect area = GetPreviewSourceArea();
     if (area.Width <= 0 || area.Height <= 0) return nullptr;
+    const QImage& pixels = _Image->Image();
+    const bool inside = area.Left >= 0 && area.Top >= 0 && area.Left + area.Width <= pixels.width() &&
+                        area.Top + area.Height <= pixels.height();
+    if (inside && !_Image->HasMask() && pixels.format() == QImage::Format_ARGB32) {
+        // Opaque pixels read the same drawn over white: the preview source shares them instead of
+        // copying the area (a 24-megapixel photo is 96 MB). The whole picture shares its image
+        // (a writer on either side detaches); a part is a read-only view of the area's bytes that
+        // keeps them alive.
+        const QImage& all = pixels;
+        auto shared = std::make_shared<Picture>(0, 0, false);
+        if (area.Left == 0 && area.Top == 0 && area.Width == all.width() && area.Height == all.height()) {
+            shared->Image() = all;
+        } else {
+            auto* keep = new QImage(all);
+            const uchar* first = keep->constBits() + qsizetype(area.Top) * keep->bytesPerLine() + qsizetype(area.Left) * 4;
+            shared->Image() = QImage(first, area.Width, area.Height, keep->bytesPerLine(), QImage::Format_ARGB32,
+                                     [](void* k) { delete static_cast<QImage*>(k); }, keep);
+        }
+        return shared;
+    }
     PicturePtr copy = Picture::New(area.Width, area.Height, 32);
     if (!copy) return nullptr;
     copy->Graphics().DrawPicture(*_Image, 0, 0, area.Width, area.Height, area.Left, area.Top, area.Width,

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#ifdef __SSE2__
+#include <immintrin.h>
+#endif
+
 #include "coreimage/ZuCIKernelSupport.h"
 #include "coreimage/ZuCIKernels.h"
 
@@ -72,16 +76,25 @@ void BoxPass(const float* in, float* out, int n, int lanes, int r) {
 template <int L>
 void KernelPassOf(const float* in, float* out, int n, const std::vector<float>& w) {
     const int r = int(w.size()) / 2;
-    for (int i = 0; i < n; ++i) {
+    const float* wt = w.data() + r;
+    auto element = [&](int i, auto index) {
         float acc[L] = {};
         for (int k = -r; k <= r; ++k) {
-            const float* p = in + size_t(std::clamp(i + k, 0, n - 1)) * L;
-            const float wk = w[size_t(k + r)];
+            const float* p = in + size_t(index(i + k)) * L;
+            const float wk = wt[k];
             for (int l = 0; l < L; ++l) acc[l] += wk * p[l];
         }
         float* o = out + size_t(i) * L;
         for (int l = 0; l < L; ++l) o[l] = acc[l];
-    }
+    };
+    // Only the ends of the line reach past it; the middle reads without clamping (same sums).
+    const auto clamped = [n](int j) { return std::clamp(j, 0, n - 1); };
+    const auto straight = [](int j) { return j; };
+    const int midBegin = std::min(r, n), midEnd = std::max(midBegin, n - r);
+    int i = 0;
+    for (; i < midBegin; ++i) element(i, clamped);
+    for (; i < midEnd; ++i) element(i, straight);
+    for (; i < n; ++i) element(i, clamped);
 }
 
 void KernelPass(const float* in, float* out, int n, int lanes, const std::vector<float>& w) {
@@ -224,6 +237,36 @@ QImage BlurCombined(const QImage& src, double sigma, Fn fn) {
     return BlurCombined(src, src, sigma, fn);
 }
 
+#ifdef __SSE2__
+// The sum of n bilinear samples along a path wholly inside the picture, from (x0, y0) (positions
+// less half a pixel) in steps (dx, dy), with AVX2: the two pixels of a row widen to floats in one
+// instruction each, and both rows mix across in one 8-lane step. The same operations in the same
+// order as the SSE2 loop, so the same sums.
+__attribute__((target("avx2"))) __m128 SumAlongAvx2(const View& in, float x0, float y0, float dx, float dy, int n) {
+    __m128 sum = _mm_setzero_ps();
+    for (int k = 0; k < n; ++k) {
+        const float px = x0 + dx * float(k), py = y0 + dy * float(k);
+        const int ix = int(px), iy = int(py);
+        const __m128 vy = _mm_set1_ps(py - float(iy));
+        const __m256 vx = _mm256_set1_ps(px - float(ix));
+        const uint32_t* r0 = in.Row(iy) + ix;
+        const uint32_t* r1 = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uchar*>(r0) + in.stride);
+        const __m256 top = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0))));
+        const __m256 bottom = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1))));
+        const __m256 left = _mm256_permute2f128_ps(top, bottom, 0x20), right = _mm256_permute2f128_ps(top, bottom, 0x31);
+        const __m256 across = _mm256_add_ps(left, _mm256_mul_ps(_mm256_sub_ps(right, left), vx));
+        const __m128 t = _mm256_castps256_ps128(across), b = _mm256_extractf128_ps(across, 1);
+        sum = _mm_add_ps(sum, _mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(b, t), vy)));
+    }
+    return sum;
+}
+
+bool HasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
 // The mean of n bilinear samples at (x, y) + k (dx, dy), k = 0 .. n - 1.
 uint32_t MeanAlong(const View& in, double x, double y, double dx, double dy, int n) {
 #ifdef __SSE2__
@@ -236,19 +279,23 @@ uint32_t MeanAlong(const View& in, double x, double y, double dx, double dy, int
         // no clamping, truncation is floor.
         const __m128i zero = _mm_setzero_si128();
         const float fx0 = float(x0), fy0 = float(y0), fdx = float(dx), fdy = float(dy);
-        for (int k = 0; k < n; ++k) {
-            const float px = fx0 + fdx * float(k), py = fy0 + fdy * float(k);
-            const int ix = int(px), iy = int(py);
-            const __m128 vx = _mm_set1_ps(px - float(ix)), vy = _mm_set1_ps(py - float(iy));
-            const uint32_t* r0 = in.Row(iy) + ix;
-            const __m128i top8 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
-            const __m128i bottom8 = _mm_unpacklo_epi8(
-                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(reinterpret_cast<const uchar*>(r0) + in.stride)), zero);
-            const __m128 a = _mm_cvtepi32_ps(_mm_unpacklo_epi16(top8, zero)), b = _mm_cvtepi32_ps(_mm_unpackhi_epi16(top8, zero));
-            const __m128 c = _mm_cvtepi32_ps(_mm_unpacklo_epi16(bottom8, zero)), d = _mm_cvtepi32_ps(_mm_unpackhi_epi16(bottom8, zero));
-            const __m128 top = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), vx));
-            const __m128 bottom = _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(d, c), vx));
-            sum = _mm_add_ps(sum, _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), vy)));
+        if (HasAvx2()) {
+            sum = SumAlongAvx2(in, fx0, fy0, fdx, fdy, n);
+        } else {
+            for (int k = 0; k < n; ++k) {
+                const float px = fx0 + fdx * float(k), py = fy0 + fdy * float(k);
+                const int ix = int(px), iy = int(py);
+                const __m128 vx = _mm_set1_ps(px - float(ix)), vy = _mm_set1_ps(py - float(iy));
+                const uint32_t* r0 = in.Row(iy) + ix;
+                const __m128i top8 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
+                const __m128i bottom8 = _mm_unpacklo_epi8(
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(reinterpret_cast<const uchar*>(r0) + in.stride)), zero);
+                const __m128 a = _mm_cvtepi32_ps(_mm_unpacklo_epi16(top8, zero)), b = _mm_cvtepi32_ps(_mm_unpackhi_epi16(top8, zero));
+                const __m128 c = _mm_cvtepi32_ps(_mm_unpacklo_epi16(bottom8, zero)), d = _mm_cvtepi32_ps(_mm_unpackhi_epi16(bottom8, zero));
+                const __m128 top = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), vx));
+                const __m128 bottom = _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(d, c), vx));
+                sum = _mm_add_ps(sum, _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), vy)));
+            }
         }
     } else {
         for (int k = 0; k < n; ++k) sum = _mm_add_ps(sum, in.BilinearLanes(x + dx * k, y + dy * k));
@@ -400,6 +447,94 @@ QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness) {
     return out;
 }
 
+// A copy with rows and columns exchanged.
+QImage Transposed(const QImage& src) {
+    QImage out = NewPixels(src.height(), src.width());
+    const View in(src);
+    const Rows o(out);
+    ForRows(out.height(), out.width(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            uint32_t* d = o.Row(y);
+            for (int x = 0; x < out.width(); ++x) d[x] = in.Row(x)[y];
+        }
+    });
+    return out;
+}
+
+// The motion blur along a direction within 45 degrees of the rows, at a cost per pixel that does
+// not grow with the radius. The path of pixel (x, y) meets column x + k at row y + k m; in the
+// picture sheared by m (column X moved up by X m rows, linear between rows) all those points lie
+// on one row, y - x m, so the path's mean is a running box along the sheared rows, read back
+// between the two rows about y - x m. Each coordinate is clamped on its own, as when sampling
+// outside the picture. The box has width 2 r + 1 columns (r = the radius across), its end columns
+// weighted by the fraction. Tiles of the output keep the sheared rows they need small.
+QImage MotionBlurAcross(const QImage& src, double r, double m) {
+    QImage out = NewLike(src);
+    const View in(src);
+    const Rows o(out);
+    const int w = src.width(), h = src.height();
+    const double a = r + 0.5;
+    const int edge = int(std::floor(a));   // the end columns' offset
+    const float endWeight = float(a - edge);
+    const int full = edge - 1;             // columns of weight 1 each side
+    const float inv = 1.0f / (float(2 * full + 1) + 2.0f * endWeight);
+    const int tw = std::max(128, 2 * edge), th = std::max(32, tw / 4);
+    const int tilesAcross = (w + tw - 1) / tw, tileRows = (h + th - 1) / th;
+    ForRows(tileRows, int64_t(w) * th * 8, [&](int first, int end) {
+        std::vector<float> sums;
+        for (int ty = first; ty < end; ++ty) {
+            const int y0 = ty * th, y1 = std::min(h, y0 + th);
+            for (int tx = 0; tx < tilesAcross; ++tx) {
+                const int x0 = tx * tw, x1 = std::min(w, x0 + tw);
+                // Sheared rows j (y - x m between them) and columns X of the tile's paths.
+                const double lo = std::min(y0 - x0 * m, y0 - (x1 - 1) * m), hi = std::max((y1 - 1) - x0 * m, (y1 - 1) - (x1 - 1) * m);
+                const int j0 = int(std::floor(lo)), j1 = int(std::floor(hi)) + 1;
+                const int c0 = x0 - edge, cols = (x1 - x0) + 2 * edge;
+                const size_t stride = size_t(cols + 1) * 4;
+                sums.assign(stride * size_t(j1 - j0 + 1), 0.0f);
+                for (int j = j0; j <= j1; ++j) {
+                    // Prefix sums along the sheared row: sums[i] = columns c0 .. c0 + i - 1.
+                    float* p = sums.data() + size_t(j - j0) * stride;
+                    for (int i = 0; i < cols; ++i) {
+                        const int X = c0 + i;
+                        const double row = j + X * m;
+                        const int r0 = int(Floor(row));
+                        const float f = float(row - r0);
+                        const int col = std::clamp(X, 0, w - 1);
+                        const uchar* t = reinterpret_cast<const uchar*>(in.Row(std::clamp(r0, 0, h - 1)) + col);
+                        const uchar* b = reinterpret_cast<const uchar*>(in.Row(std::clamp(r0 + 1, 0, h - 1)) + col);
+                        for (int l = 0; l < 4; ++l) p[(i + 1) * 4 + l] = p[i * 4 + l] + (float(t[l]) + (float(b[l]) - float(t[l])) * f);
+                    }
+                }
+                auto boxAt = [&](int j, int x, float* v) {
+                    const float* p = sums.data() + size_t(j - j0) * stride;
+                    const int i = x - c0;  // the column x in the row
+                    for (int l = 0; l < 4; ++l) {
+                        const float mid = p[(i + full + 1) * 4 + l] - p[(i - full) * 4 + l];
+                        const float ends = (p[(i + edge + 1) * 4 + l] - p[(i + edge) * 4 + l]) + (p[(i - edge + 1) * 4 + l] - p[(i - edge) * 4 + l]);
+                        v[l] = (mid + endWeight * ends) * inv;
+                    }
+                };
+                for (int y = y0; y < y1; ++y) {
+                    uint32_t* d = o.Row(y);
+                    for (int x = x0; x < x1; ++x) {
+                        const double row = y - x * m;
+                        const int j = int(Floor(row));
+                        const float f = float(row - j);
+                        float t[4], b[4];
+                        boxAt(j, x, t);
+                        boxAt(j + 1, x, b);
+                        float v[4];
+                        for (int l = 0; l < 4; ++l) v[l] = t[l] + (b[l] - t[l]) * f;
+                        d[x] = Pack(v[2], v[1], v[0], v[3]);
+                    }
+                }
+            }
+        }
+    });
+    return out;
+}
+
 QImage MotionBlur(const QImage& src, double radius, double angle) {
     if (src.isNull()) return QImage();
     if (!(radius >= 0.5)) return src.copy();
@@ -415,12 +550,19 @@ QImage MotionBlur(const QImage& src, double radius, double angle) {
         else VerticalPass(src, out, plan);
         return out;
     }
-    // Any other direction: evenly spaced samples along the path, their number bounded.
+    const double dx = c, dy = -s;  // rows grow downwards
+    // Any other direction: a running box along the sheared picture, turned so that the path runs
+    // within 45 degrees of the rows. Very long paths (beyond the dialogs' range) take evenly spaced
+    // samples instead, their number bounded, which keeps the tiles' rows small.
+    const double across = radius * std::max(std::fabs(dx), std::fabs(dy));
+    if (across >= 0.5 && across <= 256) {
+        if (std::fabs(dx) >= std::fabs(dy)) return MotionBlurAcross(src, across, dy / dx);
+        return Transposed(MotionBlurAcross(Transposed(src), across, dx / dy));
+    }
     QImage out = NewLike(src);
     const View in(src);
     const Rows o(out);
     const int n = std::clamp(2 * r + 1, 3, 65);
-    const double dx = c, dy = -s;  // rows grow downwards
     ForRows(src.height(), int64_t(src.width()) * n / 4, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             uint32_t* or_ = o.Row(y);

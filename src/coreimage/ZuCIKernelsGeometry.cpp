@@ -169,16 +169,54 @@ QImage Pointillize(const QImage& src, Point center, double radius, uint32_t seed
 
 QImage Kaleidoscope(const QImage& src, Point center, int count, double angle) {
     const View in(src);
-    const double wedge = 2.0 * kPi / std::max(1, count);
+    // Polar angle counter-clockwise on the screen (rows grow downwards). The turn from angle on is
+    // cut into 2 count half wedges: an even one k * 2 is the wedge's first half, turned back by k
+    // wedges; an odd one is its second half, mirrored back onto the first. Each half wedge's map is
+    // a fixed 2 x 2 matrix, so a pixel needs no angle, cosine or sine of its own: only which half
+    // wedge it lies in, from a rough arc tangent made exact against the half wedges' edges.
+    const int n = std::max(1, count);
+    const int halves = 2 * n;
+    const double wedge = 2.0 * kPi / n, half = wedge / 2.0;
+    struct Map {
+        double xx, xy, yx, yy;  // position (y up) -> sampled position
+        double ex, ey;          // the half wedge's first edge, a unit vector
+    };
+    std::vector<Map> maps(size_t(halves) + 1);
+    for (int h = 0; h <= halves; ++h) {
+        Map& m = maps[size_t(h)];
+        const double edge = angle + h * half;
+        m.ex = std::cos(edge), m.ey = std::sin(edge);
+        const int k = (h % halves) / 2;
+        if (h % 2 == 0) {
+            const double c = std::cos(-k * wedge), s = std::sin(-k * wedge);
+            m.xx = c, m.xy = -s, m.yx = s, m.yy = c;
+        } else {
+            const double g = (k + 1) * wedge + 2.0 * angle;  // mirror across the line at g / 2
+            const double c = std::cos(g), s = std::sin(g);
+            m.xx = c, m.xy = s, m.yx = s, m.yy = -c;
+        }
+    }
+    const double ca = std::cos(angle), sa = std::sin(angle);
+    const float toHalf = float(1.0 / half);
+    auto cross = [](const Map& m, double x, double y) { return m.ex * y - m.ey * x; };
     return MapPositions(src, 4, [&](double x, double y) {
-        // Polar angle counter-clockwise on the screen (rows grow downwards).
         const double dx = x - center.x, dy = center.y - y;
-        const double r = std::sqrt(dx * dx + dy * dy);
-        double t = std::fmod(std::atan2(dy, dx) - angle, wedge);
-        if (t < 0) t += wedge;
-        if (t > wedge / 2) t = wedge - t;
-        const double a = t + angle;
-        const Px p = in.Bilinear(center.x + r * std::cos(a), center.y - r * std::sin(a));
+        // The angle past `angle`, roughly (a few millionths of a turn off), in [0, 2 pi).
+        const float u = float(dx * ca + dy * sa), v = float(dy * ca - dx * sa);
+        const float au = std::fabs(u), av = std::fabs(v);
+        const float lo = std::min(au, av), hi = std::max(au, av);
+        const float z = hi > 0 ? lo / hi : 0.0f, z2 = z * z;
+        float t = z * (0.99997726f + z2 * (-0.33262347f + z2 * (0.19354346f + z2 * (-0.11643287f + z2 * (0.05265332f - z2 * 0.01172120f)))));
+        if (av > au) t = float(kPi / 2) - t;
+        if (u < 0) t = float(kPi) - t;
+        if (v < 0) t = float(2 * kPi) - t;
+        int h = std::clamp(int(t * toHalf), 0, halves - 1);
+        // Exact against the edges (each half wedge spans at most half a turn).
+        if (cross(maps[size_t(h)], dx, dy) < 0) h = h == 0 ? halves - 1 : h - 1;
+        else if (cross(maps[size_t(h + 1)], dx, dy) >= 0) h = h + 1 == halves ? 0 : h + 1;
+        const Map& m = maps[size_t(h)];
+        const double qx = m.xx * dx + m.xy * dy, qy = m.yx * dx + m.yy * dy;
+        const Px p = in.Bilinear(center.x + qx, center.y - qy);
         return Pack(p.r, p.g, p.b, p.a);
     });
 }

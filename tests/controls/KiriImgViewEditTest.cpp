@@ -80,6 +80,43 @@ INSTANTIATE_TEST_SUITE_P(
                       AreaCase{"ZoomedInIsLarger", 2, {390, 290, 20, 10}, {390, 290, 20, 10}, {40, 20}}),
     [](const ::testing::TestParamInfo<AreaCase>& i) { return std::string(i.param.name); });
 
+// The preview source of an unmasked picture shares its pixels rather than copying them: writes on
+// either side after the fact must not reach the other. A masked picture is drawn over white.
+TEST(KiriImgViewEditSourceTest, TheSourceAndThePictureStayApartAfterWrites) {
+    struct Case {
+        const char* name;
+        double scale;
+        sRect selection;
+        bool masked;
+    };
+    for (const Case& c : {Case{"whole picture", 0.5, {}, false}, Case{"part", 1, {250, 200, 100, 50}, false},
+                          Case{"masked part", 1, {250, 200, 100, 50}, true}}) {
+        KiriImgViewEdit view;
+        view.resize(400, 300);
+        const PicturePtr picture = Gradient(800, 600);
+        if (c.masked) picture->Mask()->Image().fill(128);
+        view.SetImage(picture);
+        view.SetScale(c.scale);
+        view.SelectionRect = c.selection;
+        const sRect area = view.PreviewSourceArea();
+        const PicturePtr source = view.GetPreviewSource();
+        ASSERT_TRUE(source) << c.name;
+        EXPECT_FALSE(source->HasMask()) << c.name;
+        const QImage expected = source->Image().convertToFormat(QImage::Format_RGB32);
+        if (!c.masked) {
+            EXPECT_EQ(expected, picture->Image().copy(area.Left, area.Top, area.Width, area.Height).convertToFormat(QImage::Format_RGB32))
+                << c.name;
+        }
+        picture->Image().fill(Qt::blue);  // a writer of the picture
+        EXPECT_EQ(source->Image().convertToFormat(QImage::Format_RGB32), expected) << c.name;
+        const PicturePtr again = view.GetPreviewSource();
+        ASSERT_TRUE(again) << c.name;
+        again->Image().fill(Qt::red);  // a writer of the source
+        EXPECT_EQ(QColor(picture->Image().pixel(area.Left, area.Top)), QColor(Qt::blue)) << c.name;
+        EXPECT_EQ(QColor(picture->Image().pixel(area.Left + area.Width - 1, area.Top + area.Height - 1)), QColor(Qt::blue)) << c.name;
+    }
+}
+
 TEST(KiriImgViewEditDrawTest, ARedrawWithoutGraphicsRepaintsOnlyThePreview) {
     PaintProbe view;
     view.resize(400, 300);

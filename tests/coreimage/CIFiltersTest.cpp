@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
 
@@ -253,6 +256,106 @@ TEST(CIFiltersTest, EachFilterStillDrawsItsGoldenPicture) {
         const QImage golden(path);
         ASSERT_FALSE(golden.isNull()) << path.toStdString();
         EXPECT_LE(CoreImageTest::MaxDifference(out, golden), 2) << preset.name.toStdString();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The kaleidoscope finds each pixel's wedge without an angle of its own; it must still draw the
+// polar fold: the angle from the centre, taken modulo the wedge past the rotation, mirrored in the
+// wedge's second half, the sample at the same distance along the folded angle.
+TEST(CIFiltersTest, TheKaleidoscopeDrawsThePolarFold) {
+    struct Case {
+        int count;
+        double angle;
+        Kernels::Point center;
+    };
+    const QImage src = Fixture(90, 70)->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (const Case& c : {Case{6, 0.0, {45, 35}}, Case{1, 0.4, {30, 20}}, Case{2, -2.0, {45.5, 35.5}}, Case{7, 6.283184, {90, 70}},
+                          Case{64, 1.0, {10, 60}}, Case{3, 1000.25, {-40, 120}}, Case{5, 0.0, {45.5, 35}}}) {
+        const QImage got = Kernels::Kaleidoscope(src, c.center, c.count, c.angle);
+        ASSERT_EQ(got.size(), src.size());
+        const double wedge = 2.0 * M_PI / c.count;
+        QImage want(src.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < src.height(); ++y)
+            for (int x = 0; x < src.width(); ++x) {
+                const double dx = x + 0.5 - c.center.x, dy = c.center.y - (y + 0.5);
+                const double r = std::hypot(dx, dy);
+                double t = std::fmod(std::atan2(dy, dx) - c.angle, wedge);
+                if (t < 0) t += wedge;
+                if (t > wedge / 2) t = wedge - t;
+                // Bilinear at the folded place, edges extended.
+                const double sx = std::clamp(c.center.x + r * std::cos(t + c.angle) - 0.5, 0.0, src.width() - 1.0);
+                const double sy = std::clamp(c.center.y - r * std::sin(t + c.angle) - 0.5, 0.0, src.height() - 1.0);
+                const int x0 = int(sx), y0 = int(sy), x1 = std::min(x0 + 1, src.width() - 1), y1 = std::min(y0 + 1, src.height() - 1);
+                const double fx = sx - x0, fy = sy - y0;
+                int channels[4];
+                for (int k = 0; k < 4; ++k) {
+                    auto at = [&](int px, int py) { return double((src.pixel(px, py) >> (8 * k)) & 0xff); };
+                    const double top = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * fx;
+                    const double bottom = at(x0, y1) + (at(x1, y1) - at(x0, y1)) * fx;
+                    channels[k] = int(std::lround(top + (bottom - top) * fy));
+                }
+                want.setPixel(x, y, qRgba(channels[2], channels[1], channels[0], channels[3]));
+            }
+        EXPECT_LE(CoreImageTest::MaxDifference(got, want), 1) << c.count << " " << c.angle << " " << c.center.x;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The mean along the path by its definition: many bilinear samples evenly spread over the path,
+// each coordinate clamped to the picture.
+QImage PathMean(const QImage& src, double radius, double angle) {
+    const double dx = std::cos(angle), dy = -std::sin(angle);
+    const int n = 401;
+    QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x) {
+            double sum[4] = {};
+            for (int k = 0; k < n; ++k) {
+                const double t = -radius + 2.0 * radius * k / (n - 1);
+                const double sx = std::clamp(x + t * dx, 0.0, src.width() - 1.0), sy = std::clamp(y + t * dy, 0.0, src.height() - 1.0);
+                const int x0 = int(sx), y0 = int(sy), x1 = std::min(x0 + 1, src.width() - 1), y1 = std::min(y0 + 1, src.height() - 1);
+                const double fx = sx - x0, fy = sy - y0;
+                for (int l = 0; l < 4; ++l) {
+                    auto at = [&](int px, int py) { return double((src.pixel(px, py) >> (8 * l)) & 0xff); };
+                    const double top = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * fx;
+                    const double bottom = at(x0, y1) + (at(x1, y1) - at(x0, y1)) * fx;
+                    sum[l] += top + (bottom - top) * fy;
+                }
+            }
+            int c[4];
+            for (int l = 0; l < 4; ++l) c[l] = int(std::lround(sum[l] / n));
+            out.setPixel(x, y, qRgba(c[2], c[1], c[0], c[3]));
+        }
+    return out;
+}
+
+// A motion blur at any angle keeps to the mean along its path (within rounding and the
+// interpolation between rows), for paths closer to the rows and closer to the columns, both
+// slopes, and a flat picture stays flat.
+TEST(CIFiltersTest, AMotionBlurAtAnAngleIsTheMeanAlongItsPath) {
+    struct Case {
+        double radius;
+        double angle;
+    };
+    const QImage src = CoreImageTest::Scene(120, 90)->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage flat = CoreImageTest::Constant(50, 40, qRgb(200, 100, 50))->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (const Case& c : {Case{6, 0.3}, Case{12.5, 1.2}, Case{9, -0.7}, Case{20, 2.5}, Case{15, 0.785398}, Case{27, 6.2657}, Case{2, 4.0}}) {
+        const QImage got = Kernels::MotionBlur(src, c.radius, c.angle);
+        const double near = CoreImageTest::Psnr(got, PathMean(src, c.radius, c.angle));
+        const double mirrored = CoreImageTest::Psnr(got, PathMean(src, c.radius, -c.angle));
+        EXPECT_GE(near, 38.0) << c.radius << " " << c.angle;
+        // Long paths well away from the axes and the diagonal's mirror: the other slope is far off.
+        if (c.radius >= 6 && std::fabs(std::sin(2 * c.angle)) > 0.5) {
+            EXPECT_GT(near, mirrored + 3.0) << c.radius << " " << c.angle;
+        }
+        EXPECT_EQ(CoreImageTest::MaxDifference(Kernels::MotionBlur(flat, c.radius, c.angle), flat), 0) << c.radius << " " << c.angle;
     }
 }
 
