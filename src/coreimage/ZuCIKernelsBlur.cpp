@@ -22,7 +22,7 @@ constexpr int kLanes = kStripe * 4;      // float lanes per stripe row
 constexpr double kBoxFromSigma = 2.0;    // below this sigma a sampled kernel is exact and cheap
 constexpr int kZoomSamples = 48;         // at most per zoom streak
 constexpr int kZoomRadix = 8;            // zoom streak runs grow by this factor
-constexpr int kZoomRunsFrom = 32;        // zoom streak samples from which runs pay
+constexpr int kZoomRunsFrom = 24;        // zoom streak samples from which runs pay
 
 // Mean of each element's window [i - r, i + r], edges extended; L values per element (known to
 // the compiler, so that the lanes become vector registers).
