@@ -19,7 +19,8 @@
 //           same size (a QWidget in a plain QApplication) started the same way, as a child of this
 //           program, runs of the two alternating. Cold: the first run of each in a fresh settings
 //           and cache folder; warm: the median of the later runs. Target <= 1.3 x the bare window,
-//           cold and warm.
+//           cold and warm. The main thread's CPU time to each frame is printed beside them (a
+//           loaded machine stretches it least).
 // handover: a picture handed to this process, started as the program starts, by a second launch:
 //           the single-instance claim of a launch on a thread of its own (the socket's round trip),
 //           and the built `tavra` program run as that second launch (its whole start). Measured to
@@ -171,6 +172,7 @@ class FramedApplication : public Base {
 public:
     using Base::Base;
     std::map<const QWidget*, double> frameAt;
+    std::map<const QWidget*, double> frameCpuAt;  // the main thread's CPU time then
 
     bool notify(QObject* receiver, QEvent* event) override {
         // The depth and the frames are the main thread's: an event sent on another thread (a
@@ -185,7 +187,11 @@ public:
         --depth;
         if (depth == 0 && !painting.empty()) {
             const double end = BenchNowMs();
-            for (const QWidget* top : painting) frameAt.emplace(top, end);
+            const double cpu = CpuMs(CLOCK_THREAD_CPUTIME_ID);
+            for (const QWidget* top : painting) {
+                frameAt.emplace(top, end);
+                frameCpuAt.emplace(top, cpu);
+            }
             painting.clear();
         }
         return result;
@@ -226,7 +232,8 @@ int BareChild(int argc, char** argv, double atMain) {
         std::fprintf(stderr, "the bare window did not paint\n");
         return 1;
     }
-    std::printf("BARE %.3f %.3f %.3f %.3f\n", atMain, qtMade, qtApp.frameAt[&window], CpuMs(CLOCK_PROCESS_CPUTIME_ID));
+    std::printf("BARE %.3f %.3f %.3f %.3f %.3f\n", atMain, qtMade, qtApp.frameAt[&window], CpuMs(CLOCK_PROCESS_CPUTIME_ID),
+                qtApp.frameCpuAt[&window]);
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -302,7 +309,8 @@ int Child(int argc, char** argv) {
         app->SaveTavra();
         std::printf("SAVED %d\n", FolderViewerMng::ViewerMng_CountViewer());
     } else {
-        std::printf("FRAME %.3f %d %d\n", frontFrame, front->width(), front->height());
+        std::printf("FRAME %.3f %d %d %.3f\n", frontFrame, front->width(), front->height(),
+                    qtApp.frameCpuAt.count(front) ? qtApp.frameCpuAt[front] : 0.0);
         for (const auto& [name, ms] : *rowTimes) std::printf("ROW %s %.3f\n", qPrintable(name), ms);
         std::printf("LAUNCH %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %d %.3f\n", atMain, qtMade, claimed, created, opened,
                     openEnd, frontPainted, allPainted, windows, cpuAtPaint);
@@ -322,6 +330,7 @@ struct LaunchFigures {
     std::vector<std::pair<QString, double>> rows;  // the start steps, in order
     double frame = 0;  // the spawn to the end of the front window's first frame
     QSize size;        // the front window's
+    double frameCpu = 0;  // the main thread's CPU time at the end of that frame
 };
 
 std::optional<LaunchFigures> RunChild(const QString& root, const QString& run, const char* mode,
@@ -344,21 +353,24 @@ std::optional<LaunchFigures> RunChild(const QString& root, const QString& run, c
     QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
     if (QByteArray(mode) == "bare") {
         const QList<QByteArray> f = lines.isEmpty() ? QList<QByteArray>() : lines.back().split(' ');
-        if (f.size() != 5 || f[0] != "BARE") return std::nullopt;
+        if (f.size() != 6 || f[0] != "BARE") return std::nullopt;
         LaunchFigures bare{};
         bare.toMain = f[1].toDouble() - spawned;
         bare.qtApp = f[2].toDouble() - f[1].toDouble();
         bare.frame = f[3].toDouble() - spawned;
         bare.cpu = f[4].toDouble();
+        bare.frameCpu = f[5].toDouble();
         return bare;
     }
     double frame = 0;
+    double frameCpu = 0;
     QSize size;
     if (!lines.isEmpty() && lines.front().startsWith("FRAME ")) {
         const QList<QByteArray> f = lines.takeFirst().split(' ');
-        if (f.size() == 4) {
+        if (f.size() == 5) {
             frame = f[1].toDouble() - spawned;
             size = QSize(f[2].toInt(), f[3].toInt());
+            frameCpu = f[4].toDouble();
         }
     }
     std::vector<std::pair<QString, double>> rows;
@@ -377,7 +389,7 @@ std::optional<LaunchFigures> RunChild(const QString& root, const QString& run, c
     for (int i = 1; i <= 8; ++i) t.push_back(fields[i].toDouble());
     return LaunchFigures{t[6] - spawned, t[0] - spawned, t[1] - t[0], t[2] - t[1],       t[3] - t[2],
                          t[4] - t[3],    t[5] - t[4],     t[6] - t[5], t[7] - spawned, fields[9].toInt(),
-                         fields[10].toDouble(), rows, frame, size};
+                         fields[10].toDouble(), rows, frame, size, frameCpu};
 }
 
 bool CopyFolder(const QString& from, const QString& to) {
@@ -462,7 +474,7 @@ void BenchFrame(const QString& root) {
         QDir(run).removeRecursively();  // fresh settings and caches: the first run of each is cold
         MakeRuntimeFolder(run + QStringLiteral("/runtime"));
     }
-    std::vector<double> program, bare, programCpu, bareCpu;
+    std::vector<double> program, bare, programCpu, bareCpu, programMain, bareMain;
     QSize size;
     for (int r = 0; r < kLaunchRuns; ++r) {
         QDir(programRun + QStringLiteral("/config")).removeRecursively();
@@ -483,6 +495,8 @@ void BenchFrame(const QString& root) {
         bare.push_back(b->frame);
         programCpu.push_back(p->cpu);
         bareCpu.push_back(b->cpu);
+        programMain.push_back(p->frameCpu);
+        bareMain.push_back(b->frameCpu);
     }
     auto warm = [](const std::vector<double>& v) { return bench::Median(std::vector<double>(v.begin() + 1, v.end())); };
     const double coldRatio = program[0] / bare[0], warmRatio = warm(program) / warm(bare);
@@ -496,6 +510,12 @@ void BenchFrame(const QString& root) {
     std::printf("  CPU time of the process at its first paint (warm medians): folder window %.1f ms, bare window "
                 "%.1f ms\n",
                 warm(programCpu), warm(bareCpu));
+    // The main thread's own time, which a loaded machine stretches least: the frame's wall time
+    // cannot be shorter.
+    std::printf("  main thread's CPU time to the first frame: cold %.1f / %.1f ms (%.2f x), warm medians %.1f / %.1f ms "
+                "(%.2f x)\n",
+                programMain[0], bareMain[0], programMain[0] / bareMain[0], warm(programMain), warm(bareMain),
+                warm(programMain) / warm(bareMain));
 }
 
 // The running program of the parent, started as main starts it, with the arrivals timed.

@@ -3,18 +3,22 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QSessionManager>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <utility>
 #include <sys/stat.h>
 
 #include "app/OpeningOption.h"
 #include "app/QuitDrain.h"
 #include "commands/FeedbackService.h"
 #include "commands/PictureWindowService.h"
+#include "folderwindow/WinTabFolderView.h"
 #include "foundation/AtomicSave.h"
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
@@ -29,6 +33,7 @@
 #include "picturewindow/PVTWarmUp.h"
 #include "picturewindow/PVT_TOpenImgOnDef.h"
 #include "platform/WindowOrder.h"
+#include "settings/SpFolders.h"
 #include "style/MITheme.h"
 #include "commands/Menu.h"
 #include "commands/MenuAccessors.h"
@@ -49,6 +54,8 @@ const QString kQuitSender = QStringLiteral("App");
 // The picture window's warm-up starts this long after start-up, when the first windows have
 // painted and their first work is under way.
 constexpr int kPictureWarmUpDelayMs = 250;
+// The longest the first-run window waits for the front window's first frame.
+constexpr int kFirstRunReleaseLimitMs = 1000;
 
 // Why a path given from outside cannot be reached, in words for the user.
 QString MissingReason(const QByteArray& path, int error) {
@@ -87,6 +94,9 @@ private:
 auto App::Create(QtEvents events) -> std::unique_ptr<App> {
     std::unique_ptr<App> app(new App());
     app->InstallSeams();
+    // An account that never ran the program shows the first-run window while it starts: its
+    // pictures are read meanwhile. (A newer version's first run reads them when the window shows.)
+    if (events == QtEvents::Follow && !SpFolders::AppPrefFileFound()) FeedbackService::Current()->PrepareFirstRun();
     // The menu bar, then the 28 application-level handlers and the application's enabling pass.
     Menu::Install();
     app->AddMenuHandlers();
@@ -251,6 +261,9 @@ void App::InitTavra() {
     }
     // Option (Alt) held at launch: the debug log covers every row that follows.
     if (InputState::Current().OptionKey()) LogMng::SetLogMng_ShouldShowLog(true);
+    // The first-run window waits for the first frame of the window start-up opens, which then is
+    // not behind that window's making and painting (ReleaseFirstRunAfterFirstFrame).
+    FeedbackService::Current()->HoldFirstRun();
     try {
         for (size_t i = 0; i < m_rows.size(); ++i) {
             const AppModuleRow& row = m_rows[i];
@@ -261,12 +274,14 @@ void App::InitTavra() {
     } catch (...) {
         // The modules started so far go on; the exception takes the unhandled-exception road.
         PrIsInited = true;
+        FeedbackService::Current()->ReleaseFirstRun();
         throw;
     }
     LogMng::AddToLog(kStartSender, QStringLiteral("初期化処理を完了しました"));
     if (m_firstRunShown) FeedbackService::Current()->FirstRunAppInited();
     PrIsInited = true;
     OpenLaunchDocuments();
+    ReleaseFirstRunAfterFirstFrame();
     // What the process's first picture window would pay on its way to the first frame (fonts,
     // pictures, style), done in small steps while the program waits. The timer is the
     // application object's: an App that ends before it fires starts nothing.
@@ -277,6 +292,29 @@ void App::InitTavra() {
         QObject::connect(m_warmUpTimer, &QTimer::timeout, m_warmUpTimer, [] { PVTWarmUp::Start(); });
         m_warmUpTimer->start();
     }
+}
+
+void App::ReleaseFirstRunAfterFirstFrame() {
+    WinTabFolderView* front = nullptr;
+    for (int i = 0; i < WindowOrder::WindowCount() && !front; ++i)
+        front = qobject_cast<WinTabFolderView*>(WindowOrder::Window(i));
+    if (!m_firstRunShown || !front || !front->isVisible() || front->FirstFramePainted()) {
+        FeedbackService::Current()->ReleaseFirstRun();
+        return;
+    }
+    // Once: after the front window's first frame, when that window goes before painting, or after
+    // a while should the frame not come (a window the system never exposes). The front window stays above the first-run window,
+    // as when that showed first; it is raised without being activated.
+    auto released = std::make_shared<bool>(false);
+    QPointer<WinTabFolderView> window(front);
+    auto release = [released, window] {
+        if (std::exchange(*released, true)) return;
+        FeedbackService::Current()->ReleaseFirstRun();
+        if (window && window->isVisible()) window->raise();
+    };
+    front->AfterFirstFrame(release);
+    QObject::connect(front, &QObject::destroyed, qApp, release, Qt::QueuedConnection);
+    QTimer::singleShot(kFirstRunReleaseLimitMs, qApp, release);
 }
 
 void App::OpenLaunchDocuments() {

@@ -8,7 +8,13 @@ void FeedbackService::ShowAbout() { FeedbackNotBuilt("WinAboutTavra"); }
 
 void FeedbackService::ShowFirstRun(int32_t) { FeedbackNotBuilt("WinAboutFirst"); }
 
+void FeedbackService::PrepareFirstRun() {}
+
 void FeedbackService::FirstRunAppInited() {}
+
+void FeedbackService::HoldFirstRun() {}
+
+void FeedbackService::ReleaseFirstRun() {}
 
 void FeedbackService::OpenCommentWindow() { FeedbackNotBuilt("TavraSystemReport.OpenCommentWindow"); }
 

@@ -14,8 +14,15 @@ public:
     virtual void ShowAbout();
     // The first-run window, given the version number the last run stored.
     virtual void ShowFirstRun(int32_t storedVersion);
+    // Asked at start-up when the first-run window is likely to show: its pictures are read ahead.
+    virtual void PrepareFirstRun();
     // Told once start-up has finished after the first-run window was shown.
     virtual void FirstRunAppInited();
+    // Between these two, a first-run window asked for (and start-up's end told to it) waits: start-up
+    // holds it so that the windows it opens paint their first frames first. The release shows it,
+    // in the state it was told; without a hold, the window shows when asked.
+    virtual void HoldFirstRun();
+    virtual void ReleaseFirstRun();
     // The comment window (a comment to the maker).
     virtual void OpenCommentWindow();
     // The version check asked for by the user.

@@ -5,10 +5,57 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <thread>
+#include <utility>
+
 #include "framework/Fonts.h"
 #include "model/ProjectPictures.h"
 
+namespace {
+// The about art read and put in the pixmap's own format on a thread of its own, so the first-run
+// window, shown while the program starts, finds it ready.
+struct AboutArtPreparing {
+    std::thread worker;  // main thread only
+    QImage image;        // the worker's, read once it is joined
+
+    ~AboutArtPreparing() { Join(); }
+    void Join() {
+        if (worker.joinable()) worker.join();
+    }
+};
+
+AboutArtPreparing& ArtPreparing() {
+    static AboutArtPreparing preparing;
+    return preparing;
+}
+
+// The art as the raster pixmap keeps it: opaque pictures without their alpha channel, the others
+// premultiplied, so that making the pixmap neither scans nor converts it.
+QImage PixmapReadyArt() {
+    const PicturePtr art = ProjectPictures::tavra420about();
+    if (!art) return QImage();
+    const QImage& image = art->Image();
+    if (!image.hasAlphaChannel()) return image;
+    bool opaque = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
+    for (int y = 0; y < image.height() && opaque; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width() && opaque; ++x) opaque = qAlpha(row[x]) == 255;
+    }
+    return image.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+}
+}  // namespace
+
 namespace FeedbackWidgets {
+
+void PrepareAboutArt() {
+    AboutArtPreparing& preparing = ArtPreparing();
+    if (preparing.worker.joinable() || !preparing.image.isNull()) return;
+    preparing.worker = std::thread([&preparing] {
+        preparing.image = PixmapReadyArt();
+        // The splash's other picture.
+        (void)ProjectPictures::PicTwitter();
+    });
+}
 
 QPixmap AppIconPicture() {
     QPixmap picture(64, 64);
@@ -24,8 +71,13 @@ QPixmap AppIconPicture() {
 QPixmap AboutArt() {
     // Never destroyed: a pixmap must not outlive the application object.
     static QPixmap* kept = new QPixmap;
-    if (kept->isNull())
-        if (const PicturePtr art = ProjectPictures::tavra420about()) *kept = QPixmap::fromImage(art->Image());
+    if (kept->isNull()) {
+        AboutArtPreparing& preparing = ArtPreparing();
+        preparing.Join();
+        QImage image = std::exchange(preparing.image, QImage());
+        if (image.isNull()) image = PixmapReadyArt();
+        if (!image.isNull()) *kept = QPixmap::fromImage(std::move(image), Qt::NoOpaqueDetection);
+    }
     return *kept;
 }
 

@@ -11,6 +11,9 @@ QPixmap AppIconPicture();
 // The about art (the project picture tavra420about) as a pixmap, made once; null while the
 // picture cannot be read.
 QPixmap AboutArt();
+// Reads the about art (and the splash's other picture) on a thread of its own, for a window that
+// is about to show it; AboutArt waits for it. Main thread.
+void PrepareAboutArt();
 // A label's text colour.
 QColor TextColor(const QLabel* label);
 void SetTextColor(QLabel* label, const QColor& color);

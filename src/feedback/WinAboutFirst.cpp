@@ -34,10 +34,12 @@ void SplashPlace(QWidget* widget, int left, int top, int width, int height, cons
 }
 }  // namespace
 
-WinAboutFirst* WinAboutFirst::Instance() {
+WinAboutFirst* WinAboutFirst::Instance(bool activate) {
     if (!SplashCurrent()) {
         SplashCurrent() = new WinAboutFirst;
+        SplashCurrent()->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
         SplashCurrent()->show();
+        SplashCurrent()->setAttribute(Qt::WA_ShowWithoutActivating, false);
     }
     return SplashCurrent().data();
 }
@@ -126,9 +128,13 @@ QString WinAboutFirst::VerInfoText(int32_t v) {
            QStringLiteral(" → ") + AppVersion::ShortVersion();
 }
 
-void WinAboutFirst::ShowWithVerInfo(int32_t storedVersion) {
+void WinAboutFirst::SetVerInfo(int32_t storedVersion) {
     m_verInfoText = VerInfoText(storedVersion);
     m_verInfo->setText(FeedbackWidgets::ShownText(m_verInfoText));
+}
+
+void WinAboutFirst::ShowWithVerInfo(int32_t storedVersion) {
+    SetVerInfo(storedVersion);
     show();
     raise();
 }

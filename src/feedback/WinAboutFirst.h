@@ -18,13 +18,16 @@ class QPushButton;
 class WinAboutFirst : public QWidget, public MenuHandlerOwner, public RuntimeCounted<WinAboutFirst> {
     Q_OBJECT
 public:
-    // The open splash, else a new one (shown).
-    static WinAboutFirst* Instance();
+    // The open splash, else a new one (shown; without taking the keyboard from the active window
+    // when activate is false).
+    static WinAboutFirst* Instance(bool activate = true);
     // The open splash, or nullptr.
     static WinAboutFirst* Existing();
 
     // Sets the version text from the number stored at the last quit and brings the window front.
     void ShowWithVerInfo(int32_t storedVersion);
+    // Only the version text.
+    void SetVerInfo(int32_t storedVersion);
     // Start-up has ended: the wait label goes, the close button shows.
     void AppInited();
     // The version text for a stored number (carriage return between its two lines).

@@ -106,6 +106,13 @@ FolderItem AppPrefFolder() {
 
 FolderItem AppPrefFile() { return AppPrefFolder().Child(QStringLiteral("tavra4.pref")); }
 
+bool AppPrefFileFound() {
+    const FolderItem config = XdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config"));
+    const FolderItem file = config.Child(QStringLiteral("com.korvane.tavra4")).Child(QStringLiteral("tavra4.pref"));
+    struct stat st {};
+    return !file.IsNull() && ::stat(file.NativePathBytes().constData(), &st) == 0;
+}
+
 FolderItem Pickups() { return CreatedChild(AppPrefFolder(), QStringLiteral("作業中のピックアップ")); }
 
 std::shared_ptr<TavraPickUpFolder> Favorite() {

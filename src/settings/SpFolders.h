@@ -31,6 +31,9 @@ namespace SpFolders {
 FolderItem AppPrefFolder();
 // "tavra4.pref" in the settings folder (neither created nor tested).
 FolderItem AppPrefFile();
+// Whether a settings file lies in the usual settings folder, which this does not create: false on
+// an account that never ran the program.
+bool AppPrefFileFound();
 // "作業中のピックアップ" in the settings folder (created).
 FolderItem Pickups();
 // The favourites pickup "お気に入り.pickup" (made through the factory on first use; kept).

@@ -1,7 +1,10 @@
 // The application object's module life cycle: the start, save and quit orders of the module
 // table with their log rows, a start step or a save step that fails, and the quit request (a
 // picture window that refuses, pending background work, the quit accepted only once).
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QFile>
 #include <QTest>
 #include <QThreadPool>
@@ -14,7 +17,10 @@
 #include <memory>
 
 #include "AppTestSupport.h"
+#include "feedback/WinAboutFirst.h"
+#include "folderwindow/WinTabFolderView.h"
 #include "picturewindow/PVTWarmUp.h"
+#include "platform/WindowOrder.h"
 #include "settings/AppPref.h"
 #include "support/ScopedAppBackGround.h"
 #include "tasks/FunctionTask.h"
@@ -388,6 +394,47 @@ TEST(AppFirstRunTest, ShownOnlyForALowerStoredVersion) {
     }
     QCoreApplication::setApplicationVersion(was);
 }
+// On a first run the first-run window waits for the first frame of the folder window start-up
+// opens, then shows ready to be closed; the folder window stays the active window, so the keys go
+// on reaching it.
+TEST(AppFirstRunTest, ShowsAfterTheFolderWindowsFirstFrame) {
+    const QString was = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("4.2.0"));
+    ViewerXdgSandbox box;
+    WindowOrder::ResetForTesting();
+    {
+        ScopedApp app;
+        app->InitTavra();
+        WinTabFolderView* front = nullptr;
+        for (int i = 0; i < WindowOrder::WindowCount() && !front; ++i)
+            front = qobject_cast<WinTabFolderView*>(WindowOrder::Window(i));
+        ASSERT_TRUE(front);
+        EXPECT_FALSE(WinAboutFirst::Existing()) << "shown before the folder window painted";
+        bool paintedFirst = false;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (!WinAboutFirst::Existing()) return false;
+                paintedFirst = front->FirstFramePainted();
+                return true;
+            },
+            5000));
+        EXPECT_TRUE(paintedFirst);
+        WinAboutFirst* splash = WinAboutFirst::Existing();
+        EXPECT_TRUE(splash->isVisible());
+        EXPECT_EQ(splash->VerInfo(), WinAboutFirst::VerInfoText(0));
+        EXPECT_TRUE(splash->BBClose()->isVisible());
+        EXPECT_FALSE(splash->STWait()->isVisible());
+        QTest::qWait(20);
+        EXPECT_EQ(QApplication::activeWindow(), front);
+        EXPECT_TRUE(front->isVisible());
+        splash->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ViewerSandbox::CloseAll();
+    WindowOrder::ResetForTesting();
+    QCoreApplication::setApplicationVersion(was);
+}
+
 // The program's App follows the Qt application: its Quit event (Ctrl+Q, the last window's close,
 // the platform) goes on only when the quit request was accepted.
 TEST(AppQtQuitEventTest, TheQuitEventGoesOnOnlyOnceAccepted) {

@@ -2,6 +2,7 @@
 // colours, one window of each.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -14,6 +15,9 @@
 #include "feedback/WinAboutFirst.h"
 #include "feedback/WinAboutTavra.h"
 #include "foundation/AppVersion.h"
+#include "model/ProjectPictures.h"
+
+#include <optional>
 
 namespace {
 
@@ -71,6 +75,68 @@ TEST(Splash, ClosableAfterAppInitedAndOnlyByTheUser) {
     EXPECT_FALSE(MenuDispatch::RunIn(splash, nullptr, QStringLiteral("FileClose")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(WinAboutFirst::Existing());
+}
+
+// Held by start-up, the splash asked for shows only at the release, in the state it was told:
+// the close button once start-up's end was told, else the wait label; it leaves the active window
+// the keyboard. Nothing asked, nothing shows; a release without a hold changes nothing.
+TEST(Splash, HeldUntilReleasedAndShownAsTold) {
+    struct Case {
+        const char* name;
+        bool hold;
+        std::optional<int32_t> asked;  // ShowFirstRun's stored version; none: not asked
+        bool inited;                   // FirstRunAppInited told before the release
+        bool shownBeforeRelease;
+    };
+    const Case cases[] = {
+        {"held, asked and told", true, 0, true, false},
+        {"held, asked", true, 345, false, false},
+        {"held, told but never asked", true, std::nullopt, true, false},
+        {"not held", false, 345, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedbackSandbox box;
+        QWidget active;
+        active.show();
+        QApplication::setActiveWindow(&active);
+        FeedbackServices services;
+        if (c.hold) services.HoldFirstRun();
+        if (c.asked) services.ShowFirstRun(*c.asked);
+        if (c.inited) services.FirstRunAppInited();
+        EXPECT_EQ(WinAboutFirst::Existing() != nullptr, c.shownBeforeRelease);
+        services.ReleaseFirstRun();
+        WinAboutFirst* splash = WinAboutFirst::Existing();
+        ASSERT_EQ(splash != nullptr, c.asked.has_value());
+        if (!splash) continue;
+        EXPECT_TRUE(splash->isVisible());
+        EXPECT_EQ(splash->VerInfo(), WinAboutFirst::VerInfoText(*c.asked));
+        EXPECT_EQ(splash->BBClose()->isVisible(), c.inited);
+        EXPECT_EQ(splash->STWait()->isVisible(), !c.inited);
+        if (c.hold) {
+            QTest::qWait(20);
+            EXPECT_EQ(QApplication::activeWindow(), &active);
+        }
+        // A second release shows no second window.
+        services.ReleaseFirstRun();
+        EXPECT_EQ(WinAboutFirst::Existing(), splash);
+        splash->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The about art read ahead on its own thread is the art read in place, pixel for pixel.
+TEST(Splash, ArtReadAheadIsTheArt) {
+    FeedbackSandbox box;
+    const PicturePtr art = ProjectPictures::tavra420about();
+    ASSERT_TRUE(art);
+    FeedbackWidgets::PrepareAboutArt();
+    const QPixmap pixmap = FeedbackWidgets::AboutArt();
+    ASSERT_FALSE(pixmap.isNull());
+    EXPECT_EQ(pixmap.size(), art->Image().size());
+    // As the pixmap made from the art on the spot.
+    EXPECT_EQ(pixmap.toImage().convertToFormat(QImage::Format_ARGB32),
+              QPixmap::fromImage(art->Image()).toImage().convertToFormat(QImage::Format_ARGB32));
 }
 
 // Presses and releases on a link label at the given points: what opened.

@@ -43,6 +43,35 @@ TEST_F(SpFoldersTest, SettingsFolderLivesInTheConfigFolderAndHoldsItsItems) {
     EXPECT_TRUE(messages.asked.empty());
 }
 
+// Whether an earlier run left a settings file, asked without making the settings folder.
+TEST_F(SpFoldersTest, SettingsFileFoundOnlyWhereAnEarlierRunLeftOne) {
+    struct Case {
+        const char* name;
+        const char* config;  // XDG_CONFIG_HOME below the sandbox
+        bool folder;         // the settings folder made
+        bool file;           // "tavra4.pref" in it
+    };
+    const Case cases[] = {
+        {"nothing there", "config/none", false, false},
+        {"the folder only", "config/folder", true, false},
+        {"the file", "config/file", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Set("XDG_CONFIG_HOME", Path(c.config).toUtf8());
+        const QString folder = Path(c.config) + QStringLiteral("/com.korvane.tavra4");
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
+        if (c.file) {
+            QFile file(folder + QStringLiteral("/tavra4.pref"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(SpFolders::AppPrefFileFound(), c.file);
+        EXPECT_EQ(QFileInfo::exists(folder), c.folder) << "the question makes no folder";
+    }
+}
+
 TEST_F(SpFoldersTest, UnusableConfigFolderFallsBackToThePrivateRuntimeFolder) {
     // Root ignores permission bits: a regular file where the folder should be stops root too.
     WriteBytes(Path("config-file"), "x");
