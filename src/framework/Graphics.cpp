@@ -4,6 +4,7 @@
 #include "framework/Picture.h"
 
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
@@ -160,6 +161,20 @@ bool allOpaque(const QImage& image) {
         if ((all & 0xFF000000u) != 0xFF000000u) return false;
     }
     return true;
+}
+
+// A printer's PDF engine scans every ARGB32 picture for alpha into a soft mask of its own, one
+// fresh buffer per picture: an opaque one is handed as RGB32 (the same bytes, not copied), which
+// it writes as it stands.
+bool printsOpaque(const QPainter& p, const QImage& colour, const QImage& silhouette) {
+    const QPaintEngine* engine = p.paintEngine();
+    return engine && engine->type() == QPaintEngine::Pdf && silhouette.isNull() &&
+           colour.format() == QImage::Format_ARGB32 && allOpaque(colour);
+}
+
+// The image's pixels read as RGB32; valid while the image lives.
+QImage opaqueView(const QImage& image) {
+    return QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(), QImage::Format_RGB32);
 }
 
 QPainterPath roundRectPath(double x, double y, double w, double h, double arcW, double arcH) {
@@ -373,10 +388,11 @@ void Graphics::DrawPicture(const Picture& picture, int x, int y, int w, int h, i
                 p.fillRect(QRect(at.toPoint(), colour.size()), Qt::black);
                 return;
             }
+            const QImage& drawn = !forMask && printsOpaque(p, colour, silhouette) ? opaqueView(colour) : image;
             if (drawScaled)
-                p.drawImage(target, image);
+                p.drawImage(target, drawn);
             else
-                p.drawImage(at, image);
+                p.drawImage(at, drawn);
         },
         false);
 }

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "commands/PrinterGraphics.h"
+#include "framework/Graphics.h"
+#include "framework/Picture.h"
 #include "model/FList.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
@@ -65,6 +67,8 @@ QSizeF PdfPageSize(const QString& path) {
     return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 
+bool Near(QColor a, QColor b);
+
 // The pictures a PDF file holds as pdfimages lists them (soft masks left out): pixels and the
 // resolution they print at.
 struct PdfPicture {
@@ -73,7 +77,8 @@ struct PdfPicture {
     int xPpi = 0;
     int yPpi = 0;
 };
-std::vector<PdfPicture> PdfPictures(const QString& path) {
+// With type "smask", the soft masks instead.
+std::vector<PdfPicture> PdfPictures(const QString& path, const QString& type = QStringLiteral("image")) {
     QProcess p;
     p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
     std::vector<PdfPicture> pictures;
@@ -82,10 +87,19 @@ std::vector<PdfPicture> PdfPictures(const QString& path) {
     // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
     for (int i = 2; i < lines.size(); ++i) {
         const QStringList f = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (f.size() < 14 || f[2] != QStringLiteral("image")) continue;
+        if (f.size() < 14 || f[2] != type) continue;
         pictures.push_back({f[3].toInt(), f[4].toInt(), f[12].toInt(), f[13].toInt()});
     }
     return pictures;
+}
+
+// The bounding box of the pixels near the colour within the area.
+QRect ColourBox(const QImage& page, const QRect& area, QColor colour) {
+    QRect box;
+    for (int y = area.top(); y <= area.bottom() && y < page.height(); ++y)
+        for (int x = area.left(); x <= area.right() && x < page.width(); ++x)
+            if (Near(page.pixelColor(x, y), colour)) box |= QRect(x, y, 1, 1);
+    return box;
 }
 
 // Left half red, right half blue.
@@ -242,6 +256,97 @@ TEST_F(PrintingTest, AContactSheetFillsItsPagesAndNoMore) {
     tavraPrintingMng::PrintTavraFolder(TavraFolderMng::NewTavraFolder(Item(QStringLiteral("empty"))));
     tavraPrintingMng::PrintTavraFolder(nullptr);
     EXPECT_EQ(printAsked, 0);
+}
+
+TEST_F(PrintingTest, AContactSheetCellHoldsItsPictureAtTheSheetsResolution) {
+    // Two cells of icon size 128 side by side; each picture's left half red, its right half blue.
+    TavraFileView probe;
+    probe.ImgSize = 128;
+    const int32_t minW = probe.MinWidth(), minH = probe.MinHeight();
+    pagePoints = QSizeF(2 * minW + 1, minH + 1);
+    const struct {
+        const char* name;
+        int w, h;
+        QSize shown;  // the picture's points within its square
+    } cases[] = {
+        {"landscape", 1600, 1200, {128, 96}},
+        {"portrait", 900, 1200, {96, 128}},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        const QString folderName = QStringLiteral("cells%1").arg(run++);
+        for (int i = 0; i < 2; ++i)
+            MakeFile(folderName + QStringLiteral("/%1.jpg").arg(i), Encoded(RedBlueHalves(c.w, c.h), "JPEG", 95));
+        const TavraFolderPtr folder = TavraFolderMng::NewTavraFolder(Item(folderName));
+        folder->GetContentsAtNum(1)->FileView()->ImgSize = 128;
+        pdf = Path(folderName + QStringLiteral(".pdf"));
+        tavraPrintingMng::PrintTavraFolder(folder);
+        tavraPrintingMng::FinishSheets();
+        // Each cell's picture is its square preview at the pixels of the 128-point image area
+        // at 288 dpi, no larger, and opaque: no soft mask.
+        const std::vector<PdfPicture> pictures = PdfPictures(pdf);
+        ASSERT_EQ(pictures.size(), 2u) << c.name;
+        for (const PdfPicture& p : pictures) {
+            EXPECT_EQ(QSize(p.width, p.height), QSize(128 * 288 / 72, 128 * 288 / 72)) << c.name;
+            EXPECT_NEAR(p.xPpi, 288, 2) << c.name;
+            EXPECT_NEAR(p.yPpi, 288, 2) << c.name;
+        }
+        EXPECT_TRUE(PdfPictures(pdf, QStringLiteral("smask")).empty()) << c.name;
+        // Drawn whole in its own cell, red left of blue.
+        const QImage page = PdfPage(pdf, 1, 72, Path(folderName + QStringLiteral("-page")));
+        ASSERT_FALSE(page.isNull()) << c.name;
+        for (int cell = 0; cell < 2; ++cell) {
+            const QRect area(cell * minW, 0, minW, minH);
+            const QRect red = ColourBox(page, area, Qt::red);
+            const QRect blue = ColourBox(page, area, Qt::blue);
+            ASSERT_FALSE(red.isEmpty() || blue.isEmpty()) << c.name << " cell " << cell;
+            const QRect picture = red | blue;
+            EXPECT_NEAR(picture.width(), c.shown.width(), 2) << c.name << " cell " << cell;
+            EXPECT_NEAR(picture.height(), c.shown.height(), 2) << c.name << " cell " << cell;
+            EXPECT_LE(red.right(), blue.left()) << c.name << " cell " << cell;
+        }
+    }
+}
+
+TEST_F(PrintingTest, APictureReachesThePrinterWithItsColoursAndOnlyAMaskedOneWithASoftMask) {
+    // A 400 x 300 picture, left half red and right half blue, drawn at 100 x 75 points.
+    const struct {
+        const char* name;
+        int maskGrey;  // -1: no mask
+        QColor left, right;
+    } cases[] = {
+        {"opaque", -1, Qt::red, Qt::blue},
+        {"opaque with an all-black mask", 0, Qt::red, Qt::blue},
+        {"half transparent over the white page", 128, QColor(255, 128, 128), QColor(128, 128, 255)},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        pagePoints = QSizeF(200, 150);
+        tavraPrintingMng::ReleasePrinterSetup();
+        pdf = Path(QStringLiteral("handed%1.pdf").arg(run++));
+        const PicturePtr picture = Picture::FromQImage(RedBlueHalves(400, 300));
+        ASSERT_TRUE(picture) << c.name;
+        if (c.maskGrey >= 0) {
+            Graphics& m = picture->Mask(true)->Graphics();
+            m.SetForeColor(RGB(c.maskGrey, c.maskGrey, c.maskGrey));
+            m.FillRect(0, 0, 400, 300);
+        }
+        {
+            std::unique_ptr<PrinterGraphics> g = tavraPrintingMng::GetPrinter();
+            ASSERT_TRUE(g) << c.name;
+            g->G().DrawPicture(*picture, 0, 0, 100, 75, 0, 0, 400, 300);
+        }
+        const std::vector<PdfPicture> pictures = PdfPictures(pdf);
+        ASSERT_EQ(pictures.size(), 1u) << c.name;
+        EXPECT_EQ(QSize(pictures[0].width, pictures[0].height), QSize(400, 300)) << c.name;
+        EXPECT_NEAR(pictures[0].xPpi, 288, 2) << c.name;
+        EXPECT_EQ(PdfPictures(pdf, QStringLiteral("smask")).size(), c.maskGrey > 0 ? 1u : 0u) << c.name;
+        const QImage page = PdfPage(pdf, 1, 72, Path(QStringLiteral("handed-page")));
+        ASSERT_FALSE(page.isNull()) << c.name;
+        EXPECT_TRUE(Near(page.pixelColor(25, 37), c.left)) << c.name << ": " << page.pixelColor(25, 37).name().toStdString();
+        EXPECT_TRUE(Near(page.pixelColor(75, 37), c.right)) << c.name << ": " << page.pixelColor(75, 37).name().toStdString();
+        EXPECT_TRUE(Near(page.pixelColor(150, 110), Qt::white)) << c.name << ": outside the picture";
+    }
 }
 
 TEST_F(PrintingTest, APrintingSheetKeepsItsPrinterWhenThePageSetupChanges) {
