@@ -310,7 +310,12 @@ void App::ReleaseFirstRunAfterFirstFrame() {
     auto release = [released, window] {
         if (std::exchange(*released, true)) return;
         FeedbackService::Current()->ReleaseFirstRun();
-        if (window && window->isVisible()) window->raise();
+        if (window && window->isVisible()) {
+            window->raise();
+            // A message start-up put up (a document that could not be opened) stays above the
+            // window; without a window manager nothing else would keep it in sight.
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window) modal->raise();
+        }
     };
     front->AfterFirstFrame(release);
     QObject::connect(front, &QObject::destroyed, qApp, release, Qt::QueuedConnection);
