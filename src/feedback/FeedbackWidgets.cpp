@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "framework/Fonts.h"
+#include "framework/Graphics.h"
 #include "model/ProjectPictures.h"
 
 namespace {
@@ -36,11 +37,7 @@ QImage PixmapReadyArt() {
     if (!art) return QImage();
     const QImage& image = art->Image();
     if (!image.hasAlphaChannel()) return image;
-    bool opaque = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
-    for (int y = 0; y < image.height() && opaque; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width() && opaque; ++x) opaque = qAlpha(row[x]) == 255;
-    }
+    const bool opaque = ImageIsOpaque(image);
     return image.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
 }
 }  // namespace

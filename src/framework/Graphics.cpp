@@ -150,18 +150,6 @@ QPainterPath ovalRing(int x, int y, int w, int h, int pw, int ph) {
     return path;
 }
 
-// Every pixel of a Format_ARGB32 image at full opacity.
-bool allOpaque(const QImage& image) {
-    const int width = image.width();
-    const int height = image.height();
-    for (int y = 0; y < height; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        QRgb all = 0xFF000000u;
-        for (int x = 0; x < width; ++x) all &= row[x];
-        if ((all & 0xFF000000u) != 0xFF000000u) return false;
-    }
-    return true;
-}
 
 // A printer's PDF engine scans every ARGB32 picture for alpha into a soft mask of its own, one
 // fresh buffer per picture: an opaque one is handed as RGB32 (the same bytes, not copied), which
@@ -169,7 +157,7 @@ bool allOpaque(const QImage& image) {
 bool printsOpaque(const QPainter& p, const QImage& colour, const QImage& silhouette) {
     const QPaintEngine* engine = p.paintEngine();
     return engine && engine->type() == QPaintEngine::Pdf && silhouette.isNull() &&
-           colour.format() == QImage::Format_ARGB32 && allOpaque(colour);
+           colour.format() == QImage::Format_ARGB32 && ImageIsOpaque(colour);
 }
 
 // The image's pixels read as RGB32; valid while the image lives.
@@ -373,7 +361,7 @@ void Graphics::DrawPicture(const Picture& picture, int x, int y, int w, int h, i
     // Opaque pixels drawn over a picture replace what was there: copied as they are, they take
     // Qt's plain copy instead of its per-pixel blending (which it splits over its thread pool).
     const bool copyOpaque = m_picture && silhouette.isNull() && colour.format() == QImage::Format_ARGB32 &&
-                            allOpaque(colour);
+                            ImageIsOpaque(colour);
     paint(
         [&](QPainter& p, const QColor&, bool forMask) {
             const QImage& image = forMask ? silhouette : colour;
@@ -439,4 +427,17 @@ void Graphics::SetPixel(int x, int y, Color color) {
     }
     reinterpret_cast<QRgb*>(image.scanLine(y))[x] = qRgb(color.Red, color.Green, color.Blue);
     if (m_picture->m_mask && !m_picture->m_mask->IsNull()) m_picture->m_mask->m_image.scanLine(y)[x] = color.Alpha;
+}
+
+bool ImageIsOpaque(const QImage& image) {
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    const int width = image.width();
+    const int height = image.height();
+    for (int y = 0; y < height; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        QRgb all = 0xFF000000u;
+        for (int x = 0; x < width; ++x) all &= row[x];
+        if ((all & 0xFF000000u) != 0xFF000000u) return false;
+    }
+    return true;
 }

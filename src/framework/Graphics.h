@@ -16,6 +16,7 @@
 #include "framework/Color.h"
 
 #include <QFont>
+#include <QImage>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -120,3 +121,7 @@ private:
     bool m_italic = false;
     bool m_underline = false;
 };
+
+// Whether every pixel of a 32-bit ARGB picture (either form) has full opacity; false for other
+// formats.
+bool ImageIsOpaque(const QImage& image);
