@@ -83,6 +83,13 @@ FolderItem ExecutableFile() {
     return FolderItem::FromNativeBytes(QByteArray(buffer, length));
 }
 
+// Where the settings folder belongs, whether or not it is there yet.
+FolderItem PrefFolderPlace() {
+    return XdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")).Child(QStringLiteral("com.korvane.tavra4"));
+}
+
+QString PrefFileName() { return QStringLiteral("tavra4.pref"); }
+
 FolderItem ItemBelow(FolderItem folder, const QString& relativePath) {
     for (const QString& part : relativePath.split(QLatin1Char('/'))) folder = folder.Child(part);
     return folder;
@@ -92,8 +99,7 @@ FolderItem ItemBelow(FolderItem folder, const QString& relativePath) {
 namespace SpFolders {
 
 FolderItem AppPrefFolder() {
-    const FolderItem config = XdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config"));
-    const FolderItem folder = config.Child(QStringLiteral("com.korvane.tavra4"));
+    const FolderItem folder = PrefFolderPlace();
     if (!folder.IsNull() && !folder.Exists()) MakeFolderPath(folder, 0700);
     if (IsFolder(folder)) return folder;
 
@@ -104,11 +110,10 @@ FolderItem AppPrefFolder() {
     return FolderItem();
 }
 
-FolderItem AppPrefFile() { return AppPrefFolder().Child(QStringLiteral("tavra4.pref")); }
+FolderItem AppPrefFile() { return AppPrefFolder().Child(PrefFileName()); }
 
 bool AppPrefFileFound() {
-    const FolderItem config = XdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config"));
-    const FolderItem file = config.Child(QStringLiteral("com.korvane.tavra4")).Child(QStringLiteral("tavra4.pref"));
+    const FolderItem file = PrefFolderPlace().Child(PrefFileName());
     struct stat st {};
     return !file.IsNull() && ::stat(file.NativePathBytes().constData(), &st) == 0;
 }
