@@ -303,8 +303,9 @@ void App::ReleaseFirstRunAfterFirstFrame() {
         return;
     }
     // Once: after the front window's first frame, when that window goes before painting, or after
-    // a while should the frame not come (a window the system never exposes). The front window stays above the first-run window,
-    // as when that showed first; it is raised without being activated.
+    // a while should the frame not come (a window the system never exposes). The front window
+    // stays above the first-run window, as when that showed first; it is raised without being
+    // activated.
     auto released = std::make_shared<bool>(false);
     QPointer<WinTabFolderView> window(front);
     auto release = [released, window] {
