@@ -6,11 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
-#include <vector>
 
 #include "commands/PrinterGraphics.h"
 #include "foundation/LogMng.h"
+#include "framework/ParallelJobs.h"
 
 namespace {
 
@@ -178,10 +177,7 @@ PicturePagePrinter::Prepared PicturePagePrinter::Prepare(const CellJob& job, con
                 painter.setTransform(turn * QTransform::fromTranslate(0, -y0));
                 painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), part);
             };
-            std::vector<std::thread> helpers;
-            for (int band = 1; band < bands; ++band) helpers.emplace_back(drawBand, band);
-            drawBand(0);
-            for (std::thread& helper : helpers) helper.join();
+            ParallelJobs::RunShared(bands, bands - 1, drawBand);
             prepared.image = std::move(drawn);
             return prepared;
         }
