@@ -12,6 +12,7 @@
 #include "framework/Fonts.h"
 #include "framework/FolderItem.h"
 #include "platform/MimeTypes.h"
+#include "platform/StandardIconStyle.h"
 
 AppQApplication::AppQApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Tavra"));
@@ -19,6 +20,9 @@ AppQApplication::AppQApplication(int& argc, char** argv) : QApplication(argc, ar
     setApplicationVersion(AppVersion::ShortVersion());
     setOrganizationDomain(QStringLiteral("korvane.com"));
     InstallFrameworkFonts();
+    // The platform's style, whose standard icons of files, folders and the menu bar's arrows are
+    // read without asking every image plug-in: the first window needs them.
+    setStyle(new StandardIconStyle(style()->name()));
     // The font database (fontconfig's configuration and the list of the system's fonts) is
     // shared by every thread: made here, beside the first window's making, instead of at its
     // first text.
@@ -30,7 +34,7 @@ AppQApplication::AppQApplication(int& argc, char** argv) : QApplication(argc, ar
         MimeTypes::Prepare();
     });
     // Qt's image plug-ins are loaded once for the program, all of them, by whatever first reads a
-    // picture by its file's name through Qt (the style's icons of files and folders do). The
+    // picture by its file's name through Qt without telling its format. The
     // application icon shows in no first frame: its pictures are read here too, and the icon is
     // set when they are.
     m_pictures = std::thread([this, folder = ProjectResources::ApplicationIconFolder()] {
