@@ -14,6 +14,7 @@
 #include <utility>
 #include <sys/stat.h>
 
+#include "app/AppQApplication.h"
 #include "app/OpeningOption.h"
 #include "app/QuitDrain.h"
 #include "commands/FeedbackService.h"
@@ -298,8 +299,11 @@ void App::ReleaseFirstRunAfterFirstFrame() {
     WinTabFolderView* front = nullptr;
     for (int i = 0; i < WindowOrder::WindowCount() && !front; ++i)
         front = qobject_cast<WinTabFolderView*>(WindowOrder::Window(i));
-    if (!m_firstRunShown || !front || !front->isVisible() || front->FirstFramePainted()) {
-        FeedbackService::Current()->ReleaseFirstRun();
+    const bool waiting = front && front->isVisible() && !front->FirstFramePainted();
+    const bool splash = m_firstRunShown;
+    if (!splash || !waiting) FeedbackService::Current()->ReleaseFirstRun();
+    if (!waiting) {
+        AfterFirstFrame();
         return;
     }
     // Once: after the front window's first frame, when that window goes before painting, or after
@@ -308,8 +312,10 @@ void App::ReleaseFirstRunAfterFirstFrame() {
     // activated.
     auto released = std::make_shared<bool>(false);
     QPointer<WinTabFolderView> window(front);
-    auto release = [released, window] {
+    auto release = [released, window, splash] {
         if (std::exchange(*released, true)) return;
+        AfterFirstFrame();
+        if (!splash) return;
         FeedbackService::Current()->ReleaseFirstRun();
         if (window && window->isVisible()) {
             window->raise();
@@ -321,6 +327,12 @@ void App::ReleaseFirstRunAfterFirstFrame() {
     front->AfterFirstFrame(release);
     QObject::connect(front, &QObject::destroyed, qApp, release, Qt::QueuedConnection);
     QTimer::singleShot(kFirstRunReleaseLimitMs, qApp, release);
+}
+
+void App::AfterFirstFrame() {
+    // The first picture read through Qt would load them on its own thread, the main thread among
+    // them; none of the first frame's pictures needs them.
+    if (auto* qtApp = dynamic_cast<AppQApplication*>(QCoreApplication::instance())) qtApp->Plugins().LoadInBackground();
 }
 
 void App::OpenLaunchDocuments() {

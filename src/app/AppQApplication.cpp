@@ -1,7 +1,6 @@
 #include "app/AppQApplication.h"
 
 #include <QFontDatabase>
-#include <QImageReader>
 
 #include "app/App.h"
 #include "app/ProjectResources.h"
@@ -33,12 +32,9 @@ AppQApplication::AppQApplication(int& argc, char** argv) : QApplication(argc, ar
         FolderItem::PrepareNameOrder();
         MimeTypes::Prepare();
     });
-    // Qt's image plug-ins are loaded once for the program, all of them, by whatever first reads a
-    // picture by its file's name through Qt without telling its format. The
-    // application icon shows in no first frame: its pictures are read here too, and the icon is
+    // The application icon shows in no first frame: its pictures are read here, and the icon is
     // set when they are.
     m_pictures = std::thread([this, folder = ProjectResources::ApplicationIconFolder()] {
-        (void)QImageReader::supportedImageFormats();
         std::vector<QImage> images = ProjectResources::ApplicationIconImages(folder);
         MainThread::Post(
             [this, images = std::move(images)] { setWindowIcon(ProjectResources::ApplicationIconFrom(images)); });
@@ -50,6 +46,7 @@ AppQApplication::~AppQApplication() {
     if (m_fonts.joinable()) m_fonts.join();
     if (m_lookups.joinable()) m_lookups.join();
     if (m_pictures.joinable()) m_pictures.join();
+    m_plugins.Wait();
 }
 
 bool AppQApplication::notify(QObject* receiver, QEvent* event) {

@@ -5,12 +5,15 @@
 // application object exists. Everything else the application does lives in App.
 // What the first window would otherwise wait for runs beside its making, on helper threads started
 // here and waited for when the application goes: the font database, the listings' name order and
-// the MIME patterns, Qt's image plug-ins; and the application icon, which no first frame shows
-// (set when its pictures are read).
+// the MIME patterns; and the application icon, which no first frame shows (set when its pictures
+// are read). Qt's image plug-ins, which no first frame needs, are loaded on a helper thread after
+// it (ImagePlugins): their loading beside the window's making slows that.
 // Main thread only.
 #include <QApplication>
 
 #include <thread>
+
+#include "platform/ImagePlugins.h"
 
 class AppQApplication : public QApplication {
 public:
@@ -31,6 +34,9 @@ public:
         }
     }
 
+    // Qt's image plug-ins, loaded on a helper thread once the first window has painted.
+    ImagePlugins& Plugins() { return m_plugins; }
+
 private:
     // The exception being handled, to Event_UnhandledException or ErrMng.
     static void ReportUnhandled();
@@ -38,4 +44,5 @@ private:
     std::thread m_fonts;
     std::thread m_lookups;
     std::thread m_pictures;
+    ImagePlugins m_plugins;
 };

@@ -82,7 +82,8 @@ TEST(StandardIconStyleTest, ReadingTheIconsLoadsNoImagePlugin) {
     if (AnyImagePluginLoaded()) GTEST_SKIP() << "image plug-ins were loaded before this test";
     StandardIconStyle style(QApplication::style()->name());
     for (const QStyle::StandardPixmap which : kIcons) {
-        if (StandardIconStyle::ReadsItself(which)) ASSERT_FALSE(style.standardIcon(which).isNull());
+        if (!StandardIconStyle::ReadsItself(which)) continue;
+        ASSERT_FALSE(style.standardIcon(which).isNull());
     }
     EXPECT_FALSE(AnyImagePluginLoaded());
     // The platform's style loads them for the same icon: the check sees a load.
