@@ -235,8 +235,6 @@ void App::SetQuitResumer(std::function<void()> resumer) {
 void App::InstallSeams() {
     for (const AppModuleRow& row : m_rows)
         if (row.Install) row.Install();
-    // The decoders' idle workspaces go a few seconds after the last decode.
-    Workspaces::StartTrimming();
 }
 
 void App::SetModuleTable(std::vector<AppModuleRow> rows) {
@@ -276,6 +274,7 @@ void App::InitTavra() {
         // The modules started so far go on; the exception takes the unhandled-exception road.
         PrIsInited = true;
         FeedbackService::Current()->ReleaseFirstRun();
+        AfterFirstFrame();
         throw;
     }
     LogMng::AddToLog(kStartSender, QStringLiteral("初期化処理を完了しました"));
@@ -330,6 +329,9 @@ void App::ReleaseFirstRunAfterFirstFrame() {
 }
 
 void App::AfterFirstFrame() {
+    // The decoders' idle workspaces go a few seconds after the last decode: nothing is decoded
+    // before the first frame that the trimmer's thread could give back.
+    Workspaces::StartTrimming();
     // The first picture read through Qt would load them on its own thread, the main thread among
     // them; none of the first frame's pictures needs them.
     if (auto* qtApp = dynamic_cast<AppQApplication*>(QCoreApplication::instance())) qtApp->Plugins().LoadInBackground();

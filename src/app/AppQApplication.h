@@ -3,10 +3,10 @@
 // exception cross the event loop: one that an event handler let through goes to the application
 // object's Event_UnhandledException (the error-report window), or straight to ErrMng when no
 // application object exists. Everything else the application does lives in App.
-// What the first window would otherwise wait for runs beside its making, on helper threads started
-// here and waited for when the application goes: the font database, the listings' name order and
-// the MIME patterns; and the application icon, which no first frame shows (set when its pictures
-// are read). Qt's image plug-ins, which no first frame needs, are loaded on a helper thread after
+// What the first window would otherwise wait for runs beside its making, on two helper threads
+// started here and waited for when the application goes: the font database; the listings' name
+// order and the MIME patterns, then the application icon, which no first frame shows (set when
+// its pictures are read). Qt's image plug-ins, which no first frame needs, are loaded on a helper thread after
 // it (ImagePlugins): their loading beside the window's making slows that.
 // Main thread only.
 #include <QApplication>
@@ -43,6 +43,5 @@ private:
 
     std::thread m_fonts;
     std::thread m_lookups;
-    std::thread m_pictures;
     ImagePlugins m_plugins;
 };

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPixmap>
+#include <QStyleFactory>
 #include <QStyleOption>
 
 #include <initializer_list>
@@ -62,7 +63,8 @@ QIcon ReadIcon(const IconFiles& files) {
 
 }  // namespace
 
-StandardIconStyle::StandardIconStyle(const QString& baseKey) : QProxyStyle(baseKey) {}
+StandardIconStyle::StandardIconStyle(const QString& baseKey)
+    : QProxyStyle(baseKey.isEmpty() ? nullptr : QStyleFactory::create(baseKey)) {}
 
 bool StandardIconStyle::ReadsItself(StandardPixmap icon) { return FilesOf(icon) != nullptr; }
 

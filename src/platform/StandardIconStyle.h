@@ -13,8 +13,9 @@
 
 class StandardIconStyle : public QProxyStyle {
 public:
-    // Over the style of that name (QStyleFactory's key), as the application would make it.
-    explicit StandardIconStyle(const QString& baseKey);
+    // Over the style of that name (QStyleFactory's key); without one, over the style the
+    // application would make (made at its first use, not before).
+    explicit StandardIconStyle(const QString& baseKey = QString());
 
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
