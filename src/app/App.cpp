@@ -329,8 +329,8 @@ void App::ReleaseFirstRunAfterFirstFrame() {
 }
 
 void App::AfterFirstFrame() {
-    // The decoders' idle workspaces go a few seconds after the last decode: nothing is decoded
-    // before the first frame that the trimmer's thread could give back.
+    // The decoders' idle workspaces go a few seconds after the last decode: a trimmer started
+    // after the first frame misses nothing.
     Workspaces::StartTrimming();
     // The first picture read through Qt would load them on its own thread, the main thread among
     // them; none of the first frame's pictures needs them.
