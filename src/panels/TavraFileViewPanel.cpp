@@ -166,6 +166,10 @@ void TavraFileViewPanel::ContinueFolderWalks(int32_t budget) {
 
 void TavraFileViewPanel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    if (PlottedFrame) {
+        paintPlottedFrame(painter, *PlottedFrame);
+        return;
+    }
     const QRect area = event->rect();
     // The backdrop is opaque: its pixels are copied, not blended.
     painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -218,8 +218,13 @@ private:
     // The cell picture as premultiplied ARGB with its mask as alpha, converted again only when
     // the cell view handed out another picture object.
     const QImage& PremultipliedCell(const TavraFileView* view, const std::shared_ptr<Picture>& picture);
-    void drawCells(QPainter& painter);
+    // Null painter (PlotCells, no backdrop of the window's size): lays the cells out and leaves
+    // their plotting to the next paint (paintPlottedFrame).
+    void drawCells(QPainter* painter);
     void drawRubberBand(QPainter& painter);
+    // The frame a plotted redraw left without a backdrop, painted straight onto the window: the
+    // background, the laid-out cells' names, frames and loaded previews, the rubber band.
+    void paintPlottedFrame(QPainter& painter, const FileViewGridGeometry& grid);
     bool HasRubberBand() const;
 
     // --- Drawing only what changed (TavraFileViewPanelDraw.cpp) ---
@@ -230,8 +235,11 @@ private:
         std::shared_ptr<Picture> Shown;  // null: the background alone
         bool Known = false;              // false: rows moved in, content unknown
     };
-    // One cell as SetPlotCells has it drawn; its slot gets no picture.
-    void plotCell(Graphics& g, int32_t itemNum, const FileViewGridGeometry& grid, DrawnSlot& slot);
+    // One cell as SetPlotCells has it drawn; its slot gets no picture. Null g: only laid out (the
+    // plotted frame's paint draws it).
+    void plotCell(Graphics* g, int32_t itemNum, const FileViewGridGeometry& grid, DrawnSlot& slot);
+    // A laid-out cell's name, frame and loaded preview; false when it could not be plotted (logged).
+    bool plotCellContent(Graphics& g, TavraFile& item, TavraFileView& view, const QRect& cell);
     // The layout of the last redraw; Valid only when the backdrop holds it without a rubber band.
     struct DrawnLayout {
         bool Valid = false;
@@ -311,6 +319,9 @@ private:
     QHash<const TavraFileView*, CellImage> CellImages;
     QHash<const TavraFileView*, CellImage> CellImagesDrawn;
     QImage BackdropImage;
+    // Set by a plotted redraw that made no backdrop: the layout each paint plots onto the window
+    // until a redraw makes a backdrop. A window's first frame so fills no fresh screen-sized image.
+    std::optional<FileViewGridGeometry> PlottedFrame;
     uint64_t BackdropGen = 0;
     std::unique_ptr<TavraStyleGraphics> SG;
     int32_t CellConversions = 0;

@@ -126,7 +126,7 @@ std::shared_ptr<Picture> TavraFileViewPanel::CellPicture(int32_t itemNum, const 
     return picture;
 }
 
-void TavraFileViewPanel::plotCell(Graphics& g, int32_t itemNum, const FileViewGridGeometry& grid, DrawnSlot& slot) {
+void TavraFileViewPanel::plotCell(Graphics* g, int32_t itemNum, const FileViewGridGeometry& grid, DrawnSlot& slot) {
     ++CellsLookedUp;
     const TavraFilePtr item = CrFolder()->GetContentsAtNum(itemNum);
     slot.Item = item.get();
@@ -139,31 +139,61 @@ void TavraFileViewPanel::plotCell(Graphics& g, int32_t itemNum, const FileViewGr
         view->ImgSize = ImgSize;
         view->Update();
     }
+    if (!g || plotCellContent(*g, *item, *view, cell)) ++CellsDrawn;
+}
+
+bool TavraFileViewPanel::plotCellContent(Graphics& g, TavraFile& item, TavraFileView& view, const QRect& cell) {
     try {
-        const PicturePtr preview = item->IsPreviewLoaded() ? item->LoadedPreview() : nullptr;
-        view->PlotContent(g, view->ContentOf(*item, preview, ImgSize, false), cell.x(), cell.y(), cell.width(),
-                          cell.height());
-        ++CellsDrawn;
+        const PicturePtr preview = item.IsPreviewLoaded() ? item.LoadedPreview() : nullptr;
+        view.PlotContent(g, view.ContentOf(item, preview, ImgSize, false), cell.x(), cell.y(), cell.width(),
+                         cell.height());
+        return true;
     } catch (const std::exception& e) {
         ErrMng::LogError(kFileViewDrawSender, QStringLiteral("Err@PlotCell:") + QString::fromUtf8(e.what()));
     }
+    return false;
 }
 
-void TavraFileViewPanel::drawCells(QPainter& painter) {
+void TavraFileViewPanel::paintPlottedFrame(QPainter& painter, const FileViewGridGeometry& grid) {
+    try {
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        {
+            Graphics g(painter, width(), height());
+            StyleGraphics().FillRect(g, 0, 0, width(), height());
+        }
+        painter.restore();
+        if (Count() <= 0) return;
+        const TavraFolderPtr folder = CrFolder();
+        Graphics g(painter, width(), height());
+        const int32_t last = std::min(grid.Last, folder->Count());
+        for (int32_t n = grid.First; n <= last; ++n) {
+            const TavraFilePtr item = folder->GetContentsAtNum(n);
+            const std::shared_ptr<TavraFileView> view = item ? item->FileView() : nullptr;
+            if (view) plotCellContent(g, *item, *view, grid.CellRect(n));
+        }
+        drawRubberBand(painter);
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kFileViewDrawSender, QStringLiteral("Err@PaintPlotted:") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TavraFileViewPanel::drawCells(QPainter* painter) {
     const int32_t count = CrFolder()->Count();
     const FileViewGridGeometry grid = CurrentGeometry();
     PrShowingFNum = grid.First;
     PrShowingTNum = grid.Last;
     DrawnSlots.assign(size_t(grid.Columns) * size_t(grid.Rows), DrawnSlot{});
     const int32_t lastDrawn = std::min(grid.Last, count);
+    const bool plotting = PlotCells || !painter;
     std::optional<Graphics> plot;
-    if (PlotCells) plot.emplace(painter, painter.device()->width(), painter.device()->height());
+    if (plotting && painter) plot.emplace(*painter, painter->device()->width(), painter->device()->height());
     for (int32_t n = grid.First; n <= grid.Last; ++n) {
         DrawnSlot& slot = DrawnSlots[size_t(n - grid.First)];
         slot.Known = true;
         if (n > lastDrawn) continue;
-        if (plot) {
-            plotCell(*plot, n, grid, slot);
+        if (plotting) {
+            plotCell(plot ? &*plot : nullptr, n, grid, slot);
             continue;
         }
         std::shared_ptr<TavraFileView> view;
@@ -171,7 +201,7 @@ void TavraFileViewPanel::drawCells(QPainter& painter) {
         slot.View = view.get();
         if (!picture) continue;
         slot.Shown = picture;
-        painter.drawImage(grid.CellRect(n).topLeft(), PremultipliedCell(view.get(), picture));
+        painter->drawImage(grid.CellRect(n).topLeft(), PremultipliedCell(view.get(), picture));
         ++CellsDrawn;
     }
     Drawn = DrawnLayout{true,        BackdropImage.size(), ImgSize,         grid.First,
@@ -438,7 +468,11 @@ void TavraFileViewPanel::Event_RequestRedraw() {
     // Same size: draw into the backdrop in place, so that a redraw allocates nothing.
     QImage fresh;
     const bool reuse = !BackdropImage.isNull() && BackdropImage.size() == size;
-    if (!reuse && !size.isEmpty()) fresh = FileViewLargeImage(size);
+    // Plotted without a backdrop of this size: the cells are laid out here and plotted by the
+    // paint straight onto the window; the full redraw after it makes the backdrop.
+    const bool plotOnWindow = PlotCells && !reuse && !size.isEmpty();
+    if (!reuse && !size.isEmpty() && !plotOnWindow) fresh = FileViewLargeImage(size);
+    PlottedFrame.reset();
     QImage& target = reuse ? BackdropImage : fresh;
     CellsDrawn = 0;
     CellsLookedUp = 0;
@@ -449,7 +483,23 @@ void TavraFileViewPanel::Event_RequestRedraw() {
     try {
         InPlaceChange changed;
         changed.Cells = QRect(QPoint(0, 0), size);
-        if (!target.isNull()) {
+        if (plotOnWindow) {
+            const bool band = Count() > 0 && HasRubberBand();
+            const FileViewGridGeometry grid = CurrentGeometry();
+            CellImages.clear();
+            CellImagesDrawn.clear();
+            CellViewsUnplaced = false;
+            LastFull = true;
+            BackgroundImage = QImage();
+            BackgroundCheck.reset();
+            if (Count() > 0) {
+                drawCells(nullptr);
+                if (!band) DrawnEpoch = epoch;
+            }
+            // Nothing of it is in a backdrop to redraw in place.
+            Drawn.Valid = false;
+            PlottedFrame = grid;
+        } else if (!target.isNull()) {
             const bool band = Count() > 0 && HasRubberBand();
             const FileViewGridGeometry grid = CurrentGeometry();
             QPainter painter(&target);
@@ -465,7 +515,7 @@ void TavraFileViewPanel::Event_RequestRedraw() {
                 Drawn.Valid = false;
                 DrawBackground(target, painter);
                 if (Count() > 0) {
-                    drawCells(painter);
+                    drawCells(&painter);
                     drawRubberBand(painter);
                     // What the band covers is no cell's picture: the next redraw draws in full.
                     if (band) Drawn.Valid = false;

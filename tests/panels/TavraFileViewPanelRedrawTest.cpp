@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QRegion>
 
 #include <gtest/gtest.h>
@@ -270,9 +271,10 @@ TEST_F(TavraFileViewPanelRedrawTest, PreparedCellsAreShownWithoutBuildingOrConve
     }
 }
 
-// A window's first frame: the grid plots its cells straight into the backdrop, names, frames and
-// loaded previews, without the type icons and without making or converting a cell picture; the
-// next redraw after that draws every cell again, and the backdrop is then a full redraw's.
+// A window's first frame: the grid plots its cells straight onto the window, names, frames and
+// loaded previews, without the type icons, without making or converting a cell picture and
+// without a backdrop image; the next redraw after that draws every cell again into a backdrop,
+// which is then a full redraw's.
 TEST_F(TavraFileViewPanelRedrawTest, PlottedCellsAreMadeInPlaceByTheNextRedraw) {
     grid.SetFirstNum(1);
     reference.SetFirstNum(1);
@@ -281,9 +283,15 @@ TEST_F(TavraFileViewPanelRedrawTest, PlottedCellsAreMadeInPlaceByTheNextRedraw) 
 
     grid.SetPlotCells(true);
     const int32_t builds = grid.CellBuildCount();
+    const uint64_t generation = grid.BackdropGeneration();
     grid.Redraw();
     ASSERT_TRUE(grid.LastRedrawWasFull());
     EXPECT_EQ(grid.CellsDrawnCount(), columns * rows);
+    EXPECT_TRUE(grid.Backdrop().isNull()) << "the plotted frame fills no image of the window's size";
+    EXPECT_NE(grid.BackdropGeneration(), generation);
+    // What the window shows for it, painted as it is exposed.
+    const QImage plotted = grid.grab().toImage();
+    ASSERT_EQ(plotted.size(), full.size());
     EXPECT_EQ(grid.CellConversionCount(), 0);
     EXPECT_EQ(grid.CellBuildCount(), builds);
     // The cells were placed (the hit tests read their rectangles); a text file's shows no icon.
@@ -292,15 +300,13 @@ TEST_F(TavraFileViewPanelRedrawTest, PlottedCellsAreMadeInPlaceByTheNextRedraw) 
     ASSERT_TRUE(folder->GetContentsAtNum(1)->GetFolderItem().NativePath().endsWith(QStringLiteral(".txt")));
     const QRect cell(text->Left, text->Top, text->Width, text->Height);
     ASSERT_FALSE(cell.isEmpty());
-    EXPECT_NE(FirstPixelDifference(full.copy(cell), grid.Backdrop().copy(cell)), "") << "the full cell has its icon";
-    // Around the cells (and the plotted frame just outside each) the plotted backdrop has the full
+    EXPECT_NE(FirstPixelDifference(full.copy(cell), plotted.copy(cell)), "") << "the full cell has its icon";
+    // Around the cells (and the plotted frame just outside each) the plotted frame has the full
     // redraw's background, though it kept no background image of its own.
     QRegion cells;
     for (int32_t n = 1; n <= columns * rows; ++n)
         if (const std::shared_ptr<TavraFileView> view = grid.ItemViews(n))
             cells += QRect(view->Left, view->Top, view->Width, view->Height).adjusted(-2, -2, 2, 2);
-    const QImage plotted = grid.Backdrop();
-    ASSERT_EQ(plotted.size(), full.size());
     int backgroundPixels = 0;
     int differing = 0;
     for (int y = 0; y < full.height(); ++y)
@@ -318,5 +324,7 @@ TEST_F(TavraFileViewPanelRedrawTest, PlottedCellsAreMadeInPlaceByTheNextRedraw) 
     EXPECT_GT(grid.CellConversionCount(), 0);
     EXPECT_EQ(grid.CellsDrawnCount(), columns * rows);
     EXPECT_EQ(FirstPixelDifference(full, grid.Backdrop()), "");
+    // The window shows that backdrop now, no longer the plotted frame.
+    EXPECT_EQ(FirstPixelDifference(full, grid.grab().toImage()), "");
     ExpectEqualToAFullRedraw();
 }
