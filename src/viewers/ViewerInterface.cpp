@@ -51,10 +51,9 @@ bool ViewerInterface::Open(const TavraFolderPtr& folder) {
     }
     const ViewerStatusStackPtr tab = _Status->StatusTable()->CrStack();
     if (tab->CrStatus()->Folder) tab->NewStatus();
-    PicturePtr icon = ViewerStatus::FolderIcon(folder, false);
     const ViewerStatusPtr page = tab->CrStatus();
     page->Folder = folder;
-    page->Icon = std::move(icon);
+    page->SetIconOf(folder, false);
     Redraw();
     return true;
 }
@@ -64,7 +63,7 @@ bool ViewerInterface::OpenTab(const TavraFolderPtr& folder) {
     table->InsertNewStack(true, -1);
     TavraFolderPtr shown = folder ? folder : TavraFolderMng::NewTavraFolderForMainView(FolderViewerMng::ViewerMng_HomeFolder());
     const ViewerStatusPtr page = table->CrStatus();
-    page->Icon = ViewerStatus::FolderIcon(shown, true);
+    page->SetIconOf(shown, true);
     page->Folder = std::move(shown);
     Redraw();
     return true;

@@ -1,5 +1,7 @@
 #include "viewers/ViewerStatus.h"
 
+#include <utility>
+
 #include "commands/HistorySearchService.h"
 #include "foundation/ErrMng.h"
 #include "framework/Exceptions.h"
@@ -41,6 +43,17 @@ PicturePtr ViewerStatus::FolderIcon(const TavraFolderPtr& folder, bool whiteTran
     if (!whiteTransparent) return icon;
     PicturePtr clear = icon->WithWhiteTransparent();
     return clear ? clear : icon;
+}
+
+PicturePtr ViewerStatus::Icon() {
+    if (_IconFolder) _Icon = FolderIcon(std::exchange(_IconFolder, nullptr), _IconWhiteTransparent);
+    return _Icon;
+}
+
+void ViewerStatus::SetIconOf(const TavraFolderPtr& folder, bool whiteTransparent) {
+    _Icon.reset();
+    _IconFolder = folder;
+    _IconWhiteTransparent = whiteTransparent;
 }
 
 QByteArray ViewerStatus::Archive() {
@@ -87,7 +100,7 @@ void ViewerStatus::InitWithArchive(const QByteArray& archive) {
             search = HistorySearchService::Current()->NewSearchFolder(keyword.StringValue());
         Folder = search ? search : TavraFolderMng::NewTavraFolderForMainView(archived->TrueFolderItem());
         if (SingleView) Folder->SetSelect(FirstIndex + 1, true);
-        Icon = FolderIcon(Folder, true);
+        SetIconOf(Folder, true);
     } catch (...) {
         ErrMng::LogError(viewerStatusSender(), QStringLiteral("アーカイブの展開に失敗しました"));
     }

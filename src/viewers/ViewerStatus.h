@@ -66,14 +66,22 @@ public:
     int32_t FirstIndex = 0;
     TavraFolderPtr Folder;
     QString InfoText;
-    // 16 x 16; drawn from the folder when the page is read or opened.
-    PicturePtr Icon;
     double ImgSizePercent = 0;
     bool SingleView = false;
 
     // The 16 x 16 icon of a folder; white drawn as transparent when asked.
     static PicturePtr FolderIcon(const TavraFolderPtr& folder, bool whiteTransparent);
+    // The page's 16 x 16 icon: that of the folder it was read or opened on (SetIconOf), drawn when
+    // first asked for; opening a page draws nothing that nobody reads.
+    PicturePtr Icon();
+    void SetIconOf(const TavraFolderPtr& folder, bool whiteTransparent);
 
 protected:
     PicturePtr _Thumbnail;
+
+private:
+    PicturePtr _Icon;
+    // The folder whose icon is still to be drawn (null: _Icon is the page's).
+    TavraFolderPtr _IconFolder;
+    bool _IconWhiteTransparent = false;
 };

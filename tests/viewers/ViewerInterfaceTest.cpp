@@ -33,8 +33,11 @@ TEST_F(ViewerInterfaceTest, FirstOpenFillsThePageThenPagesArePushed) {
     const ViewerStatusStackPtr tab = viewer->Status()->StatusTable()->CrStack();
     EXPECT_EQ(tab->Count(), 1);
     EXPECT_EQ(viewer->Folder(), a);
-    ASSERT_TRUE(tab->CrStatus()->Icon);
-    EXPECT_EQ(tab->CrStatus()->Icon->Width(), 16);
+    ASSERT_TRUE(tab->CrStatus()->Icon());
+    EXPECT_EQ(tab->CrStatus()->Icon()->Width(), 16);
+    // The page opened in place keeps its folder icon's white (a new tab's is transparent).
+    EXPECT_FALSE(tab->CrStatus()->Icon()->HasMask());
+    EXPECT_EQ(tab->CrStatus()->Icon(), tab->CrStatus()->Icon()) << "drawn once, then kept";
     viewer->History_Enable(back, forward);
     EXPECT_FALSE(back);
     EXPECT_FALSE(forward);
@@ -119,7 +122,7 @@ TEST_F(ViewerInterfaceTest, TabsOpenAtTheEndAndCloseWhileMoreThanOneIsLeft) {
     EXPECT_EQ(table->StackCount(), 3);
     EXPECT_EQ(table->CrIndex(), 2);
     EXPECT_EQ(viewer->Folder()->GetFolderItem().NativePathBytes(), box.PathBytes(QStringLiteral("home")));
-    EXPECT_TRUE(table->CrStatus()->Icon->HasMask());
+    EXPECT_TRUE(table->CrStatus()->Icon()->HasMask());
 
     const int redraws = window->redraws;
     EXPECT_FALSE(viewer->CloseTab(3));

@@ -27,7 +27,7 @@ TEST_F(ViewerStatusPageTest, NewPageFollowsDefaultSizeAndPredecessor) {
     EXPECT_FALSE(fresh->SingleView);
     EXPECT_EQ(fresh->ImgSizePercent, 0.0);
     EXPECT_FALSE(fresh->Folder);
-    EXPECT_FALSE(fresh->Icon);
+    EXPECT_FALSE(fresh->Icon());
     EXPECT_EQ(fresh->DebugString(), QStringLiteral("[ViewerStatus Folder:Nil]"));
 
     fresh->IconSize = 160;
@@ -173,8 +173,9 @@ TEST(ViewerStatusStackTest, ArchiveIsTheCurrentPageAndReadsBackAsOnePage) {
     ASSERT_TRUE(read->Folder);
     EXPECT_NE(read->Folder, page->Folder);
     EXPECT_EQ(read->Folder->GetFolderItem().NativePathBytes(), box.PathBytes(QStringLiteral("p")));
-    ASSERT_TRUE(read->Icon);
-    EXPECT_EQ(read->Icon->Width(), 16);
+    ASSERT_TRUE(read->Icon());
+    EXPECT_EQ(read->Icon()->Width(), 16);
+    EXPECT_TRUE(read->Icon()->HasMask()) << "its white drawn as transparent";
     // The single page shows its fifth item selected.
     EXPECT_EQ(read->Folder->SelectionIndex(), std::vector<int32_t>{5});
     EXPECT_FALSE(back.IsEnableBack());
@@ -275,7 +276,7 @@ TEST(ViewerStatusArchiveTest, FailedReadingsLogOnceAndKeepWhatTheyHad) {
     ViewerStatus read;
     read.InitWithArchive(ViewerStatus().Archive());
     EXPECT_FALSE(read.Folder);
-    EXPECT_FALSE(read.Icon);
+    EXPECT_FALSE(read.Icon());
     EXPECT_TRUE(quiet.Empty());
     // An icon size out of the slider's range is held and logged.
     read.InitWithArchive(noFolder.Archive());
