@@ -303,9 +303,11 @@ void WinTabFolderView::showEvent(QShowEvent* event) {
         // The grid's first frame plots its cells without the file type icons and without making
         // the cells' pictures (pictures show their previews when they come): the cells are made,
         // icons and all, right after it.
+        // That plotted frame makes no backdrop: the redraw comes first after the frame, before the
+        // work already queued, so that the page thumbnail taken then reads the backdrop it makes.
         if (TavraFileViewPanel* grid = MPanelM(); grid && !std::exchange(m_gridPlotted, true)) {
             grid->SetPlotCells(true);
-            AfterFirstFrame([grid = QPointer<TavraFileViewPanel>(grid)] {
+            m_afterFirstFrame.insert(m_afterFirstFrame.begin(), [grid = QPointer<TavraFileViewPanel>(grid)] {
                 if (!grid) return;
                 grid->SetPlotCells(false);
                 if (!grid->isHidden()) grid->Redraw();

@@ -1,6 +1,7 @@
 // A refresh of a folder window not shown yet leaves the grid's drawing to the window's show: a
 // restored window draws its grid once, at its size then, and takes its page thumbnail from it
-// after its first frame. That frame plots the grid's cells; they are made right after it.
+// after its first frame. That frame plots the grid's cells onto the window; they are made, with
+// the grid's backdrop, right after it.
 #include <QCoreApplication>
 
 #include "panels/TavraFileViewPanel.h"
@@ -30,11 +31,17 @@ TEST_F(WinTabFolderViewHiddenGrid, TheGridDrawsWhenTheWindowShowsNotBefore) {
     ASSERT_FALSE(refreshes.empty());
     EXPECT_FALSE(refreshes.front().visible);
     EXPECT_FALSE(refreshes.front().drawn) << "a hidden window's grid is not drawn";
-    // Shown by the refresh: drawn once, at the grid's size, with the page's thumbnail from it.
+    // Shown by the refresh: drawn once for the first frame, which is plotted onto the window...
     ASSERT_TRUE(window->isVisible());
+    EXPECT_TRUE(grid->LastRedrawWasFull());
+    EXPECT_GT(grid->CellsDrawnCount(), 0);
+    // ...and in full right after that frame, at the grid's size, with the page's thumbnail from it.
+    bool ranAfter = false;
+    window->AfterFirstFrame([&ranAfter] { ranAfter = true; });
+    for (int turn = 0; turn < 200 && !ranAfter; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(window->FirstFramePainted());
     ASSERT_FALSE(grid->Backdrop().isNull());
     EXPECT_EQ(grid->Backdrop().size(), grid->size());
-    EXPECT_TRUE(grid->LastRedrawWasFull());
     EXPECT_TRUE(Page()->GetThumbnail());
 
     // Once shown, a refresh that changes the grid draws it at once.

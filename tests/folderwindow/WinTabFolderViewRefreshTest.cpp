@@ -265,6 +265,7 @@ TEST_F(WinTabFolderViewRefresh, TabsFollowTheStacksInPlace) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::processEvents();
     ASSERT_TRUE(window->FirstFramePainted());
+    EXPECT_NE(table->CrStatus()->GetThumbnail(), nullptr) << "the grid's backdrop is there to take";
     EXPECT_EQ(bar->CrTab()->Thumbnail, table->CrStatus()->GetThumbnail());
 }
 
