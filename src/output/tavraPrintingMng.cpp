@@ -146,7 +146,8 @@ public:
 
     // Starts the workers on the first cells' previews.
     void StartPreviews() {
-        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        // The main thread draws while the workers make previews: they leave it a core of its own.
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
         // The PDF engine writes the cells' pictures through Qt's JPEG writer: its plug-in is
         // loaded here on a worker, not in the first slice.
         pool.start([] {
@@ -157,7 +158,24 @@ public:
             dot.fill(Qt::white);
             QImageWriter(&buffer, "jpeg").write(dot);
         });
+        m_ahead = 2 * pool.maxThreadCount();
         m_started = counter;
+        topUp();
+    }
+    // The pages chosen: cells counter + 1 to last on the grid. Previews started for other cells
+    // are dropped (those in work finish unseen).
+    void Plan(const SheetGrid& sheetGrid, int32_t first, int32_t last) {
+        grid = sheetGrid;
+        if (first != counter) {
+            m_cells.clear();
+            pool.clear();
+            m_started = first;
+        }
+        counter = first;
+        lastCell = last;
+        while (!m_cells.empty() && m_cells.back().index > lastCell) m_cells.pop_back();
+        m_started = std::min(m_started, lastCell);
+        m_ahead = std::max(m_ahead, 2 * grid.columns * grid.rows);
         topUp();
     }
     // A slice from the event loop soon.
@@ -177,8 +195,7 @@ public:
 private:
     // Previews started up to two pages past the cell drawn last.
     void topUp() {
-        const int32_t ahead = 2 * grid.columns * grid.rows;
-        while (m_started < lastCell && m_started - counter < ahead) startCell(++m_started);
+        while (m_started < lastCell && m_started - counter < m_ahead) startCell(++m_started);
     }
     void startCell(int32_t index);
     void finish();
@@ -186,6 +203,7 @@ private:
     const std::shared_ptr<SheetShared> m_shared = std::make_shared<SheetShared>();
     std::deque<SheetCell> m_cells;  // started, not drawn, in order
     int32_t m_started = 0;          // the last cell whose preview was started
+    int32_t m_ahead = 0;            // cells started past the cell drawn last
 };
 
 void SheetJob::startCell(int32_t index) {
@@ -193,8 +211,7 @@ void SheetJob::startCell(int32_t index) {
     cell.index = index;
     cell.item = folder->GetContentsAtNum(index);
     cell.preview = std::make_shared<PreviewSlot>();
-    const FolderItem file = cell.item ? cell.item->GetFolderItem() : FolderItem();
-    if (!cell.item || file.IsNull() || file.Directory()) {
+    if (!cell.item) {
         cell.preview->Set(nullptr);
     } else {
         // A made preview asks for a slice when the slices wait for it (from its worker; the job
@@ -203,8 +220,11 @@ void SheetJob::startCell(int32_t index) {
                                               weak = weak_from_this(), index, px = pixels, fit = fitted]() {
             PicturePtr preview;
             try {
-                preview = fit ? Picture::FromQImage(Thumbnailer::FittedPreview(item->GetFolderItem(), px, px))
-                              : item->Preview(px, px, true);
+                // A folder's cell shows its icon.
+                const FolderItem file = item->GetFolderItem();
+                if (!file.IsNull() && !file.Directory())
+                    preview = fit ? Picture::FromQImage(Thumbnailer::FittedPreview(file, px, px))
+                                  : item->Preview(px, px, true);
             } catch (...) {
                 preview = nullptr;  // the cell shows the item's icon
             }
@@ -283,39 +303,46 @@ SheetGrid ContactSheetGrid(double width, double height, int32_t minCellWidth, in
 
 void PrintTavraFolder(const std::shared_ptr<TavraFolder>& folder) {
     auto view = std::make_shared<TavraFileView>();
-    if (!PS()) PS() = NewPrinter();
-    if (!folder) return;
+    if (!folder) {
+        if (!PS()) PS() = NewPrinter();
+        return;
+    }
     const int32_t count = folder->Count();
-    if (count == 0) return;
-    QPrinter& printer = *PS();
-    if (!AskPrintDialog(printer, nullptr, true)) return;
-    int32_t firstPage = printer.fromPage();
-    int32_t lastPage = printer.toPage();
-
+    if (count == 0) {
+        if (!PS()) PS() = NewPrinter();
+        return;
+    }
     int32_t shown = 0;
     if (const TavraFilePtr first = folder->GetContentsAtNum(1))
         if (const auto cell = first->FileView()) shown = cell->ImgSize;
     view->ImgSize = std::max<int32_t>(24, shown);
+
+    // The workers start on the first cells while the print dialog is answered: a print mostly
+    // starts at the first page.
+    auto job = std::make_shared<SheetJob>();
+    job->folder = folder;
+    job->view = view;
+    job->lastCell = count;
+    job->pixels = int32_t(view->ImgSize * (double(kSheetResolution) / 72.0) + 0.5);
+    job->fitted = !view->FramesImage();
+    job->StartPreviews();
+
+    if (!PS()) PS() = NewPrinter();
+    QPrinter& printer = *PS();
+    if (!AskPrintDialog(printer, nullptr, true)) return job->Drop();
+    int32_t firstPage = printer.fromPage();
+    int32_t lastPage = printer.toPage();
     const QRectF page = printer.pageRect(QPrinter::Point);
     const SheetGrid grid = ContactSheetGrid(page.width(), page.height(), view->MinWidth(), view->MinHeight());
-    if (grid.columns < 1 || grid.rows < 1) return;  // a cell larger than the page: no job
+    if (grid.columns < 1 || grid.rows < 1) return job->Drop();  // a cell larger than the page: no job
     const int32_t perPage = grid.columns * grid.rows;
     const int32_t pages = (count + perPage - 1) / perPage;
     if (firstPage < 1) firstPage = 1;
     if (lastPage <= 0) lastPage = pages;
-    int32_t counter = perPage * (firstPage - 1);
-    if (counter >= count || firstPage > lastPage) return;  // nothing on the chosen pages: no job
+    const int32_t counter = perPage * (firstPage - 1);
+    if (counter >= count || firstPage > lastPage) return job->Drop();  // nothing on the chosen pages: no job
 
-    auto job = std::make_shared<SheetJob>();
-    job->folder = folder;
-    job->view = view;
-    job->grid = grid;
-    job->counter = counter;
-    job->lastCell = std::min(count, perPage * lastPage);
-    job->pixels = int32_t(view->ImgSize * (double(kSheetResolution) / 72.0) + 0.5);
-    job->fitted = !view->FramesImage();
-    // The workers start on the first previews while the printer opens its job.
-    job->StartPreviews();
+    job->Plan(grid, counter, std::min(count, perPage * lastPage));
     // The job takes the page setup's printer; the program keeps a copy of its setup.
     std::shared_ptr<QPrinter> jobPrinter = PS();
     PS() = CopyOfPrinter(*jobPrinter);
