@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -32,6 +31,7 @@
 #include "support/MessageRecorder.h"
 #include "support/Sandbox.h"
 #include "support/ScopedEnv.h"
+#include "support/ToolRun.h"
 
 namespace {
 using outputtest::Encoded;
@@ -39,31 +39,29 @@ using outputtest::Solid;
 
 // Pages of a PDF file as pdfinfo counts them; -1 when it cannot be read.
 int PdfPages(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {path});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return -1;
+    const ToolResult info = RunTool(QStringLiteral("pdfinfo"), {path}, 30000);
+    if (info.exitCode != 0) return -1;
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.output));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 // One page rendered by pdftoppm at the resolution.
 QImage PdfPage(const QString& path, int page, int dpi, const QString& prefix) {
-    QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
-                                         QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                         QString::number(page), QStringLiteral("-singlefile"), path, prefix});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QImage();
+    const ToolResult rendered =
+        RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                                             QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                             QString::number(page), QStringLiteral("-singlefile"), path, prefix});
+    if (rendered.exitCode != 0) return QImage();
     return QImage(prefix + QStringLiteral(".png"));
 }
 
 // The page size of a PDF file in points as pdfinfo gives it; empty when it cannot be read.
 QSizeF PdfPageSize(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {path});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return QSizeF();
+    const ToolResult info = RunTool(QStringLiteral("pdfinfo"), {path}, 30000);
+    if (info.exitCode != 0) return QSizeF();
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"))
-                                          .match(QString::fromUtf8(p.readAllStandardOutput()));
+                                          .match(QString::fromUtf8(info.output));
     return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 
@@ -79,11 +77,10 @@ struct PdfPicture {
 };
 // With type "smask", the soft masks instead.
 std::vector<PdfPicture> PdfPictures(const QString& path, const QString& type = QStringLiteral("image")) {
-    QProcess p;
-    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    const ToolResult listed = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}, 30000);
     std::vector<PdfPicture> pictures;
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return pictures;
-    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    if (listed.exitCode != 0) return pictures;
+    const QStringList lines = QString::fromUtf8(listed.output).split(QLatin1Char('\n'));
     // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
     for (int i = 2; i < lines.size(); ++i) {
         const QStringList f = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
