@@ -138,7 +138,8 @@ public:
     int32_t counter = 0;   // cells drawn so far (from the folder's first)
     int32_t lastCell = 0;  // the last cell to print
     int32_t pixels = 0;
-    // Previews without the white of their square: nothing under a cell's picture but the paper.
+    // Previews without the white of their square (the cell fills the square white under the
+    // picture instead, so the PDF engine encodes only the picture's own pixels).
     bool fitted = false;
     bool printedAny = false;
     // The print's own workers: none is left running once the job is gone.
