@@ -81,9 +81,12 @@ const char* const kFilters[] = {"ZuCustomCIHSVAdjust", "ZuCIColorControls", "ZuC
 // Moves the slider and runs the event loop until the view painted again: the ms.
 double MoveToPaint(QSlider* slider, int position, PaintCountingView& view) {
     const int before = view.paints;
+    timespec TMPts; clock_gettime(CLOCK_MONOTONIC, &TMPts);
+    if (getenv("TMPDBG")) fprintf(stderr, "start %ld.%09ld\n", TMPts.tv_sec, TMPts.tv_nsec);
     const double start = bench::vips::NowMs();
     slider->setValue(position);
     if (!bench::RunEventsUntil([&] { return view.paints > before; }, 5000)) return -1;
+    if (getenv("TMPDBG")) fprintf(stderr, "move %d -> %.1f\n", position, bench::vips::NowMs() - start);
     return bench::vips::NowMs() - start;
 }
 
@@ -117,6 +120,10 @@ int main(int argc, char** argv) {
     view.SetScalAuto(1);
     view.show();
     bench::RunEventsUntil([&] { return view.paints > 0; }, 5000);
+    // The view settles first: the smaller copy of the photo it makes in the background for its own
+    // painting arrives on the main thread once, a while after the picture is set, and a picture
+    // window's user opens a dialog later than that.
+    bench::RunEventsUntil([&] { return view.MadeDisplayCopy() != nullptr; }, 5000);
     std::printf("\n1. Slider move to painted preview, 1920 x 1080 view (ms; target at most 30)\n");
     std::printf("  %-22s %8s %8s %8s %8s\n", "filter", "open", "initial", "maximum", "paint");
     for (const char* name : kFilters) {

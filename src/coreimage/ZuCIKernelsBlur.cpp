@@ -484,10 +484,11 @@ QImage Edges(const QImage& src, double intensity) {
     const Rows o(out);
     const float k = float(intensity);
     ForRows(src.height(), src.width(), [&](int first, int end) {
+        const int srcWidth = src.width();  // once: an out-of-line call in the loop's test
         for (int y = first; y < end; ++y) {
             uint32_t* or_ = o.Row(y);
             const uint32_t* rows[3] = {s.Row(std::max(y - 1, 0)), s.Row(y), s.Row(std::min(y + 1, s.h - 1))};
-            for (int x = 0; x < src.width(); ++x) {
+            for (int x = 0; x < srcWidth; ++x) {
                 const int cols[3] = {std::max(x - 1, 0), x, std::min(x + 1, s.w - 1)};
                 Px n[3][3];
                 for (int j = 0; j < 3; ++j)
@@ -513,10 +514,11 @@ QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness) {
     const float threshold = float(noiseLevel) * 255.0f;
     const float k = float(sharpness);
     ForRows(src.height(), src.width(), [&](int first, int end) {
+        const int srcWidth = src.width();  // once: an out-of-line call in the loop's test
         for (int y = first; y < end; ++y) {
             uint32_t* or_ = o.Row(y);
             const uint32_t* rows[3] = {s.Row(std::max(y - 1, 0)), s.Row(y), s.Row(std::min(y + 1, s.h - 1))};
-            for (int x = 0; x < src.width(); ++x) {
+            for (int x = 0; x < srcWidth; ++x) {
                 const int cols[3] = {std::max(x - 1, 0), x, std::min(x + 1, s.w - 1)};
                 const Px c = Unpack(rows[1][x]);
                 const float lc = Luma(c);
@@ -553,9 +555,10 @@ QImage Transposed(const QImage& src) {
     const View in(src);
     const Rows o(out);
     ForRows(out.height(), out.width(), [&](int first, int end) {
+        const int outWidth = out.width();  // once: an out-of-line call in the loop's test
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
-            for (int x = 0; x < out.width(); ++x) d[x] = in.Row(x)[y];
+            for (int x = 0; x < outWidth; ++x) d[x] = in.Row(x)[y];
         }
     });
     return out;
@@ -664,9 +667,10 @@ QImage MotionBlur(const QImage& src, double radius, double angle) {
     const Rows o(out);
     const int n = std::clamp(2 * r + 1, 3, 65);
     ForRows(src.height(), int64_t(src.width()) * n / 4, [&](int first, int end) {
+        const int srcWidth = src.width();  // once: an out-of-line call in the loop's test
         for (int y = first; y < end; ++y) {
             uint32_t* or_ = o.Row(y);
-            for (int x = 0; x < src.width(); ++x) {
+            for (int x = 0; x < srcWidth; ++x) {
                 or_[x] = MeanAlong(in, x + 0.5 - radius * dx, y + 0.5 - radius * dy, 2.0 * radius * dx / (n - 1),
                                    2.0 * radius * dy / (n - 1), n);
             }
@@ -701,11 +705,12 @@ QImage LongerRuns(const QImage& runs, Point center, double step, int run) {
         Paths paths;
         std::vector<int> at;
         std::vector<Px> sums;
+        const int runsWidth = runs.width();  // once: an out-of-line call in the loop's test
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
-            for (int x0 = 0; x0 < runs.width(); x0 += kPathChunk) {
+            for (int x0 = 0; x0 < runsWidth; x0 += kPathChunk) {
                 paths.Clear(), at.clear();
-                for (int x = x0; x < std::min(runs.width(), x0 + kPathChunk); ++x) {
+                for (int x = x0; x < std::min(runsWidth, x0 + kPathChunk); ++x) {
                     const double px = x + 0.5, py = y + 0.5;
                     const double dx = center.x - px, dy = center.y - py;
                     const double dist = std::sqrt(dx * dx + dy * dy);

@@ -86,10 +86,11 @@ QImage Premultiplied(const QImage& src) {
     const Rows o(out);
     const bool opaque = src.format() == QImage::Format_RGB32;
     ForRows(src.height(), src.width(), [&](int first, int end) {
+        const int srcWidth = src.width();  // once: an out-of-line call in the loop's test
         for (int y = first; y < end; ++y) {
             const uint32_t* s = in.Row(y);
             uint32_t* d = o.Row(y);
-            for (int x = 0; x < src.width(); ++x) {
+            for (int x = 0; x < srcWidth; ++x) {
                 const uint32_t p = opaque ? (s[x] | 0xff000000u) : s[x];
                 const uint32_t a = p >> 24;
                 if (a == 255) {
