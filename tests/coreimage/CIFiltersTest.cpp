@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 
@@ -438,6 +440,57 @@ TEST(CIFiltersTest, AZoomBlurGatheredEightAtOnceIsTheOnePixelAtATimeBlur) {
         EXPECT_EQ(CoreImageTest::MaxDifference(gathered, single), 0) << c.center.x << " " << c.center.y << " " << c.amount;
         // Not a picture left as it was.
         EXPECT_GT(CoreImageTest::MaxDifference(gathered, src), 10) << c.center.x << " " << c.center.y << " " << c.amount;
+    }
+}
+
+// The colour maps take four pixels at a time and the rest of a row one by one: a pixel comes out the
+// same wherever it lies in its row. Every row holds one set of five pixels (opaque, see-through and
+// clear, colours near and at their alpha), rotated so that each pixel stands once in the last place.
+TEST(CIFiltersTest, AColourMapGivesAPixelTheSameBytesWhereverItLies) {
+    constexpr int kWidth = 5, kSets = 40;
+    QImage src(kWidth, kSets * kWidth, QImage::Format_ARGB32_Premultiplied);
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int set = 0; set < kSets; ++set) {
+        uint32_t pixels[kWidth];
+        for (uint32_t& p : pixels) {
+            const uint32_t a = set % 4 == 0 ? 255 : (set % 4 == 1 ? 0 : next() >> 24);
+            auto colour = [&] { return a == 0 ? 0 : (next() >> 8) % (a + 1); };
+            p = (a << 24) | (colour() << 16) | (colour() << 8) | colour();
+        }
+        for (int turn = 0; turn < kWidth; ++turn)
+            for (int x = 0; x < kWidth; ++x)
+                reinterpret_cast<uint32_t*>(src.scanLine(set * kWidth + turn))[x] = pixels[(x + turn) % kWidth];
+    }
+    struct Case {
+        const char* name;
+        std::function<QImage(const QImage&)> map;
+    };
+    const Case cases[] = {
+        {"hue 1 degree", [](const QImage& p) { return Kernels::HueAdjust(p, 3.14159265 / 180); }},
+        {"hue 180 degrees", [](const QImage& p) { return Kernels::HueAdjust(p, 3.14159265); }},
+        {"colour controls 1.2, 0.1, 1.3", [](const QImage& p) { return Kernels::ColorControls(p, 1.2, 0.1, 1.3); }},
+        {"colour controls 3, -1, 4", [](const QImage& p) { return Kernels::ColorControls(p, 3.0, -1.0, 4.0); }},
+        {"sepia 1", [](const QImage& p) { return Kernels::SepiaTone(p, 1.0); }},
+    };
+    for (const Case& c : cases) {
+        const QImage out = c.map(src);
+        ASSERT_EQ(out.size(), src.size()) << c.name;
+        bool changed = false;
+        for (int set = 0; set < kSets; ++set)
+            for (int turn = 0; turn < kWidth; ++turn)
+                for (int x = 0; x < kWidth; ++x) {
+                    // The pixel at x in this row is the set's pixel (x + turn) % 5; in the set's first row it
+                    // stands at that place.
+                    const int at = (x + turn) % kWidth;
+                    const uint32_t got = reinterpret_cast<const uint32_t*>(out.constScanLine(set * kWidth + turn))[x];
+                    const uint32_t first = reinterpret_cast<const uint32_t*>(out.constScanLine(set * kWidth))[at];
+                    ASSERT_EQ(got, first) << c.name << ", set " << set << ", turn " << turn << ", place " << x;
+                    // Premultiplied: no colour above its alpha.
+                    ASSERT_LE(qRed(got), qAlpha(got)) << c.name;
+                    changed = changed || got != reinterpret_cast<const uint32_t*>(src.constScanLine(set * kWidth + turn))[x];
+                }
+        EXPECT_TRUE(changed) << c.name;
     }
 }
 
