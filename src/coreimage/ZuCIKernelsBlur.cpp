@@ -513,34 +513,57 @@ QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness) {
     const Rows o(out);
     const float threshold = float(noiseLevel) * 255.0f;
     const float k = float(sharpness);
-    ForRows(src.height(), src.width(), [&](int first, int end) {
-        const int srcWidth = src.width();  // once: an out-of-line call in the loop's test
+    const int w = s.w;
+    ForRows(src.height(), w, [&](int first, int end) {
+        // The three rows' components and lumas as floats, a column of the edge repeated at each
+        // end, so the pixels' neighbourhoods read straight and the sums take no branches (on a
+        // photo the test against the noise level went either way and the branches guessed wrong).
+        // The same sums in the same order as one neighbour at a time.
+        struct Plane {
+            std::vector<float> c[5];  // b, g, r, a, luma
+        };
+        Plane planes[3];
+        for (Plane& p : planes)
+            for (auto& v : p.c) v.resize(size_t(w) + 2);
+        auto fill = [&](Plane& p, int y) {
+            const uint32_t* row = s.Row(std::clamp(y, 0, s.h - 1));
+            for (int i = 0; i < w + 2; ++i) {
+                const Px px = Unpack(row[std::clamp(i - 1, 0, w - 1)]);
+                p.c[0][size_t(i)] = px.b, p.c[1][size_t(i)] = px.g, p.c[2][size_t(i)] = px.r, p.c[3][size_t(i)] = px.a;
+                p.c[4][size_t(i)] = Luma(px);
+            }
+        };
         for (int y = first; y < end; ++y) {
             uint32_t* or_ = o.Row(y);
-            const uint32_t* rows[3] = {s.Row(std::max(y - 1, 0)), s.Row(y), s.Row(std::min(y + 1, s.h - 1))};
-            for (int x = 0; x < srcWidth; ++x) {
-                const int cols[3] = {std::max(x - 1, 0), x, std::min(x + 1, s.w - 1)};
-                const Px c = Unpack(rows[1][x]);
-                const float lc = Luma(c);
+            for (int j = 0; j < 3; ++j) fill(planes[j], y - 1 + j);
+            const float* cb = planes[1].c[0].data() + 1;
+            const float* cg = planes[1].c[1].data() + 1;
+            const float* cr = planes[1].c[2].data() + 1;
+            const float* cl = planes[1].c[4].data() + 1;
+            for (int x = 0; x < w; ++x) {
+                const float lc = cl[x];
                 Px near{0, 0, 0, 0}, all{0, 0, 0, 0};
                 int count = 0;
-                for (int j = 0; j < 3; ++j)
+                for (int j = 0; j < 3; ++j) {
+                    const Plane& p = planes[j];
                     for (int i = 0; i < 3; ++i) {
-                        const Px p = Unpack(rows[j][cols[i]]);
-                        all.r += p.r, all.g += p.g, all.b += p.b, all.a += p.a;
-                        // Differences below the noise level are noise: smoothed away.
-                        if (std::fabs(Luma(p) - lc) <= threshold) {
-                            near.r += p.r, near.g += p.g, near.b += p.b, near.a += p.a;
-                            ++count;
-                        }
+                        const size_t at = size_t(x + i);
+                        const float pb = p.c[0][at], pg = p.c[1][at], pr = p.c[2][at], pa = p.c[3][at];
+                        all.r += pr, all.g += pg, all.b += pb, all.a += pa;
+                        // Differences below the noise level are noise: smoothed away (adding 0 leaves a
+                        // sum as it was).
+                        const bool noise = std::fabs(p.c[4][at] - lc) <= threshold;
+                        near.r += noise ? pr : 0.0f, near.g += noise ? pg : 0.0f, near.b += noise ? pb : 0.0f, near.a += noise ? pa : 0.0f;
+                        count += noise ? 1 : 0;
                     }
+                }
                 const float inv = 1.0f / float(count);
                 Px v{near.b * inv, near.g * inv, near.r * inv, near.a * inv};
                 // Larger ones are edges: sharpened against the neighbourhood's mean.
                 if (count < 9) {
-                    v.r += k * (c.r - all.r / 9.0f);
-                    v.g += k * (c.g - all.g / 9.0f);
-                    v.b += k * (c.b - all.b / 9.0f);
+                    v.r += k * (cr[x] - all.r / 9.0f);
+                    v.g += k * (cg[x] - all.g / 9.0f);
+                    v.b += k * (cb[x] - all.b / 9.0f);
                 }
                 or_[x] = Pack(v.r, v.g, v.b, v.a);
             }

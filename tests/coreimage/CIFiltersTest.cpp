@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 #include <algorithm>
@@ -492,6 +493,65 @@ TEST(CIFiltersTest, AColourMapGivesAPixelTheSameBytesWhereverItLies) {
                 }
         EXPECT_TRUE(changed) << c.name;
     }
+}
+
+// The noise reduction by its definition, one neighbour at a time: the mean of the 3 x 3 neighbours
+// whose luma lies within the noise level of the pixel's, and where some do not (an edge), the
+// pixel sharpened against the mean of all nine; edges extended.
+QImage NoiseReductionOneAtATime(const QImage& src, float noiseLevel, float sharpness) {
+    QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
+    auto at = [&](int x, int y) {
+        const uint32_t p = reinterpret_cast<const uint32_t*>(src.constScanLine(std::clamp(y, 0, src.height() - 1)))[std::clamp(x, 0, src.width() - 1)];
+        return std::array<float, 4>{float(p & 0xff), float((p >> 8) & 0xff), float((p >> 16) & 0xff), float(p >> 24)};  // b g r a
+    };
+    auto luma = [](const std::array<float, 4>& p) { return 0.2125f * p[2] + 0.7154f * p[1] + 0.0721f * p[0]; };
+    auto byte = [](float v) { return uint32_t(uint8_t(std::clamp(v, 0.0f, 255.0f) + 0.5f)); };
+    const float threshold = noiseLevel * 255.0f;
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x) {
+            const auto c = at(x, y);
+            const float lc = luma(c);
+            float near[4] = {}, all[4] = {};  // r g b a
+            int count = 0;
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i) {
+                    const auto p = at(x + i, y + j);
+                    all[0] += p[2], all[1] += p[1], all[2] += p[0], all[3] += p[3];
+                    if (std::fabs(luma(p) - lc) <= threshold) {
+                        near[0] += p[2], near[1] += p[1], near[2] += p[0], near[3] += p[3];
+                        ++count;
+                    }
+                }
+            const float inv = 1.0f / float(count);
+            float v[4] = {near[0] * inv, near[1] * inv, near[2] * inv, near[3] * inv};
+            if (count < 9)
+                for (int l = 0; l < 3; ++l) v[l] += sharpness * ((l == 0 ? c[2] : l == 1 ? c[1] : c[0]) - all[l] / 9.0f);
+            const uint32_t a = byte(v[3]);
+            const float fa = float(a);
+            reinterpret_cast<uint32_t*>(out.scanLine(y))[x] =
+                (a << 24) | (byte(std::min(v[0], fa)) << 16) | (byte(std::min(v[1], fa)) << 8) | byte(std::min(v[2], fa));
+        }
+    return out;
+}
+
+// The noise reduction reads each row's neighbourhoods from float rows and adds without branches:
+// the same bytes as its definition taken one neighbour at a time, at the dialog's values and both
+// ends, on a photo-like scene and on a see-through checker.
+TEST(CIFiltersTest, ANoiseReductionIsItsDefinitionToTheByte) {
+    struct Case {
+        float noiseLevel, sharpness;
+    };
+    const QImage scene = CoreImageTest::Scene(37, 23)->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage checker = CoreImageTest::Checker(29, 17, 3)->Image().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < checker.height(); ++y)
+        for (int x = 0; x < checker.width(); ++x) checker.setPixel(x, y, (checker.pixel(x, y) & 0xffffff) | (uint32_t((x * 37 + y * 11) % 256) << 24));
+    checker = checker.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (const QImage& src : {scene, checker})
+        for (const Case& c : {Case{0.02f, 0.4f}, Case{0.0f, 0.0f}, Case{0.1f, 2.0f}, Case{0.005f, 1.0f}, Case{1.0f, 0.4f}}) {
+            const QImage got = Kernels::NoiseReduction(src, c.noiseLevel, c.sharpness);
+            EXPECT_EQ(CoreImageTest::MaxDifference(got, NoiseReductionOneAtATime(src, c.noiseLevel, c.sharpness)), 0)
+                << src.width() << " x " << src.height() << ", " << c.noiseLevel << ", " << c.sharpness;
+        }
 }
 
 }  // namespace
