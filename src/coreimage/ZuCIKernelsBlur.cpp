@@ -149,6 +149,16 @@ Plan PlanFor(double sigma) {
     return p;
 }
 
+// A thread's line buffer `which` (0 or 1), at least `size` floats, its contents left over from
+// earlier lines. A band is a few lines: buffers made afresh for each would cost more in page faults
+// of fresh memory than a box pass over them.
+std::vector<float>& LineBuffer(int which, size_t size) {
+    static thread_local std::vector<float> buffers[2];
+    std::vector<float>& b = buffers[which];
+    if (b.size() < size) b.resize(size);
+    return b;
+}
+
 // Runs the plan over a line held in a (the result ends in a; b is scratch).
 void Line(const Plan& plan, std::vector<float>& a, std::vector<float>& b, int n, int lanes) {
     if (plan.boxes) {
@@ -167,7 +177,8 @@ void HorizontalPass(const QImage& src, QImage& dst, const Plan& plan) {
     const Rows out(dst);
     const int w = src.width();
     ForRows(src.height(), w, [&](int first, int end) {
-        std::vector<float> a(size_t(w) * 4), b(size_t(w) * 4);
+        std::vector<float>& a = LineBuffer(0, size_t(w) * 4);
+        std::vector<float>& b = LineBuffer(1, size_t(w) * 4);
         for (int y = first; y < end; ++y) {
             const uchar* s = reinterpret_cast<const uchar*>(in.Row(y));
             for (int i = 0; i < w * 4; ++i) a[size_t(i)] = s[i];
@@ -187,7 +198,8 @@ void VerticalPass(const QImage& src, const Plan& plan, Finish finish) {
     const int h = src.height();
     const int stripes = (w + kStripe - 1) / kStripe;
     ForRows(stripes, int64_t(kStripe) * h, [&](int first, int end) {
-        std::vector<float> a(size_t(h) * kLanes), b(size_t(h) * kLanes);
+        std::vector<float>& a = LineBuffer(0, size_t(h) * kLanes);
+        std::vector<float>& b = LineBuffer(1, size_t(h) * kLanes);
         for (int s = first; s < end; ++s) {
             const int x0 = s * kStripe;
             const int cols = std::min(kStripe, w - x0);
@@ -519,27 +531,32 @@ QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness) {
         // end, so the pixels' neighbourhoods read straight and the sums take no branches (on a
         // photo the test against the noise level went either way and the branches guessed wrong).
         // The same sums in the same order as one neighbour at a time.
+        // The rows are kept per thread: a band is a few rows, and fresh memory for each would cost
+        // more in page faults than the sums.
         struct Plane {
-            std::vector<float> c[5];  // b, g, r, a, luma
+            float* c[5];  // b, g, r, a, luma
         };
+        static thread_local std::vector<float> scratch;
+        const size_t line = size_t(w) + 2;
+        if (scratch.size() < 15 * line) scratch.resize(15 * line);
         Plane planes[3];
-        for (Plane& p : planes)
-            for (auto& v : p.c) v.resize(size_t(w) + 2);
+        for (int j = 0; j < 3; ++j)
+            for (int l = 0; l < 5; ++l) planes[j].c[l] = scratch.data() + size_t(j * 5 + l) * line;
         auto fill = [&](Plane& p, int y) {
             const uint32_t* row = s.Row(std::clamp(y, 0, s.h - 1));
             for (int i = 0; i < w + 2; ++i) {
                 const Px px = Unpack(row[std::clamp(i - 1, 0, w - 1)]);
-                p.c[0][size_t(i)] = px.b, p.c[1][size_t(i)] = px.g, p.c[2][size_t(i)] = px.r, p.c[3][size_t(i)] = px.a;
-                p.c[4][size_t(i)] = Luma(px);
+                p.c[0][i] = px.b, p.c[1][i] = px.g, p.c[2][i] = px.r, p.c[3][i] = px.a;
+                p.c[4][i] = Luma(px);
             }
         };
         for (int y = first; y < end; ++y) {
             uint32_t* or_ = o.Row(y);
             for (int j = 0; j < 3; ++j) fill(planes[j], y - 1 + j);
-            const float* cb = planes[1].c[0].data() + 1;
-            const float* cg = planes[1].c[1].data() + 1;
-            const float* cr = planes[1].c[2].data() + 1;
-            const float* cl = planes[1].c[4].data() + 1;
+            const float* cb = planes[1].c[0] + 1;
+            const float* cg = planes[1].c[1] + 1;
+            const float* cr = planes[1].c[2] + 1;
+            const float* cl = planes[1].c[4] + 1;
             for (int x = 0; x < w; ++x) {
                 const float lc = cl[x];
                 Px near{0, 0, 0, 0}, all{0, 0, 0, 0};
@@ -547,7 +564,7 @@ QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness) {
                 for (int j = 0; j < 3; ++j) {
                     const Plane& p = planes[j];
                     for (int i = 0; i < 3; ++i) {
-                        const size_t at = size_t(x + i);
+                        const int at = x + i;
                         const float pb = p.c[0][at], pg = p.c[1][at], pr = p.c[2][at], pa = p.c[3][at];
                         all.r += pr, all.g += pg, all.b += pb, all.a += pa;
                         // Differences below the noise level are noise: smoothed away (adding 0 leaves a
@@ -607,7 +624,7 @@ QImage MotionBlurAcross(const QImage& src, double r, double m) {
     const int tw = std::max(128, 2 * edge), th = std::max(32, tw / 4);
     const int tilesAcross = (w + tw - 1) / tw, tileRows = (h + th - 1) / th;
     ForRows(tileRows, int64_t(w) * th * 8, [&](int first, int end) {
-        std::vector<float> sums;
+        std::vector<float>& sums = LineBuffer(0, 0);  // the thread's: no fresh memory per band
         for (int ty = first; ty < end; ++ty) {
             const int y0 = ty * th, y1 = std::min(h, y0 + th);
             for (int tx = 0; tx < tilesAcross; ++tx) {
