@@ -1,6 +1,5 @@
 // Colour kernels: they are defined on straight (not premultiplied) colours from 0 to 1 and keep
 // alpha.
-#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -25,12 +24,6 @@ struct Affine {
 
 QImage MapAffine(const QImage& src, const Affine& f) {
     if (src.isNull()) return QImage();
-    // The identity (colour controls at their initial values, in a chain after a hue turn) maps
-    // every premultiplied pixel onto itself: the same pixels, no pass.
-    static constexpr float kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    if (std::equal(f.m, f.m + 9, kIdentity) && f.offset[0] == 0 && f.offset[1] == 0 && f.offset[2] == 0 &&
-        src.format() == QImage::Format_ARGB32_Premultiplied)
-        return src;
     QImage out = NewLike(src);
     const View in(src);
     const Rows o(out);
