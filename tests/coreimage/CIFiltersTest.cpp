@@ -493,6 +493,8 @@ TEST(CIFiltersTest, AColourMapGivesAPixelTheSameBytesWhereverItLies) {
                 }
         EXPECT_TRUE(changed) << c.name;
     }
+    // At their initial values the colour controls give every pixel back as it was.
+    EXPECT_EQ(CoreImageTest::MaxDifference(Kernels::ColorControls(src, 1.0, 0.0, 1.0), src), 0);
 }
 
 // The noise reduction by its definition, one neighbour at a time: the mean of the 3 x 3 neighbours
