@@ -2,7 +2,8 @@
 //
 // 1. The photo fitted in a 1920 x 1080 editing view (the picture window's view class, shown
 //    offscreen), each of the 21 dialogs run modally on it as the step runs them: opening to first
-//    preview (the preview source copied, the reduced input made, the first render), then a slider
+//    preview (the preview source copied, the reduced input made, the first render, painted with the
+//    dialog on screen; the view has settled before, its background copy of the photo in), then a slider
 //    move to the preview painted on the view, at the initial values (one step off) and with each
 //    slider at its maximum (the longest paint of the view among them printed). Target: every move at
 //    most 30 ms.
@@ -81,12 +82,9 @@ const char* const kFilters[] = {"ZuCustomCIHSVAdjust", "ZuCIColorControls", "ZuC
 // Moves the slider and runs the event loop until the view painted again: the ms.
 double MoveToPaint(QSlider* slider, int position, PaintCountingView& view) {
     const int before = view.paints;
-    timespec TMPts; clock_gettime(CLOCK_MONOTONIC, &TMPts);
-    if (getenv("TMPDBG")) fprintf(stderr, "start %ld.%09ld\n", TMPts.tv_sec, TMPts.tv_nsec);
     const double start = bench::vips::NowMs();
     slider->setValue(position);
     if (!bench::RunEventsUntil([&] { return view.paints > before; }, 5000)) return -1;
-    if (getenv("TMPDBG")) fprintf(stderr, "move %d -> %.1f\n", position, bench::vips::NowMs() - start);
     return bench::vips::NowMs() - start;
 }
 
