@@ -624,7 +624,7 @@ QImage MotionBlurAcross(const QImage& src, double r, double m) {
     const int tw = std::max(128, 2 * edge), th = std::max(32, tw / 4);
     const int tilesAcross = (w + tw - 1) / tw, tileRows = (h + th - 1) / th;
     ForRows(tileRows, int64_t(w) * th * 8, [&](int first, int end) {
-        std::vector<float>& sums = LineBuffer(0, 0);  // the thread's: no fresh memory per band
+        std::vector<float> sums;
         for (int ty = first; ty < end; ++ty) {
             const int y0 = ty * th, y1 = std::min(h, y0 + th);
             for (int tx = 0; tx < tilesAcross; ++tx) {
