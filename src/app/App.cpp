@@ -14,6 +14,7 @@
 #include <utility>
 #include <sys/stat.h>
 
+#include "app/AppQApplication.h"
 #include "app/OpeningOption.h"
 #include "app/QuitDrain.h"
 #include "commands/FeedbackService.h"
@@ -234,8 +235,6 @@ void App::SetQuitResumer(std::function<void()> resumer) {
 void App::InstallSeams() {
     for (const AppModuleRow& row : m_rows)
         if (row.Install) row.Install();
-    // The decoders' idle workspaces go a few seconds after the last decode.
-    Workspaces::StartTrimming();
 }
 
 void App::SetModuleTable(std::vector<AppModuleRow> rows) {
@@ -275,6 +274,7 @@ void App::InitTavra() {
         // The modules started so far go on; the exception takes the unhandled-exception road.
         PrIsInited = true;
         FeedbackService::Current()->ReleaseFirstRun();
+        AfterFirstFrame();
         throw;
     }
     LogMng::AddToLog(kStartSender, QStringLiteral("初期化処理を完了しました"));
@@ -298,8 +298,11 @@ void App::ReleaseFirstRunAfterFirstFrame() {
     WinTabFolderView* front = nullptr;
     for (int i = 0; i < WindowOrder::WindowCount() && !front; ++i)
         front = qobject_cast<WinTabFolderView*>(WindowOrder::Window(i));
-    if (!m_firstRunShown || !front || !front->isVisible() || front->FirstFramePainted()) {
-        FeedbackService::Current()->ReleaseFirstRun();
+    const bool waiting = front && front->isVisible() && !front->FirstFramePainted();
+    const bool splash = m_firstRunShown;
+    if (!splash || !waiting) FeedbackService::Current()->ReleaseFirstRun();
+    if (!waiting) {
+        AfterFirstFrame();
         return;
     }
     // Once: after the front window's first frame, when that window goes before painting, or after
@@ -308,8 +311,10 @@ void App::ReleaseFirstRunAfterFirstFrame() {
     // activated.
     auto released = std::make_shared<bool>(false);
     QPointer<WinTabFolderView> window(front);
-    auto release = [released, window] {
+    auto release = [released, window, splash] {
         if (std::exchange(*released, true)) return;
+        AfterFirstFrame();
+        if (!splash) return;
         FeedbackService::Current()->ReleaseFirstRun();
         if (window && window->isVisible()) {
             window->raise();
@@ -321,6 +326,15 @@ void App::ReleaseFirstRunAfterFirstFrame() {
     front->AfterFirstFrame(release);
     QObject::connect(front, &QObject::destroyed, qApp, release, Qt::QueuedConnection);
     QTimer::singleShot(kFirstRunReleaseLimitMs, qApp, release);
+}
+
+void App::AfterFirstFrame() {
+    // The decoders' idle workspaces go a few seconds after the last decode: a trimmer started
+    // after the first frame misses nothing.
+    Workspaces::StartTrimming();
+    // The first picture read through Qt would load them on its own thread, the main thread among
+    // them; none of the first frame's pictures needs them.
+    if (auto* qtApp = dynamic_cast<AppQApplication*>(QCoreApplication::instance())) qtApp->Plugins().LoadInBackground();
 }
 
 void App::OpenLaunchDocuments() {

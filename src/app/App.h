@@ -208,8 +208,13 @@ private:
     // The quit accepted after the pending work ended, or stopped by a cancel.
     void PendingWorkEnded(bool canceled);
     void OpenLaunchDocuments();
-    // Shows the first-run window start-up held, after the front folder window's first frame.
+    // Shows the first-run window start-up held, after the front folder window's first frame, and
+    // starts then what that frame does not need (AfterFirstFrame).
     void ReleaseFirstRunAfterFirstFrame();
+    // What the first frame does not need, started after it (or when start-up fails): the
+    // decoders' workspace trimmer, and Qt's image plug-ins loaded on a helper thread of the Qt
+    // application (when it is ours). Its steps run once, whoever calls again.
+    static void AfterFirstFrame();
     // A picture-opening task opened nothing of the file (main thread).
     void PictureOpenFailed(const FolderItem& file, const QString& reason);
     // The messages gathered since the last turn of the event loop, shown as one.

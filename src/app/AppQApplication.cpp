@@ -1,7 +1,6 @@
 #include "app/AppQApplication.h"
 
 #include <QFontDatabase>
-#include <QImageReader>
 
 #include "app/App.h"
 #include "app/ProjectResources.h"
@@ -11,7 +10,9 @@
 #include "framework/Exceptions.h"
 #include "framework/Fonts.h"
 #include "framework/FolderItem.h"
+#include "framework/ParallelJobs.h"
 #include "platform/MimeTypes.h"
+#include "platform/StandardIconStyle.h"
 
 AppQApplication::AppQApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Tavra"));
@@ -24,28 +25,29 @@ AppQApplication::AppQApplication(int& argc, char** argv) : QApplication(argc, ar
     // first text.
     m_fonts = std::thread([] { (void)QFontDatabase::families(); });
     // The listings' name order (taken from the collator) and the MIME patterns: the first folder
-    // listed and the first icon drawn would make them.
-    m_lookups = std::thread([] {
+    // listed and the first icon drawn would make them. Then the threads of the program's pool,
+    // which the first frame's painter shares its large pictures among (the main thread would
+    // start them there), and the application icon, which shows in no first frame: its pictures
+    // are read here, and the icon is set when they are. One thread for all: each thread started
+    // is the main thread's time.
+    m_lookups = std::thread([this, folder = ProjectResources::ApplicationIconFolder()] {
         FolderItem::PrepareNameOrder();
         MimeTypes::Prepare();
-    });
-    // Qt's image plug-ins are loaded once for the program, all of them, by whatever first reads a
-    // picture by its file's name through Qt (the style's icons of files and folders do). The
-    // application icon shows in no first frame: its pictures are read here too, and the icon is
-    // set when they are.
-    m_pictures = std::thread([this, folder = ProjectResources::ApplicationIconFolder()] {
-        (void)QImageReader::supportedImageFormats();
+        ParallelJobs::StartThreads();
         std::vector<QImage> images = ProjectResources::ApplicationIconImages(folder);
         MainThread::Post(
             [this, images = std::move(images)] { setWindowIcon(ProjectResources::ApplicationIconFrom(images)); });
     });
+    // The platform's style, whose standard icons of files, folders and the menu bar's arrows are
+    // read without asking every image plug-in: the first window needs them.
+    setStyle(new StandardIconStyle());
 }
 
 AppQApplication::~AppQApplication() {
     // Their hand-overs posted to this object go with it.
     if (m_fonts.joinable()) m_fonts.join();
     if (m_lookups.joinable()) m_lookups.join();
-    if (m_pictures.joinable()) m_pictures.join();
+    m_plugins.Wait();
 }
 
 bool AppQApplication::notify(QObject* receiver, QEvent* event) {

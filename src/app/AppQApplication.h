@@ -3,14 +3,17 @@
 // exception cross the event loop: one that an event handler let through goes to the application
 // object's Event_UnhandledException (the error-report window), or straight to ErrMng when no
 // application object exists. Everything else the application does lives in App.
-// What the first window would otherwise wait for runs beside its making, on helper threads started
-// here and waited for when the application goes: the font database, the listings' name order and
-// the MIME patterns, Qt's image plug-ins; and the application icon, which no first frame shows
-// (set when its pictures are read).
+// What the first window would otherwise wait for runs beside its making, on two helper threads
+// started here and waited for when the application goes: the font database; the listings' name
+// order and the MIME patterns, then the application icon, which no first frame shows (set when
+// its pictures are read). Qt's image plug-ins, which no first frame needs, are loaded on a helper thread after
+// it (ImagePlugins): their loading beside the window's making slows that.
 // Main thread only.
 #include <QApplication>
 
 #include <thread>
+
+#include "platform/ImagePlugins.h"
 
 class AppQApplication : public QApplication {
 public:
@@ -31,11 +34,14 @@ public:
         }
     }
 
+    // Qt's image plug-ins, loaded on a helper thread once the first window has painted.
+    ImagePlugins& Plugins() { return m_plugins; }
+
 private:
     // The exception being handled, to Event_UnhandledException or ErrMng.
     static void ReportUnhandled();
 
     std::thread m_fonts;
     std::thread m_lookups;
-    std::thread m_pictures;
+    ImagePlugins m_plugins;
 };

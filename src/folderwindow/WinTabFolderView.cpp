@@ -187,6 +187,8 @@ void WinTabFolderView::CreateToolbarControls() {
     toolbar->EnableToAppend = false;
     toolbar->EnableToremove = false;
     toolbar->EnableToArrange = false;
+    // The store's items (made with their icons, then drawn) join after the window's first frame.
+    toolbar->AttachStoreAtOpen = false;
     toolbar->setFocusPolicy(Qt::NoFocus);
     connect(toolbar, &ToolBarView::ScriptSelected, toolbar,
             [](const FolderItem& document) { ScriptService::Current()->RunToolBarScript(document); });
@@ -309,6 +311,10 @@ void WinTabFolderView::showEvent(QShowEvent* event) {
                 if (!grid->isHidden()) grid->Redraw();
             });
         }
+        if (FolderViewerToolBar* toolbar = MToolbar(); toolbar && !toolbar->AttachStoreAtOpen)
+            AfterFirstFrame([toolbar = QPointer<FolderViewerToolBar>(toolbar)] {
+                if (toolbar) toolbar->AttachStore();
+            });
     }
     if (std::exchange(m_gridRedrawAtShow, false)) RedrawGridAtShow();
     if (m_opened) return;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "controls/FolderViewerTabBar.h"
 #include "controls/FolderViewerTabItem.h"
@@ -81,7 +82,20 @@ void WinTabFolderView::RefreshFrom(const ViewerWindowStatus& status) {
     MUpdateSidebar(status, *page, moved.sidebar, current);
     MUpdatePanel(*page, moved.panel);
     MUpdateFInfo(*page, current);
-    MUpdateThumbnails(page);
+    // The page thumbnail (what a tab drag shows) is taken after the first frame: before it, the
+    // grid has drawn nothing to take.
+    if (m_firstFramePainted)
+        MUpdateThumbnails(page);
+    else if (!std::exchange(m_thumbnailAfterFirstFrame, true))
+        AfterFirstFrame([this] {
+            try {
+                const std::shared_ptr<ViewerInterface> viewer = Viewer();
+                const ViewerStatusPtr shown = viewer ? viewer->Status()->GetStatus() : nullptr;
+                if (shown && shown->Folder) MUpdateThumbnails(shown);
+            } catch (...) {
+                ErrMng::LogError(QStringLiteral("WinTabFolderView"), QString());
+            }
+        });
     if (!page->SingleView) MPrepareSingleView(status, *page, focused);
     // A focused control that the refresh hid or disabled hands the focus down Qt's chain, which
     // ends in the search field: the typed keys belong to the main panel instead.

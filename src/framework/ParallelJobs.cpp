@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -121,6 +122,37 @@ void RunShared(int count, int helpers, const std::function<void(int)>& job) {
     std::unique_lock<std::mutex> lock(run->mutex);
     run->done.wait(lock, [&run] { return run->ended == run->count; });
     if (run->failure) std::rethrow_exception(run->failure);
+}
+
+void StartThreads() {
+    QThreadPool* const pool = QThreadPool::globalInstance();
+    if (!pool) return;
+    // Each started job waits until all are running, so that none is handed on to a thread that
+    // finished one already; the pool then keeps them idle (its expiry time) for the next work.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable all;
+        int arrived = 0;  // guarded by mutex
+        int wanted = 0;   // guarded by mutex
+    };
+    const auto gate = std::make_shared<Gate>();
+    const int count = pool->maxThreadCount();
+    gate->wanted = count;
+    int started = 0;
+    for (; started < count; ++started) {
+        const bool began = pool->tryStart(TsanAnnotations::HandOver([gate] {
+            std::unique_lock<std::mutex> lock(gate->mutex);
+            ++gate->arrived;
+            gate->all.notify_all();
+            gate->all.wait_for(lock, std::chrono::milliseconds(100), [&gate] { return gate->arrived >= gate->wanted; });
+        }));
+        if (!began) break;
+    }
+    std::unique_lock<std::mutex> lock(gate->mutex);
+    // Fewer than asked (busy threads): the started ones wait for no more.
+    gate->wanted = started;
+    gate->all.notify_all();
+    gate->all.wait_for(lock, std::chrono::milliseconds(100), [&gate] { return gate->arrived >= gate->wanted; });
 }
 
 }  // namespace ParallelJobs

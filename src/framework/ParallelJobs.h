@@ -21,4 +21,11 @@ void RunAll(std::vector<std::function<void()>>& jobs);
 // Returns once every index has ended; raises the first failure then.
 void RunShared(int count, int helpers, const std::function<void(int)>& job);
 
+// Starts the program's pool threads ahead, from the calling thread (a helper at start-up): the
+// thread that next hands the pool work (the main thread, whose painter shares a large picture's
+// drawing among them) finds them idle instead of starting each. Returns once they are running
+// and free again, or once the pool has no free thread for one more (work already in it). Waits
+// at most about 100 ms.
+void StartThreads();
+
 }  // namespace ParallelJobs

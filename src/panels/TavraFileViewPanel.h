@@ -39,6 +39,7 @@ class PanelNameEditorChecker;
 class Picture;
 class QDrag;
 class QMimeData;
+class QPainter;
 class TavraFile;
 class Graphics;
 class TavraFileView;
@@ -242,8 +243,9 @@ private:
         int32_t CellWidth = 0;
         int32_t CellHeight = 0;
     };
-    // The background of a full redraw into the kept background image, copied into the target.
-    void DrawBackground(QImage& target);
+    // The background of a full redraw into the kept background image, copied into the target
+    // (a plotted frame: drawn into the target with its painter, nothing kept).
+    void DrawBackground(QImage& target, QPainter& painter);
     // Whether the kept background's lines in the rows of the grid repeat from one row to the next.
     bool BackgroundRepeats(const FileViewGridGeometry& grid);
     bool CanRedrawInPlace(const FileViewGridGeometry& grid);

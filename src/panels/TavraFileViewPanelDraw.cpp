@@ -196,7 +196,20 @@ void TavraFileViewPanel::drawRubberBand(QPainter& painter) {
     g.DrawRect(left, top, bandWidth, bandHeight);
 }
 
-void TavraFileViewPanel::DrawBackground(QImage& target) {
+void TavraFileViewPanel::DrawBackground(QImage& target, QPainter& painter) {
+    if (PlotCells) {
+        // A plotted frame (a window's first) fills the backdrop itself and touches one large
+        // image, not two: the background kept for redrawing cells in place is made by the full
+        // redraw that follows the frame.
+        BackgroundImage = QImage();
+        BackgroundCheck.reset();
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        Graphics g(painter, target.width(), target.height());
+        StyleGraphics().FillRect(g, 0, 0, target.width(), target.height());
+        painter.restore();
+        return;
+    }
     // Filled again at every full redraw: the style may have changed since the last one.
     if (BackgroundImage.size() != target.size())
         BackgroundImage = FileViewLargeImage(target.size());
@@ -450,7 +463,7 @@ void TavraFileViewPanel::Event_RequestRedraw() {
                 CellViewsUnplaced = false;
                 LastFull = true;
                 Drawn.Valid = false;
-                DrawBackground(target);
+                DrawBackground(target, painter);
                 if (Count() > 0) {
                     drawCells(painter);
                     drawRubberBand(painter);

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPalette>
 
+#include <utility>
+
 #include "foundation/AppBase.h"
 #include "framework/Fonts.h"
 #include "model/TavraFile.h"
@@ -51,8 +53,25 @@ void FolderViewerToolBar::Event_Open() {
         for (QWidget* child : m_childConts)
             if (qobject_cast<QLabel*>(child)) ApplyToolTextStyle(child, color, font, size);
     }
+    m_open = true;
+    if (AttachStoreAtOpen) AttachStore();
+}
+
+void FolderViewerToolBar::AttachStore() {
+    AttachStoreAtOpen = true;
+    if (!m_open || std::exchange(m_storeAttached, true)) return;
     SetTargetDB(ToolBarStore::Shared());
     Redraw();
+}
+
+void FolderViewerToolBar::mousePressEvent(QMouseEvent* event) {
+    AttachStore();
+    ToolBarDraggingView::mousePressEvent(event);
+}
+
+void FolderViewerToolBar::dragEnterEvent(QDragEnterEvent* event) {
+    AttachStore();
+    ToolBarDraggingView::dragEnterEvent(event);
 }
 
 void FolderViewerToolBar::Event_Paint(Graphics&) { m_lastPaintedWidth = width(); }

@@ -7,7 +7,9 @@
 //
 // Opening, once, when first shown: raises Open (the window sets the margins, 257 and 165), keeps
 // the strip's child controls, gives the labels among them the "app.folderView.tool" text colour,
-// font and size, attaches the shared store (ToolBarStore) and draws it.
+// font and size, attaches the shared store (ToolBarStore) and draws it. A window that shows its
+// first frame before the store's items (AttachStoreAtOpen off) attaches it itself (AttachStore);
+// a press or a drag reaching the open strip before that attaches it first, so none is lost.
 //
 // The viewer is held weakly: the viewer owns the window that owns the strip. Main thread only.
 // No messages of its own: a chosen item whose target is gone is ignored.
@@ -33,6 +35,12 @@ public:
     // Opens the chosen item's target (the handler of ItemSelected).
     void Event_ItemSelected(const TavraFilePtr& target);
 
+    // Off before the strip opens: opening leaves the store to AttachStore.
+    bool AttachStoreAtOpen = true;
+    // Joins the shared store and draws its items, once; a strip not open yet joins when it opens.
+    void AttachStore();
+    bool StoreAttached() const { return m_storeAttached; }
+
     int32_t LastPaintedWidth() const { return m_lastPaintedWidth; }
     // The window's controls whose parent is the strip, as found when it opened.
     const std::vector<QWidget*>& ChildConts() const { return m_childConts; }
@@ -44,11 +52,17 @@ signals:
     // First thing when the strip opens, before it joins the store: the window sets the margins.
     void Open();
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+
 private:
     void Event_Open();
     void Event_Paint(Graphics& g);
 
     std::weak_ptr<ViewerCommands> m_viewer;
     int32_t m_lastPaintedWidth = 0;
+    bool m_open = false;
+    bool m_storeAttached = false;
     std::vector<QWidget*> m_childConts;
 };

@@ -260,6 +260,11 @@ TEST_F(WinTabFolderViewRefresh, TabsFollowTheStacksInPlace) {
     EXPECT_EQ(window->windowTitle(), table->CrStack()->Name(-1));
     EXPECT_FALSE(window->windowTitle().isEmpty());
     ASSERT_NE(bar->CrTab(), nullptr);
+    // The current tab carries its page's thumbnail, taken right after the window's first frame.
+    for (int turn = 0; turn < 500 && !window->FirstFramePainted(); ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->FirstFramePainted());
     EXPECT_EQ(bar->CrTab()->Thumbnail, table->CrStatus()->GetThumbnail());
 }
 

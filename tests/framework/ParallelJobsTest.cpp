@@ -4,11 +4,15 @@
 // waiting.
 #include "framework/ParallelJobs.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -104,6 +108,64 @@ TEST_F(ParallelJobsShared, RunAllRunsEachJobOnceAndRaisesAFailureAfterTheRest) {
     }
     EXPECT_THROW(ParallelJobs::RunAll(jobs), std::runtime_error);
     EXPECT_EQ(ran.load(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+int ThreadsOfTheProcess() {
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// The pool's threads started ahead from one thread: work handed to the pool later, from another
+// thread, starts no thread; with the pool busy the call neither waits for a free thread nor blocks
+// the work already in the pool.
+TEST_F(ParallelJobsShared, ThreadsStartedAheadServeLaterWorkWithoutNewThreads) {
+    QThreadPool* const pool = QThreadPool::globalInstance();
+    pool->waitForDone();
+    const int before = ThreadsOfTheProcess();
+    std::thread([] { ParallelJobs::StartThreads(); }).join();
+    const int ahead = ThreadsOfTheProcess();
+    EXPECT_EQ(ahead - before, pool->maxThreadCount());
+    EXPECT_EQ(pool->activeThreadCount(), 0) << "every started thread is free again";
+
+    // As many jobs as the pool has threads, each waiting for the others: all run at once, on the
+    // threads started ahead.
+    const int n = pool->maxThreadCount();
+    std::vector<std::function<void()>> jobs;
+    std::mutex mutex;
+    std::condition_variable all;
+    int running = 0;
+    std::set<std::thread::id> threads;
+    for (int i = 0; i < n; ++i) {
+        jobs.push_back([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++running;
+            threads.insert(std::this_thread::get_id());
+            all.notify_all();
+            all.wait_for(lock, std::chrono::seconds(5), [&] { return running >= n; });
+        });
+    }
+    ParallelJobs::RunAll(jobs);
+    EXPECT_EQ(int(threads.size()), n);
+    EXPECT_EQ(ThreadsOfTheProcess(), ahead);
+
+    // Every pool thread busy: StartThreads returns at once, and the busy work goes on.
+    std::atomic<bool> release{false};
+    std::atomic<int> busyDone{0};
+    for (int i = 0; i < n; ++i)
+        pool->start([&] {
+            while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            busyDone.fetch_add(1);
+        });
+    QElapsedTimer timer;
+    timer.start();
+    ParallelJobs::StartThreads();
+    EXPECT_LT(timer.elapsed(), 1000);
+    release.store(true);
+    pool->waitForDone();
+    EXPECT_EQ(busyDone.load(), n);
 }
 
 }  // namespace

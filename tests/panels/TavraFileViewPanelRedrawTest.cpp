@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,24 @@ TEST_F(TavraFileViewPanelRedrawTest, PlottedCellsAreMadeInPlaceByTheNextRedraw) 
     const QRect cell(text->Left, text->Top, text->Width, text->Height);
     ASSERT_FALSE(cell.isEmpty());
     EXPECT_NE(FirstPixelDifference(full.copy(cell), grid.Backdrop().copy(cell)), "") << "the full cell has its icon";
+    // Around the cells (and the plotted frame just outside each) the plotted backdrop has the full
+    // redraw's background, though it kept no background image of its own.
+    QRegion cells;
+    for (int32_t n = 1; n <= columns * rows; ++n)
+        if (const std::shared_ptr<TavraFileView> view = grid.ItemViews(n))
+            cells += QRect(view->Left, view->Top, view->Width, view->Height).adjusted(-2, -2, 2, 2);
+    const QImage plotted = grid.Backdrop();
+    ASSERT_EQ(plotted.size(), full.size());
+    int backgroundPixels = 0;
+    int differing = 0;
+    for (int y = 0; y < full.height(); ++y)
+        for (int x = 0; x < full.width(); ++x) {
+            if (cells.contains(QPoint(x, y))) continue;
+            ++backgroundPixels;
+            if (plotted.pixel(x, y) != full.pixel(x, y)) ++differing;
+        }
+    EXPECT_GT(backgroundPixels, 0);
+    EXPECT_EQ(differing, 0);
 
     grid.SetPlotCells(false);
     grid.Redraw();

@@ -1,0 +1,83 @@
+#include "platform/StandardIconStyle.h"
+
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPixmap>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+#include <initializer_list>
+
+namespace {
+
+struct IconFiles {
+    QStyle::StandardPixmap icon;
+    const char* closed;  // the stem of the files of the icon's off state
+    const char* open;    // of its on state, or null
+    std::initializer_list<int> sizes;  // the sizes in the files' names
+};
+
+// The files Qt's common style gives each icon, where no icon theme is in use.
+const IconFiles kIconFiles[] = {
+    {QStyle::SP_DirIcon, "dirclosed", "diropen", {16, 32, 128}},
+    {QStyle::SP_DirHomeIcon, "dirclosed", "diropen", {16, 32, 128}},
+    {QStyle::SP_DirClosedIcon, "dirclosed", nullptr, {16}},
+    {QStyle::SP_DirOpenIcon, "diropen", nullptr, {16}},
+    {QStyle::SP_DirLinkIcon, "dirlink", nullptr, {16}},
+    {QStyle::SP_FileIcon, "file", nullptr, {16, 32, 128}},
+    {QStyle::SP_FileLinkIcon, "filelink", nullptr, {16, 32, 128}},
+    {QStyle::SP_DriveHDIcon, "harddrive", nullptr, {16}},
+    {QStyle::SP_DriveNetIcon, "networkdrive", nullptr, {16}},
+    {QStyle::SP_ComputerIcon, "computer", nullptr, {16}},
+    {QStyle::SP_DesktopIcon, "desktop", nullptr, {16}},
+    {QStyle::SP_TrashIcon, "trash", nullptr, {16, 32, 128}},
+    {QStyle::SP_ToolBarHorizontalExtensionButton, "toolbar-ext-h", nullptr, {8, 16, 32}},
+    {QStyle::SP_ToolBarVerticalExtensionButton, "toolbar-ext-v", nullptr, {5, 10, 20}},
+};
+
+const IconFiles* FilesOf(QStyle::StandardPixmap icon) {
+    for (const IconFiles& files : kIconFiles)
+        if (files.icon == icon) return &files;
+    return nullptr;
+}
+
+// One of Qt's PNG files, read by the built-in reader alone: no plug-in is asked.
+QPixmap ReadPng(const char* stem, int size) {
+    QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
+                            .arg(QLatin1String(stem))
+                            .arg(size),
+                        "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
+QIcon ReadIcon(const IconFiles& files) {
+    QIcon icon;
+    for (const int size : files.sizes) {
+        if (const QPixmap closed = ReadPng(files.closed, size); !closed.isNull()) icon.addPixmap(closed, QIcon::Normal, QIcon::Off);
+        if (!files.open) continue;
+        if (const QPixmap open = ReadPng(files.open, size); !open.isNull()) icon.addPixmap(open, QIcon::Normal, QIcon::On);
+    }
+    return icon;
+}
+
+}  // namespace
+
+StandardIconStyle::StandardIconStyle(const QString& baseKey)
+    : QProxyStyle(baseKey.isEmpty() ? nullptr : QStyleFactory::create(baseKey)) {}
+
+bool StandardIconStyle::ReadsItself(StandardPixmap icon) { return FilesOf(icon) != nullptr; }
+
+QIcon StandardIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {
+    const IconFiles* files = FilesOf(icon);
+    const bool rightToLeft = option ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
+    if (!files || rightToLeft || !QIcon::themeName().isEmpty()) return QProxyStyle::standardIcon(icon, option, widget);
+    auto found = m_icons.constFind(int(icon));
+    if (found == m_icons.constEnd()) {
+        QIcon read = ReadIcon(*files);
+        // A file Qt no longer ships: Qt's own answer, whatever it reads.
+        if (read.isNull()) return QProxyStyle::standardIcon(icon, option, widget);
+        found = m_icons.insert(int(icon), read);
+    }
+    return found.value();
+}

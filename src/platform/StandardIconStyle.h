@@ -1,0 +1,28 @@
+#pragma once
+// The application's style: the platform's own style, with the standard icons that Qt draws from
+// its own PNG files (files, folders, drives, the tool bar's extension arrows) read through Qt's
+// built-in PNG reader. Qt's style reads them by file name with the format left to be found, which
+// loads and asks every image-format plug-in of the system (TIFF, WebP, SVG... with their
+// libraries) first; a window's first frame needs these icons (its menu bar, its folder icon).
+// The icons are the same pictures in the same sizes and states. Where an icon theme is in use, or
+// for a right-to-left layout, or for any other icon, the platform's style answers. Main thread
+// only, as every style.
+#include <QHash>
+#include <QIcon>
+#include <QProxyStyle>
+
+class StandardIconStyle : public QProxyStyle {
+public:
+    // Over the style of that name (QStyleFactory's key); without one, over the style the
+    // application would make (made at its first use, not before).
+    explicit StandardIconStyle(const QString& baseKey = QString());
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
+
+    // Whether this style answers the icon itself (else the platform's style does).
+    static bool ReadsItself(StandardPixmap icon);
+
+private:
+    mutable QHash<int, QIcon> m_icons;
+};

@@ -1,0 +1,95 @@
+// The application's style: the standard icons it reads itself are the platform style's own
+// pictures, in the same sizes and states, and reading them loads no image-format plug-in.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+#include <memory>
+
+#include "platform/StandardIconStyle.h"
+
+namespace {
+
+QImage Pixels(const QIcon& icon, const QSize& size, QIcon::Mode mode, QIcon::State state) {
+    return icon.pixmap(size, mode, state).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Every icon the style reads itself, and two it leaves to the platform's style.
+const QStyle::StandardPixmap kIcons[] = {
+    QStyle::SP_DirIcon,        QStyle::SP_DirHomeIcon,     QStyle::SP_DirClosedIcon,
+    QStyle::SP_DirOpenIcon,    QStyle::SP_DirLinkIcon,     QStyle::SP_FileIcon,
+    QStyle::SP_FileLinkIcon,   QStyle::SP_DriveHDIcon,     QStyle::SP_DriveNetIcon,
+    QStyle::SP_ComputerIcon,   QStyle::SP_DesktopIcon,     QStyle::SP_TrashIcon,
+    QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton,
+    QStyle::SP_MessageBoxWarning, QStyle::SP_DialogOkButton,
+};
+
+TEST(StandardIconStyleTest, IconsAreThePlatformStylesOwn) {
+    ASSERT_TRUE(QIcon::themeName().isEmpty()) << "the offscreen platform has no icon theme";
+    const QString key = QApplication::style()->name();
+    const std::unique_ptr<QStyle> platform(QStyleFactory::create(key));
+    StandardIconStyle style(key);
+    for (const QStyle::StandardPixmap which : kIcons) {
+        SCOPED_TRACE(int(which));
+        const QIcon theirs = platform->standardIcon(which);
+        const QIcon ours = style.standardIcon(which);
+        ASSERT_FALSE(ours.isNull());
+        for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
+            const QList<QSize> sizes = theirs.availableSizes(QIcon::Normal, state);
+            EXPECT_EQ(ours.availableSizes(QIcon::Normal, state), sizes);
+            // The sizes of the files and sizes between and beyond them, scaled from them.
+            QList<QSize> asked = sizes;
+            asked << QSize(12, 12) << QSize(24, 24) << QSize(48, 48) << QSize(200, 200);
+            for (const QSize& size : asked)
+                for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Selected})
+                    EXPECT_EQ(Pixels(ours, size, mode, state), Pixels(theirs, size, mode, state))
+                        << size.width() << "x" << size.height() << " mode " << int(mode) << " state " << int(state);
+        }
+    }
+}
+
+TEST(StandardIconStyleTest, RightToLeftIconsAreLeftToThePlatformStyle) {
+    const QString key = QApplication::style()->name();
+    const std::unique_ptr<QStyle> platform(QStyleFactory::create(key));
+    StandardIconStyle style(key);
+    QStyleOption option;
+    option.direction = Qt::RightToLeft;
+    const QIcon theirs = platform->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &option);
+    const QIcon ours = style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &option);
+    const QSize size = theirs.availableSizes().value(0, QSize(16, 10));
+    EXPECT_EQ(Pixels(ours, size, QIcon::Normal, QIcon::Off), Pixels(theirs, size, QIcon::Normal, QIcon::Off));
+    // And they differ from the left-to-right arrow, so the case tells something.
+    EXPECT_NE(Pixels(ours, size, QIcon::Normal, QIcon::Off),
+              Pixels(style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton), size, QIcon::Normal, QIcon::Off));
+}
+
+// Whether an image-format plug-in is mapped into the process.
+bool AnyImagePluginLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+}
+
+// Each test runs in a process of its own (ctest): nothing before it has read a picture.
+TEST(StandardIconStyleTest, ReadingTheIconsLoadsNoImagePlugin) {
+    if (AnyImagePluginLoaded()) GTEST_SKIP() << "image plug-ins were loaded before this test";
+    StandardIconStyle style(QApplication::style()->name());
+    for (const QStyle::StandardPixmap which : kIcons) {
+        if (!StandardIconStyle::ReadsItself(which)) continue;
+        ASSERT_FALSE(style.standardIcon(which).isNull());
+    }
+    EXPECT_FALSE(AnyImagePluginLoaded());
+    // The platform's style loads them for the same icon: the check sees a load.
+    const std::unique_ptr<QStyle> platform(QStyleFactory::create(QApplication::style()->name()));
+    (void)platform->standardIcon(QStyle::SP_FileIcon);
+    EXPECT_TRUE(AnyImagePluginLoaded());
+}
+
+}  // namespace
