@@ -2,16 +2,19 @@
 //
 // 1. The photo fitted in a 1920 x 1080 editing view (the picture window's view class, shown
 //    offscreen), each of the 21 dialogs run modally on it as the step runs them: opening to first
-//    preview (the preview source copied, the reduced input made, the first render), then a slider
+//    preview (the preview source copied, the reduced input made, the first render, painted with the
+//    dialog on screen; the view has settled before, its background copy of the photo in), then a slider
 //    move to the preview painted on the view, at the initial values (one step off) and with each
-//    slider at its maximum. Target: every move at most 30 ms.
+//    slider at its maximum (the longest paint of the view among them printed). Target: every move at
+//    most 30 ms.
 // 2. The step on a worker thread, whole picture, Gaussian blur radius 10, against
 //    `vips gaussblur photo.v out.v 10` (VipsReference.h; target ratio at most 1.0), and a
 //    1000 x 1000 selection (printed).
 // 3. Undo of the step's edit on the picture window's stack (StackablePicture), until the photo is
 //    in hand again. Target: at most 300 ms.
 //
-// Usage: bench_coreimage_preview [runs (3)] [cores (0: all)]. Run it on a Release build.
+// Usage: bench_coreimage_preview [runs (3)] [cores (0: all)] [filter class: that dialog only, no steps].
+// Run it on a Release build.
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPushButton>
@@ -43,13 +46,28 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-class PaintCountingView : public KiriImgViewEdit {
+// Counts the paints a widget receives (the dialog's own first paint, with its fonts and controls).
+class PaintCounter : public QObject {
 public:
     int paints = 0;
 
 protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+class PaintCountingView : public KiriImgViewEdit {
+public:
+    int paints = 0;
+    double paintMs = 0;  // the longest paint since the last reset
+
+protected:
     void paintEvent(QPaintEvent* e) override {
+        const double start = bench::vips::NowMs();
         KiriImgViewEdit::paintEvent(e);
+        paintMs = std::max(paintMs, bench::vips::NowMs() - start);
         ++paints;
     }
 };
@@ -90,6 +108,7 @@ int main(int argc, char** argv) {
     ZuCoreImageSteps factory;
     std::printf("Core Image dialogs and step, %d x %d photo, %d cores, %d rounds\n", kWidth, kHeight, cores, runs);
     const PicturePtr photo = bench::PhotoLikePicture(kWidth, kHeight);
+    const QString only = argc > 3 ? QString::fromUtf8(argv[3]) : QString();
     bool allMet = true;
 
     // ---- 1. Live preview in the view.
@@ -99,17 +118,29 @@ int main(int argc, char** argv) {
     view.SetScalAuto(1);
     view.show();
     bench::RunEventsUntil([&] { return view.paints > 0; }, 5000);
+    // The view settles first: the smaller copy of the photo it makes in the background for its own
+    // painting arrives on the main thread once, a while after the picture is set, and a picture
+    // window's user opens a dialog later than that.
+    bench::RunEventsUntil([&] { return view.MadeDisplayCopy() != nullptr; }, 5000);
     std::printf("\n1. Slider move to painted preview, 1920 x 1080 view (ms; target at most 30)\n");
-    std::printf("  %-22s %8s %8s %8s\n", "filter", "open", "initial", "maximum");
+    std::printf("  %-22s %8s %8s %8s %8s\n", "filter", "open", "initial", "maximum", "paint");
     for (const char* name : kFilters) {
+        if (!only.isEmpty() && only != QLatin1String(name)) continue;
         const ZuCIFilterPtr filter = ZuCoreImageSteps::MakeCIFilter(QLatin1String(name));
         auto dialog = ZuCoreImageSettingDialog::NewDialogForFilter(filter);
         auto* frame = dynamic_cast<CIFilterDialogFrame*>(dialog.get());
         if (!frame) continue;
         double open = 0, initial = 0, maximum = 0;
+        PaintCounter framePaints;
+        frame->installEventFilter(&framePaints);
+        const int viewPaints = view.paints;
         const double start = bench::vips::NowMs();
         QTimer::singleShot(0, [&] {
+            // Opened once the dialog is on screen with its first preview painted in the view; the
+            // moves start after it, as a user's would.
+            bench::RunEventsUntil([&] { return framePaints.paints > 0 && view.paints > viewPaints; }, 5000);
             open = bench::vips::NowMs() - start;
+            view.paintMs = 0;
             for (QSlider* s : frame->findChildren<QSlider*>()) {
                 if (!s->isVisibleTo(frame) || s->x() >= frame->width()) continue;  // the row outside the window
                 const int v = s->value();
@@ -135,8 +166,10 @@ int main(int argc, char** argv) {
         dialog->Close();
         const bool met = initial >= 0 && maximum >= 0 && initial <= 30 && maximum <= 30;
         allMet = allMet && met;
-        std::printf("  %-22s %8.1f %8.1f %8.1f  %s\n", name, open, initial, maximum, met ? "met" : "NOT MET");
+        std::printf("  %-22s %8.1f %8.1f %8.1f %8.1f  %s\n", name, open, initial, maximum, view.paintMs, met ? "met" : "NOT MET");
     }
+
+    if (!only.isEmpty()) return 0;
 
     // ---- 2. The step on a worker.
     const auto blur = [] {

@@ -4,7 +4,8 @@
 //     PDF size and peak memory printed (one full picture at a time), and Qt's PDF engine alone
 //     writing pictures of the printed size, to show its share.
 //   sheet: a folder's contact sheet at icon size 128 (cells' pictures at 512 pixels) against the
-//     thumbnailer making the same previews on all cores; target: at most 1.5 times. The sheet
+//     thumbnailer making the same previews on all cores (timed before and after the sheet, the mean
+//     taken); target: at most 1.5 times. The sheet
 //     prints from the event loop: the longest stretch the main thread was away from it (the
 //     longest event delivered while the sheet prints, and the print call itself) is printed;
 //     target 100 ms.
@@ -177,8 +178,9 @@ void Print(const QString& dir, int count) {
 void Sheet(const QString& dir, int count) {
     const QString folderPath = dir + QStringLiteral("/sheet");
     MakePhotos(folderPath, QStringLiteral("item"), count, 1600, 1200);
-    // The reference: the same 512-pixel previews on all cores.
-    {
+    // The reference: the same 512-pixel previews on all cores, timed before and after the sheet and
+    // the mean taken (the machine's load may change meanwhile).
+    const auto thumbnailer = [&folderPath] {
         const TavraFolderPtr folder = TavraFolderMng::NewTavraFolder(FolderItem(folderPath));
         QElapsedTimer clock;
         clock.start();
@@ -190,7 +192,11 @@ void Sheet(const QString& dir, int count) {
             QThreadPool::globalInstance()->start([item, promise] { promise->set_value(item->Preview(512, 512, true)); });
         }
         for (auto& p : previews) p.get();
-        const double refMs = clock.elapsed();
+        return double(clock.elapsed());
+    };
+    {
+        const double refBeforeMs = thumbnailer();
+        QElapsedTimer clock;
         const TavraFolderPtr printed = TavraFolderMng::NewTavraFolder(FolderItem(folderPath));
         printed->GetContentsAtNum(1)->FileView()->ImgSize = 128;
         PdfHooks(dir + QStringLiteral("/sheet.pdf"));
@@ -208,10 +214,12 @@ void Sheet(const QString& dir, int count) {
         tavraPrintingMng::FinishSheets();
         app->timing = false;
         const double sheetMs = clock.elapsed();
-        std::printf("sheet: %d items at icon size 128: %.0f ms; thumbnailer on all cores %.0f ms; ratio %.2f "
-                    "(target <= 1.5); PDF %.1f MB; main thread: print call (its dialog answered) %lld ms, longest event "
-                    "while printing %lld ms (target <= 100)\n",
-                    count, sheetMs, refMs, sheetMs / std::max(1.0, refMs),
+        const double refAfterMs = thumbnailer();
+        const double refMs = (refBeforeMs + refAfterMs) / 2;
+        std::printf("sheet: %d items at icon size 128: %.0f ms; thumbnailer on all cores %.0f ms (before %.0f, after "
+                    "%.0f); ratio %.2f (target <= 1.5); PDF %.1f MB; main thread: print call (its dialog answered) %lld "
+                    "ms, longest event while printing %lld ms (target <= 100)\n",
+                    count, sheetMs, refMs, refBeforeMs, refAfterMs, sheetMs / std::max(1.0, refMs),
                     QFile(dir + QStringLiteral("/sheet.pdf")).size() / 1e6, static_cast<long long>(callMs),
                     static_cast<long long>(app->longest));
     }

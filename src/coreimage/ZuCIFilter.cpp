@@ -16,6 +16,7 @@ using namespace ZuCoreImage;
 namespace {
 const QString kFilterName = QStringLiteral("FilterName");
 const QString kDisplayName = QStringLiteral("DisplayName");
+constexpr double kWholePixel = 1e-3;  // a place this close to a whole pixel is on it
 }  // namespace
 
 void DrawCIImage(const ZuCIImage& image, Picture& target, double x, double y) {
@@ -23,11 +24,15 @@ void DrawCIImage(const ZuCIImage& image, Picture& target, double x, double y) {
     if (pixels.isNull()) return;
     const Extent& e = image.GetExtent();
     const QRectF rect(x, target.Height() - (y + e.height), e.width, e.height);
-    if (pixels.width() == qRound(e.width) && pixels.height() == qRound(e.height) && x == std::floor(x) && rect.y() == std::floor(rect.y()) &&
+    // A preview's extent is the picture's scaled by a single-precision factor: its pixels are its
+    // sides rounded, and its place misses a whole pixel by far less than a thousandth of one. Drawn
+    // pixel for pixel, not resampled by a painter (on every move of a slider) for that difference.
+    const auto whole = [](double v) { return std::fabs(v - std::round(v)) < kWholePixel; };
+    if (pixels.width() == qRound(e.width) && pixels.height() == qRound(e.height) && whole(x) && whole(rect.y()) &&
         (target.Image().format() == QImage::Format_ARGB32 || target.Image().format() == QImage::Format_ARGB32_Premultiplied)) {
         // Unscaled: our own source-over on the editing pool (a painter would convert the whole
         // picture on one thread).
-        ZuCoreImage::Kernels::DrawOver(pixels, target.Image(), int(rect.x()), int(rect.y()));
+        ZuCoreImage::Kernels::DrawOver(pixels, target.Image(), int(std::lround(rect.x())), int(std::lround(rect.y())));
         return;
     }
     QPainter painter(&target.Image());

@@ -157,10 +157,11 @@ QImage MapPixels(const QImage& src, Fn fn) {
     const View in(src);
     const Rows o(out);
     ForRows(src.height(), src.width(), [&](int first, int end) {
+        const int srcWidth = src.width();  // once: an out-of-line call in the loop's test
         for (int y = first; y < end; ++y) {
             const uint32_t* s = in.Row(y);
             uint32_t* d = o.Row(y);
-            for (int x = 0; x < src.width(); ++x) d[x] = fn(s[x]);
+            for (int x = 0; x < srcWidth; ++x) d[x] = fn(s[x]);
         }
     });
     return out;
@@ -173,11 +174,12 @@ QImage CombinePixels(const QImage& first, const QImage& second, Fn fn) {
     const View a(first), b(second);
     const Rows o(out);
     ForRows(first.height(), first.width(), [&](int begin, int end) {
+        const int firstWidth = first.width();  // once: an out-of-line call in the loop's test
         for (int y = begin; y < end; ++y) {
             const uint32_t* ar = a.Row(y);
             const uint32_t* br = b.Row(y);
             uint32_t* d = o.Row(y);
-            for (int x = 0; x < first.width(); ++x) d[x] = fn(ar[x], br[x]);
+            for (int x = 0; x < firstWidth; ++x) d[x] = fn(ar[x], br[x]);
         }
     });
     return out;

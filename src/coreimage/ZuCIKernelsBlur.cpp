@@ -3,6 +3,7 @@
 // passes stand in for a Gaussian above two pixels, so the cost per pixel does not grow with the
 // radius.
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -23,6 +24,7 @@ constexpr double kBoxFromSigma = 2.0;    // below this sigma a sampled kernel is
 constexpr int kZoomSamples = 48;         // at most per zoom streak
 constexpr int kZoomRadix = 8;            // zoom streak runs grow by this factor
 constexpr int kZoomRunsFrom = 24;        // zoom streak samples from which runs pay
+constexpr int kPathChunk = 256;          // pixels whose paths are laid out at once (they stay in cache)
 
 // Mean of each element's window [i - r, i + r], edges extended; L values per element (known to
 // the compiler, so that the lanes become vector registers).
@@ -147,6 +149,16 @@ Plan PlanFor(double sigma) {
     return p;
 }
 
+// A thread's line buffer `which` (0 or 1), at least `size` floats, its contents left over from
+// earlier lines. A band is a few lines: buffers made afresh for each would cost more in page faults
+// of fresh memory than a box pass over them.
+std::vector<float>& LineBuffer(int which, size_t size) {
+    static thread_local std::vector<float> buffers[2];
+    std::vector<float>& b = buffers[which];
+    if (b.size() < size) b.resize(size);
+    return b;
+}
+
 // Runs the plan over a line held in a (the result ends in a; b is scratch).
 void Line(const Plan& plan, std::vector<float>& a, std::vector<float>& b, int n, int lanes) {
     if (plan.boxes) {
@@ -165,7 +177,8 @@ void HorizontalPass(const QImage& src, QImage& dst, const Plan& plan) {
     const Rows out(dst);
     const int w = src.width();
     ForRows(src.height(), w, [&](int first, int end) {
-        std::vector<float> a(size_t(w) * 4), b(size_t(w) * 4);
+        std::vector<float>& a = LineBuffer(0, size_t(w) * 4);
+        std::vector<float>& b = LineBuffer(1, size_t(w) * 4);
         for (int y = first; y < end; ++y) {
             const uchar* s = reinterpret_cast<const uchar*>(in.Row(y));
             for (int i = 0; i < w * 4; ++i) a[size_t(i)] = s[i];
@@ -185,7 +198,8 @@ void VerticalPass(const QImage& src, const Plan& plan, Finish finish) {
     const int h = src.height();
     const int stripes = (w + kStripe - 1) / kStripe;
     ForRows(stripes, int64_t(kStripe) * h, [&](int first, int end) {
-        std::vector<float> a(size_t(h) * kLanes), b(size_t(h) * kLanes);
+        std::vector<float>& a = LineBuffer(0, size_t(h) * kLanes);
+        std::vector<float>& b = LineBuffer(1, size_t(h) * kLanes);
         for (int s = first; s < end; ++s) {
             const int x0 = s * kStripe;
             const int cols = std::min(kStripe, w - x0);
@@ -268,18 +282,25 @@ bool HasAvx2() {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2;
 }
+
+std::atomic<bool> gatheredSamples{true};
 #endif
+
+// Whether the samples at (x, y) + k (dx, dy), k = 0 .. n - 1, all lie wholly inside the picture (a
+// segment: both ends do; the margin covers the singles' rounding): no clamping, and truncation is
+// floor.
+inline bool PathInside(const View& in, double x, double y, double dx, double dy, int n) {
+    const double x0 = x - 0.5, y0 = y - 0.5, x1 = x0 + dx * (n - 1), y1 = y0 + dy * (n - 1);
+    return std::min(x0, x1) >= 0 && std::max(x0, x1) < in.w - 1.01 && std::min(y0, y1) >= 0 && std::max(y0, y1) < in.h - 1.01;
+}
 
 // The sum of n bilinear samples at (x, y) + k (dx, dy), k = 0 .. n - 1.
 Px SumAlong(const View& in, double x, double y, double dx, double dy, int n) {
 #ifdef __SSE2__
     __m128 sum = _mm_setzero_ps();
     // Sample positions less half a pixel are the top-left neighbour plus the fraction.
-    const double x0 = x - 0.5, y0 = y - 0.5, x1 = x0 + dx * (n - 1), y1 = y0 + dy * (n - 1);
-    if (std::min(x0, x1) >= 0 && std::max(x0, x1) < in.w - 1.01 && std::min(y0, y1) >= 0 &&
-        std::max(y0, y1) < in.h - 1.01) {
-        // The whole path inside (a segment: both ends are; the margin covers the singles' rounding):
-        // no clamping, truncation is floor.
+    const double x0 = x - 0.5, y0 = y - 0.5;
+    if (PathInside(in, x, y, dx, dy, n)) {
         const __m128i zero = _mm_setzero_si128();
         const float fx0 = float(x0), fy0 = float(y0), fdx = float(dx), fdy = float(dy);
         if (HasAvx2()) {
@@ -323,9 +344,91 @@ uint32_t MeanAlong(const View& in, double x, double y, double dx, double dy, int
     return Pack(sum.r * inv, sum.g * inv, sum.b * inv, sum.a * inv);
 }
 
+// Many paths of n samples each (one per pixel of a row, say): their starts and steps, as SumAlong
+// takes them.
+struct Paths {
+    std::vector<double> x, y, dx, dy;
+    void Clear() { x.clear(), y.clear(), dx.clear(), dy.clear(); }
+    void Add(double px, double py, double sx, double sy) { x.push_back(px), y.push_back(py), dx.push_back(sx), dy.push_back(sy); }
+    size_t Size() const { return x.size(); }
+};
+
+#ifdef __SSE2__
+// One channel of eight pixels as floats.
+__attribute__((target("avx2"))) inline __m256 Channel8(__m256i pixels, __m128i shift, __m256i low) {
+    return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srl_epi32(pixels, shift), low));
+}
+
+// The sums along eight paths wholly inside the picture, one path per lane, with AVX2 gathers: per
+// sample the eight positions take one vector each step, and each lane does the SSE2 loop's
+// operations for each channel in its order, so its sums are SumAlong's.
+__attribute__((target("avx2"))) void SumAlong8Avx2(const View& in, const float* x0, const float* y0, const float* dx, const float* dy,
+                                                   int n, Px* out) {
+    const __m256 X = _mm256_loadu_ps(x0), Y = _mm256_loadu_ps(y0), DX = _mm256_loadu_ps(dx), DY = _mm256_loadu_ps(dy);
+    const __m256i line = _mm256_set1_epi32(int(in.stride / 4)), right = _mm256_set1_epi32(1), low = _mm256_set1_epi32(0xff);
+    const int* base = reinterpret_cast<const int*>(in.bits);
+    __m256 sum[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+    for (int k = 0; k < n; ++k) {
+        const __m256 kf = _mm256_set1_ps(float(k));
+        const __m256 px = _mm256_add_ps(X, _mm256_mul_ps(DX, kf)), py = _mm256_add_ps(Y, _mm256_mul_ps(DY, kf));
+        const __m256i ix = _mm256_cvttps_epi32(px), iy = _mm256_cvttps_epi32(py);
+        const __m256 fx = _mm256_sub_ps(px, _mm256_cvtepi32_ps(ix)), fy = _mm256_sub_ps(py, _mm256_cvtepi32_ps(iy));
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(iy, line), ix), below = _mm256_add_epi32(at, line);
+        const __m256i pa = _mm256_i32gather_epi32(base, at, 4), pb = _mm256_i32gather_epi32(base, _mm256_add_epi32(at, right), 4);
+        const __m256i pc = _mm256_i32gather_epi32(base, below, 4), pd = _mm256_i32gather_epi32(base, _mm256_add_epi32(below, right), 4);
+        for (int c = 0; c < 4; ++c) {
+            const __m128i shift = _mm_cvtsi32_si128(8 * c);
+            const __m256 a = Channel8(pa, shift, low), b = Channel8(pb, shift, low), cc = Channel8(pc, shift, low), d = Channel8(pd, shift, low);
+            const __m256 top = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), fx));
+            const __m256 bottom = _mm256_add_ps(cc, _mm256_mul_ps(_mm256_sub_ps(d, cc), fx));
+            sum[c] = _mm256_add_ps(sum[c], _mm256_add_ps(top, _mm256_mul_ps(_mm256_sub_ps(bottom, top), fy)));
+        }
+    }
+    alignas(32) float lanes[4][8];
+    for (int c = 0; c < 4; ++c) _mm256_store_ps(lanes[c], sum[c]);
+    for (int l = 0; l < 8; ++l) out[l] = {lanes[0][l], lanes[1][l], lanes[2][l], lanes[3][l]};
+}
+#endif
+
+// SumAlong for each of the paths, n samples each, into out: eight paths at a time with AVX2 where
+// all eight lie inside the picture (the same sums), the others one by one.
+void SumAlongEach(const View& in, const Paths& paths, int n, Px* out) {
+    const size_t count = paths.Size();
+    size_t i = 0;
+#ifdef __SSE2__
+    // The gathers' offsets are 32-bit pixel counts.
+    if (HasAvx2() && gatheredSamples.load(std::memory_order_relaxed) && in.stride % 4 == 0 && double(in.stride / 4) * in.h < 2e9) {
+        float x0[8], y0[8], dx[8], dy[8];
+        for (; i + 8 <= count; i += 8) {
+            bool inside = true;
+            for (size_t l = 0; l < 8 && inside; ++l)
+                inside = PathInside(in, paths.x[i + l], paths.y[i + l], paths.dx[i + l], paths.dy[i + l], n);
+            if (!inside) {
+                for (size_t l = 0; l < 8; ++l) out[i + l] = SumAlong(in, paths.x[i + l], paths.y[i + l], paths.dx[i + l], paths.dy[i + l], n);
+                continue;
+            }
+            for (size_t l = 0; l < 8; ++l) {
+                x0[l] = float(paths.x[i + l] - 0.5), y0[l] = float(paths.y[i + l] - 0.5);
+                dx[l] = float(paths.dx[i + l]), dy[l] = float(paths.dy[i + l]);
+            }
+            SumAlong8Avx2(in, x0, y0, dx, dy, n, out + i);
+        }
+    }
+#endif
+    for (; i < count; ++i) out[i] = SumAlong(in, paths.x[i], paths.y[i], paths.dx[i], paths.dy[i], n);
+}
+
 inline float Luma(const Px& p) { return 0.2125f * p.r + 0.7154f * p.g + 0.0721f * p.b; }
 
 }  // namespace
+
+void UseGatheredSamples(bool on) {
+#ifdef __SSE2__
+    gatheredSamples.store(on, std::memory_order_relaxed);
+#else
+    (void)on;
+#endif
+}
 
 QImage GaussianBlur(const QImage& src, double sigma) {
     if (src.isNull()) return QImage();
@@ -393,10 +496,11 @@ QImage Edges(const QImage& src, double intensity) {
     const Rows o(out);
     const float k = float(intensity);
     ForRows(src.height(), src.width(), [&](int first, int end) {
+        const int srcWidth = src.width();  // once: an out-of-line call in the loop's test
         for (int y = first; y < end; ++y) {
             uint32_t* or_ = o.Row(y);
             const uint32_t* rows[3] = {s.Row(std::max(y - 1, 0)), s.Row(y), s.Row(std::min(y + 1, s.h - 1))};
-            for (int x = 0; x < src.width(); ++x) {
+            for (int x = 0; x < srcWidth; ++x) {
                 const int cols[3] = {std::max(x - 1, 0), x, std::min(x + 1, s.w - 1)};
                 Px n[3][3];
                 for (int j = 0; j < 3; ++j)
@@ -421,33 +525,62 @@ QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness) {
     const Rows o(out);
     const float threshold = float(noiseLevel) * 255.0f;
     const float k = float(sharpness);
-    ForRows(src.height(), src.width(), [&](int first, int end) {
+    const int w = s.w;
+    ForRows(src.height(), w, [&](int first, int end) {
+        // The three rows' components and lumas as floats, a column of the edge repeated at each
+        // end, so the pixels' neighbourhoods read straight and the sums take no branches (on a
+        // photo the test against the noise level went either way and the branches guessed wrong).
+        // The same sums in the same order as one neighbour at a time.
+        // The rows are kept per thread: a band is a few rows, and fresh memory for each would cost
+        // more in page faults than the sums.
+        struct Plane {
+            float* c[5];  // b, g, r, a, luma
+        };
+        static thread_local std::vector<float> scratch;
+        const size_t line = size_t(w) + 2;
+        if (scratch.size() < 15 * line) scratch.resize(15 * line);
+        Plane planes[3];
+        for (int j = 0; j < 3; ++j)
+            for (int l = 0; l < 5; ++l) planes[j].c[l] = scratch.data() + size_t(j * 5 + l) * line;
+        auto fill = [&](Plane& p, int y) {
+            const uint32_t* row = s.Row(std::clamp(y, 0, s.h - 1));
+            for (int i = 0; i < w + 2; ++i) {
+                const Px px = Unpack(row[std::clamp(i - 1, 0, w - 1)]);
+                p.c[0][i] = px.b, p.c[1][i] = px.g, p.c[2][i] = px.r, p.c[3][i] = px.a;
+                p.c[4][i] = Luma(px);
+            }
+        };
         for (int y = first; y < end; ++y) {
             uint32_t* or_ = o.Row(y);
-            const uint32_t* rows[3] = {s.Row(std::max(y - 1, 0)), s.Row(y), s.Row(std::min(y + 1, s.h - 1))};
-            for (int x = 0; x < src.width(); ++x) {
-                const int cols[3] = {std::max(x - 1, 0), x, std::min(x + 1, s.w - 1)};
-                const Px c = Unpack(rows[1][x]);
-                const float lc = Luma(c);
+            for (int j = 0; j < 3; ++j) fill(planes[j], y - 1 + j);
+            const float* cb = planes[1].c[0] + 1;
+            const float* cg = planes[1].c[1] + 1;
+            const float* cr = planes[1].c[2] + 1;
+            const float* cl = planes[1].c[4] + 1;
+            for (int x = 0; x < w; ++x) {
+                const float lc = cl[x];
                 Px near{0, 0, 0, 0}, all{0, 0, 0, 0};
                 int count = 0;
-                for (int j = 0; j < 3; ++j)
+                for (int j = 0; j < 3; ++j) {
+                    const Plane& p = planes[j];
                     for (int i = 0; i < 3; ++i) {
-                        const Px p = Unpack(rows[j][cols[i]]);
-                        all.r += p.r, all.g += p.g, all.b += p.b, all.a += p.a;
-                        // Differences below the noise level are noise: smoothed away.
-                        if (std::fabs(Luma(p) - lc) <= threshold) {
-                            near.r += p.r, near.g += p.g, near.b += p.b, near.a += p.a;
-                            ++count;
-                        }
+                        const int at = x + i;
+                        const float pb = p.c[0][at], pg = p.c[1][at], pr = p.c[2][at], pa = p.c[3][at];
+                        all.r += pr, all.g += pg, all.b += pb, all.a += pa;
+                        // Differences below the noise level are noise: smoothed away (adding 0 leaves a
+                        // sum as it was).
+                        const bool noise = std::fabs(p.c[4][at] - lc) <= threshold;
+                        near.r += noise ? pr : 0.0f, near.g += noise ? pg : 0.0f, near.b += noise ? pb : 0.0f, near.a += noise ? pa : 0.0f;
+                        count += noise ? 1 : 0;
                     }
+                }
                 const float inv = 1.0f / float(count);
                 Px v{near.b * inv, near.g * inv, near.r * inv, near.a * inv};
                 // Larger ones are edges: sharpened against the neighbourhood's mean.
                 if (count < 9) {
-                    v.r += k * (c.r - all.r / 9.0f);
-                    v.g += k * (c.g - all.g / 9.0f);
-                    v.b += k * (c.b - all.b / 9.0f);
+                    v.r += k * (cr[x] - all.r / 9.0f);
+                    v.g += k * (cg[x] - all.g / 9.0f);
+                    v.b += k * (cb[x] - all.b / 9.0f);
                 }
                 or_[x] = Pack(v.r, v.g, v.b, v.a);
             }
@@ -462,9 +595,10 @@ QImage Transposed(const QImage& src) {
     const View in(src);
     const Rows o(out);
     ForRows(out.height(), out.width(), [&](int first, int end) {
+        const int outWidth = out.width();  // once: an out-of-line call in the loop's test
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
-            for (int x = 0; x < out.width(); ++x) d[x] = in.Row(x)[y];
+            for (int x = 0; x < outWidth; ++x) d[x] = in.Row(x)[y];
         }
     });
     return out;
@@ -573,9 +707,10 @@ QImage MotionBlur(const QImage& src, double radius, double angle) {
     const Rows o(out);
     const int n = std::clamp(2 * r + 1, 3, 65);
     ForRows(src.height(), int64_t(src.width()) * n / 4, [&](int first, int end) {
+        const int srcWidth = src.width();  // once: an out-of-line call in the loop's test
         for (int y = first; y < end; ++y) {
             uint32_t* or_ = o.Row(y);
-            for (int x = 0; x < src.width(); ++x) {
+            for (int x = 0; x < srcWidth; ++x) {
                 or_[x] = MeanAlong(in, x + 0.5 - radius * dx, y + 0.5 - radius * dy, 2.0 * radius * dx / (n - 1),
                                    2.0 * radius * dy / (n - 1), n);
             }
@@ -605,14 +740,30 @@ QImage LongerRuns(const QImage& runs, Point center, double step, int run) {
     const View in(runs);
     const Rows o(out);
     const double shift = step * run;
+    const float inv = 1.0f / float(kZoomRadix);
     ForRows(runs.height(), int64_t(runs.width()) * kZoomRadix / 4, [&](int first, int end) {
+        Paths paths;
+        std::vector<int> at;
+        std::vector<Px> sums;
+        const int runsWidth = runs.width();  // once: an out-of-line call in the loop's test
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
-            for (int x = 0; x < runs.width(); ++x) {
-                const double px = x + 0.5, py = y + 0.5;
-                const double dx = center.x - px, dy = center.y - py;
-                const double dist = std::sqrt(dx * dx + dy * dy);
-                d[x] = dist < 1e-9 ? in.Row(y)[x] : MeanAlong(in, px, py, dx / dist * shift, dy / dist * shift, kZoomRadix);
+            for (int x0 = 0; x0 < runsWidth; x0 += kPathChunk) {
+                paths.Clear(), at.clear();
+                for (int x = x0; x < std::min(runsWidth, x0 + kPathChunk); ++x) {
+                    const double px = x + 0.5, py = y + 0.5;
+                    const double dx = center.x - px, dy = center.y - py;
+                    const double dist = std::sqrt(dx * dx + dy * dy);
+                    if (dist < 1e-9) {
+                        d[x] = in.Row(y)[x];
+                        continue;
+                    }
+                    paths.Add(px, py, dx / dist * shift, dy / dist * shift);
+                    at.push_back(x);
+                }
+                sums.resize(paths.Size());
+                SumAlongEach(in, paths, kZoomRadix, sums.data());
+                for (size_t i = 0; i < at.size(); ++i) d[at[i]] = Pack(sums[i].r * inv, sums[i].g * inv, sums[i].b * inv, sums[i].a * inv);
             }
         }
     });
@@ -635,12 +786,34 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     const Rows o(out);
     const int w = src.width(), h = src.height();
     const int n = std::clamp(int(-Floor(-amount)) + 1, 2, kZoomSamples);
+    const float inv = 1.0f / float(n);
     // Shorter streaks: the runs' extra passes and calls cost about what the samples they save do.
     if (n < kZoomRunsFrom) {
         ForRows(h, int64_t(w) * n / 4, [&](int first, int end) {
+            // A row's pixels at least the amount away from the centre take n samples each, gathered
+            // eight at a time; those nearer have shorter streaks of their own.
+            Paths paths;
+            std::vector<int> at;
+            std::vector<Px> sums;
             for (int y = first; y < end; ++y) {
                 uint32_t* d = o.Row(y);
-                for (int x = 0; x < w; ++x) d[x] = ZoomStreak(in, x + 0.5, y + 0.5, center, amount);
+                for (int x0 = 0; x0 < w; x0 += kPathChunk) {
+                    paths.Clear(), at.clear();
+                    for (int x = x0; x < std::min(w, x0 + kPathChunk); ++x) {
+                        const double px = x + 0.5, py = y + 0.5;
+                        const double dx = center.x - px, dy = center.y - py;
+                        const double dist = std::sqrt(dx * dx + dy * dy);
+                        if (dist < amount) {
+                            d[x] = ZoomStreak(in, px, py, center, amount);
+                            continue;
+                        }
+                        paths.Add(px, py, dx / dist * amount / (n - 1), dy / dist * amount / (n - 1));
+                        at.push_back(x);
+                    }
+                    sums.resize(paths.Size());
+                    SumAlongEach(in, paths, n, sums.data());
+                    for (size_t i = 0; i < at.size(); ++i) d[at[i]] = Pack(sums[i].r * inv, sums[i].g * inv, sums[i].b * inv, sums[i].a * inv);
+                }
             }
         });
         return out;
@@ -653,32 +826,55 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     for (size_t k = 1; k < runs.size(); ++k) longest *= kZoomRadix;
     std::vector<View> views;
     for (const QImage& r : runs) views.emplace_back(r);
-    const float inv = 1.0f / float(n);
     ForRows(h, int64_t(w) * 2 * kZoomRadix, [&](int first, int end) {
+        // The row's pixels on the runs: each run length's samples for all of them at once (gathered
+        // eight at a time), added in the same order as one pixel at a time.
+        Paths paths;
+        std::vector<int> at;
+        std::vector<double> ps, us;  // (px, py) and (ux, uy) of each pixel on the runs
+        std::vector<Px> sums, total;
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
-            for (int x = 0; x < w; ++x) {
-                const double px = x + 0.5, py = y + 0.5;
-                const double dx = center.x - px, dy = center.y - py;
-                const double dist = std::sqrt(dx * dx + dy * dy);
-                const double ex = px + dx / dist * amount, ey = py + dy / dist * amount;
-                if (dist < amount || ex < 0.5 || ey < 0.5 || ex > w - 0.5 || ey > h - 0.5) {
-                    d[x] = ZoomStreak(in, px, py, center, amount);
-                    continue;
+            for (int x0 = 0; x0 < w; x0 += kPathChunk) {
+                at.clear(), ps.clear(), us.clear();
+                for (int x = x0; x < std::min(w, x0 + kPathChunk); ++x) {
+                    const double px = x + 0.5, py = y + 0.5;
+                    const double dx = center.x - px, dy = center.y - py;
+                    const double dist = std::sqrt(dx * dx + dy * dy);
+                    const double ex = px + dx / dist * amount, ey = py + dy / dist * amount;
+                    if (dist < amount || ex < 0.5 || ey < 0.5 || ex > w - 0.5 || ey > h - 0.5) {
+                        d[x] = ZoomStreak(in, px, py, center, amount);
+                        continue;
+                    }
+                    at.push_back(x);
+                    ps.push_back(px), ps.push_back(py);
+                    us.push_back(dx / dist * step), us.push_back(dy / dist * step);
                 }
-                const double ux = dx / dist * step, uy = dy / dist * step;
-                Px sum{0, 0, 0, 0};
-                int at = 0, run = longest;  // samples covered so far; the runs' length
+                total.assign(at.size(), Px{0, 0, 0, 0});
+                int covered = 0, run = longest;  // samples covered so far; the runs' length
                 for (size_t k = runs.size(); k-- > 0; run /= kZoomRadix) {
                     // As many of the longest runs as fit, then the digits.
                     const int count = k + 1 == runs.size() ? n / run : (n / run) % kZoomRadix;
                     if (count == 0) continue;
-                    const Px s = SumAlong(views[k], px + ux * at, py + uy * at, ux * run, uy * run, count);
+                    paths.Clear();
+                    for (size_t i = 0; i < at.size(); ++i) {
+                        const double px = ps[2 * i], py = ps[2 * i + 1], ux = us[2 * i], uy = us[2 * i + 1];
+                        paths.Add(px + ux * covered, py + uy * covered, ux * run, uy * run);
+                    }
+                    sums.resize(paths.Size());
+                    SumAlongEach(views[k], paths, count, sums.data());
                     const float weight = float(run);
-                    sum.b += s.b * weight, sum.g += s.g * weight, sum.r += s.r * weight, sum.a += s.a * weight;
-                    at += count * run;
+                    for (size_t i = 0; i < at.size(); ++i) {
+                        Px& t = total[i];
+                        const Px& s = sums[i];
+                        t.b += s.b * weight, t.g += s.g * weight, t.r += s.r * weight, t.a += s.a * weight;
+                    }
+                    covered += count * run;
                 }
-                d[x] = Pack(sum.r * inv, sum.g * inv, sum.b * inv, sum.a * inv);
+                for (size_t i = 0; i < at.size(); ++i) {
+                    const Px& t = total[i];
+                    d[at[i]] = Pack(t.r * inv, t.g * inv, t.b * inv, t.a * inv);
+                }
             }
         }
     });

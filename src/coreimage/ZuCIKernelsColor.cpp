@@ -3,6 +3,10 @@
 #include <array>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "coreimage/ZuCIKernelSupport.h"
 #include "coreimage/ZuCIKernels.h"
 
@@ -30,7 +34,34 @@ QImage MapAffine(const QImage& src, const Affine& f) {
         for (int y = first; y < end; ++y) {
             const uint32_t* s = in.Row(y);
             uint32_t* d = o.Row(y);
-            for (int x = 0; x < w; ++x) {
+            int x = 0;
+#ifdef __SSE2__
+            // Four pixels at a time, each lane with the operations of the loop below in its order
+            // (the same bytes); branch-free clamps, where a photo's pixels made the loop's branches
+            // guess wrong.
+            const __m128 m0 = _mm_set1_ps(m[0]), m1 = _mm_set1_ps(m[1]), m2 = _mm_set1_ps(m[2]);
+            const __m128 m3 = _mm_set1_ps(m[3]), m4 = _mm_set1_ps(m[4]), m5 = _mm_set1_ps(m[5]);
+            const __m128 m6 = _mm_set1_ps(m[6]), m7 = _mm_set1_ps(m[7]), m8 = _mm_set1_ps(m[8]);
+            const __m128 v0 = _mm_set1_ps(o0), v1 = _mm_set1_ps(o1), v2 = _mm_set1_ps(o2);
+            const __m128 zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f), full = _mm_set1_ps(255.0f);
+            const __m128i low = _mm_set1_epi32(0xff), alphaBits = _mm_set1_epi32(int(0xff000000u));
+            for (; x + 4 <= w; x += 4) {
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+                const __m128 b = _mm_cvtepi32_ps(_mm_and_si128(p, low));
+                const __m128 g = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, 8), low));
+                const __m128 r = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, 16), low));
+                const __m128 a = _mm_cvtepi32_ps(_mm_srli_epi32(p, 24));
+                const __m128 k = _mm_div_ps(a, full);
+                auto channel = [&](__m128 cr, __m128 cg, __m128 cb, __m128 off) {
+                    const __m128 v = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(cr, r), _mm_mul_ps(cg, g)), _mm_mul_ps(cb, b)), _mm_mul_ps(off, k));
+                    return _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_max_ps(v, zero), a), half));
+                };
+                const __m128i R = channel(m0, m1, m2, v0), G = channel(m3, m4, m5, v1), B = channel(m6, m7, m8, v2);
+                const __m128i q = _mm_or_si128(_mm_or_si128(_mm_and_si128(p, alphaBits), _mm_slli_epi32(R, 16)), _mm_or_si128(_mm_slli_epi32(G, 8), B));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), q);
+            }
+#endif
+            for (; x < w; ++x) {
                 const uint32_t p = s[x];
                 const float b = float(p & 0xff), g = float((p >> 8) & 0xff), r = float((p >> 16) & 0xff);
                 const float a = float(p >> 24);
@@ -86,10 +117,11 @@ QImage Premultiplied(const QImage& src) {
     const Rows o(out);
     const bool opaque = src.format() == QImage::Format_RGB32;
     ForRows(src.height(), src.width(), [&](int first, int end) {
+        const int srcWidth = src.width();  // once: an out-of-line call in the loop's test
         for (int y = first; y < end; ++y) {
             const uint32_t* s = in.Row(y);
             uint32_t* d = o.Row(y);
-            for (int x = 0; x < src.width(); ++x) {
+            for (int x = 0; x < srcWidth; ++x) {
                 const uint32_t p = opaque ? (s[x] | 0xff000000u) : s[x];
                 const uint32_t a = p >> 24;
                 if (a == 255) {

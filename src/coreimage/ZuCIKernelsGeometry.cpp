@@ -86,9 +86,10 @@ QImage MapPositions(const QImage& src, int64_t cost, F sampleAt) {
     QImage out = NewLike(src);
     const Rows o(out);
     ForRows(src.height(), int64_t(src.width()) * cost, [&](int first, int end) {
+        const int srcWidth = src.width();  // once: an out-of-line call in the loop's test
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
-            for (int x = 0; x < src.width(); ++x) d[x] = sampleAt(x + 0.5, y + 0.5);
+            for (int x = 0; x < srcWidth; ++x) d[x] = sampleAt(x + 0.5, y + 0.5);
         }
     });
     return out;

@@ -19,6 +19,7 @@
 // declared size over OSLib::PixelBudget(), and a damaged or truncated picture (never a picture
 // with a grey remainder). Nothing is logged: a file without a preview is not an error.
 #include <QImage>
+#include <QPoint>
 #include <QString>
 
 #include "platform/Thumbnailer.h"
@@ -45,6 +46,12 @@ struct Result {
 QImage Preview(const FolderItem& file, int width, int height, bool fixedSize);
 // The same with the source that made it.
 Result MakePreview(const FolderItem& file, int width, int height, bool fixedSize);
+// The fixed-size preview without its white surround: the picture fitted to width x height, whose
+// place on the white fixed-size preview is FittedPlace (the same pixels there). A null image as
+// Preview. Printing draws it alone, so a sheet of paper is not sent the white.
+QImage FittedPreview(const FolderItem& file, int width, int height);
+// Where a fitted picture of that size stands on the white width x height preview: centred.
+QPoint FittedPlace(QSize fitted, int width, int height);
 
 // The size a picture of pictureSize takes in a width x height box, proportions kept, each side at
 // least 1; enlarged only with enlarge. An empty size for an empty picture or box.

@@ -81,6 +81,8 @@ public:
     // mask or cache. Errors reach the caller.
     void PlotContent(Graphics& g, const FileCellContent& content, int32_t x, int32_t y, int32_t width,
                      int32_t height);
+    // Whether the cell's style frames the image (a frame lays out the image's whole square).
+    bool FramesImage();
     // What the cell shows of the item; image is the fallback icon square of `side` pixels when
     // no preview is given (which sets the item's IconSize), without the icon unless `icon`.
     FileCellContent ContentOf(TavraFile& item, const PicturePtr& preview, int32_t side, bool icon = true);

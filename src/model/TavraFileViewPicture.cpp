@@ -13,6 +13,15 @@ using FileCellGeometry::CellArea;
 
 namespace {
 const Color kBlack = RGB(0, 0, 0);
+const Color kWhite = RGB(255, 255, 255);
+
+// The white square a content's image stands for, with the image on it.
+PicturePtr squareOf(const FileCellContent& content) {
+    const PicturePtr square = ModelPictures::NewPicture(content.ImageSquare, content.ImageSquare, 32);
+    if (!square) return content.Image;
+    square->Graphics().DrawPicture(*content.Image, content.ImageAt.x(), content.ImageAt.y());
+    return square;
+}
 }  // namespace
 
 PicturePtr TavraFileView::CachedFor(bool selected, int32_t width, int32_t height) {
@@ -53,6 +62,12 @@ PicturePtr TavraFileView::BuildImgView(const FileCellContent& content, int32_t w
     }
 }
 
+bool TavraFileView::FramesImage() {
+    CellStyleGraphics* drawer = StyleGraphics();
+    const std::shared_ptr<CellStyle> style = drawer ? drawer->CellStyleOf() : nullptr;
+    return style && style->PropCellTemplate(QStringLiteral("iconTemplate")) != nullptr;
+}
+
 void TavraFileView::PlotContent(Graphics& g, const FileCellContent& content, int32_t x, int32_t y, int32_t width,
                                 int32_t height) {
     Width = width;
@@ -85,17 +100,30 @@ void TavraFileView::drawContent(Graphics& g, Graphics* m, const PicturePtr& cell
     const std::shared_ptr<CellImageTemplate> frame =
         style ? style->PropCellTemplate(QStringLiteral("iconTemplate")) : nullptr;
     if (content.Image) {
+        const bool inSquare = content.ImageSquare > 0;
         if (frame) {
+            // A frame lays out the whole square.
+            const PicturePtr image = inSquare ? squareOf(content) : content.Image;
             if (cellPicture)
-                frame->DrawImgInto(content.Image, cellPicture, img.X + 1, img.Y + 1, size);
+                frame->DrawImgInto(image, cellPicture, img.X + 1, img.Y + 1, size);
             else
-                frame->PlotImgInto(content.Image, g, img.X + 1, img.Y + 1, size);
+                frame->PlotImgInto(image, g, img.X + 1, img.Y + 1, size);
             if (m && content.Selected) m->DrawRect(img.X, img.Y, img.Width + 2, img.Height + 2);
         } else {
-            const CellArea dest =
-                FileCellGeometry::FitImage(size, img.X, img.Y, content.Image->Width(), content.Image->Height());
-            g.DrawPicture(*content.Image, dest.X, dest.Y, dest.Width, dest.Height, 0, 0, content.Image->Width(),
-                          content.Image->Height());
+            // The picture's part of the square lands where it stands on the square.
+            const int32_t width = inSquare ? content.ImageSquare : content.Image->Width();
+            const int32_t height = inSquare ? content.ImageSquare : content.Image->Height();
+            const CellArea dest = FileCellGeometry::FitImage(size, img.X, img.Y, width, height);
+            if (inSquare) {
+                // The square's white, as a plain fill: it still covers what lies under the square
+                // (a name plate reaching down from the cell above).
+                const Color found = g.ForeColor();
+                g.SetForeColor(kWhite);
+                g.FillRect(dest.X, dest.Y, dest.Width, dest.Height);
+                g.SetForeColor(found);
+            }
+            g.DrawPicture(*content.Image, dest.X, dest.Y, dest.Width, dest.Height, -content.ImageAt.x(),
+                          -content.ImageAt.y(), width, height);
             if (m) m->FillRect(img.X, img.Y, img.Width + 2, img.Height + 2);
         }
     }

@@ -13,12 +13,16 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <deque>
 #include <functional>
 #include <utility>
 #include <vector>
 
 #include "commands/PrinterGraphics.h"
 #include "framework/TsanAnnotations.h"
+#include "imaging/Thumbnailer.h"
+#include "model/FileCellContent.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
 #include "model/TavraFolder.h"
@@ -103,45 +107,26 @@ std::unique_ptr<PrinterGraphics> StartJob(std::shared_ptr<QPrinter> printer) {
     return graphics;
 }
 
-// The cells' previews of one page, made on the thread pool.
-struct PagePreviews {
-    std::vector<TavraFilePtr> items;
-    std::vector<std::shared_ptr<PreviewSlot>> previews;
+// What the sheet's workers and its slices share; on the heap, held by both, so no worker reads
+// state on a frame that may be gone.
+struct SheetShared {
+    // The cell the slices wait for (0: none): the worker that makes its preview asks for a slice.
+    std::atomic<int32_t> waitingFor{0};
 };
 
-// Each preview, once made, calls wake (on its worker).
-PagePreviews StartPreviews(QThreadPool& pool, TavraFolder& folder, int32_t firstIndex, int32_t count, int32_t pixels,
-                           const std::function<void()>& wake) {
-    PagePreviews page;
-    const int32_t total = folder.Count();
-    for (int32_t i = firstIndex; i < firstIndex + count && i <= total; ++i) {
-        TavraFilePtr item = folder.GetContentsAtNum(i);
-        auto delivery = std::make_shared<PreviewSlot>();
-        page.previews.push_back(delivery);
-        page.items.push_back(item);
-        const FolderItem file = item ? item->GetFolderItem() : FolderItem();
-        if (!item || file.IsNull() || file.Directory()) {
-            delivery->Set(nullptr);
-            continue;
-        }
-        pool.start(TsanAnnotations::HandOver([item, delivery, pixels, wake]() {
-            PicturePtr preview;
-            try {
-                preview = item->Preview(pixels, pixels, true);
-            } catch (...) {
-                preview = nullptr;  // the cell shows the item's icon
-            }
-            delivery->Set(std::move(preview));
-            wake();
-        }));
-    }
-    return page;
-}
+// One cell to print: its item and its preview, made on a worker.
+struct SheetCell {
+    int32_t index = 0;
+    TavraFilePtr item;
+    std::shared_ptr<PreviewSlot> preview;
+};
 
 // A contact sheet printing from the event loop: each slice draws the cells whose previews are
-// made, for at most kSliceMs, and the next slice comes when more previews are made; the main
-// thread never waits for a worker. The job owns its printer; it is sent when the last cell is
-// drawn.
+// made, for at most kSliceMs, and asks for the next slice at once (behind any waiting event);
+// a slice that finds its next preview still in work ends, and the worker that makes it asks for
+// the next one. The main thread never waits for a worker. The previews are made in cell order,
+// kept two pages ahead of the drawing, so the workers never run dry while a page is drawn.
+// The job owns its printer; it is sent when the last cell is drawn.
 class SheetJob : public std::enable_shared_from_this<SheetJob> {
 public:
     static constexpr qint64 kSliceMs = 20;
@@ -150,22 +135,20 @@ public:
     std::shared_ptr<TavraFileView> view;
     std::unique_ptr<PrinterGraphics> g;
     SheetGrid grid;
-    int32_t count = 0;
-    int32_t page = 0;
-    int32_t lastPage = 0;
-    int32_t counter = 0;  // cells counted so far (from the folder's first)
+    int32_t counter = 0;   // cells drawn so far (from the folder's first)
+    int32_t lastCell = 0;  // the last cell to print
     int32_t pixels = 0;
-    int32_t row = 1;
-    int32_t column = 1;
-    size_t slot = 0;
+    // Previews without the white of their square (the cell fills the square white under the
+    // picture instead, so the PDF engine encodes only the picture's own pixels).
+    bool fitted = false;
     bool printedAny = false;
     // The print's own workers: none is left running once the job is gone.
     QThreadPool pool;
-    PagePreviews current;
-    PagePreviews next;
 
-    void Start() {
-        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    // Starts the workers on the first cells' previews.
+    void StartPreviews() {
+        // The main thread draws while the workers make previews: they leave it a core of its own.
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
         // The PDF engine writes the cells' pictures through Qt's JPEG writer: its plug-in is
         // loaded here on a worker, not in the first slice.
         pool.start([] {
@@ -176,9 +159,25 @@ public:
             dot.fill(Qt::white);
             QImageWriter(&buffer, "jpeg").write(dot);
         });
-        current = previewsFrom(counter + 1);
-        if (page < lastPage) next = previewsFrom(counter + grid.columns * grid.rows + 1);
-        Later();
+        m_ahead = 2 * pool.maxThreadCount();
+        m_started = counter;
+        topUp();
+    }
+    // The pages chosen: cells counter + 1 to last on the grid. Previews started for other cells
+    // are dropped (those in work finish unseen).
+    void Plan(const SheetGrid& sheetGrid, int32_t first, int32_t last) {
+        grid = sheetGrid;
+        if (first != counter) {
+            m_cells.clear();
+            pool.clear();
+            m_started = first;
+        }
+        counter = first;
+        lastCell = last;
+        while (!m_cells.empty() && m_cells.back().index > lastCell) m_cells.pop_back();
+        m_started = std::min(m_started, lastCell);
+        m_ahead = std::max(m_ahead, 2 * grid.columns * grid.rows);
+        topUp();
     }
     // A slice from the event loop soon.
     void Later() {
@@ -189,20 +188,57 @@ public:
             Qt::QueuedConnection);
     }
     void Slice();
+    void Drop() {
+        pool.clear();
+        g.reset();
+    }
 
 private:
-    PagePreviews previewsFrom(int32_t firstIndex) {
-        // A made preview asks for a slice (from its worker; the job may be gone by then).
-        std::function<void()> wake = [weak = weak_from_this()] {
+    // Previews started up to two pages past the cell drawn last.
+    void topUp() {
+        while (m_started < lastCell && m_started - counter < m_ahead) startCell(++m_started);
+    }
+    void startCell(int32_t index);
+    void finish();
+
+    const std::shared_ptr<SheetShared> m_shared = std::make_shared<SheetShared>();
+    std::deque<SheetCell> m_cells;  // started, not drawn, in order
+    int32_t m_started = 0;          // the last cell whose preview was started
+    int32_t m_ahead = 0;            // cells started past the cell drawn last
+};
+
+void SheetJob::startCell(int32_t index) {
+    SheetCell cell;
+    cell.index = index;
+    cell.item = folder->GetContentsAtNum(index);
+    cell.preview = std::make_shared<PreviewSlot>();
+    if (!cell.item) {
+        cell.preview->Set(nullptr);
+    } else {
+        // A made preview asks for a slice when the slices wait for it (from its worker; the job
+        // may be gone by then).
+        pool.start(TsanAnnotations::HandOver([item = cell.item, delivery = cell.preview, shared = m_shared,
+                                              weak = weak_from_this(), index, px = pixels, fit = fitted]() {
+            PicturePtr preview;
+            try {
+                // A folder's cell shows its icon.
+                const FolderItem file = item->GetFolderItem();
+                if (!file.IsNull() && !file.Directory())
+                    preview = fit ? Picture::FromQImage(Thumbnailer::FittedPreview(file, px, px))
+                                  : item->Preview(px, px, true);
+            } catch (...) {
+                preview = nullptr;  // the cell shows the item's icon
+            }
+            delivery->Set(std::move(preview));
+            if (shared->waitingFor.load() != index) return;
             QMetaObject::invokeMethod(QCoreApplication::instance(), TsanAnnotations::HandOver([weak] {
                                           if (const auto job = weak.lock()) job->Slice();
                                       }),
                                       Qt::QueuedConnection);
-        };
-        return StartPreviews(pool, *folder, firstIndex, grid.columns * grid.rows, pixels, wake);
+        }));
     }
-    void finish();
-};
+    m_cells.push_back(std::move(cell));
+}
 
 std::vector<std::shared_ptr<SheetJob>>& RunningSheets() {
     static std::vector<std::shared_ptr<SheetJob>> jobs;
@@ -213,40 +249,41 @@ void SheetJob::Slice() {
     if (!g) return;
     QElapsedTimer clock;
     clock.start();
-    while (page <= lastPage) {
-        while (row <= grid.rows) {
-            while (column <= grid.columns) {
-                if (counter + 1 > count) return finish();
-                if (slot < current.previews.size() && !current.previews[slot]->Ready()) return;  // woken when made
-                if (clock.elapsed() >= kSliceMs) return Later();
-                ++counter;
-                if (printedAny && slot == 0) g->NextPage();
-                printedAny = true;
-                const TavraFilePtr item = slot < current.items.size() ? current.items[slot] : nullptr;
-                PicturePtr preview = slot < current.previews.size() ? current.previews[slot]->Get() : nullptr;
-                ++slot;
-                if (item)
-                    view->PlotContent(g->G(), view->ContentOf(*item, preview, pixels),
-                                      grid.cellWidth * (column - 1), grid.cellHeight * (row - 1), grid.cellWidth,
-                                      grid.cellHeight);
-                ++column;
-            }
-            column = 1;
-            ++row;
+    const int32_t perPage = grid.columns * grid.rows;
+    while (counter < lastCell) {
+        if (m_cells.empty()) topUp();
+        if (m_cells.empty()) break;
+        SheetCell& cell = m_cells.front();
+        if (!cell.preview->Ready()) {
+            // The worker that makes it asks for the next slice; it may have made it meanwhile.
+            m_shared->waitingFor.store(cell.index);
+            if (!cell.preview->Ready()) return;
         }
-        row = 1;
-        slot = 0;
-        ++page;
-        current = std::move(next);
-        next = PagePreviews();
-        if (page < lastPage) next = previewsFrom(counter + grid.columns * grid.rows + 1);
+        m_shared->waitingFor.store(0);
+        if (clock.elapsed() >= kSliceMs) return Later();
+        const int32_t place = counter % perPage;  // the cell's place on its page
+        ++counter;
+        if (printedAny && place == 0) g->NextPage();
+        printedAny = true;
+        const SheetCell drawn = std::move(cell);
+        m_cells.pop_front();
+        topUp();
+        if (!drawn.item) continue;
+        const PicturePtr preview = drawn.preview->Get();
+        FileCellContent content = view->ContentOf(*drawn.item, preview, pixels);
+        if (preview && content.Image == preview && fitted) {
+            // The fitted preview stands where it stood on its white square.
+            content.ImageSquare = pixels;
+            content.ImageAt = Thumbnailer::FittedPlace(QSize(preview->Width(), preview->Height()), pixels, pixels);
+        }
+        view->PlotContent(g->G(), content, grid.cellWidth * (place % grid.columns),
+                          grid.cellHeight * (place / grid.columns), grid.cellWidth, grid.cellHeight);
     }
     finish();
 }
 
 void SheetJob::finish() {
-    g.reset();  // the job is sent
-    pool.clear();
+    Drop();  // the job is sent
     auto& jobs = RunningSheets();
     const auto self = shared_from_this();  // kept until this returns
     jobs.erase(std::remove(jobs.begin(), jobs.end(), self), jobs.end());
@@ -267,45 +304,53 @@ SheetGrid ContactSheetGrid(double width, double height, int32_t minCellWidth, in
 
 void PrintTavraFolder(const std::shared_ptr<TavraFolder>& folder) {
     auto view = std::make_shared<TavraFileView>();
-    if (!PS()) PS() = NewPrinter();
-    if (!folder) return;
+    if (!folder) {
+        if (!PS()) PS() = NewPrinter();
+        return;
+    }
     const int32_t count = folder->Count();
-    if (count == 0) return;
-    QPrinter& printer = *PS();
-    if (!AskPrintDialog(printer, nullptr, true)) return;
-    int32_t firstPage = printer.fromPage();
-    int32_t lastPage = printer.toPage();
-
+    if (count == 0) {
+        if (!PS()) PS() = NewPrinter();
+        return;
+    }
     int32_t shown = 0;
     if (const TavraFilePtr first = folder->GetContentsAtNum(1))
         if (const auto cell = first->FileView()) shown = cell->ImgSize;
     view->ImgSize = std::max<int32_t>(24, shown);
+
+    // The workers start on the first cells while the print dialog is answered: a print mostly
+    // starts at the first page.
+    auto job = std::make_shared<SheetJob>();
+    job->folder = folder;
+    job->view = view;
+    job->lastCell = count;
+    job->pixels = int32_t(view->ImgSize * (double(kSheetResolution) / 72.0) + 0.5);
+    job->fitted = !view->FramesImage();
+    job->StartPreviews();
+
+    if (!PS()) PS() = NewPrinter();
+    QPrinter& printer = *PS();
+    if (!AskPrintDialog(printer, nullptr, true)) return job->Drop();
+    int32_t firstPage = printer.fromPage();
+    int32_t lastPage = printer.toPage();
     const QRectF page = printer.pageRect(QPrinter::Point);
     const SheetGrid grid = ContactSheetGrid(page.width(), page.height(), view->MinWidth(), view->MinHeight());
-    if (grid.columns < 1 || grid.rows < 1) return;  // a cell larger than the page: no job
+    if (grid.columns < 1 || grid.rows < 1) return job->Drop();  // a cell larger than the page: no job
     const int32_t perPage = grid.columns * grid.rows;
     const int32_t pages = (count + perPage - 1) / perPage;
     if (firstPage < 1) firstPage = 1;
     if (lastPage <= 0) lastPage = pages;
-    int32_t counter = perPage * (firstPage - 1);
-    if (counter >= count || firstPage > lastPage) return;  // nothing on the chosen pages: no job
+    const int32_t counter = perPage * (firstPage - 1);
+    if (counter >= count || firstPage > lastPage) return job->Drop();  // nothing on the chosen pages: no job
 
+    job->Plan(grid, counter, std::min(count, perPage * lastPage));
     // The job takes the page setup's printer; the program keeps a copy of its setup.
     std::shared_ptr<QPrinter> jobPrinter = PS();
     PS() = CopyOfPrinter(*jobPrinter);
-    auto job = std::make_shared<SheetJob>();
     job->g = StartJob(std::move(jobPrinter));
-    if (!job->g) return;
-    job->folder = folder;
-    job->view = view;
-    job->grid = grid;
-    job->count = count;
-    job->page = firstPage;
-    job->lastPage = lastPage;
-    job->counter = counter;
-    job->pixels = int32_t(view->ImgSize * (double(kSheetResolution) / 72.0) + 0.5);
+    if (!job->g) return job->Drop();
     RunningSheets().push_back(job);
-    job->Start();
+    job->Later();
 }
 
 int32_t PrintingSheets() { return int32_t(RunningSheets().size()); }

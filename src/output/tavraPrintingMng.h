@@ -9,8 +9,8 @@
 // released. Dialogs go through installable hooks (tests point the printer at a PDF file).
 //
 // Threads: main thread. A contact sheet prints in slices from the event loop after
-// PrintTavraFolder returns, its previews made on its own workers a page ahead; the main thread
-// only draws, never waiting for a worker. The sheet's job owns its printer (the page setup goes
+// PrintTavraFolder returns, its previews made on its own workers two pages ahead (the first ones
+// while the print dialog is answered); the main thread only draws, never waiting for a worker. The sheet's job owns its printer (the page setup goes
 // on as a copy), so later setups and prints leave it alone.
 #include <QString>
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 
@@ -415,6 +418,142 @@ TEST(CIFiltersTest, AZoomBlurIsTheMeanAlongItsStreak) {
         EXPECT_EQ(CoreImageTest::MaxDifference(Kernels::ZoomBlur(flat, c.center, c.amount), flat), 0)
             << c.center.x << " " << c.center.y << " " << c.amount;
     }
+}
+
+// Eight pixels' samples taken at once (where the processor can) give the very sums of taking them
+// one pixel at a time: short streaks and runs, centres inside, on a corner and outside, rows longer
+// than the pixels laid out at once and not a multiple of eight.
+TEST(CIFiltersTest, AZoomBlurGatheredEightAtOnceIsTheOnePixelAtATimeBlur) {
+    struct Case {
+        Kernels::Point center;
+        double amount;
+    };
+    const QImage src = CoreImageTest::Scene(301, 97)->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    struct Restore {
+        ~Restore() { Kernels::UseGatheredSamples(true); }
+    } restore;
+    for (const Case& c : {Case{{150, 48}, 5.5}, Case{{150, 48}, 20}, Case{{150, 48}, 30}, Case{{40.5, 70.2}, 63},
+                          Case{{301, 0}, 47}, Case{{-40, 30}, 12}, Case{{350, 140}, 100}}) {
+        Kernels::UseGatheredSamples(true);
+        const QImage gathered = Kernels::ZoomBlur(src, c.center, c.amount);
+        Kernels::UseGatheredSamples(false);
+        const QImage single = Kernels::ZoomBlur(src, c.center, c.amount);
+        EXPECT_EQ(CoreImageTest::MaxDifference(gathered, single), 0) << c.center.x << " " << c.center.y << " " << c.amount;
+        // Not a picture left as it was.
+        EXPECT_GT(CoreImageTest::MaxDifference(gathered, src), 10) << c.center.x << " " << c.center.y << " " << c.amount;
+    }
+}
+
+// The colour maps take four pixels at a time and the rest of a row one by one: a pixel comes out the
+// same wherever it lies in its row. Every row holds one set of five pixels (opaque, see-through and
+// clear, colours near and at their alpha), rotated so that each pixel stands once in the last place.
+TEST(CIFiltersTest, AColourMapGivesAPixelTheSameBytesWhereverItLies) {
+    constexpr int kWidth = 5, kSets = 40;
+    QImage src(kWidth, kSets * kWidth, QImage::Format_ARGB32_Premultiplied);
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int set = 0; set < kSets; ++set) {
+        uint32_t pixels[kWidth];
+        for (uint32_t& p : pixels) {
+            const uint32_t a = set % 4 == 0 ? 255 : (set % 4 == 1 ? 0 : next() >> 24);
+            auto colour = [&] { return a == 0 ? 0 : (next() >> 8) % (a + 1); };
+            p = (a << 24) | (colour() << 16) | (colour() << 8) | colour();
+        }
+        for (int turn = 0; turn < kWidth; ++turn)
+            for (int x = 0; x < kWidth; ++x)
+                reinterpret_cast<uint32_t*>(src.scanLine(set * kWidth + turn))[x] = pixels[(x + turn) % kWidth];
+    }
+    struct Case {
+        const char* name;
+        std::function<QImage(const QImage&)> map;
+    };
+    const Case cases[] = {
+        {"hue 1 degree", [](const QImage& p) { return Kernels::HueAdjust(p, 3.14159265 / 180); }},
+        {"hue 180 degrees", [](const QImage& p) { return Kernels::HueAdjust(p, 3.14159265); }},
+        {"colour controls 1.2, 0.1, 1.3", [](const QImage& p) { return Kernels::ColorControls(p, 1.2, 0.1, 1.3); }},
+        {"colour controls 3, -1, 4", [](const QImage& p) { return Kernels::ColorControls(p, 3.0, -1.0, 4.0); }},
+        {"sepia 1", [](const QImage& p) { return Kernels::SepiaTone(p, 1.0); }},
+    };
+    for (const Case& c : cases) {
+        const QImage out = c.map(src);
+        ASSERT_EQ(out.size(), src.size()) << c.name;
+        bool changed = false;
+        for (int set = 0; set < kSets; ++set)
+            for (int turn = 0; turn < kWidth; ++turn)
+                for (int x = 0; x < kWidth; ++x) {
+                    // The pixel at x in this row is the set's pixel (x + turn) % 5; in the set's first row it
+                    // stands at that place.
+                    const int at = (x + turn) % kWidth;
+                    const uint32_t got = reinterpret_cast<const uint32_t*>(out.constScanLine(set * kWidth + turn))[x];
+                    const uint32_t first = reinterpret_cast<const uint32_t*>(out.constScanLine(set * kWidth))[at];
+                    ASSERT_EQ(got, first) << c.name << ", set " << set << ", turn " << turn << ", place " << x;
+                    // Premultiplied: no colour above its alpha.
+                    ASSERT_LE(qRed(got), qAlpha(got)) << c.name;
+                    changed = changed || got != reinterpret_cast<const uint32_t*>(src.constScanLine(set * kWidth + turn))[x];
+                }
+        EXPECT_TRUE(changed) << c.name;
+    }
+    // At their initial values the colour controls give every pixel back as it was.
+    EXPECT_EQ(CoreImageTest::MaxDifference(Kernels::ColorControls(src, 1.0, 0.0, 1.0), src), 0);
+}
+
+// The noise reduction by its definition, one neighbour at a time: the mean of the 3 x 3 neighbours
+// whose luma lies within the noise level of the pixel's, and where some do not (an edge), the
+// pixel sharpened against the mean of all nine; edges extended.
+QImage NoiseReductionOneAtATime(const QImage& src, float noiseLevel, float sharpness) {
+    QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
+    auto at = [&](int x, int y) {
+        const uint32_t p = reinterpret_cast<const uint32_t*>(src.constScanLine(std::clamp(y, 0, src.height() - 1)))[std::clamp(x, 0, src.width() - 1)];
+        return std::array<float, 4>{float(p & 0xff), float((p >> 8) & 0xff), float((p >> 16) & 0xff), float(p >> 24)};  // b g r a
+    };
+    auto luma = [](const std::array<float, 4>& p) { return 0.2125f * p[2] + 0.7154f * p[1] + 0.0721f * p[0]; };
+    auto byte = [](float v) { return uint32_t(uint8_t(std::clamp(v, 0.0f, 255.0f) + 0.5f)); };
+    const float threshold = noiseLevel * 255.0f;
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x) {
+            const auto c = at(x, y);
+            const float lc = luma(c);
+            float near[4] = {}, all[4] = {};  // r g b a
+            int count = 0;
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i) {
+                    const auto p = at(x + i, y + j);
+                    all[0] += p[2], all[1] += p[1], all[2] += p[0], all[3] += p[3];
+                    if (std::fabs(luma(p) - lc) <= threshold) {
+                        near[0] += p[2], near[1] += p[1], near[2] += p[0], near[3] += p[3];
+                        ++count;
+                    }
+                }
+            const float inv = 1.0f / float(count);
+            float v[4] = {near[0] * inv, near[1] * inv, near[2] * inv, near[3] * inv};
+            if (count < 9)
+                for (int l = 0; l < 3; ++l) v[l] += sharpness * ((l == 0 ? c[2] : l == 1 ? c[1] : c[0]) - all[l] / 9.0f);
+            const uint32_t a = byte(v[3]);
+            const float fa = float(a);
+            reinterpret_cast<uint32_t*>(out.scanLine(y))[x] =
+                (a << 24) | (byte(std::min(v[0], fa)) << 16) | (byte(std::min(v[1], fa)) << 8) | byte(std::min(v[2], fa));
+        }
+    return out;
+}
+
+// The noise reduction reads each row's neighbourhoods from float rows and adds without branches:
+// the same bytes as its definition taken one neighbour at a time, at the dialog's values and both
+// ends, on a photo-like scene and on a see-through checker.
+TEST(CIFiltersTest, ANoiseReductionIsItsDefinitionToTheByte) {
+    struct Case {
+        float noiseLevel, sharpness;
+    };
+    const QImage scene = CoreImageTest::Scene(37, 23)->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage checker = CoreImageTest::Checker(29, 17, 3)->Image().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < checker.height(); ++y)
+        for (int x = 0; x < checker.width(); ++x) checker.setPixel(x, y, (checker.pixel(x, y) & 0xffffff) | (uint32_t((x * 37 + y * 11) % 256) << 24));
+    checker = checker.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (const QImage& src : {scene, checker})
+        for (const Case& c : {Case{0.02f, 0.4f}, Case{0.0f, 0.0f}, Case{0.1f, 2.0f}, Case{0.005f, 1.0f}, Case{1.0f, 0.4f}}) {
+            const QImage got = Kernels::NoiseReduction(src, c.noiseLevel, c.sharpness);
+            EXPECT_EQ(CoreImageTest::MaxDifference(got, NoiseReductionOneAtATime(src, c.noiseLevel, c.sharpness)), 0)
+                << src.width() << " x " << src.height() << ", " << c.noiseLevel << ", " << c.sharpness;
+        }
 }
 
 }  // namespace

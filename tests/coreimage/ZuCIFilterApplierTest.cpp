@@ -2,6 +2,7 @@
 
 #include "coreimage/ZuCIFilterApplier.h"
 #include "coreimage/ZuCIFilters.h"
+#include "coreimage/ZuCIKernels.h"
 #include "CoreImageTestSupport.h"
 #include "framework/Exceptions.h"
 
@@ -74,6 +75,30 @@ TEST(ZuCIFilterApplierTest, ThePreviewFillsAScaledTargetAndLeavesTheChainAsItWas
     EXPECT_THROW(applier.ExecuteFilter(0.5f, target, false), NilObjectException);
     EXPECT_EQ(applier.Filters().size(), length);
     EXPECT_TRUE(applier.ExecuteFilter(0.5f, target, true));
+}
+
+// A view's preview scale is the ratio of the shown size to the picture's in single precision, so
+// the preview's extent misses whole pixels by a few millionths: the rendered pixels still land
+// one for one on the target, not resampled once more for that difference.
+TEST(ZuCIFilterApplierTest, APreviewAtASinglePrecisionScaleLandsPixelForPixel) {
+    struct Case {
+        int width, height, shownWidth, shownHeight;
+    };
+    for (const Case& c : {Case{600, 400, 162, 108}, Case{1000, 750, 333, 250}, Case{700, 500, 210, 150}, Case{640, 480, 320, 240}}) {
+        const PicturePtr input = CoreImageTest::Scene(c.width, c.height);
+        auto sepia = std::make_shared<ZuCISepiaTone>();
+        sepia->inputIntensity(0);  // passes its input through
+        ZuCIFilterApplier applier(input, ZuCIFilterPtr(sepia));
+        const PicturePtr target = Picture::New(c.shownWidth, c.shownHeight);
+        const float scale = float(std::max(double(c.shownWidth) / c.width, double(c.shownHeight) / c.height));
+        ASSERT_EQ(applier.ExecuteFilter(scale, target, true), target);
+        const QImage reduced = ZuCoreImage::Kernels::Resample(
+            input->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied), ZuCoreImage::PixelSide(c.width, scale),
+            ZuCoreImage::PixelSide(c.height, scale));
+        ASSERT_EQ(reduced.size(), target->Image().size()) << c.width << " x " << c.height;
+        EXPECT_EQ(CoreImageTest::MaxDifference(CoreImageTest::Opaque(reduced), target->Image()), 0)
+            << c.width << " x " << c.height << " into " << c.shownWidth << " x " << c.shownHeight;
+    }
 }
 
 TEST(ZuCIFilterApplierTest, UpdateFalseShowsOnlyTheLastFiltersChange) {

@@ -238,6 +238,43 @@ INSTANTIATE_TEST_SUITE_P(
         TruncationCase{"HeaderOnly", false, [](const QByteArray& b) { return ScanOffset(b, 1) - 10; }, 256, Expect::None}),
     [](const ::testing::TestParamInfo<TruncationCase>& info) { return std::string(info.param.name); });
 
+TEST(ThumbnailerFitted, IsTheFixedSizePreviewWithoutItsWhite) {
+    // The fitted preview holds exactly the fixed-size preview's pixels at its place; everything
+    // else of the fixed-size preview is white.
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int boxW, boxH;
+    } cases[] = {
+        {"landscape 4:3 JPEG", JpegBytes(QuadrantPicture(640, 480), false), 256, 256},
+        {"landscape 3:2 JPEG", JpegBytes(QuadrantPicture(600, 400), false), 256, 256},
+        {"portrait JPEG, odd margins", JpegBytes(QuadrantPicture(300, 700), false), 255, 255},
+        {"progressive JPEG in a wide box", JpegBytes(QuadrantPicture(500, 500), true), 300, 200},
+        {"small PNG, enlarged", PngBytes(QuadrantPicture(30, 17)), 256, 256},
+        {"exactly the box", PngBytes(QuadrantPicture(128, 128)), 128, 128},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const FolderItem file = Write(dir, QStringLiteral("f%1").arg(n++) + (c.bytes.startsWith("\x89PNG") ? ".png" : ".jpg"),
+                                      c.bytes);
+        const QImage fixed = Thumbnailer::Preview(file, c.boxW, c.boxH, true);
+        const QImage fitted = Thumbnailer::FittedPreview(file, c.boxW, c.boxH);
+        ASSERT_FALSE(fixed.isNull() || fitted.isNull()) << c.name;
+        ASSERT_EQ(fixed.size(), QSize(c.boxW, c.boxH)) << c.name;
+        EXPECT_EQ(fitted.format(), QImage::Format_ARGB32) << c.name;
+        EXPECT_TRUE(fitted.width() == c.boxW || fitted.height() == c.boxH) << c.name << ": fills the box one way";
+        const QRect place(Thumbnailer::FittedPlace(fitted.size(), c.boxW, c.boxH), fitted.size());
+        ASSERT_TRUE(QRect(0, 0, c.boxW, c.boxH).contains(place)) << c.name;
+        EXPECT_EQ(fixed.copy(place), fitted) << c.name;
+        int notWhite = 0;
+        for (int y = 0; y < fixed.height(); ++y)
+            for (int x = 0; x < fixed.width(); ++x)
+                if (!place.contains(x, y) && fixed.pixel(x, y) != qRgb(255, 255, 255)) ++notWhite;
+        EXPECT_EQ(notWhite, 0) << c.name << ": pixels outside the picture that are not white";
+    }
+}
+
 TEST(ThumbnailerFailures, NothingToShowGivesNull) {
     QTemporaryDir dir;
     const FolderItem jpeg = Write(dir, "ok.jpg", JpegBytes(QuadrantPicture(64, 32), false));
@@ -260,6 +297,7 @@ TEST(ThumbnailerFailures, NothingToShowGivesNull) {
         const Thumbnailer::Result r = Thumbnailer::MakePreview(c.file, c.w, c.h, true);
         EXPECT_TRUE(r.image.isNull()) << c.name;
         EXPECT_EQ(r.source, Source::None) << c.name;
+        EXPECT_TRUE(Thumbnailer::FittedPreview(c.file, c.w, c.h).isNull()) << c.name;
     }
     EXPECT_FALSE(Thumbnailer::Preview(jpeg, 256, 256, true).isNull());
 }

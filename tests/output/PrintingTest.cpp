@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -32,6 +31,7 @@
 #include "support/MessageRecorder.h"
 #include "support/Sandbox.h"
 #include "support/ScopedEnv.h"
+#include "support/ToolRun.h"
 
 namespace {
 using outputtest::Encoded;
@@ -39,31 +39,29 @@ using outputtest::Solid;
 
 // Pages of a PDF file as pdfinfo counts them; -1 when it cannot be read.
 int PdfPages(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {path});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return -1;
+    const ToolResult info = RunTool(QStringLiteral("pdfinfo"), {path}, 30000);
+    if (info.exitCode != 0) return -1;
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.output));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 // One page rendered by pdftoppm at the resolution.
 QImage PdfPage(const QString& path, int page, int dpi, const QString& prefix) {
-    QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
-                                         QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                         QString::number(page), QStringLiteral("-singlefile"), path, prefix});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QImage();
+    const ToolResult rendered =
+        RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                                             QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                             QString::number(page), QStringLiteral("-singlefile"), path, prefix});
+    if (rendered.exitCode != 0) return QImage();
     return QImage(prefix + QStringLiteral(".png"));
 }
 
 // The page size of a PDF file in points as pdfinfo gives it; empty when it cannot be read.
 QSizeF PdfPageSize(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {path});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return QSizeF();
+    const ToolResult info = RunTool(QStringLiteral("pdfinfo"), {path}, 30000);
+    if (info.exitCode != 0) return QSizeF();
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"))
-                                          .match(QString::fromUtf8(p.readAllStandardOutput()));
+                                          .match(QString::fromUtf8(info.output));
     return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 
@@ -79,11 +77,10 @@ struct PdfPicture {
 };
 // With type "smask", the soft masks instead.
 std::vector<PdfPicture> PdfPictures(const QString& path, const QString& type = QStringLiteral("image")) {
-    QProcess p;
-    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    const ToolResult listed = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}, 30000);
     std::vector<PdfPicture> pictures;
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return pictures;
-    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    if (listed.exitCode != 0) return pictures;
+    const QStringList lines = QString::fromUtf8(listed.output).split(QLatin1Char('\n'));
     // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
     for (int i = 2; i < lines.size(); ++i) {
         const QStringList f = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -282,12 +279,12 @@ TEST_F(PrintingTest, AContactSheetCellHoldsItsPictureAtTheSheetsResolution) {
         pdf = Path(folderName + QStringLiteral(".pdf"));
         tavraPrintingMng::PrintTavraFolder(folder);
         tavraPrintingMng::FinishSheets();
-        // Each cell's picture is its square preview at the pixels of the 128-point image area
-        // at 288 dpi, no larger, and opaque: no soft mask.
+        // Each cell's picture is its preview fitted to the pixels of the 128-point image area at
+        // 288 dpi, no larger (the white of the square is the paper's), and opaque: no soft mask.
         const std::vector<PdfPicture> pictures = PdfPictures(pdf);
         ASSERT_EQ(pictures.size(), 2u) << c.name;
         for (const PdfPicture& p : pictures) {
-            EXPECT_EQ(QSize(p.width, p.height), QSize(128 * 288 / 72, 128 * 288 / 72)) << c.name;
+            EXPECT_EQ(QSize(p.width, p.height), c.shown * 288 / 72) << c.name;
             EXPECT_NEAR(p.xPpi, 288, 2) << c.name;
             EXPECT_NEAR(p.yPpi, 288, 2) << c.name;
         }
@@ -305,6 +302,95 @@ TEST_F(PrintingTest, AContactSheetCellHoldsItsPictureAtTheSheetsResolution) {
             EXPECT_NEAR(picture.height(), c.shown.height(), 2) << c.name << " cell " << cell;
             EXPECT_LE(red.right(), blue.left()) << c.name << " cell " << cell;
         }
+    }
+}
+
+// A picture with a colour wash across it, a dark bar near its top left corner and a light one
+// near its bottom right, so that a picture out of place or out of shape shows.
+QImage Washed(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(255 * x / w, 255 * y / h, 160));
+    for (int y = h / 8; y < h / 4; ++y)
+        for (int x = w / 8; x < w / 2; ++x) image.setPixel(x, y, qRgb(20, 20, 40));
+    for (int y = h * 3 / 4; y < h * 7 / 8; ++y)
+        for (int x = w / 2; x < w * 7 / 8; ++x) image.setPixel(x, y, qRgb(250, 250, 200));
+    return image;
+}
+
+TEST_F(PrintingTest, AContactSheetPrintsAsItsCellsDrawnWithTheirWhiteSquarePreviews) {
+    // The sheet sends each picture without the white of its square preview; the page must be the
+    // one the cells give when drawn with the square previews themselves.
+    const struct {
+        const char* name;
+        int w, h;
+    } pictures[] = {
+        {"landscape 4:3", 1600, 1200}, {"landscape 3:2", 1500, 1000}, {"portrait 3:4", 900, 1200},
+        {"tall", 400, 1000},           {"square", 800, 800},          {"small, enlarged", 30, 17},
+    };
+    TavraFileView probe;
+    probe.ImgSize = 128;
+    pagePoints = QSizeF(3 * probe.MinWidth() + 1, 2 * probe.MinHeight() + 1);
+    int n = 0;
+    for (const auto& p : pictures)
+        MakeFile(QStringLiteral("same/%1.jpg").arg(n++), Encoded(Washed(p.w, p.h), "JPEG", 95));
+    const TavraFolderPtr folder = TavraFolderMng::NewTavraFolder(Item(QStringLiteral("same")));
+    ASSERT_EQ(folder->Count(), n);
+    folder->GetContentsAtNum(1)->FileView()->ImgSize = 128;
+    pdf = Path(QStringLiteral("sheet.pdf"));
+    tavraPrintingMng::PrintTavraFolder(folder);
+    tavraPrintingMng::FinishSheets();
+    ASSERT_EQ(PdfPages(pdf), 1);
+
+    // The same cells drawn by hand on the same page, each with its white square preview.
+    const QString sheetPdf = pdf;
+    pdf = Path(QStringLiteral("squares.pdf"));
+    {
+        std::unique_ptr<PrinterGraphics> g = tavraPrintingMng::GetPrinter();
+        ASSERT_TRUE(g);
+        TavraFileView view;
+        view.ImgSize = 128;
+        const tavraPrintingMng::SheetGrid grid =
+            tavraPrintingMng::ContactSheetGrid(pagePoints.width(), pagePoints.height(), view.MinWidth(), view.MinHeight());
+        ASSERT_EQ(grid.columns * grid.rows, n);
+        for (int i = 0; i < n; ++i) {
+            const TavraFilePtr item = folder->GetContentsAtNum(i + 1);
+            const PicturePtr square = item->Preview(512, 512, true);
+            ASSERT_TRUE(square && square->Width() == 512 && square->Height() == 512) << pictures[i].name;
+            view.PlotContent(g->G(), view.ContentOf(*item, square, 512), grid.cellWidth * (i % grid.columns),
+                             grid.cellHeight * (i / grid.columns), grid.cellWidth, grid.cellHeight);
+        }
+    }
+    const QImage sheet = PdfPage(sheetPdf, 1, 288, Path(QStringLiteral("sheet-page")));
+    const QImage squares = PdfPage(pdf, 1, 288, Path(QStringLiteral("squares-page")));
+    ASSERT_FALSE(sheet.isNull() || squares.isNull());
+    ASSERT_EQ(sheet.size(), squares.size());
+    // Point by point (4 x 4 pixels at 288 dpi), within the JPEG noise at the pictures' edges:
+    // a picture, a white square or a name plate one point out of place is far beyond it.
+    int worst = 0, noisy = 0, points = 0;
+    for (int y = 0; y + 4 <= sheet.height(); y += 4)
+        for (int x = 0; x + 4 <= sheet.width(); x += 4) {
+            int a[3] = {0, 0, 0}, b[3] = {0, 0, 0};
+            for (int dy = 0; dy < 4; ++dy)
+                for (int dx = 0; dx < 4; ++dx) {
+                    const QRgb p = sheet.pixel(x + dx, y + dy), q = squares.pixel(x + dx, y + dy);
+                    a[0] += qRed(p), a[1] += qGreen(p), a[2] += qBlue(p);
+                    b[0] += qRed(q), b[1] += qGreen(q), b[2] += qBlue(q);
+                }
+            const int d = std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])}) / 16;
+            worst = std::max(worst, d);
+            noisy += d > 16 ? 1 : 0;
+            ++points;
+        }
+    EXPECT_LE(worst, 110) << "the largest difference of a point";
+    EXPECT_LT(noisy, points / 100) << "points beyond the noise, of " << points;
+    // The sheet sends no more pixels than the pictures show.
+    const std::vector<PdfPicture> sent = PdfPictures(sheetPdf);
+    ASSERT_EQ(int(sent.size()), n);
+    for (int i = 0; i < n; ++i) {
+        const QSize fitted = QSize(pictures[i].w, pictures[i].h).scaled(512, 512, Qt::KeepAspectRatio);
+        EXPECT_NEAR(sent[i].width, fitted.width(), 1) << pictures[i].name;
+        EXPECT_NEAR(sent[i].height, fitted.height(), 1) << pictures[i].name;
     }
 }
 
