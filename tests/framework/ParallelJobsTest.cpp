@@ -124,11 +124,26 @@ int ThreadsOfTheProcess() {
 TEST_F(ParallelJobsShared, ThreadsStartedAheadServeLaterWorkWithoutNewThreads) {
     QThreadPool* const pool = QThreadPool::globalInstance();
     pool->waitForDone();
-    const int before = ThreadsOfTheProcess();
+    // A pool thread let go by an earlier test is joined as a QThread a moment before its system
+    // thread ends: count once the number holds still.
+    int before = ThreadsOfTheProcess();
+    for (int settle = 0; settle < 200; ++settle) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const int now = ThreadsOfTheProcess();
+        if (now == before) break;
+        before = now;
+    }
     std::thread([] { ParallelJobs::StartThreads(); }).join();
     const int ahead = ThreadsOfTheProcess();
     EXPECT_EQ(ahead - before, pool->maxThreadCount());
+    // The started jobs end on their own threads soon after the call returns (on a loaded machine
+    // not at once): every thread is free again, and none went.
+    QElapsedTimer freeing;
+    freeing.start();
+    while (pool->activeThreadCount() > 0 && freeing.elapsed() < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(pool->activeThreadCount(), 0) << "every started thread is free again";
+    EXPECT_EQ(ThreadsOfTheProcess(), ahead);
 
     // As many jobs as the pool has threads, each waiting for the others: all run at once, on the
     // threads started ahead.
