@@ -155,6 +155,9 @@ TEST_F(PVTNeighbourPrefetchTest, NothingIsWarmedBeforeTheShownPictureIsWhole) {
 TEST_F(PVTNeighbourPrefetchTest, TheBudgetLimitsWhatIsWarmed) {
     OpenTabs(3, 1400, 1000);
     Show(1);
+    // What the shown tab still does after its stack is there (on a loaded machine, after Show
+    // returned) is counted before the budget is set from it.
+    DrainAll();
     const int64_t used = PictureMemoryMng::GetTotalAllocatedMemoryByte();
     ASSERT_GE(used, PictureBytes()) << "the shown picture is counted";
     // No room beside the shown picture: nothing is started.
