@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -114,8 +115,15 @@ TEST_F(ParallelJobsShared, RunAllRunsEachJobOnceAndRaisesAFailureAfterTheRest) {
 
 namespace {
 
-int ThreadsOfTheProcess() {
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+// The pool's threads alive in the process, by the name Qt gives them.
+int PooledThreads() {
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    int count = 0;
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "Thread (pooled)") ++count;
+    }
+    return count;
 }
 
 // The pool's threads started ahead from one thread: work handed to the pool later, from another
@@ -124,18 +132,16 @@ int ThreadsOfTheProcess() {
 TEST_F(ParallelJobsShared, ThreadsStartedAheadServeLaterWorkWithoutNewThreads) {
     QThreadPool* const pool = QThreadPool::globalInstance();
     pool->waitForDone();
-    // A pool thread let go by an earlier test is joined as a QThread a moment before its system
-    // thread ends: count once the number holds still.
-    int before = ThreadsOfTheProcess();
-    for (int settle = 0; settle < 200; ++settle) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const int now = ThreadsOfTheProcess();
-        if (now == before) break;
-        before = now;
-    }
+    // The pool lets its threads go there; each is joined as a QThread a moment before its system
+    // thread ends, so wait until none is left.
+    QElapsedTimer leaving;
+    leaving.start();
+    while (PooledThreads() > 0 && leaving.elapsed() < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(PooledThreads(), 0);
     std::thread([] { ParallelJobs::StartThreads(); }).join();
-    const int ahead = ThreadsOfTheProcess();
-    EXPECT_EQ(ahead - before, pool->maxThreadCount());
+    const int ahead = PooledThreads();
+    EXPECT_EQ(ahead, pool->maxThreadCount());
     // The started jobs end on their own threads soon after the call returns (on a loaded machine
     // not at once): every thread is free again, and none went.
     QElapsedTimer freeing;
@@ -143,7 +149,7 @@ TEST_F(ParallelJobsShared, ThreadsStartedAheadServeLaterWorkWithoutNewThreads) {
     while (pool->activeThreadCount() > 0 && freeing.elapsed() < 5000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(pool->activeThreadCount(), 0) << "every started thread is free again";
-    EXPECT_EQ(ThreadsOfTheProcess(), ahead);
+    EXPECT_EQ(PooledThreads(), ahead);
 
     // As many jobs as the pool has threads, each waiting for the others: all run at once, on the
     // threads started ahead.
@@ -164,7 +170,7 @@ TEST_F(ParallelJobsShared, ThreadsStartedAheadServeLaterWorkWithoutNewThreads) {
     }
     ParallelJobs::RunAll(jobs);
     EXPECT_EQ(int(threads.size()), n);
-    EXPECT_EQ(ThreadsOfTheProcess(), ahead);
+    EXPECT_EQ(PooledThreads(), ahead);
 
     // Every pool thread busy: StartThreads returns at once, and the busy work goes on.
     std::atomic<bool> release{false};
