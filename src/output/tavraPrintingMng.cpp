@@ -304,11 +304,7 @@ SheetGrid ContactSheetGrid(double width, double height, int32_t minCellWidth, in
 
 void PrintTavraFolder(const std::shared_ptr<TavraFolder>& folder) {
     auto view = std::make_shared<TavraFileView>();
-    if (!folder) {
-        if (!PS()) PS() = NewPrinter();
-        return;
-    }
-    const int32_t count = folder->Count();
+    const int32_t count = folder ? folder->Count() : 0;
     if (count == 0) {
         if (!PS()) PS() = NewPrinter();
         return;

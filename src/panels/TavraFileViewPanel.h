@@ -254,6 +254,8 @@ private:
     // The background of a full redraw into the kept background image, copied into the target
     // (a plotted frame: drawn into the target with its painter, nothing kept).
     void DrawBackground(QImage& target, QPainter& painter);
+    // The style's background filled over the painter's whole width x height, replacing what is there.
+    void fillBackground(QPainter& painter, int32_t width, int32_t height);
     // Whether the kept background's lines in the rows of the grid repeat from one row to the next.
     bool BackgroundRepeats(const FileViewGridGeometry& grid);
     bool CanRedrawInPlace(const FileViewGridGeometry& grid);

@@ -156,13 +156,7 @@ bool TavraFileViewPanel::plotCellContent(Graphics& g, TavraFile& item, TavraFile
 
 void TavraFileViewPanel::paintPlottedFrame(QPainter& painter, const FileViewGridGeometry& grid) {
     try {
-        painter.save();
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        {
-            Graphics g(painter, width(), height());
-            StyleGraphics().FillRect(g, 0, 0, width(), height());
-        }
-        painter.restore();
+        fillBackground(painter, width(), height());
         if (Count() <= 0) return;
         const TavraFolderPtr folder = CrFolder();
         Graphics g(painter, width(), height());
@@ -226,6 +220,16 @@ void TavraFileViewPanel::drawRubberBand(QPainter& painter) {
     g.DrawRect(left, top, bandWidth, bandHeight);
 }
 
+void TavraFileViewPanel::fillBackground(QPainter& painter, int32_t width, int32_t height) {
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    {
+        Graphics g(painter, width, height);
+        StyleGraphics().FillRect(g, 0, 0, width, height);
+    }
+    painter.restore();
+}
+
 void TavraFileViewPanel::DrawBackground(QImage& target, QPainter& painter) {
     if (PlotCells) {
         // A plotted frame (a window's first) fills the backdrop itself and touches one large
@@ -233,11 +237,7 @@ void TavraFileViewPanel::DrawBackground(QImage& target, QPainter& painter) {
         // redraw that follows the frame.
         BackgroundImage = QImage();
         BackgroundCheck.reset();
-        painter.save();
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        Graphics g(painter, target.width(), target.height());
-        StyleGraphics().FillRect(g, 0, 0, target.width(), target.height());
-        painter.restore();
+        fillBackground(painter, target.width(), target.height());
         return;
     }
     // Filled again at every full redraw: the style may have changed since the last one.
