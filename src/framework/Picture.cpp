@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <new>
 
+#include "framework/Graphics.h"
+
 namespace {
 // Opacity from a mask level: black (0) is opaque.
 inline int opacityOf(uchar maskLevel) { return 255 - maskLevel; }
@@ -40,25 +42,14 @@ PicturePtr Picture::FromQImage(const QImage& image) {
         auto pic = std::make_shared<Picture>(0, 0, false);
         QImage argb = image.convertToFormat(QImage::Format_ARGB32);
         if (argb.isNull()) return nullptr;
-        bool opaque = true;
-        if (image.hasAlphaChannel()) {
-            for (int y = 0; y < argb.height() && opaque; ++y) {
-                const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-                for (int x = 0; x < argb.width(); ++x) {
-                    if (qAlpha(row[x]) != 255) {
-                        opaque = false;
-                        break;
-                    }
-                }
-            }
-        }
-        if (!opaque) {
-            auto mask = std::make_shared<Picture>(argb.width(), argb.height(), true);
+        if (image.hasAlphaChannel() && !ImageIsOpaque(argb)) {
+            const int width = argb.width(), height = argb.height();
+            auto mask = std::make_shared<Picture>(width, height, true);
             if (mask->IsNull()) return nullptr;
-            for (int y = 0; y < argb.height(); ++y) {
+            for (int y = 0; y < height; ++y) {
                 QRgb* row = reinterpret_cast<QRgb*>(argb.scanLine(y));
                 uchar* m = mask->m_image.scanLine(y);
-                for (int x = 0; x < argb.width(); ++x) {
+                for (int x = 0; x < width; ++x) {
                     m[x] = uchar(255 - qAlpha(row[x]));
                     row[x] |= 0xFF000000u;
                 }
