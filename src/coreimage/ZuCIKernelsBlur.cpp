@@ -56,6 +56,7 @@ void BoxPassOf(const float* in, float* out, int n, int r) {
 void BoxPass(const float* in, float* out, int n, int lanes, int r) {
     switch (lanes) {
         case 4: return BoxPassOf<4>(in, out, n, r);
+        case 3 * kStripe: return BoxPassOf<3 * kStripe>(in, out, n, r);
         case 4 * kStripe: return BoxPassOf<4 * kStripe>(in, out, n, r);
         default: break;
     }
@@ -105,6 +106,7 @@ void KernelPassOf(const float* in, float* out, int n, const std::vector<float>& 
 void KernelPass(const float* in, float* out, int n, int lanes, const std::vector<float>& w) {
     switch (lanes) {
         case 4: return KernelPassOf<4>(in, out, n, w);
+        case 3 * kStripe: return KernelPassOf<3 * kStripe>(in, out, n, w);
         case 4 * kStripe: return KernelPassOf<4 * kStripe>(in, out, n, w);
         default: break;
     }
@@ -149,11 +151,11 @@ Plan PlanFor(double sigma) {
     return p;
 }
 
-// A thread's line buffer `which` (0 or 1), at least `size` floats, its contents left over from
+// A thread's line buffer `which` (0 to 3), at least `size` floats, its contents left over from
 // earlier lines. A band is a few lines: buffers made afresh for each would cost more in page faults
 // of fresh memory than a box pass over them.
 std::vector<float>& LineBuffer(int which, size_t size) {
-    static thread_local std::vector<float> buffers[2];
+    static thread_local std::vector<float> buffers[4];
     std::vector<float>& b = buffers[which];
     if (b.size() < size) b.resize(size);
     return b;
@@ -222,6 +224,61 @@ void VerticalPass(const QImage& src, QImage& dst, const Plan& plan) {
     VerticalPass(src, plan, [&](int y, int x0, int cols, const float* q) {
         uchar* p = reinterpret_cast<uchar*>(out.Row(y) + x0);
         for (int l = 0; l < cols * 4; ++l) p[l] = Byte(q[l]);
+    });
+}
+
+// Two Gaussian blurs of one picture (plans first and second) in the same passes: each row and
+// then each stripe of columns is widened to floats once for both, and neither blurred picture is
+// kept. finish(y, x0, cols, one, two) takes each row of a stripe: `cols` pixels from column x0,
+// three floats each (blue, green, red) of the first blur and of the second. Alpha is left out of
+// the column pass. Each blur's colours are those of GaussianBlur (the same operations per lane).
+template <class Finish>
+void TwoColourBlurs(const QImage& src, const Plan& first, const Plan& second, Finish finish) {
+    const View in(src);
+    const int w = src.width();
+    const int h = src.height();
+    QImage across[2] = {NewLike(src), NewLike(src)};
+    const Rows rowsOut[2] = {Rows(across[0]), Rows(across[1])};
+    ForRows(h, int64_t(w) * 2, [&](int begin, int end) {
+        std::vector<float>& a = LineBuffer(0, size_t(w) * 4);
+        std::vector<float>& b = LineBuffer(1, size_t(w) * 4);
+        std::vector<float>& c = LineBuffer(2, size_t(w) * 4);
+        std::vector<float>& d = LineBuffer(3, size_t(w) * 4);
+        for (int y = begin; y < end; ++y) {
+            const uchar* s = reinterpret_cast<const uchar*>(in.Row(y));
+            for (int i = 0; i < w * 4; ++i) a[size_t(i)] = c[size_t(i)] = s[i];
+            Line(first, a, b, w, 4);
+            Line(second, c, d, w, 4);
+            uchar* p = reinterpret_cast<uchar*>(rowsOut[0].Row(y));
+            uchar* q = reinterpret_cast<uchar*>(rowsOut[1].Row(y));
+            for (int i = 0; i < w * 4; ++i) p[i] = uchar(std::clamp(a[size_t(i)], 0.0f, 255.0f) + 0.5f);
+            for (int i = 0; i < w * 4; ++i) q[i] = uchar(std::clamp(c[size_t(i)], 0.0f, 255.0f) + 0.5f);
+        }
+    });
+    const View down[2] = {View(across[0]), View(across[1])};
+    const int stripes = (w + kStripe - 1) / kStripe;
+    constexpr int kColourLanes = 3 * kStripe;
+    ForRows(stripes, int64_t(kStripe) * h * 2, [&](int begin, int end) {
+        std::vector<float>& a = LineBuffer(0, size_t(h) * kColourLanes);
+        std::vector<float>& b = LineBuffer(1, size_t(h) * kColourLanes);
+        std::vector<float>& c = LineBuffer(2, size_t(h) * kColourLanes);
+        std::vector<float>& d = LineBuffer(3, size_t(h) * kColourLanes);
+        for (int s = begin; s < end; ++s) {
+            const int x0 = s * kStripe;
+            const int cols = std::min(kStripe, w - x0);
+            const int lanes = cols * 3;
+            for (int y = 0; y < h; ++y) {
+                const uchar* p = reinterpret_cast<const uchar*>(down[0].Row(y) + x0);
+                const uchar* q = reinterpret_cast<const uchar*>(down[1].Row(y) + x0);
+                float* pa = a.data() + size_t(y) * lanes;
+                float* pc = c.data() + size_t(y) * lanes;
+                for (int i = 0; i < cols; ++i)
+                    for (int l = 0; l < 3; ++l) pa[3 * i + l] = p[4 * i + l], pc[3 * i + l] = q[4 * i + l];
+            }
+            Line(first, a, b, h, lanes);
+            Line(second, c, d, h, lanes);
+            for (int y = 0; y < h; ++y) finish(y, x0, cols, a.data() + size_t(y) * lanes, c.data() + size_t(y) * lanes);
+        }
     });
 }
 
@@ -361,19 +418,19 @@ __attribute__((target("avx2"))) inline __m256 Channel8(__m256i pixels, __m128i s
 
 // The sums along eight paths wholly inside the picture, one path per lane, with AVX2 gathers: per
 // sample the eight positions take one vector each step, and each lane does the SSE2 loop's
-// operations for each channel in its order, so its sums are SumAlong's.
-__attribute__((target("avx2"))) void SumAlong8Avx2(const View& in, const float* x0, const float* y0, const float* dx, const float* dy,
-                                                   int n, Px* out) {
-    const __m256 X = _mm256_loadu_ps(x0), Y = _mm256_loadu_ps(y0), DX = _mm256_loadu_ps(dx), DY = _mm256_loadu_ps(dy);
+// operations for each channel in its order, so its sums are SumAlong's. X and Y are the starts less
+// half a pixel; sum[c] takes channel c (blue, green, red, alpha) of the eight.
+__attribute__((target("avx2"))) inline void SumAlong8Lanes(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
     const __m256i line = _mm256_set1_epi32(int(in.stride / 4)), right = _mm256_set1_epi32(1), low = _mm256_set1_epi32(0xff);
     const int* base = reinterpret_cast<const int*>(in.bits);
-    __m256 sum[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+    for (int c = 0; c < 4; ++c) sum[c] = _mm256_setzero_ps();
     for (int k = 0; k < n; ++k) {
         const __m256 kf = _mm256_set1_ps(float(k));
         const __m256 px = _mm256_add_ps(X, _mm256_mul_ps(DX, kf)), py = _mm256_add_ps(Y, _mm256_mul_ps(DY, kf));
         const __m256i ix = _mm256_cvttps_epi32(px), iy = _mm256_cvttps_epi32(py);
         const __m256 fx = _mm256_sub_ps(px, _mm256_cvtepi32_ps(ix)), fy = _mm256_sub_ps(py, _mm256_cvtepi32_ps(iy));
-        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(iy, line), ix), below = _mm256_add_epi32(at, line);
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(iy, line), ix);
+        const __m256i below = _mm256_add_epi32(at, line);
         const __m256i pa = _mm256_i32gather_epi32(base, at, 4), pb = _mm256_i32gather_epi32(base, _mm256_add_epi32(at, right), 4);
         const __m256i pc = _mm256_i32gather_epi32(base, below, 4), pd = _mm256_i32gather_epi32(base, _mm256_add_epi32(below, right), 4);
         for (int c = 0; c < 4; ++c) {
@@ -384,10 +441,34 @@ __attribute__((target("avx2"))) void SumAlong8Avx2(const View& in, const float* 
             sum[c] = _mm256_add_ps(sum[c], _mm256_add_ps(top, _mm256_mul_ps(_mm256_sub_ps(bottom, top), fy)));
         }
     }
+}
+
+// The same sums from arrays, into out.
+__attribute__((target("avx2"))) void SumAlong8Avx2(const View& in, const float* x0, const float* y0, const float* dx, const float* dy,
+                                                   int n, Px* out) {
+    __m256 sum[4];
+    SumAlong8Lanes(in, _mm256_loadu_ps(x0), _mm256_loadu_ps(y0), _mm256_loadu_ps(dx), _mm256_loadu_ps(dy), n, sum);
     alignas(32) float lanes[4][8];
     for (int c = 0; c < 4; ++c) _mm256_store_ps(lanes[c], sum[c]);
     for (int l = 0; l < 8; ++l) out[l] = {lanes[0][l], lanes[1][l], lanes[2][l], lanes[3][l]};
 }
+
+// ToByte for eight values.
+__attribute__((target("avx2"))) inline __m256i Byte8(__m256 x) {
+    const __m256 clamped = _mm256_min_ps(_mm256_max_ps(x, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+    return _mm256_cvttps_epi32(_mm256_add_ps(clamped, _mm256_set1_ps(0.5f)));
+}
+
+// Pack for eight pixels' channels (blue, green, red, alpha), lane by lane the same bytes.
+__attribute__((target("avx2"))) inline __m256i Pack8(const __m256* v) {
+    const __m256i a = Byte8(v[3]);
+    const __m256 fa = _mm256_cvtepi32_ps(a);
+    const __m256i r = Byte8(_mm256_min_ps(v[2], fa)), g = Byte8(_mm256_min_ps(v[1], fa)), b = Byte8(_mm256_min_ps(v[0], fa));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)), _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
+}
+
+// Whether the gathers may run on the picture: offsets are 32-bit pixel counts.
+inline bool GathersFit(const View& in) { return in.stride % 4 == 0 && double(in.stride / 4) * in.h < 2e9; }
 #endif
 
 // SumAlong for each of the paths, n samples each, into out: eight paths at a time with AVX2 where
@@ -397,7 +478,7 @@ void SumAlongEach(const View& in, const Paths& paths, int n, Px* out) {
     size_t i = 0;
 #ifdef __SSE2__
     // The gathers' offsets are 32-bit pixel counts.
-    if (HasAvx2() && gatheredSamples.load(std::memory_order_relaxed) && in.stride % 4 == 0 && double(in.stride / 4) * in.h < 2e9) {
+    if (HasAvx2() && gatheredSamples.load(std::memory_order_relaxed) && GathersFit(in)) {
         float x0[8], y0[8], dx[8], dy[8];
         for (; i + 8 <= count; i += 8) {
             bool inside = true;
@@ -478,15 +559,24 @@ QImage Gloom(const QImage& src, double sigma, double intensity) {
 
 QImage EdgeWork(const QImage& src, double sigma) {
     if (src.isNull()) return QImage();
-    const QImage fine = GaussianBlur(src, std::max(0.5, sigma * 0.5));
-    // The coarse blur meets the fine one in its last pass.
-    return BlurCombined(fine, src, std::max(1.0, sigma), [](uint32_t f, uint32_t c) {
-        // Lighter than its surroundings: white; darker: black (a woodcut's two inks).
-        const float d = (Luma(Unpack(f)) - Luma(Unpack(c))) / 16.0f;
-        const float t = std::clamp(0.5f + d, 0.0f, 1.0f);
-        const float v = t * t * (3.0f - 2.0f * t) * 255.0f;
-        return Pack(v, v, v, 255.0f);
+    // A fine and a coarse blur, made together; only their colours' lumas count.
+    const Plan fine = PlanFor(std::max(0.5, sigma * 0.5)), coarse = PlanFor(std::max(1.0, sigma));
+    QImage out = NewLike(src);
+    const Rows o(out);
+    TwoColourBlurs(src, fine, coarse, [&](int y, int x0, int cols, const float* f, const float* c) {
+        uint32_t* d = o.Row(y) + x0;
+        for (int i = 0; i < cols; ++i) {
+            const float* p = f + 3 * i;
+            const float* q = c + 3 * i;
+            const float lf = Luma(Px{float(Byte(p[0])), float(Byte(p[1])), float(Byte(p[2])), 0.0f});
+            const float lc = Luma(Px{float(Byte(q[0])), float(Byte(q[1])), float(Byte(q[2])), 0.0f});
+            // Lighter than its surroundings: white; darker: black (a woodcut's two inks).
+            const float t = std::clamp(0.5f + (lf - lc) / 16.0f, 0.0f, 1.0f);
+            const float v = t * t * (3.0f - 2.0f * t) * 255.0f;
+            d[i] = Pack(v, v, v, 255.0f);
+        }
     });
+    return out;
 }
 
 QImage Edges(const QImage& src, double intensity) {
@@ -731,6 +821,168 @@ uint32_t ZoomStreak(const View& in, double px, double py, Point center, double a
     return MeanAlong(in, px, py, dx / dist * len / (n - 1), dy / dist * len / (n - 1), n);
 }
 
+// Whether eight pixels' samples may be gathered at once from the picture.
+bool GatherEight(const View& in) {
+#ifdef __SSE2__
+    return HasAvx2() && gatheredSamples.load(std::memory_order_relaxed) && GathersFit(in);
+#else
+    (void)in;
+    return false;
+#endif
+}
+
+#ifdef __SSE2__
+// Eight neighbouring pixels x .. x + 7 of row y and their rays to the centre, in doubles by the
+// one-pixel code's operations: the pixel centres (px, py), the distance and the unit direction
+// (qx, qy), four pixels per vector.
+struct Rays8 {
+    __m256d px[2], py[2], dist[2], qx[2], qy[2];
+};
+
+__attribute__((target("avx2"))) inline void RaysOf8(int x, int y, Point c, Rays8& r) {
+    const __m256d half = _mm256_set1_pd(0.5);
+    for (int h = 0; h < 2; ++h) {
+        const int x0 = x + 4 * h;
+        r.px[h] = _mm256_add_pd(_mm256_setr_pd(x0, x0 + 1, x0 + 2, x0 + 3), half);
+        r.py[h] = _mm256_set1_pd(y + 0.5);
+        const __m256d dx = _mm256_sub_pd(_mm256_set1_pd(c.x), r.px[h]), dy = _mm256_sub_pd(_mm256_set1_pd(c.y), r.py[h]);
+        r.dist[h] = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)));
+        r.qx[h] = _mm256_div_pd(dx, r.dist[h]);
+        r.qy[h] = _mm256_div_pd(dy, r.dist[h]);
+    }
+}
+
+// PathInside for four paths at once.
+__attribute__((target("avx2"))) inline bool PathsInside4(const View& in, __m256d x, __m256d y, __m256d dx, __m256d dy, int n) {
+    const __m256d half = _mm256_set1_pd(0.5), last = _mm256_set1_pd(double(n - 1)), zero = _mm256_setzero_pd();
+    const __m256d x0 = _mm256_sub_pd(x, half), y0 = _mm256_sub_pd(y, half);
+    const __m256d x1 = _mm256_add_pd(x0, _mm256_mul_pd(dx, last)), y1 = _mm256_add_pd(y0, _mm256_mul_pd(dy, last));
+    const __m256d inX = _mm256_and_pd(_mm256_cmp_pd(_mm256_min_pd(x0, x1), zero, _CMP_GE_OQ),
+                                      _mm256_cmp_pd(_mm256_max_pd(x0, x1), _mm256_set1_pd(in.w - 1.01), _CMP_LT_OQ));
+    const __m256d inY = _mm256_and_pd(_mm256_cmp_pd(_mm256_min_pd(y0, y1), zero, _CMP_GE_OQ),
+                                      _mm256_cmp_pd(_mm256_max_pd(y0, y1), _mm256_set1_pd(in.h - 1.01), _CMP_LT_OQ));
+    return _mm256_movemask_pd(_mm256_and_pd(inX, inY)) == 0xf;
+}
+
+// Eight paths' starts less half a pixel and steps as the floats the gathers take.
+struct Paths8 {
+    __m256 x, y, dx, dy;
+};
+
+// Two halves of four doubles as eight floats, each rounded as float(double) rounds.
+__attribute__((target("avx2"))) inline __m256 Floats8(const __m256d* v, double less) {
+    const __m256d d = _mm256_set1_pd(less);
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(_mm256_sub_pd(v[0], d))), _mm256_cvtpd_ps(_mm256_sub_pd(v[1], d)), 1);
+}
+
+__attribute__((target("avx2"))) inline Paths8 FloatPaths(const __m256d* x, const __m256d* y, const __m256d* dx, const __m256d* dy) {
+    return {Floats8(x, 0.5), Floats8(y, 0.5), Floats8(dx, 0.0), Floats8(dy, 0.0)};
+}
+
+// The means of n samples along eight paths (sums times inv), packed into d[0 .. 7].
+__attribute__((target("avx2"))) inline void MeanOf8(const View& in, const Paths8& p, int n, float inv, uint32_t* d) {
+    __m256 sum[4];
+    SumAlong8Lanes(in, p.x, p.y, p.dx, p.dy, n, sum);
+    const __m256 k = _mm256_set1_ps(inv);
+    for (__m256& v : sum) v = _mm256_mul_ps(v, k);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pack8(sum));
+}
+
+// The short streaks of pixels x .. x + 7 of row y into d[x ..], when each pixel is at least the
+// amount from the centre and its streak lies inside: otherwise false, nothing written. Lane by lane
+// the operations of one pixel at a time.
+__attribute__((target("avx2"))) bool ZoomStreaks8(const View& in, int x, int y, Point c, double amount, int n, float inv, uint32_t* d) {
+    Rays8 r;
+    RaysOf8(x, y, c, r);
+    const __m256d length = _mm256_set1_pd(amount), last = _mm256_set1_pd(double(n - 1));
+    __m256d dx[2], dy[2];
+    for (int h = 0; h < 2; ++h) {
+        if (_mm256_movemask_pd(_mm256_cmp_pd(r.dist[h], length, _CMP_LT_OQ)) != 0) return false;
+        dx[h] = _mm256_div_pd(_mm256_mul_pd(r.qx[h], length), last);
+        dy[h] = _mm256_div_pd(_mm256_mul_pd(r.qy[h], length), last);
+        if (!PathsInside4(in, r.px[h], r.py[h], dx[h], dy[h], n)) return false;
+    }
+    MeanOf8(in, FloatPaths(r.px, r.py, dx, dy), n, inv, d + x);
+    return true;
+}
+
+// LongerRuns for pixels x .. x + 7 of row y into d[x ..], when none is at the centre and all their
+// paths lie inside: otherwise false, nothing written.
+__attribute__((target("avx2"))) bool LongerRuns8(const View& in, int x, int y, Point c, double shift, uint32_t* d) {
+    Rays8 r;
+    RaysOf8(x, y, c, r);
+    const __m256d length = _mm256_set1_pd(shift);
+    __m256d dx[2], dy[2];
+    for (int h = 0; h < 2; ++h) {
+        if (_mm256_movemask_pd(_mm256_cmp_pd(r.dist[h], _mm256_set1_pd(1e-9), _CMP_LT_OQ)) != 0) return false;
+        dx[h] = _mm256_mul_pd(r.qx[h], length);
+        dy[h] = _mm256_mul_pd(r.qy[h], length);
+        if (!PathsInside4(in, r.px[h], r.py[h], dx[h], dy[h], kZoomRadix)) return false;
+    }
+    MeanOf8(in, FloatPaths(r.px, r.py, dx, dy), kZoomRadix, 1.0f / float(kZoomRadix), d + x);
+    return true;
+}
+#endif
+
+// One length of the runs a streak is cut into: `count` runs of `run` samples from the picture of
+// such runs (`picture`), starting `covered` samples along.
+struct RunDigit {
+    int picture, count, run, covered;
+};
+
+#ifdef __SSE2__
+// The long streaks of pixels x .. x + 7 of row y into d[x ..], when each takes the runs (at least
+// the amount from the centre, its streak ending inside) and all its runs' paths lie inside:
+// otherwise false, nothing written. Lane by lane the operations of one pixel at a time.
+__attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, const std::vector<RunDigit>& digits, int x, int y, Point c,
+                                               double amount, double step, float inv, uint32_t* d) {
+    Rays8 r;
+    RaysOf8(x, y, c, r);
+    const View& in = views[0];
+    const __m256d length = _mm256_set1_pd(amount), half = _mm256_set1_pd(0.5);
+    __m256d ux[2], uy[2];
+    for (int h = 0; h < 2; ++h) {
+        const __m256d ex = _mm256_add_pd(r.px[h], _mm256_mul_pd(r.qx[h], length)), ey = _mm256_add_pd(r.py[h], _mm256_mul_pd(r.qy[h], length));
+        const __m256d exact = _mm256_or_pd(
+            _mm256_or_pd(_mm256_cmp_pd(r.dist[h], length, _CMP_LT_OQ), _mm256_cmp_pd(ex, half, _CMP_LT_OQ)),
+            _mm256_or_pd(_mm256_cmp_pd(ey, half, _CMP_LT_OQ),
+                         _mm256_or_pd(_mm256_cmp_pd(ex, _mm256_set1_pd(in.w - 0.5), _CMP_GT_OQ), _mm256_cmp_pd(ey, _mm256_set1_pd(in.h - 0.5), _CMP_GT_OQ))));
+        if (_mm256_movemask_pd(exact) != 0) return false;
+        ux[h] = _mm256_mul_pd(r.qx[h], _mm256_set1_pd(step));
+        uy[h] = _mm256_mul_pd(r.qy[h], _mm256_set1_pd(step));
+    }
+    // A digit per power of kZoomRadix up to kZoomSamples: a few.
+    Paths8 paths[4];
+    const size_t count = digits.size();
+    if (count > 4) return false;
+    for (size_t i = 0; i < count; ++i) {
+        const RunDigit& g = digits[i];
+        __m256d sx[2], sy[2], tx[2], ty[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m256d covered = _mm256_set1_pd(double(g.covered)), run = _mm256_set1_pd(double(g.run));
+            sx[h] = _mm256_add_pd(r.px[h], _mm256_mul_pd(ux[h], covered));
+            sy[h] = _mm256_add_pd(r.py[h], _mm256_mul_pd(uy[h], covered));
+            tx[h] = _mm256_mul_pd(ux[h], run);
+            ty[h] = _mm256_mul_pd(uy[h], run);
+            if (!PathsInside4(views[size_t(g.picture)], sx[h], sy[h], tx[h], ty[h], g.count)) return false;
+        }
+        paths[i] = FloatPaths(sx, sy, tx, ty);
+    }
+    __m256 total[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+    for (size_t i = 0; i < count; ++i) {
+        const RunDigit& g = digits[i];
+        __m256 sum[4];
+        SumAlong8Lanes(views[size_t(g.picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, g.count, sum);
+        const __m256 weight = _mm256_set1_ps(float(g.run));
+        for (int l = 0; l < 4; ++l) total[l] = _mm256_add_ps(total[l], _mm256_mul_ps(sum[l], weight));
+    }
+    const __m256 k = _mm256_set1_ps(inv);
+    for (__m256& v : total) v = _mm256_mul_ps(v, k);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), Pack8(total));
+    return true;
+}
+#endif
+
 // The picture whose pixels are the means of kZoomRadix runs of the given picture, `run` samples
 // (spaced step apart towards the centre) each, laid end to end along the pixel's ray: runs of
 // kZoomRadix times the length. A run starting further along the ray keeps its direction, so it is
@@ -741,6 +993,7 @@ QImage LongerRuns(const QImage& runs, Point center, double step, int run) {
     const Rows o(out);
     const double shift = step * run;
     const float inv = 1.0f / float(kZoomRadix);
+    const bool eight = GatherEight(in);
     ForRows(runs.height(), int64_t(runs.width()) * kZoomRadix / 4, [&](int first, int end) {
         Paths paths;
         std::vector<int> at;
@@ -750,7 +1003,15 @@ QImage LongerRuns(const QImage& runs, Point center, double step, int run) {
             uint32_t* d = o.Row(y);
             for (int x0 = 0; x0 < runsWidth; x0 += kPathChunk) {
                 paths.Clear(), at.clear();
-                for (int x = x0; x < std::min(runsWidth, x0 + kPathChunk); ++x) {
+                const int x1 = std::min(runsWidth, x0 + kPathChunk);
+                for (int x = x0; x < x1; ++x) {
+#ifdef __SSE2__
+                    // Eight pixels at once where they can be.
+                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && LongerRuns8(in, x, y, center, shift, d)) {
+                        x += 7;
+                        continue;
+                    }
+#endif
                     const double px = x + 0.5, py = y + 0.5;
                     const double dx = center.x - px, dy = center.y - py;
                     const double dist = std::sqrt(dx * dx + dy * dy);
@@ -788,6 +1049,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     const int n = std::clamp(int(-Floor(-amount)) + 1, 2, kZoomSamples);
     const float inv = 1.0f / float(n);
     // Shorter streaks: the runs' extra passes and calls cost about what the samples they save do.
+    const bool eight = GatherEight(in);
     if (n < kZoomRunsFrom) {
         ForRows(h, int64_t(w) * n / 4, [&](int first, int end) {
             // A row's pixels at least the amount away from the centre take n samples each, gathered
@@ -799,7 +1061,15 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                 uint32_t* d = o.Row(y);
                 for (int x0 = 0; x0 < w; x0 += kPathChunk) {
                     paths.Clear(), at.clear();
-                    for (int x = x0; x < std::min(w, x0 + kPathChunk); ++x) {
+                    const int x1 = std::min(w, x0 + kPathChunk);
+                    for (int x = x0; x < x1; ++x) {
+#ifdef __SSE2__
+                        // Eight neighbours at once, from their rays to their sums, where they can be.
+                        if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomStreaks8(in, x, y, center, amount, n, inv, d)) {
+                            x += 7;
+                            continue;
+                        }
+#endif
                         const double px = x + 0.5, py = y + 0.5;
                         const double dx = center.x - px, dy = center.y - py;
                         const double dist = std::sqrt(dx * dx + dy * dy);
@@ -826,6 +1096,18 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     for (size_t k = 1; k < runs.size(); ++k) longest *= kZoomRadix;
     std::vector<View> views;
     for (const QImage& r : runs) views.emplace_back(r);
+    // The run lengths each streak is cut into, the longest first: as many of the longest runs as
+    // fit, then n's digits.
+    std::vector<RunDigit> digits;
+    {
+        int covered = 0, run = longest;
+        for (size_t k = runs.size(); k-- > 0; run /= kZoomRadix) {
+            const int count = k + 1 == runs.size() ? n / run : (n / run) % kZoomRadix;
+            if (count == 0) continue;
+            digits.push_back({int(k), count, run, covered});
+            covered += count * run;
+        }
+    }
     ForRows(h, int64_t(w) * 2 * kZoomRadix, [&](int first, int end) {
         // The row's pixels on the runs: each run length's samples for all of them at once (gathered
         // eight at a time), added in the same order as one pixel at a time.
@@ -837,7 +1119,15 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
             uint32_t* d = o.Row(y);
             for (int x0 = 0; x0 < w; x0 += kPathChunk) {
                 at.clear(), ps.clear(), us.clear();
-                for (int x = x0; x < std::min(w, x0 + kPathChunk); ++x) {
+                const int x1 = std::min(w, x0 + kPathChunk);
+                for (int x = x0; x < x1; ++x) {
+#ifdef __SSE2__
+                    // Eight neighbours at once, from their rays to their sums, where they can be.
+                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomRuns8(views, digits, x, y, center, amount, step, inv, d)) {
+                        x += 7;
+                        continue;
+                    }
+#endif
                     const double px = x + 0.5, py = y + 0.5;
                     const double dx = center.x - px, dy = center.y - py;
                     const double dist = std::sqrt(dx * dx + dy * dy);
@@ -851,25 +1141,20 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                     us.push_back(dx / dist * step), us.push_back(dy / dist * step);
                 }
                 total.assign(at.size(), Px{0, 0, 0, 0});
-                int covered = 0, run = longest;  // samples covered so far; the runs' length
-                for (size_t k = runs.size(); k-- > 0; run /= kZoomRadix) {
-                    // As many of the longest runs as fit, then the digits.
-                    const int count = k + 1 == runs.size() ? n / run : (n / run) % kZoomRadix;
-                    if (count == 0) continue;
+                for (const RunDigit& g : digits) {
                     paths.Clear();
                     for (size_t i = 0; i < at.size(); ++i) {
                         const double px = ps[2 * i], py = ps[2 * i + 1], ux = us[2 * i], uy = us[2 * i + 1];
-                        paths.Add(px + ux * covered, py + uy * covered, ux * run, uy * run);
+                        paths.Add(px + ux * g.covered, py + uy * g.covered, ux * g.run, uy * g.run);
                     }
                     sums.resize(paths.Size());
-                    SumAlongEach(views[k], paths, count, sums.data());
-                    const float weight = float(run);
+                    SumAlongEach(views[size_t(g.picture)], paths, g.count, sums.data());
+                    const float weight = float(g.run);
                     for (size_t i = 0; i < at.size(); ++i) {
                         Px& t = total[i];
                         const Px& s = sums[i];
                         t.b += s.b * weight, t.g += s.g * weight, t.r += s.r * weight, t.a += s.a * weight;
                     }
-                    covered += count * run;
                 }
                 for (size_t i = 0; i < at.size(); ++i) {
                     const Px& t = total[i];

@@ -1,0 +1,177 @@
+// The blurs that take eight pixels at once or two blurs in one pass, against their plain
+// definitions one pixel at a time.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "CoreImageTestSupport.h"
+#include "coreimage/ZuCIKernels.h"
+
+using namespace ZuCoreImage;
+
+namespace {
+
+// A smooth scene with hard shapes, its lower right part see-through to varying degrees, as
+// premultiplied pixels.
+QImage BlurScene(int w, int h) {
+    QImage image = CoreImageTest::Scene(w, h)->Image().convertToFormat(QImage::Format_ARGB32);
+    for (int y = h / 2; y < h; ++y)
+        for (int x = w / 2; x < w; ++x) {
+            const QRgb p = image.pixel(x, y);
+            image.setPixel(x, y, qRgba(qRed(p), qGreen(p), qBlue(p), (x * 37 + y * 11) % 256));
+        }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+uint32_t PixelAt(const QImage& image, int x, int y) { return reinterpret_cast<const uint32_t*>(image.constScanLine(y))[x]; }
+
+// The edge work by its definition: a fine blur (half the radius, at least 0.5) and a coarse one (the
+// radius, at least 1) each made on its own; white where the fine blur's luma is above the coarse
+// one's, black where below, a smooth step between.
+QImage EdgeWorkByDefinition(const QImage& src, double sigma) {
+    const QImage fine = Kernels::GaussianBlur(src, std::max(0.5, sigma * 0.5));
+    const QImage coarse = Kernels::GaussianBlur(src, std::max(1.0, sigma));
+    QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
+    auto luma = [](uint32_t p) {
+        return 0.2125f * float((p >> 16) & 0xff) + 0.7154f * float((p >> 8) & 0xff) + 0.0721f * float(p & 0xff);
+    };
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x) {
+            const float t = std::clamp(0.5f + (luma(PixelAt(fine, x, y)) - luma(PixelAt(coarse, x, y))) / 16.0f, 0.0f, 1.0f);
+            const uint32_t v = uint8_t(std::clamp(t * t * (3.0f - 2.0f * t) * 255.0f, 0.0f, 255.0f) + 0.5f);
+            reinterpret_cast<uint32_t*>(out.scanLine(y))[x] = 0xff000000u | (v << 16) | (v << 8) | v;
+        }
+    return out;
+}
+
+// The zoom blur by its definition, one pixel at a time in doubles: the streak from the pixel's
+// centre towards the centre, as long as the amount but never past the centre, n = its length
+// rounded up plus one samples (2 to 48) evenly spread over it, each bilinear with edges extended;
+// their mean. A streak under half a pixel leaves the pixel as it is.
+QImage ZoomByDefinition(const QImage& src, Kernels::Point center, double amount) {
+    if (!(amount >= 0.5)) return src;
+    QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
+    const int w = src.width(), h = src.height();
+    auto channel = [&](int x, int y, int l) {
+        return double((PixelAt(src, std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1)) >> (8 * l)) & 0xff);
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double px = x + 0.5, py = y + 0.5, dx = center.x - px, dy = center.y - py;
+            const double dist = std::sqrt(dx * dx + dy * dy), len = std::min(amount, dist);
+            if (len < 0.5) {
+                reinterpret_cast<uint32_t*>(out.scanLine(y))[x] = PixelAt(src, x, y);
+                continue;
+            }
+            const int n = std::clamp(int(std::ceil(len)) + 1, 2, 48);
+            double sum[4] = {};
+            for (int k = 0; k < n; ++k) {
+                const double sx = px + dx / dist * len * k / (n - 1) - 0.5, sy = py + dy / dist * len * k / (n - 1) - 0.5;
+                const int x0 = int(std::floor(sx)), y0 = int(std::floor(sy));
+                const double fx = sx - x0, fy = sy - y0;
+                for (int l = 0; l < 4; ++l) {
+                    const double top = channel(x0, y0, l) + (channel(x0 + 1, y0, l) - channel(x0, y0, l)) * fx;
+                    const double bottom = channel(x0, y0 + 1, l) + (channel(x0 + 1, y0 + 1, l) - channel(x0, y0 + 1, l)) * fx;
+                    sum[l] += top + (bottom - top) * fy;
+                }
+            }
+            uint32_t c[4];
+            for (int l = 0; l < 4; ++l) c[l] = uint32_t(std::lround(std::clamp(sum[l] / n, 0.0, 255.0)));
+            for (int l = 0; l < 3; ++l) c[l] = std::min(c[l], c[3]);
+            reinterpret_cast<uint32_t*>(out.scanLine(y))[x] = (c[3] << 24) | (c[2] << 16) | (c[1] << 8) | c[0];
+        }
+    return out;
+}
+
+// The largest difference of a channel between two pictures of one size, and how many channel
+// values are off by more than 4.
+struct ChannelDifference {
+    int largest = 0;
+    double share = 0;  // of all channel values, of those off by more than 4
+};
+
+ChannelDifference ChannelDifferenceOf(const QImage& a, const QImage& b) {
+    ChannelDifference d;
+    int64_t differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            for (int l = 0; l < 4; ++l) {
+                const int e = std::abs(int((PixelAt(a, x, y) >> (8 * l)) & 0xff) - int((PixelAt(b, x, y) >> (8 * l)) & 0xff));
+                d.largest = std::max(d.largest, e);
+                differing += e > 4;
+            }
+    d.share = double(differing) / (4.0 * a.width() * a.height());
+    return d;
+}
+
+struct RestoreGathers {
+    ~RestoreGathers() { Kernels::UseGatheredSamples(true); }
+};
+
+}  // namespace
+
+// The edge work's two blurs, made in the same passes, give every pixel of the two blurs made apart:
+// radii from the least to the dialog's largest, kernels and boxes, pictures narrower than a stripe
+// of columns and of a width not a multiple of one, a single pixel.
+TEST(BlurKernelsTest, EdgeWorkIsItsTwoBlursMadeApartToTheByte) {
+    struct Case {
+        int w, h;
+        double sigma;
+    };
+    for (const Case& c : {Case{120, 90, 0}, Case{120, 90, 0.81}, Case{120, 90, 3}, Case{120, 90, 4.5}, Case{120, 90, 27},
+                          Case{120, 90, 100}, Case{40, 33, 3}, Case{17, 5, 2.5}, Case{3, 2, 1}, Case{1, 1, 3}, Case{16, 1, 27}}) {
+        const QImage src = BlurScene(c.w, c.h);
+        const QImage got = Kernels::EdgeWork(src, c.sigma);
+        const std::string label = std::to_string(c.w) + "x" + std::to_string(c.h) + " radius " + std::to_string(c.sigma);
+        ASSERT_EQ(got.size(), src.size()) << label;
+        EXPECT_EQ(CoreImageTest::MaxDifference(got, EdgeWorkByDefinition(src, c.sigma)), 0) << label;
+    }
+    // Not a picture of one ink: the scene's shapes show.
+    const QImage scene = Kernels::EdgeWork(BlurScene(120, 90), 3);
+    EXPECT_GT(CoreImageTest::MaxDifference(scene, QImage(scene.size(), QImage::Format_ARGB32_Premultiplied)), 100);
+}
+
+// The zoom blur taking eight neighbours at once, from their rays to their packed means, keeps to
+// the definition: within one level for streaks of up to 23 samples (the samples taken as the
+// definition takes them, in single precision), within 16 levels for longer ones (cut into runs read
+// from pictures of shorter runs, each rounded to bytes and read between pixels) of which at most
+// one channel value in fifty is off by more than 4; and it gives the very bytes of one pixel at a
+// time. Centres inside, on a corner and outside; no amount, small ones, the preview's largest and
+// the dialog's largest; pictures smaller than eight pixels across and a single pixel.
+TEST(BlurKernelsTest, ZoomBlurEightAtOnceKeepsToItsDefinition) {
+    struct Case {
+        int w, h;
+        Kernels::Point center;
+        double amount;
+    };
+    RestoreGathers restore;
+    const Case cases[] = {
+        {160, 120, {80, 60}, 0},       {160, 120, {80, 60}, 0.4},     {160, 120, {80, 60}, 2.5},   {160, 120, {80, 60}, 5.4},
+        {160, 120, {37.2, 90.6}, 20},  {160, 120, {80, 60}, 22.9},    {160, 120, {80, 60}, 27},    {160, 120, {160, 0}, 27},
+        {160, 120, {80, 60}, 47.5},    {160, 120, {0, 120}, 100},     {160, 120, {-50, 40}, 12},   {160, 120, {-50, 40}, 27},
+        {160, 120, {250, 200}, 100},   {7, 5, {3, 2}, 6},             {7, 5, {-3, 9}, 30},         {1, 1, {0.5, 0.5}, 20},
+        {1, 1, {9, -4}, 100},          {9, 2, {4.5, 1}, 3},           {33, 17, {16, 8}, 40},
+    };
+    for (const Case& c : cases) {
+        const QImage src = BlurScene(c.w, c.h);
+        const std::string label = std::to_string(c.w) + "x" + std::to_string(c.h) + " centre " + std::to_string(c.center.x) + ", " +
+                                  std::to_string(c.center.y) + " amount " + std::to_string(c.amount);
+        Kernels::UseGatheredSamples(true);
+        const QImage eight = Kernels::ZoomBlur(src, c.center, c.amount);
+        Kernels::UseGatheredSamples(false);
+        const QImage single = Kernels::ZoomBlur(src, c.center, c.amount);
+        ASSERT_EQ(eight.size(), src.size()) << label;
+        EXPECT_EQ(CoreImageTest::MaxDifference(eight, single), 0) << label;
+        const ChannelDifference d = ChannelDifferenceOf(eight, ZoomByDefinition(src, c.center, c.amount));
+        const bool runs = std::ceil(c.amount) + 1 >= 24;
+        EXPECT_LE(d.largest, runs ? 16 : 1) << label;
+        if (runs) EXPECT_LE(d.share, 0.02) << label;
+        RecordProperty(label, std::to_string(d.largest) + " " + std::to_string(d.share));
+        // A streak of a pixel or more changes the scene.
+        if (c.amount >= 2 && c.w > 8) EXPECT_GT(CoreImageTest::MaxDifference(eight, src), 10) << label;
+    }
+}
