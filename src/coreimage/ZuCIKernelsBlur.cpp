@@ -78,10 +78,11 @@ void BoxPass(const float* in, float* out, int n, int lanes, int r) {
     }
 }
 
-// A sampled Gaussian, edges extended; L values per element.
-template <int L>
+// A sampled Gaussian, edges extended; L values per element. R, when above 0, is the kernel's radius
+// known to the compiler: the taps unroll and their weights stay in registers (the same sums).
+template <int L, int R>
 void KernelPassOf(const float* in, float* out, int n, const std::vector<float>& w) {
-    const int r = int(w.size()) / 2;
+    const int r = R > 0 ? R : int(w.size()) / 2;
     const float* wt = w.data() + r;
     auto element = [&](int i, auto index) {
         float acc[L] = {};
@@ -101,6 +102,20 @@ void KernelPassOf(const float* in, float* out, int n, const std::vector<float>& 
     for (; i < midBegin; ++i) element(i, clamped);
     for (; i < midEnd; ++i) element(i, straight);
     for (; i < n; ++i) element(i, clamped);
+}
+
+// The radii of every sampled kernel (sigma below kBoxFromSigma) taken with their radius known.
+template <int L>
+void KernelPassOf(const float* in, float* out, int n, const std::vector<float>& w) {
+    switch (int(w.size()) / 2) {
+        case 1: return KernelPassOf<L, 1>(in, out, n, w);
+        case 2: return KernelPassOf<L, 2>(in, out, n, w);
+        case 3: return KernelPassOf<L, 3>(in, out, n, w);
+        case 4: return KernelPassOf<L, 4>(in, out, n, w);
+        case 5: return KernelPassOf<L, 5>(in, out, n, w);
+        case 6: return KernelPassOf<L, 6>(in, out, n, w);
+        default: return KernelPassOf<L, 0>(in, out, n, w);
+    }
 }
 
 void KernelPass(const float* in, float* out, int n, int lanes, const std::vector<float>& w) {

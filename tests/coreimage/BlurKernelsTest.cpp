@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "CoreImageTestSupport.h"
 #include "coreimage/ZuCIKernels.h"
@@ -46,6 +47,37 @@ QImage EdgeWorkByDefinition(const QImage& src, double sigma) {
             reinterpret_cast<uint32_t*>(out.scanLine(y))[x] = 0xff000000u | (v << 16) | (v << 8) | v;
         }
     return out;
+}
+
+// A Gaussian blur below two pixels by its definition, one pixel at a time: the kernel sampled at
+// whole offsets out to three sigma (rounded up), its weights made to add up to one; across the
+// rows, each pixel's weighted sum of its neighbours in order (edges extended) rounded to a byte;
+// then the same down the columns of that.
+QImage SampledGaussianByDefinition(const QImage& src, double sigma) {
+    const int r = std::max(1, int(std::ceil(3.0 * sigma)));
+    std::vector<float> w(size_t(2 * r + 1));
+    double total = 0;
+    for (int k = -r; k <= r; ++k) total += w[size_t(k + r)] = float(std::exp(-0.5 * k * k / (sigma * sigma)));
+    for (float& v : w) v = float(v / total);
+    auto pass = [&](const QImage& in, bool across) {
+        QImage out(in.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < in.height(); ++y)
+            for (int x = 0; x < in.width(); ++x) {
+                uint32_t p = 0;
+                for (int l = 0; l < 4; ++l) {
+                    float acc = 0;
+                    for (int k = -r; k <= r; ++k) {
+                        const int sx = across ? std::clamp(x + k, 0, in.width() - 1) : x;
+                        const int sy = across ? y : std::clamp(y + k, 0, in.height() - 1);
+                        acc += w[size_t(k + r)] * float((PixelAt(in, sx, sy) >> (8 * l)) & 0xff);
+                    }
+                    p |= uint32_t(uint8_t(std::clamp(acc, 0.0f, 255.0f) + 0.5f)) << (8 * l);
+                }
+                reinterpret_cast<uint32_t*>(out.scanLine(y))[x] = p;
+            }
+        return out;
+    };
+    return pass(pass(src, true), false);
 }
 
 // The zoom blur by its definition, one pixel at a time in doubles: the streak from the pixel's
@@ -133,6 +165,26 @@ TEST(BlurKernelsTest, EdgeWorkIsItsTwoBlursMadeApartToTheByte) {
     // Not a picture of one ink: the scene's shapes show.
     const QImage scene = Kernels::EdgeWork(BlurScene(120, 90), 3);
     EXPECT_GT(CoreImageTest::MaxDifference(scene, QImage(scene.size(), QImage::Format_ARGB32_Premultiplied)), 100);
+}
+
+// A Gaussian blur below two pixels, its kernel's radius known when it runs, gives the bytes of the
+// definition: every radius of such a kernel (one to six), pictures narrower than a stripe of columns
+// and of a width not a multiple of one, a single pixel and a single row.
+TEST(BlurKernelsTest, ASmallGaussianBlurIsItsSampledKernelToTheByte) {
+    struct Case {
+        int w, h;
+        double sigma;
+    };
+    for (const Case& c : {Case{120, 90, 0.25}, Case{120, 90, 0.5}, Case{120, 90, 0.8}, Case{120, 90, 1.0}, Case{120, 90, 1.3},
+                          Case{120, 90, 1.5}, Case{120, 90, 1.99}, Case{40, 33, 0.6}, Case{17, 5, 1.2}, Case{3, 2, 1.9},
+                          Case{1, 1, 0.5}, Case{40, 1, 0.9}}) {
+        const QImage src = BlurScene(c.w, c.h);
+        const QImage got = Kernels::GaussianBlur(src, c.sigma);
+        const std::string label = std::to_string(c.w) + "x" + std::to_string(c.h) + " sigma " + std::to_string(c.sigma);
+        ASSERT_EQ(got.size(), src.size()) << label;
+        EXPECT_EQ(CoreImageTest::MaxDifference(got, SampledGaussianByDefinition(src, c.sigma)), 0) << label;
+        if (c.w > 8 && c.h > 8 && c.sigma >= 0.5) EXPECT_GT(CoreImageTest::MaxDifference(got, src), 10) << label;
+    }
 }
 
 // The zoom blur taking eight neighbours at once, from their rays to their packed means, keeps to
