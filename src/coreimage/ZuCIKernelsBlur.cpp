@@ -56,7 +56,6 @@ void BoxPassOf(const float* in, float* out, int n, int r) {
 void BoxPass(const float* in, float* out, int n, int lanes, int r) {
     switch (lanes) {
         case 4: return BoxPassOf<4>(in, out, n, r);
-        case 3 * kStripe: return BoxPassOf<3 * kStripe>(in, out, n, r);
         case 4 * kStripe: return BoxPassOf<4 * kStripe>(in, out, n, r);
         default: break;
     }
@@ -121,7 +120,6 @@ void KernelPassOf(const float* in, float* out, int n, const std::vector<float>& 
 void KernelPass(const float* in, float* out, int n, int lanes, const std::vector<float>& w) {
     switch (lanes) {
         case 4: return KernelPassOf<4>(in, out, n, w);
-        case 3 * kStripe: return KernelPassOf<3 * kStripe>(in, out, n, w);
         case 4 * kStripe: return KernelPassOf<4 * kStripe>(in, out, n, w);
         default: break;
     }
@@ -245,10 +243,10 @@ void VerticalPass(const QImage& src, QImage& dst, const Plan& plan) {
 // Two Gaussian blurs of one picture (plans first and second) in the same passes: each row and
 // then each stripe of columns is widened to floats once for both, and neither blurred picture is
 // kept. finish(y, x0, cols, one, two) takes each row of a stripe: `cols` pixels from column x0,
-// three floats each (blue, green, red) of the first blur and of the second. Alpha is left out of
-// the column pass. Each blur's colours are those of GaussianBlur (the same operations per lane).
+// four floats each (blue, green, red, alpha) of the first blur and of the second. Each blur's
+// values are those of GaussianBlur before its rounding (the same operations per lane).
 template <class Finish>
-void TwoColourBlurs(const QImage& src, const Plan& first, const Plan& second, Finish finish) {
+void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish finish) {
     const View in(src);
     const int w = src.width();
     const int h = src.height();
@@ -272,23 +270,21 @@ void TwoColourBlurs(const QImage& src, const Plan& first, const Plan& second, Fi
     });
     const View down[2] = {View(across[0]), View(across[1])};
     const int stripes = (w + kStripe - 1) / kStripe;
-    constexpr int kColourLanes = 3 * kStripe;
     ForRows(stripes, int64_t(kStripe) * h * 2, [&](int begin, int end) {
-        std::vector<float>& a = LineBuffer(0, size_t(h) * kColourLanes);
-        std::vector<float>& b = LineBuffer(1, size_t(h) * kColourLanes);
-        std::vector<float>& c = LineBuffer(2, size_t(h) * kColourLanes);
-        std::vector<float>& d = LineBuffer(3, size_t(h) * kColourLanes);
+        std::vector<float>& a = LineBuffer(0, size_t(h) * kLanes);
+        std::vector<float>& b = LineBuffer(1, size_t(h) * kLanes);
+        std::vector<float>& c = LineBuffer(2, size_t(h) * kLanes);
+        std::vector<float>& d = LineBuffer(3, size_t(h) * kLanes);
         for (int s = begin; s < end; ++s) {
             const int x0 = s * kStripe;
             const int cols = std::min(kStripe, w - x0);
-            const int lanes = cols * 3;
+            const int lanes = cols * 4;
             for (int y = 0; y < h; ++y) {
                 const uchar* p = reinterpret_cast<const uchar*>(down[0].Row(y) + x0);
                 const uchar* q = reinterpret_cast<const uchar*>(down[1].Row(y) + x0);
                 float* pa = a.data() + size_t(y) * lanes;
                 float* pc = c.data() + size_t(y) * lanes;
-                for (int i = 0; i < cols; ++i)
-                    for (int l = 0; l < 3; ++l) pa[3 * i + l] = p[4 * i + l], pc[3 * i + l] = q[4 * i + l];
+                for (int l = 0; l < lanes; ++l) pa[l] = p[l], pc[l] = q[l];
             }
             Line(first, a, b, h, lanes);
             Line(second, c, d, h, lanes);
@@ -578,11 +574,11 @@ QImage EdgeWork(const QImage& src, double sigma) {
     const Plan fine = PlanFor(std::max(0.5, sigma * 0.5)), coarse = PlanFor(std::max(1.0, sigma));
     QImage out = NewLike(src);
     const Rows o(out);
-    TwoColourBlurs(src, fine, coarse, [&](int y, int x0, int cols, const float* f, const float* c) {
+    TwoBlurs(src, fine, coarse, [&](int y, int x0, int cols, const float* f, const float* c) {
         uint32_t* d = o.Row(y) + x0;
         for (int i = 0; i < cols; ++i) {
-            const float* p = f + 3 * i;
-            const float* q = c + 3 * i;
+            const float* p = f + 4 * i;
+            const float* q = c + 4 * i;
             const float lf = Luma(Px{float(Byte(p[0])), float(Byte(p[1])), float(Byte(p[2])), 0.0f});
             const float lc = Luma(Px{float(Byte(q[0])), float(Byte(q[1])), float(Byte(q[2])), 0.0f});
             // Lighter than its surroundings: white; darker: black (a woodcut's two inks).
