@@ -183,7 +183,9 @@ TEST(BlurKernelsTest, ASmallGaussianBlurIsItsSampledKernelToTheByte) {
         const std::string label = std::to_string(c.w) + "x" + std::to_string(c.h) + " sigma " + std::to_string(c.sigma);
         ASSERT_EQ(got.size(), src.size()) << label;
         EXPECT_EQ(CoreImageTest::MaxDifference(got, SampledGaussianByDefinition(src, c.sigma)), 0) << label;
-        if (c.w > 8 && c.h > 8 && c.sigma >= 0.5) EXPECT_GT(CoreImageTest::MaxDifference(got, src), 10) << label;
+        if (c.w > 8 && c.h > 8 && c.sigma >= 0.5) {
+            EXPECT_GT(CoreImageTest::MaxDifference(got, src), 10) << label;
+        }
     }
 }
 
@@ -221,9 +223,13 @@ TEST(BlurKernelsTest, ZoomBlurEightAtOnceKeepsToItsDefinition) {
         const ChannelDifference d = ChannelDifferenceOf(eight, ZoomByDefinition(src, c.center, c.amount));
         const bool runs = std::ceil(c.amount) + 1 >= 24;
         EXPECT_LE(d.largest, runs ? 16 : 1) << label;
-        if (runs) EXPECT_LE(d.share, 0.02) << label;
+        if (runs) {
+            EXPECT_LE(d.share, 0.02) << label;
+        }
         RecordProperty(label, std::to_string(d.largest) + " " + std::to_string(d.share));
         // A streak of a pixel or more changes the scene.
-        if (c.amount >= 2 && c.w > 8) EXPECT_GT(CoreImageTest::MaxDifference(eight, src), 10) << label;
+        if (c.amount >= 2 && c.w > 8) {
+            EXPECT_GT(CoreImageTest::MaxDifference(eight, src), 10) << label;
+        }
     }
 }
