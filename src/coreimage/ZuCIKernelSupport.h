@@ -78,6 +78,26 @@ inline uint32_t Pack(float r, float g, float b, float a) {
            uint32_t(ToByte(std::min(b, fa)));
 }
 
+#ifdef __SSE2__
+// Pack for blue, green, red, alpha lanes of a vector: the same bytes.
+inline uint32_t PackLanes(__m128 bgra) {
+    const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    const __m128 alpha = _mm_shuffle_ps(bgra, bgra, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128 A = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_max_ps(alpha, zero), top), half)));
+    // min(alpha, A) rounds to A again, so the alpha lane comes out as A.
+    const __m128 kept = _mm_min_ps(_mm_max_ps(_mm_min_ps(bgra, A), zero), top);
+    const __m128i bytes = _mm_cvttps_epi32(_mm_add_ps(kept, half));
+    const __m128i words = _mm_packs_epi32(bytes, bytes);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
+
+// The bytes of a pixel as blue, green, red, alpha lanes.
+inline __m128 UnpackLanes(uint32_t p) {
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), zero), zero));
+}
+#endif
+
 struct View {
     explicit View(const QImage& image)
         : bits(image.constBits()), stride(image.bytesPerLine()), w(image.width()), h(image.height()) {}

@@ -722,10 +722,12 @@ QImage MotionBlurAcross(const QImage& src, double r, double m) {
     const float endWeight = float(a - edge);
     const int full = edge - 1;             // columns of weight 1 each side
     const float inv = 1.0f / (float(2 * full + 1) + 2.0f * endWeight);
-    const int tw = std::max(128, 2 * edge), th = std::max(32, tw / 4);
+    // A tile's sheared rows span its own rows and tw |m| more: steeper paths take taller tiles.
+    const int tw = std::max(128, 2 * edge), th = std::max({32, tw / 4, std::min(128, int(tw * std::fabs(m)))});
     const int tilesAcross = (w + tw - 1) / tw, tileRows = (h + th - 1) / th;
-    ForRows(tileRows, int64_t(w) * th * 8, [&](int first, int end) {
-        std::vector<float> sums;
+    // A row of tiles at a time: there are few.
+    PicEditBands::Run(tileRows, 1, int64_t(w) * th * 8, [&](int first, int end) {
+        std::vector<float> prefix, boxes;
         for (int ty = first; ty < end; ++ty) {
             const int y0 = ty * th, y1 = std::min(h, y0 + th);
             for (int tx = 0; tx < tilesAcross; ++tx) {
@@ -734,48 +736,71 @@ QImage MotionBlurAcross(const QImage& src, double r, double m) {
                 const double lo = std::min(y0 - x0 * m, y0 - (x1 - 1) * m), hi = std::max((y1 - 1) - x0 * m, (y1 - 1) - (x1 - 1) * m);
                 const int j0 = int(std::floor(lo)), j1 = int(std::floor(hi)) + 1;
                 const int c0 = x0 - edge, cols = (x1 - x0) + 2 * edge;
-                const size_t stride = size_t(cols + 1) * 4;
-                sums.assign(stride * size_t(j1 - j0 + 1), 0.0f);
+                const size_t stride = size_t(x1 - x0) * 4;  // a row of boxes
+                prefix.assign(size_t(cols + 1) * 4, 0.0f);
+                boxes.resize(stride * size_t(j1 - j0 + 1));
                 for (int j = j0; j <= j1; ++j) {
-                    // Prefix sums along the sheared row: sums[i] = columns c0 .. c0 + i - 1.
-                    float* p = sums.data() + size_t(j - j0) * stride;
+                    // Prefix sums along the sheared row: prefix[i] = columns c0 .. c0 + i - 1.
+                    float* p = prefix.data();
                     for (int i = 0; i < cols; ++i) {
                         const int X = c0 + i;
                         const double row = j + X * m;
                         const int r0 = int(Floor(row));
                         const float f = float(row - r0);
                         const int col = std::clamp(X, 0, w - 1);
-                        const uchar* t = reinterpret_cast<const uchar*>(in.Row(std::clamp(r0, 0, h - 1)) + col);
-                        const uchar* b = reinterpret_cast<const uchar*>(in.Row(std::clamp(r0 + 1, 0, h - 1)) + col);
-                        for (int l = 0; l < 4; ++l) p[(i + 1) * 4 + l] = p[i * 4 + l] + (float(t[l]) + (float(b[l]) - float(t[l])) * f);
+                        const uint32_t t = in.Row(std::clamp(r0, 0, h - 1))[col];
+                        const uint32_t b = in.Row(std::clamp(r0 + 1, 0, h - 1))[col];
+#ifdef __SSE2__
+                        const __m128 tv = UnpackLanes(t), bv = UnpackLanes(b);
+                        const __m128 mixed = _mm_add_ps(tv, _mm_mul_ps(_mm_sub_ps(bv, tv), _mm_set1_ps(f)));
+                        _mm_storeu_ps(p + (i + 1) * 4, _mm_add_ps(_mm_loadu_ps(p + i * 4), mixed));
+#else
+                        const Px tp = Unpack(t), bp = Unpack(b);
+                        const float tl[4] = {tp.b, tp.g, tp.r, tp.a}, bl[4] = {bp.b, bp.g, bp.r, bp.a};
+                        for (int l = 0; l < 4; ++l) p[(i + 1) * 4 + l] = p[i * 4 + l] + (tl[l] + (bl[l] - tl[l]) * f);
+#endif
+                    }
+                    // The box about each column x of the tile along this sheared row.
+                    float* box = boxes.data() + size_t(j - j0) * stride;
+                    for (int x = x0; x < x1; ++x) {
+                        const int i = x - c0;
+                        float* v = box + (x - x0) * 4;
+#ifdef __SSE2__
+                        const __m128 mid = _mm_sub_ps(_mm_loadu_ps(p + (i + full + 1) * 4), _mm_loadu_ps(p + (i - full) * 4));
+                        const __m128 ends = _mm_add_ps(_mm_sub_ps(_mm_loadu_ps(p + (i + edge + 1) * 4), _mm_loadu_ps(p + (i + edge) * 4)),
+                                                       _mm_sub_ps(_mm_loadu_ps(p + (i - edge + 1) * 4), _mm_loadu_ps(p + (i - edge) * 4)));
+                        _mm_storeu_ps(v, _mm_mul_ps(_mm_add_ps(mid, _mm_mul_ps(_mm_set1_ps(endWeight), ends)), _mm_set1_ps(inv)));
+#else
+                        for (int l = 0; l < 4; ++l) {
+                            const float mid = p[(i + full + 1) * 4 + l] - p[(i - full) * 4 + l];
+                            const float ends = (p[(i + edge + 1) * 4 + l] - p[(i + edge) * 4 + l]) + (p[(i - edge + 1) * 4 + l] - p[(i - edge) * 4 + l]);
+                            v[l] = (mid + endWeight * ends) * inv;
+                        }
+#endif
                     }
                 }
-                auto boxAt = [&](int j, int x, float* v) {
-                    const float* p = sums.data() + size_t(j - j0) * stride;
-                    const int i = x - c0;  // the column x in the row
-                    for (int l = 0; l < 4; ++l) {
-                        const float mid = p[(i + full + 1) * 4 + l] - p[(i - full) * 4 + l];
-                        const float ends = (p[(i + edge + 1) * 4 + l] - p[(i + edge) * 4 + l]) + (p[(i - edge + 1) * 4 + l] - p[(i - edge) * 4 + l]);
-                        v[l] = (mid + endWeight * ends) * inv;
-                    }
-                };
+                // Each pixel mixes the boxes of the two sheared rows about y - x m.
                 for (int y = y0; y < y1; ++y) {
                     uint32_t* d = o.Row(y);
                     for (int x = x0; x < x1; ++x) {
                         const double row = y - x * m;
                         const int j = int(Floor(row));
                         const float f = float(row - j);
-                        float t[4], b[4];
-                        boxAt(j, x, t);
-                        boxAt(j + 1, x, b);
+                        const float* t = boxes.data() + size_t(j - j0) * stride + (x - x0) * 4;
+                        const float* b = t + stride;
+#ifdef __SSE2__
+                        const __m128 tv = _mm_loadu_ps(t);
+                        d[x] = PackLanes(_mm_add_ps(tv, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b), tv), _mm_set1_ps(f))));
+#else
                         float v[4];
                         for (int l = 0; l < 4; ++l) v[l] = t[l] + (b[l] - t[l]) * f;
                         d[x] = Pack(v[2], v[1], v[0], v[3]);
+#endif
                     }
                 }
             }
         }
-    });
+    }, nullptr, {});
     return out;
 }
 

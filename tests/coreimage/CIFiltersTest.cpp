@@ -14,6 +14,7 @@
 #include "coreimage/ZuCIEngine.h"
 #include "coreimage/ZuCIFilterApplier.h"
 #include "coreimage/ZuCIFilters.h"
+#include "coreimage/ZuCIKernelSupport.h"
 #include "coreimage/ZuCIKernels.h"
 #include "CoreImageTestSupport.h"
 #include "settings/ArchiveService.h"
@@ -555,5 +556,30 @@ TEST(CIFiltersTest, ANoiseReductionIsItsDefinitionToTheByte) {
                 << src.width() << " x " << src.height() << ", " << c.noiseLevel << ", " << c.sharpness;
         }
 }
+
+
+// Across many tiles of the sheared running box (tiles of rows and of columns, paths nearly along
+// the rows as the dialog's first angle step gives, steeper ones with taller tiles, and paths
+// closer to the columns), the blur still keeps to the mean along each path.
+TEST(CIFiltersTest, AMotionBlurKeepsToItsPathsAcrossTiles) {
+    const QImage src = CoreImageTest::Scene(300, 170)->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (const auto& [radius, angle] : {std::pair{6.4, 0.01745}, std::pair{32.0, 0.5}, std::pair{8.0, 1.2}}) {
+        EXPECT_GE(CoreImageTest::Psnr(Kernels::MotionBlur(src, radius, angle), PathMean(src, radius, angle)), 38.0)
+            << radius << " " << angle;
+    }
+}
+
+#ifdef __SSE2__
+// The vector packing gives Pack's bytes: rounding, components beyond the byte's range, colours
+// above their alpha.
+TEST(CIFiltersTest, PackingLanesGivesPacksBytes) {
+    const float values[] = {-3.0f, 0.0f, 0.49f, 0.5f, 1.5f, 99.5f, 127.49f, 200.7f, 254.5f, 255.0f, 300.0f};
+    for (float a : values)
+        for (float c : values) {
+            const float b = c * 0.5f, g = 255.0f - c;
+            EXPECT_EQ(Kernels::PackLanes(_mm_setr_ps(b, g, c, a)), Kernels::Pack(c, g, b, a)) << c << " " << a;
+        }
+}
+#endif
 
 }  // namespace
