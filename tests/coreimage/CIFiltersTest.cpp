@@ -234,7 +234,9 @@ TEST(CIFiltersTest, AnUnknownNameAndBadNumbersNeverCrashARender) {
             p[QStringLiteral("inputCenter")] = Vector2{v, v};
             p[QStringLiteral("inputTransform")] = Transform{v};
             const QImage out = RenderFilter(name, in, p);
-            if (name != QStringLiteral("CIAffineTransform")) EXPECT_EQ(out.size(), in.size()) << name.toStdString() << " " << v;
+            if (name != QStringLiteral("CIAffineTransform")) {
+                EXPECT_EQ(out.size(), in.size()) << name.toStdString() << " " << v;
+            }
         }
     }
 }
