@@ -27,13 +27,15 @@ AppQApplication::AppQApplication(int& argc, char** argv) : QApplication(argc, ar
     // The listings' name order (taken from the collator) and the MIME patterns: the first folder
     // listed and the first icon drawn would make them. Then the threads of the program's pool,
     // which the first frame's painter shares its large pictures among (the main thread would
-    // start them there), and the application icon, which shows in no first frame: its pictures
-    // are read here, and the icon is set when they are. One thread for all: each thread started
-    // is the main thread's time.
+    // start them there); the pictures of the folder icon and of the menu bar's arrow, which the
+    // first window's making would read; and the application icon, which shows in no first frame:
+    // its pictures are read here, and the icon is set when they are. One thread for all: each
+    // thread started is the main thread's time.
     m_lookups = std::thread([this, folder = ProjectResources::ApplicationIconFolder()] {
         FolderItem::PrepareNameOrder();
         MimeTypes::Prepare();
         ParallelJobs::StartThreads();
+        StandardIconStyle::ReadAhead();
         std::vector<QImage> images = ProjectResources::ApplicationIconImages(folder);
         MainThread::Post(
             [this, images = std::move(images)] { setWindowIcon(ProjectResources::ApplicationIconFrom(images)); });

@@ -1,12 +1,16 @@
 #include "platform/StandardIconStyle.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QImageReader>
 #include <QPixmap>
+#include <QSet>
 #include <QStyleFactory>
 #include <QStyleOption>
 
 #include <initializer_list>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -41,14 +45,40 @@ const IconFiles* FilesOf(QStyle::StandardPixmap icon) {
     return nullptr;
 }
 
-// One of Qt's PNG files, read by the built-in reader alone: no plug-in is asked.
-QPixmap ReadPng(const char* stem, int size) {
-    QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
-                            .arg(QLatin1String(stem))
-                            .arg(size),
-                        "png");
+QString FileName(const char* stem, int size) {
+    return QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png").arg(QLatin1String(stem)).arg(size);
+}
+
+// One of Qt's PNG files, read by the built-in reader alone: no plug-in is asked. Any thread.
+QImage ReadPngImage(const QString& file) {
+    QImageReader reader(file, "png");
     reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
+    return reader.read();
+}
+
+// The pictures read ahead, by file, and the files the style has read itself or taken from here.
+struct ReadAheadStore {
+    std::mutex lock;
+    QHash<QString, QImage> images;
+    QSet<QString> taken;
+};
+
+ReadAheadStore& Store() {
+    static ReadAheadStore store;
+    return store;
+}
+
+QPixmap ReadPng(const char* stem, int size) {
+    const QString file = FileName(stem, size);
+    QImage image;
+    {
+        ReadAheadStore& store = Store();
+        const std::lock_guard<std::mutex> hold(store.lock);
+        store.taken.insert(file);
+        image = store.images.take(file);
+    }
+    if (image.isNull()) image = ReadPngImage(file);
+    return QPixmap::fromImage(std::move(image));
 }
 
 QIcon ReadIcon(const IconFiles& files) {
@@ -68,6 +98,31 @@ StandardIconStyle::StandardIconStyle(const QString& baseKey)
 
 bool StandardIconStyle::ReadsItself(StandardPixmap icon) { return FilesOf(icon) != nullptr; }
 
+void StandardIconStyle::ReadAhead() {
+    ReadAheadStore& store = Store();
+    for (const StandardPixmap icon : {SP_DirIcon, SP_ToolBarHorizontalExtensionButton}) {
+        const IconFiles* files = FilesOf(icon);
+        for (const int size : files->sizes)
+            for (const char* stem : {files->closed, files->open}) {
+                if (!stem) continue;
+                const QString file = FileName(stem, size);
+                {
+                    const std::lock_guard<std::mutex> hold(store.lock);
+                    if (store.taken.contains(file) || store.images.contains(file)) continue;
+                }
+                QImage image = ReadPngImage(file);
+                const std::lock_guard<std::mutex> hold(store.lock);
+                if (!image.isNull() && !store.taken.contains(file)) store.images.insert(file, std::move(image));
+            }
+    }
+}
+
+int StandardIconStyle::ReadAheadWaiting() {
+    ReadAheadStore& store = Store();
+    const std::lock_guard<std::mutex> hold(store.lock);
+    return int(store.images.size());
+}
+
 QIcon StandardIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {
     const IconFiles* files = FilesOf(icon);
     const bool rightToLeft = option ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
@@ -80,4 +135,11 @@ QIcon StandardIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* o
         found = m_icons.insert(int(icon), read);
     }
     return found.value();
+}
+
+void StandardIconStyle::ResetReadAheadForTesting() {
+    ReadAheadStore& store = Store();
+    const std::lock_guard<std::mutex> hold(store.lock);
+    store.images.clear();
+    store.taken.clear();
 }

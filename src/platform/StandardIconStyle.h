@@ -6,7 +6,7 @@
 // libraries) first; a window's first frame needs these icons (its menu bar, its folder icon).
 // The icons are the same pictures in the same sizes and states. Where an icon theme is in use, or
 // for a right-to-left layout, or for any other icon, the platform's style answers. Main thread
-// only, as every style.
+// only, as every style; ReadAhead on any thread.
 #include <QHash>
 #include <QIcon>
 #include <QProxyStyle>
@@ -22,6 +22,17 @@ public:
 
     // Whether this style answers the icon itself (else the platform's style does).
     static bool ReadsItself(StandardPixmap icon);
+
+    // Reads the files of the icons a folder window's first frame shows (the folder's, the menu
+    // bar's extension arrow) into pictures kept for the style, on the calling thread (any
+    // thread): the first of these icons a style makes takes its pictures from there instead of
+    // reading the files on the main thread. A file the style read itself meanwhile is not read
+    // again, nor kept.
+    static void ReadAhead();
+    // How many pictures read ahead wait for their icon.
+    static int ReadAheadWaiting();
+    // Drops the pictures read ahead and forgets which files were read (tests).
+    static void ResetReadAheadForTesting();
 
 private:
     mutable QHash<int, QIcon> m_icons;

@@ -1,5 +1,6 @@
 // The application's style: the standard icons it reads itself are the platform style's own
-// pictures, in the same sizes and states, and reading them loads no image-format plug-in.
+// pictures, in the same sizes and states, also when their files were read ahead on another
+// thread, and reading them loads no image-format plug-in.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QStyleOption>
 
 #include <memory>
+#include <thread>
 
 #include "platform/StandardIconStyle.h"
 
@@ -69,6 +71,38 @@ TEST(StandardIconStyleTest, RightToLeftIconsAreLeftToThePlatformStyle) {
     // And they differ from the left-to-right arrow, so the case tells something.
     EXPECT_NE(Pixels(ours, size, QIcon::Normal, QIcon::Off),
               Pixels(style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton), size, QIcon::Normal, QIcon::Off));
+}
+
+// The folder icon and the menu bar's arrow read ahead on another thread: the style makes them of
+// those pictures (none is left waiting) and they are the platform style's own icons; files the
+// style has read are not read ahead again.
+TEST(StandardIconStyleTest, IconsReadAheadOnAnotherThreadAreThePlatformStylesOwn) {
+    const QString key = QApplication::style()->name();
+    const std::unique_ptr<QStyle> platform(QStyleFactory::create(key));
+    StandardIconStyle::ResetReadAheadForTesting();
+    std::thread([] { StandardIconStyle::ReadAhead(); }).join();
+    // The folder's closed and open pictures in three sizes, the arrow's in three.
+    EXPECT_EQ(StandardIconStyle::ReadAheadWaiting(), 9);
+    StandardIconStyle style(key);
+    for (const QStyle::StandardPixmap which : {QStyle::SP_DirIcon, QStyle::SP_ToolBarHorizontalExtensionButton}) {
+        SCOPED_TRACE(int(which));
+        const QIcon theirs = platform->standardIcon(which);
+        const QIcon ours = style.standardIcon(which);
+        for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
+            const QList<QSize> sizes = theirs.availableSizes(QIcon::Normal, state);
+            EXPECT_EQ(ours.availableSizes(QIcon::Normal, state), sizes);
+            QList<QSize> asked = sizes;
+            asked << QSize(24, 24) << QSize(200, 200);
+            for (const QSize& size : asked)
+                for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+                    EXPECT_EQ(Pixels(ours, size, mode, state), Pixels(theirs, size, mode, state))
+                        << size.width() << "x" << size.height() << " mode " << int(mode) << " state " << int(state);
+        }
+    }
+    EXPECT_EQ(StandardIconStyle::ReadAheadWaiting(), 0) << "the icons were made of the pictures read ahead";
+    std::thread([] { StandardIconStyle::ReadAhead(); }).join();
+    EXPECT_EQ(StandardIconStyle::ReadAheadWaiting(), 0) << "files read already are not read again";
+    StandardIconStyle::ResetReadAheadForTesting();
 }
 
 // Whether an image-format plug-in is mapped into the process.
