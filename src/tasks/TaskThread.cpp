@@ -1,6 +1,7 @@
 #include "tasks/TaskThread.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <system_error>
@@ -114,7 +115,14 @@ bool TaskThread::LingerForWork(std::unique_lock<std::mutex>& pool, int32_t linge
 void TaskThread::Event_Run() {
     const int64_t threadId = CurrentSystemThreadId();
     m_threadId.store(threadId);
-    if (Priority < 5) ::setpriority(PRIO_PROCESS, id_t(threadId), kLowPriorityNice);
+    if (Priority < 5) {
+        // Below the thread that made it: never less nice than the process already runs (a
+        // privileged process could otherwise raise its low-priority workers above itself).
+        errno = 0;
+        const int inherited = ::getpriority(PRIO_PROCESS, id_t(threadId));
+        const int nice = errno == 0 ? std::max(kLowPriorityNice, inherited) : kLowPriorityNice;
+        ::setpriority(PRIO_PROCESS, id_t(threadId), nice);
+    }
     const QString idText = Format(double(threadId), QStringLiteral("##########"));
 
     Variant carried;

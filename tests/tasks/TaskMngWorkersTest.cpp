@@ -106,6 +106,31 @@ TEST_F(TaskMngWorkersTest, LowPriorityWorkersRunBelowTheMainThread) {
     }
 }
 
+// Workers made by a thread that already runs nicer than the low priority's nice keep its nice:
+// they never run above the thread that made them, even where the process may lower a nice.
+TEST_F(TaskMngWorkersTest, LowPriorityWorkersOfANicerThreadKeepItsNice) {
+    std::atomic<int> maker{-100};
+    auto seen = std::make_shared<std::atomic<int>>(-100);
+    std::thread([&] {
+        const id_t self = id_t(::syscall(SYS_gettid));
+        ::setpriority(PRIO_PROCESS, self, std::max(12, ::getpriority(PRIO_PROCESS, self)));
+        maker.store(::getpriority(PRIO_PROCESS, self));
+        auto mng = TaskMng::Create(1, 3);
+        mng->StartWorkersAtOnce = true;
+        auto counter = std::make_shared<Counter>();
+        mng->AddTasks({MakeTask(QStringLiteral("N"), [seen, counter](FunctionTask&, const Variant&) {
+            seen->store(::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid))));
+            counter->Add();
+            return Variant();
+        })});
+        EXPECT_TRUE(counter->WaitFor(1));
+        Gate open;
+        Finish(mng, open);
+    }).join();
+    ASSERT_GE(maker.load(), 12);
+    EXPECT_EQ(seen->load(), maker.load());
+}
+
 TEST_F(TaskMngWorkersTest, APostDoesNotWaitForTheThreadOfAnEndedWorker) {
     auto mng = TaskMng::Create(1, 5);
     auto gate = std::make_shared<Gate>();
