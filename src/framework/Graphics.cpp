@@ -188,6 +188,18 @@ QFont Graphics::Font() const {
 }
 
 int Graphics::Width() const { return m_picture ? m_picture->Width() : m_width; }
+
+double Graphics::PrintScale() const {
+    if (!m_painter || !m_painter->isActive()) return 1.0;
+    const QPaintDevice* device = m_painter->device();
+    const QPaintEngine* engine = m_painter->paintEngine();
+    const bool paged = (device && device->devType() == QInternal::Printer) ||
+                       (engine && engine->type() == QPaintEngine::Pdf);
+    if (!paged) return 1.0;
+    const QTransform t = m_painter->deviceTransform();
+    const double scale = std::min(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+    return scale > 0 ? scale : 1.0;
+}
 int Graphics::Height() const { return m_picture ? m_picture->Height() : m_height; }
 
 void Graphics::paint(const PaintOp& op, bool antialias) {
