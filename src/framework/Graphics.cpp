@@ -188,6 +188,7 @@ QFont Graphics::Font() const {
 }
 
 int Graphics::Width() const { return m_picture ? m_picture->Width() : m_width; }
+int Graphics::Height() const { return m_picture ? m_picture->Height() : m_height; }
 
 double Graphics::PrintScale() const {
     if (!m_painter || !m_painter->isActive()) return 1.0;
@@ -200,7 +201,6 @@ double Graphics::PrintScale() const {
     const double scale = std::min(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
     return scale > 0 ? scale : 1.0;
 }
-int Graphics::Height() const { return m_picture ? m_picture->Height() : m_height; }
 
 void Graphics::paint(const PaintOp& op, bool antialias) {
     const QColor ink = m_foreColor.ToQColor();

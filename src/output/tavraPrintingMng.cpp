@@ -205,7 +205,7 @@ private:
 
     const std::shared_ptr<SheetShared> m_shared = std::make_shared<SheetShared>();
     std::deque<SheetCell> m_cells;  // started, not drawn, in order
-    std::vector<std::shared_ptr<PreviewSlot>> spent;  // the previews drawn in the current slice
+    std::vector<std::shared_ptr<PreviewSlot>> m_spent;  // the previews drawn in the current slice
     int32_t m_started = 0;          // the last cell whose preview was started
     int32_t m_ahead = 0;            // cells started past the cell drawn last
 };
@@ -290,20 +290,20 @@ void SheetJob::Slice() {
         }
         view->PlotContent(g->G(), content, grid.cellWidth * (place % grid.columns),
                           grid.cellHeight * (place / grid.columns), grid.cellWidth, grid.cellHeight);
-        spent.push_back(drawn.preview);
+        m_spent.push_back(drawn.preview);
     }
     finish();
 }
 
 void SheetJob::releaseSpent() {
-    if (spent.empty()) return;
+    if (m_spent.empty()) return;
     // Ahead of the previews still to make: the memory is the workers' own to reuse.
-    pool.start(TsanAnnotations::HandOver([gone = std::move(spent)]() mutable { gone.clear(); }), 1);
-    spent.clear();
+    pool.start(TsanAnnotations::HandOver([gone = std::move(m_spent)]() mutable { gone.clear(); }), 1);
+    m_spent.clear();
 }
 
 void SheetJob::finish() {
-    spent.clear();
+    m_spent.clear();
     Drop();  // the job is sent
     auto& jobs = RunningSheets();
     const auto self = shared_from_this();  // kept until this returns
