@@ -200,12 +200,9 @@ private:
     }
     void startCell(int32_t index);
     void finish();
-    // Hands the drawn cells' previews to a worker, which lets them go.
-    void releaseSpent();
 
     const std::shared_ptr<SheetShared> m_shared = std::make_shared<SheetShared>();
     std::deque<SheetCell> m_cells;  // started, not drawn, in order
-    std::vector<std::shared_ptr<PreviewSlot>> m_spent;  // the previews drawn in the current slice
     int32_t m_started = 0;          // the last cell whose preview was started
     int32_t m_ahead = 0;            // cells started past the cell drawn last
 };
@@ -254,13 +251,6 @@ void SheetJob::Slice() {
     if (!g) return;
     QElapsedTimer clock;
     clock.start();
-    // The previews drawn in this slice are let go on a worker when it ends: a picture freed here
-    // goes back to the heap of the worker that made it, which hands its pages back to the system
-    // at once, on this thread.
-    struct ReleaseAtEnd {
-        SheetJob& job;
-        ~ReleaseAtEnd() { job.releaseSpent(); }
-    } releaseAtEnd{*this};
     const int32_t perPage = grid.columns * grid.rows;
     while (counter < lastCell) {
         if (m_cells.empty()) topUp();
@@ -290,20 +280,11 @@ void SheetJob::Slice() {
         }
         view->PlotContent(g->G(), content, grid.cellWidth * (place % grid.columns),
                           grid.cellHeight * (place / grid.columns), grid.cellWidth, grid.cellHeight);
-        m_spent.push_back(drawn.preview);
     }
     finish();
 }
 
-void SheetJob::releaseSpent() {
-    if (m_spent.empty()) return;
-    // Ahead of the previews still to make: the memory is the workers' own to reuse.
-    pool.start(TsanAnnotations::HandOver([gone = std::move(m_spent)]() mutable { gone.clear(); }), 1);
-    m_spent.clear();
-}
-
 void SheetJob::finish() {
-    m_spent.clear();
     Drop();  // the job is sent
     auto& jobs = RunningSheets();
     const auto self = shared_from_this();  // kept until this returns
