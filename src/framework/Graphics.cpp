@@ -154,10 +154,10 @@ QPainterPath ovalRing(int x, int y, int w, int h, int pw, int ph) {
 // A printer's PDF engine scans every ARGB32 picture for alpha into a soft mask of its own, one
 // fresh buffer per picture: an opaque one is handed as RGB32 (the same bytes, not copied), which
 // it writes as it stands.
-bool printsOpaque(const QPainter& p, const QImage& colour, const QImage& silhouette) {
+bool printsOpaque(const QPainter& p, const QImage& colour, const QImage& silhouette, bool opaque) {
     const QPaintEngine* engine = p.paintEngine();
     return engine && engine->type() == QPaintEngine::Pdf && silhouette.isNull() &&
-           colour.format() == QImage::Format_ARGB32 && ImageIsOpaque(colour);
+           colour.format() == QImage::Format_ARGB32 && opaque;
 }
 
 // The image's pixels read as RGB32; valid while the image lives.
@@ -189,6 +189,18 @@ QFont Graphics::Font() const {
 
 int Graphics::Width() const { return m_picture ? m_picture->Width() : m_width; }
 int Graphics::Height() const { return m_picture ? m_picture->Height() : m_height; }
+
+double Graphics::PrintScale() const {
+    if (!m_painter || !m_painter->isActive()) return 1.0;
+    const QPaintDevice* device = m_painter->device();
+    const QPaintEngine* engine = m_painter->paintEngine();
+    const bool paged = (device && device->devType() == QInternal::Printer) ||
+                       (engine && engine->type() == QPaintEngine::Pdf);
+    if (!paged) return 1.0;
+    const QTransform t = m_painter->deviceTransform();
+    const double scale = std::min(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+    return scale > 0 ? scale : 1.0;
+}
 
 void Graphics::paint(const PaintOp& op, bool antialias) {
     const QColor ink = m_foreColor.ToQColor();
@@ -358,10 +370,17 @@ void Graphics::DrawPicture(const Picture& picture, int x, int y, int w, int h, i
         at = QPointF(qRound(target.x()), qRound(target.y()));
     }
     const bool drawScaled = !m_picture && scaled;
+    // Whether the pixels drawn are opaque, for a picture and a PDF engine (below): the whole
+    // picture unchanged shares its pixels and takes the picture's own answer (kept from an
+    // earlier check); anything else is scanned.
+    const QPaintEngine* engine = m_painter ? m_painter->paintEngine() : nullptr;
+    const bool asked = m_picture || (engine && engine->type() == QPaintEngine::Pdf);
+    const bool opaque = asked && colour.format() == QImage::Format_ARGB32 && silhouette.isNull() &&
+                        (colour.cacheKey() == picture.m_image.cacheKey() ? picture.PixelsOpaque()
+                                                                         : ImageIsOpaque(colour));
     // Opaque pixels drawn over a picture replace what was there: copied as they are, they take
     // Qt's plain copy instead of its per-pixel blending (which it splits over its thread pool).
-    const bool copyOpaque = m_picture && silhouette.isNull() && colour.format() == QImage::Format_ARGB32 &&
-                            ImageIsOpaque(colour);
+    const bool copyOpaque = m_picture && opaque;
     paint(
         [&](QPainter& p, const QColor&, bool forMask) {
             const QImage& image = forMask ? silhouette : colour;
@@ -376,7 +395,7 @@ void Graphics::DrawPicture(const Picture& picture, int x, int y, int w, int h, i
                 p.fillRect(QRect(at.toPoint(), colour.size()), Qt::black);
                 return;
             }
-            const QImage& drawn = !forMask && printsOpaque(p, colour, silhouette) ? opaqueView(colour) : image;
+            const QImage& drawn = !forMask && printsOpaque(p, colour, silhouette, opaque) ? opaqueView(colour) : image;
             if (drawScaled)
                 p.drawImage(target, drawn);
             else

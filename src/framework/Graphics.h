@@ -58,6 +58,10 @@ public:
 
     int Width() const;
     int Height() const;
+    // Device pixels per unit on a printer or a PDF file (the painter's scale to the device, the
+    // printer's resolution / 72 for a page drawn in points); 1 on pictures and screens, which
+    // draw one pixel per unit as far as this object is concerned.
+    double PrintScale() const;
 
     void DrawLine(int x1, int y1, int x2, int y2);
     void DrawRect(int x, int y, int w, int h);

@@ -63,6 +63,14 @@ PicturePtr Picture::FromQImage(const QImage& image) {
     }
 }
 
+bool Picture::PixelsOpaque() const {
+    const qint64 key = m_image.cacheKey();
+    if (key != 0 && key == m_opaqueKey) return true;
+    if (!ImageIsOpaque(m_image)) return false;
+    m_opaqueKey = key;
+    return true;
+}
+
 int64_t Picture::SizeInBytes() const {
     int64_t bytes = int64_t(m_image.sizeInBytes());
     if (m_mask) bytes += int64_t(m_mask->m_image.sizeInBytes());

@@ -61,6 +61,10 @@ public:
     // The pixels (ARGB32, opaque; Grayscale8 for a mask). Writers keep the size and the format.
     const QImage& Image() const { return m_image; }
     QImage& Image() { return m_image; }
+    // Whether every pixel's alpha is full (the mask is not looked at). The answer is kept until
+    // the pixels change, so a picture checked on the thread that made it is not scanned again
+    // where it is drawn.
+    bool PixelsOpaque() const;
     // The picture as ARGB32 with the mask applied as alpha (opacity = 255 - mask level); the
     // image itself, shared, when there is no mask. A mask picture gives itself in ARGB32.
     QImage ToQImageWithAlpha() const;
@@ -87,6 +91,8 @@ private:
     QImage partSilhouette(const QRect& part) const;
 
     QImage m_image;
+    // The pixels' cache key when they were last found opaque (0: not known).
+    mutable qint64 m_opaqueKey = 0;
     PicturePtr m_mask;
     std::unique_ptr<::Graphics> m_graphics;
     bool m_isMask = false;

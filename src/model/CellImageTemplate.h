@@ -16,6 +16,12 @@ public:
     // the template's mask part to the destination's mask.
     virtual void DrawImgInto(const PicturePtr& source, const PicturePtr& destination, int32_t x, int32_t y,
                              int32_t size) = 0;
-    // The same straight into a drawing object, without a destination mask.
-    virtual void PlotImgInto(const PicturePtr& source, Graphics& g, int32_t x, int32_t y, int32_t size) = 0;
+    // The same straight into a drawing object, without a destination mask: the framed square is
+    // made at pixels x pixels and drawn into the size x size square at (x, y) (a printer's page
+    // gets the square at its own resolution; pixels == size draws it one to one).
+    virtual void PlotImgInto(const PicturePtr& source, Graphics& g, int32_t x, int32_t y, int32_t size,
+                             int32_t pixels) = 0;
+    void PlotImgInto(const PicturePtr& source, Graphics& g, int32_t x, int32_t y, int32_t size) {
+        PlotImgInto(source, g, x, y, size, size);
+    }
 };

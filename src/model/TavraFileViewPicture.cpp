@@ -9,6 +9,9 @@
 #include "model/CellStyleGraphics.h"
 #include "model/ModelPictures.h"
 
+#include <algorithm>
+#include <cmath>
+
 using FileCellGeometry::CellArea;
 
 namespace {
@@ -21,6 +24,18 @@ PicturePtr squareOf(const FileCellContent& content) {
     if (!square) return content.Image;
     square->Graphics().DrawPicture(*content.Image, content.ImageAt.x(), content.ImageAt.y());
     return square;
+}
+
+// The side in device pixels a framed square of `size` units is made at: one pixel a unit on
+// screens and pictures; on a printer its resolution, but no finer than the picture framed
+// (a sheet's previews are made at the sheet's resolution, finer than the screen's, coarser than
+// the printer's).
+int32_t framedPixels(const Graphics& g, const Picture& image, int32_t size) {
+    const double device = g.PrintScale();
+    if (device <= 1.0 || size < 1) return size;
+    const double own = double(std::max(image.Width(), image.Height())) / size;
+    const double scale = std::min(device, own);
+    return scale > 1.0 ? int32_t(std::lround(size * scale)) : size;
 }
 }  // namespace
 
@@ -107,7 +122,7 @@ void TavraFileView::drawContent(Graphics& g, Graphics* m, const PicturePtr& cell
             if (cellPicture)
                 frame->DrawImgInto(image, cellPicture, img.X + 1, img.Y + 1, size);
             else
-                frame->PlotImgInto(image, g, img.X + 1, img.Y + 1, size);
+                frame->PlotImgInto(image, g, img.X + 1, img.Y + 1, size, framedPixels(g, *image, size));
             if (m && content.Selected) m->DrawRect(img.X, img.Y, img.Width + 2, img.Height + 2);
         } else {
             // The picture's part of the square lands where it stands on the square.

@@ -229,6 +229,8 @@ void SheetJob::startCell(int32_t index) {
             } catch (...) {
                 preview = nullptr;  // the cell shows the item's icon
             }
+            // Checked here, the picture is not scanned again for opacity where the page is drawn.
+            if (preview) preview->PixelsOpaque();
             delivery->Set(std::move(preview));
             if (shared->waitingFor.load() != index) return;
             QMetaObject::invokeMethod(QCoreApplication::instance(), TsanAnnotations::HandOver([weak] {

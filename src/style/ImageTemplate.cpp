@@ -253,18 +253,23 @@ void ImageTemplate::DrawImgInto(const PicturePtr& source, const PicturePtr& dest
     drawInto(*source, *destination, x, y, size);
 }
 
-void ImageTemplate::PlotImgInto(const PicturePtr& source, Graphics& g, int32_t x, int32_t y, int32_t size) {
+void ImageTemplate::PlotImgInto(const PicturePtr& source, Graphics& g, int32_t x, int32_t y, int32_t size,
+                                int32_t pixels) {
     using namespace TemplateDraw;
     if (!source || size < 1) return;
     requirePictures();
-    const std::shared_ptr<const Scaled> scaled = scaledFor(size);
+    const int32_t side = std::max(size, pixels);
+    const std::shared_ptr<const Scaled> scaled = scaledFor(side);
     if (!scaled) return;
-    const PicturePtr layer = makeLayer(*source, size);
+    const PicturePtr layer = makeLayer(*source, side);
     if (!layer) return;
     // Nothing cuts the square to the frame's outline here, so the framed square is opaque: lay it
     // out in the layer itself and draw it once.
     if (!composeSquare(layer->Image(), 0, 0, scaled->frame->Image(), layer->Image(),
                        ClopMethod >= 0 ? &scaled->pictureOpacity : nullptr))
         return;
-    g.DrawPicture(*layer, x, y);
+    if (side == size)
+        g.DrawPicture(*layer, x, y);
+    else
+        g.DrawPicture(*layer, x, y, size, size, 0, 0, side, side);
 }

@@ -41,8 +41,11 @@ public:
     // target's mask there (made when missing); the rest of the target's mask stays as it was.
     void DrawImgInto(const PicturePtr& source, const PicturePtr& destination, int32_t x, int32_t y,
                      int32_t size) override;
-    // Draws the framed picture onto the surface at (x, y); the frame mask is not used.
-    void PlotImgInto(const PicturePtr& source, Graphics& g, int32_t x, int32_t y, int32_t size) override;
+    // Draws the framed picture onto the surface at (x, y); the frame mask is not used. With pixels
+    // above size the square is framed at pixels x pixels and drawn scaled into size x size.
+    using CellImageTemplate::PlotImgInto;
+    void PlotImgInto(const PicturePtr& source, Graphics& g, int32_t x, int32_t y, int32_t size,
+                     int32_t pixels) override;
 
     // Where a picture of that size lies in the square: fit (0) and fill (1) scale by the square's
     // side over the longer or shorter side, held in single precision, each result's fraction

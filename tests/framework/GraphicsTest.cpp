@@ -1,7 +1,9 @@
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
 
+#include <QBuffer>
 #include <QPainter>
+#include <QPdfWriter>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -395,5 +397,45 @@ TEST(Graphics, DrawsThroughACallersPainter) {
     EXPECT_EQ(image.pixel(3, 3), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(9, 9), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(9, 0), qRgb(0, 0, 255));
+}
+
+TEST(Graphics, PrintScaleIsThePrintersPixelsPerUnitAndOneElsewhere) {
+    // Only a printer's or a PDF file's painter draws finer than its units; a picture, an image
+    // and even a scaled image painter (a zoomed screen) count one pixel a unit.
+    const PicturePtr picture = Picture::New(8, 8);
+    EXPECT_DOUBLE_EQ(picture->Graphics().PrintScale(), 1.0);
+    const struct {
+        const char* name;
+        int dpi;          // 0: an image instead of a PDF file
+        double unitScale; // the painter's scale from units to the device
+        double expected;
+    } cases[] = {
+        {"an image", 0, 1.0, 1.0},
+        {"a scaled image", 0, 3.0, 1.0},
+        {"a PDF file in points at 288 dpi", 288, 4.0, 4.0},
+        {"a PDF file in points at 1200 dpi", 1200, 1200.0 / 72.0, 1200.0 / 72.0},
+        {"a PDF file in its own pixels", 300, 1.0, 1.0},
+    };
+    for (const auto& c : cases) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
+        QImage image(40, 40, QImage::Format_ARGB32);
+        QPainter painter;
+        if (c.dpi > 0) {
+            pdf.setResolution(c.dpi);
+            ASSERT_TRUE(painter.begin(&pdf)) << c.name;
+        } else {
+            ASSERT_TRUE(painter.begin(&image)) << c.name;
+        }
+        painter.scale(c.unitScale, c.unitScale);
+        Graphics g(painter, 10, 10);
+        EXPECT_NEAR(g.PrintScale(), c.expected, 1e-9) << c.name;
+        painter.end();
+    }
+    // An inactive painter draws nothing at any scale.
+    QPainter idle;
+    EXPECT_DOUBLE_EQ(Graphics(idle, 0, 0).PrintScale(), 1.0);
 }
 }  // namespace

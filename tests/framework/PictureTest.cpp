@@ -183,4 +183,35 @@ TEST(Picture, CanBeDrawnOnAWorkerThread) {
         for (int x = 10; x < 64; ++x) inked += at(*made, x, y) != 0xFFFFFFFFu;
     EXPECT_GT(inked, 10);
 }
+
+TEST(Picture, PixelsOpaqueIsKeptOnlyUntilThePixelsChange) {
+    // A picture checked once answers from what it kept; any change of its pixels afterwards,
+    // through its image or its drawing object, is seen at the next question.
+    const struct {
+        const char* name;
+        void (*change)(Picture&);
+        bool opaque;
+    } cases[] = {
+        {"unchanged", [](Picture&) {}, true},
+        {"a transparent pixel written into the image",
+         [](Picture& p) { p.Image().setPixel(3, 2, qRgba(10, 20, 30, 0)); }, false},
+        {"a half-transparent fill into the image",
+         [](Picture& p) { p.Image().fill(qRgba(10, 20, 30, 128)); }, false},
+        {"an opaque drawing", [](Picture& p) { p.Graphics().FillRect(0, 0, 4, 4); }, true},
+        {"the image replaced by a translucent one",
+         [](Picture& p) {
+             QImage translucent(8, 6, QImage::Format_ARGB32);
+             translucent.fill(qRgba(0, 0, 0, 7));
+             p.Image() = translucent;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        const PicturePtr picture = Picture::New(8, 6);
+        ASSERT_TRUE(picture->PixelsOpaque()) << c.name;
+        c.change(*picture);
+        EXPECT_EQ(picture->PixelsOpaque(), c.opaque) << c.name;
+        EXPECT_EQ(picture->PixelsOpaque(), ImageIsOpaque(picture->Image())) << c.name << ": as a fresh scan";
+    }
+}
 }  // namespace

@@ -20,7 +20,9 @@
 #include "commands/PrinterGraphics.h"
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
+#include "model/CellImageTemplate.h"
 #include "model/FList.h"
+#include "model/FileCellTestSupport.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
 #include "model/TavraFolder.h"
@@ -28,6 +30,7 @@
 #include "output/OutputTestSupport.h"
 #include "output/WinTavraPrinting.h"
 #include "output/tavraPrintingMng.h"
+#include "style/ImageTemplate.h"
 #include "support/MessageRecorder.h"
 #include "support/Sandbox.h"
 #include "support/ScopedEnv.h"
@@ -302,6 +305,95 @@ TEST_F(PrintingTest, AContactSheetCellHoldsItsPictureAtTheSheetsResolution) {
             EXPECT_NEAR(picture.height(), c.shown.height(), 2) << c.name << " cell " << cell;
             EXPECT_LE(red.right(), blue.left()) << c.name << " cell " << cell;
         }
+    }
+}
+
+// A plain cell style framed by the standard theme's frame template.
+class FramedStyle : public TableStyle {
+public:
+    explicit FramedStyle(std::shared_ptr<CellImageTemplate> frame) : m_frame(std::move(frame)) {}
+    std::shared_ptr<CellImageTemplate> PropCellTemplate(const QString& name) const override {
+        return name.compare(QLatin1String("iconTemplate"), Qt::CaseInsensitive) == 0 ? m_frame : nullptr;
+    }
+
+private:
+    std::shared_ptr<CellImageTemplate> m_frame;
+};
+
+TEST_F(PrintingTest, AFramedContactSheetCellHoldsItsFramedSquareAtTheSheetsResolution) {
+    // Cells framed as the standard theme frames pickups, two to a page; each picture's left half
+    // red, its right half blue.
+    const auto frame = std::make_shared<ImageTemplate>(
+        FolderItem(QStringLiteral(TAVRA_SOURCE_DIR "/resources/TavraLibrary/Theme/default/printFrame/template.ppref")));
+    ASSERT_TRUE(frame->IsInited());
+    ScopedCellStyles styles;
+    styles.Styles.insert(kPanel, std::make_shared<FramedStyle>(frame));
+    const struct {
+        const char* name;
+        int32_t imgSize;
+    } cases[] = {{"icon size 128", 128}, {"icon size 64", 64}};
+    int run = 0;
+    for (const auto& c : cases) {
+        TavraFileView probe;
+        probe.ImgSize = c.imgSize;
+        ASSERT_TRUE(probe.FramesImage()) << c.name;
+        const int32_t minW = probe.MinWidth(), minH = probe.MinHeight();
+        pagePoints = QSizeF(2 * minW + 1, minH + 1);
+        const QString folderName = QStringLiteral("framed%1").arg(run++);
+        for (int i = 0; i < 2; ++i)
+            MakeFile(folderName + QStringLiteral("/%1.jpg").arg(i), Encoded(RedBlueHalves(1600, 1200), "JPEG", 95));
+        const TavraFolderPtr folder = TavraFolderMng::NewTavraFolder(Item(folderName));
+        folder->GetContentsAtNum(1)->FileView()->ImgSize = c.imgSize;
+        pdf = Path(folderName + QStringLiteral(".pdf"));
+        tavraPrintingMng::PrintTavraFolder(folder);
+        tavraPrintingMng::FinishSheets();
+
+        // Each cell sends its whole framed square at the pixels of the image area at 288 dpi, as
+        // an unframed cell sends its picture, and opaque: no soft mask.
+        const std::vector<PdfPicture> pictures = PdfPictures(pdf);
+        ASSERT_EQ(pictures.size(), 2u) << c.name;
+        for (const PdfPicture& p : pictures) {
+            EXPECT_EQ(QSize(p.width, p.height), QSize(c.imgSize, c.imgSize) * 288 / 72) << c.name;
+            EXPECT_NEAR(p.xPpi, 288, 2) << c.name;
+            EXPECT_NEAR(p.yPpi, 288, 2) << c.name;
+        }
+        EXPECT_TRUE(PdfPictures(pdf, QStringLiteral("smask")).empty()) << c.name;
+
+        // The page looks as the cells drawn on a picture one pixel a point (the framed square of
+        // the screen), over the image areas (above the names, whose type the two draw apart).
+        const QImage page = PdfPage(pdf, 1, 72, Path(folderName + QStringLiteral("-page")));
+        ASSERT_FALSE(page.isNull()) << c.name;
+        const PicturePtr drawn = Picture::New(page.width(), page.height());
+        TavraFileView view;
+        view.ImgSize = c.imgSize;
+        for (int i = 0; i < 2; ++i) {
+            const TavraFilePtr item = folder->GetContentsAtNum(i + 1);
+            view.PlotContent(drawn->Graphics(), view.ContentOf(*item, item->Preview(4 * c.imgSize, 4 * c.imgSize, true), 4 * c.imgSize),
+                             i * minW, 0, minW, minH);
+        }
+        int64_t total = 0, pixels = 0;
+        int off = 0;
+        for (int cell = 0; cell < 2; ++cell)
+            for (int y = 0; y < c.imgSize + 2; ++y)
+                for (int x = cell * minW; x < (cell + 1) * minW && x < page.width(); ++x) {
+                    const QRgb p = page.pixel(x, y), q = drawn->Image().pixel(x, y);
+                    const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                            std::abs(qBlue(p) - qBlue(q))});
+                    total += d;
+                    off += d > 40 ? 1 : 0;
+                    ++pixels;
+                }
+        // The JPEG and the two scalers part only at sharp edges (the halves' border, the frame's
+        // outline); a square a point out of place, or another picture, is far beyond it.
+        // (Measured: a mean of 2 to 3.5 and 1 to 3 % of the pixels; one point to the side, 7.5 to
+        // 13 and 5 to 10 %.)
+        EXPECT_LT(double(total) / double(pixels), 5.0) << c.name << ": mean difference";
+        EXPECT_LT(off, pixels / 25) << c.name << ": pixels beyond the noise, of " << pixels;
+        // Red left of blue inside the frame.
+        const QRect red = ColourBox(page, QRect(0, 0, minW, c.imgSize + 2), Qt::red);
+        const QRect blue = ColourBox(page, QRect(0, 0, minW, c.imgSize + 2), Qt::blue);
+        ASSERT_FALSE(red.isEmpty() || blue.isEmpty()) << c.name;
+        EXPECT_LE(red.right(), blue.left()) << c.name;
     }
 }
 
