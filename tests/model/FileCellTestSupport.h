@@ -1,9 +1,11 @@
 #pragma once
 // Scoped replacements of the file cell's seams: the style factory and the picture factory.
 #include <QHash>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 
 #include "framework/Graphics.h"
 #include "model/CellStyle.h"
@@ -27,8 +29,33 @@ public:
         if (name.compare(QLatin1String("lineColor"), Qt::CaseInsensitive) == 0) return Color::FromUInt32(0x808080);
         return Color();
     }
-    std::shared_ptr<CellImageTemplate> PropCellTemplate(const QString&) const override { return nullptr; }
+    // The frame template of the cells' pictures ("iconTemplate"); none unless set.
+    std::shared_ptr<CellImageTemplate> Frame;
+
+    std::shared_ptr<CellImageTemplate> PropCellTemplate(const QString& name) const override {
+        return name.compare(QLatin1String("iconTemplate"), Qt::CaseInsensitive) == 0 ? Frame : nullptr;
+    }
 };
+
+// A table style that frames its cells' pictures with the template.
+inline std::shared_ptr<TableStyle> FramedStyle(std::shared_ptr<CellImageTemplate> frame) {
+    auto style = std::make_shared<TableStyle>();
+    style->Frame = std::move(frame);
+    return style;
+}
+
+// A picture with a colour wash across it, a dark bar near its top left corner and a light one
+// near its bottom right, so that a picture out of place, out of shape or out of scale shows.
+inline QImage Washed(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(255 * x / w, 255 * y / h, 160));
+    for (int y = h / 8; y < h / 4; ++y)
+        for (int x = w / 8; x < w / 2; ++x) image.setPixel(x, y, qRgb(20, 20, 40));
+    for (int y = h * 3 / 4; y < h * 7 / 8; ++y)
+        for (int x = w / 2; x < w * 7 / 8; ++x) image.setPixel(x, y, qRgb(250, 250, 200));
+    return image;
+}
 
 // A drawer over a table style: the text state from the style, then the plain string drawing.
 class TableDrawer : public CellStyleGraphics {

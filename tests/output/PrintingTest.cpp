@@ -177,6 +177,20 @@ struct PrintingTest : ::testing::Test, Sandbox {
                                   Encoded(Solid(side, side, colour), "PNG")));
         return list;
     }
+    // Prints a folder of two w x h pictures (red left half, blue right) as a contact sheet at the
+    // icon size to `pdf`, and answers the pictures the PDF holds (and the folder printed, in `made`).
+    std::vector<PdfPicture> PrintTwoPictureSheet(const QString& folderName, int w, int h, int32_t imgSize,
+                                                 TavraFolderPtr* made = nullptr) {
+        for (int i = 0; i < 2; ++i)
+            MakeFile(folderName + QStringLiteral("/%1.jpg").arg(i), Encoded(RedBlueHalves(w, h), "JPEG", 95));
+        const TavraFolderPtr folder = TavraFolderMng::NewTavraFolder(Item(folderName));
+        folder->GetContentsAtNum(1)->FileView()->ImgSize = imgSize;
+        pdf = Path(folderName + QStringLiteral(".pdf"));
+        tavraPrintingMng::PrintTavraFolder(folder);
+        tavraPrintingMng::FinishSheets();
+        if (made) *made = folder;
+        return PdfPictures(pdf);
+    }
     // The window the call opened (none: nullptr); others may be open already.
     WinTavraPrinting* OpenWindow(const FList& list) {
         const auto before = OpenWindows();
@@ -274,17 +288,10 @@ TEST_F(PrintingTest, AContactSheetCellHoldsItsPictureAtTheSheetsResolution) {
     };
     int run = 0;
     for (const auto& c : cases) {
-        const QString folderName = QStringLiteral("cells%1").arg(run++);
-        for (int i = 0; i < 2; ++i)
-            MakeFile(folderName + QStringLiteral("/%1.jpg").arg(i), Encoded(RedBlueHalves(c.w, c.h), "JPEG", 95));
-        const TavraFolderPtr folder = TavraFolderMng::NewTavraFolder(Item(folderName));
-        folder->GetContentsAtNum(1)->FileView()->ImgSize = 128;
-        pdf = Path(folderName + QStringLiteral(".pdf"));
-        tavraPrintingMng::PrintTavraFolder(folder);
-        tavraPrintingMng::FinishSheets();
         // Each cell's picture is its preview fitted to the pixels of the 128-point image area at
         // 288 dpi, no larger (the white of the square is the paper's), and opaque: no soft mask.
-        const std::vector<PdfPicture> pictures = PdfPictures(pdf);
+        const QString folderName = QStringLiteral("cells%1").arg(run++);
+        const std::vector<PdfPicture> pictures = PrintTwoPictureSheet(folderName, c.w, c.h, 128);
         ASSERT_EQ(pictures.size(), 2u) << c.name;
         for (const PdfPicture& p : pictures) {
             EXPECT_EQ(QSize(p.width, p.height), c.shown * 288 / 72) << c.name;
@@ -308,18 +315,6 @@ TEST_F(PrintingTest, AContactSheetCellHoldsItsPictureAtTheSheetsResolution) {
     }
 }
 
-// A plain cell style framed by the standard theme's frame template.
-class FramedStyle : public TableStyle {
-public:
-    explicit FramedStyle(std::shared_ptr<CellImageTemplate> frame) : m_frame(std::move(frame)) {}
-    std::shared_ptr<CellImageTemplate> PropCellTemplate(const QString& name) const override {
-        return name.compare(QLatin1String("iconTemplate"), Qt::CaseInsensitive) == 0 ? m_frame : nullptr;
-    }
-
-private:
-    std::shared_ptr<CellImageTemplate> m_frame;
-};
-
 TEST_F(PrintingTest, AFramedContactSheetCellHoldsItsFramedSquareAtTheSheetsResolution) {
     // Cells framed as the standard theme frames pickups, two to a page; each picture's left half
     // red, its right half blue.
@@ -327,7 +322,7 @@ TEST_F(PrintingTest, AFramedContactSheetCellHoldsItsFramedSquareAtTheSheetsResol
         FolderItem(QStringLiteral(TAVRA_SOURCE_DIR "/resources/TavraLibrary/Theme/default/printFrame/template.ppref")));
     ASSERT_TRUE(frame->IsInited());
     ScopedCellStyles styles;
-    styles.Styles.insert(kPanel, std::make_shared<FramedStyle>(frame));
+    styles.Styles.insert(kPanel, FramedStyle(frame));
     const struct {
         const char* name;
         int32_t imgSize;
@@ -339,18 +334,11 @@ TEST_F(PrintingTest, AFramedContactSheetCellHoldsItsFramedSquareAtTheSheetsResol
         ASSERT_TRUE(probe.FramesImage()) << c.name;
         const int32_t minW = probe.MinWidth(), minH = probe.MinHeight();
         pagePoints = QSizeF(2 * minW + 1, minH + 1);
-        const QString folderName = QStringLiteral("framed%1").arg(run++);
-        for (int i = 0; i < 2; ++i)
-            MakeFile(folderName + QStringLiteral("/%1.jpg").arg(i), Encoded(RedBlueHalves(1600, 1200), "JPEG", 95));
-        const TavraFolderPtr folder = TavraFolderMng::NewTavraFolder(Item(folderName));
-        folder->GetContentsAtNum(1)->FileView()->ImgSize = c.imgSize;
-        pdf = Path(folderName + QStringLiteral(".pdf"));
-        tavraPrintingMng::PrintTavraFolder(folder);
-        tavraPrintingMng::FinishSheets();
-
         // Each cell sends its whole framed square at the pixels of the image area at 288 dpi, as
         // an unframed cell sends its picture, and opaque: no soft mask.
-        const std::vector<PdfPicture> pictures = PdfPictures(pdf);
+        const QString folderName = QStringLiteral("framed%1").arg(run++);
+        TavraFolderPtr folder;
+        const std::vector<PdfPicture> pictures = PrintTwoPictureSheet(folderName, 1600, 1200, c.imgSize, &folder);
         ASSERT_EQ(pictures.size(), 2u) << c.name;
         for (const PdfPicture& p : pictures) {
             EXPECT_EQ(QSize(p.width, p.height), QSize(c.imgSize, c.imgSize) * 288 / 72) << c.name;
@@ -395,19 +383,6 @@ TEST_F(PrintingTest, AFramedContactSheetCellHoldsItsFramedSquareAtTheSheetsResol
         ASSERT_FALSE(red.isEmpty() || blue.isEmpty()) << c.name;
         EXPECT_LE(red.right(), blue.left()) << c.name;
     }
-}
-
-// A picture with a colour wash across it, a dark bar near its top left corner and a light one
-// near its bottom right, so that a picture out of place or out of shape shows.
-QImage Washed(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(255 * x / w, 255 * y / h, 160));
-    for (int y = h / 8; y < h / 4; ++y)
-        for (int x = w / 8; x < w / 2; ++x) image.setPixel(x, y, qRgb(20, 20, 40));
-    for (int y = h * 3 / 4; y < h * 7 / 8; ++y)
-        for (int x = w / 2; x < w * 7 / 8; ++x) image.setPixel(x, y, qRgb(250, 250, 200));
-    return image;
 }
 
 TEST_F(PrintingTest, AContactSheetPrintsAsItsCellsDrawnWithTheirWhiteSquarePreviews) {

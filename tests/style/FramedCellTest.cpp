@@ -23,35 +23,11 @@ namespace {
 const QString kStandardFrame =
     QStringLiteral(TAVRA_SOURCE_DIR "/resources/TavraLibrary/Theme/default/printFrame/template.ppref");
 
-// A table style that frames its cells with the template.
-class FramedStyle : public TableStyle {
-public:
-    explicit FramedStyle(std::shared_ptr<CellImageTemplate> frame) : m_frame(std::move(frame)) {}
-    std::shared_ptr<CellImageTemplate> PropCellTemplate(const QString& name) const override {
-        return name.compare(QLatin1String("iconTemplate"), Qt::CaseInsensitive) == 0 ? m_frame : nullptr;
-    }
-
-private:
-    std::shared_ptr<CellImageTemplate> m_frame;
-};
-
-// A picture with a colour wash and two bars, so a square out of place or out of scale shows.
-QImage Washed(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(255 * x / w, 255 * y / h, 160));
-    for (int y = h / 8; y < h / 4; ++y)
-        for (int x = w / 8; x < w / 2; ++x) image.setPixel(x, y, qRgb(20, 20, 40));
-    for (int y = h * 3 / 4; y < h * 7 / 8; ++y)
-        for (int x = w / 2; x < w * 7 / 8; ++x) image.setPixel(x, y, qRgb(250, 250, 200));
-    return image;
-}
-
 TEST(FramedCellTest, OnPicturesAndScreensTheFramedSquareIsTheTemplatesOwnAtTheIconSize) {
     const auto frame = std::make_shared<ImageTemplate>(FolderItem(kStandardFrame));
     ASSERT_TRUE(frame->IsInited());
     ScopedCellStyles styles;
-    styles.Styles.insert(kPanel, std::make_shared<FramedStyle>(frame));
+    styles.Styles.insert(kPanel, FramedStyle(frame));
 
     const struct {
         const char* name;
