@@ -199,7 +199,7 @@ void HorizontalPass(const QImage& src, QImage& dst, const Plan& plan) {
             for (int i = 0; i < w * 4; ++i) a[size_t(i)] = s[i];
             Line(plan, a, b, w, 4);
             uchar* d = reinterpret_cast<uchar*>(out.Row(y));
-            for (int i = 0; i < w * 4; ++i) d[i] = uchar(std::clamp(a[size_t(i)], 0.0f, 255.0f) + 0.5f);
+            for (int i = 0; i < w * 4; ++i) d[i] = ToByte(a[size_t(i)]);
         }
     });
 }
@@ -230,13 +230,11 @@ void VerticalPass(const QImage& src, const Plan& plan, Finish finish) {
     });
 }
 
-inline uint8_t Byte(float v) { return uint8_t(std::clamp(v, 0.0f, 255.0f) + 0.5f); }
-
 void VerticalPass(const QImage& src, QImage& dst, const Plan& plan) {
     const Rows out(dst);
     VerticalPass(src, plan, [&](int y, int x0, int cols, const float* q) {
         uchar* p = reinterpret_cast<uchar*>(out.Row(y) + x0);
-        for (int l = 0; l < cols * 4; ++l) p[l] = Byte(q[l]);
+        for (int l = 0; l < cols * 4; ++l) p[l] = ToByte(q[l]);
     });
 }
 
@@ -264,8 +262,8 @@ void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish f
             Line(second, c, d, w, 4);
             uchar* p = reinterpret_cast<uchar*>(rowsOut[0].Row(y));
             uchar* q = reinterpret_cast<uchar*>(rowsOut[1].Row(y));
-            for (int i = 0; i < w * 4; ++i) p[i] = uchar(std::clamp(a[size_t(i)], 0.0f, 255.0f) + 0.5f);
-            for (int i = 0; i < w * 4; ++i) q[i] = uchar(std::clamp(c[size_t(i)], 0.0f, 255.0f) + 0.5f);
+            for (int i = 0; i < w * 4; ++i) p[i] = ToByte(a[size_t(i)]);
+            for (int i = 0; i < w * 4; ++i) q[i] = ToByte(c[size_t(i)]);
         }
     });
     const View down[2] = {View(across[0]), View(across[1])};
@@ -309,8 +307,8 @@ QImage BlurCombined(const QImage& with, const QImage& src, double sigma, Fn fn) 
         uint32_t* d = o.Row(y) + x0;
         for (int i = 0; i < cols; ++i) {
             const float* l = q + 4 * i;
-            const uint32_t blurred = uint32_t(Byte(l[0])) | (uint32_t(Byte(l[1])) << 8) | (uint32_t(Byte(l[2])) << 16) |
-                                     (uint32_t(Byte(l[3])) << 24);
+            const uint32_t blurred = uint32_t(ToByte(l[0])) | (uint32_t(ToByte(l[1])) << 8) | (uint32_t(ToByte(l[2])) << 16) |
+                                     (uint32_t(ToByte(l[3])) << 24);
             d[i] = fn(s[i], blurred);
         }
     });
@@ -579,8 +577,8 @@ QImage EdgeWork(const QImage& src, double sigma) {
         for (int i = 0; i < cols; ++i) {
             const float* p = f + 4 * i;
             const float* q = c + 4 * i;
-            const float lf = Luma(Px{float(Byte(p[0])), float(Byte(p[1])), float(Byte(p[2])), 0.0f});
-            const float lc = Luma(Px{float(Byte(q[0])), float(Byte(q[1])), float(Byte(q[2])), 0.0f});
+            const float lf = Luma(Px{float(ToByte(p[0])), float(ToByte(p[1])), float(ToByte(p[2])), 0.0f});
+            const float lc = Luma(Px{float(ToByte(q[0])), float(ToByte(q[1])), float(ToByte(q[2])), 0.0f});
             // Lighter than its surroundings: white; darker: black (a woodcut's two inks).
             const float t = std::clamp(0.5f + (lf - lc) / 16.0f, 0.0f, 1.0f);
             const float v = t * t * (3.0f - 2.0f * t) * 255.0f;

@@ -153,11 +153,10 @@ QPainterPath ovalRing(int x, int y, int w, int h, int pw, int ph) {
 
 // A printer's PDF engine scans every ARGB32 picture for alpha into a soft mask of its own, one
 // fresh buffer per picture: an opaque one is handed as RGB32 (the same bytes, not copied), which
-// it writes as it stands.
-bool printsOpaque(const QPainter& p, const QImage& colour, const QImage& silhouette, bool opaque) {
+// it writes as it stands. `opaque`: the pixels drawn are ARGB32, all opaque, without a silhouette.
+bool printsOpaque(const QPainter& p, bool opaque) {
     const QPaintEngine* engine = p.paintEngine();
-    return engine && engine->type() == QPaintEngine::Pdf && silhouette.isNull() &&
-           colour.format() == QImage::Format_ARGB32 && opaque;
+    return opaque && engine && engine->type() == QPaintEngine::Pdf;
 }
 
 // The image's pixels read as RGB32; valid while the image lives.
@@ -395,7 +394,7 @@ void Graphics::DrawPicture(const Picture& picture, int x, int y, int w, int h, i
                 p.fillRect(QRect(at.toPoint(), colour.size()), Qt::black);
                 return;
             }
-            const QImage& drawn = !forMask && printsOpaque(p, colour, silhouette, opaque) ? opaqueView(colour) : image;
+            const QImage& drawn = !forMask && printsOpaque(p, opaque) ? opaqueView(colour) : image;
             if (drawScaled)
                 p.drawImage(target, drawn);
             else
