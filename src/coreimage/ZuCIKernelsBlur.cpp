@@ -22,7 +22,9 @@ constexpr int kStripe = 16;              // columns per vertical stripe
 constexpr int kLanes = kStripe * 4;      // float lanes per stripe row
 constexpr double kBoxFromSigma = 2.0;    // below this sigma a sampled kernel is exact and cheap
 constexpr int kZoomSamples = 48;         // at most per zoom streak
-constexpr int kZoomRadix = 8;            // zoom streak runs grow by this factor
+constexpr int kZoomRadix = 8;            // zoom streak runs grow by at most this factor a picture
+constexpr int kZoomPasses = 2;           // pictures of zoom streak runs at most (digits fit ZoomRuns8)
+constexpr int kZoomPassCost = 2;         // a picture of runs costs about as many samples a pixel
 constexpr int kZoomRunsFrom = 24;        // zoom streak samples from which runs pay
 constexpr int kPathChunk = 256;          // pixels whose paths are laid out at once (they stay in cache)
 
@@ -430,18 +432,27 @@ __attribute__((target("avx2"))) inline __m256 Channel8(__m256i pixels, __m128i s
 // operations for each channel in its order, so its sums are SumAlong's. X and Y are the starts less
 // half a pixel; sum[c] takes channel c (blue, green, red, alpha) of the eight.
 __attribute__((target("avx2"))) inline void SumAlong8Lanes(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
-    const __m256i line = _mm256_set1_epi32(int(in.stride / 4)), right = _mm256_set1_epi32(1), low = _mm256_set1_epi32(0xff);
-    const int* base = reinterpret_cast<const int*>(in.bits);
+    const __m256i line = _mm256_set1_epi32(int(in.stride / 4)), low = _mm256_set1_epi32(0xff);
     for (int c = 0; c < 4; ++c) sum[c] = _mm256_setzero_ps();
     for (int k = 0; k < n; ++k) {
         const __m256 kf = _mm256_set1_ps(float(k));
         const __m256 px = _mm256_add_ps(X, _mm256_mul_ps(DX, kf)), py = _mm256_add_ps(Y, _mm256_mul_ps(DY, kf));
         const __m256i ix = _mm256_cvttps_epi32(px), iy = _mm256_cvttps_epi32(py);
         const __m256 fx = _mm256_sub_ps(px, _mm256_cvtepi32_ps(ix)), fy = _mm256_sub_ps(py, _mm256_cvtepi32_ps(iy));
-        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(iy, line), ix);
-        const __m256i below = _mm256_add_epi32(at, line);
-        const __m256i pa = _mm256_i32gather_epi32(base, at, 4), pb = _mm256_i32gather_epi32(base, _mm256_add_epi32(at, right), 4);
-        const __m256i pc = _mm256_i32gather_epi32(base, below, 4), pd = _mm256_i32gather_epi32(base, _mm256_add_epi32(below, right), 4);
+        alignas(32) int idx[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(idx), _mm256_add_epi32(_mm256_mullo_epi32(iy, line), ix));
+        auto two = [&](const uchar* row, int i, int j) {
+            const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + ptrdiff_t(idx[i]) * 4));
+            return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(row + ptrdiff_t(idx[j]) * 4)));
+        };
+        const uchar* top = in.bits;
+        const uchar* bot = in.bits + in.stride;
+        const __m256 t0 = _mm256_castsi256_ps(_mm256_set_m128i(two(top, 4, 5), two(top, 0, 1)));
+        const __m256 t1 = _mm256_castsi256_ps(_mm256_set_m128i(two(top, 6, 7), two(top, 2, 3)));
+        const __m256 b0 = _mm256_castsi256_ps(_mm256_set_m128i(two(bot, 4, 5), two(bot, 0, 1)));
+        const __m256 b1 = _mm256_castsi256_ps(_mm256_set_m128i(two(bot, 6, 7), two(bot, 2, 3)));
+        const __m256i pa = _mm256_castps_si256(_mm256_shuffle_ps(t0, t1, 0x88)), pb = _mm256_castps_si256(_mm256_shuffle_ps(t0, t1, 0xdd));
+        const __m256i pc = _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, 0x88)), pd = _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, 0xdd));
         for (int c = 0; c < 4; ++c) {
             const __m128i shift = _mm_cvtsi32_si128(8 * c);
             const __m256 a = Channel8(pa, shift, low), b = Channel8(pb, shift, low), cc = Channel8(pc, shift, low), d = Channel8(pd, shift, low);
@@ -942,7 +953,7 @@ __attribute__((target("avx2"))) bool ZoomStreaks8(const View& in, int x, int y, 
 
 // LongerRuns for pixels x .. x + 7 of row y into d[x ..], when none is at the centre and all their
 // paths lie inside: otherwise false, nothing written.
-__attribute__((target("avx2"))) bool LongerRuns8(const View& in, int x, int y, Point c, double shift, uint32_t* d) {
+__attribute__((target("avx2"))) bool LongerRuns8(const View& in, int x, int y, Point c, double shift, int radix, uint32_t* d) {
     Rays8 r;
     RaysOf8(x, y, c, r);
     const __m256d length = _mm256_set1_pd(shift);
@@ -951,9 +962,9 @@ __attribute__((target("avx2"))) bool LongerRuns8(const View& in, int x, int y, P
         if (_mm256_movemask_pd(_mm256_cmp_pd(r.dist[h], _mm256_set1_pd(1e-9), _CMP_LT_OQ)) != 0) return false;
         dx[h] = _mm256_mul_pd(r.qx[h], length);
         dy[h] = _mm256_mul_pd(r.qy[h], length);
-        if (!PathsInside4(in, r.px[h], r.py[h], dx[h], dy[h], kZoomRadix)) return false;
+        if (!PathsInside4(in, r.px[h], r.py[h], dx[h], dy[h], radix)) return false;
     }
-    MeanOf8(in, FloatPaths(r.px, r.py, dx, dy), kZoomRadix, 1.0f / float(kZoomRadix), d + x);
+    MeanOf8(in, FloatPaths(r.px, r.py, dx, dy), radix, 1.0f / float(radix), d + x);
     return true;
 }
 #endif
@@ -985,7 +996,7 @@ __attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, c
         ux[h] = _mm256_mul_pd(r.qx[h], _mm256_set1_pd(step));
         uy[h] = _mm256_mul_pd(r.qy[h], _mm256_set1_pd(step));
     }
-    // A digit per power of kZoomRadix up to kZoomSamples: a few.
+    // A digit per picture of runs and the picture itself: a few.
     Paths8 paths[4];
     const size_t count = digits.size();
     if (count > 4) return false;
@@ -1017,18 +1028,18 @@ __attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, c
 }
 #endif
 
-// The picture whose pixels are the means of kZoomRadix runs of the given picture, `run` samples
+// The picture whose pixels are the means of `radix` runs of the given picture, `run` samples
 // (spaced step apart towards the centre) each, laid end to end along the pixel's ray: runs of
-// kZoomRadix times the length. A run starting further along the ray keeps its direction, so it is
+// radix times the length. A run starting further along the ray keeps its direction, so it is
 // one bilinear sample of the shorter runs' picture.
-QImage LongerRuns(const QImage& runs, Point center, double step, int run) {
+QImage LongerRuns(const QImage& runs, Point center, double step, int run, int radix) {
     QImage out = NewLike(runs);
     const View in(runs);
     const Rows o(out);
     const double shift = step * run;
-    const float inv = 1.0f / float(kZoomRadix);
+    const float inv = 1.0f / float(radix);
     const bool eight = GatherEight(in);
-    ForRows(runs.height(), int64_t(runs.width()) * kZoomRadix / 4, [&](int first, int end) {
+    ForRows(runs.height(), int64_t(runs.width()) * radix / 4, [&](int first, int end) {
         Paths paths;
         std::vector<int> at;
         std::vector<Px> sums;
@@ -1041,7 +1052,7 @@ QImage LongerRuns(const QImage& runs, Point center, double step, int run) {
                 for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
                     // Eight pixels at once where they can be.
-                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && LongerRuns8(in, x, y, center, shift, d)) {
+                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && LongerRuns8(in, x, y, center, shift, radix, d)) {
                         x += 7;
                         continue;
                     }
@@ -1057,7 +1068,7 @@ QImage LongerRuns(const QImage& runs, Point center, double step, int run) {
                     at.push_back(x);
                 }
                 sums.resize(paths.Size());
-                SumAlongEach(in, paths, kZoomRadix, sums.data());
+                SumAlongEach(in, paths, radix, sums.data());
                 for (size_t i = 0; i < at.size(); ++i) d[at[i]] = Pack(sums[i].r * inv, sums[i].g * inv, sums[i].b * inv, sums[i].a * inv);
             }
         }
@@ -1065,12 +1076,57 @@ QImage LongerRuns(const QImage& runs, Point center, double step, int run) {
     return out;
 }
 
+// The run lengths a streak of n samples is cut into, the longest first: as many of the longest runs
+// as fit, then of each shorter length as many as fit in what is left.
+std::vector<RunDigit> Digits(int n, const std::vector<int>& lengths) {
+    std::vector<RunDigit> digits;
+    int covered = 0;
+    for (size_t k = lengths.size(); k-- > 0;) {
+        const int count = (n - covered) / lengths[k];
+        if (count == 0) continue;
+        digits.push_back({int(k), count, lengths[k], covered});
+        covered += count * lengths[k];
+    }
+    return digits;
+}
+
+// The factors by which the pictures of runs grow, one per picture (0 past the last), for streaks
+// of n samples: those that take the fewest samples a pixel, in the pictures' passes and from the
+// runs, a pass counted as kZoomPassCost samples more. On a tie fewer pictures, then fewer samples
+// from the runs (the furthest apart, so the dearest).
+struct RunPlan {
+    int radices[kZoomPasses];
+};
+
+RunPlan RunPlanFor(int n) {
+    RunPlan best{};
+    std::array<int, 3> bestKey{};  // cost, passes, samples from the runs
+    bool found = false;
+    auto consider = [&](const int* radices, int passes) {
+        std::vector<int> lengths{1};
+        int inPasses = 0, fromRuns = 0;
+        for (int p = 0; p < passes; ++p) inPasses += radices[p], lengths.push_back(lengths.back() * radices[p]);
+        if (lengths.back() > n) return;
+        for (const RunDigit& g : Digits(n, lengths)) fromRuns += g.count;
+        const std::array<int, 3> key{inPasses + fromRuns + kZoomPassCost * passes, passes, fromRuns};
+        if (found && !(key < bestKey)) return;
+        found = true, bestKey = key, best = RunPlan{};
+        for (int p = 0; p < passes; ++p) best.radices[p] = radices[p];
+    };
+    int r[kZoomPasses] = {};
+    for (r[0] = 2; r[0] <= kZoomRadix; ++r[0]) {
+        consider(r, 1);
+        for (r[1] = 2; r[1] <= kZoomRadix; ++r[1]) consider(r, 2);
+    }
+    return best;
+}
+
 }  // namespace
 
-// A streak of n samples spaced h apart is cut into runs of powers of kZoomRadix, n's digits in
-// that base, the longest first. The means over the runs of each length are one picture, made from
-// the picture of the next shorter runs by kZoomRadix samples per pixel. So a pixel takes about
-// kZoomRadix samples per digit of n instead of n samples. Pixels closer to the centre than the
+// A streak of n samples spaced h apart is cut into runs, the longest first. The means over the
+// runs of each length are one picture, made from the picture of the next shorter runs by a few
+// samples per pixel (the length's factor over the shorter one: for 48 samples runs of 4 and 16,
+// so 4 + 4 + 3 samples a pixel instead of 48). Pixels closer to the centre than the
 // amount (their streak shrinks to the distance) and those whose streak leaves the picture (a
 // centre outside it) keep the exact streak.
 QImage ZoomBlur(const QImage& src, Point center, double amount) {
@@ -1123,25 +1179,19 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
         return out;
     }
     const double step = amount / (n - 1);
-    // runs[k]: the means over runs of kZoomRadix^k samples (runs[0] the picture itself).
+    // runs[k]: the means over runs of lengths[k] samples (runs[0] the picture itself), each made of
+    // radix runs of the one before.
+    const RunPlan plan = RunPlanFor(n);
     std::vector<QImage> runs{src};
-    for (int run = 1; run * kZoomRadix <= n; run *= kZoomRadix) runs.push_back(LongerRuns(runs.back(), center, step, run));
-    int longest = 1;
-    for (size_t k = 1; k < runs.size(); ++k) longest *= kZoomRadix;
+    std::vector<int> lengths{1};
+    for (int radix : plan.radices) {
+        if (radix == 0) break;
+        runs.push_back(LongerRuns(runs.back(), center, step, lengths.back(), radix));
+        lengths.push_back(lengths.back() * radix);
+    }
     std::vector<View> views;
     for (const QImage& r : runs) views.emplace_back(r);
-    // The run lengths each streak is cut into, the longest first: as many of the longest runs as
-    // fit, then n's digits.
-    std::vector<RunDigit> digits;
-    {
-        int covered = 0, run = longest;
-        for (size_t k = runs.size(); k-- > 0; run /= kZoomRadix) {
-            const int count = k + 1 == runs.size() ? n / run : (n / run) % kZoomRadix;
-            if (count == 0) continue;
-            digits.push_back({int(k), count, run, covered});
-            covered += count * run;
-        }
-    }
+    const std::vector<RunDigit> digits = Digits(n, lengths);
     ForRows(h, int64_t(w) * 2 * kZoomRadix, [&](int first, int end) {
         // The row's pixels on the runs: each run length's samples for all of them at once (gathered
         // eight at a time), added in the same order as one pixel at a time.
