@@ -29,9 +29,8 @@ QImage Edges(const QImage& src, double intensity);
 QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness);
 QImage MotionBlur(const QImage& src, double radius, double angleInRows);
 QImage ZoomBlur(const QImage& src, Point center, double amount);
-// Whether the sampled blurs (zoom blur) may take eight pixels' samples at once with AVX2 gathers
-// where the processor has them (on by default). Either way the sums are the same; tests compare the
-// two.
+// Whether the sampled blurs (zoom blur) may take eight pixels' samples at once with AVX2 where the
+// processor has it (on by default). Either way the sums are the same; tests compare the two.
 void UseGatheredSamples(bool on);
 
 QImage ColorControls(const QImage& src, double saturation, double brightness, double contrast);

@@ -427,10 +427,12 @@ __attribute__((target("avx2"))) inline __m256 Channel8(__m256i pixels, __m128i s
     return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srl_epi32(pixels, shift), low));
 }
 
-// The sums along eight paths wholly inside the picture, one path per lane, with AVX2 gathers: per
-// sample the eight positions take one vector each step, and each lane does the SSE2 loop's
-// operations for each channel in its order, so its sums are SumAlong's. X and Y are the starts less
-// half a pixel; sum[c] takes channel c (blue, green, red, alpha) of the eight.
+// The sums along eight paths wholly inside the picture, one path per lane, with AVX2: per sample
+// the eight positions take one vector each step, each pixel's two neighbours in a row come in one
+// 64-bit load (plain loads, which cost less than gather instructions on AMD's Zen 3), and each
+// lane does the SSE2 loop's operations for each channel in its order, so its sums are SumAlong's.
+// X and Y are the starts less half a pixel; sum[c] takes channel c (blue, green, red, alpha) of
+// the eight.
 __attribute__((target("avx2"))) inline void SumAlong8Lanes(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
     const __m256i line = _mm256_set1_epi32(int(in.stride / 4)), low = _mm256_set1_epi32(0xff);
     for (int c = 0; c < 4; ++c) sum[c] = _mm256_setzero_ps();
@@ -487,7 +489,7 @@ __attribute__((target("avx2"))) inline __m256i Pack8(const __m256* v) {
     return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)), _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
 }
 
-// Whether the gathers may run on the picture: offsets are 32-bit pixel counts.
+// Whether eight at once may run on the picture: offsets are 32-bit pixel counts.
 inline bool GathersFit(const View& in) { return in.stride % 4 == 0 && double(in.stride / 4) * in.h < 2e9; }
 #endif
 
@@ -497,7 +499,7 @@ void SumAlongEach(const View& in, const Paths& paths, int n, Px* out) {
     const size_t count = paths.Size();
     size_t i = 0;
 #ifdef __SSE2__
-    // The gathers' offsets are 32-bit pixel counts.
+    // The eight lanes' offsets are 32-bit pixel counts.
     if (HasAvx2() && gatheredSamples.load(std::memory_order_relaxed) && GathersFit(in)) {
         float x0[8], y0[8], dx[8], dy[8];
         for (; i + 8 <= count; i += 8) {
@@ -909,7 +911,7 @@ __attribute__((target("avx2"))) inline bool PathsInside4(const View& in, __m256d
     return _mm256_movemask_pd(_mm256_and_pd(inX, inY)) == 0xf;
 }
 
-// Eight paths' starts less half a pixel and steps as the floats the gathers take.
+// Eight paths' starts less half a pixel and steps as the floats the eight lanes take.
 struct Paths8 {
     __m256 x, y, dx, dy;
 };

@@ -189,6 +189,29 @@ TEST(BlurKernelsTest, ASmallGaussianBlurIsItsSampledKernelToTheByte) {
     }
 }
 
+// Streaks cut into runs take their run lengths by their number of samples, one picture of runs or
+// two: at every number from the least cut into runs to the most (24 .. 48 samples) the blur keeps
+// to the definition within the runs' bounds and gives the bytes of one pixel at a time.
+TEST(BlurKernelsTest, ZoomBlurRunsKeepToTheDefinitionAtEveryStreakLength) {
+    RestoreGathers restore;
+    const QImage src = BlurScene(96, 72);
+    const Kernels::Point center{51.3, 40.6};
+    for (int n = 24; n <= 48; ++n) {
+        const double amount = n - 1.5;  // n samples
+        const std::string label = "samples " + std::to_string(n);
+        Kernels::UseGatheredSamples(true);
+        const QImage eight = Kernels::ZoomBlur(src, center, amount);
+        Kernels::UseGatheredSamples(false);
+        const QImage single = Kernels::ZoomBlur(src, center, amount);
+        ASSERT_EQ(eight.size(), src.size()) << label;
+        EXPECT_EQ(CoreImageTest::MaxDifference(eight, single), 0) << label;
+        const ChannelDifference d = ChannelDifferenceOf(eight, ZoomByDefinition(src, center, amount));
+        EXPECT_LE(d.largest, 16) << label;
+        EXPECT_LE(d.share, 0.02) << label;
+        EXPECT_GT(CoreImageTest::MaxDifference(eight, src), 10) << label;
+    }
+}
+
 // The zoom blur taking eight neighbours at once, from their rays to their packed means, keeps to
 // the definition: within one level for streaks of up to 23 samples (the samples taken as the
 // definition takes them, in single precision), within 16 levels for longer ones (cut into runs read
