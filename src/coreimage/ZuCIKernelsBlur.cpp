@@ -24,7 +24,7 @@ constexpr double kBoxFromSigma = 2.0;    // below this sigma a sampled kernel is
 constexpr int kZoomSamples = 48;         // at most per zoom streak
 constexpr int kZoomRadix = 8;            // zoom streak runs grow by at most this factor a picture
 constexpr int kZoomPasses = 2;           // pictures of zoom streak runs at most (digits fit ZoomRuns8)
-constexpr int kZoomPassCost = 2;         // a picture of runs costs about as many samples a pixel
+constexpr int kZoomPassCost = 1;         // a picture of runs costs one to two samples a pixel
 constexpr int kZoomRunsFrom = 24;        // zoom streak samples from which runs pay
 constexpr int kPathChunk = 256;          // pixels whose paths are laid out at once (they stay in cache)
 
@@ -1115,10 +1115,12 @@ RunPlan RunPlanFor(int n) {
         found = true, bestKey = key, best = RunPlan{};
         for (int p = 0; p < passes; ++p) best.radices[p] = radices[p];
     };
+    // The larger factors first, which a tie keeps: more of the samples in the first pass, the
+    // closest together.
     int r[kZoomPasses] = {};
-    for (r[0] = 2; r[0] <= kZoomRadix; ++r[0]) {
+    for (r[0] = kZoomRadix; r[0] >= 2; --r[0]) {
         consider(r, 1);
-        for (r[1] = 2; r[1] <= kZoomRadix; ++r[1]) consider(r, 2);
+        for (r[1] = kZoomRadix; r[1] >= 2; --r[1]) consider(r, 2);
     }
     return best;
 }
@@ -1128,7 +1130,7 @@ RunPlan RunPlanFor(int n) {
 // A streak of n samples spaced h apart is cut into runs, the longest first. The means over the
 // runs of each length are one picture, made from the picture of the next shorter runs by a few
 // samples per pixel (the length's factor over the shorter one: for 48 samples runs of 4 and 16,
-// so 4 + 4 + 3 samples a pixel instead of 48). Pixels closer to the centre than the
+// so 4 + 4 + 3 samples a pixel instead of 48; for 33, the preview's largest, 4 + 4 + 2 + 1). Pixels closer to the centre than the
 // amount (their streak shrinks to the distance) and those whose streak leaves the picture (a
 // centre outside it) keep the exact streak.
 QImage ZoomBlur(const QImage& src, Point center, double amount) {
