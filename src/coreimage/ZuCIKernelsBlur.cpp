@@ -447,12 +447,14 @@ __attribute__((target("avx2"))) inline void SumAlong8Lanes(const View& in, __m25
             const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + ptrdiff_t(idx[i]) * 4));
             return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(row + ptrdiff_t(idx[j]) * 4)));
         };
-        const uchar* top = in.bits;
-        const uchar* bot = in.bits + in.stride;
-        const __m256 t0 = _mm256_castsi256_ps(_mm256_set_m128i(two(top, 4, 5), two(top, 0, 1)));
-        const __m256 t1 = _mm256_castsi256_ps(_mm256_set_m128i(two(top, 6, 7), two(top, 2, 3)));
-        const __m256 b0 = _mm256_castsi256_ps(_mm256_set_m128i(two(bot, 4, 5), two(bot, 0, 1)));
-        const __m256 b1 = _mm256_castsi256_ps(_mm256_set_m128i(two(bot, 6, 7), two(bot, 2, 3)));
+        // Lanes 0, 1 and 4, 5 in one vector, 2, 3 and 6, 7 in the other: unzipped, a and b (c and
+        // d) come out in lane order.
+        const uchar* upper = in.bits;
+        const uchar* lower = in.bits + in.stride;
+        const __m256 t0 = _mm256_castsi256_ps(_mm256_set_m128i(two(upper, 4, 5), two(upper, 0, 1)));
+        const __m256 t1 = _mm256_castsi256_ps(_mm256_set_m128i(two(upper, 6, 7), two(upper, 2, 3)));
+        const __m256 b0 = _mm256_castsi256_ps(_mm256_set_m128i(two(lower, 4, 5), two(lower, 0, 1)));
+        const __m256 b1 = _mm256_castsi256_ps(_mm256_set_m128i(two(lower, 6, 7), two(lower, 2, 3)));
         const __m256i pa = _mm256_castps_si256(_mm256_shuffle_ps(t0, t1, 0x88)), pb = _mm256_castps_si256(_mm256_shuffle_ps(t0, t1, 0xdd));
         const __m256i pc = _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, 0x88)), pd = _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, 0xdd));
         for (int c = 0; c < 4; ++c) {
@@ -1130,9 +1132,9 @@ RunPlan RunPlanFor(int n) {
 // A streak of n samples spaced h apart is cut into runs, the longest first. The means over the
 // runs of each length are one picture, made from the picture of the next shorter runs by a few
 // samples per pixel (the length's factor over the shorter one: for 48 samples runs of 4 and 16,
-// so 4 + 4 + 3 samples a pixel instead of 48; for 33, the preview's largest, 4 + 4 + 2 + 1). Pixels closer to the centre than the
-// amount (their streak shrinks to the distance) and those whose streak leaves the picture (a
-// centre outside it) keep the exact streak.
+// so 4 + 4 + 3 samples a pixel instead of 48; for 33, the preview's largest, 4 + 4 + 2 + 1).
+// Pixels closer to the centre than the amount (their streak shrinks to the distance) and those
+// whose streak leaves the picture (a centre outside it) keep the exact streak.
 QImage ZoomBlur(const QImage& src, Point center, double amount) {
     if (src.isNull()) return QImage();
     if (!(amount >= 0.5)) return src.copy();
