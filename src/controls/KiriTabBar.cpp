@@ -35,7 +35,7 @@ KiriTabBar::KiriTabBar(QWidget* parent) : QWidget(parent) {
 
 KiriTabBar::~KiriTabBar() { _UnRegistInstance(); }
 
-void KiriTabBar::Event_Open() {
+void KiriTabBar::Event_Open(bool paint) {
     if (m_opened) return;
     m_opened = true;
     WindowOrder::Install();
@@ -47,7 +47,7 @@ void KiriTabBar::Event_Open() {
     m_watchedWindow = window();
     if (m_watchedWindow && m_watchedWindow != this) m_watchedWindow->installEventFilter(this);
     emit Open();
-    Paint();
+    if (paint) Paint();
 }
 
 void KiriTabBar::Event_Close() { _UnRegistInstance(); }

@@ -43,8 +43,10 @@ public:
     ~KiriTabBar() override;
 
     // The control's opening: registers the bar, makes the first tab (selected), the add-tab item
-    // and the separator band, raises Open and paints. Runs once; later calls do nothing.
-    void Event_Open();
+    // and the separator band, raises Open and paints. Runs once; later calls do nothing. An owner
+    // that sets the first tab up at once and paints the bar then opens it without painting: the
+    // tab is not drawn before it shows what it stands for.
+    void Event_Open(bool paint = true);
     bool IsOpen() const { return m_opened; }
 
     virtual void InsertNewTab(bool select, int32_t at);

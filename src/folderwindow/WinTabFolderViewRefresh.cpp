@@ -273,7 +273,8 @@ void WinTabFolderView::MUpdateToolbar(const ViewerStatusStack& stack, const View
 void WinTabFolderView::MUpdateTab(const ViewerWindowStatus& status) {
     FolderViewerTabBar* bar = MTabbar();
     // The bar makes its first tab when it opens; open it before counting, not at the first show.
-    if (!bar->IsOpen()) bar->Event_Open();
+    // Not painted then: its first tab gets its folder below, and the bar is painted with it.
+    if (!bar->IsOpen()) bar->Event_Open(false);
     const ViewerStatusTablePtr table = status.StatusTable();
     const std::vector<ViewerStatusStackPtr> stacks = table->GetStackArr();
     const int32_t n = int32_t(stacks.size());

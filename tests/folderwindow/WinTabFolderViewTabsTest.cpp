@@ -105,6 +105,27 @@ private:
     ViewerWindowFactory::Factory m_previous;
 };
 
+// The window's first refresh opens the bar, sets its first tab on the folder and draws the bar
+// once, with that folder: the tab is not drawn before it has its folder.
+TEST_F(WinTabFolderTabsTest, TheFirstRefreshDrawsTheBarOnceWithTheTabOnItsFolder) {
+    const TavraFolderPtr folder = FolderAt(QStringLiteral("first"));
+    const ViewerInterfacePtr viewer = ViewerInterface::New();
+    viewer->Open(folder);
+    FolderViewerTabBar& bar = *Window(viewer)->MTabbar();
+    ASSERT_TRUE(bar.IsOpen());
+    EXPECT_EQ(bar.BarPicturesMade(), 1);
+    ASSERT_NE(bar.LastPicture(), nullptr);
+    EXPECT_EQ(bar.LastPicture()->Width(), bar.width());
+    ASSERT_EQ(bar.TabCount(), 1);
+    const auto* tab = dynamic_cast<FolderViewerTabItem*>(bar.GetTabArr()[0]);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->TargetTvF, folder);
+    // The one drawing is the one the bar makes again of the same state.
+    const QImage drawn = bar.LastPicture()->Image().copy();
+    bar.Paint();
+    EXPECT_EQ(bar.LastPicture()->Image(), drawn);
+}
+
 TEST_F(WinTabFolderTabsTest, TheBarAddsATabOnHomeAndClosesAnyButTheOnlyOne) {
     const ViewerInterfacePtr viewer = OpenWindow({FolderAt("a"), FolderAt("b")});
     FolderViewerTabBar& bar = Bar(viewer);
