@@ -35,7 +35,6 @@
 #include "picturewindow/PVT_TOpenImgOnDef.h"
 #include "platform/WindowOrder.h"
 #include "settings/SpFolders.h"
-#include "style/MITheme.h"
 #include "commands/Menu.h"
 #include "commands/MenuAccessors.h"
 #include "commands/MenuEnabling.h"
@@ -98,8 +97,9 @@ auto App::Create(QtEvents events) -> std::unique_ptr<App> {
     // An account that never ran the program shows the first-run window while it starts: its
     // pictures are read meanwhile. (A newer version's first run reads them when the window shows.)
     if (events == QtEvents::Follow && !SpFolders::AppPrefFileFound()) FeedbackService::Current()->PrepareFirstRun();
-    // The menu bar, then the 28 application-level handlers and the application's enabling pass.
-    Menu::Install();
+    // The menu bar (its titles; the items are made after the first window's first frame, or at
+    // their first need), then the 28 application-level handlers and the application's enabling pass.
+    Menu::InstallTitles();
     app->AddMenuHandlers();
     App* raw = app.get();
     MenuEnabling::SetApplicationEnablingHandler([raw] { raw->Event_EnableMenuItems(); });
@@ -329,6 +329,8 @@ void App::ReleaseFirstRunAfterFirstFrame() {
 }
 
 void App::AfterFirstFrame() {
+    // The menus' items: no frame before needed them, and a key pressed meanwhile made them itself.
+    Menu::FillInstalled();
     // The decoders' idle workspaces go a few seconds after the last decode: a trimmer started
     // after the first frame misses nothing.
     Workspaces::StartTrimming();
@@ -501,4 +503,3 @@ void App::RefreshAll() {
     TavraViewersMng::RefreshAllViewers();
 }
 
-MITheme* App::ThemeMenu() { return ViewTheme(); }
