@@ -263,6 +263,8 @@ void App::InitTavra() {
     // The first-run window waits for the first frame of the window start-up opens, which then is
     // not behind that window's making and painting (ReleaseFirstRunAfterFirstFrame).
     FeedbackService::Current()->HoldFirstRun();
+    // That window's pictures are read beside the start steps.
+    WinTabFolderView::ReadPicturesAhead();
     try {
         for (size_t i = 0; i < m_rows.size(); ++i) {
             const AppModuleRow& row = m_rows[i];
