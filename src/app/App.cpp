@@ -25,6 +25,7 @@
 #include "foundation/LogMng.h"
 #include "foundation/ModMessage.h"
 #include "model/BasicFileInfo.h"
+#include "model/ProjectPictures.h"
 #include "framework/Exceptions.h"
 #include "framework/InputState.h"
 #include "imaging/Workspaces.h"
@@ -119,6 +120,8 @@ App::App() : m_rows(), m_quitResumer([] { QCoreApplication::quit(); }) {
 }
 
 App::~App() {
+    // The pictures start-up reads ahead are read through Qt: not past the application's end.
+    ProjectPictures::WaitForReadAhead();
     RemoveMenuHandlers();
     if (g_instance == this) {
         MenuEnabling::SetApplicationEnablingHandler(nullptr);
