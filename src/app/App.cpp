@@ -25,6 +25,7 @@
 #include "foundation/LogMng.h"
 #include "foundation/ModMessage.h"
 #include "model/BasicFileInfo.h"
+#include "model/ProjectPictures.h"
 #include "framework/Exceptions.h"
 #include "framework/InputState.h"
 #include "imaging/Workspaces.h"
@@ -35,7 +36,6 @@
 #include "picturewindow/PVT_TOpenImgOnDef.h"
 #include "platform/WindowOrder.h"
 #include "settings/SpFolders.h"
-#include "style/MITheme.h"
 #include "commands/Menu.h"
 #include "commands/MenuAccessors.h"
 #include "commands/MenuEnabling.h"
@@ -98,8 +98,9 @@ auto App::Create(QtEvents events) -> std::unique_ptr<App> {
     // An account that never ran the program shows the first-run window while it starts: its
     // pictures are read meanwhile. (A newer version's first run reads them when the window shows.)
     if (events == QtEvents::Follow && !SpFolders::AppPrefFileFound()) FeedbackService::Current()->PrepareFirstRun();
-    // The menu bar, then the 28 application-level handlers and the application's enabling pass.
-    Menu::Install();
+    // The menu bar (its titles; the items are made after the first window's first frame, or at
+    // their first need), then the 28 application-level handlers and the application's enabling pass.
+    Menu::InstallTitles();
     app->AddMenuHandlers();
     App* raw = app.get();
     MenuEnabling::SetApplicationEnablingHandler([raw] { raw->Event_EnableMenuItems(); });
@@ -119,6 +120,8 @@ App::App() : m_rows(), m_quitResumer([] { QCoreApplication::quit(); }) {
 }
 
 App::~App() {
+    // The pictures start-up reads ahead are read through Qt: not past the application's end.
+    ProjectPictures::WaitForReadAhead();
     RemoveMenuHandlers();
     if (g_instance == this) {
         MenuEnabling::SetApplicationEnablingHandler(nullptr);
@@ -263,6 +266,8 @@ void App::InitTavra() {
     // The first-run window waits for the first frame of the window start-up opens, which then is
     // not behind that window's making and painting (ReleaseFirstRunAfterFirstFrame).
     FeedbackService::Current()->HoldFirstRun();
+    // That window's pictures are read beside the start steps.
+    WinTabFolderView::ReadPicturesAhead();
     try {
         for (size_t i = 0; i < m_rows.size(); ++i) {
             const AppModuleRow& row = m_rows[i];
@@ -329,6 +334,8 @@ void App::ReleaseFirstRunAfterFirstFrame() {
 }
 
 void App::AfterFirstFrame() {
+    // The menus' items: no frame before needed them, and a key pressed meanwhile made them itself.
+    Menu::FillInstalled();
     // The decoders' idle workspaces go a few seconds after the last decode: a trimmer started
     // after the first frame misses nothing.
     Workspaces::StartTrimming();
@@ -501,4 +508,3 @@ void App::RefreshAll() {
     TavraViewersMng::RefreshAllViewers();
 }
 
-MITheme* App::ThemeMenu() { return ViewTheme(); }

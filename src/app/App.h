@@ -34,7 +34,6 @@
 #include "framework/Picture.h"
 #include "model/FList.h"
 
-class MITheme;
 class QObject;
 class QTimer;
 class QUrl;
@@ -155,7 +154,7 @@ public:
     // Takes the handlers out of the table again (the destructor does).
     void RemoveMenuHandlers();
     // The File menu's seven label items: names and colour circles (AppMenuEnabling.cpp).
-    void InitLabelMenu();
+    static void InitLabelMenu();
 
     bool _FileNew_Action();
     bool _FileNewPick_Action();
@@ -202,8 +201,6 @@ private:
     App();
     // The module table of the program (AppModuleTable.cpp).
     std::vector<AppModuleRow> DefaultModuleTable();
-    // The theme menu the theme manager fills (the View menu's "ViewTheme").
-    MITheme* ThemeMenu();
     void AttachToQtApplication();
     // The quit accepted after the pending work ended, or stopped by a cancel.
     void PendingWorkEnded(bool canceled);

@@ -8,6 +8,8 @@
 #include "app/AppPrefsVerCheck.h"
 
 #include "commands/FeedbackService.h"
+#include "commands/Menu.h"
+#include "commands/MenuAccessors.h"
 #include "commands/ItemOpeningService.h"
 #include "commands/OutputService.h"
 #include "commands/SlideShowService.h"
@@ -66,6 +68,7 @@
 #include "platform/WindowOrder.h"
 #include "settings/AppPref.h"
 #include "settings/SpFolders.h"
+#include "style/MITheme.h"
 #include "style/TavraStyleGraphics.h"
 #include "style/TavraThemeMng.h"
 #include "tasks/CPicMng.h"
@@ -162,7 +165,11 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
 
     AppModuleRow theme = Row("TavraThemeMng", {QStringLiteral("初期化：タヴラサブシステム")});
     theme.Install = [] { TavraStyleGraphics::InstallAsCellDrawers(); };
-    theme.Start = [this] { TavraThemeMng::InitTavraThemeMng(ThemeMenu()); };
+    // The theme is set now; its menu lists the themes once the menus' items are made.
+    theme.Start = [] {
+        TavraThemeMng::InitTavraThemeMng(nullptr);
+        Menu::WhenFilled([] { ViewTheme()->Update(); });
+    };
     rows.push_back(std::move(theme));
 
     AppModuleRow fileInfo = Row("FileInfoMng");
@@ -263,7 +270,7 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     rows.push_back(std::move(pvtdb));
 
     AppModuleRow labels = Row("LabelMenu", {QStringLiteral("初期化：タヴラアプリケーション")});
-    labels.Start = [this] { InitLabelMenu(); };
+    labels.Start = [] { Menu::WhenFilled([] { InitLabelMenu(); }); };
     rows.push_back(std::move(labels));
 
     AppModuleRow verCheck = Row("VerCheckMng");

@@ -4,7 +4,7 @@
 
 namespace {
 MenuBar& MPicMenuItemsBar() {
-    MenuBar* bar = ApplicationMenuBar();
+    MenuBar* bar = FilledApplicationMenuBar();
     return bar ? *bar : *Menu::Install();
 }
 }  // namespace

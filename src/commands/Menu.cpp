@@ -6,7 +6,9 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
+#include "foundation/ErrMng.h"
 #include "framework/Exceptions.h"
 #include "commands/MenuClasses.h"
 #include "commands/MenuEnabling.h"
@@ -221,9 +223,16 @@ QString MenuText(const char* text) { return QString::fromUtf8(text); }
 
 }  // namespace
 
-Menu::Menu() {
+Menu::Menu() : Menu(TitlesOnly{}) { Fill(); }
+
+Menu::Menu(TitlesOnly) {
     setObjectName(QStringLiteral("Menu"));
     RegisterMenuItemClasses();
+    BuildTitles();
+}
+
+void Menu::Fill() {
+    if (std::exchange(m_filled, true)) return;
     Untitled1();
     Untitled2();
     Untitled3();
@@ -234,6 +243,24 @@ Menu::Menu() {
     Untitled9();
     // Submenus whose owners fill them at run time and that the definition leaves empty.
     for (const char* name : {"ViewRecentFolder", "MOptionOpenWith"}) Lookup(QString::fromLatin1(name))->EnsureSubMenu();
+    // Work queued meanwhile may queue more (it finds the items made and runs at once).
+    for (const std::function<void()>& work : std::exchange(m_whenFilled, {})) {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            ErrMng::LogError(QStringLiteral("Menu"), QStringLiteral("WhenFilled: ") + QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+void Menu::WhenFilled(std::function<void()> work) {
+    if (!work) return;
+    Menu* instance = MenuInstanceStore();
+    if (!instance || instance->m_filled) {
+        work();
+        return;
+    }
+    instance->m_whenFilled.push_back(std::move(work));
 }
 
 Menu::~Menu() = default;
@@ -249,34 +276,51 @@ void Menu::Untitled9() { BuildMenu(8); }
 
 const std::vector<Menu::Row>& Menu::Rows() { return MenuRowTable(); }
 
-// The rows of the menu-th title (1 for the first), each made with its class's constructor before
-// any property is set, then named, flagged, numbered, captioned and given its shortcut, and
-// appended under its parent, found one level at a time from the bar.
+namespace {
+
+// An item of a row, made with its class's constructor before any property is set, then named,
+// flagged, numbered, captioned and given its shortcut.
+MenuItem* MakeRowItem(const Menu::Row& row) {
+    MenuItem* item = MenuItemClasses::Make(MenuText(row.className));
+    if (!item) throw NilObjectException(QStringLiteral("Menu: unknown item class ") + MenuText(row.className));
+    item->SetName(MenuText(row.name));
+    item->SetAutoEnable(row.autoEnable);
+    if (row.index >= 0) item->SetIndex(row.index);
+    item->SetText(MenuText(row.caption));
+    item->SetKeyboardShortcut(MenuText(row.shortcut));
+    return item;
+}
+
+}  // namespace
+
+// The eight title items in bar order, each with its menu, empty until its rows are built.
+void Menu::BuildTitles() {
+    for (const Row& row : MenuRowTable()) {
+        if (row.under) continue;
+        MenuItem* title = MakeRowItem(row);
+        Append(title);
+        title->EnsureSubMenu();
+    }
+}
+
+// The rows under the menu-th title (1 for the first), appended under their parents, found one
+// level at a time from the bar.
 void Menu::BuildMenu(int menuNumber) {
     const std::vector<Row>& rows = MenuRowTable();
     int seen = 0;
-    QString title;
+    MenuItem* title = nullptr;
     for (const Row& row : rows) {
         if (!row.under) {
             ++seen;
-            title = MenuText(row.name);
+            if (seen == menuNumber) title = Child(MenuText(row.name));
+            continue;
         }
         if (seen < menuNumber) continue;
         if (seen > menuNumber) break;
-        MenuItem* item = MenuItemClasses::Make(MenuText(row.className));
-        if (!item) throw NilObjectException(QStringLiteral("Menu: unknown item class ") + MenuText(row.className));
-        item->SetName(MenuText(row.name));
-        item->SetAutoEnable(row.autoEnable);
-        if (row.index >= 0) item->SetIndex(row.index);
-        item->SetText(MenuText(row.caption));
-        item->SetKeyboardShortcut(MenuText(row.shortcut));
-        if (!row.under) {
-            Append(item);
-            continue;
-        }
+        MenuItem* item = MakeRowItem(row);
         const QString under = MenuText(row.under);
-        MenuItem* parent = Child(title);
-        if (under.compare(title, Qt::CaseInsensitive) != 0) parent = parent->Child(under);
+        MenuItem* parent = title;
+        if (under.compare(title->Name(), Qt::CaseInsensitive) != 0) parent = parent->Child(under);
         parent->Append(item);
     }
 }
@@ -284,17 +328,29 @@ void Menu::BuildMenu(int menuNumber) {
 Menu* Menu::Instance() {
     Menu*& instance = MenuInstanceStore();
     if (!instance) instance = new Menu();
+    instance->Fill();
     return instance;
 }
 
-Menu* Menu::Install() {
-    Menu* bar = Instance();
+Menu* Menu::MakeInstalled(bool filled) {
+    Menu*& instance = MenuInstanceStore();
+    if (!instance) instance = filled ? new Menu() : new Menu(TitlesOnly{});
+    Menu* bar = instance;
+    if (filled) bar->Fill();
     if (ApplicationMenuBar() != bar) SetApplicationMenuBar(bar);
     if (!bar->m_wired) {
         bar->m_wired = true;
         MenuEnabling::Wire(*bar);
     }
     return bar;
+}
+
+Menu* Menu::Install() { return MakeInstalled(true); }
+
+Menu* Menu::InstallTitles() { return MakeInstalled(false); }
+
+void Menu::FillInstalled() {
+    if (Menu* instance = MenuInstanceStore()) instance->Fill();
 }
 
 void Menu::ResetForTesting() {
@@ -305,9 +361,15 @@ void Menu::ResetForTesting() {
 
 Menu* TheMenu() { return Menu::Instance(); }
 
+MenuBar* FilledApplicationMenuBar() {
+    MenuBar* bar = ApplicationMenuBar();
+    if (auto* menu = qobject_cast<Menu*>(bar)) menu->Fill();
+    return bar;
+}
+
 void FillMenuBar(QMenuBar* menuBar, MenuBar* bar) {
     if (!menuBar) return;
-    if (!bar) bar = Menu::Install();
+    if (!bar) bar = Menu::InstallTitles();
     for (MenuItem* title : bar->Children()) menuBar->addAction(title);
 }
 

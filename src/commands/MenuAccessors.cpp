@@ -14,7 +14,7 @@
 namespace {
 
 MenuBar& AccessorsBar() {
-    if (MenuBar* bar = ApplicationMenuBar()) return *bar;
+    if (MenuBar* bar = FilledApplicationMenuBar()) return *bar;
     return *Menu::Install();
 }
 

@@ -15,6 +15,7 @@
 #include "foundation/ErrMng.h"
 #include "framework/InputState.h"
 #include "framework/MenuItem.h"
+#include "commands/Menu.h"
 #include "commands/MenuAccessors.h"
 #include "commands/PicEditCommands.h"
 #include "commands/MenuDispatch.h"
@@ -95,7 +96,7 @@ void EnablingOneItemPerKey(MenuBar& bar, QWidget* front) {
 }
 
 void EnablingPass(QWidget* front, bool optionDown) {
-    MenuBar* bar = ApplicationMenuBar();
+    MenuBar* bar = FilledApplicationMenuBar();
     if (!bar) return;
     EnablingState& state = Enabling();
     ++state.passes;
@@ -146,14 +147,17 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType()) return false;
+        if (event->type() != QEvent::ShortcutOverride) return false;
+        // Menus whose items wait are filled before the shortcut map looks for the key's item.
+        FilledApplicationMenuBar();
+        if (!watched->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(watched);
         const auto* key = static_cast<QKeyEvent*>(event);
         const Seen seen{event, key->timestamp(), key->key(), key->modifiers()};
         if (seen == m_last && m_lastReceiver && widget->isAncestorOf(m_lastReceiver)) return false;
         m_last = seen;
         m_lastReceiver = widget;
-        const MenuBar* bar = ApplicationMenuBar();
+        const MenuBar* bar = FilledApplicationMenuBar();
         if (!bar || !EnablingIsBarKey(*bar, key->key(), key->modifiers())) return false;
         EnablingLogged(widget->window(), key->modifiers().testFlag(Qt::AltModifier));
         return false;

@@ -14,6 +14,7 @@
 
 #include "controls/CachedScrollBar.h"
 #include "controls/RoundedEditFieldBG.h"
+#include "model/ProjectPictures.h"
 #include "folderwindow/FolderViewerSep.h"
 #include "folderwindow/FolderWindowPicButtons.h"
 #include "folderwindow/WinTabFolderGridPanel.h"
@@ -37,6 +38,14 @@ WinTabFolderView::~WinTabFolderView() = default;
 
 void WinTabFolderView::InstallFactory() {
     ViewerWindowFactory::Install([]() -> ViewerBaseWindow* { return new WinTabFolderView(); });
+}
+
+void WinTabFolderView::ReadPicturesAhead() {
+    ProjectPictures::ReadAhead({ProjectPicture::RoundedEditField_PicLeft, ProjectPicture::RoundedEditField_PicLeftMask,
+                                ProjectPicture::RoundedEditField_PicMid, ProjectPicture::RoundedEditField_PicMidMask,
+                                ProjectPicture::RoundedEditField_PicRight, ProjectPicture::RoundedEditField_PicRightMask,
+                                ProjectPicture::PicButtonBack, ProjectPicture::PicButtonPrev,
+                                ProjectPicture::PicButtonMulti2, ProjectPicture::PicButtonSingle});
 }
 
 void WinTabFolderView::Layout() {

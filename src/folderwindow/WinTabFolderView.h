@@ -70,6 +70,10 @@ public:
 
     // Makes viewers open this window (ViewerWindowFactory); the application does it at start.
     static void InstallFactory();
+    // Reads the project pictures a window's first frame draws (the search field's and the
+    // buttons') on a thread of their own (ProjectPictures::ReadAhead); the application does it
+    // at start, before the first window is made.
+    static void ReadPicturesAhead();
 
     // Control accessors, in creation order; null only before CreateControls.
     TavraFileViewPanel* MPanelM() const;

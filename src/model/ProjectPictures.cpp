@@ -3,6 +3,8 @@
 #include <QImage>
 
 #include <mutex>
+#include <thread>
+#include <utility>
 
 #include "imaging/Imaging.h"
 #include "settings/SpFolders.h"
@@ -65,9 +67,41 @@ PicturePtr ProjectPicKeptLocked(ProjectPicture which) {
     return slot;
 }
 
+// ReadAhead's thread; main thread only. Joined at the process's end, before the kept pictures go.
+struct ProjectPicReader {
+    std::thread thread;
+    ~ProjectPicReader() {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+ProjectPicReader& ProjectPicReadAhead() {
+    static ProjectPicReader reader;
+    return reader;
+}
+
 }  // namespace
 
 namespace ProjectPictures {
+
+void ReadAhead(std::vector<ProjectPicture> pictures) {
+    WaitForReadAhead();
+    if (pictures.empty()) return;
+    // The folder found here first: what it reads of the application is read on this thread.
+    (void)ProjectPicFolder();
+    ProjectPicReadAhead().thread = std::thread([pictures = std::move(pictures)] {
+        // A picture that cannot be read is tried again, and reported if at all, by its first use.
+        try {
+            for (const ProjectPicture which : pictures) (void)Get(which);
+        } catch (...) {
+        }
+    });
+}
+
+void WaitForReadAhead() {
+    ProjectPicReader& reader = ProjectPicReadAhead();
+    if (reader.thread.joinable()) reader.thread.join();
+}
 
 PicturePtr Get(ProjectPicture which) {
     if (!ProjectPicInTable(which)) return nullptr;
@@ -88,6 +122,7 @@ ProjectPicture MaskOf(ProjectPicture which) {
 }
 
 void SetResourcesFolderForTesting(const QString& path) {
+    WaitForReadAhead();
     std::lock_guard lock(g_projectPicMutex);
     g_projectPicFolder = path;
 }

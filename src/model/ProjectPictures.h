@@ -14,6 +14,8 @@
 // into them.
 #include <QString>
 
+#include <vector>
+
 #include "framework/Picture.h"
 #include "model/ProjectPictureTable.h"
 
@@ -30,6 +32,13 @@ QString FileName(ProjectPicture which);
 QString Name(ProjectPicture which);
 // The row whose picture is drawn into this one's mask on loading; None for most.
 ProjectPicture MaskOf(ProjectPicture which);
+
+// Reads these pictures (and their masks) on a thread of its own, so that a window made meanwhile
+// finds them kept; a picture asked for while that thread reads it waits for it. A call waits for
+// the read ahead before it. Main thread only.
+void ReadAhead(std::vector<ProjectPicture> pictures);
+// Waits for the read ahead, if any (the process's end waits for it too).
+void WaitForReadAhead();
 
 // For tests: where the files are read from. An empty path puts back the resources folder.
 // Pictures already kept stay kept.

@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "commands/MPicMenuItems.h"
+#include "commands/Menu.h"
 #include "commands/MenuAccessors.h"
 #include "foundation/ErrMng.h"
 #include "framework/Exceptions.h"
@@ -92,7 +93,8 @@ bool IsPluginFolder(const FolderItem& item) {
     return !item.IsNull() && item.Directory() && item.Child(QStringLiteral("pluginsetting.ppref")).Exists();
 }
 
-void InitPicEditMng() { MngFill(); }
+// The Filter and plug-in menus are filled once the menus' items are made.
+void InitPicEditMng() { Menu::WhenFilled([] { MngFill(); }); }
 
 void SavePicEditMng() { PicEditPrefCenter::SavePicEditPrefCenter(); }
 

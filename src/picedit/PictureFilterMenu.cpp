@@ -34,6 +34,6 @@ MPicFilterItem::MPicFilterItem() {
     SetAutoEnable(false);
     SetIndex(0);
     SetText(QStringLiteral("(Filter)"));
-    MenuBar* bar = ApplicationMenuBar();
+    MenuBar* bar = FilledApplicationMenuBar();
     (bar ? *bar : *Menu::Install()).InstallClone(this);
 }

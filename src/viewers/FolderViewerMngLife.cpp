@@ -22,6 +22,7 @@
 #include "style/ToolBarStore.h"
 #include "viewers/FolderViewerMngState.h"
 #include "viewers/ViewerMenus.h"
+#include "commands/Menu.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerStatusTable.h"
 
@@ -132,7 +133,7 @@ void InitFolderViewerMng(bool openHomeWhenNoneSaved) {
     ToolBarStore::SetKeeper([] { return ToolBarDB(); });
     // The front viewer is read from the activation order.
     WindowOrder::Install();
-    TavraViewersMng::InstallMenuRebuilds();
+    Menu::WhenFilled([] { TavraViewersMng::InstallMenuRebuilds(); });
     QString version;
     viewerMngReadSettings(version);
     if (viewerMngVal(version) < kViewerMngVersion) WipeToolBarFolder();

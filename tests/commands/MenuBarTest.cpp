@@ -1,6 +1,7 @@
 // The application's menu bar: every row of its definition in the built bar, the accessors and
 // their classes, the item arrays and their clones, the enabling pass (order, one item per key,
-// the developer items) and shortcuts reaching items through a window's menu bar.
+// the developer items), shortcuts reaching items through a window's menu bar, and a bar installed
+// with its titles whose items are made later or at their first need.
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
@@ -397,6 +398,101 @@ TEST_F(MenuBarTest, AShortcutFiresAnItemThePassEnablesExactlyOnceInEveryWindow) 
     QTest::keyClick(second.get(), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(opened, 2) << "the other window's bar still reaches the shared menus";
     EXPECT_EQ(second->menuBar()->actions().size(), 8);
+}
+
+// Everything of an item a window shows or a command reads, one line per item of the bar in order.
+QStringList Described(const MenuBar& bar) {
+    QStringList lines;
+    for (const MenuItem* item : bar.AllItems())
+        lines << QStringLiteral("%1/%2 #%3 [%4] %5 %6 %7%8%9 %10")
+                     .arg(item->ParentItem() ? item->ParentItem()->Name() : QString(), item->Name())
+                     .arg(item->Index())
+                     .arg(item->text(), item->shortcut().toString(),
+                          QString::fromLatin1(item->metaObject()->className()))
+                     .arg(item->AutoEnable() ? 'a' : '-')
+                     .arg(item->isSeparator() ? 's' : '-')
+                     .arg(item->isVisible() ? 'v' : '-')
+                     .arg(item->SubMenu() ? item->SubMenu()->actions().size() : -1);
+    return lines;
+}
+
+// At start-up the bar holds its titles, each with its menu, and nothing under them; filled after
+// the first frame it holds what a bar built at once holds.
+TEST_F(MenuBarTest, ABarInstalledWithItsTitlesFillsToTheBarBuiltAtOnce) {
+    const QStringList full = Described(*bar);
+    ASSERT_GT(full.size(), 100);
+    QStringList titles;
+    for (const MenuItem* title : bar->Children()) titles << title->Text();
+
+    Menu::ResetForTesting();
+    bar = Menu::InstallTitles();
+    EXPECT_EQ(ApplicationMenuBar(), bar);
+    EXPECT_FALSE(bar->IsFilled());
+    QStringList waiting;
+    for (const MenuItem* title : bar->Children()) {
+        waiting << title->Text();
+        ASSERT_TRUE(title->SubMenu()) << title->Name().toStdString();
+        EXPECT_TRUE(title->SubMenu()->actions().isEmpty()) << title->Name().toStdString();
+    }
+    EXPECT_EQ(waiting, titles) << "the same titles in the window's bar";
+
+    // Work on the items waits for them, in its order; once they are made it runs at once.
+    std::vector<QString> ran;
+    Menu::WhenFilled([&ran, this] { ran.push_back(QStringLiteral("first ") + (bar->IsFilled() ? "filled" : "empty")); });
+    Menu::WhenFilled([&ran] {
+        ran.push_back(QStringLiteral("second ") + FileNew()->Name());
+        Menu::WhenFilled([&ran] { ran.push_back(QStringLiteral("queued by the second")); });
+    });
+    EXPECT_TRUE(ran.empty());
+    Menu::FillInstalled();
+    EXPECT_TRUE(bar->IsFilled());
+    EXPECT_EQ(ran, (std::vector<QString>{QStringLiteral("first filled"), QStringLiteral("second FileNew"),
+                                         QStringLiteral("queued by the second")}));
+    EXPECT_EQ(Described(*bar), full);
+    Menu::FillInstalled();
+    EXPECT_EQ(Described(*bar), full) << "filled once";
+    Menu::WhenFilled([&ran] { ran.push_back(QStringLiteral("after")); });
+    EXPECT_EQ(ran.size(), 4u);
+}
+
+// Whatever needs an item before the fill finds it: an accessor, a menu about to show (the
+// enabling pass), a key pressed in a window showing the bar (before the shortcut map matches it).
+TEST_F(MenuBarTest, ItemsNeededBeforeTheFillAreMadeThenAndTheirCommandsRun) {
+    const QStringList full = Described(*bar);
+    int opened = 0;
+    AddApplicationHandler("FileNew", [&opened] {
+        ++opened;
+        return true;
+    });
+    // The pass the key runs turns the item on: it is off by itself.
+    MenuEnabling::SetApplicationEnablingHandler([] { FileNew()->setEnabled(true); });
+    const std::vector<std::pair<const char*, std::function<void(QMainWindow&)>>> needs = {
+        {"an accessor", [](QMainWindow&) { EXPECT_EQ(FileNew()->Name(), QStringLiteral("FileNew")); }},
+        {"a menu about to show",
+         [](QMainWindow& window) { emit window.menuBar()->actions().at(0)->menu()->aboutToShow(); }},
+        {"a shortcut", [&opened](QMainWindow& window) {
+             QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+             EXPECT_EQ(opened, 1) << "the key's command ran";
+         }},
+    };
+    for (const auto& [need, run] : needs) {
+        SCOPED_TRACE(need);
+        Menu::ResetForTesting();
+        bar = Menu::InstallTitles();
+        auto window = std::make_unique<QMainWindow>();
+        ASSERT_EQ(AttachMenuBar(window.get()), window->menuBar());
+        EXPECT_EQ(window->menuBar()->actions().size(), 8);
+        window->setCentralWidget(new QWidget());
+        window->resize(300, 200);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_FALSE(bar->IsFilled());
+        opened = 0;
+        run(*window);
+        EXPECT_TRUE(bar->IsFilled());
+        EXPECT_EQ(Described(*bar).size(), full.size());
+    }
 }
 
 }  // namespace

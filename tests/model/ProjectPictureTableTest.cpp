@@ -48,6 +48,38 @@ TEST(ProjectPictureTableTest, ExactNamesAndLateFiles) {
     EXPECT_EQ(ProjectPictures::FileName(ProjectPicture::PicUnLock), QStringLiteral(" PicUnLock.png"));
 }
 
+// Pictures read ahead on their own thread are kept for their first use (here after their files
+// went); one that could not be read is tried again by its first use; a picture asked for while
+// the read runs is the one object the read keeps. Runs before the test that loads every row: the
+// rows it uses must not be kept yet.
+TEST(ProjectPictureTableTest, PicturesReadAheadAreKeptForTheirFirstUse) {
+    ProjectPicFolderGuard guard;
+    Sandbox box;
+    for (const char* file : {"PicButtonBack.png", "PicButtonPrev.png", "PicButtonSingle.png"})
+        box.MakeFile(QString::fromLatin1(file), SourceResource(QString::fromLatin1(file)));
+    ProjectPictures::SetResourcesFolderForTesting(box.Path(QString()));
+    const QImage back = QImage::fromData(SourceResource(QStringLiteral("PicButtonBack.png")));
+    ASSERT_FALSE(back.isNull());
+
+    ProjectPictures::ReadAhead({ProjectPicture::PicButtonBack, ProjectPicture::PicButtonMulti});
+    ProjectPictures::WaitForReadAhead();
+    for (const char* file : {"PicButtonBack.png", "PicButtonPrev.png"}) ASSERT_TRUE(QFile::remove(box.Path(QString::fromLatin1(file))));
+    const PicturePtr kept = ProjectPictures::PicButtonBack();
+    ASSERT_NE(kept, nullptr) << "read ahead, kept after its file went";
+    EXPECT_EQ(kept->Width(), back.width());
+    EXPECT_EQ(kept->Height(), back.height());
+    EXPECT_EQ(ProjectPictures::PicButtonPrev(), nullptr) << "not read ahead: its file is gone";
+    EXPECT_EQ(ProjectPictures::PicButtonMulti(), nullptr);
+    box.MakeFile(QStringLiteral("PicButtonMulti.png"), SourceResource(QStringLiteral("PicButtonMulti.png")));
+    EXPECT_NE(ProjectPictures::PicButtonMulti(), nullptr) << "a read that failed ahead is tried again";
+
+    ProjectPictures::ReadAhead({ProjectPicture::PicButtonSingle});
+    const PicturePtr meanwhile = ProjectPictures::PicButtonSingle();
+    ProjectPictures::WaitForReadAhead();
+    ASSERT_NE(meanwhile, nullptr);
+    EXPECT_EQ(ProjectPictures::PicButtonSingle(), meanwhile);
+}
+
 TEST(ProjectPictureTableTest, EveryRowLoadsOnceAsTheSameObject) {
     struct Named {
         ProjectPicture which;
