@@ -31,6 +31,7 @@
 #include "output/WinTavraPrinting.h"
 #include "output/tavraPrintingMng.h"
 #include "style/ImageTemplate.h"
+#include "style/StandardPrintFrame.h"
 #include "support/MessageRecorder.h"
 #include "support/Sandbox.h"
 #include "support/ScopedEnv.h"
@@ -318,8 +319,7 @@ TEST_F(PrintingTest, AContactSheetCellHoldsItsPictureAtTheSheetsResolution) {
 TEST_F(PrintingTest, AFramedContactSheetCellHoldsItsFramedSquareAtTheSheetsResolution) {
     // Cells framed as the standard theme frames pickups, two to a page; each picture's left half
     // red, its right half blue.
-    const auto frame = std::make_shared<ImageTemplate>(
-        FolderItem(QStringLiteral(TAVRA_SOURCE_DIR "/resources/TavraLibrary/Theme/default/printFrame/template.ppref")));
+    const auto frame = StandardPrintFrame();
     ASSERT_TRUE(frame->IsInited());
     ScopedCellStyles styles;
     styles.Styles.insert(kPanel, FramedStyle(frame));

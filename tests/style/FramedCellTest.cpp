@@ -17,14 +17,12 @@
 #include "model/FileCellGeometry.h"
 #include "model/FileCellTestSupport.h"
 #include "support/ImageCompare.h"
+#include "style/StandardPrintFrame.h"
 
 namespace {
 
-const QString kStandardFrame =
-    QStringLiteral(TAVRA_SOURCE_DIR "/resources/TavraLibrary/Theme/default/printFrame/template.ppref");
-
 TEST(FramedCellTest, OnPicturesAndScreensTheFramedSquareIsTheTemplatesOwnAtTheIconSize) {
-    const auto frame = std::make_shared<ImageTemplate>(FolderItem(kStandardFrame));
+    const auto frame = StandardPrintFrame();
     ASSERT_TRUE(frame->IsInited());
     ScopedCellStyles styles;
     styles.Styles.insert(kPanel, FramedStyle(frame));
@@ -91,8 +89,8 @@ TEST(FramedCellTest, OnPicturesAndScreensTheFramedSquareIsTheTemplatesOwnAtTheIc
 }
 
 TEST(FramedCellTest, PlotImgIntoFramesTheSquareAtTheGivenPixelsAndDrawsItAtTheIconSize) {
-    ImageTemplate frame{FolderItem(kStandardFrame)};
-    ASSERT_TRUE(frame.IsInited());
+    const auto frame = StandardPrintFrame();
+    ASSERT_TRUE(frame->IsInited());
     const PicturePtr source = Picture::FromQImage(Washed(600, 400));
     const struct {
         const char* name;
@@ -103,7 +101,7 @@ TEST(FramedCellTest, PlotImgIntoFramesTheSquareAtTheGivenPixelsAndDrawsItAtTheIc
         {"the icon size itself, one to one", 40, 40, 1},
     };
     for (const auto& c : cases) {
-        const PicturePtr expected = frame.CreateImg(source, c.pixels);
+        const PicturePtr expected = frame->CreateImg(source, c.pixels);
         ASSERT_TRUE(expected) << c.name;
         // The device: 5 units of margin around the square, deviceScale pixels a unit.
         const int units = c.size + 10;
@@ -113,7 +111,7 @@ TEST(FramedCellTest, PlotImgIntoFramesTheSquareAtTheGivenPixelsAndDrawsItAtTheIc
             QPainter painter(&device);
             painter.scale(c.deviceScale, c.deviceScale);
             Graphics g(painter, units, units);
-            frame.PlotImgInto(source, g, 5, 5, c.size, c.pixels);
+            frame->PlotImgInto(source, g, 5, 5, c.size, c.pixels);
         }
         const QRect square(5 * c.deviceScale, 5 * c.deviceScale, c.pixels, c.pixels);
         // Each device pixel is one of the square's pixels (the scaler may round a channel).
