@@ -31,7 +31,7 @@ QImage MotionBlur(const QImage& src, double radius, double angleInRows);
 QImage ZoomBlur(const QImage& src, Point center, double amount);
 // Whether the sampled blurs (zoom blur) may take eight pixels' samples at once with AVX2 where the
 // processor has it (on by default). Either way the sums are the same; tests compare the two.
-void UseGatheredSamples(bool on);
+void UseEightAtOnce(bool on);
 
 QImage ColorControls(const QImage& src, double saturation, double brightness, double contrast);
 QImage ExposureAdjust(const QImage& src, double ev);

@@ -351,7 +351,7 @@ bool HasAvx2() {
     return avx2;
 }
 
-std::atomic<bool> gatheredSamples{true};
+std::atomic<bool> eightAtOnceOn{true};
 #endif
 
 // Whether the samples at (x, y) + k (dx, dy), k = 0 .. n - 1, all lie wholly inside the picture (a
@@ -492,8 +492,18 @@ __attribute__((target("avx2"))) inline __m256i Pack8(const __m256* v) {
 }
 
 // Whether eight at once may run on the picture: offsets are 32-bit pixel counts.
-inline bool GathersFit(const View& in) { return in.stride % 4 == 0 && double(in.stride / 4) * in.h < 2e9; }
+inline bool EightFit(const View& in) { return in.stride % 4 == 0 && double(in.stride / 4) * in.h < 2e9; }
 #endif
+
+// Whether eight pixels' samples may be taken at once from the picture.
+bool EightAtOnce(const View& in) {
+#ifdef __SSE2__
+    return HasAvx2() && eightAtOnceOn.load(std::memory_order_relaxed) && EightFit(in);
+#else
+    (void)in;
+    return false;
+#endif
+}
 
 // SumAlong for each of the paths, n samples each, into out: eight paths at a time with AVX2 where
 // all eight lie inside the picture (the same sums), the others one by one.
@@ -501,8 +511,7 @@ void SumAlongEach(const View& in, const Paths& paths, int n, Px* out) {
     const size_t count = paths.Size();
     size_t i = 0;
 #ifdef __SSE2__
-    // The eight lanes' offsets are 32-bit pixel counts.
-    if (HasAvx2() && gatheredSamples.load(std::memory_order_relaxed) && GathersFit(in)) {
+    if (EightAtOnce(in)) {
         float x0[8], y0[8], dx[8], dy[8];
         for (; i + 8 <= count; i += 8) {
             bool inside = true;
@@ -527,9 +536,9 @@ inline float Luma(const Px& p) { return 0.2125f * p.r + 0.7154f * p.g + 0.0721f 
 
 }  // namespace
 
-void UseGatheredSamples(bool on) {
+void UseEightAtOnce(bool on) {
 #ifdef __SSE2__
-    gatheredSamples.store(on, std::memory_order_relaxed);
+    eightAtOnceOn.store(on, std::memory_order_relaxed);
 #else
     (void)on;
 #endif
@@ -870,16 +879,6 @@ uint32_t ZoomStreak(const View& in, double px, double py, Point center, double a
     return MeanAlong(in, px, py, dx / dist * len / (n - 1), dy / dist * len / (n - 1), n);
 }
 
-// Whether eight pixels' samples may be gathered at once from the picture.
-bool GatherEight(const View& in) {
-#ifdef __SSE2__
-    return HasAvx2() && gatheredSamples.load(std::memory_order_relaxed) && GathersFit(in);
-#else
-    (void)in;
-    return false;
-#endif
-}
-
 #ifdef __SSE2__
 // Eight neighbouring pixels x .. x + 7 of row y and their rays to the centre, in doubles by the
 // one-pixel code's operations: the pixel centres (px, py), the distance and the unit direction
@@ -1042,7 +1041,7 @@ QImage LongerRuns(const QImage& runs, Point center, double step, int run, int ra
     const Rows o(out);
     const double shift = step * run;
     const float inv = 1.0f / float(radix);
-    const bool eight = GatherEight(in);
+    const bool eight = EightAtOnce(in);
     ForRows(runs.height(), int64_t(runs.width()) * radix / 4, [&](int first, int end) {
         Paths paths;
         std::vector<int> at;
@@ -1145,10 +1144,10 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     const int n = std::clamp(int(-Floor(-amount)) + 1, 2, kZoomSamples);
     const float inv = 1.0f / float(n);
     // Shorter streaks: the runs' extra passes and calls cost about what the samples they save do.
-    const bool eight = GatherEight(in);
+    const bool eight = EightAtOnce(in);
     if (n < kZoomRunsFrom) {
         ForRows(h, int64_t(w) * n / 4, [&](int first, int end) {
-            // A row's pixels at least the amount away from the centre take n samples each, gathered
+            // A row's pixels at least the amount away from the centre take n samples each, taken
             // eight at a time; those nearer have shorter streaks of their own.
             Paths paths;
             std::vector<int> at;
@@ -1199,8 +1198,8 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     for (const QImage& r : runs) views.emplace_back(r);
     const std::vector<RunDigit> digits = Digits(n, lengths);
     ForRows(h, int64_t(w) * 2 * kZoomRadix, [&](int first, int end) {
-        // The row's pixels on the runs: each run length's samples for all of them at once (gathered
-        // eight at a time), added in the same order as one pixel at a time.
+        // The row's pixels on the runs: each run length's samples for all of them at once (eight at
+        // a time), added in the same order as one pixel at a time.
         Paths paths;
         std::vector<int> at;
         std::vector<double> ps, us;  // (px, py) and (ux, uy) of each pixel on the runs

@@ -140,8 +140,8 @@ ChannelDifference ChannelDifferenceOf(const QImage& a, const QImage& b) {
     return d;
 }
 
-struct RestoreGathers {
-    ~RestoreGathers() { Kernels::UseGatheredSamples(true); }
+struct RestoreEightAtOnce {
+    ~RestoreEightAtOnce() { Kernels::UseEightAtOnce(true); }
 };
 
 }  // namespace
@@ -193,15 +193,15 @@ TEST(BlurKernelsTest, ASmallGaussianBlurIsItsSampledKernelToTheByte) {
 // two: at every number from the least cut into runs to the most (24 .. 48 samples) the blur keeps
 // to the definition within the runs' bounds and gives the bytes of one pixel at a time.
 TEST(BlurKernelsTest, ZoomBlurRunsKeepToTheDefinitionAtEveryStreakLength) {
-    RestoreGathers restore;
+    RestoreEightAtOnce restore;
     const QImage src = BlurScene(96, 72);
     const Kernels::Point center{51.3, 40.6};
     for (int n = 24; n <= 48; ++n) {
         const double amount = n - 1.5;  // n samples
         const std::string label = "samples " + std::to_string(n);
-        Kernels::UseGatheredSamples(true);
+        Kernels::UseEightAtOnce(true);
         const QImage eight = Kernels::ZoomBlur(src, center, amount);
-        Kernels::UseGatheredSamples(false);
+        Kernels::UseEightAtOnce(false);
         const QImage single = Kernels::ZoomBlur(src, center, amount);
         ASSERT_EQ(eight.size(), src.size()) << label;
         EXPECT_EQ(CoreImageTest::MaxDifference(eight, single), 0) << label;
@@ -225,7 +225,7 @@ TEST(BlurKernelsTest, ZoomBlurEightAtOnceKeepsToItsDefinition) {
         Kernels::Point center;
         double amount;
     };
-    RestoreGathers restore;
+    RestoreEightAtOnce restore;
     const Case cases[] = {
         {160, 120, {80, 60}, 0},       {160, 120, {80, 60}, 0.4},     {160, 120, {80, 60}, 2.5},   {160, 120, {80, 60}, 5.4},
         {160, 120, {37.2, 90.6}, 20},  {160, 120, {80, 60}, 22.9},    {160, 120, {80, 60}, 27},    {160, 120, {160, 0}, 27},
@@ -237,9 +237,9 @@ TEST(BlurKernelsTest, ZoomBlurEightAtOnceKeepsToItsDefinition) {
         const QImage src = BlurScene(c.w, c.h);
         const std::string label = std::to_string(c.w) + "x" + std::to_string(c.h) + " centre " + std::to_string(c.center.x) + ", " +
                                   std::to_string(c.center.y) + " amount " + std::to_string(c.amount);
-        Kernels::UseGatheredSamples(true);
+        Kernels::UseEightAtOnce(true);
         const QImage eight = Kernels::ZoomBlur(src, c.center, c.amount);
-        Kernels::UseGatheredSamples(false);
+        Kernels::UseEightAtOnce(false);
         const QImage single = Kernels::ZoomBlur(src, c.center, c.amount);
         ASSERT_EQ(eight.size(), src.size()) << label;
         EXPECT_EQ(CoreImageTest::MaxDifference(eight, single), 0) << label;

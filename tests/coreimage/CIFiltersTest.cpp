@@ -426,24 +426,24 @@ TEST(CIFiltersTest, AZoomBlurIsTheMeanAlongItsStreak) {
 // Eight pixels' samples taken at once (where the processor can) give the very sums of taking them
 // one pixel at a time: short streaks and runs, centres inside, on a corner and outside, rows longer
 // than the pixels laid out at once and not a multiple of eight.
-TEST(CIFiltersTest, AZoomBlurGatheredEightAtOnceIsTheOnePixelAtATimeBlur) {
+TEST(CIFiltersTest, AZoomBlurEightAtOnceIsTheOnePixelAtATimeBlur) {
     struct Case {
         Kernels::Point center;
         double amount;
     };
     const QImage src = CoreImageTest::Scene(301, 97)->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     struct Restore {
-        ~Restore() { Kernels::UseGatheredSamples(true); }
+        ~Restore() { Kernels::UseEightAtOnce(true); }
     } restore;
     for (const Case& c : {Case{{150, 48}, 5.5}, Case{{150, 48}, 20}, Case{{150, 48}, 30}, Case{{40.5, 70.2}, 63},
                           Case{{301, 0}, 47}, Case{{-40, 30}, 12}, Case{{350, 140}, 100}}) {
-        Kernels::UseGatheredSamples(true);
-        const QImage gathered = Kernels::ZoomBlur(src, c.center, c.amount);
-        Kernels::UseGatheredSamples(false);
+        Kernels::UseEightAtOnce(true);
+        const QImage eight = Kernels::ZoomBlur(src, c.center, c.amount);
+        Kernels::UseEightAtOnce(false);
         const QImage single = Kernels::ZoomBlur(src, c.center, c.amount);
-        EXPECT_EQ(CoreImageTest::MaxDifference(gathered, single), 0) << c.center.x << " " << c.center.y << " " << c.amount;
+        EXPECT_EQ(CoreImageTest::MaxDifference(eight, single), 0) << c.center.x << " " << c.center.y << " " << c.amount;
         // Not a picture left as it was.
-        EXPECT_GT(CoreImageTest::MaxDifference(gathered, src), 10) << c.center.x << " " << c.center.y << " " << c.amount;
+        EXPECT_GT(CoreImageTest::MaxDifference(eight, src), 10) << c.center.x << " " << c.center.y << " " << c.amount;
     }
 }
 
