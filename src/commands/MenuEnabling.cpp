@@ -149,7 +149,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::ShortcutOverride) return false;
         // Menus whose items wait are filled before the shortcut map looks for the key's item.
-        FilledApplicationMenuBar();
+        const MenuBar* bar = FilledApplicationMenuBar();
         if (!watched->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(watched);
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -157,7 +157,6 @@ protected:
         if (seen == m_last && m_lastReceiver && widget->isAncestorOf(m_lastReceiver)) return false;
         m_last = seen;
         m_lastReceiver = widget;
-        const MenuBar* bar = FilledApplicationMenuBar();
         if (!bar || !EnablingIsBarKey(*bar, key->key(), key->modifiers())) return false;
         EnablingLogged(widget->window(), key->modifiers().testFlag(Qt::AltModifier));
         return false;
