@@ -40,7 +40,7 @@ QImage CellPicture(int seed) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             state = state * 1664525u + 1013904223u;
-            const int noise = int(state >> 27);
+            const int noise = int(state >> 29);
             row[x] = qRgb((x * 255 / image.width() + noise + seed) & 255, (y * 255 / image.height()) ^ noise,
                           ((x >> 3) + (y >> 3) + seed * 7) & 255);
         }

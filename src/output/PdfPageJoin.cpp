@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <qpdf/InputSource.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
@@ -13,10 +14,18 @@
 #include <qpdf/QPDFSystemError.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
@@ -85,6 +94,116 @@ int ReadError(const std::exception& e) {
     if (const auto* system = dynamic_cast<const QPDFSystemError*>(&e)) return system->getErrno();
     return EIO;
 }
+
+// A document's bytes for qpdf, read with pread through a window of its own. The parser and the
+// copy of each stream read little pieces at many places and ask where they are all the time; qpdf's
+// own file input pays a seek, and a system call for each question, through stdio.
+class DocumentInput final : public InputSource {
+public:
+    // Throws QPDFSystemError when the file cannot be opened or is no regular file.
+    explicit DocumentInput(const QByteArray& path) : m_name(path.toStdString()) {
+        m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0) throw QPDFSystemError(m_name, errno);
+        struct stat st {};
+        const int error = ::fstat(m_fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? EINVAL : 0;
+        if (error) {
+            ::close(m_fd);
+            throw QPDFSystemError(m_name, error);
+        }
+        m_size = qpdf_offset_t(st.st_size);
+    }
+    ~DocumentInput() override { ::close(m_fd); }
+
+    std::string const& getName() const override { return m_name; }
+    qpdf_offset_t tell() override { return m_offset; }
+    void rewind() override { m_offset = 0; }
+    void unreadCh(char) override {
+        if (m_offset > 0) --m_offset;
+    }
+    void seek(qpdf_offset_t offset, int whence) override {
+        switch (whence) {
+        case SEEK_SET: m_offset = offset; break;
+        case SEEK_CUR: m_offset += offset; break;
+        case SEEK_END: m_offset = m_size + offset; break;
+        default: throw std::logic_error("DocumentInput::seek: bad whence");
+        }
+        if (m_offset < 0) throw std::runtime_error(m_name + ": seek before the start of the file");
+    }
+
+    size_t read(char* buffer, size_t length) override {
+        if (m_offset >= m_size) {
+            last_offset = m_size;
+            return 0;
+        }
+        last_offset = m_offset;
+        const size_t wanted = size_t(std::min<qpdf_offset_t>(qpdf_offset_t(length), m_size - m_offset));
+        size_t got = 0;
+        if (wanted >= kWindowBytes) {
+            got = ReadAt(m_offset, buffer, wanted);
+        } else {
+            if (m_offset < m_windowStart || m_offset + qpdf_offset_t(wanted) > m_windowStart + qpdf_offset_t(m_windowLength)) {
+                m_window.resize(kWindowBytes);
+                m_windowStart = m_offset;
+                m_windowLength = ReadAt(m_offset, m_window.data(), size_t(std::min<qpdf_offset_t>(kWindowBytes, m_size - m_offset)));
+            }
+            got = size_t(std::min<qpdf_offset_t>(qpdf_offset_t(wanted), m_windowStart + qpdf_offset_t(m_windowLength) - m_offset));
+            std::memcpy(buffer, m_window.data() + (m_offset - m_windowStart), got);
+        }
+        m_offset += qpdf_offset_t(got);
+        return got;
+    }
+
+    // As qpdf's own inputs do: the offset of the next end of line, the input past it and any line
+    // ends that follow; the end of the file when there is none.
+    qpdf_offset_t findAndSkipNextEOL() override {
+        char buffer[4096];
+        for (;;) {
+            const qpdf_offset_t at = m_offset;
+            const size_t length = read(buffer, sizeof buffer);
+            if (length == 0) return m_offset;
+            const char* begin = buffer;
+            const char* end = begin + length;
+            const char* eol = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
+            if (eol == end) continue;
+            const qpdf_offset_t result = at + (eol - buffer);
+            seek(result + 1, SEEK_SET);
+            char c = 0;
+            while (read(&c, 1) == 1) {
+                if (c != '\r' && c != '\n') {
+                    unreadCh(c);
+                    break;
+                }
+            }
+            return result;
+        }
+    }
+
+private:
+    static constexpr qpdf_offset_t kWindowBytes = 64 * 1024;
+
+    // Reads up to `length` bytes at the offset; fewer only where the file ends early.
+    size_t ReadAt(qpdf_offset_t offset, char* into, size_t length) {
+        size_t done = 0;
+        while (done < length) {
+            const ssize_t n = ::pread(m_fd, into + done, length - done, off_t(offset) + off_t(done));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                throw QPDFSystemError(m_name + ": read", errno);
+            }
+            if (n == 0) break;
+            done += size_t(n);
+        }
+        return done;
+    }
+
+    std::string m_name;
+    int m_fd = -1;
+    qpdf_offset_t m_size = 0;
+    qpdf_offset_t m_offset = 0;
+    std::vector<char> m_window;
+    qpdf_offset_t m_windowStart = 0;
+    size_t m_windowLength = 0;
+};
 
 // One join's PDF objects and what qpdf says about them, which goes to the debug log instead of
 // the standard error.
@@ -161,7 +280,7 @@ AtomicSave::Result Join(const std::vector<QString>& documents, const std::vector
         auto pdf = std::make_unique<QPDF>();
         session.Quiet(*pdf);
         try {
-            pdf->processFile(QFile::encodeName(path).constData());
+            pdf->processInputSource(std::make_shared<DocumentInput>(QFile::encodeName(path)));
             documentPages.push_back(QPDFPageDocumentHelper(*pdf).getAllPages());
         } catch (const std::exception& e) {
             session.documents.push_back(std::move(pdf));

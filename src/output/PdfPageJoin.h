@@ -7,7 +7,7 @@
 // Pages are copied as they are: their contents, fonts and pictures (JPEG already) go into the new
 // file without any stream being decoded or encoded again, and a resource that pages of one file
 // share is copied once. The new file takes the first document's information (title, creator,
-// producer) and its XMP metadata, and the highest PDF version of the documents. It is written by
+// producer) and XMP metadata (where it has any), and the highest PDF version of the documents. It is written by
 // AtomicSave's streamed save: on any failure the target stays as it was (or missing) and no
 // temporary file is left.
 //

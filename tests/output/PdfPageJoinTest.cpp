@@ -252,6 +252,7 @@ TEST_F(PdfPageJoinTest, AFailedJoinLeavesTheTargetAsItWas) {
         {"a missing document", withMissing, {{0, 0}, {2, 0}}, QStringLiteral("out1"), ENOENT},
         {"a missing document no page is taken from", withMissing, {{0, 0}}, QStringLiteral("out2"), ENOENT},
         {"a document that is no PDF", withNotPdf, {{0, 0}, {1, 0}}, QStringLiteral("out3"), EIO},
+        {"a document that is a folder", {documents[0], sandbox.Path(QStringLiteral("parts"))}, {{1, 0}}, QStringLiteral("out11"), EISDIR},
         {"a page past the end", documents, {{0, 0}, {1, kPagesEach}}, QStringLiteral("out4"), EINVAL},
         {"a page before the start", documents, {{0, -1}}, QStringLiteral("out5"), EINVAL},
         {"a document past the end", documents, {{0, 0}, {kDocuments, 0}}, QStringLiteral("out6"), EINVAL},
