@@ -1,14 +1,15 @@
 #pragma once
 // AtomicSave: the one way the program replaces a file it keeps (settings stores, dictionary
-// files, pickups, small text files).
+// files, pickups, small text files, printed PDFs).
 //
 // WriteFile makes a temporary file in the file's own folder, writes the bytes through its own
 // descriptor (short writes and EINTR go on; any other failure ends the save), fsyncs it, renames
 // it over the file and fsyncs the folder. WriteFileWith is the same save for contents too large to
-// hold in memory (a joined PDF of hundreds of MB): a writer streams them through the descriptor. A failure before the rename removes the temporary file
-// and leaves the old file as it was, byte for byte; a file that did not exist stays missing (never
-// a 0-byte or cut-short file). Qt's QSaveFile is not used: in Qt 6.4 its commit() answers true on
-// a full disk although its buffered bytes never reached it.
+// hold in memory (a joined PDF of hundreds of MB): a writer streams them through the descriptor.
+// A failure before the rename removes the temporary file and leaves the old file as it was, byte
+// for byte; a file that did not exist stays missing (never a 0-byte or cut-short file). Qt's
+// QSaveFile is not used: in Qt 6.4 its commit() answers true on a full disk although its buffered
+// bytes never reached it.
 //
 // Temporary files carry a name reserved to this program, which no user would choose:
 // ".tavra-save-" + six random letters and digits + "." + the file's name + ".tavra-tmp" (the
@@ -59,7 +60,7 @@ Result WriteFile(const QByteArray& path, const QByteArray& bytes, Existing exist
 
 // Writes a save's contents through the temporary file's descriptor (open for writing, at its
 // start; not to be closed) and answers 0, or the errno of the failure, which ends the save as a
-// failed write does. It runs on the saving thread.
+// failed write does. It runs on the calling thread, before the fsync and the rename.
 using Writer = std::function<int(int fd)>;
 // WriteFile with the contents from `write`. A writer that throws has the temporary file removed
 // and the exception goes on to the caller (the old file as it was).
