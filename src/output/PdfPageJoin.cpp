@@ -87,7 +87,12 @@ AtomicSave::Result Failure(const QByteArray& target, int error, const QString& m
     return result;
 }
 
-QString Reason(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
+// Why, for the user: the system's words for a system error (qpdf's own text repeats the path),
+// else qpdf's.
+QString Reason(const std::exception& e) {
+    if (const auto* system = dynamic_cast<const QPDFSystemError*>(&e)) return qt_error_string(system->getErrno());
+    return QString::fromLocal8Bit(e.what());
+}
 
 // A document's errno for a failure while reading it.
 int ReadError(const std::exception& e) {
