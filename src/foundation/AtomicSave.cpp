@@ -108,22 +108,6 @@ int CreateTemporary(const QByteArray& path, QByteArray& temporary) {
     return -1;
 }
 
-// Writes everything or answers the errno of the failure; a write that makes no progress counts
-// as a full disk.
-int WriteAll(int fd, const QByteArray& bytes) {
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (n == 0) return ENOSPC;
-        written += n;
-    }
-    return 0;
-}
-
 // The rename is durable only once the folder's entry is on the disk. The new contents are in
 // place whatever this answers, so a failure is only logged.
 void SyncFolder(const QByteArray& folder) {
@@ -187,9 +171,27 @@ Target Resolve(const QByteArray& path) {
     return target;
 }
 
+int WriteAll(int fd, const char* data, qsizetype size) {
+    qsizetype written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(fd, data + written, size_t(size - written));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return ENOSPC;
+        written += n;
+    }
+    return 0;
+}
+
 namespace {
 
-Result WriteFileNow(const QByteArray& path, const QByteArray& bytes, Existing existing);
+Result WriteFileNow(const QByteArray& path, const Writer& write, Existing existing);
+
+Writer BytesWriter(const QByteArray& bytes) {
+    return [&bytes](int fd) { return WriteAll(fd, bytes.constData(), bytes.size()); };
+}
 
 // The save thread and its queue. The thread starts with the first save queued and is never
 // joined: the program waits for the queue (WaitForBackgroundSaves) before it ends, and a save cut
@@ -216,7 +218,7 @@ struct BackgroundSaves {
             jobs.pop_front();
             running = true;
             lock.unlock();
-            const Result result = WriteFileNow(job.path, job.bytes, job.existing);
+            const Result result = WriteFileNow(job.path, BytesWriter(job.bytes), job.existing);
             if (job.done) job.done(result);
             lock.lock();
             running = false;
@@ -255,13 +257,17 @@ void WaitForBackgroundSaves() {
 }
 
 Result WriteFile(const QByteArray& path, const QByteArray& bytes, Existing existing) {
+    return WriteFileWith(path, BytesWriter(bytes), existing);
+}
+
+Result WriteFileWith(const QByteArray& path, const Writer& write, Existing existing) {
     WaitForBackgroundSaves();
-    return WriteFileNow(path, bytes, existing);
+    return WriteFileNow(path, write, existing);
 }
 
 namespace {
 
-Result WriteFileNow(const QByteArray& path, const QByteArray& bytes, Existing existing) {
+Result WriteFileNow(const QByteArray& path, const Writer& write, Existing existing) {
     Target target;
     struct stat old {};
     if (existing == Existing::Keep) {
@@ -287,7 +293,15 @@ Result WriteFileNow(const QByteArray& path, const QByteArray& bytes, Existing ex
         return Fail(path, error, what + QStringLiteral("（") + Reason(error) + QStringLiteral("）"));
     };
     if (target.exists && ::fchmod(fd, old.st_mode & 07777) != 0) return abandon(errno, QStringLiteral("アクセス権を設定できません"));
-    if (const int error = WriteAll(fd, bytes)) return abandon(error, QStringLiteral("書き込めません"));
+    int written = 0;
+    try {
+        written = write(fd);
+    } catch (...) {
+        ::unlink(temporary.constData());
+        ::close(fd);
+        throw;
+    }
+    if (written) return abandon(written, QStringLiteral("書き込めません"));
     if (::fsync(fd) != 0) return abandon(errno, QStringLiteral("ディスクに書き出せません"));
 
     if (existing == Existing::Keep) {

@@ -1,13 +1,15 @@
 #pragma once
 // AtomicSave: the one way the program replaces a file it keeps (settings stores, dictionary
-// files, pickups, small text files).
+// files, pickups, small text files, printed PDFs).
 //
 // WriteFile makes a temporary file in the file's own folder, writes the bytes through its own
 // descriptor (short writes and EINTR go on; any other failure ends the save), fsyncs it, renames
-// it over the file and fsyncs the folder. A failure before the rename removes the temporary file
-// and leaves the old file as it was, byte for byte; a file that did not exist stays missing (never
-// a 0-byte or cut-short file). Qt's QSaveFile is not used: in Qt 6.4 its commit() answers true on
-// a full disk although its buffered bytes never reached it.
+// it over the file and fsyncs the folder. WriteFileWith is the same save for contents too large to
+// hold in memory (a joined PDF of hundreds of MB): a writer streams them through the descriptor.
+// A failure before the rename removes the temporary file and leaves the old file as it was, byte
+// for byte; a file that did not exist stays missing (never a 0-byte or cut-short file). Qt's
+// QSaveFile is not used: in Qt 6.4 its commit() answers true on a full disk although its buffered
+// bytes never reached it.
 //
 // Temporary files carry a name reserved to this program, which no user would choose:
 // ".tavra-save-" + six random letters and digits + "." + the file's name + ".tavra-tmp" (the
@@ -56,11 +58,22 @@ enum class Existing {
 };
 Result WriteFile(const QByteArray& path, const QByteArray& bytes, Existing existing = Existing::Replace);
 
+// Writes a save's contents through the temporary file's descriptor (open for writing, at its
+// start; not to be closed) and answers 0, or the errno of the failure, which ends the save as a
+// failed write does. It runs on the calling thread, before the fsync and the rename.
+using Writer = std::function<int(int fd)>;
+// WriteFile with the contents from `write`. A writer that throws has the temporary file removed
+// and the exception goes on to the caller (the old file as it was).
+Result WriteFileWith(const QByteArray& path, const Writer& write, Existing existing = Existing::Replace);
+// Writes the bytes through the descriptor whole (short writes and EINTR go on) and answers 0 or
+// the errno of the failure; a write that makes no progress answers ENOSPC. For writers.
+int WriteAll(int fd, const char* data, qsizetype size);
+
 // The same save on the program's one save thread, for a caller that need not wait for the disk
 // (a settings file or tool-bar item created at start-up: its fsyncs would hold the first window
 // back). Answers at once; the saves run one after another in the order they were asked for, and
-// `done` (when given) runs on the save thread with the result. WriteFile waits for the saves
-// queued before it, so a later save of the same file always lands after them.
+// `done` (when given) runs on the save thread with the result. WriteFile and WriteFileWith wait
+// for the saves queued before them, so a later save of the same file always lands after them.
 void WriteFileInBackground(const QByteArray& path, const QByteArray& bytes, Existing existing,
                            std::function<void(const Result&)> done = {});
 // Waits until every save queued so far has ended (at once on the save thread itself, and when

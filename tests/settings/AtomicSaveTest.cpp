@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -407,6 +409,82 @@ TEST_F(AtomicSaveTest, BackgroundSavesLandInOrderAndALaterSaveComesAfterThem) {
     AtomicSave::WriteFileInBackground(sandbox.PathBytes(QStringLiteral("later.txt")), "later", AtomicSave::Existing::Keep);
     AtomicSave::WaitForBackgroundSaves();
     EXPECT_EQ(sandbox.Read(QStringLiteral("later.txt")), QByteArray("later"));
+}
+
+// A save streamed by a writer: the writer's bytes land whole, written into a temporary file of the
+// reserved name beside the file (never the file itself); a writer that fails (an errno, a file-size
+// limit met midway, an exception) leaves the old file byte for byte, or no file, and no temporary.
+TEST_F(AtomicSaveTest, StreamedSavesLandWholeOrLeaveTheOldFile) {
+    enum class Writer { Chunks, Empty, FailsMidway, MeetsAFileSizeLimit, Throws };
+    struct Case {
+        const char* what;
+        Writer writer;
+        std::optional<QByteArray> old;
+        int error;  // 0: saved
+    };
+    const std::vector<Case> cases = {
+        {"chunks over a file", Writer::Chunks, QByteArray("the old contents"), 0},
+        {"chunks into a new file", Writer::Chunks, std::nullopt, 0},
+        {"nothing over a file", Writer::Empty, QByteArray("the old contents"), 0},
+        {"a writer that fails midway over a file", Writer::FailsMidway, QByteArray("the old contents"), EIO},
+        {"a writer that fails midway on a new file", Writer::FailsMidway, std::nullopt, EIO},
+        {"a writer that meets a file-size limit", Writer::MeetsAFileSizeLimit, QByteArray("the old contents"), EFBIG},
+        {"a writer that throws over a file", Writer::Throws, QByteArray("the old contents"), -1},
+        {"a writer that throws on a new file", Writer::Throws, std::nullopt, -1},
+    };
+    // About 1.5 MiB in chunks of odd sizes, each byte telling its place.
+    QByteArray whole;
+    for (int i = 0; whole.size() < 1536 * 1024; ++i) whole.append(char('a' + i % 23));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = QStringLiteral("streamed%1").arg(++n);
+        sandbox.MakeFolder(folder);
+        const QString name = folder + QStringLiteral("/joined.pdf");
+        if (c.old) sandbox.MakeFile(name, *c.old);
+        const QByteArray path = sandbox.PathBytes(name);
+
+        QByteArray writtenTo;  // where the descriptor leads while the writer runs
+        std::unique_ptr<PrefsTest::FileSizeLimit> limit;
+        const AtomicSave::Writer writer = [&](int fd) -> int {
+            char link[4096] = {};
+            const ssize_t got = ::readlink(("/proc/self/fd/" + QByteArray::number(fd)).constData(), link, sizeof link - 1);
+            if (got > 0) writtenTo = QByteArray(link, got);
+            if (c.writer == Writer::Empty) return 0;
+            if (c.writer == Writer::MeetsAFileSizeLimit) limit = std::make_unique<PrefsTest::FileSizeLimit>(64 * 1024);
+            qsizetype at = 0;
+            for (qsizetype step = 1000; at < whole.size(); step = step * 3 / 2 + 7) {
+                const qsizetype size = std::min(step, whole.size() - at);
+                if (const int error = AtomicSave::WriteAll(fd, whole.constData() + at, size)) return error;
+                at += size;
+                if (at > whole.size() / 2 && c.writer == Writer::FailsMidway) return EIO;
+                if (at > whole.size() / 2 && c.writer == Writer::Throws) throw std::runtime_error("the writer broke");
+            }
+            return 0;
+        };
+        if (c.writer == Writer::Throws) {
+            EXPECT_THROW(AtomicSave::WriteFileWith(path, writer), std::runtime_error);
+        } else {
+            const AtomicSave::Result saved = AtomicSave::WriteFileWith(path, writer);
+            limit.reset();
+            EXPECT_EQ(saved.error, c.error) << saved.message.toStdString();
+            EXPECT_EQ(saved.message.isEmpty(), c.error == 0);
+        }
+        const QFileInfo to(QString::fromLocal8Bit(writtenTo));
+        EXPECT_EQ(to.absolutePath(), sandbox.Path(folder)) << writtenTo.toStdString();
+        EXPECT_TRUE(AtomicSave::IsLeftoverName(QFile::encodeName(to.fileName()), "joined.pdf"))
+            << writtenTo.toStdString();
+
+        if (c.error == 0) {
+            EXPECT_EQ(sandbox.Read(name), c.writer == Writer::Empty ? QByteArray() : whole);
+            EXPECT_EQ(NamesIn(sandbox.Path(folder)), QStringList{QStringLiteral("joined.pdf")});
+        } else if (c.old) {
+            EXPECT_EQ(sandbox.Read(name), *c.old);
+            EXPECT_EQ(NamesIn(sandbox.Path(folder)), QStringList{QStringLiteral("joined.pdf")}) << "no temporary file is left";
+        } else {
+            EXPECT_EQ(NamesIn(sandbox.Path(folder)), QStringList()) << "no file is made";
+        }
+    }
 }
 
 }  // namespace
