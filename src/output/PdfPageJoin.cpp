@@ -2,81 +2,289 @@
 
 #include <QFile>
 
-#include <qpdf/InputSource.hh>
-#include <qpdf/Pipeline.hh>
-#include <qpdf/Pl_String.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFExc.hh>
-#include <qpdf/QPDFLogger.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFSystemError.hh>
-#include <qpdf/QPDFWriter.hh>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <exception>
 #include <fcntl.h>
 #include <memory>
-#include <stdexcept>
-#include <string>
+#include <set>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#include <utility>
 
 #include "foundation/ErrMng.h"
-#include "foundation/LogMng.h"
 
 namespace PdfPageJoin {
 namespace {
 
 const QString kSender = QStringLiteral("Printing");
-// The writer's many small pieces (object headers, numbers) go to the disk in blocks of this size.
-constexpr size_t kBlockBytes = size_t(1) << 20;
-// Warnings logged for one join at most (a damaged file can give thousands); the rest are counted.
-constexpr size_t kMostWarningsLogged = 20;
+// The many small pieces (object headers, the table) go to the disk in blocks of this size.
+constexpr qsizetype kBlockBytes = qsizetype(1) << 20;
 
-// The joined file's bytes, through the save's descriptor in blocks. A failed write is kept, and
-// what comes after it dropped, for the writer to answer once qpdf is done: qpdf sends bytes from
-// destructors too (its pipelines finish when they are popped), where an exception would end the
-// process.
-class DescriptorOutput final : public Pipeline {
-public:
-    explicit DescriptorOutput(int fd) : Pipeline("joined PDF", nullptr), m_fd(fd) { m_block.reserve(kBlockBytes); }
+// A failure: its errno and the reason for the user.
+struct JoinError {
+    int error = EIO;
+    QString message;
+};
 
-    void write(unsigned char const* data, size_t length) override {
-        if (m_error) return;
-        if (m_block.size() + length > kBlockBytes) {
-            Flush();
-            if (length >= kBlockBytes) {
-                Put(reinterpret_cast<const char*>(data), length);
-                return;
-            }
-        }
-        m_block.append(reinterpret_cast<const char*>(data), length);
+// A document that is not the plain PDF file Qt's engine writes.
+[[noreturn]] void Unreadable(const QString& why) { throw JoinError{EIO, why}; }
+
+bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
+bool IsDelimiter(char c) { return c != '\0' && std::strchr("()<>[]{}/%", c) != nullptr; }
+
+// The unsigned number at `at` after any white space.
+qint64 ReadNumber(const char* data, qint64 size, qint64& at) {
+    while (at < size && IsSpace(data[at])) ++at;
+    if (at >= size || data[at] < '0' || data[at] > '9') Unreadable(QStringLiteral("%1 バイト目に数がありません").arg(at));
+    qint64 value = 0;
+    while (at < size && data[at] >= '0' && data[at] <= '9') {
+        value = value * 10 + (data[at] - '0');
+        if (value > (qint64(1) << 40)) Unreadable(QStringLiteral("%1 バイト目の数が大きすぎます").arg(at));
+        ++at;
     }
-    void finish() override { Flush(); }
+    return value;
+}
 
-    // 0, or the errno of the first failed write.
+// The keyword at `at` after any white space.
+void Expect(const char* data, qint64 size, qint64& at, const char* keyword) {
+    while (at < size && IsSpace(data[at])) ++at;
+    const qint64 n = qint64(std::strlen(keyword));
+    if (at + n > size || std::memcmp(data + at, keyword, size_t(n)) != 0)
+        Unreadable(QStringLiteral("%1 バイト目に \"%2\" がありません").arg(at).arg(QLatin1String(keyword)));
+    at += n;
+}
+
+// The object number of the reference after `key` in the text ("/Root 2 0 R"); 0 without the key.
+int32_t ReferenceAfter(const char* text, qint64 size, const char* key) {
+    const QByteArray view = QByteArray::fromRawData(text, size);
+    const qsizetype k = view.indexOf(key);
+    if (k < 0) return 0;
+    qint64 at = k + qsizetype(std::strlen(key));
+    const qint64 number = ReadNumber(text, size, at);
+    ReadNumber(text, size, at);
+    Expect(text, size, at, "R");
+    return int32_t(number);
+}
+
+// One document: its file mapped, what its cross-reference table and page tree say, and the
+// numbers its objects take in the joined file.
+struct Document {
+    QString path;
+    const char* data = nullptr;
+    qint64 size = 0;
+    qint64 xref = 0;                  // where the cross-reference table starts
+    std::vector<qint64> offsets;      // by object number; -1 for a free entry
+    std::vector<int32_t> order;       // the objects' numbers in file order
+    int32_t root = 0;                 // the catalog
+    int32_t info = 0;                 // the document information, 0 for none
+    int32_t pages = 0;                // the page tree's root
+    std::vector<int32_t> kids;        // the page objects in page order
+    std::vector<int32_t> renumbered;  // by object number: its number in the joined file, 0 when left out
+
+    Document() = default;
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+    ~Document() {
+        if (data) ::munmap(const_cast<char*>(data), size_t(size));
+    }
+
+    bool Known(int32_t n) const { return n > 0 && n < int32_t(offsets.size()) && offsets[size_t(n)] >= 0; }
+
+    // The object's bytes after "N 0 obj", up to the next object (or the table).
+    std::pair<qint64, qint64> Body(int32_t number) const {
+        const qint64 start = offsets[size_t(number)];
+        qint64 at = start;
+        if (ReadNumber(data, size, at) != number) Unreadable(QStringLiteral("オブジェクト %1 が表の位置にありません").arg(number));
+        ReadNumber(data, size, at);
+        Expect(data, size, at, "obj");
+        const auto next = std::upper_bound(order.begin(), order.end(), start,
+                                           [this](qint64 offset, int32_t n) { return offset < offsets[size_t(n)]; });
+        return {at, next == order.end() ? xref : offsets[size_t(*next)]};
+    }
+};
+
+// Maps the file and reads its table (one section from object 0, then the trailer) and its page
+// tree (one root whose kids are the pages), as Qt's PDF engine writes them.
+void Open(Document& d) {
+    const QByteArray path = QFile::encodeName(d.path);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw JoinError{errno, qt_error_string(errno)};
+    struct stat st {};
+    const int error = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? EINVAL : 0;
+    if (error != 0 || st.st_size < 32) {
+        ::close(fd);
+        if (error != 0) throw JoinError{error, qt_error_string(error)};
+        Unreadable(QStringLiteral("PDF ではありません"));
+    }
+    void* mapped = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    const int mapError = errno;
+    ::close(fd);
+    if (mapped == MAP_FAILED) throw JoinError{mapError, qt_error_string(mapError)};
+    d.data = static_cast<const char*>(mapped);
+    d.size = st.st_size;
+    if (std::memcmp(d.data, "%PDF-", 5) != 0) Unreadable(QStringLiteral("PDF ではありません"));
+
+    const qint64 tail = std::max<qint64>(0, d.size - 1024);
+    const qsizetype startxref = QByteArray::fromRawData(d.data + tail, d.size - tail).lastIndexOf("startxref");
+    if (startxref < 0) Unreadable(QStringLiteral("相互参照表がありません"));
+    qint64 at = tail + startxref + 9;
+    d.xref = ReadNumber(d.data, d.size, at);
+    if (d.xref >= d.size) Unreadable(QStringLiteral("相互参照表がありません"));
+    at = d.xref;
+    Expect(d.data, d.size, at, "xref");
+    const qint64 first = ReadNumber(d.data, d.size, at);
+    const qint64 count = ReadNumber(d.data, d.size, at);
+    if (first != 0 || count < 1 || count > d.size / 20) Unreadable(QStringLiteral("相互参照表が読めません"));
+    d.offsets.assign(size_t(count), -1);
+    for (qint64 n = 0; n < count; ++n) {
+        const qint64 offset = ReadNumber(d.data, d.size, at);
+        const qint64 generation = ReadNumber(d.data, d.size, at);
+        while (at < d.size && IsSpace(d.data[at])) ++at;
+        if (at >= d.size) Unreadable(QStringLiteral("相互参照表が途中で切れています"));
+        const char kind = d.data[at++];
+        if (kind == 'n') {
+            if (n == 0 || generation != 0 || offset >= d.xref) Unreadable(QStringLiteral("オブジェクト %1 の位置が読めません").arg(n));
+            d.offsets[size_t(n)] = offset;
+            d.order.push_back(int32_t(n));
+        } else if (kind != 'f') {
+            Unreadable(QStringLiteral("相互参照表が読めません"));
+        }
+    }
+    Expect(d.data, d.size, at, "trailer");
+    const char* trailer = d.data + at;
+    const qint64 trailerSize = d.size - at;
+    const QByteArray trailerView = QByteArray::fromRawData(trailer, trailerSize);
+    if (trailerView.contains("/Prev") || trailerView.contains("/Encrypt")) Unreadable(QStringLiteral("更新または暗号化された PDF です"));
+    d.root = ReferenceAfter(trailer, trailerSize, "/Root");
+    d.info = ReferenceAfter(trailer, trailerSize, "/Info");
+    if (!d.Known(d.root) || (d.info != 0 && !d.Known(d.info))) Unreadable(QStringLiteral("カタログがありません"));
+    std::sort(d.order.begin(), d.order.end(),
+              [&d](int32_t a, int32_t b) { return d.offsets[size_t(a)] < d.offsets[size_t(b)]; });
+
+    const auto [rootStart, rootEnd] = d.Body(d.root);
+    d.pages = ReferenceAfter(d.data + rootStart, rootEnd - rootStart, "/Pages");
+    if (!d.Known(d.pages) || d.pages == d.root) Unreadable(QStringLiteral("ページがありません"));
+    const auto [treeStart, treeEnd] = d.Body(d.pages);
+    const QByteArray tree = QByteArray::fromRawData(d.data + treeStart, treeEnd - treeStart);
+    const qsizetype kids = tree.indexOf("/Kids");
+    const qsizetype open = kids < 0 ? -1 : tree.indexOf('[', kids);
+    const qsizetype close = open < 0 ? -1 : tree.indexOf(']', open);
+    if (close < 0) Unreadable(QStringLiteral("ページの一覧がありません"));
+    at = open + 1;
+    for (;;) {
+        while (at < close && IsSpace(tree[at])) ++at;
+        if (at >= close) break;
+        const qint64 number = ReadNumber(tree.constData(), close, at);
+        ReadNumber(tree.constData(), close, at);
+        Expect(tree.constData(), close, at, "R");
+        if (!d.Known(int32_t(number))) Unreadable(QStringLiteral("ページ %1 がありません").arg(d.kids.size() + 1));
+        d.kids.push_back(int32_t(number));
+    }
+}
+
+// The joined file's bytes through the save's descriptor, in blocks; counts what it was given (the
+// objects' places for the table). The first failed write is kept and the rest dropped.
+class Output {
+public:
+    explicit Output(int fd) : m_fd(fd) { m_block.reserve(kBlockBytes); }
+    void Write(const char* data, qint64 size) {
+        m_written += size;
+        if (m_block.size() + size > kBlockBytes) {
+            Flush();
+            if (size >= kBlockBytes) return put(data, size);
+        }
+        m_block.append(data, qsizetype(size));
+    }
+    void Write(const QByteArray& bytes) { Write(bytes.constData(), bytes.size()); }
+    void Flush() {
+        put(m_block.constData(), m_block.size());
+        m_block.clear();
+    }
+    qint64 Written() const { return m_written; }
     int Error() const { return m_error; }
 
 private:
-    void Flush() {
-        if (m_block.empty()) return;
-        Put(m_block.data(), m_block.size());
-        m_block.clear();
+    void put(const char* data, qint64 size) {
+        if (m_error == 0 && size > 0) m_error = AtomicSave::WriteAll(m_fd, data, qsizetype(size));
     }
-    void Put(const char* data, size_t length) {
-        if (!m_error) m_error = AtomicSave::WriteAll(m_fd, data, qsizetype(length));
-    }
-
     int m_fd;
+    QByteArray m_block;
+    qint64 m_written = 0;
     int m_error = 0;
-    std::string m_block;
 };
+
+// Appends the object's text from `at` to its stream (or its end) to `out` with every reference
+// renumbered; strings, names and comments are copied as they are. Answers where it stopped: the
+// stream's bytes after that are copied by the caller as they are.
+qint64 Renumbered(const Document& d, qint64 at, qint64 end, QByteArray& out) {
+    // The last two tokens, where they are numbers: their places in `out` and their values.
+    qsizetype previous = -1, last = -1;
+    qint64 previousValue = 0, lastValue = 0;
+    const char* data = d.data;
+    while (at < end) {
+        const char c = data[at];
+        if (IsSpace(c)) {
+            out.append(c);
+            ++at;
+            continue;
+        }
+        const qint64 token = at;
+        bool number = false;
+        if (c == '%') {
+            while (at < end && data[at] != '\n' && data[at] != '\r') ++at;
+        } else if (c == '(') {
+            for (int depth = 0; at < end;) {
+                const char s = data[at++];
+                if (s == '\\') {
+                    ++at;
+                } else if (s == '(') {
+                    ++depth;
+                } else if (s == ')' && --depth == 0) {
+                    break;
+                }
+            }
+        } else if ((c == '<' || c == '>') && at + 1 < end && data[at + 1] == c) {
+            at += 2;
+        } else if (c == '<') {
+            while (at < end && data[at] != '>') ++at;
+            ++at;
+        } else if (c == '/') {
+            ++at;
+            while (at < end && !IsSpace(data[at]) && !IsDelimiter(data[at])) ++at;
+        } else if (IsDelimiter(c)) {
+            ++at;
+        } else {
+            while (at < end && !IsSpace(data[at]) && !IsDelimiter(data[at])) ++at;
+            const qint64 length = at - token;
+            if (length == 1 && c == 'R' && previous >= 0) {
+                // "N G R": N takes its number in the joined file.
+                const int32_t n = previousValue < qint64(d.renumbered.size()) ? d.renumbered[size_t(previousValue)] : 0;
+                if (n <= 0) Unreadable(QStringLiteral("オブジェクト %1 がありません").arg(previousValue));
+                out.truncate(previous);
+                out.append(QByteArray::number(n)).append(" 0 R");
+                previous = last = -1;
+                continue;
+            }
+            if (length == 6 && std::memcmp(data + token, "stream", 6) == 0) {
+                out.append("stream");
+                return at;
+            }
+            number = length < 12 && std::all_of(data + token, data + at, [](char s) { return s >= '0' && s <= '9'; });
+            if (number) {
+                previous = last;
+                previousValue = lastValue;
+                last = out.size();
+                lastValue = 0;
+                for (qint64 i = token; i < at; ++i) lastValue = lastValue * 10 + (data[i] - '0');
+            }
+        }
+        if (!number) previous = last = -1;
+        out.append(data + token, qsizetype(std::min(at, end) - token));
+    }
+    return end;
+}
 
 AtomicSave::Result Failure(const QByteArray& target, int error, const QString& message) {
     AtomicSave::Result result;
@@ -87,218 +295,107 @@ AtomicSave::Result Failure(const QByteArray& target, int error, const QString& m
     return result;
 }
 
-// Why, for the user: the system's words for a system error (qpdf's own text repeats the path),
-// else qpdf's.
-QString Reason(const std::exception& e) {
-    if (const auto* system = dynamic_cast<const QPDFSystemError*>(&e)) return qt_error_string(system->getErrno());
-    return QString::fromLocal8Bit(e.what());
-}
-
-// A document's errno for a failure while reading it.
-int ReadError(const std::exception& e) {
-    if (const auto* system = dynamic_cast<const QPDFSystemError*>(&e)) return system->getErrno();
-    return EIO;
-}
-
-// A document's bytes for qpdf, read with pread through a window of its own. The parser and the
-// copy of each stream read little pieces at many places and ask where they are all the time; qpdf's
-// own file input pays a seek, and a system call for each question, through stdio.
-class DocumentInput final : public InputSource {
-public:
-    // Throws QPDFSystemError when the file cannot be opened or is no regular file.
-    explicit DocumentInput(const QByteArray& path) : m_name(path.toStdString()) {
-        m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        if (m_fd < 0) throw QPDFSystemError(m_name, errno);
-        struct stat st {};
-        const int error = ::fstat(m_fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? EINVAL : 0;
-        if (error) {
-            ::close(m_fd);
-            throw QPDFSystemError(m_name, error);
-        }
-        m_size = qpdf_offset_t(st.st_size);
+// Writes the joined file: every document's objects in file order under new numbers (the first
+// document's catalog and information included, the other catalogs and information and every
+// page tree left out), then one page tree with the pages in order (a page asked for again is a
+// copy of its page object), the table and the trailer. Throws JoinError.
+void Write(std::vector<std::unique_ptr<Document>>& documents, const std::vector<PageRef>& pages, Output& out) {
+    int32_t next = 1;
+    for (size_t i = 0; i < documents.size(); ++i) {
+        Document& d = *documents[i];
+        d.renumbered.assign(d.offsets.size(), 0);
+        for (const int32_t n : d.order)
+            if (n != d.pages && (i == 0 || (n != d.root && n != d.info))) d.renumbered[size_t(n)] = next++;
     }
-    ~DocumentInput() override { ::close(m_fd); }
-
-    std::string const& getName() const override { return m_name; }
-    qpdf_offset_t tell() override { return m_offset; }
-    void rewind() override { m_offset = 0; }
-    void unreadCh(char) override {
-        if (m_offset > 0) --m_offset;
-    }
-    void seek(qpdf_offset_t offset, int whence) override {
-        switch (whence) {
-        case SEEK_SET: m_offset = offset; break;
-        case SEEK_CUR: m_offset += offset; break;
-        case SEEK_END: m_offset = m_size + offset; break;
-        default: throw std::logic_error("DocumentInput::seek: bad whence");
-        }
-        if (m_offset < 0) throw std::runtime_error(m_name + ": seek before the start of the file");
-    }
-
-    size_t read(char* buffer, size_t length) override {
-        if (m_offset >= m_size) {
-            last_offset = m_size;
-            return 0;
-        }
-        last_offset = m_offset;
-        const size_t wanted = size_t(std::min<qpdf_offset_t>(qpdf_offset_t(length), m_size - m_offset));
-        size_t got = 0;
-        if (wanted >= kWindowBytes) {
-            got = ReadAt(m_offset, buffer, wanted);
+    const int32_t tree = next++;
+    for (auto& d : documents) d->renumbered[size_t(d->pages)] = tree;
+    // The page objects in order; a page asked for again gets a copy of its own.
+    std::vector<int32_t> kids;
+    std::vector<std::pair<const Document*, int32_t>> copies;  // the document and page object of each copy
+    std::set<std::pair<int32_t, int32_t>> taken;
+    for (const PageRef& p : pages) {
+        const Document& d = *documents[size_t(p.document)];
+        const int32_t object = d.kids[size_t(p.page)];
+        if (taken.insert({p.document, object}).second) {
+            kids.push_back(d.renumbered[size_t(object)]);
         } else {
-            if (m_offset < m_windowStart || m_offset + qpdf_offset_t(wanted) > m_windowStart + qpdf_offset_t(m_windowLength)) {
-                m_window.resize(kWindowBytes);
-                m_windowStart = m_offset;
-                m_windowLength = ReadAt(m_offset, m_window.data(), size_t(std::min<qpdf_offset_t>(kWindowBytes, m_size - m_offset)));
-            }
-            got = size_t(std::min<qpdf_offset_t>(qpdf_offset_t(wanted), m_windowStart + qpdf_offset_t(m_windowLength) - m_offset));
-            std::memcpy(buffer, m_window.data() + (m_offset - m_windowStart), got);
-        }
-        m_offset += qpdf_offset_t(got);
-        return got;
-    }
-
-    // As qpdf's own inputs do: the offset of the next end of line, the input past it and any line
-    // ends that follow; the end of the file when there is none.
-    qpdf_offset_t findAndSkipNextEOL() override {
-        char buffer[4096];
-        for (;;) {
-            const qpdf_offset_t at = m_offset;
-            const size_t length = read(buffer, sizeof buffer);
-            if (length == 0) return m_offset;
-            const char* begin = buffer;
-            const char* end = begin + length;
-            const char* eol = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
-            if (eol == end) continue;
-            const qpdf_offset_t result = at + (eol - buffer);
-            seek(result + 1, SEEK_SET);
-            char c = 0;
-            while (read(&c, 1) == 1) {
-                if (c != '\r' && c != '\n') {
-                    unreadCh(c);
-                    break;
-                }
-            }
-            return result;
+            kids.push_back(next++);
+            copies.emplace_back(&d, object);
         }
     }
 
-private:
-    static constexpr qpdf_offset_t kWindowBytes = 64 * 1024;
+    std::vector<qint64> offsets(size_t(next), -1);
+    const Document& first = *documents.front();
+    out.Write(first.data, first.offsets[size_t(first.order.front())]);  // the header, binary comment included
+    QByteArray text;
+    auto writeObject = [&](const Document& d, int32_t object, int32_t number) {
+        const auto [start, end] = d.Body(object);
+        offsets[size_t(number)] = out.Written();
+        text = QByteArray::number(number) + " 0 obj";
+        const qint64 stream = Renumbered(d, start, end, text);
+        out.Write(text);
+        out.Write(d.data + stream, end - stream);  // a stream's bytes, as they are
+    };
+    for (const auto& d : documents)
+        for (const int32_t n : d->order)
+            if (n != d->pages && d->renumbered[size_t(n)] > 0) writeObject(*d, n, d->renumbered[size_t(n)]);
+    for (size_t i = 0; i < copies.size(); ++i) writeObject(*copies[i].first, copies[i].second, tree + 1 + int32_t(i));
 
-    // Reads up to `length` bytes at the offset; fewer only where the file ends early.
-    size_t ReadAt(qpdf_offset_t offset, char* into, size_t length) {
-        size_t done = 0;
-        while (done < length) {
-            const ssize_t n = ::pread(m_fd, into + done, length - done, off_t(offset) + off_t(done));
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                throw QPDFSystemError(m_name + ": read", errno);
-            }
-            if (n == 0) break;
-            done += size_t(n);
-        }
-        return done;
+    // The page tree: the first document's root with every page in order.
+    const auto [start, end] = first.Body(first.pages);
+    text = QByteArray::number(tree) + " 0 obj";
+    Renumbered(first, start, end, text);
+    const qsizetype open = text.indexOf('[', text.indexOf("/Kids"));
+    const qsizetype close = text.indexOf(']', open);
+    const qsizetype count = text.indexOf("/Count");
+    if (open < 0 || close < 0 || count < 0) Unreadable(QStringLiteral("ページの一覧がありません"));
+    QByteArray list = "\n";
+    for (const int32_t kid : kids) list += QByteArray::number(kid) + " 0 R\n";
+    qint64 countEnd = count + 6;
+    ReadNumber(text.constData(), text.size(), countEnd);
+    // The count follows the list in Qt's tree; replaced from the back, the list's place holds.
+    if (count > close) {
+        text.replace(count, countEnd - count, "/Count " + QByteArray::number(qsizetype(kids.size())));
+        text.replace(open + 1, close - open - 1, list);
+    } else {
+        text.replace(open + 1, close - open - 1, list);
+        text.replace(count, countEnd - count, "/Count " + QByteArray::number(qsizetype(kids.size())));
     }
+    offsets[size_t(tree)] = out.Written();
+    out.Write(text);
 
-    std::string m_name;
-    int m_fd = -1;
-    qpdf_offset_t m_size = 0;
-    qpdf_offset_t m_offset = 0;
-    std::vector<char> m_window;
-    qpdf_offset_t m_windowStart = 0;
-    size_t m_windowLength = 0;
-};
-
-// One join's PDF objects and what qpdf says about them, which goes to the debug log instead of
-// the standard error.
-struct Session {
-    std::string said;  // what qpdf writes to its logger (kept for the debug log)
-    std::shared_ptr<QPDFLogger> logger = QPDFLogger::create();
-    std::vector<std::unique_ptr<QPDF>> documents;
-    QPDF joined;
-
-    Session() {
-        auto keep = std::make_shared<Pl_String>("qpdf messages", nullptr, said);
-        logger->setInfo(keep);
-        logger->setWarn(keep);
-        logger->setError(keep);
-        Quiet(joined);
-    }
-    void Quiet(QPDF& pdf) {
-        pdf.setLogger(logger);
-        pdf.setSuppressWarnings(true);
-    }
-
-    // Writes the warnings of every PDF object (and anything else qpdf said) to the debug log.
-    void LogWarnings(const QByteArray& target) {
-        std::vector<QString> warnings;
-        auto take = [&](QPDF& pdf) {
-            for (const QPDFExc& w : pdf.getWarnings()) warnings.push_back(QString::fromLocal8Bit(w.what()));
-        };
-        for (const auto& document : documents) take(*document);
-        take(joined);
-        if (!said.empty()) warnings.push_back(QString::fromLocal8Bit(said.data(), qsizetype(said.size())).trimmed());
-        if (warnings.empty()) return;
-        const QString file = QString::fromLocal8Bit(target);
-        for (size_t i = 0; i < warnings.size() && i < kMostWarningsLogged; ++i)
-            LogMng::AddToLog(kSender, QStringLiteral("PDF の結合の警告：") + warnings[i] + QStringLiteral("@") + file);
-        if (warnings.size() > kMostWarningsLogged)
-            LogMng::AddToLog(kSender, QStringLiteral("PDF の結合の警告がほかに %1 件あります@").arg(warnings.size() - kMostWarningsLogged) + file);
-    }
-};
-
-// The first document's information dictionary for the joined file (Qt's PDF engine writes it as
-// an object of its own; a direct one keeps its plain values).
-void CopyInformation(QPDF& from, QPDF& to) {
-    QPDFObjectHandle info = from.getTrailer().getKey("/Info");
-    if (!info.isDictionary()) return;
-    if (info.isIndirect()) {
-        to.getTrailer().replaceKey("/Info", to.copyForeignObject(info));
-        return;
-    }
-    QPDFObjectHandle copy = QPDFObjectHandle::newDictionary();
-    for (const std::string& key : info.getKeys()) {
-        QPDFObjectHandle value = info.getKey(key);
-        if (value.isScalar() && !value.isIndirect()) copy.replaceKey(key, value.shallowCopy());
-    }
-    to.getTrailer().replaceKey("/Info", to.makeIndirectObject(copy));
-}
-
-// The first document's XMP metadata, which repeats its title and producer for readers that look
-// there first.
-void CopyMetadata(QPDF& from, QPDF& to) {
-    QPDFObjectHandle metadata = from.getRoot().getKey("/Metadata");
-    if (metadata.isStream() && metadata.isIndirect()) to.getRoot().replaceKey("/Metadata", to.copyForeignObject(metadata));
+    const qint64 xref = out.Written();
+    QByteArray table = "xref\n0 " + QByteArray::number(next) + "\n0000000000 65535 f \n";
+    for (int32_t n = 1; n < next; ++n)
+        table += QByteArray::number(offsets[size_t(n)]).rightJustified(10, '0') + " 00000 n \n";
+    table += "trailer\n<<\n/Size " + QByteArray::number(next) + "\n/Root " +
+             QByteArray::number(first.renumbered[size_t(first.root)]) + " 0 R\n";
+    if (first.info > 0) table += "/Info " + QByteArray::number(first.renumbered[size_t(first.info)]) + " 0 R\n";
+    table += ">>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    out.Write(table);
+    out.Flush();
 }
 
 }  // namespace
 
 AtomicSave::Result Join(const std::vector<QString>& documents, const std::vector<PageRef>& pages, const QByteArray& target) {
     if (pages.empty() || documents.empty()) return Failure(target, EINVAL, QStringLiteral("結合するページがありません"));
-    Session session;
     // Every document is read, and every page looked up, before the save begins: a missing
     // document or page leaves nothing to clean up.
-    std::vector<std::vector<QPDFPageObjectHelper>> documentPages;
-    documentPages.reserve(documents.size());
+    std::vector<std::unique_ptr<Document>> opened;
     for (const QString& path : documents) {
-        auto pdf = std::make_unique<QPDF>();
-        session.Quiet(*pdf);
+        opened.push_back(std::make_unique<Document>());
+        opened.back()->path = path;
         try {
-            pdf->processInputSource(std::make_shared<DocumentInput>(QFile::encodeName(path)));
-            documentPages.push_back(QPDFPageDocumentHelper(*pdf).getAllPages());
-        } catch (const std::exception& e) {
-            session.documents.push_back(std::move(pdf));
-            session.LogWarnings(target);
-            return Failure(target, ReadError(e),
-                           QStringLiteral("PDF を読めません（") + path + QStringLiteral("：") + Reason(e) + QStringLiteral("）"));
+            Open(*opened.back());
+        } catch (const JoinError& e) {
+            return Failure(target, e.error, QStringLiteral("PDF を読めません（") + path + QStringLiteral("：") + e.message + QStringLiteral("）"));
         }
-        session.documents.push_back(std::move(pdf));
     }
     for (const PageRef& ref : pages) {
         if (ref.document < 0 || size_t(ref.document) >= documents.size())
             return Failure(target, EINVAL, QStringLiteral("%1 番目の PDF はありません").arg(qint64(ref.document) + 1));
-        const size_t count = documentPages[size_t(ref.document)].size();
+        const size_t count = opened[size_t(ref.document)]->kids.size();
         if (ref.page < 0 || size_t(ref.page) >= count)
             return Failure(target, EINVAL,
                            QStringLiteral("%1 ページ目はありません（%2 ページの PDF：%3）")
@@ -306,46 +403,20 @@ AtomicSave::Result Join(const std::vector<QString>& documents, const std::vector
                                .arg(count)
                                .arg(documents[size_t(ref.document)]));
     }
-
-    // The joined document: the pages in order (each page's resources come with it, a shared one
-    // once per document), then the first document's information.
-    try {
-        QPDF& joined = session.joined;
-        joined.emptyPDF();
-        QPDFPageDocumentHelper joinedPages(joined);
-        for (const PageRef& ref : pages) joinedPages.addPage(documentPages[size_t(ref.document)][size_t(ref.page)], false);
-        CopyInformation(*session.documents.front(), joined);
-        CopyMetadata(*session.documents.front(), joined);
-    } catch (const std::exception& e) {
-        session.LogWarnings(target);
-        return Failure(target, ReadError(e), QStringLiteral("PDF のページを写せません（") + Reason(e) + QStringLiteral("）"));
-    }
-
-    QString writeFailure;
+    QString unreadable;
     const AtomicSave::Result saved = AtomicSave::WriteFileWith(target, [&](int fd) -> int {
+        Output out(fd);
         try {
-            DescriptorOutput output(fd);
-            QPDFWriter writer(session.joined);
-            writer.setOutputPipeline(&output);
-            // Streams go out as they came in: nothing decoded, nothing compressed again.
-            writer.setCompressStreams(false);
-            writer.setDecodeLevel(qpdf_dl_none);
-            writer.setObjectStreamMode(qpdf_o_disable);
-            writer.setLinearization(false);
-            for (const auto& document : session.documents) writer.setMinimumPDFVersion(document->getVersionAsPDFVersion());
-            writer.write();
-            output.finish();
-            return output.Error();
-        } catch (const std::exception& e) {
-            writeFailure = Reason(e);
-            return EIO;
+            Write(opened, pages, out);
+        } catch (const JoinError& e) {
+            unreadable = e.message;
+            return e.error;
         }
+        return out.Error();
     });
-    session.LogWarnings(target);
     if (saved.Ok()) return saved;
     return Failure(target, saved.error,
-                   writeFailure.isEmpty() ? saved.message
-                                          : QStringLiteral("PDF を書き出せません（") + writeFailure + QStringLiteral("）"));
+                   unreadable.isEmpty() ? saved.message : QStringLiteral("PDF を書き出せません（") + unreadable + QStringLiteral("）"));
 }
 
 }  // namespace PdfPageJoin

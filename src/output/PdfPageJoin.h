@@ -5,16 +5,20 @@
 // order, into the file the user asked for.
 //
 // Pages are copied as they are: their contents, fonts and pictures (JPEG already) go into the new
-// file without any stream being decoded or encoded again, and a resource that pages of one file
-// share is copied once. The new file takes the first document's information (title, creator,
-// producer) and XMP metadata (where it has any), and the highest PDF version of the documents. It is written by
-// AtomicSave's streamed save: on any failure the target stays as it was (or missing) and no
-// temporary file is left.
+// file byte for byte, no stream decoded or encoded again, and a resource that pages of one file
+// share is copied once. The documents are read as Qt's PDF engine writes them (one
+// cross-reference table from object 0, no update, no encryption, one page tree root): each
+// object is copied under a new number with its references renumbered, and one page tree lists
+// the pages. The new file takes the first document's header, catalog and information (title,
+// creator, producer). It is written by AtomicSave's streamed save: on any failure the target stays
+// as it was (or missing) and no temporary file is left.
 //
-// Threads: any; nothing is shared between calls (each has its own PDF objects and logger).
+// The documents are mapped while they are read: they must not change meanwhile (they are the
+// caller's own files, such as a sheet's parts in its temporary folder).
+// Threads: any; nothing is shared between calls.
 // Failures answer the errno (ENOENT for a missing document, EINVAL for pages that are not there,
-// EIO for a document that cannot be read as PDF, a write's errno) and a message for the user, and
-// are logged through ErrMng under "Printing"; warnings about damaged input go to the debug log.
+// EIO for a document that is not such a PDF file, a write's errno) and a message for the user, and
+// are logged through ErrMng under "Printing".
 #include <QByteArray>
 #include <QString>
 

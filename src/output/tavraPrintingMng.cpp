@@ -27,6 +27,7 @@
 #include "model/TavraFileView.h"
 #include "model/TavraFolder.h"
 #include "output/PreviewSlot.h"
+#include "output/SheetPageDocuments.h"
 #include "output/WinTavraPrinting.h"
 
 namespace tavraPrintingMng {
@@ -121,12 +122,15 @@ struct SheetCell {
     std::shared_ptr<PreviewSlot> preview;
 };
 
-// A contact sheet printing from the event loop: each slice draws the cells whose previews are
+// A contact sheet printing from the event loop: each slice takes the cells whose previews are
 // made, for at most kSliceMs, and asks for the next slice at once (behind any waiting event);
 // a slice that finds its next preview still in work ends, and the worker that makes it asks for
 // the next one. The main thread never waits for a worker. The previews are made in cell order,
 // kept two pages ahead of the drawing, so the workers never run dry while a page is drawn.
-// The job owns its printer; it is sent when the last cell is drawn.
+// A sheet printed to a PDF file hands its pages, their cells' content gathered, to drawing
+// threads of its own (SheetPageDocuments), which join them into the file at the end; a sheet
+// printed to a printer is drawn by the slices themselves.
+// The job owns its printer; it is sent when the last cell is drawn (and the pages joined).
 class SheetJob : public std::enable_shared_from_this<SheetJob> {
 public:
     static constexpr qint64 kSliceMs = 20;
@@ -134,8 +138,10 @@ public:
     std::shared_ptr<TavraFolder> folder;
     std::shared_ptr<TavraFileView> view;
     std::unique_ptr<PrinterGraphics> g;
+    // The pages' drawing threads of a sheet printed to a PDF file (null: the slices draw on g).
+    std::unique_ptr<SheetPageDocuments> pages;
     SheetGrid grid;
-    int32_t counter = 0;   // cells drawn so far (from the folder's first)
+    int32_t counter = 0;   // cells taken so far (from the folder's first): drawn, or handed over with their page
     int32_t lastCell = 0;  // the last cell to print
     int32_t pixels = 0;
     // Previews without the white of their square (the cell fills the square white under the
@@ -188,15 +194,25 @@ public:
             Qt::QueuedConnection);
     }
     void Slice();
+    // Prints to the printer: draws on it, or hands the pages to drawing threads when it is a PDF
+    // file. False when it cannot print (no job is sent).
+    bool Start(std::shared_ptr<QPrinter> printer);
     void Drop() {
         pool.clear();
+        pages.reset();
         g.reset();
     }
 
 private:
-    // Previews started up to two pages past the cell drawn last.
+    // Previews started up to m_ahead cells past the cell drawn last.
     void topUp() {
-        while (m_started < lastCell && m_started - counter < m_ahead) startCell(++m_started);
+        const int32_t drawn = pages ? m_firstCell + pages->PlacesDrawn() : counter;
+        while (m_started < lastCell && m_started - drawn < m_ahead) startCell(++m_started);
+    }
+    // The drawing threads drew a page: more previews may start.
+    void pageDrawn() {
+        topUp();
+        Slice();
     }
     void startCell(int32_t index);
     void finish();
@@ -205,6 +221,9 @@ private:
     std::deque<SheetCell> m_cells;  // started, not drawn, in order
     int32_t m_started = 0;          // the last cell whose preview was started
     int32_t m_ahead = 0;            // cells started past the cell drawn last
+    int32_t m_firstCell = 0;        // the cell before the first printed
+    SheetPage m_page;               // the page being gathered for the drawing threads
+    bool m_closed = false;          // every page handed to the drawing threads
 };
 
 void SheetJob::startCell(int32_t index) {
@@ -248,13 +267,18 @@ std::vector<std::shared_ptr<SheetJob>>& RunningSheets() {
 }
 
 void SheetJob::Slice() {
-    if (!g) return;
+    if (m_closed || (!g && !pages)) return;
     QElapsedTimer clock;
     clock.start();
     const int32_t perPage = grid.columns * grid.rows;
     while (counter < lastCell) {
         if (m_cells.empty()) topUp();
-        if (m_cells.empty()) break;
+        // None started: every cell is taken, or the drawing threads are a few pages behind (each
+        // page they draw asks for a slice).
+        if (m_cells.empty()) {
+            if (m_started < lastCell) return;
+            break;
+        }
         SheetCell& cell = m_cells.front();
         if (!cell.preview->Ready()) {
             // The worker that makes it asks for the next slice; it may have made it meanwhile.
@@ -265,8 +289,14 @@ void SheetJob::Slice() {
         if (clock.elapsed() >= kSliceMs) return Later();
         const int32_t place = counter % perPage;  // the cell's place on its page
         ++counter;
-        if (printedAny && place == 0) g->NextPage();
+        if (printedAny && place == 0) {
+            if (pages)
+                pages->Add(std::exchange(m_page, SheetPage()));
+            else
+                g->NextPage();
+        }
         printedAny = true;
+        ++m_page.places;
         const SheetCell drawn = std::move(cell);
         m_cells.pop_front();
         topUp();
@@ -278,10 +308,45 @@ void SheetJob::Slice() {
             content.ImageSquare = pixels;
             content.ImageAt = Thumbnailer::FittedPlace(QSize(preview->Width(), preview->Height()), pixels, pixels);
         }
-        view->PlotContent(g->G(), content, grid.cellWidth * (place % grid.columns),
-                          grid.cellHeight * (place / grid.columns), grid.cellWidth, grid.cellHeight);
+        const int32_t x = grid.cellWidth * (place % grid.columns);
+        const int32_t y = grid.cellHeight * (place / grid.columns);
+        if (pages)
+            m_page.cells.push_back({std::move(content), x, y, grid.cellWidth, grid.cellHeight});
+        else
+            view->PlotContent(g->G(), content, x, y, grid.cellWidth, grid.cellHeight);
     }
-    finish();
+    if (!pages) return finish();
+    // The last page goes to the drawing threads; the job ends when they have joined the pages.
+    if (printedAny) pages->Add(std::exchange(m_page, SheetPage()));
+    m_closed = true;
+    pages->Close();
+}
+
+bool SheetJob::Start(std::shared_ptr<QPrinter> printer) {
+    m_firstCell = counter;
+    if (!SheetPageDocuments::Takes(*printer)) {
+        g = StartJob(std::move(printer));
+        return g != nullptr;
+    }
+    const int32_t perPage = grid.columns * grid.rows;
+    const int threads = SheetPageDocuments::DrawingThreads((lastCell - counter + perPage - 1) / perPage,
+                                                           QThread::idealThreadCount());
+    const std::weak_ptr<SheetJob> weak = weak_from_this();
+    // Both run on a drawing thread: the job goes on on the main thread.
+    auto onMain = [weak](auto work) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), TsanAnnotations::HandOver([weak, work] {
+                                      if (const auto job = weak.lock()) work(*job);
+                                  }),
+                                  Qt::QueuedConnection);
+    };
+    pages = std::make_unique<SheetPageDocuments>(
+        *printer, view->ImgSize, threads, [onMain] { onMain([](SheetJob& job) { job.pageDrawn(); }); },
+        [onMain](bool) { onMain([](SheetJob& job) { job.finish(); }); });
+    if (!pages->IsActive()) return false;
+    // Each drawing thread has pages waiting while it draws one.
+    m_ahead = std::max(m_ahead, (pages->Threads() + 2) * perPage);
+    topUp();
+    return true;
 }
 
 void SheetJob::finish() {
@@ -345,8 +410,7 @@ void PrintTavraFolder(const std::shared_ptr<TavraFolder>& folder) {
     // The job takes the page setup's printer; the program keeps a copy of its setup.
     std::shared_ptr<QPrinter> jobPrinter = PS();
     PS() = CopyOfPrinter(*jobPrinter);
-    job->g = StartJob(std::move(jobPrinter));
-    if (!job->g) return job->Drop();
+    if (!job->Start(std::move(jobPrinter))) return job->Drop();
     RunningSheets().push_back(job);
     job->Later();
 }

@@ -10,7 +10,9 @@
 //
 // Threads: main thread. A contact sheet prints in slices from the event loop after
 // PrintTavraFolder returns, its previews made on its own workers two pages ahead (the first ones
-// while the print dialog is answered); the main thread only draws, never waiting for a worker. The sheet's job owns its printer (the page setup goes
+// while the print dialog is answered); the main thread only draws, never waiting for a worker
+// (a sheet printed to a PDF file is drawn on threads of its own, the slices only gathering its
+// pages: SheetPageDocuments). The sheet's job owns its printer (the page setup goes
 // on as a copy), so later setups and prints leave it alone.
 #include <QString>
 

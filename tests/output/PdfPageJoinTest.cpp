@@ -1,6 +1,7 @@
 // Joining the pages of PDF files written by Qt's PDF engine, read back with poppler's tools (pdfinfo,
 // pdftotext, pdfimages, pdffonts) and checked with qpdf --check: the order, the first document's
-// information, pictures and fonts copied as they are; failures that leave the target as it was.
+// information, pictures and fonts copied as they are; failures (damaged parts among them) that
+// leave the target as it was.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -18,11 +19,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <fcntl.h>
 #include <memory>
 #include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "output/PdfPageJoin.h"
@@ -177,39 +176,6 @@ TEST_F(PdfPageJoinTest, PagesComeInTheAskedOrderWithTheirPicturesAndFontsAsTheyW
     EXPECT_EQ(int(ListedRows(QStringLiteral("pdffonts"), {target}).size()), partFonts);
 }
 
-// qpdf's warnings about a damaged part (here a part whose cross-reference offset is wrong, which
-// it repairs) go to the debug log, never to the standard error; the join goes through.
-TEST_F(PdfPageJoinTest, WarningsAboutADamagedPartGoToTheLogNotTheStandardError) {
-    QFile part(documents[1]);
-    ASSERT_TRUE(part.open(QIODevice::ReadWrite));
-    QByteArray bytes = part.readAll();
-    const qsizetype at = bytes.lastIndexOf("startxref");
-    ASSERT_GT(at, 0);
-    bytes.replace(at, bytes.size() - at, "startxref\n17\n%%EOF\n");
-    ASSERT_TRUE(part.resize(0));
-    part.write(bytes);
-    part.close();
-
-    const QString target = sandbox.Path(QStringLiteral("sheet.pdf"));
-    LogRows log;
-    const QString caught = sandbox.Path(QStringLiteral("stderr.txt"));
-    const int saved = ::dup(STDERR_FILENO);
-    const int into = ::open(QFile::encodeName(caught).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(into, 0);
-    ::dup2(into, STDERR_FILENO);
-    const AtomicSave::Result joined = PdfPageJoin::Join(documents, kInterleaved, QFile::encodeName(target));
-    ::dup2(saved, STDERR_FILENO);
-    ::close(saved);
-    ::close(into);
-    ASSERT_TRUE(joined.Ok()) << joined.message.toStdString();
-    EXPECT_EQ(sandbox.Read(QStringLiteral("stderr.txt")), QByteArray());
-    const QStringList rows = log.Rows(QStringLiteral("Printing"));
-    EXPECT_FALSE(rows.filter(QStringLiteral("part1.pdf")).isEmpty()) << rows.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(InfoField(target, QStringLiteral("Pages")).toInt(), int(kInterleaved.size()));
-    for (size_t i = 0; i < kInterleaved.size(); ++i)
-        EXPECT_EQ(TextOfPage(target, int(i) + 1), PageText(kInterleaved[i].document, kInterleaved[i].page)) << i;
-}
-
 // A file-size limit that writes past it fail (EFBIG) instead of killing the process.
 class FileSizeLimit {
 public:
@@ -236,6 +202,12 @@ private:
 // leaves the target byte for byte as it was, with no temporary file beside it.
 TEST_F(PdfPageJoinTest, AFailedJoinLeavesTheTargetAsItWas) {
     sandbox.MakeFile(QStringLiteral("not a pdf.pdf"), "%PDF-1.4\nthis is no PDF at all\n");
+    // A part whose table is not where its end says, and one cut short before its table.
+    QByteArray part = sandbox.Read(QStringLiteral("parts/part1.pdf"));
+    const qsizetype at = part.lastIndexOf("startxref");
+    ASSERT_GT(at, 0);
+    sandbox.MakeFile(QStringLiteral("misplaced.pdf"), part.left(at) + "startxref\n17\n%%EOF\n");
+    sandbox.MakeFile(QStringLiteral("cut.pdf"), part.left(part.size() / 2));
     const QString missing = sandbox.Path(QStringLiteral("parts/missing.pdf"));
     const QString notPdf = sandbox.Path(QStringLiteral("not a pdf.pdf"));
     struct Case {
@@ -248,10 +220,14 @@ TEST_F(PdfPageJoinTest, AFailedJoinLeavesTheTargetAsItWas) {
     };
     const std::vector<QString> withMissing = {documents[0], documents[1], missing};
     const std::vector<QString> withNotPdf = {documents[0], notPdf};
+    const std::vector<QString> withMisplaced = {documents[0], sandbox.Path(QStringLiteral("misplaced.pdf"))};
+    const std::vector<QString> withCut = {documents[0], sandbox.Path(QStringLiteral("cut.pdf"))};
     const std::vector<Case> cases = {
         {"a missing document", withMissing, {{0, 0}, {2, 0}}, QStringLiteral("out1"), ENOENT},
         {"a missing document no page is taken from", withMissing, {{0, 0}}, QStringLiteral("out2"), ENOENT},
         {"a document that is no PDF", withNotPdf, {{0, 0}, {1, 0}}, QStringLiteral("out3"), EIO},
+        {"a document whose table is misplaced", withMisplaced, {{0, 0}, {1, 0}}, QStringLiteral("out12"), EIO},
+        {"a document cut short", withCut, {{0, 0}, {1, 0}}, QStringLiteral("out13"), EIO},
         {"a document that is a folder", {documents[0], sandbox.Path(QStringLiteral("parts"))}, {{1, 0}}, QStringLiteral("out11"), EISDIR},
         {"a page past the end", documents, {{0, 0}, {1, kPagesEach}}, QStringLiteral("out4"), EINVAL},
         {"a page before the start", documents, {{0, -1}}, QStringLiteral("out5"), EINVAL},

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -271,6 +273,78 @@ TEST_F(PrintingTest, AContactSheetFillsItsPagesAndNoMore) {
     tavraPrintingMng::PrintTavraFolder(TavraFolderMng::NewTavraFolder(Item(QStringLiteral("empty"))));
     tavraPrintingMng::PrintTavraFolder(nullptr);
     EXPECT_EQ(printAsked, 0);
+}
+
+TEST_F(PrintingTest, ASheetDrawnOnSeveralThreadsKeepsItsPagesInOrder) {
+    // Pages of 3 x 3 cells of icon size 24, each cell named for its place in the folder in
+    // letters (the text a PDF reader finds in the names): the pages go to the drawing threads in
+    // turn and are joined into one file in sheet order.
+    TavraFileView probe;
+    probe.ImgSize = 24;
+    pagePoints = QSizeF(3 * probe.MinWidth() + 1, 3 * probe.MinHeight() + 1);
+    constexpr int kItems = 58;
+    auto name = [](int i) { return QStringLiteral("k%1%2.png").arg(QChar(u'a' + i / 26), QChar(u'a' + i % 26)); };
+    for (int i = 0; i < kItems; ++i)
+        MakeFile(QStringLiteral("order/") + name(i), Encoded(Solid(20, 20, Qt::blue), "PNG"));
+    const TavraFolderPtr folder = TavraFolderMng::NewTavraFolder(Item(QStringLiteral("order")));
+    ASSERT_EQ(folder->Count(), kItems);
+    folder->GetContentsAtNum(1)->FileView()->ImgSize = 24;
+    const struct {
+        const char* name;
+        int from, to;
+        int firstCell, pages;
+    } cases[] = {
+        {"the whole folder", 0, 0, 0, 7},
+        {"pages 2 to 5", 2, 5, 9, 4},
+        {"the last page alone", 7, 7, 54, 1},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        pdf = Path(QStringLiteral("order%1.pdf").arg(run++));
+        fromPage = c.from;
+        toPage = c.to;
+        tavraPrintingMng::PrintTavraFolder(folder);
+        tavraPrintingMng::FinishSheets();
+        ASSERT_EQ(PdfPages(pdf), c.pages) << c.name;
+        for (int page = 1; page <= c.pages; ++page) {
+            const ToolResult text = RunTool(QStringLiteral("pdftotext"),
+                                            {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                             QString::number(page), pdf, QStringLiteral("-")},
+                                            30000);
+            ASSERT_EQ(text.exitCode, 0) << c.name;
+            const QString words = QString::fromUtf8(text.output);
+            const int first = c.firstCell + 9 * (page - 1);
+            for (int i = 0; i < kItems; ++i) {
+                const bool here = i >= first && i < first + 9;
+                EXPECT_EQ(words.contains(name(i)), here)
+                    << c.name << ": page " << page << ", cell " << i;
+            }
+        }
+        // Nothing is left beside the file.
+        const QStringList beside = QDir(Path(QString())).entryList({QStringLiteral("*order*")}, QDir::Files | QDir::Hidden);
+        EXPECT_EQ(beside.size(), run) << beside.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST_F(PrintingTest, ASheetThatCannotBeWrittenEndsAndLeavesTheFileAsItWas) {
+    for (int i = 0; i < 12; ++i)
+        MakeFile(QStringLiteral("unwritten/%1.png").arg(i, 2, 10, QLatin1Char('0')), Encoded(Solid(20, 20, Qt::blue), "PNG"));
+    const TavraFolderPtr folder = TavraFolderMng::NewTavraFolder(Item(QStringLiteral("unwritten")));
+    folder->GetContentsAtNum(1)->FileView()->ImgSize = 24;
+    // Into a folder that does not exist: the job ends and writes nothing.
+    pdf = Path(QStringLiteral("no-such-folder/sheet.pdf"));
+    tavraPrintingMng::PrintTavraFolder(folder);
+    tavraPrintingMng::FinishSheets();
+    EXPECT_EQ(tavraPrintingMng::PrintingSheets(), 0);
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("no-such-folder"))));
+    // Over a file where a folder stands in the way of the name: the folder stays as it was.
+    MakeFile(QStringLiteral("taken/keep.txt"), QByteArray("kept"));
+    pdf = Path(QStringLiteral("taken"));
+    tavraPrintingMng::PrintTavraFolder(folder);
+    tavraPrintingMng::FinishSheets();
+    EXPECT_EQ(tavraPrintingMng::PrintingSheets(), 0);
+    EXPECT_TRUE(QFileInfo(pdf).isDir());
+    EXPECT_EQ(QDir(pdf).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("keep.txt")});
 }
 
 TEST_F(PrintingTest, AContactSheetCellHoldsItsPictureAtTheSheetsResolution) {
