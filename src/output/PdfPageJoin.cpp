@@ -16,7 +16,8 @@
 #include "foundation/ErrMng.h"
 
 namespace PdfPageJoin {
-namespace {
+// What the joiner reads and writes (named, not anonymous: the builder's writer holds them).
+namespace pdffile {
 
 const QString kSender = QStringLiteral("Printing");
 // The many small pieces (object headers, the table) go to the disk in blocks of this size.
@@ -200,7 +201,7 @@ public:
     void Write(const QByteArray& bytes) { Write(bytes.constData(), bytes.size()); }
     void Flush() {
         put(m_block.constData(), m_block.size());
-        m_block.clear();
+        m_block.resize(0);  // keeps its capacity
     }
     qint64 Written() const { return m_written; }
     int Error() const { return m_error; }
@@ -295,88 +296,173 @@ AtomicSave::Result Failure(const QByteArray& target, int error, const QString& m
     return result;
 }
 
-// Writes the joined file: every document's objects in file order under new numbers (the first
-// document's catalog and information included, the other catalogs and information and every
-// page tree left out), then one page tree with the pages in order (a page asked for again is a
-// copy of its page object), the table and the trailer. Throws JoinError.
-void Write(std::vector<std::unique_ptr<Document>>& documents, const std::vector<PageRef>& pages, Output& out) {
-    int32_t next = 1;
-    for (size_t i = 0; i < documents.size(); ++i) {
-        Document& d = *documents[i];
+// The text for an errno.
+QString SystemReason(int error) { return qt_error_string(error); }
+
+}  // namespace pdffile
+using namespace pdffile;
+
+// The joined file as documents are added: every document's objects in file order under new
+// numbers (the first document's catalog and information included, the other catalogs and
+// information and every page tree left out: number 1 is the joined file's one page tree, which
+// every page's parent becomes), written at once; at the end the page tree with the pages in
+// order (a page asked for again is a copy of its page object), the table and the trailer.
+// Throws JoinError.
+struct Builder::Writer {
+    static constexpr int32_t kTree = 1;
+
+    // With `writeback`, the disk is asked to take each document's objects once they are written
+    // (for documents that come one after another; a join of documents all at hand leaves it to
+    // the save's sync at the end).
+    Writer(int fd, bool writeback) : fd(fd), writeback(writeback), out(fd) {}
+
+    void Add(std::unique_ptr<Document> document) {
+        Document& d = *document;
+        const bool first = documents.empty();
         d.renumbered.assign(d.offsets.size(), 0);
         for (const int32_t n : d.order)
-            if (n != d.pages && (i == 0 || (n != d.root && n != d.info))) d.renumbered[size_t(n)] = next++;
-    }
-    const int32_t tree = next++;
-    for (auto& d : documents) d->renumbered[size_t(d->pages)] = tree;
-    // The page objects in order; a page asked for again gets a copy of its own.
-    std::vector<int32_t> kids;
-    std::vector<std::pair<const Document*, int32_t>> copies;  // the document and page object of each copy
-    std::set<std::pair<int32_t, int32_t>> taken;
-    for (const PageRef& p : pages) {
-        const Document& d = *documents[size_t(p.document)];
-        const int32_t object = d.kids[size_t(p.page)];
-        if (taken.insert({p.document, object}).second) {
-            kids.push_back(d.renumbered[size_t(object)]);
-        } else {
-            kids.push_back(next++);
-            copies.emplace_back(&d, object);
-        }
+            if (n != d.pages && (first || (n != d.root && n != d.info))) d.renumbered[size_t(n)] = next++;
+        d.renumbered[size_t(d.pages)] = kTree;
+        offsets.resize(size_t(next), -1);
+        if (first) out.Write(d.data, d.offsets[size_t(d.order.front())]);  // the header, binary comment included
+        for (const int32_t n : d.order)
+            if (n != d.pages && d.renumbered[size_t(n)] > 0) writeObject(d, n, d.renumbered[size_t(n)]);
+        documents.push_back(std::move(document));
+        out.Flush();
+        check();
+        // The disk takes what is written while the next documents are made.
+        const qint64 written = out.Written();
+        if (writeback && written > synced) ::sync_file_range(fd, synced, written - synced, SYNC_FILE_RANGE_WRITE);
+        synced = written;
     }
 
-    std::vector<qint64> offsets(size_t(next), -1);
-    const Document& first = *documents.front();
-    out.Write(first.data, first.offsets[size_t(first.order.front())]);  // the header, binary comment included
-    QByteArray text;
-    auto writeObject = [&](const Document& d, int32_t object, int32_t number) {
+    void Finish(const std::vector<PageRef>& pages) {
+        if (documents.empty() || pages.empty()) throw JoinError{EINVAL, QStringLiteral("結合するページがありません")};
+        std::vector<int32_t> kids;
+        struct Copy {
+            const Document* document;
+            int32_t object;
+            int32_t number;
+        };
+        std::vector<Copy> copies;
+        std::set<std::pair<int32_t, int32_t>> taken;
+        for (const PageRef& p : pages) {
+            if (p.document < 0 || size_t(p.document) >= documents.size())
+                throw JoinError{EINVAL, QStringLiteral("%1 番目の PDF はありません").arg(qint64(p.document) + 1)};
+            const Document& d = *documents[size_t(p.document)];
+            if (p.page < 0 || size_t(p.page) >= d.kids.size())
+                throw JoinError{EINVAL, QStringLiteral("%1 ページ目はありません（%2 ページの PDF：%3）")
+                                            .arg(qint64(p.page) + 1)
+                                            .arg(d.kids.size())
+                                            .arg(d.path)};
+            const int32_t object = d.kids[size_t(p.page)];
+            if (taken.insert({p.document, object}).second) {
+                kids.push_back(d.renumbered[size_t(object)]);
+            } else {
+                kids.push_back(next);
+                copies.push_back({&d, object, next++});
+            }
+        }
+        offsets.resize(size_t(next), -1);
+        for (const Copy& c : copies) writeObject(*c.document, c.object, c.number);
+
+        // The page tree: the first document's root with every page in order.
+        const Document& first = *documents.front();
+        const auto [start, end] = first.Body(first.pages);
+        text = QByteArray::number(kTree) + " 0 obj";
+        Renumbered(first, start, end, text);
+        const qsizetype open = text.indexOf('[', text.indexOf("/Kids"));
+        const qsizetype close = open < 0 ? -1 : text.indexOf(']', open);
+        const qsizetype count = text.indexOf("/Count");
+        if (close < 0 || count < 0) Unreadable(QStringLiteral("ページの一覧がありません"));
+        QByteArray list = "\n";
+        for (const int32_t kid : kids) list += QByteArray::number(kid) + " 0 R\n";
+        qint64 countEnd = count + 6;
+        ReadNumber(text.constData(), text.size(), countEnd);
+        const QByteArray total = "/Count " + QByteArray::number(qsizetype(kids.size()));
+        // Replaced from the back, the front one's place holds.
+        if (count > close) {
+            text.replace(count, countEnd - count, total);
+            text.replace(open + 1, close - open - 1, list);
+        } else {
+            text.replace(open + 1, close - open - 1, list);
+            text.replace(count, countEnd - count, total);
+        }
+        offsets[size_t(kTree)] = out.Written();
+        out.Write(text);
+
+        const qint64 xref = out.Written();
+        QByteArray table = "xref\n0 " + QByteArray::number(next) + "\n0000000000 65535 f \n";
+        for (int32_t n = 1; n < next; ++n)
+            table += QByteArray::number(offsets[size_t(n)]).rightJustified(10, '0') + " 00000 n \n";
+        table += "trailer\n<<\n/Size " + QByteArray::number(next) + "\n/Root " +
+                 QByteArray::number(first.renumbered[size_t(first.root)]) + " 0 R\n";
+        if (first.info > 0) table += "/Info " + QByteArray::number(first.renumbered[size_t(first.info)]) + " 0 R\n";
+        table += ">>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+        out.Write(table);
+        out.Flush();
+        check();
+    }
+
+    int32_t Pages(int32_t document) const {
+        return document >= 0 && size_t(document) < documents.size() ? int32_t(documents[size_t(document)]->kids.size()) : 0;
+    }
+
+private:
+    void writeObject(const Document& d, int32_t object, int32_t number) {
         const auto [start, end] = d.Body(object);
         offsets[size_t(number)] = out.Written();
         text = QByteArray::number(number) + " 0 obj";
         const qint64 stream = Renumbered(d, start, end, text);
         out.Write(text);
         out.Write(d.data + stream, end - stream);  // a stream's bytes, as they are
-    };
-    for (const auto& d : documents)
-        for (const int32_t n : d->order)
-            if (n != d->pages && d->renumbered[size_t(n)] > 0) writeObject(*d, n, d->renumbered[size_t(n)]);
-    for (size_t i = 0; i < copies.size(); ++i) writeObject(*copies[i].first, copies[i].second, tree + 1 + int32_t(i));
-
-    // The page tree: the first document's root with every page in order.
-    const auto [start, end] = first.Body(first.pages);
-    text = QByteArray::number(tree) + " 0 obj";
-    Renumbered(first, start, end, text);
-    const qsizetype open = text.indexOf('[', text.indexOf("/Kids"));
-    const qsizetype close = text.indexOf(']', open);
-    const qsizetype count = text.indexOf("/Count");
-    if (open < 0 || close < 0 || count < 0) Unreadable(QStringLiteral("ページの一覧がありません"));
-    QByteArray list = "\n";
-    for (const int32_t kid : kids) list += QByteArray::number(kid) + " 0 R\n";
-    qint64 countEnd = count + 6;
-    ReadNumber(text.constData(), text.size(), countEnd);
-    // The count follows the list in Qt's tree; replaced from the back, the list's place holds.
-    if (count > close) {
-        text.replace(count, countEnd - count, "/Count " + QByteArray::number(qsizetype(kids.size())));
-        text.replace(open + 1, close - open - 1, list);
-    } else {
-        text.replace(open + 1, close - open - 1, list);
-        text.replace(count, countEnd - count, "/Count " + QByteArray::number(qsizetype(kids.size())));
     }
-    offsets[size_t(tree)] = out.Written();
-    out.Write(text);
+    void check() const {
+        if (out.Error() != 0) throw JoinError{out.Error(), SystemReason(out.Error())};
+    }
 
-    const qint64 xref = out.Written();
-    QByteArray table = "xref\n0 " + QByteArray::number(next) + "\n0000000000 65535 f \n";
-    for (int32_t n = 1; n < next; ++n)
-        table += QByteArray::number(offsets[size_t(n)]).rightJustified(10, '0') + " 00000 n \n";
-    table += "trailer\n<<\n/Size " + QByteArray::number(next) + "\n/Root " +
-             QByteArray::number(first.renumbered[size_t(first.root)]) + " 0 R\n";
-    if (first.info > 0) table += "/Info " + QByteArray::number(first.renumbered[size_t(first.info)]) + " 0 R\n";
-    table += ">>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    out.Write(table);
-    out.Flush();
+    int fd;
+    bool writeback;
+    Output out;
+    std::vector<std::unique_ptr<Document>> documents;  // kept mapped for the page tree and copies
+    std::vector<qint64> offsets{-1, -1};               // by number in the joined file
+    int32_t next = kTree + 1;
+    qint64 synced = 0;
+    QByteArray text;
+};
+
+Builder::Builder(int fd) : m_writer(std::make_unique<Writer>(fd, true)) {}
+Builder::~Builder() = default;
+
+int Builder::Add(const QString& path, QString& why) {
+    auto document = std::make_unique<Document>();
+    document->path = path;
+    try {
+        Open(*document);
+    } catch (const JoinError& e) {
+        why = QStringLiteral("PDF を読めません（") + path + QStringLiteral("：") + e.message + QStringLiteral("）");
+        return e.error;
+    }
+    try {
+        m_writer->Add(std::move(document));
+    } catch (const JoinError& e) {
+        why = e.message;
+        return e.error;
+    }
+    return 0;
 }
 
-}  // namespace
+int32_t Builder::Pages(int32_t document) const { return m_writer->Pages(document); }
+
+int Builder::Finish(const std::vector<PageRef>& pages, QString& why) {
+    try {
+        m_writer->Finish(pages);
+    } catch (const JoinError& e) {
+        why = e.message;
+        return e.error;
+    }
+    return 0;
+}
 
 AtomicSave::Result Join(const std::vector<QString>& documents, const std::vector<PageRef>& pages, const QByteArray& target) {
     if (pages.empty() || documents.empty()) return Failure(target, EINVAL, QStringLiteral("結合するページがありません"));
@@ -403,20 +489,21 @@ AtomicSave::Result Join(const std::vector<QString>& documents, const std::vector
                                .arg(count)
                                .arg(documents[size_t(ref.document)]));
     }
-    QString unreadable;
+    QString unwritten;
     const AtomicSave::Result saved = AtomicSave::WriteFileWith(target, [&](int fd) -> int {
-        Output out(fd);
+        Builder::Writer writer(fd, false);
         try {
-            Write(opened, pages, out);
+            for (auto& document : opened) writer.Add(std::move(document));
+            writer.Finish(pages);
         } catch (const JoinError& e) {
-            unreadable = e.message;
+            unwritten = e.message;
             return e.error;
         }
-        return out.Error();
+        return 0;
     });
     if (saved.Ok()) return saved;
     return Failure(target, saved.error,
-                   unreadable.isEmpty() ? saved.message : QStringLiteral("PDF を書き出せません（") + unreadable + QStringLiteral("）"));
+                   unwritten.isEmpty() ? saved.message : QStringLiteral("PDF を書き出せません（") + unwritten + QStringLiteral("）"));
 }
 
 }  // namespace PdfPageJoin

@@ -23,6 +23,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/AtomicSave.h"
@@ -38,5 +39,31 @@ struct PageRef {
 // Writes to `target` (absolute native path) one PDF of `pages` in this order, taken from the PDF
 // files `documents`. A page may be asked for more than once.
 AtomicSave::Result Join(const std::vector<QString>& documents, const std::vector<PageRef>& pages, const QByteArray& target);
+
+// The same join for documents that are finished one after another: each document's objects are
+// written as soon as it is added (and the disk asked to take them), so the joined file is mostly
+// written, and on the disk, by the time the last document is added; Finish writes the page tree
+// and the table. Writes through a descriptor (a streamed save's: AtomicSave::WriteFileWith).
+// Documents are numbered in the order they were added. One thread at a time.
+class Builder {
+public:
+    explicit Builder(int fd);
+    ~Builder();
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
+    // Reads the document and writes its objects: 0, or the errno with the reason in `why`
+    // (nothing more may be added then). The file may go once this returns.
+    int Add(const QString& document, QString& why);
+    // Pages of the documents added so far.
+    int32_t Pages(int32_t document) const;
+    // Writes the page tree of the pages in this order, the table and the trailer: 0, or the errno
+    // with the reason in `why`.
+    int Finish(const std::vector<PageRef>& pages, QString& why);
+
+    struct Writer;  // the joined file's writer, which Join uses too
+
+private:
+    std::unique_ptr<Writer> m_writer;
+};
 
 }  // namespace PdfPageJoin

@@ -6,9 +6,11 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 
 #include "commands/PrinterGraphics.h"
+#include "foundation/AtomicSave.h"
 #include "foundation/ErrMng.h"
 #include "model/TavraFileView.h"
 #include "output/PdfPageJoin.h"
@@ -16,17 +18,20 @@
 namespace {
 
 const QString kSender = QStringLiteral("Printing");
+// A drawing thread starts a new document after this many cells (a page at least), so the joining
+// thread adds finished ones while the rest are drawn.
+constexpr int32_t kCellsPerDocument = 48;
 
 }  // namespace
 
-struct SheetPageDocuments::Document {
-    QString path;
-    std::unique_ptr<QPrinter> printer;
-    int32_t pages = 0;  // drawn so far; its thread's alone
-};
-
 bool SheetPageDocuments::Takes(const QPrinter& printer) {
     return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+}
+
+int SheetPageDocuments::DrawingThreads(int32_t pages, int cores) {
+    // A third of the cores draw (the rest make the previews), two at least where there are two
+    // pages, never more threads than pages.
+    return std::max(1, std::min<int32_t>(pages, std::clamp(cores / 3, 2, 8)));
 }
 
 SheetPageDocuments::SheetPageDocuments(const QPrinter& printer, int32_t imgSize, int threads,
@@ -41,27 +46,23 @@ SheetPageDocuments::SheetPageDocuments(const QPrinter& printer, int32_t imgSize,
         return;
     }
     for (int i = 0; i < std::max(1, threads); ++i) {
-        auto document = std::make_unique<Document>();
-        document->path = m_folder->filePath(QStringLiteral("pages-%1.pdf").arg(i));
-        // Set up as the job's printer, so its pages are the job's own.
-        document->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        QPrinter& p = *document->printer;
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(document->path);
-        p.setResolution(printer.resolution());
-        p.setFullPage(printer.fullPage());
-        p.setPageLayout(printer.pageLayout());
-        p.setColorMode(printer.colorMode());
-        p.setDocName(printer.docName());
-        p.setCreator(printer.creator());
-        p.setPdfVersion(printer.pdfVersion());
-        m_documents.push_back(std::move(document));
+        // Set up as the job's printer, so its pages are the job's own; each document it begins
+        // gets a file name of its own.
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setResolution(printer.resolution());
+        p->setFullPage(printer.fullPage());
+        p->setPageLayout(printer.pageLayout());
+        p->setColorMode(printer.colorMode());
+        p->setDocName(printer.docName());
+        p->setCreator(printer.creator());
+        p->setPdfVersion(printer.pdfVersion());
+        m_printers.push_back(std::move(p));
     }
-    m_running = int(m_documents.size());
-    for (int i = 0; i < int(m_documents.size()); ++i) {
-        m_threads.push_back(QThread::create([this, i] { draw(i); }));
-        m_threads.back()->start();
-    }
+    m_drawing = int(m_printers.size());
+    for (int i = 0; i < int(m_printers.size()); ++i) m_threads.push_back(QThread::create([this, i] { draw(i); }));
+    m_threads.push_back(QThread::create([this] { join(); }));
+    for (QThread* thread : m_threads) thread->start();
 }
 
 SheetPageDocuments::~SheetPageDocuments() {
@@ -69,7 +70,8 @@ SheetPageDocuments::~SheetPageDocuments() {
         const std::lock_guard lock(m_mutex);
         m_stopped = true;
     }
-    m_wake.notify_all();
+    m_pagesWaiting.notify_all();
+    m_documentsWaiting.notify_all();
     for (QThread* thread : m_threads) {
         thread->wait();
         delete thread;
@@ -82,7 +84,7 @@ void SheetPageDocuments::Add(SheetPage page) {
         if (m_closed || m_failed) return;
         m_queue.emplace_back(m_added++, std::move(page));
     }
-    m_wake.notify_one();
+    m_pagesWaiting.notify_one();
 }
 
 void SheetPageDocuments::Close() {
@@ -90,7 +92,8 @@ void SheetPageDocuments::Close() {
         const std::lock_guard lock(m_mutex);
         m_closed = true;
     }
-    m_wake.notify_all();
+    m_pagesWaiting.notify_all();
+    m_documentsWaiting.notify_all();
 }
 
 int32_t SheetPageDocuments::PlacesDrawn() const {
@@ -98,38 +101,48 @@ int32_t SheetPageDocuments::PlacesDrawn() const {
     return m_placesDrawn;
 }
 
-int SheetPageDocuments::DrawingThreads(int32_t pages, int cores) {
-    // A third of the cores draw (the rest make the previews), two at least where there are two
-    // pages, never more threads than pages.
-    return std::max(1, std::min<int32_t>(pages, std::clamp(cores / 3, 2, 8)));
-}
-
 void SheetPageDocuments::end(bool joined) {
     {
         const std::lock_guard lock(m_mutex);
-        if (m_ended) return;
+        if (m_ended || m_stopped) return;
         m_ended = true;
     }
     if (m_joined) m_joined(joined);
 }
 
-void SheetPageDocuments::draw(int32_t index) {
-    Document& document = *m_documents[size_t(index)];
+void SheetPageDocuments::draw(int index) {
+    QPrinter& printer = *m_printers[size_t(index)];
     std::unique_ptr<PrinterGraphics> g;
+    Finished document;
+    int32_t cells = 0;  // in the document begun
+    int32_t documents = 0;
     TavraFileView view;
     view.ImgSize = m_imgSize;
+    // Ends the document begun and hands it to the joining thread.
+    auto finishDocument = [&] {
+        g.reset();  // its file is written
+        {
+            const std::lock_guard lock(m_mutex);
+            m_finished.push_back(std::move(document));
+        }
+        m_documentsWaiting.notify_all();
+        document = Finished();
+        cells = 0;
+    };
     bool failed = false;
     for (;;) {
         std::pair<int32_t, SheetPage> page;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopped || m_failed || m_closed || !m_queue.empty(); });
+            m_pagesWaiting.wait(lock, [this] { return m_stopped || m_failed || m_closed || !m_queue.empty(); });
             if (m_stopped || m_failed || m_queue.empty()) break;
             page = std::move(m_queue.front());
             m_queue.pop_front();
         }
         if (!g) {
-            g = std::make_unique<PrinterGraphics>(document.printer.get());
+            document.path = m_folder->filePath(QStringLiteral("pages-%1-%2.pdf").arg(index).arg(documents++));
+            printer.setOutputFileName(document.path);
+            g = std::make_unique<PrinterGraphics>(&printer);
             if (!g->IsActive()) {
                 ErrMng::LogError(kSender, QStringLiteral("印刷のページを書き込めません: ") + document.path);
                 failed = true;
@@ -147,49 +160,76 @@ void SheetPageDocuments::draw(int32_t index) {
                 ErrMng::LogError(kSender, QStringLiteral("セルを描けません: ") + cell.content.Name);
             }
         }
+        document.pages.push_back(page.first);
+        cells += std::max<int32_t>(1, int32_t(page.second.cells.size()));
         {
             const std::lock_guard lock(m_mutex);
-            m_drawn.push_back({page.first, index, document.pages++});
             m_placesDrawn += page.second.places;
         }
         if (m_pageDrawn) m_pageDrawn();
+        if (cells >= kCellsPerDocument) finishDocument();
     }
-    g.reset();  // the document's file is written
-    bool last = false;
     bool stopped = false;
     {
         const std::lock_guard lock(m_mutex);
-        if (failed) m_failed = true;
-        last = --m_running == 0;
         stopped = m_stopped;
-        failed = m_failed;
+        failed = failed || m_failed;
     }
-    if (failed) m_wake.notify_all();
-    if (stopped) return;
-    if (failed) return end(false);
-    if (last) end(join());
-}
-
-bool SheetPageDocuments::join() {
-    std::vector<Drawn> drawn;
+    if (g && !stopped && !failed)
+        finishDocument();
+    else
+        g.reset();
     {
         const std::lock_guard lock(m_mutex);
-        drawn = m_drawn;
+        if (failed) m_failed = true;
+        --m_drawing;
     }
-    std::sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) { return a.page < b.page; });
-    // Only documents that hold pages were written.
-    std::vector<QString> documents;
-    std::vector<int32_t> slot(m_documents.size(), -1);
-    std::vector<PdfPageJoin::PageRef> pages;
-    for (const Drawn& d : drawn) {
-        int32_t& s = slot[size_t(d.document)];
-        if (s < 0) {
-            s = int32_t(documents.size());
-            documents.push_back(m_documents[size_t(d.document)]->path);
+    m_pagesWaiting.notify_all();
+    m_documentsWaiting.notify_all();
+}
+
+void SheetPageDocuments::join() {
+    QString why;
+    bool cancelled = false;
+    const AtomicSave::Result saved = AtomicSave::WriteFileWith(m_target, [&](int fd) -> int {
+        PdfPageJoin::Builder builder(fd);
+        std::vector<PdfPageJoin::PageRef> order;  // by the page's place in the sheet
+        std::vector<bool> placed;
+        for (int32_t added = 0;; ++added) {
+            Finished next;
+            {
+                std::unique_lock lock(m_mutex);
+                m_documentsWaiting.wait(lock, [this] {
+                    return m_stopped || m_failed || !m_finished.empty() || (m_closed && m_drawing == 0);
+                });
+                if (m_stopped || m_failed) {
+                    cancelled = true;
+                    return ECANCELED;
+                }
+                if (m_finished.empty()) break;  // every page is drawn and every document added
+                next = std::move(m_finished.front());
+                m_finished.pop_front();
+            }
+            if (const int error = builder.Add(next.path, why)) return error;
+            QFile::remove(next.path);
+            for (size_t k = 0; k < next.pages.size(); ++k) {
+                const size_t at = size_t(next.pages[k]);
+                if (order.size() <= at) {
+                    order.resize(at + 1);
+                    placed.resize(at + 1);
+                }
+                order[at] = {added, int32_t(k)};
+                placed[at] = true;
+            }
         }
-        pages.push_back({s, d.at});
-    }
-    if (pages.empty()) return true;
-    // A failure is logged by the join.
-    return PdfPageJoin::Join(documents, pages, m_target).Ok();
+        if (order.empty() || std::find(placed.begin(), placed.end(), false) != placed.end()) {
+            why = QStringLiteral("印刷のページが揃いません");
+            return EIO;
+        }
+        return builder.Finish(order, why);
+    });
+    if (!saved.Ok() && !cancelled)
+        ErrMng::LogError(kSender, QStringLiteral("PDF を書き出せません(%1): ").arg(why.isEmpty() ? saved.message : why) +
+                                      QFile::decodeName(m_target));
+    end(saved.Ok());
 }

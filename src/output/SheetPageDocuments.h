@@ -1,21 +1,25 @@
 #pragma once
 // SheetPageDocuments: a contact sheet printed to a PDF file draws its pages on threads of its own.
-// Each thread draws the pages it takes into a PDF document of its own (a PDF printer set up as
-// the job's: page layout, resolution, colour mode, title), in a temporary folder; when the last
-// page is drawn the pages are joined, in sheet order, into the job's file, which is replaced
-// atomically. The pictures' JPEG encoding, most of a sheet's drawing, so runs on several cores
-// instead of one.
+// Each thread draws the pages it takes into PDF documents of its own (its printer set up as the
+// job's: page layout, resolution, colour mode, title), a new one every few dozen cells, in a
+// temporary folder; a joining thread adds each finished document to the job's file as it comes
+// (PdfPageJoin::Builder through AtomicSave's streamed save, the disk taking it meanwhile), and
+// when the last page is drawn writes the page tree with the pages in sheet order, and the save
+// replaces the file. The pictures' JPEG encoding, most of a sheet's drawing, so runs on several
+// cores instead of one, and little of the writing is left for the end.
 //
 // The sheet hands over its pages in order, each with its cells' content gathered on the main
 // thread; the threads draw them through cells of their own.
 //
-// Threads: made, fed, closed and destroyed on the main thread. The callbacks run on a drawing
-// thread: `pageDrawn` after each page, `joined` once, after the join (or after a failure), by
-// the last thread to end. Destroying the object before `joined` ran stops the threads (a page
-// in work is finished first) and leaves the job's file as it was; the temporary folder goes.
-// Failures: a document that cannot be opened, drawn or joined ends the job with `joined(false)`
-// and the reason logged through ErrMng under "Printing"; a cell that fails to draw is logged and
-// left blank.
+// Threads: made, fed, closed and destroyed on the main thread. The callbacks run on the threads:
+// `pageDrawn` on a drawing thread after each page, `joined` once on the joining thread when the
+// file is written or the job failed. Destroying the object before `joined` ran stops the threads
+// (a page in work is finished first) and leaves the job's file as it was; the temporary folder
+// goes.
+// Failures: a document that cannot be opened or a file that cannot be written ends the job with
+// `joined(false)`, the reason logged through ErrMng under "Printing" (a target that cannot be
+// saved, such as one in a missing folder, at once); a cell that fails to draw is logged and left
+// blank.
 #include <QByteArray>
 #include <QString>
 
@@ -59,14 +63,14 @@ public:
     SheetPageDocuments& operator=(const SheetPageDocuments&) = delete;
 
     // Whether the temporary folder and the documents' printers could be made.
-    bool IsActive() const { return !m_documents.empty(); }
+    bool IsActive() const { return !m_printers.empty(); }
     // The next page of the sheet.
     void Add(SheetPage page);
-    // No page follows: the threads end once the queue is drawn, and the last one joins.
+    // No page follows: the drawing threads end once the queue is drawn, and the file is finished.
     void Close();
     // Places of the sheet whose pages are drawn.
     int32_t PlacesDrawn() const;
-    int Threads() const { return int(m_documents.size()); }
+    int Threads() const { return int(m_printers.size()); }
 
     // Whether a job printed to this printer draws its pages here: a PDF printer with a file.
     static bool Takes(const QPrinter& printer);
@@ -74,16 +78,14 @@ public:
     static int DrawingThreads(int32_t pages, int cores);
 
 private:
-    struct Document;
-    struct Drawn {
-        int32_t page = 0;      // in the sheet, from 0
-        int32_t document = 0;  // which document holds it
-        int32_t at = 0;        // its page there, from 0
+    // A document a drawing thread finished: its file and the sheet's pages it holds, in order.
+    struct Finished {
+        QString path;
+        std::vector<int32_t> pages;
     };
-    void draw(int32_t index);
-    // Joins the drawn pages into the job's file: whether it was written.
-    bool join();
-    // Calls `joined` once.
+    void draw(int index);
+    void join();
+    // Calls `joined` once, unless stopped.
     void end(bool joined);
 
     const QByteArray m_target;
@@ -91,18 +93,20 @@ private:
     const std::function<void()> m_pageDrawn;
     const std::function<void(bool)> m_joined;
     std::unique_ptr<QTemporaryDir> m_folder;
-    std::vector<std::unique_ptr<Document>> m_documents;
-    std::vector<QThread*> m_threads;  // owned; each draws one document
+    std::vector<std::unique_ptr<QPrinter>> m_printers;  // one for each drawing thread
+    std::vector<QThread*> m_threads;                    // owned: the drawing threads, then the joining one
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::pair<int32_t, SheetPage>> m_queue;  // guarded by m_mutex, with the fields below
+    std::condition_variable m_pagesWaiting;     // for the drawing threads
+    std::condition_variable m_documentsWaiting;  // for the joining thread
+    // Guarded by m_mutex:
+    std::deque<std::pair<int32_t, SheetPage>> m_queue;  // pages to draw, with their place in the sheet
+    std::deque<Finished> m_finished;                    // documents to join
     int32_t m_added = 0;
     int32_t m_placesDrawn = 0;
-    int m_running = 0;
+    int m_drawing = 0;  // drawing threads still running
     bool m_closed = false;
     bool m_stopped = false;
     bool m_failed = false;
     bool m_ended = false;
-    std::vector<Drawn> m_drawn;
 };

@@ -278,11 +278,12 @@ TEST_F(PrintingTest, AContactSheetFillsItsPagesAndNoMore) {
 TEST_F(PrintingTest, ASheetDrawnOnSeveralThreadsKeepsItsPagesInOrder) {
     // Pages of 3 x 3 cells of icon size 24, each cell named for its place in the folder in
     // letters (the text a PDF reader finds in the names): the pages go to the drawing threads in
-    // turn and are joined into one file in sheet order.
+    // turn, each thread starting new documents as it goes, and are joined into one file in sheet
+    // order.
     TavraFileView probe;
     probe.ImgSize = 24;
     pagePoints = QSizeF(3 * probe.MinWidth() + 1, 3 * probe.MinHeight() + 1);
-    constexpr int kItems = 58;
+    constexpr int kItems = 130;
     auto name = [](int i) { return QStringLiteral("k%1%2.png").arg(QChar(u'a' + i / 26), QChar(u'a' + i % 26)); };
     for (int i = 0; i < kItems; ++i)
         MakeFile(QStringLiteral("order/") + name(i), Encoded(Solid(20, 20, Qt::blue), "PNG"));
@@ -294,9 +295,9 @@ TEST_F(PrintingTest, ASheetDrawnOnSeveralThreadsKeepsItsPagesInOrder) {
         int from, to;
         int firstCell, pages;
     } cases[] = {
-        {"the whole folder", 0, 0, 0, 7},
+        {"the whole folder", 0, 0, 0, 15},
         {"pages 2 to 5", 2, 5, 9, 4},
-        {"the last page alone", 7, 7, 54, 1},
+        {"the last page alone", 15, 15, 126, 1},
     };
     int run = 0;
     for (const auto& c : cases) {
