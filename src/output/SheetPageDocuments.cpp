@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include "foundation/ErrMng.h"
 #include "model/TavraFileView.h"
 #include "output/PdfPageJoin.h"
+#include "output/PrinterCopy.h"
 
 namespace {
 
@@ -48,21 +48,14 @@ SheetPageDocuments::SheetPageDocuments(const QPrinter& printer, int32_t imgSize,
     for (int i = 0; i < std::max(1, threads); ++i) {
         // Set up as the job's printer, so its pages are the job's own; each document it begins
         // gets a file name of its own.
-        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        auto p = CopyOfPrinter(printer);
         p->setOutputFormat(QPrinter::PdfFormat);
-        p->setResolution(printer.resolution());
-        p->setFullPage(printer.fullPage());
-        p->setPageLayout(printer.pageLayout());
-        p->setColorMode(printer.colorMode());
-        p->setDocName(printer.docName());
-        p->setCreator(printer.creator());
-        p->setPdfVersion(printer.pdfVersion());
         m_printers.push_back(std::move(p));
     }
     m_drawing = int(m_printers.size());
-    for (int i = 0; i < int(m_printers.size()); ++i) m_threads.push_back(QThread::create([this, i] { draw(i); }));
-    m_threads.push_back(QThread::create([this] { join(); }));
-    for (QThread* thread : m_threads) thread->start();
+    // Threads the sanitizer sees joined (a QThread's wait goes through Qt's own locks).
+    for (int i = 0; i < int(m_printers.size()); ++i) m_threads.emplace_back([this, i] { draw(i); });
+    m_threads.emplace_back([this] { join(); });
 }
 
 SheetPageDocuments::~SheetPageDocuments() {
@@ -72,10 +65,7 @@ SheetPageDocuments::~SheetPageDocuments() {
     }
     m_pagesWaiting.notify_all();
     m_documentsWaiting.notify_all();
-    for (QThread* thread : m_threads) {
-        thread->wait();
-        delete thread;
-    }
+    for (std::thread& thread : m_threads) thread.join();
 }
 
 void SheetPageDocuments::Add(SheetPage page) {

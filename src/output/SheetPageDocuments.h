@@ -29,12 +29,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "model/FileCellContent.h"
 
 class QPrinter;
-class QThread;
 class QTemporaryDir;
 
 // One cell of a page: what it shows and where (points over the paintable page).
@@ -94,7 +94,7 @@ private:
     const std::function<void(bool)> m_joined;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::vector<std::unique_ptr<QPrinter>> m_printers;  // one for each drawing thread
-    std::vector<QThread*> m_threads;                    // owned: the drawing threads, then the joining one
+    std::vector<std::thread> m_threads;                 // the drawing threads, then the joining one
 
     mutable std::mutex m_mutex;
     std::condition_variable m_pagesWaiting;     // for the drawing threads

@@ -27,6 +27,7 @@
 #include "model/TavraFileView.h"
 #include "model/TavraFolder.h"
 #include "output/PreviewSlot.h"
+#include "output/PrinterCopy.h"
 #include "output/SheetPageDocuments.h"
 #include "output/WinTavraPrinting.h"
 
@@ -52,29 +53,6 @@ PickupOpener& InstalledOpener() {
 }
 
 std::shared_ptr<QPrinter> NewPrinter() { return std::make_shared<QPrinter>(QPrinter::HighResolution); }
-
-// A new printer set up as the given one: the page setup a sheet printing in the background leaves
-// for the rest of the program, so nothing changes the printer it draws on.
-std::shared_ptr<QPrinter> CopyOfPrinter(const QPrinter& from) {
-    std::shared_ptr<QPrinter> printer = NewPrinter();
-    if (from.outputFormat() == QPrinter::NativeFormat)
-        printer->setPrinterName(from.printerName());
-    else
-        printer->setOutputFormat(from.outputFormat());
-    if (!from.outputFileName().isEmpty()) printer->setOutputFileName(from.outputFileName());
-    printer->setPageLayout(from.pageLayout());
-    printer->setColorMode(from.colorMode());
-    printer->setDuplex(from.duplex());
-    printer->setCopyCount(from.copyCount());
-    printer->setCollateCopies(from.collateCopies());
-    printer->setFullPage(from.fullPage());
-    printer->setPageOrder(from.pageOrder());
-    printer->setDocName(from.docName());
-    printer->setCreator(from.creator());
-    printer->setPrintRange(from.printRange());
-    printer->setFromTo(from.fromPage(), from.toPage());
-    return printer;
-}
 
 // The printer's drawing target; keeps its printer alive.
 struct KeptPrinter {
@@ -407,7 +385,8 @@ void PrintTavraFolder(const std::shared_ptr<TavraFolder>& folder) {
     if (counter >= count || firstPage > lastPage) return job->Drop();  // nothing on the chosen pages: no job
 
     job->Plan(grid, counter, std::min(count, perPage * lastPage));
-    // The job takes the page setup's printer; the program keeps a copy of its setup.
+    // The job takes the page setup's printer; the program keeps a copy of its setup, so nothing
+    // changes the printer the sheet prints on.
     std::shared_ptr<QPrinter> jobPrinter = PS();
     PS() = CopyOfPrinter(*jobPrinter);
     if (!job->Start(std::move(jobPrinter))) return job->Drop();

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "commands/PrinterGraphics.h"
@@ -180,6 +181,16 @@ struct PrintingTest : ::testing::Test, Sandbox {
                                   Encoded(Solid(side, side, colour), "PNG")));
         return list;
     }
+    // A folder of `count` small blue pictures (named NN.png, or by `name`) whose cells show at
+    // icon size 24.
+    TavraFolderPtr BlueFolder(const QString& folderName, int count, const std::function<QString(int)>& name = {}) {
+        for (int i = 0; i < count; ++i)
+            MakeFile(folderName + QLatin1Char('/') + (name ? name(i) : QStringLiteral("%1.png").arg(i, 2, 10, QLatin1Char('0'))),
+                     Encoded(Solid(20, 20, Qt::blue), "PNG"));
+        const TavraFolderPtr folder = TavraFolderMng::NewTavraFolder(Item(folderName));
+        folder->GetContentsAtNum(1)->FileView()->ImgSize = 24;
+        return folder;
+    }
     // Prints a folder of two w x h pictures (red left half, blue right) as a contact sheet at the
     // icon size to `pdf`, and answers the pictures the PDF holds (and the folder printed, in `made`).
     std::vector<PdfPicture> PrintTwoPictureSheet(const QString& folderName, int w, int h, int32_t imgSize,
@@ -285,11 +296,8 @@ TEST_F(PrintingTest, ASheetDrawnOnSeveralThreadsKeepsItsPagesInOrder) {
     pagePoints = QSizeF(3 * probe.MinWidth() + 1, 3 * probe.MinHeight() + 1);
     constexpr int kItems = 130;
     auto name = [](int i) { return QStringLiteral("k%1%2.png").arg(QChar(u'a' + i / 26), QChar(u'a' + i % 26)); };
-    for (int i = 0; i < kItems; ++i)
-        MakeFile(QStringLiteral("order/") + name(i), Encoded(Solid(20, 20, Qt::blue), "PNG"));
-    const TavraFolderPtr folder = TavraFolderMng::NewTavraFolder(Item(QStringLiteral("order")));
+    const TavraFolderPtr folder = BlueFolder(QStringLiteral("order"), kItems, name);
     ASSERT_EQ(folder->Count(), kItems);
-    folder->GetContentsAtNum(1)->FileView()->ImgSize = 24;
     const struct {
         const char* name;
         int from, to;
@@ -328,10 +336,7 @@ TEST_F(PrintingTest, ASheetDrawnOnSeveralThreadsKeepsItsPagesInOrder) {
 }
 
 TEST_F(PrintingTest, ASheetThatCannotBeWrittenEndsAndLeavesTheFileAsItWas) {
-    for (int i = 0; i < 12; ++i)
-        MakeFile(QStringLiteral("unwritten/%1.png").arg(i, 2, 10, QLatin1Char('0')), Encoded(Solid(20, 20, Qt::blue), "PNG"));
-    const TavraFolderPtr folder = TavraFolderMng::NewTavraFolder(Item(QStringLiteral("unwritten")));
-    folder->GetContentsAtNum(1)->FileView()->ImgSize = 24;
+    const TavraFolderPtr folder = BlueFolder(QStringLiteral("unwritten"), 12);
     // Into a folder that does not exist: the job ends and writes nothing.
     pdf = Path(QStringLiteral("no-such-folder/sheet.pdf"));
     tavraPrintingMng::PrintTavraFolder(folder);
@@ -578,10 +583,7 @@ TEST_F(PrintingTest, APictureReachesThePrinterWithItsColoursAndOnlyAMaskedOneWit
 }
 
 TEST_F(PrintingTest, APrintingSheetKeepsItsPrinterWhenThePageSetupChanges) {
-    for (int i = 0; i < 30; ++i)
-        MakeFile(QStringLiteral("setup/%1.png").arg(i, 2, 10, QLatin1Char('0')), Encoded(Solid(20, 20, Qt::blue), "PNG"));
-    const TavraFolderPtr folder = TavraFolderMng::NewTavraFolder(Item(QStringLiteral("setup")));
-    folder->GetContentsAtNum(1)->FileView()->ImgSize = 24;
+    const TavraFolderPtr folder = BlueFolder(QStringLiteral("setup"), 30);
     pdf = Path(QStringLiteral("sheet.pdf"));
     tavraPrintingMng::PrintTavraFolder(folder);
     ASSERT_EQ(tavraPrintingMng::PrintingSheets(), 1);
