@@ -316,18 +316,44 @@ struct Builder::Writer {
     // the save's sync at the end).
     Writer(int fd, bool writeback) : fd(fd), writeback(writeback), out(fd) {}
 
+    // Writes the document's objects and keeps what the end needs of it (its pages' numbers and
+    // texts; of the first, its page tree's text, catalog and information): the document itself
+    // goes (its mapping and so its file's space).
     void Add(std::unique_ptr<Document> document) {
-        Document& d = *document;
-        const bool first = documents.empty();
-        d.renumbered.assign(d.offsets.size(), 0);
+        const Document& d = *document;
+        const bool first = added.empty();
+        document->renumbered.assign(d.offsets.size(), 0);
         for (const int32_t n : d.order)
-            if (n != d.pages && (first || (n != d.root && n != d.info))) d.renumbered[size_t(n)] = next++;
-        d.renumbered[size_t(d.pages)] = kTree;
+            if (n != d.pages && (first || (n != d.root && n != d.info))) document->renumbered[size_t(n)] = next++;
+        document->renumbered[size_t(d.pages)] = kTree;
         offsets.resize(size_t(next), -1);
         if (first) out.Write(d.data, d.offsets[size_t(d.order.front())]);  // the header, binary comment included
-        for (const int32_t n : d.order)
-            if (n != d.pages && d.renumbered[size_t(n)] > 0) writeObject(d, n, d.renumbered[size_t(n)]);
-        documents.push_back(std::move(document));
+        for (const int32_t n : d.order) {
+            const int32_t number = d.renumbered[size_t(n)];
+            if (n == d.pages || number <= 0) continue;
+            const auto [start, end] = d.Body(n);
+            offsets[size_t(number)] = out.Written();
+            text = QByteArray::number(number) + " 0 obj";
+            const qint64 stream = Renumbered(d, start, end, text);
+            out.Write(text);
+            out.Write(d.data + stream, end - stream);  // a stream's bytes, as they are
+        }
+        Added kept;
+        kept.path = d.path;
+        for (const int32_t kid : d.kids) {
+            kept.kids.push_back(d.renumbered[size_t(kid)]);
+            const auto [start, end] = d.Body(kid);
+            kept.pageBodies.emplace_back();
+            Renumbered(d, start, end, kept.pageBodies.back());
+        }
+        if (first) {
+            const auto [start, end] = d.Body(d.pages);
+            Renumbered(d, start, end, tree);
+            root = d.renumbered[size_t(d.root)];
+            info = d.info > 0 ? d.renumbered[size_t(d.info)] : 0;
+        }
+        added.push_back(std::move(kept));
+        document.reset();
         out.Flush();
         check();
         // The disk takes what is written while the next documents are made.
@@ -337,40 +363,38 @@ struct Builder::Writer {
     }
 
     void Finish(const std::vector<PageRef>& pages) {
-        if (documents.empty() || pages.empty()) throw JoinError{EINVAL, QStringLiteral("結合するページがありません")};
+        if (added.empty() || pages.empty()) throw JoinError{EINVAL, QStringLiteral("結合するページがありません")};
         std::vector<int32_t> kids;
         struct Copy {
-            const Document* document;
-            int32_t object;
+            const QByteArray* body;
             int32_t number;
         };
         std::vector<Copy> copies;
         std::set<std::pair<int32_t, int32_t>> taken;
         for (const PageRef& p : pages) {
-            if (p.document < 0 || size_t(p.document) >= documents.size())
+            if (p.document < 0 || size_t(p.document) >= added.size())
                 throw JoinError{EINVAL, QStringLiteral("%1 番目の PDF はありません").arg(qint64(p.document) + 1)};
-            const Document& d = *documents[size_t(p.document)];
+            const Added& d = added[size_t(p.document)];
             if (p.page < 0 || size_t(p.page) >= d.kids.size())
                 throw JoinError{EINVAL, QStringLiteral("%1 ページ目はありません（%2 ページの PDF：%3）")
                                             .arg(qint64(p.page) + 1)
                                             .arg(d.kids.size())
                                             .arg(d.path)};
-            const int32_t object = d.kids[size_t(p.page)];
-            if (taken.insert({p.document, object}).second) {
-                kids.push_back(d.renumbered[size_t(object)]);
+            if (taken.insert({p.document, p.page}).second) {
+                kids.push_back(d.kids[size_t(p.page)]);
             } else {
                 kids.push_back(next);
-                copies.push_back({&d, object, next++});
+                copies.push_back({&d.pageBodies[size_t(p.page)], next++});
             }
         }
         offsets.resize(size_t(next), -1);
-        for (const Copy& c : copies) writeObject(*c.document, c.object, c.number);
+        for (const Copy& c : copies) {
+            offsets[size_t(c.number)] = out.Written();
+            out.Write(QByteArray::number(c.number) + " 0 obj" + *c.body);
+        }
 
-        // The page tree: the first document's root with every page in order.
-        const Document& first = *documents.front();
-        const auto [start, end] = first.Body(first.pages);
-        text = QByteArray::number(kTree) + " 0 obj";
-        Renumbered(first, start, end, text);
+        // The page tree: the first document's, with every page in order.
+        text = QByteArray::number(kTree) + " 0 obj" + tree;
         const qsizetype open = text.indexOf('[', text.indexOf("/Kids"));
         const qsizetype close = open < 0 ? -1 : text.indexOf(']', open);
         const qsizetype count = text.indexOf("/Count");
@@ -395,9 +419,8 @@ struct Builder::Writer {
         QByteArray table = "xref\n0 " + QByteArray::number(next) + "\n0000000000 65535 f \n";
         for (int32_t n = 1; n < next; ++n)
             table += QByteArray::number(offsets[size_t(n)]).rightJustified(10, '0') + " 00000 n \n";
-        table += "trailer\n<<\n/Size " + QByteArray::number(next) + "\n/Root " +
-                 QByteArray::number(first.renumbered[size_t(first.root)]) + " 0 R\n";
-        if (first.info > 0) table += "/Info " + QByteArray::number(first.renumbered[size_t(first.info)]) + " 0 R\n";
+        table += "trailer\n<<\n/Size " + QByteArray::number(next) + "\n/Root " + QByteArray::number(root) + " 0 R\n";
+        if (info > 0) table += "/Info " + QByteArray::number(info) + " 0 R\n";
         table += ">>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
         out.Write(table);
         out.Flush();
@@ -405,18 +428,16 @@ struct Builder::Writer {
     }
 
     int32_t Pages(int32_t document) const {
-        return document >= 0 && size_t(document) < documents.size() ? int32_t(documents[size_t(document)]->kids.size()) : 0;
+        return document >= 0 && size_t(document) < added.size() ? int32_t(added[size_t(document)].kids.size()) : 0;
     }
 
 private:
-    void writeObject(const Document& d, int32_t object, int32_t number) {
-        const auto [start, end] = d.Body(object);
-        offsets[size_t(number)] = out.Written();
-        text = QByteArray::number(number) + " 0 obj";
-        const qint64 stream = Renumbered(d, start, end, text);
-        out.Write(text);
-        out.Write(d.data + stream, end - stream);  // a stream's bytes, as they are
-    }
+    // What the end needs of a document added.
+    struct Added {
+        QString path;
+        std::vector<int32_t> kids;            // its pages' numbers in the joined file
+        std::vector<QByteArray> pageBodies;   // its pages' objects after "N 0 obj", renumbered
+    };
     void check() const {
         if (out.Error() != 0) throw JoinError{out.Error(), SystemReason(out.Error())};
     }
@@ -424,8 +445,11 @@ private:
     int fd;
     bool writeback;
     Output out;
-    std::vector<std::unique_ptr<Document>> documents;  // kept mapped for the page tree and copies
-    std::vector<qint64> offsets{-1, -1};               // by number in the joined file
+    std::vector<Added> added;
+    QByteArray tree;       // the first document's page tree after "N 0 obj", renumbered
+    int32_t root = 0;      // the first document's catalog and information, as numbered here
+    int32_t info = 0;
+    std::vector<qint64> offsets{-1, -1};  // by number in the joined file
     int32_t next = kTree + 1;
     qint64 synced = 0;
     QByteArray text;

@@ -320,7 +320,12 @@ bool SheetJob::Start(std::shared_ptr<QPrinter> printer) {
     pages = std::make_unique<SheetPageDocuments>(
         *printer, view->ImgSize, threads, [onMain] { onMain([](SheetJob& job) { job.pageDrawn(); }); },
         [onMain](bool) { onMain([](SheetJob& job) { job.finish(); }); });
-    if (!pages->IsActive()) return false;
+    if (!pages->IsActive()) {
+        // No room for the pages' documents: the slices draw the sheet on the printer itself.
+        pages.reset();
+        g = StartJob(std::move(printer));
+        return g != nullptr;
+    }
     // Each drawing thread has pages waiting while it draws one.
     m_ahead = std::max(m_ahead, (pages->Threads() + 2) * perPage);
     topUp();

@@ -335,6 +335,23 @@ TEST_F(PrintingTest, ASheetDrawnOnSeveralThreadsKeepsItsPagesInOrder) {
     }
 }
 
+TEST_F(PrintingTest, ASheetWithoutRoomForItsPageDocumentsIsDrawnOnThePrinterItself) {
+    // The drawing threads' documents go to the temporary folder; where none can be made the
+    // sheet still prints, every page.
+    TavraFileView probe;
+    probe.ImgSize = 24;
+    pagePoints = QSizeF(3 * probe.MinWidth() + 1, 3 * probe.MinHeight() + 1);  // nine a page
+    const TavraFolderPtr folder = BlueFolder(QStringLiteral("noroom"), 30);
+    // A file where the temporary folder should be: nothing can be made in it.
+    MakeFile(QStringLiteral("not-a-folder"), QByteArray("x"));
+    env.Set("TMPDIR", Path(QStringLiteral("not-a-folder")));
+    pdf = Path(QStringLiteral("noroom.pdf"));
+    tavraPrintingMng::PrintTavraFolder(folder);
+    tavraPrintingMng::FinishSheets();
+    EXPECT_EQ(tavraPrintingMng::PrintingSheets(), 0);
+    EXPECT_EQ(PdfPages(pdf), 4);
+}
+
 TEST_F(PrintingTest, ASheetThatCannotBeWrittenEndsAndLeavesTheFileAsItWas) {
     const TavraFolderPtr folder = BlueFolder(QStringLiteral("unwritten"), 12);
     // Into a folder that does not exist: the job ends and writes nothing.
