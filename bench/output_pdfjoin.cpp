@@ -25,6 +25,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchTargets.h"
 #include "foundation/AtomicSave.h"
 #include "output/PdfPageJoin.h"
 
@@ -62,11 +63,6 @@ void WritePart(const QString& path, int part, int pages, int pictures) {
             painter.drawText(cell.translated(0, 1550), QStringLiteral("IMG_%1.jpg").arg(i));
         }
     }
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace
@@ -130,9 +126,9 @@ int main(int argc, char** argv) {
         copyMs.push_back(t.nsecsElapsed() / 1e6);
     }
     std::printf("join: %d pages, %d pictures, %.1f MB in, %.1f MB out: median %.1f ms (min %.1f) over %d runs\n", pages,
-                pages * pictures, partBytes / 1e6, QFileInfo(QString::fromLocal8Bit(joined)).size() / 1e6, Median(joinMs),
+                pages * pictures, partBytes / 1e6, QFileInfo(QString::fromLocal8Bit(joined)).size() / 1e6, bench::Median(joinMs),
                 *std::min_element(joinMs.begin(), joinMs.end()), runs);
-    std::printf("copy of the same bytes (atomic save): median %.1f ms (min %.1f); join / copy %.2f\n", Median(copyMs),
-                *std::min_element(copyMs.begin(), copyMs.end()), Median(joinMs) / Median(copyMs));
+    std::printf("copy of the same bytes (atomic save): median %.1f ms (min %.1f); join / copy %.2f\n", bench::Median(copyMs),
+                *std::min_element(copyMs.begin(), copyMs.end()), bench::Median(joinMs) / bench::Median(copyMs));
     return 0;
 }
