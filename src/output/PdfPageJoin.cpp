@@ -287,6 +287,37 @@ qint64 Renumbered(const Document& d, qint64 at, qint64 end, QByteArray& out) {
     return end;
 }
 
+// The document at the path, read (a JoinError names the file and why it cannot be read).
+std::unique_ptr<Document> OpenDocument(const QString& path) {
+    auto document = std::make_unique<Document>();
+    document->path = path;
+    try {
+        Open(*document);
+    } catch (const JoinError& e) {
+        throw JoinError{e.error, QStringLiteral("PDF を読めません（") + path + QStringLiteral("：") + e.message + QStringLiteral("）")};
+    }
+    return document;
+}
+
+// Throws a JoinError when there is nothing to join.
+void CheckSomething(const std::vector<PageRef>& pages, size_t documents) {
+    if (pages.empty() || documents == 0) throw JoinError{EINVAL, QStringLiteral("結合するページがありません")};
+}
+
+// Throws a JoinError unless there are pages and each is a page of its document (given by its
+// path and page count).
+void CheckPages(const std::vector<PageRef>& pages, const std::vector<std::pair<QString, size_t>>& documents) {
+    CheckSomething(pages, documents.size());
+    for (const PageRef& p : pages) {
+        if (p.document < 0 || size_t(p.document) >= documents.size())
+            throw JoinError{EINVAL, QStringLiteral("%1 番目の PDF はありません").arg(qint64(p.document) + 1)};
+        const auto& [path, count] = documents[size_t(p.document)];
+        if (p.page < 0 || size_t(p.page) >= count)
+            throw JoinError{EINVAL,
+                            QStringLiteral("%1 ページ目はありません（%2 ページの PDF：%3）").arg(qint64(p.page) + 1).arg(count).arg(path)};
+    }
+}
+
 AtomicSave::Result Failure(const QByteArray& target, int error, const QString& message) {
     AtomicSave::Result result;
     result.error = error ? error : EIO;
@@ -363,7 +394,9 @@ struct Builder::Writer {
     }
 
     void Finish(const std::vector<PageRef>& pages) {
-        if (added.empty() || pages.empty()) throw JoinError{EINVAL, QStringLiteral("結合するページがありません")};
+        std::vector<std::pair<QString, size_t>> documents;
+        for (const Added& d : added) documents.emplace_back(d.path, d.kids.size());
+        CheckPages(pages, documents);
         std::vector<int32_t> kids;
         struct Copy {
             const QByteArray* body;
@@ -372,14 +405,7 @@ struct Builder::Writer {
         std::vector<Copy> copies;
         std::set<std::pair<int32_t, int32_t>> taken;
         for (const PageRef& p : pages) {
-            if (p.document < 0 || size_t(p.document) >= added.size())
-                throw JoinError{EINVAL, QStringLiteral("%1 番目の PDF はありません").arg(qint64(p.document) + 1)};
             const Added& d = added[size_t(p.document)];
-            if (p.page < 0 || size_t(p.page) >= d.kids.size())
-                throw JoinError{EINVAL, QStringLiteral("%1 ページ目はありません（%2 ページの PDF：%3）")
-                                            .arg(qint64(p.page) + 1)
-                                            .arg(d.kids.size())
-                                            .arg(d.path)};
             if (taken.insert({p.document, p.page}).second) {
                 kids.push_back(d.kids[size_t(p.page)]);
             } else {
@@ -427,10 +453,6 @@ struct Builder::Writer {
         check();
     }
 
-    int32_t Pages(int32_t document) const {
-        return document >= 0 && size_t(document) < added.size() ? int32_t(added[size_t(document)].kids.size()) : 0;
-    }
-
 private:
     // What the end needs of a document added.
     struct Added {
@@ -459,24 +481,14 @@ Builder::Builder(int fd) : m_writer(std::make_unique<Writer>(fd, true)) {}
 Builder::~Builder() = default;
 
 int Builder::Add(const QString& path, QString& why) {
-    auto document = std::make_unique<Document>();
-    document->path = path;
     try {
-        Open(*document);
-    } catch (const JoinError& e) {
-        why = QStringLiteral("PDF を読めません（") + path + QStringLiteral("：") + e.message + QStringLiteral("）");
-        return e.error;
-    }
-    try {
-        m_writer->Add(std::move(document));
+        m_writer->Add(OpenDocument(path));
     } catch (const JoinError& e) {
         why = e.message;
         return e.error;
     }
     return 0;
 }
-
-int32_t Builder::Pages(int32_t document) const { return m_writer->Pages(document); }
 
 int Builder::Finish(const std::vector<PageRef>& pages, QString& why) {
     try {
@@ -489,29 +501,19 @@ int Builder::Finish(const std::vector<PageRef>& pages, QString& why) {
 }
 
 AtomicSave::Result Join(const std::vector<QString>& documents, const std::vector<PageRef>& pages, const QByteArray& target) {
-    if (pages.empty() || documents.empty()) return Failure(target, EINVAL, QStringLiteral("結合するページがありません"));
     // Every document is read, and every page looked up, before the save begins: a missing
     // document or page leaves nothing to clean up.
     std::vector<std::unique_ptr<Document>> opened;
-    for (const QString& path : documents) {
-        opened.push_back(std::make_unique<Document>());
-        opened.back()->path = path;
-        try {
-            Open(*opened.back());
-        } catch (const JoinError& e) {
-            return Failure(target, e.error, QStringLiteral("PDF を読めません（") + path + QStringLiteral("：") + e.message + QStringLiteral("）"));
+    try {
+        CheckSomething(pages, documents.size());
+        std::vector<std::pair<QString, size_t>> counts;
+        for (const QString& path : documents) {
+            opened.push_back(OpenDocument(path));
+            counts.emplace_back(path, opened.back()->kids.size());
         }
-    }
-    for (const PageRef& ref : pages) {
-        if (ref.document < 0 || size_t(ref.document) >= documents.size())
-            return Failure(target, EINVAL, QStringLiteral("%1 番目の PDF はありません").arg(qint64(ref.document) + 1));
-        const size_t count = opened[size_t(ref.document)]->kids.size();
-        if (ref.page < 0 || size_t(ref.page) >= count)
-            return Failure(target, EINVAL,
-                           QStringLiteral("%1 ページ目はありません（%2 ページの PDF：%3）")
-                               .arg(qint64(ref.page) + 1)
-                               .arg(count)
-                               .arg(documents[size_t(ref.document)]));
+        CheckPages(pages, counts);
+    } catch (const JoinError& e) {
+        return Failure(target, e.error, e.message);
     }
     QString unwritten;
     const AtomicSave::Result saved = AtomicSave::WriteFileWith(target, [&](int fd) -> int {

@@ -54,8 +54,6 @@ public:
     // Reads the document and writes its objects: 0, or the errno with the reason in `why`
     // (nothing more may be added then). The file may go once this returns.
     int Add(const QString& document, QString& why);
-    // Pages of the documents added so far.
-    int32_t Pages(int32_t document) const;
     // Writes the page tree of the pages in this order, the table and the trailer: 0, or the errno
     // with the reason in `why`.
     int Finish(const std::vector<PageRef>& pages, QString& why);

@@ -183,8 +183,8 @@ void SheetPageDocuments::join() {
     bool cancelled = false;
     const AtomicSave::Result saved = AtomicSave::WriteFileWith(m_target, [&](int fd) -> int {
         PdfPageJoin::Builder builder(fd);
-        std::vector<PdfPageJoin::PageRef> order;  // by the page's place in the sheet
-        std::vector<bool> placed;
+        // By the page's place in the sheet; a place no document gave yet holds document -1.
+        std::vector<PdfPageJoin::PageRef> order;
         for (int32_t added = 0;; ++added) {
             Finished next;
             {
@@ -204,15 +204,11 @@ void SheetPageDocuments::join() {
             QFile::remove(next.path);
             for (size_t k = 0; k < next.pages.size(); ++k) {
                 const size_t at = size_t(next.pages[k]);
-                if (order.size() <= at) {
-                    order.resize(at + 1);
-                    placed.resize(at + 1);
-                }
+                if (order.size() <= at) order.resize(at + 1, {-1, -1});
                 order[at] = {added, int32_t(k)};
-                placed[at] = true;
             }
         }
-        if (order.empty() || std::find(placed.begin(), placed.end(), false) != placed.end()) {
+        if (order.empty() || std::any_of(order.begin(), order.end(), [](const PdfPageJoin::PageRef& p) { return p.document < 0; })) {
             why = QStringLiteral("印刷のページが揃いません");
             return EIO;
         }

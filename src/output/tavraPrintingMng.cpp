@@ -163,14 +163,16 @@ public:
         m_ahead = std::max(m_ahead, 2 * grid.columns * grid.rows);
         topUp();
     }
-    // A slice from the event loop soon.
-    void Later() {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [weak = weak_from_this()] {
-                if (const auto job = weak.lock()) job->Slice();
-            },
-            Qt::QueuedConnection);
+    // Runs the work on the job from the event loop, when the job is still there then (any thread
+    // may ask).
+    static void OnMain(std::weak_ptr<SheetJob> weak, void (SheetJob::*work)()) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), TsanAnnotations::HandOver([weak = std::move(weak), work] {
+                                      if (const auto job = weak.lock()) ((*job).*work)();
+                                  }),
+                                  Qt::QueuedConnection);
     }
+    // A slice from the event loop soon.
+    void Later() { OnMain(weak_from_this(), &SheetJob::Slice); }
     void Slice();
     // Prints to the printer: draws on it, or hands the pages to drawing threads when it is a PDF
     // file. False when it cannot print (no job is sent).
@@ -230,10 +232,7 @@ void SheetJob::startCell(int32_t index) {
             if (preview) preview->PixelsOpaque();
             delivery->Set(std::move(preview));
             if (shared->waitingFor.load() != index) return;
-            QMetaObject::invokeMethod(QCoreApplication::instance(), TsanAnnotations::HandOver([weak] {
-                                          if (const auto job = weak.lock()) job->Slice();
-                                      }),
-                                      Qt::QueuedConnection);
+            OnMain(weak, &SheetJob::Slice);
         }));
     }
     m_cells.push_back(std::move(cell));
@@ -302,34 +301,25 @@ void SheetJob::Slice() {
 
 bool SheetJob::Start(std::shared_ptr<QPrinter> printer) {
     m_firstCell = counter;
-    if (!SheetPageDocuments::Takes(*printer)) {
-        g = StartJob(std::move(printer));
-        return g != nullptr;
-    }
-    const int32_t perPage = grid.columns * grid.rows;
-    const int threads = SheetPageDocuments::DrawingThreads((lastCell - counter + perPage - 1) / perPage,
-                                                           QThread::idealThreadCount());
-    const std::weak_ptr<SheetJob> weak = weak_from_this();
-    // Both run on a drawing thread: the job goes on on the main thread.
-    auto onMain = [weak](auto work) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), TsanAnnotations::HandOver([weak, work] {
-                                      if (const auto job = weak.lock()) work(*job);
-                                  }),
-                                  Qt::QueuedConnection);
-    };
-    pages = std::make_unique<SheetPageDocuments>(
-        *printer, view->ImgSize, threads, [onMain] { onMain([](SheetJob& job) { job.pageDrawn(); }); },
-        [onMain](bool) { onMain([](SheetJob& job) { job.finish(); }); });
-    if (!pages->IsActive()) {
+    if (SheetPageDocuments::Takes(*printer)) {
+        const int32_t perPage = grid.columns * grid.rows;
+        const int threads = SheetPageDocuments::DrawingThreads((lastCell - counter + perPage - 1) / perPage,
+                                                               QThread::idealThreadCount());
+        // Both run on a drawing thread: the job goes on on the main thread.
+        pages = std::make_unique<SheetPageDocuments>(
+            *printer, view->ImgSize, threads, [weak = weak_from_this()] { OnMain(weak, &SheetJob::pageDrawn); },
+            [weak = weak_from_this()](bool) { OnMain(weak, &SheetJob::finish); });
+        if (pages->IsActive()) {
+            // Each drawing thread has pages waiting while it draws one.
+            m_ahead = std::max(m_ahead, (pages->Threads() + 2) * perPage);
+            topUp();
+            return true;
+        }
         // No room for the pages' documents: the slices draw the sheet on the printer itself.
         pages.reset();
-        g = StartJob(std::move(printer));
-        return g != nullptr;
     }
-    // Each drawing thread has pages waiting while it draws one.
-    m_ahead = std::max(m_ahead, (pages->Threads() + 2) * perPage);
-    topUp();
-    return true;
+    g = StartJob(std::move(printer));
+    return g != nullptr;
 }
 
 void SheetJob::finish() {
