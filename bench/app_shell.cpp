@@ -140,7 +140,7 @@ QProcessEnvironment RunEnvironment(const QString& root, const QString& run) {
     env.insert(QStringLiteral("XDG_DATA_HOME"), run + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), run + QStringLiteral("/cache"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run + QStringLiteral("/runtime"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariable("TAVRA_BENCH_QPA", QStringLiteral("offscreen")));
     return env;
 }
 

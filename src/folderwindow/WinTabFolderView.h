@@ -249,6 +249,8 @@ private:
     bool m_firstFramePainted = false;
     bool m_gridPlotted = false;  // the grid's first frame plots its cells (SetPlotCells)
     bool m_thumbnailAfterFirstFrame = false;  // the page thumbnail is queued after the first frame
+    FolderItem m_fileRef;  // the folder the window stands for (its path and icon)
+    bool m_fileRefAfterFirstFrame = false;  // its icon is queued after the first frame
     std::vector<std::function<void()>> m_afterFirstFrame;
     void RunAfterFirstFrame();
     // The grid's redraw a refresh asked for while the window was not shown yet: done when it

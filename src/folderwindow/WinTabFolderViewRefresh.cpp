@@ -204,9 +204,18 @@ void WinTabFolderView::ShowMember() {
 void WinTabFolderView::MBeforeUpdateWindow(const ViewerWindowStatus& status, const ViewerStatusStack& stack,
                                            ViewerStatus& page) {
     const QString title = stack.Name(-1);
-    TavraPanelBaseIF* panel = GetMainPanel(page);
+    GetMainPanel(page);  // shows the page's panel (the grid or the single view) and hides the other
     if (windowTitle().compare(title, Qt::CaseInsensitive) != 0) setWindowTitle(title);
-    if (panel->CrFolder() != page.Folder) BasicFileInfo::FInfo_SetFileRefToWindow(page.Folder->GetFolderItem(), this);
+    // The window's file (its path and folder icon) follows the page's folder. The icon is no part
+    // of the first frame: an icon theme's folder icon reads the theme (and its image plug-ins)
+    // first, so the first page's is given right after that frame.
+    const FolderItem folder = page.Folder->GetFolderItem();
+    if (std::exchange(m_fileRef, folder) != folder) {
+        if (m_firstFramePainted)
+            BasicFileInfo::FInfo_SetFileRefToWindow(folder, this);
+        else if (!std::exchange(m_fileRefAfterFirstFrame, true))
+            AfterFirstFrame([this] { BasicFileInfo::FInfo_SetFileRefToWindow(m_fileRef, this); });
+    }
     RestoreFrame(status);
 }
 
@@ -387,7 +396,7 @@ void WinTabFolderView::MUpdatePanel(ViewerStatus& page, bool moved) {
     const bool enabled = bar->maximum() != 0;
     if (bar->isEnabled() != enabled) bar->setEnabled(enabled);
 
-    const bool folderChanged = panel->CrFolder() != page.Folder;
+    const bool folderChanged = !panel->HoldsFolder(page.Folder);
     if (folderChanged) panel->SetFolder(page.Folder);
     if (!folderChanged && !changed) return;
     // A grid in a window not shown yet draws when the window shows, at its size then.

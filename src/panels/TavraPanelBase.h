@@ -31,6 +31,7 @@ public:
     // The folder's Count (it lists the folder on first use); 0 without a folder.
     int32_t Count() override;
     TavraFolderPtr CrFolder() override;
+    bool HoldsFolder(const TavraFolderPtr& folder) const override { return Folder == folder; }
     // Raises Event_FolderReleased with the old folder still held, stores the new one (also the
     // same object again), raises Event_FolderChanged, and records an existing folder in the
     // visited-folder history.

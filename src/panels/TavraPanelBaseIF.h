@@ -28,6 +28,9 @@ public:
     virtual void ClosePanel() = 0;
     virtual int32_t Count() = 0;
     virtual TavraFolderPtr CrFolder() = 0;
+    // Whether the panel holds this very folder; before its first SetFolder it holds none (and,
+    // unlike CrFolder, nothing is logged).
+    virtual bool HoldsFolder(const TavraFolderPtr& folder) const = 0;
     virtual int32_t GetImgSize() = 0;
     virtual int32_t GetXCount() = 0;
     virtual int32_t GetYCount() = 0;

@@ -82,6 +82,7 @@ public:
     void ClosePanel() override;
     int32_t Count() override;
     TavraFolderPtr CrFolder() override;
+    bool HoldsFolder(const TavraFolderPtr& folder) const override { return Folder == folder; }
     int32_t GetImgSize() override;
     int32_t GetXCount() override;
     int32_t GetYCount() override;

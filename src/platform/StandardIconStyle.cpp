@@ -2,13 +2,18 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QIconEngine>
 #include <QImageReader>
+#include <QPainter>
+#include <QPointer>
 #include <QPixmap>
 #include <QSet>
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -19,24 +24,25 @@ struct IconFiles {
     const char* closed;  // the stem of the files of the icon's off state
     const char* open;    // of its on state, or null
     std::initializer_list<int> sizes;  // the sizes in the files' names
+    const char* themed;  // the icon theme's name for it, as Qt's common style asks for it, or null
 };
 
 // The files Qt's common style gives each icon, where no icon theme is in use.
 const IconFiles kIconFiles[] = {
-    {QStyle::SP_DirIcon, "dirclosed", "diropen", {16, 32, 128}},
-    {QStyle::SP_DirHomeIcon, "dirclosed", "diropen", {16, 32, 128}},
-    {QStyle::SP_DirClosedIcon, "dirclosed", nullptr, {16}},
-    {QStyle::SP_DirOpenIcon, "diropen", nullptr, {16}},
-    {QStyle::SP_DirLinkIcon, "dirlink", nullptr, {16}},
-    {QStyle::SP_FileIcon, "file", nullptr, {16, 32, 128}},
-    {QStyle::SP_FileLinkIcon, "filelink", nullptr, {16, 32, 128}},
-    {QStyle::SP_DriveHDIcon, "harddrive", nullptr, {16}},
-    {QStyle::SP_DriveNetIcon, "networkdrive", nullptr, {16}},
-    {QStyle::SP_ComputerIcon, "computer", nullptr, {16}},
-    {QStyle::SP_DesktopIcon, "desktop", nullptr, {16}},
-    {QStyle::SP_TrashIcon, "trash", nullptr, {16, 32, 128}},
-    {QStyle::SP_ToolBarHorizontalExtensionButton, "toolbar-ext-h", nullptr, {8, 16, 32}},
-    {QStyle::SP_ToolBarVerticalExtensionButton, "toolbar-ext-v", nullptr, {5, 10, 20}},
+    {QStyle::SP_DirIcon, "dirclosed", "diropen", {16, 32, 128}, "folder"},
+    {QStyle::SP_DirHomeIcon, "dirclosed", "diropen", {16, 32, 128}, "user-home"},
+    {QStyle::SP_DirClosedIcon, "dirclosed", nullptr, {16}, "folder"},
+    {QStyle::SP_DirOpenIcon, "diropen", nullptr, {16}, "folder-open"},
+    {QStyle::SP_DirLinkIcon, "dirlink", nullptr, {16}, nullptr},
+    {QStyle::SP_FileIcon, "file", nullptr, {16, 32, 128}, "text-x-generic"},
+    {QStyle::SP_FileLinkIcon, "filelink", nullptr, {16, 32, 128}, nullptr},
+    {QStyle::SP_DriveHDIcon, "harddrive", nullptr, {16}, "drive-harddisk"},
+    {QStyle::SP_DriveNetIcon, "networkdrive", nullptr, {16}, nullptr},
+    {QStyle::SP_ComputerIcon, "computer", nullptr, {16}, "computer"},
+    {QStyle::SP_DesktopIcon, "desktop", nullptr, {16}, "user-desktop"},
+    {QStyle::SP_TrashIcon, "trash", nullptr, {16, 32, 128}, "user-trash"},
+    {QStyle::SP_ToolBarHorizontalExtensionButton, "toolbar-ext-h", nullptr, {8, 16, 32}, nullptr},
+    {QStyle::SP_ToolBarVerticalExtensionButton, "toolbar-ext-v", nullptr, {5, 10, 20}, nullptr},
 };
 
 const IconFiles* FilesOf(QStyle::StandardPixmap icon) {
@@ -91,6 +97,49 @@ QIcon ReadIcon(const IconFiles& files) {
     return icon;
 }
 
+// An icon the platform's style gives from its icon theme, asked for at its first use: the theme's
+// index, its files and the image plug-ins they need are read then, not when the icon is made.
+// Copies share the answer.
+class IconAtFirstUse : public QIconEngine {
+public:
+    using Resolve = std::function<QIcon()>;
+    explicit IconAtFirstUse(Resolve resolve) : m_state(std::make_shared<State>()) { m_state->resolve = std::move(resolve); }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+        return Icon().pixmap(size, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return Icon().availableSizes(mode, state);
+    }
+    QString iconName() override { return Icon().name(); }
+    // Not known before the first use; the platform's standard icons are never empty.
+    bool isNull() override { return m_state->resolved && m_state->icon.isNull(); }
+    QString key() const override { return QStringLiteral("IconAtFirstUse"); }
+    QIconEngine* clone() const override { return new IconAtFirstUse(*this); }
+
+private:
+    struct State {
+        Resolve resolve;
+        QIcon icon;
+        bool resolved = false;
+    };
+    std::shared_ptr<State> m_state;
+
+    const QIcon& Icon() {
+        if (!std::exchange(m_state->resolved, true)) m_state->icon = std::exchange(m_state->resolve, {})();
+        return m_state->icon;
+    }
+};
+
 }  // namespace
 
 StandardIconStyle::StandardIconStyle(const QString& baseKey)
@@ -126,7 +175,19 @@ int StandardIconStyle::ReadAheadWaiting() {
 QIcon StandardIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {
     const IconFiles* files = FilesOf(icon);
     const bool rightToLeft = option ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
-    if (!files || rightToLeft || !QIcon::themeName().isEmpty()) return QProxyStyle::standardIcon(icon, option, widget);
+    if (!files || rightToLeft) return QProxyStyle::standardIcon(icon, option, widget);
+    if (!QIcon::themeName().isEmpty()) {
+        // The extension arrows of menu and tool bars show only when a bar overflows, yet every
+        // menu bar asks for its arrow when it is made (a window's first frame).
+        if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton)
+            return QIcon(new IconAtFirstUse([style = QPointer<const StandardIconStyle>(this), icon] {
+                return style ? style->QProxyStyle::standardIcon(icon) : QIcon();
+            }));
+        // The theme's icon of the name the platform's style asks for; a theme without one gives
+        // Qt's own pictures, read here without asking every image plug-in.
+        if (!files->themed) return QProxyStyle::standardIcon(icon, option, widget);
+        if (QIcon themed = QIcon::fromTheme(QLatin1String(files->themed)); !themed.isNull()) return themed;
+    }
     auto found = m_icons.constFind(int(icon));
     if (found == m_icons.constEnd()) {
         QIcon read = ReadIcon(*files);

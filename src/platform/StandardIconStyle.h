@@ -4,9 +4,12 @@
 // built-in PNG reader. Qt's style reads them by file name with the format left to be found, which
 // loads and asks every image-format plug-in of the system (TIFF, WebP, SVG... with their
 // libraries) first; a window's first frame needs these icons (its menu bar, its folder icon).
-// The icons are the same pictures in the same sizes and states. Where an icon theme is in use, or
-// for a right-to-left layout, or for any other icon, the platform's style answers. Main thread
-// only, as every style; ReadAhead on any thread.
+// The icons are the same pictures in the same sizes and states. Where an icon theme is in use, an
+// icon is the theme's picture of the name Qt's style asks the theme for, and Qt's own pictures
+// (read as above) where the theme has none; the bars' extension arrows, which show only when a bar
+// overflows, are then the platform style's, asked for when first drawn (a theme's index is read
+// at its first question). For a right-to-left layout, or for any other icon, the platform's style
+// answers. Main thread only, as every style; ReadAhead on any thread.
 #include <QHash>
 #include <QIcon>
 #include <QProxyStyle>

@@ -1,6 +1,8 @@
 // What a folder window's first frame leaves for right after it: the shared tool bar store's items
 // (made with their icons, then drawn) join the strip once that frame is painted, and nothing the
-// user does before that is lost: a press on the strip or a drag entering it joins them first.
+// user does before that is lost: a press on the strip or a drag entering it joins them first. The
+// window's file (its path and folder icon) is given right after the frame too, of the folder shown
+// then.
 #include <QCoreApplication>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -15,6 +17,7 @@
 #include "style/ToolBarItemView.h"
 #include "style/ToolBarStore.h"
 #include "WinTabFolderViewFixture.h"
+#include "support/SyslogLines.h"
 
 namespace {
 
@@ -128,6 +131,34 @@ TEST_F(WinTabFolderViewFirstFrame, APressOrADragBeforeTheStoreJoinedJoinsItFirst
         EXPECT_EQ(bar->DB(), store);
         EXPECT_EQ(StripTargets(), (QStringList{QStringLiteral("Photos"), QStringLiteral("Scans")}));
     }
+}
+
+// Before the first frame the window stands for no file; right after it, for the folder shown then
+// (a page changed meanwhile included); later changes follow at once. Opening logs nothing.
+TEST_F(WinTabFolderViewFirstFrame, TheWindowStandsForTheFolderShownFromRightAfterTheFirstFrame) {
+    SyslogLines log;
+    const QString first = Page()->Folder->GetFolderItem().AbsolutePath();
+    Refresh();
+    ASSERT_TRUE(window->isVisible());
+    ASSERT_FALSE(window->FirstFramePainted());
+    EXPECT_TRUE(window->windowFilePath().isEmpty());
+    EXPECT_FALSE(window->testAttribute(Qt::WA_SetWindowIcon));
+    // Another folder before the frame: the window stands for it, not for the first one.
+    Page()->Folder = MakePictureFolder(QStringLiteral("second"), 1);
+    const QString second = Page()->Folder->GetFolderItem().AbsolutePath();
+    ASSERT_NE(second, first);
+    Refresh();
+    EXPECT_TRUE(window->windowFilePath().isEmpty());
+
+    ASSERT_TRUE(WaitForFirstFrame());
+    EXPECT_EQ(window->windowFilePath(), second);
+    EXPECT_TRUE(window->testAttribute(Qt::WA_SetWindowIcon));
+    EXPECT_FALSE(window->windowIcon().isNull());
+
+    Page()->Folder = MakePictureFolder(QStringLiteral("third"), 1);
+    Refresh();
+    EXPECT_EQ(window->windowFilePath(), Page()->Folder->GetFolderItem().AbsolutePath()) << "no wait after the frame";
+    EXPECT_TRUE(log.Empty()) << log.Lines().join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

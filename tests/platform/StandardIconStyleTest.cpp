@@ -1,6 +1,8 @@
 // The application's style: the standard icons it reads itself are the platform style's own
 // pictures, in the same sizes and states, also when their files were read ahead on another
-// thread, and reading them loads no image-format plug-in.
+// thread, and reading them loads no image-format plug-in. Under an icon theme they are still the
+// platform style's icons, the theme's where it has them, and the bars' extension arrows are read
+// only when first drawn.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,8 +14,10 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 #include <thread>
 
 #include "platform/StandardIconStyle.h"
@@ -124,6 +128,78 @@ TEST(StandardIconStyleTest, ReadingTheIconsLoadsNoImagePlugin) {
     const std::unique_ptr<QStyle> platform(QStyleFactory::create(QApplication::style()->name()));
     (void)platform->standardIcon(QStyle::SP_FileIcon);
     EXPECT_TRUE(AnyImagePluginLoaded());
+}
+
+// An icon theme of its own in a temporary folder, made the application's: with a picture of its
+// own colour for each name given, or with none.
+class IconThemeFixture : public ::testing::Test {
+protected:
+    void UseTheme(const std::vector<const char*>& names) {
+        ASSERT_TRUE(m_folder.isValid());
+        const QString theme = m_folder.path() + QStringLiteral("/tavra-test");
+        ASSERT_TRUE(QDir().mkpath(theme + QStringLiteral("/16x16/places")));
+        QFile index(theme + QStringLiteral("/index.theme"));
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=tavra-test\nDirectories=16x16/places\n\n[16x16/places]\nSize=16\nType=Fixed\n");
+        index.close();
+        int n = 0;
+        for (const char* name : names) {
+            QImage image(16, 16, QImage::Format_ARGB32);
+            image.fill(QColor::fromHsv((n++ * 37) % 360, 200, 220));
+            ASSERT_TRUE(image.save(theme + QStringLiteral("/16x16/places/%1.png").arg(QLatin1String(name)), "PNG"));
+        }
+        QIcon::setThemeSearchPaths({m_folder.path()});
+        QIcon::setFallbackThemeName(QStringLiteral("tavra-test"));
+        QIcon::setThemeName(QStringLiteral("tavra-test"));
+    }
+    void TearDown() override { QIcon::setThemeName(QString()); }
+
+    // The platform's style and ours answer every icon of the table alike, in both states.
+    void ExpectThePlatformStylesIcons() {
+        const QString key = QApplication::style()->name();
+        const std::unique_ptr<QStyle> platform(QStyleFactory::create(key));
+        StandardIconStyle style(key);
+        for (const QStyle::StandardPixmap which : kIcons) {
+            SCOPED_TRACE(int(which));
+            const QIcon theirs = platform->standardIcon(which);
+            const QIcon ours = style.standardIcon(which);
+            for (const QIcon::State state : {QIcon::Off, QIcon::On})
+                for (const QSize& size : {QSize(16, 16), QSize(32, 32)})
+                    EXPECT_EQ(Pixels(ours, size, QIcon::Normal, state), Pixels(theirs, size, QIcon::Normal, state))
+                        << size.width() << " state " << int(state);
+        }
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+// Every name the style may ask a theme for: where the theme has them, the icons are the theme's,
+// as the platform's style gives them (a name Qt does not ask for would show here).
+TEST_F(IconThemeFixture, UnderAThemeWithTheIconsTheyAreTheThemesAsThePlatformGivesThem) {
+    UseTheme({"folder", "folder-open", "user-home", "text-x-generic", "drive-harddisk", "network-workgroup", "computer",
+              "user-desktop", "user-trash"});
+    ExpectThePlatformStylesIcons();
+    // And the theme did answer: the folder is its picture, not Qt's.
+    StandardIconStyle style(QApplication::style()->name());
+    const QImage folder = Pixels(style.standardIcon(QStyle::SP_DirIcon), QSize(16, 16), QIcon::Normal, QIcon::Off);
+    EXPECT_EQ(folder.pixel(8, 8), QColor::fromHsv(0, 200, 220).rgb());
+}
+
+// A theme without them: the icons are Qt's own pictures; those a folder window's first frame
+// asks for (a folder, the home folder, a disk, the menu bar's arrow) are read by the style without
+// any image plug-in, the arrow not before it is drawn.
+TEST_F(IconThemeFixture, UnderAThemeWithoutTheIconsTheyAreQtsOwnReadWithoutPlugins) {
+    if (AnyImagePluginLoaded()) GTEST_SKIP() << "image plug-ins were loaded before this test";
+    UseTheme({});
+    {
+        StandardIconStyle style(QApplication::style()->name());
+        for (const QStyle::StandardPixmap which : {QStyle::SP_DirIcon, QStyle::SP_DirHomeIcon, QStyle::SP_DriveHDIcon,
+                                                   QStyle::SP_ToolBarHorizontalExtensionButton})
+            EXPECT_FALSE(style.standardIcon(which).isNull()) << int(which);
+        EXPECT_FALSE(AnyImagePluginLoaded());
+    }
+    ExpectThePlatformStylesIcons();
 }
 
 }  // namespace
