@@ -20,7 +20,9 @@
 //           program, runs of the two alternating. Cold: the first run of each in a fresh settings
 //           and cache folder; warm: the median of the later runs. Target <= 1.3 x the bare window,
 //           cold and warm. The main thread's CPU time to each frame is printed beside them (a
-//           loaded machine stretches it least).
+//           loaded machine stretches it least). Offscreen, then on the X display when DISPLAY is
+//           set (run under xvfb-run for one): the display connection and the platform's icon
+//           theme are part of what a user waits for.
 // handover: a picture handed to this process, started as the program starts, by a second launch:
 //           the single-instance claim of a launch on a thread of its own (the socket's round trip),
 //           and the built `tavra` program run as that second launch (its whole start). Measured to
@@ -133,14 +135,14 @@ bool MakeRuntimeFolder(const QString& path) {
 }
 
 // The environment of one child run: home, settings, cache and runtime folders of the bench.
-QProcessEnvironment RunEnvironment(const QString& root, const QString& run) {
+QProcessEnvironment RunEnvironment(const QString& root, const QString& run, const QString& platform = QStringLiteral("offscreen")) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), run + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), run + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), run + QStringLiteral("/cache"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run + QStringLiteral("/runtime"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariable("TAVRA_BENCH_QPA", QStringLiteral("offscreen")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     return env;
 }
 
@@ -334,9 +336,10 @@ struct LaunchFigures {
 };
 
 std::optional<LaunchFigures> RunChild(const QString& root, const QString& run, const char* mode,
-                                      const QSize& bareSize = QSize()) {
+                                      const QSize& bareSize = QSize(),
+                                      const QString& platform = QStringLiteral("offscreen")) {
     QProcess child;
-    QProcessEnvironment env = RunEnvironment(root, run);
+    QProcessEnvironment env = RunEnvironment(root, run, platform);
     if (bareSize.isValid())
         env.insert(QStringLiteral("TAVRA_BENCH_SIZE"), QStringLiteral("%1x%2").arg(bareSize.width()).arg(bareSize.height()));
     env.insert(QStringLiteral("TAVRA_BENCH_CHILD"), QString::fromLatin1(mode));
@@ -465,11 +468,12 @@ void BenchLaunch(const QString& root) {
     }
 }
 
-void BenchFrame(const QString& root) {
-    std::printf("Start to the first painted frame: the folder window (empty settings) against a bare Qt window of "
-                "the same size, each a new process started the same way, runs alternating\n");
-    const QString programRun = root + QStringLiteral("/frame-program");
-    const QString bareRun = root + QStringLiteral("/frame-bare");
+void BenchFrameOn(const QString& root, const QString& platform) {
+    std::printf("Start to the first painted frame (%s): the folder window (empty settings) against a bare Qt window of "
+                "the same size, each a new process started the same way, runs alternating\n",
+                qPrintable(platform));
+    const QString programRun = root + QStringLiteral("/frame-program-") + platform;
+    const QString bareRun = root + QStringLiteral("/frame-bare-") + platform;
     for (const QString& run : {programRun, bareRun}) {
         QDir(run).removeRecursively();  // fresh settings and caches: the first run of each is cold
         MakeRuntimeFolder(run + QStringLiteral("/runtime"));
@@ -478,14 +482,14 @@ void BenchFrame(const QString& root) {
     QSize size;
     for (int r = 0; r < kLaunchRuns; ++r) {
         QDir(programRun + QStringLiteral("/config")).removeRecursively();
-        const std::optional<LaunchFigures> p = RunChild(root, programRun, "launch");
+        const std::optional<LaunchFigures> p = RunChild(root, programRun, "launch", QSize(), platform);
         if (!p || p->frame <= 0) {
             std::printf("  run %d of the program failed\n", r + 1);
             bench::NoteMissed();
             return;
         }
         size = p->size;
-        const std::optional<LaunchFigures> b = RunChild(root, bareRun, "bare", size);
+        const std::optional<LaunchFigures> b = RunChild(root, bareRun, "bare", size, platform);
         if (!b || b->frame <= 0) {
             std::printf("  run %d of the bare window failed\n", r + 1);
             bench::NoteMissed();
@@ -516,6 +520,13 @@ void BenchFrame(const QString& root) {
                 "(%.2f x)\n",
                 programMain[0], bareMain[0], programMain[0] / bareMain[0], warm(programMain), warm(bareMain),
                 warm(programMain) / warm(bareMain));
+}
+
+// Offscreen, and on the X display this runs on when there is one (what a user sees: the display
+// connection, the platform's icon theme).
+void BenchFrame(const QString& root) {
+    BenchFrameOn(root, QStringLiteral("offscreen"));
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) BenchFrameOn(root, QStringLiteral("xcb"));
 }
 
 // The running program of the parent, started as main starts it, with the arrivals timed.

@@ -4,6 +4,8 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,10 +22,52 @@ bool isUnder(const QByteArray& path, const QByteArray& folder) {
     return folder == "/" || path == folder || path.startsWith(folder + '/');
 }
 
-// The mounts of the real system, read from the mount table on every call (volumes come and go).
+// The mounts of the real system. The list is read again whenever the mount table has changed since
+// the last reading (volumes come and go): the kernel marks the open table with a priority event at
+// every mount and unmount. Without the table to watch, it is read on every call. Any thread.
 class SystemVolumes final : public VolumesProvider {
 public:
+    SystemVolumes() : m_table(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC)) {}
+    ~SystemVolumes() override {
+        if (m_table >= 0) ::close(m_table);
+    }
+    SystemVolumes(const SystemVolumes&) = delete;
+    SystemVolumes& operator=(const SystemVolumes&) = delete;
+
     std::vector<VolumeInfo> Volumes() const override {
+        std::lock_guard lock(m_mutex);
+        // Asking clears the mark, so a change during the reading below is seen at the next call.
+        if (!m_read || tableChanged()) {
+            m_volumes = read();
+            m_read = m_table >= 0;
+        }
+        return m_volumes;
+    }
+
+    FolderItem Home() const override { return FolderItem(QDir::homePath()); }
+    FolderItem Desktop() const override { return location(QStandardPaths::DesktopLocation); }
+    FolderItem Pictures() const override { return location(QStandardPaths::PicturesLocation); }
+    FolderItem Documents() const override { return location(QStandardPaths::DocumentsLocation); }
+    FolderItem HomeTrash() const override {
+        const FolderItem data = location(QStandardPaths::GenericDataLocation);
+        return data.IsNull() ? Home().Child(QStringLiteral(".local")).Child(QStringLiteral("share")).Child(QStringLiteral("Trash"))
+                             : data.Child(QStringLiteral("Trash"));
+    }
+    FolderItem Temporary() const override { return FolderItem(QDir::tempPath()); }
+
+private:
+    int m_table;
+    mutable std::mutex m_mutex;
+    mutable bool m_read = false;
+    mutable std::vector<VolumeInfo> m_volumes;
+
+    bool tableChanged() const {
+        pollfd watch{m_table, POLLPRI, 0};
+        const int ready = ::poll(&watch, 1, 0);
+        return ready != 0 && (ready < 0 || (watch.revents & (POLLPRI | POLLERR | POLLNVAL)) != 0);
+    }
+
+    static std::vector<VolumeInfo> read() {
         std::vector<VolumeInfo> volumes;
         for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
             if (!storage.isValid()) continue;
@@ -48,18 +92,7 @@ public:
         });
         return volumes;
     }
-    FolderItem Home() const override { return FolderItem(QDir::homePath()); }
-    FolderItem Desktop() const override { return location(QStandardPaths::DesktopLocation); }
-    FolderItem Pictures() const override { return location(QStandardPaths::PicturesLocation); }
-    FolderItem Documents() const override { return location(QStandardPaths::DocumentsLocation); }
-    FolderItem HomeTrash() const override {
-        const FolderItem data = location(QStandardPaths::GenericDataLocation);
-        return data.IsNull() ? Home().Child(QStringLiteral(".local")).Child(QStringLiteral("share")).Child(QStringLiteral("Trash"))
-                             : data.Child(QStringLiteral("Trash"));
-    }
-    FolderItem Temporary() const override { return FolderItem(QDir::tempPath()); }
 
-private:
     static FolderItem location(QStandardPaths::StandardLocation which) {
         const QString path = QStandardPaths::writableLocation(which);
         return path.isEmpty() ? FolderItem() : FolderItem(path);

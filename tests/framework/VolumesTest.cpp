@@ -1,9 +1,14 @@
 #include "framework/Volumes.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/FakeVolumes.h"
@@ -141,5 +146,37 @@ TEST(Volumes, TheRealProviderPutsTheRootFirst) {
     EXPECT_FALSE(SpecialFolder::Home().IsNull());
     EXPECT_FALSE(SpecialFolder::Temporary().IsNull());
     Volumes::SetProvider(previous);
+}
+// The real list follows the mount table: a folder mounted or unmounted after a reading shows in the
+// next one. In a child process with a mount table of its own, so nothing outside sees the mount;
+// skipped where the system allows no such table.
+TEST(Volumes, TheRealListFollowsMountsAndUnmounts) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray point = QFile::encodeName(folder.path());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // 2: no mount table of its own here; 3: a list was wrong.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(2);
+        Volumes::SetProvider(nullptr);
+        const FolderItem mounted(folder.path());
+        auto listed = [&] {
+            for (const VolumeInfo& volume : Volumes::List())
+                if (volume.root == mounted) return true;
+            return false;
+        };
+        if (listed()) ::_exit(3);
+        if (listed()) ::_exit(3);  // read again from what the first reading kept
+        if (::mount("tavra-test", point.constData(), "tmpfs", 0, "size=64k") != 0) ::_exit(2);
+        if (!listed()) ::_exit(3);
+        if (::umount(point.constData()) != 0 || listed()) ::_exit(3);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no private mount table here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 }  // namespace
