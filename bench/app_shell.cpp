@@ -22,7 +22,8 @@
 //           cold and warm. The main thread's CPU time to each frame is printed beside them (a
 //           loaded machine stretches it least). Offscreen, then on the X display when DISPLAY is
 //           set (run under xvfb-run for one): the display connection and the platform's icon
-//           theme are part of what a user waits for.
+//           theme are part of what a user waits for. Beside them, for what the gap is made of, the
+//           same bare window with one line of Japanese text in the program's font.
 // handover: a picture handed to this process, started as the program starts, by a second launch:
 //           the single-instance claim of a launch on a thread of its own (the socket's round trip),
 //           and the built `tavra` program run as that second launch (its whole start). Measured to
@@ -37,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
@@ -65,6 +67,7 @@
 #include "app/App.h"
 #include "app/AppQApplication.h"
 #include "folderwindow/WinTabFolderView.h"
+#include "framework/Fonts.h"
 #include "framework/MenuItem.h"
 #include "model/TavraPickUpFolder.h"
 #include "platform/CommandLineDocuments.h"
@@ -222,12 +225,19 @@ QWidget* FrontFolderWindow() {
 
 // ---- The bare child: a plain Qt application and an empty window of the size the parent gives.
 
-int BareChild(int argc, char** argv, double atMain) {
+int BareChild(int argc, char** argv, double atMain, bool text) {
     FramedApplication<QApplication> qtApp(argc, argv);
     const double qtMade = BenchNowMs();
     const QList<QByteArray> size = qgetenv("TAVRA_BENCH_SIZE").split('x');
     QWidget window;
     window.setWindowTitle(QStringLiteral("bare"));
+    // The second reference: one line of the program's menu titles in its font, the font system's
+    // first use (fontconfig, the CJK face, shaping, glyphs) that the empty window never makes.
+    if (text) {
+        InstallFrameworkFonts();
+        auto* label = new QLabel(QStringLiteral("ファイル 編集 表示 移動 画像 オプション ウインドウ Help"), &window);
+        label->move(8, 8);
+    }
     window.resize(size.size() == 2 ? size[0].toInt() : 720, size.size() == 2 ? size[1].toInt() : 580);
     window.show();
     if (!RunUntil([&] { return qtApp.frameAt.count(&window) > 0; }, 20000)) {
@@ -247,7 +257,7 @@ int BareChild(int argc, char** argv, double atMain) {
 int Child(int argc, char** argv) {
     const QByteArray mode = qgetenv("TAVRA_BENCH_CHILD");
     const double atMain = BenchNowMs();
-    if (mode == "bare") return BareChild(argc, argv, atMain);
+    if (mode == "bare" || mode == "bare-text") return BareChild(argc, argv, atMain, mode == "bare-text");
     FramedApplication<AppQApplication> qtApp(argc, argv);
     const double qtMade = BenchNowMs();
     const CommandLineDocuments line = CommandLineDocuments::FromProcess(argc, argv);
@@ -354,7 +364,7 @@ std::optional<LaunchFigures> RunChild(const QString& root, const QString& run, c
         return std::nullopt;
     }
     QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
-    if (QByteArray(mode) == "bare") {
+    if (QByteArray(mode).startsWith("bare")) {
         const QList<QByteArray> f = lines.isEmpty() ? QList<QByteArray>() : lines.back().split(' ');
         if (f.size() != 6 || f[0] != "BARE") return std::nullopt;
         LaunchFigures bare{};
@@ -474,11 +484,12 @@ void BenchFrameOn(const QString& root, const QString& platform) {
                 qPrintable(platform));
     const QString programRun = root + QStringLiteral("/frame-program-") + platform;
     const QString bareRun = root + QStringLiteral("/frame-bare-") + platform;
-    for (const QString& run : {programRun, bareRun}) {
+    const QString textRun = root + QStringLiteral("/frame-text-") + platform;
+    for (const QString& run : {programRun, bareRun, textRun}) {
         QDir(run).removeRecursively();  // fresh settings and caches: the first run of each is cold
         MakeRuntimeFolder(run + QStringLiteral("/runtime"));
     }
-    std::vector<double> program, bare, programCpu, bareCpu, programMain, bareMain;
+    std::vector<double> program, bare, programCpu, bareCpu, programMain, bareMain, text;
     QSize size;
     for (int r = 0; r < kLaunchRuns; ++r) {
         QDir(programRun + QStringLiteral("/config")).removeRecursively();
@@ -495,8 +506,15 @@ void BenchFrameOn(const QString& root, const QString& platform) {
             bench::NoteMissed();
             return;
         }
+        const std::optional<LaunchFigures> t = RunChild(root, textRun, "bare-text", size, platform);
+        if (!t || t->frame <= 0) {
+            std::printf("  run %d of the bare window with text failed\n", r + 1);
+            bench::NoteMissed();
+            return;
+        }
         program.push_back(p->frame);
         bare.push_back(b->frame);
+        text.push_back(t->frame);
         programCpu.push_back(p->cpu);
         bareCpu.push_back(b->cpu);
         programMain.push_back(p->frameCpu);
@@ -520,6 +538,9 @@ void BenchFrameOn(const QString& root, const QString& platform) {
                 "(%.2f x)\n",
                 programMain[0], bareMain[0], programMain[0] / bareMain[0], warm(programMain), warm(bareMain),
                 warm(programMain) / warm(bareMain));
+    std::printf("  beside them, the bare window with one line of Japanese text in the program's font: cold %.1f ms, warm "
+                "%.1f ms; the folder window is %.2f x / %.2f x that\n",
+                text[0], warm(text), program[0] / text[0], warm(program) / warm(text));
 }
 
 // Offscreen, and on the X display this runs on when there is one (what a user sees: the display

@@ -164,6 +164,29 @@ QImage opaqueView(const QImage& image) {
     return QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(), QImage::Format_RGB32);
 }
 
+// Qt's raster engine hands every drawing of 96 rows or more to its thread pool in parts and waits
+// for them; for a small picture (a cell's, a button's) that hand-over, waking the pool's threads,
+// takes longer than the drawing. Such a picture drawn unscaled at a whole pixel goes in bands of
+// fewer rows, which Qt draws on the calling thread: the same pixels. Larger pictures keep Qt's
+// parts. False where it did not draw.
+constexpr int kBandRows = 64;
+constexpr qint64 kBandedPixels = qint64(1) << 17;
+
+bool drawInBands(QPainter& p, const QPointF& at, const QImage& image) {
+    if (image.height() < 96 || qint64(image.width()) * image.height() >= kBandedPixels) return false;
+    if (at != QPointF(at.toPoint())) return false;
+    const QTransform& t = p.worldTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::round(t.dx()) || t.dy() != std::round(t.dy())) return false;
+    const QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster) return false;
+    const QPoint origin = at.toPoint();
+    for (int row = 0; row < image.height(); row += kBandRows) {
+        const int rows = std::min(kBandRows, image.height() - row);
+        p.drawImage(origin + QPoint(0, row), image, QRect(0, row, image.width(), rows));
+    }
+    return true;
+}
+
 QPainterPath roundRectPath(double x, double y, double w, double h, double arcW, double arcH) {
     QPainterPath path;
     arcW = std::clamp(arcW, 0.0, w);
@@ -397,7 +420,7 @@ void Graphics::DrawPicture(const Picture& picture, int x, int y, int w, int h, i
             const QImage& drawn = !forMask && printsOpaque(p, opaque) ? opaqueView(colour) : image;
             if (drawScaled)
                 p.drawImage(target, drawn);
-            else
+            else if (!drawInBands(p, at, drawn))
                 p.drawImage(at, drawn);
         },
         false);

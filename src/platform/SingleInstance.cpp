@@ -314,8 +314,7 @@ std::optional<SingleInstance::Location> SingleInstance::DefaultLocation(QString*
     }
     while (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
     const QByteArray socket = folder + '/' + base + ".socket";
-    // The socket is bound in a temporary folder beside it, then renamed into place.
-    if (qsizetype(sizeof(sockaddr_un::sun_path)) <= std::max(socket.size(), folder.size() + 16)) {
+    if (qsizetype(sizeof(sockaddr_un::sun_path)) <= socket.size()) {
         if (why) *why = QStringLiteral("socket path too long: %1").arg(QFile::decodeName(socket));
         return std::nullopt;
     }
@@ -386,12 +385,24 @@ bool SingleInstance::listenReplacingStale() {
         logError(QStringLiteral("残っていたソケットを置き換えます: ") + m_location.socketPath);
     else if (errno != ENOENT)
         logError(QStringLiteral("残っていたソケットを削除できません: %1 (%2)").arg(m_location.socketPath, errnoText(errno)));
+    // Bound in place and closed to others before it listens: the folder is this user's alone
+    // already, and no launch connects meanwhile (they wait for the lock). (Qt's own way binds in a
+    // temporary folder, whose removal makes the disk discard its block on the main thread.)
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const bool ready = bound && ::chmod(path.constData(), 0600) == 0 && ::listen(fd, kMaxConnections) == 0;
+    const int error = errno;
     m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
     m_server->setMaxPendingConnections(kMaxConnections);
-    if (!m_server->listen(m_location.socketPath)) {
-        logError(QStringLiteral("ソケットを開けません: %1 (%2)").arg(m_location.socketPath, m_server->errorString()));
+    if (!ready || !m_server->listen(qintptr(fd))) {
+        logError(QStringLiteral("ソケットを開けません: %1 (%2)")
+                     .arg(m_location.socketPath, !ready ? errnoText(error) : m_server->errorString()));
         m_server.reset();
+        if (fd >= 0) ::close(fd);
+        if (bound) ::unlink(path.constData());
         return false;
     }
     connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);

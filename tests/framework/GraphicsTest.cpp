@@ -438,4 +438,52 @@ TEST(Graphics, PrintScaleIsThePrintersPixelsPerUnitAndOneElsewhere) {
     QPainter idle;
     EXPECT_DOUBLE_EQ(Graphics(idle, 0, 0).PrintScale(), 1.0);
 }
+// A picture drawn onto a window's painter lands pixel for pixel as Qt draws it in one piece, also
+// where it is drawn in bands (tall pictures under Qt's parallel size), opaque or translucent,
+// under a whole-pixel translation and not.
+TEST(GraphicsTest, PicturesDrawnOnAPainterAreQtsOwnPixels) {
+    struct Case {
+        const char* name;
+        QSize size;
+        bool translucent;
+        QPointF shift;  // the painter's translation
+    };
+    const Case cases[] = {
+        {"short", QSize(120, 40), true, {0, 0}},
+        {"tall, translucent", QSize(100, 150), true, {0, 0}},
+        {"tall, opaque", QSize(100, 150), false, {0, 0}},
+        {"tall, odd rows, shifted", QSize(37, 199), true, {3, 5}},
+        {"tall, half-pixel shift", QSize(60, 130), true, {0.5, 0.5}},
+        {"large", QSize(400, 400), true, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage source(c.size, QImage::Format_ARGB32);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x)
+                source.setPixel(x, y, qRgba((x * 7) & 255, (y * 5) & 255, (x * y) & 255, c.translucent ? (x + y) & 255 : 255));
+        const PicturePtr picture = Picture::FromQImage(source);
+        ASSERT_TRUE(picture);
+        auto background = [&c] {
+            QImage image(c.size + QSize(20, 20), QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(30, 160, 90));
+            return image;
+        };
+        QImage ours = background();
+        {
+            QPainter painter(&ours);
+            painter.translate(c.shift);
+            Graphics g(painter, ours.width(), ours.height());
+            g.DrawPicture(*picture, 4, 6);
+        }
+        QImage qts = background();
+        {
+            QPainter painter(&qts);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.translate(c.shift);
+            painter.drawImage(QPointF(4, 6), picture->ToQImageWithAlpha());
+        }
+        EXPECT_EQ(ours, qts);
+    }
+}
 }  // namespace
