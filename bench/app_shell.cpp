@@ -71,6 +71,7 @@
 #include "framework/MenuItem.h"
 #include "model/TavraPickUpFolder.h"
 #include "platform/CommandLineDocuments.h"
+#include "platform/FontConfigWarmUp.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowOrder.h"
 #include "settings/SpFolders.h"
@@ -258,6 +259,7 @@ int Child(int argc, char** argv) {
     const QByteArray mode = qgetenv("TAVRA_BENCH_CHILD");
     const double atMain = BenchNowMs();
     if (mode == "bare" || mode == "bare-text") return BareChild(argc, argv, atMain, mode == "bare-text");
+    FontConfigWarmUp::Start();
     FramedApplication<AppQApplication> qtApp(argc, argv);
     const double qtMade = BenchNowMs();
     const CommandLineDocuments line = CommandLineDocuments::FromProcess(argc, argv);

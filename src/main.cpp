@@ -9,6 +9,7 @@
 #include "foundation/LogMng.h"
 #include "framework/DecoderWarnings.h"
 #include "platform/CommandLineDocuments.h"
+#include "platform/FontConfigWarmUp.h"
 #include "platform/SessionQuit.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowOrder.h"
@@ -57,6 +58,9 @@ std::optional<int> HandOverBeforeApplication(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (const std::optional<int> status = HandOverBeforeApplication(argc, argv)) return *status;
 
+    // The font configuration is read beside the Qt application's making; the first window's text
+    // needs it.
+    FontConfigWarmUp::Start();
     AppQApplication qtApp(argc, argv);
     // What the picture decoders have to say about a file goes to the debug log, once a file.
     DecoderWarnings::Install([](const QString& file, const QString& message) {

@@ -57,6 +57,7 @@
 #include "framework/FrameworkLog.h"
 #include "framework/zuscript/ZuScript.h"
 #include "foundation/MainThread.h"
+#include "platform/FontConfigWarmUp.h"
 #include "platform/PlatformLog.h"
 #include "renamer/RenamerMng.h"
 #include "renamer/RenamerServices.h"
@@ -242,7 +243,12 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
         ScriptingServices::Install();
     };
     // A launch with documents shows them instead of a home window when nothing was saved.
-    viewers.Start = [this] { FolderViewerMng::InitFolderViewerMng(m_launchDocuments.empty()); };
+    // The first window has text: the font configuration main began reading is awaited here, as
+    // fontconfig would otherwise read it a second time on this thread beside the reading under way.
+    viewers.Start = [this] {
+        FontConfigWarmUp::Wait();
+        FolderViewerMng::InitFolderViewerMng(m_launchDocuments.empty());
+    };
     viewers.Save = [] { FolderViewerMng::SaveFolderViewerMng(); };
     viewers.SaveRank = SaveFolderViewerMng;
     viewers.Quit = [] {

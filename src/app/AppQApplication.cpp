@@ -11,6 +11,7 @@
 #include "framework/Fonts.h"
 #include "framework/FolderItem.h"
 #include "framework/ParallelJobs.h"
+#include "platform/FontConfigWarmUp.h"
 #include "platform/MimeTypes.h"
 #include "platform/StandardIconStyle.h"
 
@@ -22,8 +23,11 @@ AppQApplication::AppQApplication(int& argc, char** argv) : QApplication(argc, ar
     InstallFrameworkFonts();
     // The font database (fontconfig's configuration and the list of the system's fonts) is
     // shared by every thread: made here, beside the first window's making, instead of at its
-    // first text.
-    m_fonts = std::thread([] { (void)QFontDatabase::families(); });
+    // first text; on the configuration main started reading before this object.
+    m_fonts = std::thread([] {
+        FontConfigWarmUp::Wait();
+        (void)QFontDatabase::families();
+    });
     // The listings' name order (taken from the collator) and the MIME patterns: the first folder
     // listed and the first icon drawn would make them. Then the threads of the program's pool,
     // which the first frame's painter shares its large pictures among (the main thread would
@@ -48,6 +52,7 @@ AppQApplication::AppQApplication(int& argc, char** argv) : QApplication(argc, ar
 AppQApplication::~AppQApplication() {
     // Their hand-overs posted to this object go with it.
     if (m_fonts.joinable()) m_fonts.join();
+    FontConfigWarmUp::Wait();
     if (m_lookups.joinable()) m_lookups.join();
     m_plugins.Wait();
 }
