@@ -2,7 +2,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyleOptionSlider>
+
+#include "framework/Graphics.h"
 
 namespace {
 // The style's handle reaches past its rectangle by the antialiased edge of its outline.
@@ -14,8 +17,13 @@ CachedScrollBar::CachedScrollBar(Qt::Orientation orientation, QWidget* parent) :
 CachedScrollBar::CachedScrollBar(QWidget* parent) : QScrollBar(parent) {}
 
 bool CachedScrollBar::CanCopy() const {
+    // The application's style is a proxy over the platform's (it reads standard icons itself):
+    // the bar is drawn by the style under it, which has the name.
+    const QStyle* drawing = style();
+    if (const auto* proxy = qobject_cast<const QProxyStyle*>(drawing); proxy && proxy->baseStyle())
+        drawing = proxy->baseStyle();
     return !m_buttonDown && !isSliderDown() && !underMouse() &&
-           style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+           drawing->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
 }
 
 CachedScrollBar::Look CachedScrollBar::LookOf(const QStyleOptionSlider& option) const {
@@ -70,7 +78,7 @@ void CachedScrollBar::paintEvent(QPaintEvent* event) {
     const QRect area =
         handle.adjusted(-kHandleMargin, -kHandleMargin, kHandleMargin, kHandleMargin).intersected(rect());
     QPainter painter(this);
-    painter.drawImage(0, 0, m_groove);
+    Graphics::DrawImage(painter, QPointF(0, 0), m_groove);
     if (!handle.isEmpty() && !area.isEmpty()) {
         const QRect cut = area.translated(-handle.topLeft());
         if (m_handle.isNull() || !(look == m_handleLook) || cut != m_handleCut) {
@@ -78,9 +86,9 @@ void CachedScrollBar::paintEvent(QPaintEvent* event) {
             m_handleLook = look;
             m_handleCut = cut;
         }
-        painter.drawImage(area.topLeft(), m_handle);
+        Graphics::DrawImage(painter, area.topLeft(), m_handle);
     }
-    painter.drawImage(0, 0, m_buttons);
+    Graphics::DrawImage(painter, QPointF(0, 0), m_buttons);
 }
 
 void CachedScrollBar::mousePressEvent(QMouseEvent* event) {

@@ -6,7 +6,7 @@
 // most of it waking threads; the copies cost about 0.05 ms. The pictures are drawn again when the bar's look changes (size, pixel ratio, state,
 // direction, palette, style, the handle's length, the value reaching an end).
 //
-// Only where the copy is known to equal the style's paint: the Fusion style (no animations, the
+// Only where the copy is known to equal the style's paint: the Fusion style, or a proxy over it (no animations, the
 // handle drawn alike wherever it stands), and while no mouse button is down on the bar and the
 // pointer is not over it (the part under the pointer or pressed is drawn differently, and only Qt
 // knows which it is). Otherwise the bar paints as QScrollBar does.

@@ -1,5 +1,7 @@
 #include "controls/SpringListBox.h"
 
+#include "controls/CachedScrollBar.h"
+
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
@@ -20,6 +22,8 @@ constexpr int kSpringListPollMs = 10;
 }  // namespace
 
 SpringListBox::SpringListBox(QWidget* parent) : QTreeView(parent) {
+    // The list's tall bar paints from pictures the style drew once (see CachedScrollBar).
+    setVerticalScrollBar(new CachedScrollBar(Qt::Vertical, this));
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setAcceptDrops(true);

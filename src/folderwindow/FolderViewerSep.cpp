@@ -8,6 +8,7 @@
 
 #include "controls/ProjectCursors.h"
 #include "foundation/ErrMng.h"
+#include "framework/Graphics.h"
 #include "style/TavraStyle.h"
 
 namespace {
@@ -91,7 +92,7 @@ void FolderViewerSep::paintEvent(QPaintEvent*) {
     if (!LastImg || LastImg->Width() != width() || LastImg->Height() != height()) BuildPicture();
     if (!LastImg) return;
     QPainter painter(this);
-    painter.drawImage(0, 0, LastImg->Image());
+    Graphics::DrawImage(painter, QPointF(0, 0), LastImg->Image());
 }
 
 void FolderViewerSep::mouseReleaseEvent(QMouseEvent* event) {

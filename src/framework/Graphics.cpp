@@ -165,10 +165,10 @@ QImage opaqueView(const QImage& image) {
 }
 
 // Qt's raster engine hands every drawing of 96 rows or more to its thread pool in parts and waits
-// for them; for a small picture (a cell's, a button's) that hand-over, waking the pool's threads,
-// takes longer than the drawing. Such a picture drawn unscaled at a whole pixel goes in bands of
-// fewer rows, which Qt draws on the calling thread: the same pixels. Larger pictures keep Qt's
-// parts. False where it did not draw.
+// for them; for a small picture (a cell's, a window's strip) that hand-over, waking the pool's
+// threads, takes longer than the drawing. Such a picture drawn unscaled at a whole pixel goes in
+// bands of fewer rows, which Qt draws on the calling thread: the same pixels. Larger pictures keep
+// Qt's parts. False where it did not draw.
 constexpr int kBandRows = 64;
 constexpr qint64 kBandedPixels = qint64(1) << 17;
 
@@ -420,10 +420,14 @@ void Graphics::DrawPicture(const Picture& picture, int x, int y, int w, int h, i
             const QImage& drawn = !forMask && printsOpaque(p, opaque) ? opaqueView(colour) : image;
             if (drawScaled)
                 p.drawImage(target, drawn);
-            else if (!drawInBands(p, at, drawn))
-                p.drawImage(at, drawn);
+            else
+                DrawImage(p, at, drawn);
         },
         false);
+}
+
+void Graphics::DrawImage(QPainter& painter, const QPointF& at, const QImage& image) {
+    if (!drawInBands(painter, at, image)) painter.drawImage(at, image);
 }
 
 void Graphics::ClearRect(int x, int y, int w, int h) {

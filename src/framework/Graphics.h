@@ -22,7 +22,9 @@
 #include <vector>
 
 class Picture;
+class QImage;
 class QPainter;
+class QPointF;
 class QRect;
 
 class Graphics {
@@ -33,6 +35,12 @@ public:
     Graphics(const Graphics&) = delete;
     Graphics& operator=(const Graphics&) = delete;
     ~Graphics();
+
+    // QPainter::drawImage(at, image), with a small picture of many rows drawn at a whole pixel of
+    // a window (a raster painter) on the calling thread: Qt hands each drawing of 96 rows or more
+    // to its thread pool and waits, which for such a picture takes longer than the drawing. The
+    // same pixels.
+    static void DrawImage(QPainter& painter, const QPointF& at, const QImage& image);
 
     // Drawing state, kept between calls. Defaults: black, pen 1 x 1, "System" 12 px, plain.
     Color ForeColor() const { return m_foreColor; }

@@ -104,5 +104,5 @@ void SideFilePreview::paintEvent(QPaintEvent* event) {
     (void)event;
     if (!m_backdrop || m_backdrop->IsNull()) return;
     QPainter painter(this);
-    painter.drawImage(0, 0, m_backdrop->ToQImageWithAlpha());
+    Graphics::DrawImage(painter, QPointF(0, 0), m_backdrop->ToQImageWithAlpha());
 }

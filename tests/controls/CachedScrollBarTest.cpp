@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <QStyle>
+#include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -121,6 +122,26 @@ TEST_F(CachedScrollBarTest, PaintsAsQScrollBarWhileAButtonIsDownOrForOtherStyles
     Both([this](QScrollBar& bar) { bar.setStyle(windows.get()); });
     Compare();
     EXPECT_FALSE(cached.LastPaintCopied());
+}
+
+// The application's own style, a proxy over Fusion with a name of its own (empty): the bar copies
+// its pictures, and they are the proxy's paint. Over another style it paints as QScrollBar does.
+TEST_F(CachedScrollBarTest, CopiesUnderAProxyOverFusionAsUnderFusion) {
+    struct Case {
+        const char* base;
+        bool copies;
+    };
+    for (const Case& c : {Case{"Fusion", true}, Case{"Windows", false}}) {
+        SCOPED_TRACE(c.base);
+        QProxyStyle proxy(QStyleFactory::create(QString::fromLatin1(c.base)));
+        Both([&proxy](QScrollBar& bar) {
+            bar.setStyle(&proxy);
+            bar.setValue(30);
+        });
+        Compare();
+        EXPECT_EQ(cached.LastPaintCopied(), c.copies);
+        Both([](QScrollBar& bar) { bar.setStyle(nullptr); });
+    }
 }
 
 }  // namespace
