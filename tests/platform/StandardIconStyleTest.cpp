@@ -38,8 +38,9 @@ const QStyle::StandardPixmap kIcons[] = {
     QStyle::SP_MessageBoxWarning, QStyle::SP_DialogOkButton,
 };
 
-TEST(StandardIconStyleTest, IconsAreThePlatformStylesOwn) {
-    ASSERT_TRUE(QIcon::themeName().isEmpty()) << "the offscreen platform has no icon theme";
+// The platform's style and ours answer every icon of the table alike: in both states, the sizes
+// of the files and sizes between and beyond them (scaled from them), in each mode.
+void ExpectThePlatformStylesIcons() {
     const QString key = QApplication::style()->name();
     const std::unique_ptr<QStyle> platform(QStyleFactory::create(key));
     StandardIconStyle style(key);
@@ -51,7 +52,6 @@ TEST(StandardIconStyleTest, IconsAreThePlatformStylesOwn) {
         for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
             const QList<QSize> sizes = theirs.availableSizes(QIcon::Normal, state);
             EXPECT_EQ(ours.availableSizes(QIcon::Normal, state), sizes);
-            // The sizes of the files and sizes between and beyond them, scaled from them.
             QList<QSize> asked = sizes;
             asked << QSize(12, 12) << QSize(24, 24) << QSize(48, 48) << QSize(200, 200);
             for (const QSize& size : asked)
@@ -60,6 +60,11 @@ TEST(StandardIconStyleTest, IconsAreThePlatformStylesOwn) {
                         << size.width() << "x" << size.height() << " mode " << int(mode) << " state " << int(state);
         }
     }
+}
+
+TEST(StandardIconStyleTest, IconsAreThePlatformStylesOwn) {
+    ASSERT_TRUE(QIcon::themeName().isEmpty()) << "the offscreen platform has no icon theme";
+    ExpectThePlatformStylesIcons();
 }
 
 TEST(StandardIconStyleTest, RightToLeftIconsAreLeftToThePlatformStyle) {
@@ -153,22 +158,6 @@ protected:
         QIcon::setThemeName(QStringLiteral("tavra-test"));
     }
     void TearDown() override { QIcon::setThemeName(QString()); }
-
-    // The platform's style and ours answer every icon of the table alike, in both states.
-    void ExpectThePlatformStylesIcons() {
-        const QString key = QApplication::style()->name();
-        const std::unique_ptr<QStyle> platform(QStyleFactory::create(key));
-        StandardIconStyle style(key);
-        for (const QStyle::StandardPixmap which : kIcons) {
-            SCOPED_TRACE(int(which));
-            const QIcon theirs = platform->standardIcon(which);
-            const QIcon ours = style.standardIcon(which);
-            for (const QIcon::State state : {QIcon::Off, QIcon::On})
-                for (const QSize& size : {QSize(16, 16), QSize(32, 32)})
-                    EXPECT_EQ(Pixels(ours, size, QIcon::Normal, state), Pixels(theirs, size, QIcon::Normal, state))
-                        << size.width() << " state " << int(state);
-        }
-    }
 
 private:
     QTemporaryDir m_folder;
