@@ -1,5 +1,6 @@
 # Written by scripts/fuzz-sources.sh: the sources the fuzz targets link (do not edit by hand).
 set(TAVRA_FUZZ_SOURCES
+  src/controls/CachedScrollBar.cpp
   src/controls/ColorWell.cpp
   src/controls/ControlPictures.cpp
   src/controls/DragableCanvas.cpp
