@@ -493,27 +493,24 @@ void BenchFrameOn(const QString& root, const QString& platform) {
     }
     std::vector<double> program, bare, programCpu, bareCpu, programMain, bareMain, text;
     QSize size;
+    // One child of a round, or nothing (reported) when it did not paint.
+    auto runChild = [&](int r, const QString& run, const char* mode, const char* what) -> std::optional<LaunchFigures> {
+        std::optional<LaunchFigures> f = RunChild(root, run, mode, size, platform);
+        if (f && f->frame > 0) return f;
+        std::printf("  run %d of %s failed\n", r + 1, what);
+        bench::NoteMissed();
+        return std::nullopt;
+    };
     for (int r = 0; r < kLaunchRuns; ++r) {
         QDir(programRun + QStringLiteral("/config")).removeRecursively();
-        const std::optional<LaunchFigures> p = RunChild(root, programRun, "launch", QSize(), platform);
-        if (!p || p->frame <= 0) {
-            std::printf("  run %d of the program failed\n", r + 1);
-            bench::NoteMissed();
-            return;
-        }
+        size = QSize();
+        const std::optional<LaunchFigures> p = runChild(r, programRun, "launch", "the program");
+        if (!p) return;
         size = p->size;
-        const std::optional<LaunchFigures> b = RunChild(root, bareRun, "bare", size, platform);
-        if (!b || b->frame <= 0) {
-            std::printf("  run %d of the bare window failed\n", r + 1);
-            bench::NoteMissed();
-            return;
-        }
-        const std::optional<LaunchFigures> t = RunChild(root, textRun, "bare-text", size, platform);
-        if (!t || t->frame <= 0) {
-            std::printf("  run %d of the bare window with text failed\n", r + 1);
-            bench::NoteMissed();
-            return;
-        }
+        const std::optional<LaunchFigures> b = runChild(r, bareRun, "bare", "the bare window");
+        if (!b) return;
+        const std::optional<LaunchFigures> t = runChild(r, textRun, "bare-text", "the bare window with text");
+        if (!t) return;
         program.push_back(p->frame);
         bare.push_back(b->frame);
         text.push_back(t->frame);

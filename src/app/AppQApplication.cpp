@@ -51,8 +51,7 @@ AppQApplication::AppQApplication(int& argc, char** argv) : QApplication(argc, ar
 
 AppQApplication::~AppQApplication() {
     // Their hand-overs posted to this object go with it.
-    if (m_fonts.joinable()) m_fonts.join();
-    FontConfigWarmUp::Wait();
+    if (m_fonts.joinable()) m_fonts.join();  // it waited for the font configuration's reading
     if (m_lookups.joinable()) m_lookups.join();
     m_plugins.Wait();
 }

@@ -169,11 +169,12 @@ QImage opaqueView(const QImage& image) {
 // threads, takes longer than the drawing. Such a picture drawn unscaled at a whole pixel goes in
 // bands of fewer rows, which Qt draws on the calling thread: the same pixels. Larger pictures keep
 // Qt's parts. False where it did not draw.
+constexpr int kQtPoolRows = 96;  // the drawings Qt hands to its pool
 constexpr int kBandRows = 64;
 constexpr qint64 kBandedPixels = qint64(1) << 17;
 
 bool drawInBands(QPainter& p, const QPointF& at, const QImage& image) {
-    if (image.height() < 96 || qint64(image.width()) * image.height() >= kBandedPixels) return false;
+    if (image.height() < kQtPoolRows || qint64(image.width()) * image.height() >= kBandedPixels) return false;
     if (at != QPointF(at.toPoint())) return false;
     const QTransform& t = p.worldTransform();
     if (t.type() > QTransform::TxTranslate || t.dx() != std::round(t.dx()) || t.dy() != std::round(t.dy())) return false;

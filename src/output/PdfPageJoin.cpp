@@ -330,6 +330,18 @@ AtomicSave::Result Failure(const QByteArray& target, int error, const QString& m
 // The text for an errno.
 QString SystemReason(int error) { return qt_error_string(error); }
 
+// Runs the work and answers 0, or the errno of the JoinError it threw with its reason in `why`.
+template <class Work>
+int Answered(QString& why, Work&& work) {
+    try {
+        work();
+    } catch (const JoinError& e) {
+        why = e.message;
+        return e.error;
+    }
+    return 0;
+}
+
 }  // namespace pdffile
 using namespace pdffile;
 
@@ -481,23 +493,11 @@ Builder::Builder(int fd) : m_writer(std::make_unique<Writer>(fd, true)) {}
 Builder::~Builder() = default;
 
 int Builder::Add(const QString& path, QString& why) {
-    try {
-        m_writer->Add(OpenDocument(path));
-    } catch (const JoinError& e) {
-        why = e.message;
-        return e.error;
-    }
-    return 0;
+    return Answered(why, [&] { m_writer->Add(OpenDocument(path)); });
 }
 
 int Builder::Finish(const std::vector<PageRef>& pages, QString& why) {
-    try {
-        m_writer->Finish(pages);
-    } catch (const JoinError& e) {
-        why = e.message;
-        return e.error;
-    }
-    return 0;
+    return Answered(why, [&] { m_writer->Finish(pages); });
 }
 
 AtomicSave::Result Join(const std::vector<QString>& documents, const std::vector<PageRef>& pages, const QByteArray& target) {
@@ -518,14 +518,10 @@ AtomicSave::Result Join(const std::vector<QString>& documents, const std::vector
     QString unwritten;
     const AtomicSave::Result saved = AtomicSave::WriteFileWith(target, [&](int fd) -> int {
         Builder::Writer writer(fd, false);
-        try {
+        return Answered(unwritten, [&] {
             for (auto& document : opened) writer.Add(std::move(document));
             writer.Finish(pages);
-        } catch (const JoinError& e) {
-            unwritten = e.message;
-            return e.error;
-        }
-        return 0;
+        });
     });
     if (saved.Ok()) return saved;
     return Failure(target, saved.error,
