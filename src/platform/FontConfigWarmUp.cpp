@@ -2,6 +2,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "platform/ThreadPlacement.h"
+
 #include <mutex>
 #include <thread>
 
@@ -27,7 +29,11 @@ void Start() {
     const std::lock_guard<std::mutex> lock(reading.mutex);
     if (reading.started) return;
     reading.started = true;
-    reading.thread = std::thread([] { (void)FcInit(); });
+    // It reads from its first instruction, beside the main thread's own start: not on its processor.
+    reading.thread = std::thread([maker = ThreadPlacement::CurrentCpu()] {
+        ThreadPlacement::LeaveCpu(maker);
+        (void)FcInit();
+    });
 }
 
 void Wait() {

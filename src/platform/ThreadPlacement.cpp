@@ -1,0 +1,23 @@
+#include "platform/ThreadPlacement.h"
+
+#include <sched.h>
+
+namespace ThreadPlacement {
+
+int CurrentCpu() { return ::sched_getcpu(); }
+
+int LeaveCpu(int cpu) {
+    if (cpu < 0 || cpu >= CPU_SETSIZE) return -1;
+    cpu_set_t allowed;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return -1;
+    cpu_set_t others = allowed;
+    CPU_CLR(cpu, &others);
+    if (CPU_COUNT(&others) == 0) return -1;
+    // The kernel moves the thread before the call returns when its processor is no longer allowed.
+    if (::sched_setaffinity(0, sizeof others, &others) != 0) return -1;
+    const int now = ::sched_getcpu();
+    ::sched_setaffinity(0, sizeof allowed, &allowed);
+    return now;
+}
+
+}  // namespace ThreadPlacement

@@ -1,0 +1,16 @@
+#pragma once
+// Where a thread runs, at its start. Linux often starts a new thread on the processor of the
+// thread that made it and lets it run there first, so the maker (the main thread at the program's
+// start) waits a whole time slice while other processors stay idle. A thread that has work of its
+// own to do from its first instruction leaves its maker's processor at once.
+namespace ThreadPlacement {
+
+// The processor the calling thread runs on now (-1 where the system cannot tell).
+int CurrentCpu();
+
+// Moves the calling thread off processor `cpu` when it may run on another, then allows it every
+// processor it was allowed before; returns the processor it runs on after the move (-1 where it
+// did not move: no such processor, no other allowed, or the system refused).
+int LeaveCpu(int cpu);
+
+}  // namespace ThreadPlacement
