@@ -9,8 +9,8 @@ namespace ThreadPlacement {
 int CurrentCpu();
 
 // Moves the calling thread off processor `cpu` when it may run on another, then allows it every
-// processor it was allowed before; returns the processor it runs on after the move (-1 where it
-// did not move: no such processor, no other allowed, or the system refused).
+// processor it was allowed before; returns the processor it runs on then, not `cpu` (-1 where it
+// could not leave: no such processor, no other allowed, or the system refused).
 int LeaveCpu(int cpu);
 
 }  // namespace ThreadPlacement
