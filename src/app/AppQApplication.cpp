@@ -12,6 +12,7 @@
 #include "framework/FolderItem.h"
 #include "framework/ParallelJobs.h"
 #include "platform/FontConfigWarmUp.h"
+#include "platform/IconTheme.h"
 #include "platform/MimeTypes.h"
 #include "platform/StandardIconStyle.h"
 
@@ -47,12 +48,17 @@ AppQApplication::AppQApplication(int& argc, char** argv) : QApplication(argc, ar
     // The platform's style, whose standard icons of files, folders and the menu bar's arrows are
     // read without asking every image plug-in: the first window needs them.
     setStyle(new StandardIconStyle());
+    // The icon theme, read while the start steps run: the first window's folder (its tab's icon,
+    // of the folder's type, and its tree's), the home folder and the disks of its tree.
+    IconTheme::ReadAhead({QStringLiteral("inode-directory"), QStringLiteral("folder"), QStringLiteral("user-home"),
+                          QStringLiteral("drive-harddisk")});
 }
 
 AppQApplication::~AppQApplication() {
     // Their hand-overs posted to this object go with it.
     if (m_fonts.joinable()) m_fonts.join();  // it waited for the font configuration's reading
     if (m_lookups.joinable()) m_lookups.join();
+    IconTheme::Wait();
     m_plugins.Wait();
 }
 

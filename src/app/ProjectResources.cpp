@@ -9,6 +9,7 @@
 #include "framework/FolderItem.h"
 #include "imaging/Imaging.h"
 #include "platform/DesktopLaunch.h"
+#include "platform/IconTheme.h"
 #include "platform/RevealInFileManager.h"
 #include "settings/SpFolders.h"
 
@@ -60,7 +61,7 @@ std::vector<QImage> ApplicationIconImages(const QString& folder) {
 QIcon ApplicationIconFrom(const std::vector<QImage>& images) {
     QIcon icon;
     for (const QImage& image : images) icon.addPixmap(QPixmap::fromImage(image));
-    if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("tavra"));
+    if (icon.isNull()) icon = IconTheme::FromTheme(QStringLiteral("tavra"));
     return icon;
 }
 

@@ -18,6 +18,7 @@
 #include "foundation/LogMng.h"
 #include "foundation/StringUtil.h"
 #include "platform/FileIconProvider.h"
+#include "platform/IconTheme.h"
 #include "platform/MimeTypes.h"
 
 namespace {
@@ -61,7 +62,7 @@ private:
 
     const QIcon& Made() {
         if (!m_state->made) {
-            QIcon icon = QIcon::fromTheme(m_state->kind);
+            QIcon icon = IconTheme::FromTheme(m_state->kind);
             if (icon.isNull()) icon = FileIconProvider::Shared().icon(m_state->fallback);
             QIcon sized;
             if (!icon.isNull()) {

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "platform/IconTheme.h"
+
 namespace FileIconProvider {
 namespace {
 std::unique_ptr<QFileIconProvider>& Slot() {
@@ -15,6 +17,8 @@ std::unique_ptr<QFileIconProvider>& Slot() {
 }  // namespace
 
 const QFileIconProvider& Shared() {
+    // Qt's provider asks the icon theme itself.
+    IconTheme::Wait();
     std::unique_ptr<QFileIconProvider>& provider = Slot();
     if (!provider) provider = std::make_unique<QFileIconProvider>();
     return *provider;

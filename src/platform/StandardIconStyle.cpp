@@ -17,6 +17,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/IconTheme.h"
+
 namespace {
 
 struct IconFiles {
@@ -172,11 +174,18 @@ int StandardIconStyle::ReadAheadWaiting() {
     return int(store.images.size());
 }
 
+QPixmap StandardIconStyle::standardPixmap(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {
+    IconTheme::Wait();
+    return QProxyStyle::standardPixmap(icon, option, widget);
+}
+
 QIcon StandardIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {
+    // The platform's style asks the icon theme too.
+    IconTheme::Wait();
     const IconFiles* files = FilesOf(icon);
     const bool rightToLeft = option ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
     if (!files || rightToLeft) return QProxyStyle::standardIcon(icon, option, widget);
-    if (!QIcon::themeName().isEmpty()) {
+    if (!IconTheme::Name().isEmpty()) {
         // The extension arrows of menu and tool bars show only when a bar overflows, yet every
         // menu bar asks for its arrow when it is made (a window's first frame).
         if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton)
@@ -186,7 +195,7 @@ QIcon StandardIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* o
         // The theme's icon of the name the platform's style asks for; a theme without one gives
         // Qt's own pictures, read here without asking every image plug-in.
         if (!files->themed) return QProxyStyle::standardIcon(icon, option, widget);
-        if (QIcon themed = QIcon::fromTheme(QLatin1String(files->themed)); !themed.isNull()) return themed;
+        if (QIcon themed = IconTheme::FromTheme(QLatin1String(files->themed)); !themed.isNull()) return themed;
     }
     auto found = m_icons.constFind(int(icon));
     if (found == m_icons.constEnd()) {

@@ -9,7 +9,8 @@
 // (read as above) where the theme has none; the bars' extension arrows, which show only when a bar
 // overflows, are then the platform style's, asked for when first drawn (a theme's index is read
 // at its first question). For a right-to-left layout, or for any other icon, the platform's style
-// answers. Main thread only, as every style; ReadAhead on any thread.
+// answers. Main thread only, as every style; ReadAhead on any thread. Its icons wait for the icon
+// theme read ahead (IconTheme), as the platform style's own questions to the theme would race it.
 #include <QHash>
 #include <QIcon>
 #include <QProxyStyle>
@@ -22,6 +23,8 @@ public:
 
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
+    QPixmap standardPixmap(StandardPixmap icon, const QStyleOption* option = nullptr,
+                           const QWidget* widget = nullptr) const override;
 
     // Whether this style answers the icon itself (else the platform's style does).
     static bool ReadsItself(StandardPixmap icon);

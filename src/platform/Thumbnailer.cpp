@@ -13,6 +13,7 @@
 
 #include "framework/FolderItem.h"
 #include "platform/FileIconProvider.h"
+#include "platform/IconTheme.h"
 #include "platform/MimeTypes.h"
 
 namespace Thumbnailer {
@@ -47,7 +48,7 @@ IconCache& DrawnIcons() {
 bool ThemeHasIcon(const QString& key, const MimeTypeInfo& type) {
     static QHash<QString, bool> known;
     if (const auto found = known.constFind(key); found != known.constEnd()) return found.value();
-    const auto themed = [](const QString& name) { return !name.isEmpty() && !QIcon::fromTheme(name).isNull(); };
+    const auto themed = [](const QString& name) { return !name.isEmpty() && !IconTheme::FromTheme(name).isNull(); };
     const bool has = themed(type.iconName) || themed(type.genericIconName);
     if (known.size() >= kIconCacheLimit) known.clear();
     known.insert(key, has);
@@ -69,8 +70,8 @@ QString IconFileKind(const QFileInfo& info) {
 QIcon LookUpIcon(const MimeTypeInfo& type, const QFileInfo& info, bool directory) {
     QIcon icon;
     if (type.IsValid()) {
-        icon = QIcon::fromTheme(type.iconName);
-        if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName);
+        icon = IconTheme::FromTheme(type.iconName);
+        if (icon.isNull()) icon = IconTheme::FromTheme(type.genericIconName);
     }
     if (icon.isNull()) {
         const QFileIconProvider& provider = FileIconProvider::Shared();
@@ -123,7 +124,7 @@ QImage Icon(const FolderItem& file, int size) {
     const MimeTypeInfo type = MimeTypes::ForFile(file.NativePath());
     // Everything the drawing below depends on: the theme, the type's icon names and, for the
     // platform fallback only, what kind of entry the file is (looked at only then).
-    const QString names = QIcon::themeName() + QLatin1Char('\n') + type.iconName + QLatin1Char('\n') + type.genericIconName;
+    const QString names = IconTheme::Name() + QLatin1Char('\n') + type.iconName + QLatin1Char('\n') + type.genericIconName;
     const bool themed = type.IsValid() && ThemeHasIcon(names, type);
     QFileInfo info;
     if (!themed) info = QFileInfo(file.NativePath());

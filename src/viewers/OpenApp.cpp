@@ -16,6 +16,7 @@
 #include "platform/DesktopApplications.h"
 #include "platform/DesktopLaunch.h"
 #include "platform/FileIconProvider.h"
+#include "platform/IconTheme.h"
 #include "viewers/OpenAppMenuItem.h"
 #include "viewers/WinOpenerSelecter.h"
 
@@ -168,9 +169,9 @@ QIcon AppIcon(const FolderItem& app) {
         if (QFileInfo(name).isAbsolute())
             icon = QFileInfo(name).isFile() ? QIcon(name) : QIcon();
         else if (!name.isEmpty())
-            icon = QIcon::fromTheme(name);
+            icon = IconTheme::FromTheme(name);
     }
-    if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    if (icon.isNull()) icon = IconTheme::FromTheme(QStringLiteral("application-x-executable"));
     if (icon.isNull()) icon = FileIconProvider::Shared().icon(QFileIconProvider::File);
     return icon;
 }

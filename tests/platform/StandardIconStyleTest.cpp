@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/StandardIconStyle.h"
+#include "IconThemeFixture.h"
 
 namespace {
 
@@ -137,31 +138,6 @@ TEST(StandardIconStyleTest, ReadingTheIconsLoadsNoImagePlugin) {
 
 // An icon theme of its own in a temporary folder, made the application's: with a picture of its
 // own colour for each name given, or with none.
-class IconThemeFixture : public ::testing::Test {
-protected:
-    void UseTheme(const std::vector<const char*>& names) {
-        ASSERT_TRUE(m_folder.isValid());
-        const QString theme = m_folder.path() + QStringLiteral("/tavra-test");
-        ASSERT_TRUE(QDir().mkpath(theme + QStringLiteral("/16x16/places")));
-        QFile index(theme + QStringLiteral("/index.theme"));
-        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-        index.write("[Icon Theme]\nName=tavra-test\nDirectories=16x16/places\n\n[16x16/places]\nSize=16\nType=Fixed\n");
-        index.close();
-        int n = 0;
-        for (const char* name : names) {
-            QImage image(16, 16, QImage::Format_ARGB32);
-            image.fill(QColor::fromHsv((n++ * 37) % 360, 200, 220));
-            ASSERT_TRUE(image.save(theme + QStringLiteral("/16x16/places/%1.png").arg(QLatin1String(name)), "PNG"));
-        }
-        QIcon::setThemeSearchPaths({m_folder.path()});
-        QIcon::setFallbackThemeName(QStringLiteral("tavra-test"));
-        QIcon::setThemeName(QStringLiteral("tavra-test"));
-    }
-    void TearDown() override { QIcon::setThemeName(QString()); }
-
-private:
-    QTemporaryDir m_folder;
-};
 
 // Every name the style may ask a theme for: where the theme has them, the icons are the theme's,
 // as the platform's style gives them (a name Qt does not ask for would show here).
