@@ -164,6 +164,7 @@ set(TAVRA_FUZZ_SOURCES
   src/platform/GraphicsExporterMagick.cpp
   src/platform/GraphicsExporterQt.cpp
   src/platform/HugePageImage.cpp
+  src/platform/IconTheme.cpp
   src/platform/JpegQualityDialog.cpp
   src/platform/JpegWriter.cpp
   src/platform/MimeTypes.cpp
@@ -174,6 +175,7 @@ set(TAVRA_FUZZ_SOURCES
   src/platform/SingleInstanceMessage.cpp
   src/platform/SystemInfo.cpp
   src/platform/SystemLog.cpp
+  src/platform/ThreadPlacement.cpp
   src/platform/Thumbnailer.cpp
   src/platform/WindowOrder.cpp
   src/platform/exif/ExifRewrite.cpp
