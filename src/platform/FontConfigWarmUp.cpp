@@ -2,10 +2,10 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include "platform/ThreadPlacement.h"
-
 #include <mutex>
 #include <thread>
+
+#include "platform/ThreadPlacement.h"
 
 namespace {
 
