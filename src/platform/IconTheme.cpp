@@ -29,11 +29,12 @@ void ReadAhead(const QStringList& names) {
     if (reading.underWay.load(std::memory_order_acquire)) return;
     if (reading.thread.joinable()) reading.thread.join();
     // What the loader takes from the platform's theme (which may answer on the main thread only)
-    // is taken here: the theme's name, the folders it is looked for in, its fallback.
+    // is taken here: the theme's name and the folders it is looked for in, which the loader keeps,
+    // and the fallback theme, which it would ask the platform's theme for at every icon the theme
+    // lacks: it is kept as the application's own (the same name).
     if (QIcon::themeName().isEmpty()) return;
     (void)QIcon::themeSearchPaths();
-    (void)QIcon::fallbackThemeName();
-    (void)QIcon::fallbackSearchPaths();
+    if (const QString fallback = QIcon::fallbackThemeName(); !fallback.isEmpty()) QIcon::setFallbackThemeName(fallback);
     reading.underWay.store(true, std::memory_order_release);
     reading.thread = std::thread([names, maker = ThreadPlacement::CurrentCpu()] {
         ThreadPlacement::LeaveCpu(maker);
