@@ -30,10 +30,7 @@ void Start() {
     if (reading.started) return;
     reading.started = true;
     // It reads from its first instruction, beside the main thread's own start: not on its processor.
-    reading.thread = std::thread([maker = ThreadPlacement::CurrentCpu()] {
-        ThreadPlacement::LeaveCpu(maker);
-        (void)FcInit();
-    });
+    reading.thread = ThreadPlacement::StartAside([] { (void)FcInit(); });
 }
 
 void Wait() {

@@ -36,8 +36,7 @@ void ReadAhead(const QStringList& names) {
     (void)QIcon::themeSearchPaths();
     if (const QString fallback = QIcon::fallbackThemeName(); !fallback.isEmpty()) QIcon::setFallbackThemeName(fallback);
     reading.underWay.store(true, std::memory_order_release);
-    reading.thread = std::thread([names, maker = ThreadPlacement::CurrentCpu()] {
-        ThreadPlacement::LeaveCpu(maker);
+    reading.thread = ThreadPlacement::StartAside([names] {
         for (const QString& name : names) (void)QIcon::fromTheme(name).isNull();
     });
 }

@@ -20,4 +20,11 @@ int LeaveCpu(int cpu) {
     return now;
 }
 
+std::thread StartAside(std::function<void()> work) {
+    return std::thread([maker = CurrentCpu(), work = std::move(work)] {
+        LeaveCpu(maker);
+        work();
+    });
+}
+
 }  // namespace ThreadPlacement

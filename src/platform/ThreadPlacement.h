@@ -1,4 +1,7 @@
 #pragma once
+#include <functional>
+#include <thread>
+
 // Where a thread runs, at its start. Linux often starts a new thread on the processor of the
 // thread that made it and lets it run there first, so the maker (the main thread at the program's
 // start) waits a whole time slice while other processors stay idle. A thread that has work of its
@@ -12,5 +15,8 @@ int CurrentCpu();
 // processor it was allowed before; returns the processor it runs on then, not `cpu` (-1 where it
 // could not leave: no such processor, no other allowed, or the system refused).
 int LeaveCpu(int cpu);
+
+// A thread for `work` that leaves the calling thread's processor before it starts the work.
+std::thread StartAside(std::function<void()> work);
 
 }  // namespace ThreadPlacement

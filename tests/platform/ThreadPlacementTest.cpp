@@ -64,4 +64,14 @@ TEST(ThreadPlacementTest, StaysWhereNoOtherProcessorIsAllowed) {
     EXPECT_EQ(ThreadPlacement::LeaveCpu(CPU_SETSIZE), -1);
 }
 
+TEST(ThreadPlacementTest, AThreadStartedAsideRunsItsWorkOnItself) {
+    const std::thread::id maker = std::this_thread::get_id();
+    std::thread::id ran;
+    std::thread aside = ThreadPlacement::StartAside([&] { ran = std::this_thread::get_id(); });
+    const std::thread::id id = aside.get_id();
+    aside.join();
+    EXPECT_EQ(ran, id);
+    EXPECT_NE(ran, maker);
+}
+
 }  // namespace
