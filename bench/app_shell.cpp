@@ -23,7 +23,9 @@
 //           loaded machine stretches it least). Offscreen, then on the X display when DISPLAY is
 //           set (run under xvfb-run for one): the display connection and the platform's icon
 //           theme are part of what a user waits for. Beside them, for what the gap is made of, the
-//           same bare window with one line of Japanese text in the program's font.
+//           same bare window with one line of Japanese text in the program's font, its fonts read
+//           ahead as the program reads them, and its own ratio to the bare window: the part of the
+//           target the font system's first use takes.
 // handover: a picture handed to this process, started as the program starts, by a second launch:
 //           the single-instance claim of a launch on a thread of its own (the socket's round trip),
 //           and the built `tavra` program run as that second launch (its whole start). Measured to
@@ -37,6 +39,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -227,7 +230,15 @@ QWidget* FrontFolderWindow() {
 // ---- The bare child: a plain Qt application and an empty window of the size the parent gives.
 
 int BareChild(int argc, char** argv, double atMain, bool text) {
+    // With text, the fonts are read ahead as the program's main and application object read them:
+    // the configuration from main's first line, the font database on a thread beside the window.
+    if (text) FontConfigWarmUp::Start();
     FramedApplication<QApplication> qtApp(argc, argv);
+    std::thread fonts;
+    if (text) fonts = std::thread([] {
+        FontConfigWarmUp::Wait();
+        (void)QFontDatabase::families();
+    });
     const double qtMade = BenchNowMs();
     const QList<QByteArray> size = qgetenv("TAVRA_BENCH_SIZE").split('x');
     QWidget window;
@@ -235,6 +246,7 @@ int BareChild(int argc, char** argv, double atMain, bool text) {
     // The second reference: one line of the program's menu titles in its font, the font system's
     // first use (fontconfig, the CJK face, shaping, glyphs) that the empty window never makes.
     if (text) {
+        FontConfigWarmUp::Wait();
         InstallFrameworkFonts();
         auto* label = new QLabel(QStringLiteral("ファイル 編集 表示 移動 画像 オプション ウインドウ Help"), &window);
         label->move(8, 8);
@@ -245,6 +257,7 @@ int BareChild(int argc, char** argv, double atMain, bool text) {
         std::fprintf(stderr, "the bare window did not paint\n");
         return 1;
     }
+    if (fonts.joinable()) fonts.join();
     std::printf("BARE %.3f %.3f %.3f %.3f %.3f\n", atMain, qtMade, qtApp.frameAt[&window], CpuMs(CLOCK_PROCESS_CPUTIME_ID),
                 qtApp.frameCpuAt[&window]);
     std::fflush(stdout);
@@ -538,8 +551,9 @@ void BenchFrameOn(const QString& root, const QString& platform) {
                 programMain[0], bareMain[0], programMain[0] / bareMain[0], warm(programMain), warm(bareMain),
                 warm(programMain) / warm(bareMain));
     std::printf("  beside them, the bare window with one line of Japanese text in the program's font: cold %.1f ms, warm "
-                "%.1f ms; the folder window is %.2f x / %.2f x that\n",
-                text[0], warm(text), program[0] / text[0], warm(program) / warm(text));
+                "%.1f ms (%.2f x / %.2f x the bare window); the folder window is %.2f x / %.2f x that\n",
+                text[0], warm(text), text[0] / bare[0], warm(text) / warm(bare), program[0] / text[0],
+                warm(program) / warm(text));
 }
 
 // Offscreen, and on the X display this runs on when there is one (what a user sees: the display
