@@ -108,6 +108,12 @@ void HTTPSocket::Finish() {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     if (status.isValid() && (error == QNetworkReply::NoError || HttpIsStatusError(error))) {
+        // Qt takes the connection's close for the end of whatever body it is reading, even one
+        // whose length the server gave: a short one is a broken transfer, not a page.
+        if (BodyCutShort(*reply, m_received.size())) {
+            Fail(int(QNetworkReply::RemoteHostClosedError));
+            return;
+        }
         m_done = true;
         m_timeout->stop();
         const QList<QNetworkReply::RawHeaderPair> headers = reply->rawHeaderPairs();
@@ -120,6 +126,12 @@ void HTTPSocket::Finish() {
         return;
     }
     Fail(error == QNetworkReply::NoError ? int(QNetworkReply::UnknownNetworkError) : int(error));
+}
+
+bool HTTPSocket::BodyCutShort(const QNetworkReply& reply, qint64 received) {
+    if (reply.attribute(QNetworkRequest::OriginalContentLengthAttribute).isValid()) return false;
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() && received < length.toLongLong();
 }
 
 void HTTPSocket::Fail(int code) {

@@ -6,7 +6,10 @@
 // a redirect is followed only to the same scheme, host and port. The outcome arrives once, on the
 // main thread's event loop: Event_PageReceived when the server answered (any HTTP status, the
 // body complete), or Event_Error with a number: Qt's QNetworkReply::NetworkError for a transport
-// failure, or one of the numbers below. Failures never raise.
+// failure, or one of the numbers below. A body shorter than the length its server gave is a
+// transport failure (RemoteHostClosedError): Qt may report it as a whole page when the server
+// closes the connection in its middle. A chunked body gives no length to hold it to, and Qt 6.4
+// now and then reports one cut off inside a chunk as a page. Failures never raise.
 //
 // Main thread only. The socket may be deleted (deleteLater) from inside its own event.
 #include <QByteArray>
@@ -43,6 +46,11 @@ public:
     void Post(const QUrl& url);
 
     bool IsBusy() const { return m_reply != nullptr; }
+
+    // Whether a reply Qt finished without error holds less than the length its server gave
+    // (`received` bytes of body read). A body Qt unpacked (gzip) is checked by Qt alone: its
+    // length was the packed body's.
+    static bool BodyCutShort(const QNetworkReply& reply, qint64 received);
 
 protected:
     virtual void Event_PageReceived(const QUrl& url, int httpStatus, const QList<QNetworkReply::RawHeaderPair>& headers,

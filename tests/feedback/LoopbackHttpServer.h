@@ -2,7 +2,7 @@
 // A small HTTP/1.1 server on 127.0.0.1 for the feedback tests: it records every request (request
 // line, headers, body) and answers with what the test's handler returns: a page with a status, a
 // redirect, a stall (nothing at all), a body of many megabytes sent as the client reads, or a
-// chunked body that breaks off. One request per connection.
+// body that breaks off before the length it promised. One request per connection.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -24,7 +24,7 @@ struct LoopbackRequest {
 };
 
 struct LoopbackResponse {
-    enum class Kind { Page, Stall, Huge, BrokenChunked };
+    enum class Kind { Page, Stall, Huge, CutShort };
     Kind kind = Kind::Page;
     int status = 200;
     QByteArray body;
@@ -110,9 +110,10 @@ private:
             });
             return;
         }
-        if (response.kind == Kind::BrokenChunked) {
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n"
-                          "10\r\n!ver=0500\n!url=ht\r\n400\r\nonly a part of the promised chunk");
+        if (response.kind == Kind::CutShort) {
+            // A whole version page, in a body that promised more before the server closed.
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 1000\r\n\r\n"
+                          "!ver=0500\n!url=http://127.0.0.1/\n");
             socket->flush();
             socket->disconnectFromHost();
             return;

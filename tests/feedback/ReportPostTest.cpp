@@ -56,14 +56,14 @@ TEST(ReportPost, PostsTheFourFieldsExactly) {
 TEST(ReportPost, FailuresShowTheFailureBox) {
     FeedbackSandbox box;
     HTTPSocket::SetTransferTimeoutMs(500);
-    enum class Route { NotFound, ServerError, Stall, Huge, BrokenChunked, OtherHost };
+    enum class Route { NotFound, ServerError, Stall, Huge, CutShort, OtherHost };
     struct Case {
         const char* name;
         Route route;
     };
     const Case cases[] = {{"404", Route::NotFound},         {"500", Route::ServerError},
                           {"stall", Route::Stall},          {"10 MB reply", Route::Huge},
-                          {"broken body", Route::BrokenChunked}, {"redirect to 127.0.0.2", Route::OtherHost}};
+                          {"body cut short", Route::CutShort}, {"redirect to 127.0.0.2", Route::OtherHost}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         box.messages.asked.clear();
@@ -74,7 +74,7 @@ TEST(ReportPost, FailuresShowTheFailureBox) {
             case Route::ServerError: return LoopbackResponse::Page(500, "oops");
             case Route::Stall: return LoopbackResponse::Of(LoopbackResponse::Kind::Stall);
             case Route::Huge: return LoopbackResponse::Of(LoopbackResponse::Kind::Huge);
-            case Route::BrokenChunked: return LoopbackResponse::Of(LoopbackResponse::Kind::BrokenChunked);
+            case Route::CutShort: return LoopbackResponse::Of(LoopbackResponse::Kind::CutShort);
             case Route::OtherHost: return LoopbackResponse::Redirect("http://127.0.0.2:" + QByteArray::number(self->Port()) + "/x");
             }
             return LoopbackResponse::Page(200, "");

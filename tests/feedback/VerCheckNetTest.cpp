@@ -103,8 +103,8 @@ TEST_F(VerCheckNet, NoUpdateAndFailuresShowBoxesOnlyWhenAsked) {
         {"not a reply, asked", garbage, true, 4, "(エラーコード=ggg", true},
         {"not a reply, background", garbage, false, 4, "", true},
         {"a 404 page, asked", notFound, true, 4, "(エラーコード=<html>not found</html>)", true},
-        {"broken chunked body, asked", LoopbackResponse::Of(LoopbackResponse::Kind::BrokenChunked), true, 4, "(エラーコード=", false},
-        {"broken chunked body, background", LoopbackResponse::Of(LoopbackResponse::Kind::BrokenChunked), false, 4, "", false},
+        {"body cut short, asked", LoopbackResponse::Of(LoopbackResponse::Kind::CutShort), true, 4, "(エラーコード=", false},
+        {"body cut short, background", LoopbackResponse::Of(LoopbackResponse::Kind::CutShort), false, 4, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +133,7 @@ TEST_F(VerCheckNet, NoUpdateAndFailuresShowBoxesOnlyWhenAsked) {
 
 TEST_F(VerCheckNet, TransportLimitsAreErrors) {
     HTTPSocket::SetTransferTimeoutMs(500);
-    enum class Route { Stall, Huge, OtherHost, SameHost };
+    enum class Route { Stall, Huge, CutShort, OtherHost, SameHost };
     struct Case {
         const char* name;
         Route route;
@@ -143,6 +143,7 @@ TEST_F(VerCheckNet, TransportLimitsAreErrors) {
     const Case cases[] = {
         {"a stall past the time-out", Route::Stall, 4, HTTPSocket::kErrorTimeout},
         {"a 10 MB reply", Route::Huge, 4, HTTPSocket::kErrorReplyTooLarge},
+        {"a body cut short of its length", Route::CutShort, 4, int(QNetworkReply::RemoteHostClosedError)},
         {"a redirect to 127.0.0.2", Route::OtherHost, 4, HTTPSocket::kErrorRedirectRefused},
         {"a redirect on the same host", Route::SameHost, 3, 0},
     };
@@ -155,6 +156,7 @@ TEST_F(VerCheckNet, TransportLimitsAreErrors) {
             switch (c.route) {
             case Route::Stall: return LoopbackResponse::Of(LoopbackResponse::Kind::Stall);
             case Route::Huge: return LoopbackResponse::Of(LoopbackResponse::Kind::Huge);
+            case Route::CutShort: return LoopbackResponse::Of(LoopbackResponse::Kind::CutShort);
             case Route::OtherHost:
                 return LoopbackResponse::Redirect("http://127.0.0.2:" + QByteArray::number(self->Port()) + "/moved");
             case Route::SameHost:
@@ -177,6 +179,42 @@ TEST_F(VerCheckNet, TransportLimitsAreErrors) {
         }
         if (c.route == Route::OtherHost) EXPECT_EQ(server.Requests().size(), 1);
         if (c.route == Route::Huge) EXPECT_LT(server.HugeBytesWritten(), 4 * 1024 * 1024);
+    }
+}
+
+// A finished reply with the headers and attributes a test gives it.
+class FinishedReply : public QNetworkReply {
+public:
+    FinishedReply(const QVariant& contentLength, const QVariant& packedLength) {
+        if (contentLength.isValid()) setHeader(QNetworkRequest::ContentLengthHeader, contentLength);
+        if (packedLength.isValid()) setAttribute(QNetworkRequest::OriginalContentLengthAttribute, packedLength);
+        setFinished(true);
+    }
+    void abort() override {}
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+};
+
+TEST(HttpBody, ABodyShorterThanItsGivenLengthIsCutShort) {
+    struct Case {
+        const char* name;
+        QVariant contentLength, packedLength;
+        qint64 received;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"no length given (read to the close)", {}, {}, 5, false},
+        {"the whole length", 1000, {}, 1000, false},
+        {"one byte short", 1000, {}, 999, true},
+        {"nothing of a length", 1000, {}, 0, true},
+        {"an empty body of no length", 0, {}, 0, false},
+        {"unpacked by Qt (the length was the packed body's)", {}, 400, 1000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FinishedReply reply(c.contentLength, c.packedLength);
+        EXPECT_EQ(HTTPSocket::BodyCutShort(reply, c.received), c.cut);
     }
 }
 
