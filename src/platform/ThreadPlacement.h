@@ -1,11 +1,11 @@
 #pragma once
-#include <functional>
-#include <thread>
-
 // Where a thread runs, at its start. Linux often starts a new thread on the processor of the
 // thread that made it and lets it run there first, so the maker (the main thread at the program's
 // start) waits a whole time slice while other processors stay idle. A thread that has work of its
 // own to do from its first instruction leaves its maker's processor at once.
+#include <functional>
+#include <thread>
+
 namespace ThreadPlacement {
 
 // The processor the calling thread runs on now (-1 where the system cannot tell).

@@ -14,14 +14,13 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
 #include <thread>
 
-#include "platform/StandardIconStyle.h"
 #include "IconThemeFixture.h"
+#include "platform/StandardIconStyle.h"
 
 namespace {
 
@@ -136,9 +135,6 @@ TEST(StandardIconStyleTest, ReadingTheIconsLoadsNoImagePlugin) {
     EXPECT_TRUE(AnyImagePluginLoaded());
 }
 
-// An icon theme of its own in a temporary folder, made the application's: with a picture of its
-// own colour for each name given, or with none.
-
 // Every name the style may ask a theme for: where the theme has them, the icons are the theme's,
 // as the platform's style gives them (a name Qt does not ask for would show here).
 TEST_F(IconThemeFixture, UnderAThemeWithTheIconsTheyAreTheThemesAsThePlatformGivesThem) {
@@ -148,7 +144,7 @@ TEST_F(IconThemeFixture, UnderAThemeWithTheIconsTheyAreTheThemesAsThePlatformGiv
     // And the theme did answer: the folder is its picture, not Qt's.
     StandardIconStyle style(QApplication::style()->name());
     const QImage folder = Pixels(style.standardIcon(QStyle::SP_DirIcon), QSize(16, 16), QIcon::Normal, QIcon::Off);
-    EXPECT_EQ(folder.pixel(8, 8), QColor::fromHsv(0, 200, 220).rgb());
+    EXPECT_EQ(folder.pixel(8, 8), ColourOf(0).rgb());
 }
 
 // A theme without them: the icons are Qt's own pictures; those a folder window's first frame
