@@ -127,9 +127,13 @@ TEST_F(ThumbexTest, PicturesComeBackWithinTheSizeAndOthersAsNull) {
 }
 
 TEST_F(ThumbexTest, TheWaitYieldsToTheHostWhileALargePictureDecodes) {
+    // A PNG is decoded whole, in many of the wait's 1 ms passes however fast the machine; a large
+    // JPEG is reduced while it decodes and could end within the ten passes before a yield.
+    const FolderItem large = ThumbnailFiles::Write(*s_dir, QStringLiteral("large.png"),
+                                                   ThumbnailFiles::PngBytes(ThumbnailFiles::QuadrantPicture(3000, 2000)));
     std::atomic<int> yields{0};
     const std::function<void()> previous = PluginHost::SetYield([&yields] { yields.fetch_add(1); });
-    const QImage image = Call(s_large, 256);
+    const QImage image = Call(large, 256);
     PluginHost::SetYield(previous);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), 256);
