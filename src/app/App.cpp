@@ -34,6 +34,7 @@
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTWarmUp.h"
 #include "picturewindow/PVT_TOpenImgOnDef.h"
+#include "platform/KeyMapProbe.h"
 #include "platform/WindowOrder.h"
 #include "settings/SpFolders.h"
 #include "commands/Menu.h"
@@ -261,8 +262,12 @@ void App::InitTavra() {
         Quit(0);
         return;
     }
-    // Option (Alt) held at launch: the debug log covers every row that follows.
-    if (InputState::Current().OptionKey()) LogMng::SetLogMng_ShouldShowLog(true);
+    // Option (Alt) held at launch: the debug log covers every row that follows. On X11 the key map
+    // asked for when the application was made answers, as it did for the space bar: a question
+    // now would wait for the server's work on the connection's first requests.
+    const bool option = KeyMapProbe::Readable() ? KeyMapProbe::OptionKeyDown() : InputState::Current().OptionKey();
+    KeyMapProbe::ForgetAhead();
+    if (option) LogMng::SetLogMng_ShouldShowLog(true);
     // The first-run window waits for the first frame of the window start-up opens, which then is
     // not behind that window's making and painting (ReleaseFirstRunAfterFirstFrame).
     FeedbackService::Current()->HoldFirstRun();

@@ -1,6 +1,7 @@
 #include "app/AppQApplication.h"
 
 #include <QFontDatabase>
+#include <QWidget>
 
 #include "app/App.h"
 #include "app/ProjectResources.h"
@@ -11,9 +12,12 @@
 #include "framework/Fonts.h"
 #include "framework/FolderItem.h"
 #include "framework/ParallelJobs.h"
+#include "platform/DisplayConnection.h"
 #include "platform/FontConfigWarmUp.h"
 #include "platform/IconTheme.h"
+#include "platform/KeyMapProbe.h"
 #include "platform/MimeTypes.h"
+#include "platform/SessionBusWarmUp.h"
 #include "platform/StandardIconStyle.h"
 
 AppQApplication::AppQApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -22,6 +26,11 @@ AppQApplication::AppQApplication(int& argc, char** argv) : QApplication(argc, ar
     setApplicationVersion(AppVersion::ShortVersion());
     setOrganizationDomain(QStringLiteral("korvane.com"));
     InstallFrameworkFonts();
+    // The session bus, which the first window's first text would connect to on this thread.
+    SessionBusWarmUp::Start();
+    // The start's look at the space bar (the start-up options) asks the X server, still busy with
+    // this connection's first requests: asked now, its answer is there when the start reads it.
+    KeyMapProbe::AskAhead();
     // The font database (fontconfig's configuration and the list of the system's fonts) is
     // shared by every thread: made here, beside the first window's making, instead of at its
     // first text; on the configuration main started reading before this object.
@@ -59,10 +68,18 @@ AppQApplication::~AppQApplication() {
     if (m_fonts.joinable()) m_fonts.join();  // it waited for the font configuration's reading
     if (m_lookups.joinable()) m_lookups.join();
     IconTheme::Wait();
+    SessionBusWarmUp::Wait();
     m_plugins.Wait();
 }
 
 bool AppQApplication::notify(QObject* receiver, QEvent* event) {
+    // A window's repaint begins with its own paint, after its backing store was made for its
+    // size: on X11 a pixmap the server allocates and clears. That request would wait in the
+    // connection until the next question to the server, which a tree view asks while it paints
+    // (where the pointer is), and the paint would wait for the clearing too. Sent now, the server
+    // clears beside the painting.
+    if (event->type() == QEvent::Paint && receiver->isWidgetType() && static_cast<QWidget*>(receiver)->isWindow())
+        DisplayConnection::Flush();
     return DeliverGuarded([&] { return QApplication::notify(receiver, event); });
 }
 

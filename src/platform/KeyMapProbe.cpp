@@ -1,18 +1,20 @@
 #include "platform/KeyMapProbe.h"
 
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
-
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 #include <xcb/xcb.h>
+
+#include "platform/DisplayConnection.h"
 
 namespace KeyMapProbe {
 
 namespace {
 
 constexpr uint32_t kKeysymSpace = 0x0020;
+constexpr uint32_t kKeysymAltLeft = 0xffe9;
+constexpr uint32_t kKeysymAltRight = 0xffea;
 
 struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
@@ -20,36 +22,92 @@ struct FreeReply {
 template <typename T>
 using Reply = std::unique_ptr<T, FreeReply>;
 
-xcb_connection_t* x11Connection() {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app || QGuiApplication::platformName() != QStringLiteral("xcb")) return nullptr;
-    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
+// The two questions of one reading and, once taken, their answers.
+struct Asked {
+    xcb_connection_t* connection = nullptr;
+    uint8_t first = 0;
+    xcb_get_keyboard_mapping_cookie_t mappingCookie{};
+    xcb_query_keymap_cookie_t keymapCookie{};
+    Reply<xcb_get_keyboard_mapping_reply_t> mapping;
+    Reply<xcb_query_keymap_reply_t> keymap;
+    bool taken = false;
+};
+
+// The questions asked ahead (connection null when there are none).
+Asked& Ahead() {
+    static Asked asked;
+    return asked;
 }
 
-bool keysymDown(uint32_t keysym) {
-    xcb_connection_t* connection = x11Connection();
-    if (!connection || xcb_connection_has_error(connection)) return false;
+// Sends both questions; false without a sound X connection.
+bool Ask(Asked& asked) {
+    xcb_connection_t* connection = DisplayConnection::X11();
+    if (!connection) return false;
     const xcb_setup_t* setup = xcb_get_setup(connection);
     if (!setup || setup->max_keycode < setup->min_keycode) return false;
-    const uint8_t first = setup->min_keycode;
+    asked.connection = connection;
+    asked.first = setup->min_keycode;
     const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
-    const xcb_get_keyboard_mapping_cookie_t mappingCookie = xcb_get_keyboard_mapping(connection, first, count);
-    const xcb_query_keymap_cookie_t keymapCookie = xcb_query_keymap(connection);
-    Reply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(connection, mappingCookie, nullptr));
-    Reply<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(connection, keymapCookie, nullptr));
-    if (!mapping || !keymap) return false;
-    const QList<uint8_t> codes = KeyCodesOf(keysym, xcb_get_keyboard_mapping_keysyms(mapping.get()),
-                                            xcb_get_keyboard_mapping_keysyms_length(mapping.get()),
-                                            mapping->keysyms_per_keycode, first);
+    asked.mappingCookie = xcb_get_keyboard_mapping(connection, asked.first, count);
+    asked.keymapCookie = xcb_query_keymap(connection);
+    return true;
+}
+
+// Waits for the answers once; false when the server gave none.
+bool Take(Asked& asked) {
+    if (!asked.taken) {
+        asked.taken = true;
+        asked.mapping.reset(xcb_get_keyboard_mapping_reply(asked.connection, asked.mappingCookie, nullptr));
+        asked.keymap.reset(xcb_query_keymap_reply(asked.connection, asked.keymapCookie, nullptr));
+    }
+    return asked.mapping && asked.keymap;
+}
+
+// Drops questions whose answers were never taken (xcb drops those answers as they come).
+void Discard(Asked& asked) {
+    if (asked.connection && !asked.taken && asked.connection == DisplayConnection::X11()) {
+        xcb_discard_reply(asked.connection, asked.mappingCookie.sequence);
+        xcb_discard_reply(asked.connection, asked.keymapCookie.sequence);
+    }
+    asked = Asked{};
+}
+
+bool anyDownIn(const Asked& asked, std::initializer_list<uint32_t> keysyms) {
+    const uint32_t* mapping = xcb_get_keyboard_mapping_keysyms(asked.mapping.get());
+    const int length = xcb_get_keyboard_mapping_keysyms_length(asked.mapping.get());
     KeyBits bits {};
-    for (size_t i = 0; i < bits.size(); ++i) bits[i] = keymap->keys[i];
-    return AnyDown(bits, codes);
+    for (size_t i = 0; i < bits.size(); ++i) bits[i] = asked.keymap->keys[i];
+    for (const uint32_t keysym : keysyms)
+        if (AnyDown(bits, KeyCodesOf(keysym, mapping, length, asked.mapping->keysyms_per_keycode, asked.first)))
+            return true;
+    return false;
+}
+
+bool anyDown(std::initializer_list<uint32_t> keysyms) {
+    Asked& ahead = Ahead();
+    // Questions asked on a connection that has gone since have no answers to take.
+    if (ahead.connection && ahead.connection != DisplayConnection::X11()) ahead = Asked{};
+    if (ahead.connection) return Take(ahead) && anyDownIn(ahead, keysyms);
+    Asked now;
+    return Ask(now) && Take(now) && anyDownIn(now, keysyms);
 }
 
 }  // namespace
 
-bool SpaceBarDown() { return keysymDown(kKeysymSpace); }
+bool Readable() { return DisplayConnection::X11() != nullptr; }
+
+bool SpaceBarDown() { return anyDown({kKeysymSpace}); }
+
+bool OptionKeyDown() { return anyDown({kKeysymAltLeft, kKeysymAltRight}); }
+
+void AskAhead() {
+    Discard(Ahead());
+    if (!Ask(Ahead())) return;
+    // xcb would keep the questions until the program next waits for an answer.
+    xcb_flush(Ahead().connection);
+}
+
+void ForgetAhead() { Discard(Ahead()); }
 
 bool AnyDown(const KeyBits& keys, const QList<uint8_t>& keyCodes) {
     for (const uint8_t code : keyCodes)

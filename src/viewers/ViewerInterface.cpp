@@ -44,8 +44,10 @@ void ViewerInterface::MakeWindow() {
 // ---- Opening.
 
 bool ViewerInterface::Open(const TavraFolderPtr& folder) {
-    const bool newWindow = InputState::Current().OptionKey() != FolderViewerMng::ViewerMng_ShouldOpenInNewWindow;
-    if (newWindow && Folder()->Exists()) {
+    // A window that shows no folder yet (a new one) opens it itself: the keys are not asked then
+    // (on X11 that is a question to the server, answered after all it was asked before).
+    if (Folder()->Exists() &&
+        InputState::Current().OptionKey() != FolderViewerMng::ViewerMng_ShouldOpenInNewWindow) {
         FolderViewerMng::OpenNewFolderViewer(folder->GetFolderItem());
         return false;
     }

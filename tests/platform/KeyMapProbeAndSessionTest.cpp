@@ -47,21 +47,71 @@ TEST(KeyMapProbeTest, KeyCodesAreFoundInTheMappingAndTheirBitsRead) {
 
 TEST(KeyMapProbeTest, WithoutAnXServerNoKeyIsDown) {
     if (QGuiApplication::platformName() == QStringLiteral("xcb")) GTEST_SKIP() << "an X server is there";
+    EXPECT_FALSE(KeyMapProbe::Readable());
+    KeyMapProbe::AskAhead();
     EXPECT_FALSE(KeyMapProbe::SpaceBarDown());
+    EXPECT_FALSE(KeyMapProbe::OptionKeyDown());
+    KeyMapProbe::ForgetAhead();
 }
 
-// Runs under an X server only (xvfb-run with QT_QPA_PLATFORM=xcb); xdotool holds the key.
+// xdotool pressing or releasing a key on the X server; 0 when it did.
+int Xdotool(const char* action, const char* key) {
+    return QProcess::execute(QStringLiteral("xdotool"), {QString::fromLatin1(action), QString::fromLatin1(key)});
+}
+
+// The tests below run under an X server only (xvfb-run with QT_QPA_PLATFORM=xcb); xdotool holds
+// the keys.
+bool CanHoldKeys() {
+    return QGuiApplication::platformName() == QStringLiteral("xcb") &&
+           !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+}
+
 TEST(KeyMapProbeTest, ReadsTheXServersKeyMap) {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X server";
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs xdotool";
-    const auto xdotool = [](const char* action) {
-        return QProcess::execute(QStringLiteral("xdotool"), {QString::fromLatin1(action), QStringLiteral("space")});
+    if (!CanHoldKeys()) GTEST_SKIP() << "needs an X server and xdotool";
+    ASSERT_TRUE(KeyMapProbe::Readable());
+    struct Case {
+        const char* key;
+        bool (*reading)();
     };
+    const Case cases[] = {{"space", KeyMapProbe::SpaceBarDown},
+                          {"Alt_L", KeyMapProbe::OptionKeyDown},
+                          {"Alt_R", KeyMapProbe::OptionKeyDown}};
+    for (const Case& c : cases) {
+        EXPECT_FALSE(c.reading()) << c.key;
+        ASSERT_EQ(Xdotool("keydown", c.key), 0) << c.key;
+        const bool down = c.reading();
+        const bool otherDown = c.reading == KeyMapProbe::SpaceBarDown ? KeyMapProbe::OptionKeyDown() : KeyMapProbe::SpaceBarDown();
+        ASSERT_EQ(Xdotool("keyup", c.key), 0) << c.key;
+        EXPECT_TRUE(down) << c.key << " held before any window of ours";
+        EXPECT_FALSE(otherDown) << c.key << " is not the other key";
+        EXPECT_FALSE(c.reading()) << c.key;
+    }
+}
+
+TEST(KeyMapProbeTest, AnswersAskedAheadAreForTheirMomentUntilForgotten) {
+    if (!CanHoldKeys()) GTEST_SKIP() << "needs an X server and xdotool";
+    KeyMapProbe::AskAhead();
+    ASSERT_EQ(Xdotool("keydown", "space"), 0);
+    const bool first = KeyMapProbe::SpaceBarDown();
+    const bool second = KeyMapProbe::SpaceBarDown();
+    const bool option = KeyMapProbe::OptionKeyDown();
+    KeyMapProbe::ForgetAhead();
+    const bool now = KeyMapProbe::SpaceBarDown();
+    // Asked again while the key is held: the later question replaces the earlier one.
+    KeyMapProbe::AskAhead();
+    KeyMapProbe::AskAhead();
+    const bool askedWhileHeld = KeyMapProbe::SpaceBarDown();
+    KeyMapProbe::ForgetAhead();
+    ASSERT_EQ(Xdotool("keyup", "space"), 0);
+    EXPECT_FALSE(first) << "asked before the key went down";
+    EXPECT_FALSE(second) << "every reading answers for that moment";
+    EXPECT_FALSE(option);
+    EXPECT_TRUE(now) << "forgotten: the server is asked again";
+    EXPECT_TRUE(askedWhileHeld);
     EXPECT_FALSE(KeyMapProbe::SpaceBarDown());
-    ASSERT_EQ(xdotool("keydown"), 0);
-    const bool down = KeyMapProbe::SpaceBarDown();
-    ASSERT_EQ(xdotool("keyup"), 0);
-    EXPECT_TRUE(down) << "the key held before any window of ours";
+    // Asked ahead and forgotten before any reading: the answers are dropped, later readings ask.
+    KeyMapProbe::AskAhead();
+    KeyMapProbe::ForgetAhead();
     EXPECT_FALSE(KeyMapProbe::SpaceBarDown());
 }
 
