@@ -22,7 +22,9 @@
 //           cold and warm. The main thread's CPU time to each frame is printed beside them (a
 //           loaded machine stretches it least). Offscreen, then on the X display when DISPLAY is
 //           set (run under xvfb-run for one): the display connection and the platform's icon
-//           theme are part of what a user waits for. Beside them, for what the gap is made of, the
+//           theme are part of what a user waits for. This program holds the display open for the
+//           series, as a desktop's other programs do: a server no client holds resets between
+//           runs, which each next child would wait for. Beside them, for what the gap is made of, the
 //           same bare window with one line of Japanese text in the program's font, its fonts read
 //           ahead as the program reads them, and its own ratio to the bare window: the part of the
 //           target the font system's first use takes.
@@ -53,6 +55,7 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <atomic>
@@ -560,7 +563,15 @@ void BenchFrameOn(const QString& root, const QString& platform) {
 // connection, the platform's icon theme).
 void BenchFrame(const QString& root) {
     BenchFrameOn(root, QStringLiteral("offscreen"));
-    if (!qEnvironmentVariableIsEmpty("DISPLAY")) BenchFrameOn(root, QStringLiteral("xcb"));
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) return;
+    // The display is held open for the series, as a desktop's other programs hold it: an X server
+    // whose last client leaves resets (drops its state, compiles its key map again), and each
+    // child would then start while the server reset after the one before, in the program's and
+    // the bare window's figures alike.
+    xcb_connection_t* held = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(held)) std::printf("  (the display could not be held open: the server resets between runs)\n");
+    BenchFrameOn(root, QStringLiteral("xcb"));
+    xcb_disconnect(held);
 }
 
 // The running program of the parent, started as main starts it, with the arrivals timed.
