@@ -2,21 +2,12 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <mutex>
-#include <thread>
-
 #include "platform/ThreadPlacement.h"
 
 namespace {
 
-struct Reading {
-    std::mutex mutex;
-    std::thread thread;  // guarded by mutex
-    bool started = false;  // guarded by mutex
-};
-
-Reading& TheReading() {
-    static Reading reading;
+ThreadPlacement::OnceAside& TheReading() {
+    static ThreadPlacement::OnceAside reading;
     return reading;
 }
 
@@ -24,19 +15,9 @@ Reading& TheReading() {
 
 namespace FontConfigWarmUp {
 
-void Start() {
-    Reading& reading = TheReading();
-    const std::lock_guard<std::mutex> lock(reading.mutex);
-    if (reading.started) return;
-    reading.started = true;
-    // It reads from its first instruction, beside the main thread's own start: not on its processor.
-    reading.thread = ThreadPlacement::StartAside([] { (void)FcInit(); });
-}
+// It reads from its first instruction, beside the main thread's own start: not on its processor.
+void Start() { TheReading().Start([] { (void)FcInit(); }); }
 
-void Wait() {
-    Reading& reading = TheReading();
-    const std::lock_guard<std::mutex> lock(reading.mutex);
-    if (reading.thread.joinable()) reading.thread.join();
-}
+void Wait() { TheReading().Wait(); }
 
 }  // namespace FontConfigWarmUp

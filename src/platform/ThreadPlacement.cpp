@@ -27,4 +27,16 @@ std::thread StartAside(std::function<void()> work) {
     });
 }
 
+void OnceAside::Start(std::function<void()> work) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_started) return;
+    m_started = true;
+    m_thread = StartAside(std::move(work));
+}
+
+void OnceAside::Wait() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_thread.joinable()) m_thread.join();
+}
+
 }  // namespace ThreadPlacement

@@ -4,6 +4,7 @@
 // start) waits a whole time slice while other processors stay idle. A thread that has work of its
 // own to do from its first instruction leaves its maker's processor at once.
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace ThreadPlacement {
@@ -18,5 +19,20 @@ int LeaveCpu(int cpu);
 
 // A thread for `work` that leaves the calling thread's processor before it starts the work.
 std::thread StartAside(std::function<void()> work);
+
+// Work a program starts ahead, at most once, on a thread started aside, and waits for before it
+// ends. Start and Wait from any thread.
+class OnceAside {
+public:
+    // Starts `work` the first time; later calls do nothing.
+    void Start(std::function<void()> work);
+    // Until the work has ended (at once if it never started or has been waited for).
+    void Wait();
+
+private:
+    std::mutex m_mutex;
+    std::thread m_thread;  // guarded by m_mutex
+    bool m_started = false;  // guarded by m_mutex
+};
 
 }  // namespace ThreadPlacement

@@ -4,7 +4,10 @@
 
 #include <sched.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/ThreadPlacement.h"
 
@@ -72,6 +75,30 @@ TEST(ThreadPlacementTest, AThreadStartedAsideRunsItsWorkOnItself) {
     aside.join();
     EXPECT_EQ(ran, id);
     EXPECT_NE(ran, maker);
+}
+
+TEST(ThreadPlacementTest, WorkStartedOnceAsideRunsOnceAndIsWaitedFor) {
+    ThreadPlacement::OnceAside never;
+    never.Wait();  // nothing started: at once
+
+    ThreadPlacement::OnceAside once;
+    std::atomic<int> runs{0};
+    std::atomic<bool> finished{false};
+    std::vector<std::thread> starters;
+    for (int i = 0; i < 6; ++i)
+        starters.emplace_back([&] {
+            once.Start([&] {
+                runs.fetch_add(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                finished.store(true);
+            });
+            once.Wait();
+            EXPECT_TRUE(finished.load()) << "a wait ends after the work";
+        });
+    for (std::thread& t : starters) t.join();
+    once.Start([&] { runs.fetch_add(1); });
+    once.Wait();
+    EXPECT_EQ(runs.load(), 1);
 }
 
 }  // namespace
