@@ -28,8 +28,9 @@ AppQApplication::AppQApplication(int& argc, char** argv) : QApplication(argc, ar
     InstallFrameworkFonts();
     // The session bus, which the first window's first text would connect to on this thread.
     SessionBusWarmUp::Start();
-    // The start's look at the space bar (the start-up options) asks the X server, still busy with
-    // this connection's first requests: asked now, its answer is there when the start reads it.
+    // The start's look at the keys held at launch (the space bar for the start-up options, Option
+    // for the debug log) asks the X server, still busy with this connection's first requests:
+    // asked now, the answer is there when the start reads it.
     KeyMapProbe::AskAhead();
     // The font database (fontconfig's configuration and the list of the system's fonts) is
     // shared by every thread: made here, beside the first window's making, instead of at its

@@ -1,9 +1,10 @@
 #pragma once
 // Whether a key is held at this moment, asked of the display server itself, so that keys pressed
 // before the program had a window count too (the start-up options open while the space bar is
-// held at launch, and Option held then turns the debug log on). On X11 the server's key map is read through Qt's own connection
-// (QueryKeymap, with the keyboard mapping for the key's key codes). Under Wayland, offscreen or
-// with no application, the answer is false: no key is known to be down.
+// held at launch, and Option held then turns the debug log on). On X11 the server's key map is
+// read through Qt's own connection (QueryKeymap, with the keyboard mapping for the key's key
+// codes). Under Wayland, offscreen or with no application, the answer is false: no key is known
+// to be down.
 // Main thread.
 #include <QList>
 
