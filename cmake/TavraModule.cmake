@@ -82,6 +82,16 @@ function(tavra_tests name)
   # Parameterised fixtures sit in anonymous namespaces; in a unity batch GCC warns about every one.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>
                          ${TAVRA_AUX_CXX_FLAGS})
+  # A later -O wins: the reference computations keep the modules' optimisation. They compile apart
+  # from the unity batches and without the shared header, which was made for the tests' level.
+  if(TAVRA_REFERENCE_CXX_FLAGS)
+    set(refs ${srcs})
+    list(FILTER refs INCLUDE REGEX "References\\.cpp$")
+    if(refs)
+      set_source_files_properties(${refs} PROPERTIES COMPILE_OPTIONS "${TAVRA_REFERENCE_CXX_FLAGS}"
+                                  SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endif()
   target_compile_definitions(${target} PRIVATE TAVRA_SCREENS_DIR="${TAVRA_SCREENS_DIR}"
                              TAVRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(${target} PROPERTIES AUTOGEN_ORIGIN_DEPENDS OFF UNITY_BUILD ${TAVRA_UNITY})

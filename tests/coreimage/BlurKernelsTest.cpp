@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BlurReferences.h"
 #include "CoreImageTestSupport.h"
 #include "coreimage/ZuCIKernels.h"
 
@@ -78,45 +79,6 @@ QImage SampledGaussianByDefinition(const QImage& src, double sigma) {
         return out;
     };
     return pass(pass(src, true), false);
-}
-
-// The zoom blur by its definition, one pixel at a time in doubles: the streak from the pixel's
-// centre towards the centre, as long as the amount but never past the centre, n = its length
-// rounded up plus one samples (2 to 48) evenly spread over it, each bilinear with edges extended;
-// their mean. A streak under half a pixel leaves the pixel as it is.
-QImage ZoomByDefinition(const QImage& src, Kernels::Point center, double amount) {
-    if (!(amount >= 0.5)) return src;
-    QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
-    const int w = src.width(), h = src.height();
-    auto channel = [&](int x, int y, int l) {
-        return double((PixelAt(src, std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1)) >> (8 * l)) & 0xff);
-    };
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const double px = x + 0.5, py = y + 0.5, dx = center.x - px, dy = center.y - py;
-            const double dist = std::sqrt(dx * dx + dy * dy), len = std::min(amount, dist);
-            if (len < 0.5) {
-                reinterpret_cast<uint32_t*>(out.scanLine(y))[x] = PixelAt(src, x, y);
-                continue;
-            }
-            const int n = std::clamp(int(std::ceil(len)) + 1, 2, 48);
-            double sum[4] = {};
-            for (int k = 0; k < n; ++k) {
-                const double sx = px + dx / dist * len * k / (n - 1) - 0.5, sy = py + dy / dist * len * k / (n - 1) - 0.5;
-                const int x0 = int(std::floor(sx)), y0 = int(std::floor(sy));
-                const double fx = sx - x0, fy = sy - y0;
-                for (int l = 0; l < 4; ++l) {
-                    const double top = channel(x0, y0, l) + (channel(x0 + 1, y0, l) - channel(x0, y0, l)) * fx;
-                    const double bottom = channel(x0, y0 + 1, l) + (channel(x0 + 1, y0 + 1, l) - channel(x0, y0 + 1, l)) * fx;
-                    sum[l] += top + (bottom - top) * fy;
-                }
-            }
-            uint32_t c[4];
-            for (int l = 0; l < 4; ++l) c[l] = uint32_t(std::lround(std::clamp(sum[l] / n, 0.0, 255.0)));
-            for (int l = 0; l < 3; ++l) c[l] = std::min(c[l], c[3]);
-            reinterpret_cast<uint32_t*>(out.scanLine(y))[x] = (c[3] << 24) | (c[2] << 16) | (c[1] << 8) | c[0];
-        }
-    return out;
 }
 
 // The largest difference of a channel between two pictures of one size, and how many channel
@@ -205,7 +167,7 @@ TEST(BlurKernelsTest, ZoomBlurRunsKeepToTheDefinitionAtEveryStreakLength) {
         const QImage single = Kernels::ZoomBlur(src, center, amount);
         ASSERT_EQ(eight.size(), src.size()) << label;
         EXPECT_EQ(CoreImageTest::MaxDifference(eight, single), 0) << label;
-        const ChannelDifference d = ChannelDifferenceOf(eight, ZoomByDefinition(src, center, amount));
+        const ChannelDifference d = ChannelDifferenceOf(eight, CoreImageTest::ZoomByDefinition(src, center, amount));
         EXPECT_LE(d.largest, 16) << label;
         EXPECT_LE(d.share, 0.02) << label;
         EXPECT_GT(CoreImageTest::MaxDifference(eight, src), 10) << label;
@@ -243,7 +205,7 @@ TEST(BlurKernelsTest, ZoomBlurEightAtOnceKeepsToItsDefinition) {
         const QImage single = Kernels::ZoomBlur(src, c.center, c.amount);
         ASSERT_EQ(eight.size(), src.size()) << label;
         EXPECT_EQ(CoreImageTest::MaxDifference(eight, single), 0) << label;
-        const ChannelDifference d = ChannelDifferenceOf(eight, ZoomByDefinition(src, c.center, c.amount));
+        const ChannelDifference d = ChannelDifferenceOf(eight, CoreImageTest::ZoomByDefinition(src, c.center, c.amount));
         const bool runs = std::ceil(c.amount) + 1 >= 24;
         EXPECT_LE(d.largest, runs ? 16 : 1) << label;
         if (runs) {

@@ -16,6 +16,7 @@
 #include "coreimage/ZuCIFilters.h"
 #include "coreimage/ZuCIKernelSupport.h"
 #include "coreimage/ZuCIKernels.h"
+#include "BlurReferences.h"
 #include "CoreImageTestSupport.h"
 #include "settings/ArchiveService.h"
 
@@ -314,34 +315,6 @@ TEST(CIFiltersTest, TheKaleidoscopeDrawsThePolarFold) {
 
 namespace {
 
-// The mean along the path by its definition: many bilinear samples evenly spread over the path,
-// each coordinate clamped to the picture.
-QImage PathMean(const QImage& src, double radius, double angle) {
-    const double dx = std::cos(angle), dy = -std::sin(angle);
-    const int n = 401;
-    QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < src.height(); ++y)
-        for (int x = 0; x < src.width(); ++x) {
-            double sum[4] = {};
-            for (int k = 0; k < n; ++k) {
-                const double t = -radius + 2.0 * radius * k / (n - 1);
-                const double sx = std::clamp(x + t * dx, 0.0, src.width() - 1.0), sy = std::clamp(y + t * dy, 0.0, src.height() - 1.0);
-                const int x0 = int(sx), y0 = int(sy), x1 = std::min(x0 + 1, src.width() - 1), y1 = std::min(y0 + 1, src.height() - 1);
-                const double fx = sx - x0, fy = sy - y0;
-                for (int l = 0; l < 4; ++l) {
-                    auto at = [&](int px, int py) { return double((src.pixel(px, py) >> (8 * l)) & 0xff); };
-                    const double top = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * fx;
-                    const double bottom = at(x0, y1) + (at(x1, y1) - at(x0, y1)) * fx;
-                    sum[l] += top + (bottom - top) * fy;
-                }
-            }
-            int c[4];
-            for (int l = 0; l < 4; ++l) c[l] = int(std::lround(sum[l] / n));
-            out.setPixel(x, y, qRgba(c[2], c[1], c[0], c[3]));
-        }
-    return out;
-}
-
 // A motion blur at any angle keeps to the mean along its path (within rounding and the
 // interpolation between rows), for paths closer to the rows and closer to the columns, both
 // slopes, and a flat picture stays flat.
@@ -354,11 +327,11 @@ TEST(CIFiltersTest, AMotionBlurAtAnAngleIsTheMeanAlongItsPath) {
     const QImage flat = CoreImageTest::Constant(50, 40, qRgb(200, 100, 50))->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (const Case& c : {Case{6, 0.3}, Case{12.5, 1.2}, Case{9, -0.7}, Case{20, 2.5}, Case{15, 0.785398}, Case{27, 6.2657}, Case{2, 4.0}}) {
         const QImage got = Kernels::MotionBlur(src, c.radius, c.angle);
-        const double near = CoreImageTest::Psnr(got, PathMean(src, c.radius, c.angle));
-        const double mirrored = CoreImageTest::Psnr(got, PathMean(src, c.radius, -c.angle));
+        const double near = CoreImageTest::Psnr(got, CoreImageTest::PathMean(src, c.radius, c.angle));
         EXPECT_GE(near, 38.0) << c.radius << " " << c.angle;
         // Long paths well away from the axes and the diagonal's mirror: the other slope is far off.
         if (c.radius >= 6 && std::fabs(std::sin(2 * c.angle)) > 0.5) {
+            const double mirrored = CoreImageTest::Psnr(got, CoreImageTest::PathMean(src, c.radius, -c.angle));
             EXPECT_GT(near, mirrored + 3.0) << c.radius << " " << c.angle;
         }
         EXPECT_EQ(CoreImageTest::MaxDifference(Kernels::MotionBlur(flat, c.radius, c.angle), flat), 0) << c.radius << " " << c.angle;
@@ -368,39 +341,6 @@ TEST(CIFiltersTest, AMotionBlurAtAnAngleIsTheMeanAlongItsPath) {
 }  // namespace
 
 namespace {
-
-// The zoom blur by its definition: many bilinear samples evenly spread over the streak from the
-// pixel towards the centre, as long as the amount but never past the centre, each coordinate
-// clamped to the picture.
-QImage StreakMean(const QImage& src, Kernels::Point center, double amount) {
-    const int n = 161;
-    QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < src.height(); ++y)
-        for (int x = 0; x < src.width(); ++x) {
-            const double px = x + 0.5, py = y + 0.5, dx = center.x - px, dy = center.y - py;
-            const double dist = std::hypot(dx, dy), len = std::min(amount, dist);
-            double sum[4] = {};
-            for (int k = 0; k < n; ++k) {
-                const double t = dist > 0 ? len * k / (n - 1) / dist : 0.0;
-                const double sx = std::clamp(px + t * dx - 0.5, 0.0, src.width() - 1.0);
-                const double sy = std::clamp(py + t * dy - 0.5, 0.0, src.height() - 1.0);
-                const int x0 = int(sx), y0 = int(sy), x1 = std::min(x0 + 1, src.width() - 1), y1 = std::min(y0 + 1, src.height() - 1);
-                const double fx = sx - x0, fy = sy - y0;
-                const QRgb* top = reinterpret_cast<const QRgb*>(src.constScanLine(y0));
-                const QRgb* bottom = reinterpret_cast<const QRgb*>(src.constScanLine(y1));
-                for (int l = 0; l < 4; ++l) {
-                    auto at = [&](const QRgb* row, int qx) { return double((row[qx] >> (8 * l)) & 0xff); };
-                    const double t = at(top, x0) + (at(top, x1) - at(top, x0)) * fx;
-                    const double b = at(bottom, x0) + (at(bottom, x1) - at(bottom, x0)) * fx;
-                    sum[l] += t + (b - t) * fy;
-                }
-            }
-            int c[4];
-            for (int l = 0; l < 4; ++l) c[l] = int(std::lround(sum[l] / n));
-            out.setPixel(x, y, qRgba(c[2], c[1], c[0], c[3]));
-        }
-    return out;
-}
 
 // The zoom blur keeps to the mean along each pixel's streak for short and long streaks (the
 // longest past the samples' cap), centres inside, on a corner and outside the picture; a flat
@@ -415,7 +355,7 @@ TEST(CIFiltersTest, AZoomBlurIsTheMeanAlongItsStreak) {
     for (const Case& c : {Case{{60, 45}, 6}, Case{{60, 45}, 20}, Case{{30.3, 60.7}, 33.5}, Case{{120, 0}, 47}, Case{{0, 90}, 100},
                           Case{{-30, 40}, 40}, Case{{160, 120}, 64}}) {
         const QImage got = Kernels::ZoomBlur(src, c.center, c.amount);
-        const double psnr = CoreImageTest::Psnr(got, StreakMean(src, c.center, c.amount));
+        const double psnr = CoreImageTest::Psnr(got, CoreImageTest::StreakMean(src, c.center, c.amount));
         EXPECT_GE(psnr, 45.0) << c.center.x << " " << c.center.y << " " << c.amount;
         RecordProperty(std::to_string(c.center.x) + " " + std::to_string(c.center.y) + " " + std::to_string(c.amount), std::to_string(psnr));
         EXPECT_EQ(CoreImageTest::MaxDifference(Kernels::ZoomBlur(flat, c.center, c.amount), flat), 0)
@@ -566,7 +506,7 @@ TEST(CIFiltersTest, ANoiseReductionIsItsDefinitionToTheByte) {
 TEST(CIFiltersTest, AMotionBlurKeepsToItsPathsAcrossTiles) {
     const QImage src = CoreImageTest::Scene(300, 170)->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (const auto& [radius, angle] : {std::pair{6.4, 0.01745}, std::pair{32.0, 0.5}, std::pair{8.0, 1.2}}) {
-        EXPECT_GE(CoreImageTest::Psnr(Kernels::MotionBlur(src, radius, angle), PathMean(src, radius, angle)), 38.0)
+        EXPECT_GE(CoreImageTest::Psnr(Kernels::MotionBlur(src, radius, angle), CoreImageTest::PathMean(src, radius, angle)), 38.0)
             << radius << " " << angle;
     }
 }
