@@ -53,14 +53,15 @@ int PdfPages(const QString& path) {
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-// One page rendered by pdftoppm at the resolution.
+// One page rendered by pdftoppm at the resolution, as a plain pixel map (its PNG compression took
+// seconds a page).
 QImage PdfPage(const QString& path, int page, int dpi, const QString& prefix) {
     const ToolResult rendered =
-        RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
-                                             QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                             QString::number(page), QStringLiteral("-singlefile"), path, prefix});
+        RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                             QString::number(page), QStringLiteral("-l"), QString::number(page),
+                                             QStringLiteral("-singlefile"), path, prefix});
     if (rendered.exitCode != 0) return QImage();
-    return QImage(prefix + QStringLiteral(".png"));
+    return QImage(prefix + QStringLiteral(".ppm"));
 }
 
 // The page size of a PDF file in points as pdfinfo gives it; empty when it cannot be read.
