@@ -46,7 +46,9 @@ TEST(RuntimeCounts, AFolderKindCountsOnceUnderItsOwnName) {
         std::shared_ptr<TavraFile> made = row.make();
         EXPECT_EQ(LiveOf(row.name) - own, 1);
         EXPECT_EQ(LiveOf("TavraFile"), file);
-        if (QLatin1String(row.name) != QLatin1String("TavraFolder")) EXPECT_EQ(LiveOf("TavraFolder"), folder);
+        if (QLatin1String(row.name) != QLatin1String("TavraFolder")) {
+            EXPECT_EQ(LiveOf("TavraFolder"), folder);
+        }
         made.reset();
         EXPECT_EQ(LiveOf(row.name), own);
     }

@@ -51,7 +51,9 @@ TEST_F(MemCheckerTest, ChangesAgainstThePreviousUpdate) {
     for (int i = 0; i < w->ListBox1()->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = w->ListBox1()->topLevelItem(i);
         EXPECT_EQ(item->text(2), QStringLiteral("+") + item->text(1)) << item->text(0).toStdString();
-        if (i) EXPECT_LE(w->ListBox1()->topLevelItem(i - 1)->text(0).compare(item->text(0), Qt::CaseInsensitive), 0);
+        if (i) {
+            EXPECT_LE(w->ListBox1()->topLevelItem(i - 1)->text(0).compare(item->text(0), Qt::CaseInsensitive), 0);
+        }
     }
     EXPECT_EQ(RowOf(w, kProbe).count, QStringLiteral("0005"));
 

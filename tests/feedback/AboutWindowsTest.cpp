@@ -165,7 +165,9 @@ void CheckLinkLabel(FeedbackSandbox& box, FeedbackLinkLabel* label, const QUrl& 
         EXPECT_TRUE(box.opened.empty());  // the press opens nothing
         QTest::mouseRelease(label, Qt::LeftButton, {}, EdgePoint(label, e.release));
         ASSERT_EQ(box.opened.size(), e.opens ? 1u : 0u);
-        if (e.opens) EXPECT_EQ(box.opened[0], target);
+        if (e.opens) {
+            EXPECT_EQ(box.opened[0], target);
+        }
     }
     // Hover colours.
     EXPECT_EQ(FeedbackWidgets::TextColor(label), QColor(50, 101, 152));

@@ -103,7 +103,9 @@ TEST_F(ReportWindows, ErrReportDetailByTriangleAndCaption) {
         EXPECT_EQ(window.IsDetailVisible(), shown);
         EXPECT_EQ(window.PushButton1()->y(), window.height() - 40);
         EXPECT_EQ(window.PushButton2()->y(), window.height() - 40);
-        if (shown) EXPECT_EQ(window.EFReport()->geometry(), QRect(31, 250, 481, 218));
+        if (shown) {
+            EXPECT_EQ(window.EFReport()->geometry(), QRect(31, 250, 481, 218));
+        }
     };
     expectState(false);
     QTest::mouseClick(window.StaticText3(), Qt::LeftButton, {}, QPoint(5, 5));

@@ -177,8 +177,12 @@ TEST_F(VerCheckNet, TransportLimitsAreErrors) {
             EXPECT_EQ(box.messages.asked[0].message, QStringLiteral("利用可能なアップデートはありません。"));
             EXPECT_EQ(server.Requests().size(), 2);
         }
-        if (c.route == Route::OtherHost) EXPECT_EQ(server.Requests().size(), 1);
-        if (c.route == Route::Huge) EXPECT_LT(server.HugeBytesWritten(), 4 * 1024 * 1024);
+        if (c.route == Route::OtherHost) {
+            EXPECT_EQ(server.Requests().size(), 1);
+        }
+        if (c.route == Route::Huge) {
+            EXPECT_LT(server.HugeBytesWritten(), 4 * 1024 * 1024);
+        }
     }
 }
 

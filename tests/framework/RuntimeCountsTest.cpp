@@ -97,7 +97,9 @@ TEST(RuntimeCounts, ClassCountsListLiveClassesByNameAndAddUpToTheTotal) {
     bool found = false;
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_GT(rows[i].second, 0) << rows[i].first.toStdString();
-        if (i) EXPECT_LE(rows[i - 1].first.compare(rows[i].first, Qt::CaseInsensitive), 0);
+        if (i) {
+            EXPECT_LE(rows[i - 1].first.compare(rows[i].first, Qt::CaseInsensitive), 0);
+        }
         sum += rows[i].second;
         found = found || rows[i].first == QLatin1String("(anonymous namespace)::RcDerived");
     }

@@ -139,7 +139,9 @@ TEST_F(WinFilterCustomTest, TheCellsGiveTheKernelSizeAndTheirSum) {
         SetCells(w, cells);
         EXPECT_EQ(w.EFWeight()->text(), QString::fromLatin1(c.weight)) << "the sum replaces the weight, box or not";
         EXPECT_EQ(w.EFWeight()->isEnabled(), !c.boxOn);
-        if (c.filter) EXPECT_EQ(w.CreateFilter()->Archive(), QString::fromLatin1(c.filter));
+        if (c.filter) {
+            EXPECT_EQ(w.CreateFilter()->Archive(), QString::fromLatin1(c.filter));
+        }
     }
 }
 
@@ -172,7 +174,9 @@ TEST_F(WinFilterCustomTest, TheWeightBoxModeAndAmountReachTheFilterAndThePreview
         const PicturePtr before = w.GetPreviewOfresult();
         w.SlAlpher()->setValue(a.slider);
         EXPECT_DOUBLE_EQ(w.CreateFilter()->Alpher, a.amount) << a.slider;
-        if (a.slider != 100) EXPECT_NE(w.GetPreviewOfresult(), before);
+        if (a.slider != 100) {
+            EXPECT_NE(w.GetPreviewOfresult(), before);
+        }
     }
     w.PopMode()->setCurrentIndex(3);
     EXPECT_EQ(w.CreateFilter()->PaintMode, 3);

@@ -122,8 +122,12 @@ TEST_F(WinPicEditHSVTest, TheFrameAndItsControlsAsDesigned) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.control->objectName().toStdString());
         EXPECT_EQ(c.control->geometry(), c.place);
-        if (auto* label = qobject_cast<QLabel*>(c.control)) EXPECT_EQ(label->text(), c.text);
-        if (auto* button = qobject_cast<QPushButton*>(c.control)) EXPECT_EQ(button->text(), c.text);
+        if (auto* label = qobject_cast<QLabel*>(c.control)) {
+            EXPECT_EQ(label->text(), c.text);
+        }
+        if (auto* button = qobject_cast<QPushButton*>(c.control)) {
+            EXPECT_EQ(button->text(), c.text);
+        }
     }
     EXPECT_EQ(window.PopupMenu1()->count(), 2);
     EXPECT_EQ(window.PopupMenu1()->itemText(0), QStringLiteral("HSV(色相彩度明度)"));

@@ -129,7 +129,9 @@ TEST_F(WinPicEditResizerTest, TheFrameAndItsControlsAsDesigned) {
         if (auto* button = qobject_cast<QAbstractButton*>(c.control)) text = button->text();
         if (auto* combo = qobject_cast<QComboBox*>(c.control)) text = combo->currentText();
         EXPECT_EQ(text, c.text);
-        if (c.pixelSize) EXPECT_EQ(c.control->font().pixelSize(), c.pixelSize);
+        if (c.pixelSize) {
+            EXPECT_EQ(c.control->font().pixelSize(), c.pixelSize);
+        }
     }
     window.TPSetting()->setCurrentIndex(0);
     EXPECT_EQ(QRect(InWindow(window.StaticText1(), &window), window.StaticText1()->size()), QRect(339, 77, 83, 20));

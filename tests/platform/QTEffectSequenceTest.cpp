@@ -93,7 +93,9 @@ TEST(QTEffectSequenceTest, TheRevealedAreaGrowsOverElevenFramesForEveryEffect) {
             seq.SetFrame(i * 100);
             const double now = TransitionRevealed(seq.Image());
             EXPECT_GE(now, last) << "code " << code << " frame " << i * 100;
-            if (i > 0 && i < 10) EXPECT_GT(now, 0.0) << "code " << code << " shows nothing at frame " << i * 100;
+            if (i > 0 && i < 10) {
+                EXPECT_GT(now, 0.0) << "code " << code << " shows nothing at frame " << i * 100;
+            }
             last = now;
         }
         EXPECT_DOUBLE_EQ(last, 255.0) << code;
@@ -130,7 +132,9 @@ TEST(QTEffectSequenceTest, RandomCodesPickAWipeOfTheCatalogueOrOfTheirFamily) {
         for (int i = 0; i < 200; ++i) {
             const QTEffectPtr e = GetQTSMPTEEffect(c.code);
             ASSERT_TRUE(TransitionCatalogue::IsWipeCode(e->code)) << c.code;
-            if (c.family >= 0) EXPECT_EQ(TransitionCatalogue::FamilyOfCode(e->code), c.family) << e->code;
+            if (c.family >= 0) {
+                EXPECT_EQ(TransitionCatalogue::FamilyOfCode(e->code), c.family) << e->code;
+            }
             picked.insert(e->code);
         }
         EXPECT_GT(picked.size(), 5u) << "random code " << c.code << " keeps picking the same wipes";

@@ -50,7 +50,9 @@ TEST_F(GraphicsPluginTest, DocumentsAndTheirScripts) {
         EXPECT_EQ(plugin.HasSettings(), c.hasSetting);
         EXPECT_EQ(plugin.GetScriptFile().IsNull(), !c.fromFile);
         EXPECT_EQ(plugin.GetPluginDirectory(), c.valid ? doc.Parent() : FolderItem());
-        if (c.valid) EXPECT_EQ(plugin.Name, name);
+        if (c.valid) {
+            EXPECT_EQ(plugin.Name, name);
+        }
         EXPECT_EQ(plugin.OpenSettingWindow(nullptr), c.valid && !c.hasSetting) << "a window shown answers \"\" here";
     }
     EXPECT_EQ(windowsShown, 3) << "only the plug-ins with settings showed a window";

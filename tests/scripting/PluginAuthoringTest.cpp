@@ -184,7 +184,9 @@ TEST_F(PluginAuthoringTest, OpeningRefusesWhatIsNoPlugin) {
         EXPECT_EQ(asked.back().text, QStringLiteral("編集するプラグインの設定ファイル(pluginsetting.ppref)を選択してください"));
         EXPECT_EQ(editorsShown, 0);
         EXPECT_EQ(windowsShown, 0);
-        if (!file.IsNull()) EXPECT_EQ(ReadItem(file), before);
+        if (!file.IsNull()) {
+            EXPECT_EQ(ReadItem(file), before);
+        }
     }
 }
 

@@ -164,8 +164,9 @@ TEST_F(PluginCodeEditorTest, TheHeaderIsAsHighAsItsLines) {
         const QStringList shown = e->EFDef()->toPlainText().split(QLatin1Char('\n'));
         EXPECT_EQ(shown.size(), lines);
         EXPECT_EQ(shown.front(), QStringLiteral("//設定ウインドウによりセットされたプロパティ："));
-        if (items == 0)
+        if (items == 0) {
             EXPECT_EQ(shown, (QStringList{shown.front(), "Dim IsPreviewRun as Boolean", "", "", "IsPreviewRun = True", ""}));
+        }
         EXPECT_EQ(e->EFDef()->height(), height);
         EXPECT_EQ(e->ContentHeight(), 452 + height - 116);
         EXPECT_EQ(e->DragableCanvas1()->y(), 46 + height);
@@ -239,7 +240,9 @@ TEST_F(PluginCodeEditorTest, TheClosingQuestionDecidesWhatHappens) {
         EXPECT_EQ(e.isNull(), c.closed);
         EXPECT_EQ(w->IsLocked, !c.closed);
         EXPECT_EQ(ReadItem(scriptFile), c.file);
-        if (e) EXPECT_EQ(e->EFImp()->toPlainText(), QStringLiteral("Print 1X"));
+        if (e) {
+            EXPECT_EQ(e->EFImp()->toPlainText(), QStringLiteral("Print 1X"));
+        }
         ::chmod(scriptFile.NativePathBytes().constData(), 0644);
         delete e.data();
     }

@@ -75,7 +75,9 @@ TEST_F(HistorySearchTest, SearchFindsNamesThenPathsOfExistingFoldersOnly) {
             const bool drop = add.startsWith(QLatin1Char('-'));
             if (drop) add.remove(0, 1);
             HistorySearch::Add(Folder(add));
-            if (drop) ASSERT_TRUE(QDir(Path(QStringLiteral("files/") + add)).removeRecursively());
+            if (drop) {
+                ASSERT_TRUE(QDir(Path(QStringLiteral("files/") + add)).removeRecursively());
+            }
         }
         LogRows log;
         const QStringList found = HistorySearch::Search(c.text);
