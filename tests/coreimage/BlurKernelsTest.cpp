@@ -29,7 +29,7 @@ QImage BlurScene(int w, int h) {
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-uint32_t PixelAt(const QImage& image, int x, int y) { return reinterpret_cast<const uint32_t*>(image.constScanLine(y))[x]; }
+using CoreImageTest::PixelAt;
 
 // The edge work by its definition: a fine blur (half the radius, at least 0.5) and a coarse one (the
 // radius, at least 1) each made on its own; white where the fine blur's luma is above the coarse

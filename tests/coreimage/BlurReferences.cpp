@@ -1,6 +1,8 @@
 // The directional blurs by their definitions (see BlurReferences.h).
 #include "BlurReferences.h"
 
+#include "CoreImageTestSupport.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -74,14 +76,14 @@ QImage ZoomByDefinition(const QImage& src, Kernels::Point center, double amount)
     QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
     const int w = src.width(), h = src.height();
     auto channel = [&](int x, int y, int l) {
-        return double((reinterpret_cast<const uint32_t*>(src.constScanLine(std::clamp(y, 0, h - 1)))[std::clamp(x, 0, w - 1)] >> (8 * l)) & 0xff);
+        return double((PixelAt(src, std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1)) >> (8 * l)) & 0xff);
     };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const double px = x + 0.5, py = y + 0.5, dx = center.x - px, dy = center.y - py;
             const double dist = std::sqrt(dx * dx + dy * dy), len = std::min(amount, dist);
             if (len < 0.5) {
-                reinterpret_cast<uint32_t*>(out.scanLine(y))[x] = reinterpret_cast<const uint32_t*>(src.constScanLine(y))[x];
+                reinterpret_cast<uint32_t*>(out.scanLine(y))[x] = PixelAt(src, x, y);
                 continue;
             }
             const int n = std::clamp(int(std::ceil(len)) + 1, 2, 48);

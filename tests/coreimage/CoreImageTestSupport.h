@@ -61,6 +61,9 @@ inline PicturePtr Constant(int w, int h, QRgb colour) {
     return p;
 }
 
+// The pixel at (x, y) of a 32-bit picture, as stored.
+inline uint32_t PixelAt(const QImage& image, int x, int y) { return reinterpret_cast<const uint32_t*>(image.constScanLine(y))[x]; }
+
 inline QImage Opaque(const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32); }
 
 inline int MaxDifference(const QImage& a, const QImage& b) {
