@@ -13,6 +13,7 @@
 // Further sections (the colour step's archive and its stored answer) go into kSections.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <unistd.h>
 
 #include <QDir>
@@ -65,10 +66,13 @@ void FilterText(const QByteArray& bytes) {
     if (!doneOne || !doneEvery || one->Image() != every->Image()) __builtin_trap();
 }
 
+// The filter file's folder, made at the first use and removed with its file when the run ends
+// (libFuzzer leaves through exit() when its time is up).
 QString FuzzFolder() {
     static const QString folder = [] {
         const QString path = QDir::tempPath() + QStringLiteral("/fuzz_filtertext-%1").arg(getpid());
         QDir().mkpath(path);
+        std::atexit([] { QDir(QDir::tempPath() + QStringLiteral("/fuzz_filtertext-%1").arg(getpid())).removeRecursively(); });
         return path;
     }();
     return folder;
