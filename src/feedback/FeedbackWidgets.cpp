@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 
@@ -117,6 +118,65 @@ FeedbackLinkLabel::FeedbackLinkLabel(const QString& text, QWidget* parent) : QLa
     f.setUnderline(true);
     setFont(f);
     FeedbackWidgets::SetTextColor(this, LinkColor());
+}
+
+bool FeedbackLinkLabel::TextFits() const {
+    return fontMetrics().horizontalAdvance(text()) <= contentsRect().width();
+}
+
+void FeedbackLinkLabel::FitToText() {
+    const QWidget* parent = parentWidget();
+    const QRect r = geometry();
+    int lack = fontMetrics().horizontalAdvance(text()) + (width() - contentsRect().width()) - r.width();
+    // A label placed outside its parent (kept there, out of sight) stays as it is.
+    if (parent && !isWindow() && lack > 0 && r.left() >= 0 && r.right() < parent->width()) {
+        const int room = parent->width();
+        int left = r.left(), right = r.right();
+        auto toLeft = [&] {
+            const int d = std::max(0, std::min(lack, left));
+            left -= d;
+            lack -= d;
+        };
+        auto toRight = [&] {
+            const int d = std::max(0, std::min(lack, room - 1 - right));
+            right += d;
+            lack -= d;
+        };
+        if (alignment() & Qt::AlignHCenter) {
+            // Both sides alike while both have room, so the text stays where it was centred.
+            const int side = std::max(0, std::min({(lack + 1) / 2, left, room - 1 - right}));
+            left -= side;
+            right += side;
+            lack -= 2 * side;
+            toLeft();
+            toRight();
+        } else if (alignment() & Qt::AlignRight) {
+            toLeft();
+            toRight();
+        } else {
+            toRight();
+            toLeft();
+        }
+        setGeometry(QRect(QPoint(left, r.top()), QPoint(right, r.bottom())));
+    }
+    setToolTip(TextFits() ? QString() : text());
+}
+
+void FeedbackLinkLabel::showEvent(QShowEvent* event) {
+    FitToText();
+    QLabel::showEvent(event);
+}
+
+void FeedbackLinkLabel::paintEvent(QPaintEvent* event) {
+    if (TextFits()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    const QRect area = contentsRect();
+    painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width()));
 }
 
 void FeedbackLinkLabel::enterEvent(QEnterEvent* event) {

@@ -30,6 +30,10 @@ QLabel* SystemLabel(const QString& text, int pixelSize, bool bold, bool wrap, QW
 // A link: pointing-hand cursor, the link colour (50, 101, 152), (250, 60, 20) while the pointer is
 // over it. A press is taken so that its release comes here; Activated is raised for a release
 // strictly inside the label (0 < x < width, 0 < y < height).
+// The links show addresses on the maker's server, which is a setting: when shown, a label too
+// narrow for its text widens within its parent, first about its centre when centred, else away
+// from its aligned side, then wherever its parent has room; a text that still does not fit is
+// drawn elided in the middle, whole in the tool tip. text() stays the whole text.
 class FeedbackLinkLabel : public QLabel {
     Q_OBJECT
 public:
@@ -38,10 +42,17 @@ public:
 
     explicit FeedbackLinkLabel(const QString& text, QWidget* parent = nullptr);
 
+    // Widens the label for its text as described above (done when it is shown).
+    void FitToText();
+    // Whether the whole text fits the label's width.
+    bool TextFits() const;
+
 signals:
     void Activated();
 
 protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

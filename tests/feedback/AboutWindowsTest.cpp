@@ -17,6 +17,7 @@
 #include "foundation/AppVersion.h"
 #include "model/ProjectPictures.h"
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -222,6 +223,78 @@ TEST(AboutBox, TextsLinksAndOneWindow) {
     EXPECT_FALSE(MenuDispatch::RunIn(about, nullptr, QStringLiteral("FileClose")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(WinAboutTavra::Existing());
+}
+
+// A link too narrow for its text widens within its parent when shown: about its centre when
+// centred, away from its aligned side otherwise, then wherever the parent has room, never past its
+// edges; a text that still does not fit keeps its whole text (the link opens it) and shows it in
+// the tool tip.
+TEST(LinkLabel, WidensForItsTextWithinItsParent) {
+    struct Case {
+        const char* name;
+        Qt::Alignment alignment;
+        QRect frame;
+        int textWidth;                      // about this many pixels of text
+        std::function<QRect(int)> shown;    // the geometry once shown, for the text's true width
+    };
+    const Case cases[] = {
+        {"centred, fits", Qt::AlignHCenter, {100, 10, 60, 16}, 40, [](int) { return QRect(100, 10, 60, 16); }},
+        {"centred, widened both ways", Qt::AlignHCenter, {100, 10, 60, 16}, 120,
+         [](int w) { return QRect(100 - (w - 59) / 2, 10, 60 + 2 * ((w - 59) / 2), 16); }},
+        {"centred, past the nearer edge", Qt::AlignHCenter, {40, 10, 60, 16}, 250, [](int w) { return QRect(0, 10, w, 16); }},
+        {"centred, the whole parent", Qt::AlignHCenter, {100, 10, 60, 16}, 400, [](int) { return QRect(0, 10, 300, 16); }},
+        {"left, widened to the right", Qt::AlignLeft, {100, 10, 60, 16}, 120, [](int w) { return QRect(100, 10, w, 16); }},
+        {"left, then to the left", Qt::AlignLeft, {200, 10, 60, 16}, 150, [](int w) { return QRect(300 - w, 10, w, 16); }},
+        {"right, widened to the left", Qt::AlignRight, {200, 10, 60, 16}, 120, [](int w) { return QRect(260 - w, 10, w, 16); }},
+        {"right, then to the right", Qt::AlignRight, {20, 10, 60, 16}, 150, [](int w) { return QRect(0, 10, w, 16); }},
+        {"outside its parent, left as it is", Qt::AlignHCenter, {320, -40, 60, 16}, 400,
+         [](int) { return QRect(320, -40, 60, 16); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        parent.resize(300, 100);
+        auto* label = new FeedbackLinkLabel(QString(), &parent);
+        QString text = QStringLiteral("https://");
+        while (label->fontMetrics().horizontalAdvance(text) < c.textWidth) text += QLatin1Char('w');
+        label->setText(text);
+        label->setAlignment(c.alignment | Qt::AlignTop);
+        label->setGeometry(c.frame);
+        parent.show();
+        const int width = label->fontMetrics().horizontalAdvance(text);
+        EXPECT_EQ(label->geometry(), c.shown(width));
+        const bool fits = width <= label->width();
+        EXPECT_EQ(label->TextFits(), fits);
+        EXPECT_EQ(label->text(), text);
+        EXPECT_EQ(label->toolTip(), fits ? QString() : text);
+        const QImage drawn = label->grab().toImage();  // the elided text draws without a fault
+        EXPECT_EQ(drawn.size(), label->size() * drawn.devicePixelRatio());
+    }
+}
+
+// The windows' links with the default server show the whole address, within their window; a
+// server address too long for them is elided, whole in the tool tip.
+TEST(LinkLabel, TheWindowsShowTheServersAddressWhole) {
+    for (const bool longServer : {false, true}) {
+        SCOPED_TRACE(longServer ? "a long server name" : "the default server");
+        FeedbackSandbox box;
+        if (longServer) box.SetServer("https://pictures-and-downloads.a-very-long-mirror-name.tavra.korvane.example");
+        FeedbackServices services;
+        services.ShowFirstRun(0);
+        services.ShowAbout();
+        WinAboutFirst* splash = WinAboutFirst::Existing();
+        WinAboutTavra* about = WinAboutTavra::Existing();
+        ASSERT_TRUE(splash && about);
+        about->show();
+        for (FeedbackLinkLabel* link : {splash->StaticText3(), splash->StaticText6(), about->StaticText5(), about->STTwitter()}) {
+            SCOPED_TRACE(link->text().toStdString());
+            const QRect inWindow(link->mapTo(link->window(), QPoint(0, 0)), link->size());
+            EXPECT_TRUE(link->window()->rect().contains(inWindow));
+            const bool address = link->text().startsWith(QStringLiteral("https://"));
+            EXPECT_EQ(link->TextFits(), !(longServer && address));
+            EXPECT_EQ(link->toolTip(), link->TextFits() ? QString() : link->text());
+        }
+    }
 }
 
 }  // namespace
