@@ -40,7 +40,7 @@ bool FolderViewerTabItem::Event_PaintTitle(Graphics& g, const Coodinates::sRect&
     const QString font = style->PropString(QStringLiteral("textFont"));
     // No font in the theme: the framework's default font.
     g.SetTextFont(font.isEmpty() ? QStringLiteral("System") : font);
-    g.DrawString(text, area.Left, area.Top + g.TextAscent() + 1, area.Width, true);
+    g.DrawString(text, area.Left, g.CentredBaseline(area.Top, area.Height), area.Width, true);
     return true;
 }
 

@@ -141,7 +141,7 @@ void KiriTabItem::PaintTitle(Graphics& g, const Coodinates::sRect& area) {
     if (Event_PaintTitle(g, area)) return;
     g.SetForeColor(TextColor);
     g.SetTextSize(TextSize);
-    g.DrawString(Title, area.Left, area.Top + g.TextAscent() + 1, area.Width, true);
+    g.DrawString(Title, area.Left, g.CentredBaseline(area.Top, area.Height), area.Width, true);
 }
 
 bool KiriTabItem::Event_PaintBackground(Graphics&) { return false; }

@@ -366,7 +366,14 @@ int Graphics::StringHeight(const QString& text, int wrapWidth) const {
 
 int Graphics::TextAscent() const { return int(std::ceil(QFontMetricsF(Font()).ascent())); }
 
+int Graphics::TextDescent() const { return int(std::ceil(QFontMetricsF(Font()).descent())); }
+
 int Graphics::TextHeight() const { return int(std::ceil(QFontMetricsF(Font()).height())); }
+
+int Graphics::CentredBaseline(int top, int height) const {
+    const QFontMetricsF metrics(Font());
+    return top + int(std::lround((height + metrics.ascent() - metrics.descent()) / 2.0));
+}
 
 void Graphics::DrawPicture(const Picture& picture, int x, int y) {
     DrawPicture(picture, x, y, picture.Width(), picture.Height(), 0, 0, picture.Width(), picture.Height());

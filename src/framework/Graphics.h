@@ -92,7 +92,12 @@ public:
     // Height of the text wrapped at the width (0: no wrapping): its line count times TextHeight.
     int StringHeight(const QString& text, int wrapWidth) const;
     int TextAscent() const;
+    int TextDescent() const;
     int TextHeight() const;
+    // The baseline that centres one line of the current font, its ascent above and its descent
+    // below, in the band `height` pixels tall from `top`. (The CJK fonts' ascent has room for
+    // tall marks: a line set at top + ascent in a band one text size tall cuts its descenders.)
+    int CentredBaseline(int top, int height) const;
 
     // Draws the picture at its own size with its mask (transparent parts are left as they are).
     void DrawPicture(const Picture& picture, int x, int y);

@@ -21,12 +21,13 @@ constexpr int kToolBarItemVeilLevel = 128;
 }  // namespace
 
 ToolBarItemView::Metrics ToolBarItemView::MetricsFor(int32_t width, int32_t iconWidth, int32_t iconHeight,
-                                                     int32_t textWidth, int32_t ascent) {
+                                                     int32_t textWidth, int32_t ascent, int32_t descent) {
     Metrics m;
     m.iconLeft = (width - iconWidth) / 2;
     m.markLeft = m.iconLeft - 2;
     m.textLeft = std::max(0, (width - textWidth) / 2);
     m.baseline = iconHeight > 0 ? m.iconTop + iconHeight + 3 + ascent : ascent + 7;
+    m.baseline = std::min(m.baseline, kHeight - descent);
     return m;
 }
 
@@ -75,7 +76,7 @@ void ToolBarItemView::drawLabelled(TavraStyleGraphics& drawer, Graphics& g, int3
     const int32_t textWidth = g.StringWidth(name);
     const int32_t iconWidth = m_icon ? m_icon->Width() : 0;
     const int32_t iconHeight = m_icon ? m_icon->Height() : 0;
-    const Metrics m = MetricsFor(Width, iconWidth, iconHeight, textWidth, g.TextAscent());
+    const Metrics m = MetricsFor(Width, iconWidth, iconHeight, textWidth, g.TextAscent(), g.TextDescent());
     if (m_icon) {
         if (IsSelected) {
             if (style) g.SetForeColor(style->PropColor(QStringLiteral("selectColor")));
@@ -111,7 +112,7 @@ PicturePtr ToolBarItemView::GetImgDraging() {
     g.SetTextSize(kToolBarItemDragTextSize);
     const QString name = m_target->DisplayName();
     const Metrics m = MetricsFor(Width, m_icon ? m_icon->Width() : 0, m_icon ? m_icon->Height() : 0,
-                                 g.StringWidth(name), g.TextAscent());
+                                 g.StringWidth(name), g.TextAscent(), g.TextDescent());
     if (m_icon)
         if (const PicturePtr clear = m_icon->WithWhiteTransparent()) g.DrawPicture(*clear, m.iconLeft, m.iconTop);
     if (const PicturePtr veil = Picture::NewVeil(Width, Height, RGB(0, 0, 0), kToolBarItemVeilLevel))

@@ -73,6 +73,33 @@ TEST(KiriTabItem, BackgroundFillsAndFrameLeaveTheBottomOpen) {
     }
 }
 
+// A title with descenders, in this system's fonts (whose ascent leaves room above for tall marks),
+// is drawn whole: its ink about the tab's middle and clear of the open bottom edge, at every text
+// size that fits the tab.
+TEST(KiriTabItem, TheTitleIsCentredWithItsDescendersInside) {
+    for (const int size : {10, 12, 14}) {
+        SCOPED_TRACE(size);
+        KiriTabItem item(nullptr);
+        item.Title = QStringLiteral("gjpqy 漢字");
+        item.HasCloseBox = false;
+        item.IsSelected = true;
+        item.TextSize = size;
+        const QImage img = tabItemDrawn(item);
+        // Rows holding the text's ink (pixels well darker than the fill), inside the frame's lines.
+        int top = -1, bottom = -1;
+        for (int y = 1; y < img.height(); ++y)
+            for (int x = item.AreaTitle().Left; x < img.width() - 1; ++x)
+                if (qGray(img.pixel(x, y)) < 160) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                    break;
+                }
+        ASSERT_GE(top, 0) << "no text drawn";
+        EXPECT_LT(bottom, img.height() - 1) << "the descenders reach the tab's bottom edge";
+        EXPECT_NEAR((top + bottom) / 2.0, (img.height() - 1) / 2.0, 2.0);
+    }
+}
+
 TEST(KiriTabItem, CloseBoxCrossTakesTheTextColourWhileHovered) {
     KiriTabItem item(nullptr);
     item.Title.clear();

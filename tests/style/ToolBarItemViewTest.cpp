@@ -47,16 +47,19 @@ TEST_F(ToolBarItemViewTest, WidthFollowsTheMeasuredNameBetween48And96) {
 
 TEST_F(ToolBarItemViewTest, MetricsPlaceIconMarkAndName) {
     const struct {
-        int32_t width, iconW, iconH, textW, ascent;
+        int32_t width, iconW, iconH, textW, ascent, descent;
         int32_t iconLeft, markLeft, textLeft, baseline;
     } cases[] = {
-        {60, 32, 32, 20, 11, 14, 12, 20, 39 + 11},
-        {60, 0, 0, 20, 11, 30, 28, 20, 11 + 7},   // no icon: the name moves up
-        {48, 32, 32, 100, 13, 8, 6, 0, 39 + 13},  // a name wider than the item starts at its left edge
-        {61, 32, 32, 30, 10, 14, 12, 15, 49},
+        {60, 32, 32, 20, 11, 0, 14, 12, 20, 39 + 11},
+        {60, 0, 0, 20, 11, 0, 30, 28, 20, 11 + 7},   // no icon: the name moves up
+        {48, 32, 32, 100, 13, 0, 8, 6, 0, 39 + 13},  // a name wider than the item starts at its left edge
+        {61, 32, 32, 30, 10, 0, 14, 12, 15, 49},
+        {60, 32, 32, 20, 10, 3, 14, 12, 20, 49},      // its descent fits under the icon
+        {60, 32, 32, 20, 13, 4, 14, 12, 20, 52 - 4},  // a tall font: raised so its descent stays inside
     };
     for (const auto& c : cases) {
-        const ToolBarItemView::Metrics m = ToolBarItemView::MetricsFor(c.width, c.iconW, c.iconH, c.textW, c.ascent);
+        const ToolBarItemView::Metrics m =
+            ToolBarItemView::MetricsFor(c.width, c.iconW, c.iconH, c.textW, c.ascent, c.descent);
         EXPECT_EQ(m.iconLeft, c.iconLeft) << c.width;
         EXPECT_EQ(m.iconTop, 4);
         EXPECT_EQ(m.markLeft, c.markLeft) << c.width;
