@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include <algorithm>
+
 #include "controls/KeyText.h"
 #include "framework/Fonts.h"
 #include "framework/Picture.h"
@@ -145,6 +147,10 @@ void WinHisSearchBase::CreateControls() {
                        static_cast<QWidget*>(m_listBox1), static_cast<QWidget*>(m_pbOK),
                        static_cast<QWidget*>(m_pbCan), static_cast<QWidget*>(m_pbBr)})
         w->setFont(font);
+    // The label ends where the field begins; where this system's font needs more than its 68
+    // pixels, it reaches further left instead of running under the field.
+    const int labelWidth = m_staticText1->fontMetrics().horizontalAdvance(m_staticText1->text()) + 1;
+    if (labelWidth > 67) m_staticText1->setGeometry(std::max(0, 87 - labelWidth), 15, labelWidth, 20);
     setTabOrder(m_editField1, m_listBox1);
     setTabOrder(m_listBox1, m_pbOK);
     setTabOrder(m_pbOK, m_pbCan);

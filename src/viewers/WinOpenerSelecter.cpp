@@ -1,6 +1,8 @@
 #include "viewers/WinOpenerSelecter.h"
 
 #include <QLabel>
+
+#include <algorithm>
 #include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -21,8 +23,9 @@ WinOpenerSelecter::WinOpenerSelecter(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("アプリケーションを選択"));
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
-    resize(kSelecterWidth, kSelecterHeight);
     CreateControls();
+    // Wider than designed where this system's font needs more room for the prompt.
+    resize(std::max(kSelecterWidth, 40 + PromptWidth()), kSelecterHeight);
     Layout();
 }
 
@@ -64,10 +67,14 @@ void WinOpenerSelecter::CreateControls() {
 void WinOpenerSelecter::Layout() {
     const int w = width();
     const int h = height();
-    m_staticText1->setGeometry(20, 14, 291, 20);
+    m_staticText1->setGeometry(20, 14, std::max(291, PromptWidth()), 20);
     m_lbApps->setGeometry(20, 46, w - 20 - (kSelecterWidth - 312), h - 46 - (kSelecterHeight - 198));
     m_pbOpen->setGeometry(w - (kSelecterWidth - 231), h - (kSelecterHeight - 221), 80, 20);
     m_pushButton2->setGeometry(w - (kSelecterWidth - 139), h - (kSelecterHeight - 221), 80, 20);
+}
+
+int WinOpenerSelecter::PromptWidth() const {
+    return m_staticText1->fontMetrics().horizontalAdvance(m_staticText1->text()) + 1;
 }
 
 void WinOpenerSelecter::resizeEvent(QResizeEvent* event) {

@@ -47,6 +47,8 @@ protected:
 private:
     void CreateControls();
     void Layout();
+    // The prompt's width in its font, rounded up: the label is at least this wide.
+    int PromptWidth() const;
 
     QLabel* m_staticText1 = nullptr;
     QListWidget* m_lbApps = nullptr;

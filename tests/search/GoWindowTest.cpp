@@ -64,6 +64,11 @@ TEST_F(GoWindowTest, ItOpensSmallAndGrowsWithTheMatches) {
         EXPECT_EQ(w->width(), form.sheet ? 497 : 447);
         EXPECT_EQ(w->height(), 96);
         EXPECT_EQ(w->EditField1()->width(), form.fieldHidden);
+        // The label shows its whole text, left of the field.
+        const QLabel* label = w->StaticText1();
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+        EXPECT_LT(label->geometry().right(), w->EditField1()->x());
+        EXPECT_GE(label->x(), 0);
         for (QPushButton* b : {w->PBOK(), w->PBcan(), w->PBBr()}) EXPECT_EQ(b->y(), 48) << b->text().toStdString();
         EXPECT_FALSE(Shown(w->ListBox1()));
         EXPECT_FALSE(Shown(w->Canvas1()));

@@ -4,6 +4,8 @@
 // applications (build/screens/open_with_chooser.png).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -56,15 +58,20 @@ protected:
 
 }  // namespace
 
+// As designed, where the prompt fits its 291 pixels; where this system's font makes it wider, the
+// label and the window widen to show it whole, and the other controls keep their distances.
 TEST_F(WinOpenerSelecterTest, WindowAndControlsAsDesigned) {
     WinOpenerSelecter w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("アプリケーションを選択"));
-    EXPECT_EQ(w.size(), QSize(331, 261));
     EXPECT_EQ(w.StaticText1()->text(), QStringLiteral("ファイルを開くアプリケーションを指定して下さい："));
-    EXPECT_EQ(w.StaticText1()->geometry(), QRect(20, 14, 291, 20));
-    EXPECT_EQ(w.LBApps()->geometry(), QRect(20, 46, 292, 152));
-    EXPECT_EQ(w.PBOpen()->geometry(), QRect(231, 221, 80, 20));
-    EXPECT_EQ(w.PushButton2()->geometry(), QRect(139, 221, 80, 20));
+    const int prompt = w.StaticText1()->fontMetrics().horizontalAdvance(w.StaticText1()->text());
+    const int wider = std::max(0, 20 + prompt + 1 + 20 - 331);
+    EXPECT_EQ(w.size(), QSize(331 + wider, 261));
+    EXPECT_EQ(w.StaticText1()->geometry(), QRect(20, 14, std::max(291, prompt + 1), 20));
+    EXPECT_LE(w.StaticText1()->geometry().right(), w.width() - 20);
+    EXPECT_EQ(w.LBApps()->geometry(), QRect(20, 46, 292 + wider, 152));
+    EXPECT_EQ(w.PBOpen()->geometry(), QRect(231 + wider, 221, 80, 20));
+    EXPECT_EQ(w.PushButton2()->geometry(), QRect(139 + wider, 221, 80, 20));
     EXPECT_EQ(w.PBOpen()->text(), QStringLiteral("開く"));
     EXPECT_EQ(w.PushButton2()->text(), QStringLiteral("キャンセル"));
     EXPECT_TRUE(w.PBOpen()->isDefault());
@@ -75,7 +82,7 @@ TEST_F(WinOpenerSelecterTest, WindowAndControlsAsDesigned) {
     EXPECT_EQ(w.LBApps()->geometry(), QRect(20, 46, 461, 291));
     EXPECT_EQ(w.PBOpen()->geometry(), QRect(400, 360, 80, 20));
     EXPECT_EQ(w.PushButton2()->geometry(), QRect(308, 360, 80, 20));
-    EXPECT_EQ(w.StaticText1()->geometry(), QRect(20, 14, 291, 20));
+    EXPECT_EQ(w.StaticText1()->geometry(), QRect(20, 14, std::max(291, prompt + 1), 20));
 }
 
 TEST_F(WinOpenerSelecterTest, FirstRowSelectedAndReturnAnswersTheSelectedRow) {
@@ -153,7 +160,8 @@ TEST_F(WinOpenerSelecterTest, ScreenshotWithThreeApplications) {
     QDir().mkpath(screens);
     run(apps, [&](WinOpenerSelecter& w) {
         const QImage shot = w.grab().toImage();
-        EXPECT_EQ(shot.size(), QSize(331, 261) * w.devicePixelRatio());
+        EXPECT_EQ(shot.size(), w.size() * w.devicePixelRatio());
+        EXPECT_GE(w.width(), 331);
         EXPECT_TRUE(shot.save(screens + QStringLiteral("/open_with_chooser.png")));
         w.reject();
     });
