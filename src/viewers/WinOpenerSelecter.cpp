@@ -1,11 +1,11 @@
 #include "viewers/WinOpenerSelecter.h"
 
 #include <QLabel>
-
-#include <algorithm>
 #include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
+
+#include <algorithm>
 
 #include "framework/Fonts.h"
 #include "viewers/OpenApp.h"

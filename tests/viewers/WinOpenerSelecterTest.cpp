@@ -4,8 +4,6 @@
 // applications (build/screens/open_with_chooser.png).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -15,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
