@@ -66,13 +66,17 @@ void FilterText(const QByteArray& bytes) {
     if (!doneOne || !doneEvery || one->Image() != every->Image()) __builtin_trap();
 }
 
+QString FuzzFolderPath() { return QDir::tempPath() + QStringLiteral("/fuzz_filtertext-%1").arg(getpid()); }
+
 // The filter file's folder, made at the first use and removed with its file when the run ends
-// (libFuzzer leaves through exit() when its time is up).
+// (libFuzzer leaves through exit() when its time is up). The removal names the folder anew: the
+// kept name below is gone by then, its destructor having run before the handler registered ahead
+// of it.
 QString FuzzFolder() {
     static const QString folder = [] {
-        const QString path = QDir::tempPath() + QStringLiteral("/fuzz_filtertext-%1").arg(getpid());
+        const QString path = FuzzFolderPath();
         QDir().mkpath(path);
-        std::atexit([] { QDir(QDir::tempPath() + QStringLiteral("/fuzz_filtertext-%1").arg(getpid())).removeRecursively(); });
+        std::atexit([] { QDir(FuzzFolderPath()).removeRecursively(); });
         return path;
     }();
     return folder;

@@ -42,7 +42,7 @@ public:
     // textWidth wide in a font of that ascent and descent. The name sits 3 pixels under the icon,
     // or higher where its descent would pass the item's bottom edge.
     static Metrics MetricsFor(int32_t width, int32_t iconWidth, int32_t iconHeight, int32_t textWidth,
-                              int32_t ascent, int32_t descent = 0);
+                              int32_t ascent, int32_t descent);
     // The item width for a name measured that wide: 48 to 96, the fraction dropped.
     static int32_t WidthForMeasure(double measured);
 
