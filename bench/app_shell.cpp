@@ -16,18 +16,20 @@
 //           (less sensitive to the machine's load than the wall time) are printed beside it.
 // frame:    the start to the first painted frame (the end of the event that painted it) of the
 //           folder window, a child as in launch on empty settings, against a bare Qt window of the
-//           same size (a QWidget in a plain QApplication) started the same way, as a child of this
-//           program, runs of the two alternating. Cold: the first run of each in a fresh settings
-//           and cache folder; warm: the median of the later runs. Target <= 1.3 x the bare window,
-//           cold and warm. The main thread's CPU time to each frame is printed beside them (a
-//           loaded machine stretches it least). Offscreen, then on the X display when DISPLAY is
-//           set (run under xvfb-run for one): the display connection and the platform's icon
-//           theme are part of what a user waits for. This program holds the display open for the
-//           series, as a desktop's other programs do: a server no client holds resets between
-//           runs, which each next child would wait for. Beside them, for what the gap is made of, the
-//           same bare window with one line of Japanese text in the program's font, its fonts read
-//           ahead as the program reads them, and its own ratio to the bare window: the part of the
-//           target the font system's first use takes.
+//           same size: a QWidget in a plain QApplication, in a program of its own that links Qt
+//           Widgets alone (bench_bare_window, built beside this one), started the same way with the
+//           same environment. Runs alternate. Cold: the first run of each in a fresh settings and
+//           cache folder; warm: the median of the later runs. Target <= 1.3 x the bare window, cold
+//           and warm. The main thread's CPU time to each frame is printed beside them (a loaded
+//           machine stretches it least). Offscreen, then on the X display when DISPLAY is set (run
+//           under xvfb-run for one): the display connection and the platform's icon theme are part
+//           of what a user waits for. This program holds the display open for the series, as a
+//           desktop's other programs do: a server no client holds resets between runs, which each
+//           next child would wait for. Beside the verdict, for what the gap is made of, each with its
+//           ratio to the bare window: the same bare window made by this program, which links the
+//           program's libraries as the program does (what loading them at the start costs), and the
+//           bare window's program with one line of Japanese text in the program's font, its fonts
+//           read ahead as the program reads them (what the font system's first use costs).
 // handover: a picture handed to this process, started as the program starts, by a second launch:
 //           the single-instance claim of a launch on a thread of its own (the socket's round trip),
 //           and the built `tavra` program run as that second launch (its whole start). Measured to
@@ -41,14 +43,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFontDatabase>
+#include <QFileInfo>
 #include <QImage>
-#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -70,10 +70,10 @@
 
 #include "BenchTargets.h"
 #include "CorpusFolder.h"
+#include "FirstFrame.h"
 #include "app/App.h"
 #include "app/AppQApplication.h"
 #include "folderwindow/WinTabFolderView.h"
-#include "framework/Fonts.h"
 #include "framework/MenuItem.h"
 #include "model/TavraPickUpFolder.h"
 #include "platform/CommandLineDocuments.h"
@@ -93,13 +93,9 @@ constexpr int kFavourites = 200;
 constexpr int kPictures = 30;
 constexpr int kLaunchRuns = 7;
 
-
-// CPU time in ms: of this thread, or of the whole process (every thread).
-double CpuMs(clockid_t clock) {
-    timespec t{};
-    ::clock_gettime(clock, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+using bench::CpuMs;
+using bench::FramedApplication;
+using bench::RunUntil;
 
 double Max(const std::vector<double>& values) {
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
@@ -177,104 +173,33 @@ protected:
     }
 };
 
-// The Qt application of a child, noting the end of the outermost event in which each window
-// was first painted: its first frame.
-template <class Base>
-class FramedApplication : public Base {
-public:
-    using Base::Base;
-    std::map<const QWidget*, double> frameAt;
-    std::map<const QWidget*, double> frameCpuAt;  // the main thread's CPU time then
-
-    bool notify(QObject* receiver, QEvent* event) override {
-        // The depth and the frames are the main thread's: an event sent on another thread (a
-        // helper thread's own objects) must not touch them.
-        if (QThread::currentThread() != Base::thread()) return Base::notify(receiver, event);
-        if (depth > 0 && event->type() == QEvent::Paint && receiver->isWidgetType()) {
-            const QWidget* top = static_cast<QWidget*>(receiver)->window();
-            if (!frameAt.count(top)) painting.push_back(top);
-        }
-        ++depth;
-        const bool result = Base::notify(receiver, event);
-        --depth;
-        if (depth == 0 && !painting.empty()) {
-            const double end = BenchNowMs();
-            const double cpu = CpuMs(CLOCK_THREAD_CPUTIME_ID);
-            for (const QWidget* top : painting) {
-                frameAt.emplace(top, end);
-                frameCpuAt.emplace(top, cpu);
-            }
-            painting.clear();
-        }
-        return result;
-    }
-
-private:
-    int depth = 0;
-    std::vector<const QWidget*> painting;
-};
-
-bool RunUntil(const std::function<bool()>& done, int limitMs) {
-    const double end = BenchNowMs() + limitMs;
-    while (!done()) {
-        if (BenchNowMs() > end) return false;
-        QApplication::processEvents(QEventLoop::AllEvents);
-        if (!done()) ::usleep(100);
-    }
-    return true;
-}
-
 QWidget* FrontFolderWindow() {
     for (int i = 0; i < WindowOrder::WindowCount(); ++i)
         if (QWidget* w = WindowOrder::Window(i); qobject_cast<WinTabFolderView*>(w)) return w;
     return nullptr;
 }
 
-// ---- The bare child: a plain Qt application and an empty window of the size the parent gives.
+// ---- The bare window made by this program: bench_bare_window's window, with the program's
+// libraries loaded at the start as the program loads them.
 
-int BareChild(int argc, char** argv, double atMain, bool text) {
-    // With text, the fonts are read ahead as the program's main and application object read them:
-    // the configuration from main's first line, the font database on a thread beside the window.
-    if (text) FontConfigWarmUp::Start();
+int BareChild(int argc, char** argv, double atMain) {
     FramedApplication<QApplication> qtApp(argc, argv);
-    std::thread fonts;
-    if (text) fonts = std::thread([] {
-        FontConfigWarmUp::Wait();
-        (void)QFontDatabase::families();
-    });
     const double qtMade = BenchNowMs();
-    const QList<QByteArray> size = qgetenv("TAVRA_BENCH_SIZE").split('x');
     QWidget window;
     window.setWindowTitle(QStringLiteral("bare"));
-    // The second reference: one line of the program's menu titles in its font, the font system's
-    // first use (fontconfig, the CJK face, shaping, glyphs) that the empty window never makes.
-    if (text) {
-        FontConfigWarmUp::Wait();
-        InstallFrameworkFonts();
-        auto* label = new QLabel(QStringLiteral("ファイル 編集 表示 移動 画像 オプション ウインドウ Help"), &window);
-        label->move(8, 8);
-    }
-    window.resize(size.size() == 2 ? size[0].toInt() : 720, size.size() == 2 ? size[1].toInt() : 580);
-    window.show();
-    if (!RunUntil([&] { return qtApp.frameAt.count(&window) > 0; }, 20000)) {
-        std::fprintf(stderr, "the bare window did not paint\n");
-        return 1;
-    }
-    if (fonts.joinable()) fonts.join();
-    std::printf("BARE %.3f %.3f %.3f %.3f %.3f\n", atMain, qtMade, qtApp.frameAt[&window], CpuMs(CLOCK_PROCESS_CPUTIME_ID),
-                qtApp.frameCpuAt[&window]);
-    std::fflush(stdout);
+    if (!bench::ShowUntilFirstFrame(qtApp, window)) return 1;
+    bench::PrintBareFrame(qtApp, window, atMain, qtMade);
     std::_Exit(0);
 }
 
 // ---- The child: what the program's main does, timed.
 
-// The child's mode ("launch", or "save": ten windows saved) and the corpus come in the environment,
-// so that its command line is the program's own: no documents.
+// The child's mode ("launch", "save": ten windows saved, or "bare-loaded": the bare window) and the
+// corpus come in the environment, so that its command line is the program's own: no documents.
 int Child(int argc, char** argv) {
     const QByteArray mode = qgetenv("TAVRA_BENCH_CHILD");
     const double atMain = BenchNowMs();
-    if (mode == "bare" || mode == "bare-text") return BareChild(argc, argv, atMain, mode == "bare-text");
+    if (mode == "bare-loaded") return BareChild(argc, argv, atMain);
     FontConfigWarmUp::Start();
     FramedApplication<AppQApplication> qtApp(argc, argv);
     const double qtMade = BenchNowMs();
@@ -363,9 +288,11 @@ struct LaunchFigures {
     double frameCpu = 0;  // the main thread's CPU time at the end of that frame
 };
 
+// A child run of `executable` (empty: this program) in `mode`; nothing when it failed.
 std::optional<LaunchFigures> RunChild(const QString& root, const QString& run, const char* mode,
                                       const QSize& bareSize = QSize(),
-                                      const QString& platform = QStringLiteral("offscreen")) {
+                                      const QString& platform = QStringLiteral("offscreen"),
+                                      const QString& executable = QString()) {
     QProcess child;
     QProcessEnvironment env = RunEnvironment(root, run, platform);
     if (bareSize.isValid())
@@ -375,7 +302,7 @@ std::optional<LaunchFigures> RunChild(const QString& root, const QString& run, c
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const double spawned = BenchNowMs();
-    child.start(QCoreApplication::applicationFilePath(), {});
+    child.start(executable.isEmpty() ? QCoreApplication::applicationFilePath() : executable, {});
     if (!child.waitForFinished(60000) || child.exitCode() != 0) {
         child.kill();
         child.waitForFinished();
@@ -498,20 +425,31 @@ void BenchLaunch(const QString& root) {
 
 void BenchFrameOn(const QString& root, const QString& platform) {
     std::printf("Start to the first painted frame (%s): the folder window (empty settings) against a bare Qt window of "
-                "the same size, each a new process started the same way, runs alternating\n",
+                "the same size in a program that links Qt Widgets alone, each a new process started the same way, "
+                "runs alternating\n",
                 qPrintable(platform));
+    const QString bareProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_bare_window");
+    if (!QFileInfo(bareProgram).isExecutable()) {
+        std::printf("  the bare window's program is not built (%s)\n", qPrintable(bareProgram));
+        bench::NoteMissed();
+        return;
+    }
     const QString programRun = root + QStringLiteral("/frame-program-") + platform;
     const QString bareRun = root + QStringLiteral("/frame-bare-") + platform;
+    const QString loadedRun = root + QStringLiteral("/frame-loaded-") + platform;
     const QString textRun = root + QStringLiteral("/frame-text-") + platform;
-    for (const QString& run : {programRun, bareRun, textRun}) {
+    for (const QString& run : {programRun, bareRun, loadedRun, textRun}) {
         QDir(run).removeRecursively();  // fresh settings and caches: the first run of each is cold
         MakeRuntimeFolder(run + QStringLiteral("/runtime"));
     }
-    std::vector<double> program, bare, programCpu, bareCpu, programMain, bareMain, text;
+    // Each child's figures, run by run: the folder window, the bare window, the same bare window
+    // made by this program (every library of the program loaded), the bare window with text.
+    std::vector<LaunchFigures> program, bare, loaded, text;
     QSize size;
     // One child of a round, or nothing (reported) when it did not paint.
-    auto runChild = [&](int r, const QString& run, const char* mode, const char* what) -> std::optional<LaunchFigures> {
-        std::optional<LaunchFigures> f = RunChild(root, run, mode, size, platform);
+    auto runChild = [&](int r, const QString& run, const char* mode, const QString& executable,
+                        const char* what) -> std::optional<LaunchFigures> {
+        std::optional<LaunchFigures> f = RunChild(root, run, mode, size, platform, executable);
         if (f && f->frame > 0) return f;
         std::printf("  run %d of %s failed\n", r + 1, what);
         bench::NoteMissed();
@@ -520,43 +458,68 @@ void BenchFrameOn(const QString& root, const QString& platform) {
     for (int r = 0; r < kLaunchRuns; ++r) {
         QDir(programRun + QStringLiteral("/config")).removeRecursively();
         size = QSize();
-        const std::optional<LaunchFigures> p = runChild(r, programRun, "launch", "the program");
+        const std::optional<LaunchFigures> p = runChild(r, programRun, "launch", QString(), "the program");
         if (!p) return;
         size = p->size;
-        const std::optional<LaunchFigures> b = runChild(r, bareRun, "bare", "the bare window");
+        const std::optional<LaunchFigures> b = runChild(r, bareRun, "bare", bareProgram, "the bare window");
         if (!b) return;
-        const std::optional<LaunchFigures> t = runChild(r, textRun, "bare-text", "the bare window with text");
+        const std::optional<LaunchFigures> l =
+            runChild(r, loadedRun, "bare-loaded", QString(), "the bare window with the program's libraries");
+        if (!l) return;
+        const std::optional<LaunchFigures> t = runChild(r, textRun, "bare-text", bareProgram, "the bare window with text");
         if (!t) return;
-        program.push_back(p->frame);
-        bare.push_back(b->frame);
-        text.push_back(t->frame);
-        programCpu.push_back(p->cpu);
-        bareCpu.push_back(b->cpu);
-        programMain.push_back(p->frameCpu);
-        bareMain.push_back(b->frameCpu);
+        program.push_back(*p);
+        bare.push_back(*b);
+        loaded.push_back(*l);
+        text.push_back(*t);
     }
-    auto warm = [](const std::vector<double>& v) { return bench::Median(std::vector<double>(v.begin() + 1, v.end())); };
-    const double coldRatio = program[0] / bare[0], warmRatio = warm(program) / warm(bare);
-    std::printf("  window %d x %d; runs (program / bare, ms):", size.width(), size.height());
-    for (size_t i = 0; i < program.size(); ++i) std::printf(" %.0f/%.0f", program[i], bare[i]);
-    std::printf("\n  cold: folder window %.1f ms, bare window %.1f ms: %.2f x   (target <= 1.3 x) %s\n", program[0],
-                bare[0], coldRatio, bench::Verdict(coldRatio <= 1.3));
+    auto cold = [](const std::vector<LaunchFigures>& runs, double LaunchFigures::*field) { return runs.front().*field; };
+    auto warm = [](const std::vector<LaunchFigures>& runs, double LaunchFigures::*field) {
+        std::vector<double> v;
+        for (size_t i = 1; i < runs.size(); ++i) v.push_back(runs[i].*field);
+        return bench::Median(v);
+    };
+    constexpr auto frame = &LaunchFigures::frame;
+    const double coldRatio = cold(program, frame) / cold(bare, frame);
+    const double warmRatio = warm(program, frame) / warm(bare, frame);
+    std::printf("  window %d x %d; runs (folder window / bare window / bare with the program's libraries / bare with "
+                "text, ms):",
+                size.width(), size.height());
+    for (size_t i = 0; i < program.size(); ++i)
+        std::printf(" %.0f/%.0f/%.0f/%.0f", program[i].frame, bare[i].frame, loaded[i].frame, text[i].frame);
+    std::printf("\n  cold: folder window %.1f ms, bare window %.1f ms: %.2f x   (target <= 1.3 x) %s\n",
+                cold(program, frame), cold(bare, frame), coldRatio, bench::Verdict(coldRatio <= 1.3));
     std::printf("  warm: folder window %.1f ms, bare window %.1f ms (medians of runs 2 to %d): %.2f x   (target <= "
                 "1.3 x) %s\n",
-                warm(program), warm(bare), kLaunchRuns, warmRatio, bench::Verdict(warmRatio <= 1.3));
+                warm(program, frame), warm(bare, frame), kLaunchRuns, warmRatio, bench::Verdict(warmRatio <= 1.3));
+    std::printf("  to main (warm medians): folder window %.1f ms, bare window %.1f ms, bare with the program's libraries "
+                "%.1f ms, bare with text %.1f ms\n",
+                warm(program, &LaunchFigures::toMain), warm(bare, &LaunchFigures::toMain),
+                warm(loaded, &LaunchFigures::toMain), warm(text, &LaunchFigures::toMain));
     std::printf("  CPU time of the process at its first paint (warm medians): folder window %.1f ms, bare window "
                 "%.1f ms\n",
-                warm(programCpu), warm(bareCpu));
+                warm(program, &LaunchFigures::cpu), warm(bare, &LaunchFigures::cpu));
     // The main thread's own time, which a loaded machine stretches least: the frame's wall time
     // cannot be shorter.
+    constexpr auto mainCpu = &LaunchFigures::frameCpu;
     std::printf("  main thread's CPU time to the first frame: cold %.1f / %.1f ms (%.2f x), warm medians %.1f / %.1f ms "
                 "(%.2f x)\n",
-                programMain[0], bareMain[0], programMain[0] / bareMain[0], warm(programMain), warm(bareMain),
-                warm(programMain) / warm(bareMain));
-    std::printf("  beside them, the bare window with one line of Japanese text in the program's font: cold %.1f ms, warm "
-                "%.1f ms (%.2f x / %.2f x the bare window); the folder window is %.2f x / %.2f x that\n",
-                text[0], warm(text), text[0] / bare[0], warm(text) / warm(bare), program[0] / text[0],
-                warm(program) / warm(text));
+                cold(program, mainCpu), cold(bare, mainCpu), cold(program, mainCpu) / cold(bare, mainCpu),
+                warm(program, mainCpu), warm(bare, mainCpu), warm(program, mainCpu) / warm(bare, mainCpu));
+    // The references beside the verdict: each against the bare window, and the folder window against each.
+    auto beside = [&](const char* what, const std::vector<LaunchFigures>& runs) {
+        std::printf("  beside them, %s: cold %.1f ms, warm %.1f ms: %.2f x / %.2f x the bare window (cold / warm); the "
+                    "folder window is %.2f x / %.2f x that\n",
+                    what, cold(runs, frame), warm(runs, frame), cold(runs, frame) / cold(bare, frame),
+                    warm(runs, frame) / warm(bare, frame), cold(program, frame) / cold(runs, frame),
+                    warm(program, frame) / warm(runs, frame));
+    };
+    beside("the same bare window with the program's libraries loaded (made by this benchmark, which links them as "
+           "the program does: what loading them costs)",
+           loaded);
+    beside("the bare window with one line of Japanese text in the program's font, its fonts read ahead as the program "
+           "reads them (what the font system's first use costs)",
+           text);
 }
 
 // Offscreen, and on the X display this runs on when there is one (what a user sees: the display
