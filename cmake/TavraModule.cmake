@@ -35,6 +35,8 @@ function(tavra_module name)
        "${CMAKE_SOURCE_DIR}/src/${name}/*.cpp" "${CMAKE_SOURCE_DIR}/src/${name}/*.h")
   set(target tavra_${name})
   list(FILTER srcs INCLUDE REGEX "\\.(cpp|h)$")
+  # src/<NAME>/ondemand/ holds the module's parts loaded at their first use (tavra_on_demand).
+  list(FILTER srcs EXCLUDE REGEX "/src/${name}/ondemand/")
   set(cpps ${srcs})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
   if(NOT cpps)
@@ -62,6 +64,28 @@ function(tavra_module name)
   endforeach()
   set_target_properties(${target} PROPERTIES AUTOGEN_ORIGIN_DEPENDS OFF UNITY_BUILD ${TAVRA_UNITY})
   target_precompile_headers(${target} REUSE_FROM tavra_pch)
+endfunction()
+
+# tavra_on_demand(MODULE PART SOURCES <files...> LIBS <libraries...>)
+# A part of MODULE over a large library of its own, built as the shared object
+# libtavra-PART.so that the program loads at the part's first use (platform/OnDemandLibrary.h), so
+# that a start maps none of LIBS. Its sources live in src/MODULE/ondemand/; they may call the
+# program's own functions, which every executable exports (-rdynamic) and the loader binds when
+# the part is loaded. The object lands in <build>/modules, installed in lib/tavra; whatever links
+# MODULE has it built first.
+function(tavra_on_demand module part)
+  cmake_parse_arguments(D "" "" "SOURCES;LIBS" ${ARGN})
+  set(target tavra-${part})
+  add_library(${target} MODULE ${D_SOURCES})
+  target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/src")
+  foreach(q IN LISTS TAVRA_QT_COMMON)
+    target_link_libraries(${target} PRIVATE Qt6::${q})
+  endforeach()
+  target_link_libraries(${target} PRIVATE ${D_LIBS})
+  set_target_properties(${target} PROPERTIES PREFIX "lib" LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/modules"
+                        UNITY_BUILD OFF AUTOGEN_ORIGIN_DEPENDS OFF)
+  add_dependencies(tavra_${module} ${target})
+  install(TARGETS ${target} LIBRARY DESTINATION lib/tavra)
 endfunction()
 
 # tavra_tests(NAME DEPENDS <modules...>): one test executable per folder of tests/.

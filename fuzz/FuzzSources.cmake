@@ -170,6 +170,7 @@ set(TAVRA_FUZZ_SOURCES
   src/platform/MimeTypes.cpp
   src/platform/MountWatcher.cpp
   src/platform/OSLib.cpp
+  src/platform/OnDemandLibrary.cpp
   src/platform/PlatformLog.cpp
   src/platform/SingleInstance.cpp
   src/platform/SingleInstanceMessage.cpp

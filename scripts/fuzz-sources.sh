@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 flags=(-std=c++20 -fPIC -I"$root/src" $(pkg-config --cflags Qt6Core Qt6Gui Qt6Widgets))
 libs=()
 for m in "${modules[@]}"; do libs+=("$build/src/$m/libtavra_$m.a"); done
-libs+=($(pkg-config --libs Qt6Core Qt6Gui Qt6Widgets Qt6Network Qt6DBus) -ljpeg -lwebp -lz $(pkg-config --libs Magick++ glib-2.0 gio-2.0 tracker-sparql-3.0))
+libs+=($(pkg-config --libs Qt6Core Qt6Gui Qt6Widgets Qt6Network Qt6DBus) -ljpeg -lwebp -lz)
 printf '#include <cstddef>\n#include <cstdint>\nextern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t);\nint main() { return LLVMFuzzerTestOneInput(nullptr, 0); }\n' > "$work/main.cpp"
 g++ "${flags[@]}" -c "$work/main.cpp" -o "$work/main.o"
 

@@ -36,7 +36,8 @@ bool SpotlightQuery::TrackerMinerRunning() {
 }
 
 std::unique_ptr<SpotlightEngine> SpotlightQuery::DefaultEngine() {
-    if (SpotlightTrackerEngine::BuiltIn() && TrackerMinerRunning()) return std::make_unique<SpotlightTrackerEngine>();
+    if (SpotlightTrackerEngine::BuiltIn() && TrackerMinerRunning())
+        if (std::unique_ptr<SpotlightEngine> tracker = SpotlightTrackerEngine::Make()) return tracker;
     return std::make_unique<SpotlightWalkEngine>();
 }
 

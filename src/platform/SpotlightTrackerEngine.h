@@ -14,29 +14,23 @@
 // a timer of the engine turns the context).
 // Threads: main thread only. Failure: Start answers false when no connection or statement can be
 // made (logged through PlatformLog); a failed answer ends the search (Completed).
+//
+// The engine is built in the on-demand part "tracker" (platform/OnDemandLibrary.h), loaded at the
+// first search the indexer answers; here are its making and what the rest of the program asks.
 #include <QString>
 
 #include <memory>
 
 #include "platform/SpotlightQuery.h"
 
-class SpotlightTrackerEngine : public SpotlightEngine {
+class SpotlightTrackerEngine {
 public:
-    SpotlightTrackerEngine();
-    ~SpotlightTrackerEngine() override;
-    bool Start(const SpotlightRequest& request, Sink sink) override;
-    void Stop() override;
-    QString Name() const override { return QStringLiteral("tracker"); }
-
+    // A new engine ("tracker"); null where its part cannot be loaded (logged).
+    static std::unique_ptr<SpotlightEngine> Make();
     // Whether the program was built with Tracker 3.
     static bool BuiltIn();
     // The bus name of the file miner: "org.freedesktop.Tracker3.Miner.Files".
     static QString MinerName();
     // The statement's text, with the parameter ~kw and the given limit.
     static QString StatementText(int limit);
-
-    struct Impl;
-
-private:
-    std::shared_ptr<Impl> m_impl;
 };

@@ -1,12 +1,10 @@
 #include "slideshow/WinSlideCont.h"
 
-#include <QAudioOutput>
 #include <QComboBox>
 #include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QToolButton>
@@ -16,6 +14,7 @@
 #include "controls/ProjectCursors.h"
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
+#include "slideshow/SlideMusic.h"
 #include "slideshow/WinSlideView.h"
 
 namespace {
@@ -198,25 +197,19 @@ void WinSlideCont::PlayMusic(const QString& path) {
         TellMusic(QStringLiteral("BGMが見つかりません：") + info.fileName());
         return;
     }
-    if (!m_player) {
-        m_player = new QMediaPlayer(this);
-        m_audio = new QAudioOutput(this);
-        m_player->setAudioOutput(m_audio);
-        connect(m_player, &QMediaPlayer::errorOccurred, this, [this, name = info.fileName()](QMediaPlayer::Error error, const QString&) {
-            if (error != QMediaPlayer::NoError) TellMusic(QStringLiteral("BGMを再生できません：") + name);
-        });
-        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this, name = info.fileName()](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::InvalidMedia) TellMusic(QStringLiteral("BGMを再生できません：") + name);
-        });
+    if (!m_music) m_music = SlideMusic::Make();
+    if (!m_music) {
+        TellMusic(QStringLiteral("BGMを再生できません：") + info.fileName());
+        return;
     }
     m_bgmNote->setText(QStringLiteral("♪ ") + info.fileName());
-    m_player->setLoops(QMediaPlayer::Infinite);
-    m_player->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
-    m_player->play();
+    m_music->Play(info.absoluteFilePath(), [this, name = info.fileName()] { TellMusic(QStringLiteral("BGMを再生できません：") + name); });
 }
 
+QObject* WinSlideCont::MPBgm() const { return m_music ? m_music->Player() : nullptr; }
+
 void WinSlideCont::StopMusic() {
-    if (m_player) m_player->stop();
+    if (m_music) m_music->Stop();
 }
 
 void WinSlideCont::ShowIntoScreen() {

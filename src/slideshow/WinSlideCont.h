@@ -6,7 +6,7 @@
 // it flush into that corner; when the pointer leaves it, it hides, parked below the screen during
 // a full-screen show. Where windows cannot be placed (Wayland) it stays shown where it is.
 //
-// Music: QMediaPlayer with QAudioOutput, looping. A missing or unplayable file is told once in the
+// Music: SlideMusic (Qt's media player, loaded at the first show with music), looping. A missing or unplayable file is told once in the
 // "ＢＧＭ：" row and logged under "WinSlideCont"; the show goes on silent.
 // Main thread only; reached through Instance().
 #include "framework/Runtime.h"
@@ -15,12 +15,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 #include "foundation/FadingWindow.h"
 
 class QComboBox;
 class QLabel;
-class QMediaPlayer;
-class QAudioOutput;
+class SlideMusic;
 class QToolButton;
 
 class WinSlideCont : public FadingWindow, public RuntimeCounted<WinSlideCont> {
@@ -52,7 +53,8 @@ public:
 
     void PlayMusic(const QString& path);
     void StopMusic();
-    QMediaPlayer* MPBgm() const { return m_player; }
+    // The music's player (a QMediaPlayer) once a show has played music; null before.
+    QObject* MPBgm() const;
     QString MusicNote() const;
 
     void ShowIntoScreen();
@@ -80,8 +82,7 @@ private:
     QToolButton* m_pick = nullptr;
     QComboBox* m_pop = nullptr;
     QLabel* m_bgmNote = nullptr;
-    QMediaPlayer* m_player = nullptr;
-    QAudioOutput* m_audio = nullptr;
+    std::unique_ptr<SlideMusic> m_music;
     bool UserAction = false;
     bool m_settingRow = false;
     bool m_told = false;

@@ -47,6 +47,8 @@ frame() {
 # The first refresh and the first thumbnails.
 sleep 2
 frame FIRST
+# The shared objects loaded at a part's first use, and the libraries under them, that this start mapped.
+echo "PARTS $(grep -oE 'lib(tavra-[a-z]+|tracker-sparql[^/ ]*|MagickCore[^/ ]*|Qt6Multimedia[^/ ]*)\.so[^/ ]*$' /proc/$pid/maps | sort -u | tr '\n' ' ')"
 if [ -n "${MOVE_TO:-}" ]; then
   set -- $MOVE_TO
   xdotool windowsize "$win" "$3" "$4"
@@ -71,6 +73,7 @@ echo "EXIT $?"
 
 struct RunOutput {
     QString first;  // "x y w h" when the window showed
+    QString parts;  // the on-demand parts and their libraries mapped once the window showed
     QString frame;  // "x y w h" before quitting
     QString title;
     QString exit;
@@ -121,6 +124,7 @@ protected:
         out.all = QString::fromUtf8(xvfb.readAll());
         for (const QString& line : out.all.split(QLatin1Char('\n'))) {
             if (line.startsWith(QStringLiteral("FIRST "))) out.first = line.mid(6).trimmed();
+            if (line.startsWith(QStringLiteral("PARTS "))) out.parts = line.mid(6).trimmed();
             if (line.startsWith(QStringLiteral("GEOM "))) out.frame = line.mid(5).trimmed();
             if (line.startsWith(QStringLiteral("TITLE "))) out.title = line.mid(6).trimmed();
             if (line.startsWith(QStringLiteral("EXIT "))) out.exit = line.mid(5).trimmed();
@@ -139,6 +143,9 @@ TEST_F(TavraTwoRunsXvfbTest, TheSecondRunOpensTheWindowAtTheFrameTheFirstLeft) {
     const std::string firstLog = first.all.toStdString();
     ASSERT_FALSE(first.first.isEmpty()) << firstLog;
     ASSERT_NE(first.first, frame) << "the test frame must differ from the one a first run opens at";
+    // A start maps none of the parts loaded at their first use (the search, the music, ImageMagick).
+    EXPECT_TRUE(first.all.contains(QStringLiteral("PARTS"))) << firstLog;
+    EXPECT_EQ(first.parts.toStdString(), "") << firstLog;
     EXPECT_EQ(first.frame, frame) << firstLog;
     EXPECT_TRUE(first.title.startsWith(QStringLiteral("home"))) << first.title.toStdString();
     EXPECT_TRUE(first.quitByItself) << "Ctrl+Q did not quit the program\n" << firstLog;

@@ -190,7 +190,7 @@ TEST_F(WinSlideContTest, MusicIsSetLoopingAndPlaysWhereThereIsAnAudioDevice) {
     if (kMusicUnderThreadSanitizer) GTEST_SKIP() << "GStreamer's threads are not instrumented";
     const FolderItem wav = ToneWav();
     Started(2, true, wav.NativePath());
-    QMediaPlayer* music = WinSlideCont::Instance()->MPBgm();
+    auto* music = qobject_cast<QMediaPlayer*>(WinSlideCont::Instance()->MPBgm());
     ASSERT_NE(music, nullptr);
     EXPECT_EQ(music->loops(), int(QMediaPlayer::Infinite));
     EXPECT_EQ(music->source().toLocalFile(), wav.NativePath());
