@@ -251,6 +251,9 @@ int Child(int argc, char** argv) {
     RunUntil([&] { return qtApp.frameAt.count(front) > 0; }, 10000);
     const double frontFrame = qtApp.frameAt.count(front) ? qtApp.frameAt[front] : 0;
     const double cpuAtPaint = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    // Saved windows behind the front one are restored a step at a time after its first frame:
+    // the count, and every window's paint, once they are all made.
+    RunUntil([] { return !FolderViewerMng::IsRestoringSavedViewers(); }, 10000);
     const int windows = FolderViewerMng::ViewerMng_CountViewer();
     RunUntil([&] { return int(paints.at.size()) >= windows; }, 10000);
     double allPainted = 0;
