@@ -16,30 +16,13 @@
 #include <QWidget>
 
 #include <fontconfig/fontconfig.h>
-#include <sched.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <thread>
 
 #include "FirstFrame.h"
-
-namespace {
-
-// Moves the calling thread off processor `cpu` and then allows it every processor it had: a
-// thread a program starts at once often runs first on its maker's processor, which then waits,
-// and the program's own reading thread leaves it in the same way.
-void LeaveCpu(int cpu) {
-    cpu_set_t allowed;
-    if (cpu < 0 || cpu >= CPU_SETSIZE || ::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-    cpu_set_t others = allowed;
-    CPU_CLR(cpu, &others);
-    if (CPU_COUNT(&others) == 0 || ::sched_setaffinity(0, sizeof others, &others) != 0) return;
-    ::sched_setaffinity(0, sizeof allowed, &allowed);
-}
-
-}  // namespace
+#include "platform/ThreadPlacement.h"
 
 int main(int argc, char** argv) {
     const double atMain = BenchNowMs();
@@ -49,21 +32,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_bare_window is started by bench_app_shell (TAVRA_BENCH_CHILD=bare or bare-text)\n");
         return 1;
     }
-    std::shared_future<void> configRead;
-    if (text) {
-        configRead = std::async(std::launch::async, [maker = ::sched_getcpu()] {
-                         LeaveCpu(maker);
-                         (void)FcInit();
-                     }).share();
-    }
+    // Started aside, off this thread's processor, as the program's own reading is.
+    ThreadPlacement::OnceAside configRead;
+    if (text) configRead.Start([] { (void)FcInit(); });
     bench::FramedApplication<QApplication> qtApp(argc, argv);
     std::thread fonts;
     if (text) {
         QFont font(QStringLiteral("Noto Sans CJK JP"));
         font.setPixelSize(13);
         QApplication::setFont(font);
-        fonts = std::thread([configRead] {
-            configRead.wait();
+        fonts = std::thread([&configRead] {
+            configRead.Wait();
             (void)QFontDatabase::families();
         });
     }
@@ -73,7 +52,7 @@ int main(int argc, char** argv) {
     if (text) {
         // The program's first window waits for the configuration's reading before its first text,
         // so that fontconfig does not read it a second time on this thread.
-        configRead.wait();
+        configRead.Wait();
         auto* label = new QLabel(QStringLiteral("ファイル 編集 表示 移動 画像 オプション ウインドウ Help"), &window);
         label->move(8, 8);
     }
