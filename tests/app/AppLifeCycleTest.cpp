@@ -22,6 +22,7 @@
 #include "picturewindow/PVTWarmUp.h"
 #include "platform/WindowOrder.h"
 #include "settings/AppPref.h"
+#include "support/QtWaits.h"
 #include "support/ScopedAppBackGround.h"
 #include "tasks/FunctionTask.h"
 #include "tasks/TaskMng.h"

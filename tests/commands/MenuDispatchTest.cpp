@@ -11,6 +11,7 @@
 #include "commands/MenuDispatch.h"
 #include "commands/MenuHandlerOwner.h"
 #include "commands/MenuHandlerTable.h"
+#include "support/QtWaits.h"
 
 namespace {
 

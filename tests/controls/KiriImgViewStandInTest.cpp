@@ -15,6 +15,7 @@
 #include "controls/KiriImgView.h"
 #include "controls/KiriImgViewDisplayCopy.h"
 #include "framework/Picture.h"
+#include "support/QtWaits.h"
 
 namespace {
 

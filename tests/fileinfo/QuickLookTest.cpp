@@ -18,6 +18,7 @@
 #include "support/ExifJpeg.h"
 #include "support/RecordingServices.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
+#include "support/QtWaits.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "platform/FolderWatcher.h"
 #include "platform/MountWatcher.h"
 #include "support/FakeVolumes.h"
+#include "support/QtWaits.h"
 #include "support/Sandbox.h"
 
 namespace {

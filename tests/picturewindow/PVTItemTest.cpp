@@ -31,6 +31,7 @@
 #include "tasks/CPicMng.h"
 #include "tasks/TaskMng.h"
 #include "picturewindow/PVTTestFiles.h"
+#include "support/QtWaits.h"
 
 namespace {
 

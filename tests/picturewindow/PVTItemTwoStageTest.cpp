@@ -28,6 +28,7 @@
 #include "tasks/CPicMng.h"
 #include "tasks/TaskMng.h"
 #include "tasks/TaskMngTestSupport.h"
+#include "support/QtWaits.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "tasks/CPicMng.h"
 #include "tasks/PictureMemoryMng.h"
 #include "tasks/TaskMng.h"
+#include "support/QtWaits.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "PVTPanelTestSupport.h"
 #include "support/MessageRecorder.h"
+#include "support/QtWaits.h"
 #include "tasks/TaskMng.h"
 
 namespace {

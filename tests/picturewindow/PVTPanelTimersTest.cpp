@@ -9,6 +9,7 @@
 
 #include "PVTPanelTestSupport.h"
 #include "framework/InputState.h"
+#include "support/QtWaits.h"
 
 namespace {
 

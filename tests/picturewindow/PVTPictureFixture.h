@@ -15,6 +15,7 @@
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTPref.h"
+#include "support/QtWaits.h"
 #include "support/Sandbox.h"
 #include "tasks/CPicMng.h"
 #include "tasks/TaskMng.h"

@@ -23,6 +23,7 @@
 #include "support/Sandbox.h"
 #include "tasks/CPicMng.h"
 #include "commands/Menu.h"
+#include "support/QtWaits.h"
 
 namespace {
 

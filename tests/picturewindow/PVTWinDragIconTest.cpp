@@ -37,6 +37,7 @@
 #include "picturewindow/PVTWinDragIcon.h"
 #include "picturewindow/PVTWindowFactory.h"
 #include "platform/WindowOrder.h"
+#include "support/QtWaits.h"
 #include "support/XvfbWindowScript.h"
 
 namespace {

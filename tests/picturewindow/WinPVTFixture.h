@@ -31,6 +31,7 @@
 #include "support/Sandbox.h"
 #include "tasks/CPicMng.h"
 #include "tasks/TaskMng.h"
+#include "support/QtWaits.h"
 
 class WinPVTFixture : public PVTPictureFixture {
 protected:

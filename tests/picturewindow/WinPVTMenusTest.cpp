@@ -55,6 +55,7 @@
 #include "commands/MenuAccessors.h"
 #include "commands/MenuClasses.h"
 #include "commands/MenuEnabling.h"
+#include "support/QtWaits.h"
 
 namespace {
 

@@ -38,6 +38,7 @@
 #include "support/Sandbox.h"
 #include "tasks/CPicMng.h"
 #include "tasks/TaskMng.h"
+#include "support/QtWaits.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "support/QtWaits.h"
 #include "support/Sandbox.h"
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "platform/KeyMapProbe.h"
 #include "platform/SessionQuit.h"
+#include "support/QtWaits.h"
 
 namespace {
 

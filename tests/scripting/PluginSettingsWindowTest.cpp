@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "controls/ColorWell.h"
+#include "support/QtWaits.h"
 
 namespace {
 

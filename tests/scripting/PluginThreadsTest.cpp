@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "scripting/TPicEditExecuteImgPlugin.h"
+#include "support/QtWaits.h"
 #include "tasks/TaskMng.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "settings/AppPref.h"
 #include "slideshow/SlideShowMng.h"
 #include "SlideshowTestSupport.h"
+#include "support/QtWaits.h"
 
 namespace {
 

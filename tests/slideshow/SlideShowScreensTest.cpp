@@ -17,6 +17,7 @@
 #include "slideshow/WinSlidePrefe.h"
 #include "support/MessageRecorder.h"
 #include "SlideshowTestSupport.h"
+#include "support/QtWaits.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "support/LogRows.h"
 #include "support/MessageRecorder.h"
 #include "SlideshowTestSupport.h"
+#include "support/QtWaits.h"
 
 namespace {
 

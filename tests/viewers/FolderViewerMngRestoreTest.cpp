@@ -12,6 +12,7 @@
 #include "settings/DictionaryServices.h"
 #include "style/ToolBarStore.h"
 #include "ViewersTestSupport.h"
+#include "support/QtWaits.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "commands/FileMenuItem.h"
 #include "viewers/ViewerServices.h"
 #include "ViewersTestSupport.h"
+#include "support/QtWaits.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "framework/Clock.h"
 #include "tasks/TaskWaitRun.h"
 #include "ViewersTestSupport.h"
+#include "support/QtWaits.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "viewers/ViewerContentsUpdater.h"
 #include "ViewerOFIBatchSupport.h"
 #include "support/ExporterOptionsScript.h"
+#include "support/QtWaits.h"
 
 using namespace ofitest;
 

@@ -12,6 +12,7 @@
 #include "commands/MenuEnabling.h"
 #include "viewers/ViewerContentsUpdater.h"
 #include "ViewersTestSupport.h"
+#include "support/QtWaits.h"
 
 namespace {
 

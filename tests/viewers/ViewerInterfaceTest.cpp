@@ -9,6 +9,7 @@
 #include "tasks/FunctionTask.h"
 #include "tasks/TaskMng.h"
 #include "ViewersTestSupport.h"
+#include "support/QtWaits.h"
 
 namespace {
 
