@@ -88,6 +88,9 @@ AppVerCheckerSockert::AppVerCheckerSockert(std::shared_ptr<AppVerChecker> checke
 
 AppVerCheckerSockert::~AppVerCheckerSockert() { ParentChecker.reset(); }
 
+// Out of line: QPointer needs the window's whole class, which the header only names.
+WinVerCheckChecking* AppVerCheckerSockert::CheckingWindow() const { return m_checkingWindow.data(); }
+
 void AppVerCheckerSockert::Event_PageReceived(const QUrl&, int, const QList<QNetworkReply::RawHeaderPair>&,
                                               const QByteArray& content) {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);

@@ -75,7 +75,7 @@ public:
                          bool showCheckingUI);
     ~AppVerCheckerSockert() override;
 
-    WinVerCheckChecking* CheckingWindow() const { return m_checkingWindow.data(); }
+    WinVerCheckChecking* CheckingWindow() const;
 
 protected:
     void Event_PageReceived(const QUrl& url, int httpStatus, const QList<QNetworkReply::RawHeaderPair>& headers,

@@ -2,9 +2,8 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QMetaObject>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
@@ -26,11 +25,16 @@
 namespace {
 
 const QString kSender = QStringLiteral("SingleInstance");
-// Connections served at once; more are refused until one ends.
+// Connections served at once; more are refused until one ends. Also the listening queue's length
+// and the most connections taken in one turn of the event loop.
 constexpr int kMaxConnections = 16;
 // Messages kept before start-up has finished.
 constexpr int kMaxPending = 64;
-constexpr qint64 kReadChunk = 64 * 1024;
+constexpr qsizetype kReadChunk = 64 * 1024;
+// How long the listener rests after the system refused to accept (no descriptors or memory left):
+// the connection stays queued, and a ready listener that cannot be emptied would keep the event
+// loop spinning.
+constexpr int kInstanceAcceptPauseMs = 200;
 
 void logError(const QString& message) { PlatformLog::LogError(kSender, message); }
 
@@ -225,39 +229,49 @@ private:
     int m_fd = -1;
 };
 
-// One accepted connection: reads one message within the idle time, answers, and goes.
+// One accepted connection (non-blocking): reads one message within the idle time, answers, and
+// goes. Each read takes what has arrived and returns to the event loop, so a launch that sends
+// slowly or not at all holds only its own connection.
 class SingleInstance::Connection : public QObject {
 public:
-    Connection(SingleInstance* owner, QLocalSocket* socket) : QObject(owner), m_owner(owner), m_socket(socket) {
+    Connection(SingleInstance* owner, int fd)
+        : QObject(owner), m_owner(owner), m_fd(fd), m_notifier(fd, QSocketNotifier::Read) {
         ++m_owner->m_connections;
-        m_socket->setParent(this);
-        m_socket->setReadBufferSize(kReadChunk);
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { drop(QStringLiteral("応答がないため切断しました")); });
-        QObject::connect(m_socket, &QLocalSocket::readyRead, this, [this] { read(); });
-        QObject::connect(m_socket, &QLocalSocket::disconnected, this, [this] {
-            if (!m_done) drop(QStringLiteral("途中で切断されたメッセージを破棄しました"));
-        });
+        QObject::connect(&m_notifier, &QSocketNotifier::activated, this, [this] { read(); });
         m_timer.start(m_owner->m_idleMs);
-        read();
     }
-    ~Connection() override { --m_owner->m_connections; }
+    ~Connection() override {
+        closeSocket();
+        --m_owner->m_connections;
+    }
 
 private:
     void read() {
-        while (!m_done && m_socket->bytesAvailable() > 0) {
-            m_buffer += m_socket->read(kReadChunk);
+        while (!m_done) {
+            const qsizetype had = m_buffer.size();
+            m_buffer.resize(had + kReadChunk);
+            const ssize_t n = ::recv(m_fd, m_buffer.data() + had, size_t(kReadChunk), 0);
+            const int error = errno;
+            m_buffer.resize(had + std::max<ssize_t>(n, 0));
+            if (n < 0 && error == EINTR) continue;
+            if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK)) return;
+            // The launch closed its end (or the system reset it) before its message was whole.
+            if (n <= 0) return drop(QStringLiteral("途中で切断されたメッセージを破棄しました"));
             if (m_total < 0 && m_buffer.size() >= SingleInstanceMessage::HeaderBytes) {
                 const std::optional<int> body = SingleInstanceMessage::BodyLength(m_buffer);
                 if (!body) return drop(QStringLiteral("形式の正しくないメッセージを破棄しました"));
                 m_total = SingleInstanceMessage::HeaderBytes + *body;
+                m_buffer.reserve(m_total + kReadChunk);
             }
+            // The header bounds what is kept: at most one chunk past a message of the format's size.
             if (m_total >= 0 && m_buffer.size() > m_total)
                 return drop(QStringLiteral("長さの合わないメッセージを破棄しました"));
             if (m_total >= 0 && m_buffer.size() == m_total) {
                 const std::optional<QList<QByteArray>> paths = SingleInstanceMessage::Decode(m_buffer);
                 if (!paths) return drop(QStringLiteral("形式の正しくないメッセージを破棄しました"));
-                finish(*paths);
+                return finish(*paths);
             }
         }
     }
@@ -266,12 +280,15 @@ private:
         m_done = true;
         m_timer.stop();
         m_buffer.clear();
+        // One byte on a socket that has sent nothing yet always fits its send buffer, and a local
+        // socket hands it to the peer's queue at once: closing right after loses nothing. A launch
+        // that has already gone gets nothing (EPIPE, no signal) and its documents are taken all the
+        // same, as they arrived whole.
         const char answer = SingleInstanceMessage::Accepted;
-        m_socket->write(&answer, 1);
-        // Sends the answer, then ends; the connection goes once the peer has gone.
-        QObject::connect(m_socket, &QLocalSocket::disconnected, this, &QObject::deleteLater);
-        m_socket->disconnectFromServer();
-        if (m_socket->state() == QLocalSocket::UnconnectedState) deleteLater();
+        while (::send(m_fd, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno == EINTR) {
+        }
+        closeSocket();
+        deleteLater();
         m_owner->accepted(paths);
     }
 
@@ -281,12 +298,22 @@ private:
         m_timer.stop();
         m_buffer.clear();
         logError(why);
-        m_socket->abort();
+        closeSocket();
         deleteLater();
     }
 
+    // The notifier is turned off before its descriptor goes, so the event loop never watches a
+    // closed (or reused) descriptor.
+    void closeSocket() {
+        if (m_fd < 0) return;
+        m_notifier.setEnabled(false);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
     SingleInstance* m_owner;
-    QLocalSocket* m_socket;
+    int m_fd;
+    QSocketNotifier m_notifier;
     QTimer m_timer;
     QByteArray m_buffer;
     qsizetype m_total = -1;
@@ -332,9 +359,18 @@ SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
 SingleInstance::~SingleInstance() { StopListening(); }
 
 void SingleInstance::StopListening() {
-    // Connections first: they count themselves down on the owner.
+    // Connections first (they count themselves down on the owner): closed unanswered.
     for (Connection* c : findChildren<Connection*>(Qt::FindDirectChildrenOnly)) delete c;
-    if (m_server) m_server->close();
+    if (m_listenFd < 0) return;
+    // The file goes before the socket closes: a launch that finds no file meanwhile listens on a
+    // file of its own, which a removal after the close could take away from it. Connections still
+    // queued on the socket are dropped with it.
+    const QByteArray path = QFile::encodeName(m_location.socketPath);
+    if (::unlink(path.constData()) != 0 && errno != ENOENT)
+        logError(QStringLiteral("ソケットを削除できません: %1 (%2)").arg(m_location.socketPath, errnoText(errno)));
+    m_listenNotifier.reset();
+    ::close(m_listenFd);
+    m_listenFd = -1;
 }
 
 SingleInstance::ClaimResult SingleInstance::Claim(const QList<QByteArray>& documents) {
@@ -386,26 +422,25 @@ bool SingleInstance::listenReplacingStale() {
     else if (errno != ENOENT)
         logError(QStringLiteral("残っていたソケットを削除できません: %1 (%2)").arg(m_location.socketPath, errnoText(errno)));
     // Bound in place and closed to others before it listens: the folder is this user's alone
-    // already, and no launch connects meanwhile (they wait for the lock). (Qt's own way binds in a
-    // temporary folder, whose removal makes the disk discard its block on the main thread.)
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // already, and no launch connects meanwhile (they wait for the lock). No temporary folder is
+    // made and removed on the way (a removal makes the disk discard its block on the main thread).
+    // Non-blocking, so that taking connections never waits.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
     const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     const bool ready = bound && ::chmod(path.constData(), 0600) == 0 && ::listen(fd, kMaxConnections) == 0;
     const int error = errno;
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setMaxPendingConnections(kMaxConnections);
-    if (!ready || !m_server->listen(qintptr(fd))) {
-        logError(QStringLiteral("ソケットを開けません: %1 (%2)")
-                     .arg(m_location.socketPath, !ready ? errnoText(error) : m_server->errorString()));
-        m_server.reset();
+    if (!ready) {
+        logError(QStringLiteral("ソケットを開けません: %1 (%2)").arg(m_location.socketPath, errnoText(error)));
         if (fd >= 0) ::close(fd);
         if (bound) ::unlink(path.constData());
         return false;
     }
-    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    m_listenFd = fd;
+    m_listenNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(m_listenNotifier.get(), &QSocketNotifier::activated, this, &SingleInstance::acceptConnections);
     return true;
 }
 
@@ -447,23 +482,38 @@ bool SingleInstance::sendOne(LaunchConnection& connection, const QList<QByteArra
     return accepted;
 }
 
-bool SingleInstance::IsListening() const { return m_server && m_server->isListening(); }
+bool SingleInstance::IsListening() const { return m_listenFd >= 0; }
 
 void SingleInstance::acceptConnections() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+    // A bounded number per turn: a flood of launches cannot keep the event loop here; the
+    // notifier fires again for the rest.
+    for (int taken = 0; taken < kMaxConnections && m_listenFd >= 0; ++taken) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            const int error = errno;
+            // A launch that gave up while queued, or a signal: the next one may be there.
+            if (error == EINTR || error == ECONNABORTED) continue;
+            if (error == EAGAIN || error == EWOULDBLOCK) return;
+            // Logged once while it lasts, not at every retry.
+            if (!m_acceptRefused) logError(QStringLiteral("接続を受け付けられません: %1").arg(errnoText(error)));
+            m_acceptRefused = true;
+            m_listenNotifier->setEnabled(false);
+            QSocketNotifier* notifier = m_listenNotifier.get();
+            QTimer::singleShot(kInstanceAcceptPauseMs, notifier, [notifier] { notifier->setEnabled(true); });
+            return;
+        }
+        m_acceptRefused = false;
         if (m_connections >= kMaxConnections) {
             logError(QStringLiteral("接続が多すぎるため切断しました"));
-            socket->abort();
-            socket->deleteLater();
+            ::close(fd);
             continue;
         }
-        if (!peerIsThisUser(socket->socketDescriptor())) {
+        if (!peerIsThisUser(fd)) {
             logError(QStringLiteral("他のユーザーからの接続を拒否しました"));
-            socket->abort();
-            socket->deleteLater();
+            ::close(fd);
             continue;
         }
-        new Connection(this, socket);
+        new Connection(this, fd);
     }
 }
 

@@ -23,6 +23,10 @@
 // blocking socket calls, no event loop and no application object; when nobody answers it goes on
 // the ordinary way, making the application and then calling Claim, which decides under the lock.
 //
+// The socket is a plain AF_UNIX stream socket; the primary serves it from the event loop through
+// socket notifiers, every accepted connection non-blocking with an idle time of its own, so a
+// slow or silent launch never holds the main thread or the other launches.
+//
 // Main thread for a primary. Claim blocks (bounded by the timeouts) and may run on any thread for
 // a launch that hands over; the object must then live on that thread.
 #include <QByteArray>
@@ -36,7 +40,7 @@
 #include <memory>
 #include <optional>
 
-class QLocalServer;
+class QSocketNotifier;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -107,7 +111,10 @@ private:
     bool peerIsThisUser(qintptr socketDescriptor) const;
 
     Location m_location;
-    std::unique_ptr<QLocalServer> m_server;
+    // The listening socket (non-blocking, close-on-exec; -1 when not listening) and its notifier.
+    int m_listenFd = -1;
+    std::unique_ptr<QSocketNotifier> m_listenNotifier;
+    bool m_acceptRefused = false;  // the system refuses to accept (logged once)
     PeerUidReader m_peerUidReader;
     int m_connectMs = 3000;
     int m_answerMs = 10000;

@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -14,8 +16,10 @@
 #include "FeedbackTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "feedback/AppVerChecker.h"
+#include "feedback/HttpTransfer.h"
 #include "feedback/WinVerCheckChecking.h"
 #include "feedback/WinVerCheckResp.h"
+#include "platform/OnDemandLibrary.h"
 
 namespace {
 
@@ -201,6 +205,10 @@ protected:
 };
 
 TEST(HttpBody, ABodyShorterThanItsGivenLengthIsCutShort) {
+    // The transfers' own check, in the part that makes them.
+    const auto bodyCutShort = OnDemandLibrary::Function<HttpTransferPart::BodyCutShort>(HttpTransferPart::kName,
+                                                                                         HttpTransferPart::kBodyCutShort);
+    ASSERT_NE(bodyCutShort, nullptr);
     struct Case {
         const char* name;
         QVariant contentLength, packedLength;
@@ -218,7 +226,7 @@ TEST(HttpBody, ABodyShorterThanItsGivenLengthIsCutShort) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const FinishedReply reply(c.contentLength, c.packedLength);
-        EXPECT_EQ(HTTPSocket::BodyCutShort(reply, c.received), c.cut);
+        EXPECT_EQ(bodyCutShort(reply, c.received), c.cut);
     }
 }
 

@@ -1,8 +1,8 @@
 // One running program per user: the message format, the socket's place, two launches in one
 // process (the second on a thread of its own, as a second process would block), a socket file
-// left behind, messages that must be dropped without stopping the server, and the hand-over a
-// launch tries before it has a Qt application.
-#include <QLocalSocket>
+// left behind, messages that must be dropped without stopping the server, launches that stall or
+// leave early while others are served, and the hand-over a launch tries before it has a Qt
+// application.
 #include <QSignalSpy>
 #include <QTest>
 #include <QtEndian>
@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <memory>
 #include <mutex>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/PlatformLog.h"
 #include "platform/SingleInstance.h"
@@ -60,6 +63,13 @@ private:
     std::shared_ptr<Rows> m_rows = std::make_shared<Rows>();
     PlatformLog::ErrorLogger m_previous;
 };
+
+// Runs the event loop until the condition holds; false when the time runs out. (Qt's QTRY macros
+// report to Qt's own test log, which GoogleTest does not read: a wait that ran out would pass.)
+template <class Condition>
+bool InstanceWaitFor(Condition condition, int ms = 5000) {
+    return QTest::qWaitFor(condition, ms);
+}
 
 // A message as the bytes go: fields given one by one, so tests can make them wrong.
 QByteArray RawMessage(const Paths& paths, uint32_t count, uint16_t version = Msg::Version,
@@ -212,15 +222,62 @@ protected:
         return fd;
     }
 
-    // A client that writes raw bytes from this thread, without waiting.
-    std::unique_ptr<QLocalSocket> RawClient(const QString& socketPath, const QByteArray& bytes) {
-        auto socket = std::make_unique<QLocalSocket>();
-        socket->connectToServer(socketPath);
-        EXPECT_TRUE(socket->waitForConnected(2000)) << socket->errorString().toStdString();
-        socket->write(bytes);
-        socket->flush();
-        return socket;
-    }
+    // A client on a plain socket that writes raw bytes from this thread (small ones: the write
+    // must not wait for the server, which answers from this thread's event loop) and then reads
+    // whatever comes back without waiting.
+    class RawClient {
+    public:
+        RawClient(const QString& socketPath, const QByteArray& bytes) {
+            m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            EXPECT_GE(m_fd, 0);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(socketPath);
+            std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+            EXPECT_EQ(::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
+                << std::strerror(errno);
+            for (qsizetype sent = 0; sent < bytes.size();) {
+                const ssize_t n = ::send(m_fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+                if (n < 0 && errno == EINTR) continue;
+                EXPECT_GT(n, 0) << std::strerror(errno);
+                if (n <= 0) break;
+                sent += n;
+            }
+            ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+        }
+        ~RawClient() { Close(); }
+        RawClient(const RawClient&) = delete;
+        RawClient& operator=(const RawClient&) = delete;
+
+        // The client says it has sent all it will (the server reads the end of the stream).
+        void Leave() { ::shutdown(m_fd, SHUT_WR); }
+        // The client goes altogether, reading nothing.
+        void Close() {
+            if (m_fd >= 0) ::close(m_fd);
+            m_fd = -1;
+        }
+        // Whether the server has closed the connection; what it sent before is in Received().
+        bool Ended() {
+            char bytes[64];
+            for (;;) {
+                const ssize_t n = ::recv(m_fd, bytes, sizeof bytes, 0);
+                if (n > 0) {
+                    m_received.append(bytes, n);
+                    continue;
+                }
+                if (n < 0 && errno == EINTR) continue;
+                return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            }
+        }
+        QByteArray Received() {
+            Ended();
+            return m_received;
+        }
+
+    private:
+        int m_fd = -1;
+        QByteArray m_received;
+    };
 
     ScopedEnv env;
 };
@@ -234,6 +291,9 @@ TEST_F(SingleInstanceTest, SecondLaunchHandsItsPathsOverInOrder) {
 
     Paths many;
     for (int i = 0; i < Msg::MaxPaths + 10; ++i) many.append("/pictures/" + QByteArray::number(i) + ".jpg");
+    // Nearly a megabyte in one message: the server reads it over many turns of its event loop.
+    Paths long15;
+    for (int i = 0; i < 15; ++i) long15.append('/' + QByteArray::number(i) + QByteArray(Msg::MaxPathBytes - 3, 'p'));
     struct Case {
         const char* name;
         Paths paths;
@@ -242,6 +302,7 @@ TEST_F(SingleInstanceTest, SecondLaunchHandsItsPathsOverInOrder) {
     const Case cases[] = {
         {"three, one not UTF-8", {"/b/2.jpg", QByteArray("/a/\xff\xfe.png"), "/a/1.jpg"}, 1},
         {"more than one message holds", many, 2},
+        {"one message near the byte limit", long15, 1},
     };
     // Both ways a launch hands over: its claim, and the try before it has a Qt application.
     for (const bool early : {false, true}) {
@@ -249,9 +310,10 @@ TEST_F(SingleInstanceTest, SecondLaunchHandsItsPathsOverInOrder) {
         for (const Case& c : cases) {
             documents.clear();
             auto launch = LaunchWith(c.paths, early);
-            QTRY_VERIFY_WITH_TIMEOUT(launch->Done(), 10000);
+            ASSERT_TRUE(InstanceWaitFor([&] { return launch->Done(); }, 10000)) << c.name << way;
             EXPECT_EQ(launch->Result(), SingleInstance::ClaimResult::HandedOver) << c.name << way;
-            QTRY_COMPARE(documents.count(), c.messages);
+            ASSERT_TRUE(InstanceWaitFor([&] { return documents.count() == c.messages; }))
+                << c.name << way << ": " << documents.count();
             Paths arrived;
             for (const QList<QVariant>& signal : documents) arrived += signal.at(0).value<Paths>();
             EXPECT_EQ(arrived, c.paths) << c.name << way;
@@ -260,9 +322,9 @@ TEST_F(SingleInstanceTest, SecondLaunchHandsItsPathsOverInOrder) {
 
         activations.clear();
         auto bare = LaunchWith({}, early);
-        QTRY_VERIFY_WITH_TIMEOUT(bare->Done(), 10000);
+        ASSERT_TRUE(InstanceWaitFor([&] { return bare->Done(); }, 10000)) << way;
         EXPECT_EQ(bare->Result(), SingleInstance::ClaimResult::HandedOver) << way;
-        QTRY_COMPARE(activations.count(), 1);
+        ASSERT_TRUE(InstanceWaitFor([&] { return activations.count() == 1; })) << way << ": " << activations.count();
         activations.clear();
     }
 }
@@ -352,14 +414,14 @@ TEST_F(SingleInstanceTest, MessagesWaitUntilStartUpHasFinished) {
     QSignalSpy activations(&first, &SingleInstance::ActivationAsked);
     for (const Paths& paths : {Paths{"/one"}, Paths{}, Paths{"/two", "/three"}}) {
         auto launch = LaunchWith(paths);
-        QTRY_VERIFY_WITH_TIMEOUT(launch->Done(), 10000);
+        ASSERT_TRUE(InstanceWaitFor([&] { return launch->Done(); }, 10000));
         EXPECT_EQ(launch->Result(), SingleInstance::ClaimResult::HandedOver);
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(documents.count() + activations.count(), 0) << "nothing before start-up has finished";
 
     first.StartDelivering();
-    QTRY_COMPARE(documents.count(), 2);
+    ASSERT_TRUE(InstanceWaitFor([&] { return documents.count() == 2; })) << documents.count();
     EXPECT_EQ(activations.count(), 1);
     EXPECT_EQ(documents.at(0).at(0).value<Paths>(), Paths{"/one"});
     EXPECT_EQ(documents.at(1).at(0).value<Paths>(), (Paths{"/two", "/three"}));
@@ -385,9 +447,9 @@ TEST_F(SingleInstanceTest, SocketFileLeftBehindIsReplaced) {
     first.StartDelivering();
     QSignalSpy documents(&first, &SingleInstance::DocumentsArrived);
     auto launch = LaunchWith({"/x"});
-    QTRY_VERIFY_WITH_TIMEOUT(launch->Done(), 10000);
+    ASSERT_TRUE(InstanceWaitFor([&] { return launch->Done(); }, 10000));
     EXPECT_EQ(launch->Result(), SingleInstance::ClaimResult::HandedOver);
-    QTRY_COMPARE(documents.count(), 1);
+    ASSERT_TRUE(InstanceWaitFor([&] { return documents.count() == 1; })) << documents.count();
 
     // Quitting: the socket goes, and the next launch is the running program.
     first.StopListening();
@@ -440,26 +502,120 @@ TEST_F(SingleInstanceTest, BadMessagesAreDroppedAndTheServerGoesOn) {
         {"relative path", RawMessage({"a"}, 1), false, "形式の正しくない"},
         {"more bytes than announced", valid + "extra", false, "長さの合わない"},
         {"truncated", valid.left(valid.size() - 1), true, "途中で切断"},
+        {"leaves before sending anything", QByteArray(), true, "途中で切断"},
+        {"leaves within the header", valid.left(4), true, "途中で切断"},
         {"silent", valid.left(5), false, "応答がない"},
     };
     for (const Case& c : cases) {
         const qsizetype before = rows.Messages().size();
-        std::unique_ptr<QLocalSocket> client = RawClient(first.SocketPath(), c.bytes);
-        if (c.clientLeaves) client->disconnectFromServer();
-        QTRY_COMPARE_WITH_TIMEOUT(client->state(), QLocalSocket::UnconnectedState, 5000);
-        QTRY_VERIFY(rows.Messages().size() > before);
+        RawClient client(first.SocketPath(), c.bytes);
+        if (c.clientLeaves) client.Leave();
+        ASSERT_TRUE(InstanceWaitFor([&] { return client.Ended(); }, 5000)) << c.name;
+        ASSERT_TRUE(InstanceWaitFor([&] { return rows.Messages().size() > before; })) << c.name;
         EXPECT_TRUE(rows.Messages().constLast().contains(QString::fromUtf8(c.row)))
             << c.name << ": " << rows.Messages().constLast().toStdString();
-        EXPECT_FALSE(client->bytesAvailable()) << c.name << ": no acknowledgement";
+        EXPECT_TRUE(client.Received().isEmpty()) << c.name << ": no acknowledgement";
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(documents.count() + activations.count(), 0);
 
-    std::unique_ptr<QLocalSocket> good = RawClient(first.SocketPath(), valid);
-    QTRY_COMPARE(documents.count(), 1);
+    RawClient good(first.SocketPath(), valid);
+    ASSERT_TRUE(InstanceWaitFor([&] { return documents.count() == 1; })) << documents.count();
     EXPECT_EQ(documents.at(0).at(0).value<Paths>(), (Paths{"/a", "/b"}));
-    QTRY_VERIFY(good->bytesAvailable() >= 1 || good->state() == QLocalSocket::UnconnectedState);
-    EXPECT_EQ(good->read(1), QByteArray(1, Msg::Accepted));
+    ASSERT_TRUE(InstanceWaitFor([&] { return good.Ended(); }));
+    EXPECT_EQ(good.Received(), QByteArray(1, Msg::Accepted));
+}
+
+TEST_F(SingleInstanceTest, StalledOrHastyLaunchesHoldOnlyThemselves) {
+    // Launches that stall part way hold only their own connection while another hands over; one
+    // that leaves without reading its answer still has its message taken (the answer finds nobody,
+    // and the program goes on); quitting drops the stalled ones unanswered.
+    CapturedRows rows;
+    SingleInstance first;
+    ASSERT_EQ(first.Claim({}), SingleInstance::ClaimResult::Primary);
+    // An idle time far beyond the test: the stalled connections stay until the quit.
+    first.SetTimeouts(3000, 10000, 600000);
+    first.StartDelivering();
+    QSignalSpy documents(&first, &SingleInstance::DocumentsArrived);
+    const QByteArray valid = RawMessage({"/a", "/b"}, 2);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case stalls[] = {
+        {"connected, nothing sent", QByteArray()},
+        {"half a header", valid.left(4)},
+        {"header and part of the body", valid.left(valid.size() - 3)},
+    };
+    std::vector<std::unique_ptr<RawClient>> stalled;
+    for (const Case& c : stalls) stalled.push_back(std::make_unique<RawClient>(first.SocketPath(), c.bytes));
+
+    auto launch = LaunchWith({"/served/meanwhile"});
+    ASSERT_TRUE(InstanceWaitFor([&] { return launch->Done(); }, 10000));
+    EXPECT_EQ(launch->Result(), SingleInstance::ClaimResult::HandedOver);
+    ASSERT_TRUE(InstanceWaitFor([&] { return documents.count() == 1; })) << documents.count();
+    EXPECT_EQ(documents.at(0).at(0).value<Paths>(), Paths{"/served/meanwhile"});
+
+    RawClient(first.SocketPath(), RawMessage({"/hasty"}, 1)).Close();
+    ASSERT_TRUE(InstanceWaitFor([&] { return documents.count() == 2; })) << documents.count();
+    EXPECT_EQ(documents.at(1).at(0).value<Paths>(), Paths{"/hasty"});
+
+    for (size_t i = 0; i < stalled.size(); ++i)
+        EXPECT_FALSE(stalled[i]->Ended()) << stalls[i].name << ": the server still waits for the rest";
+    first.StopListening();
+    EXPECT_FALSE(first.IsListening());
+    EXPECT_FALSE(QFile::exists(first.SocketPath()));
+    for (size_t i = 0; i < stalled.size(); ++i) {
+        EXPECT_TRUE(stalled[i]->Ended()) << stalls[i].name << ": dropped at the quit";
+        EXPECT_TRUE(stalled[i]->Received().isEmpty()) << stalls[i].name << ": unanswered";
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(documents.count(), 2) << rows.Messages().join('\n').toStdString();
+}
+
+TEST_F(SingleInstanceTest, ListenerRestsWhileNoDescriptorIsLeftAndThenServes) {
+    // The system refuses to accept (no descriptor left for the connection): the launch stays
+    // queued, the refusal is logged, the program keeps listening, and the launch is served once
+    // descriptors are free again.
+#if defined(__SANITIZE_ADDRESS__)
+    // The undefined-behaviour checks of the address build read memory through a pipe of their own,
+    // which a process without a free descriptor cannot make: they would report every call.
+    GTEST_SKIP() << "needs a build without the address sanitizer's checks";
+#endif
+    CapturedRows rows;
+    SingleInstance first;
+    ASSERT_EQ(first.Claim({}), SingleInstance::ClaimResult::Primary);
+    first.StartDelivering();
+    QSignalSpy documents(&first, &SingleInstance::DocumentsArrived);
+
+    struct Limit {
+        rlimit saved {};
+        bool tight = false;
+        ~Limit() { Restore(); }
+        void Restore() {
+            if (tight) ::setrlimit(RLIMIT_NOFILE, &saved);
+            tight = false;
+        }
+    } limit;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit.saved), 0);
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit tight = limit.saved;
+    tight.rlim_cur = rlim_t(lowestFree) + 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    limit.tight = true;
+    // The client's socket takes the last descriptor the process may have.
+    RawClient client(first.SocketPath(), RawMessage({"/queued"}, 1));
+    ASSERT_TRUE(InstanceWaitFor([&] { return rows.Has(QStringLiteral("接続を受け付けられません")); }));
+    EXPECT_TRUE(first.IsListening());
+    EXPECT_EQ(documents.count(), 0);
+    limit.Restore();
+
+    ASSERT_TRUE(InstanceWaitFor([&] { return documents.count() == 1; })) << documents.count();
+    EXPECT_EQ(documents.at(0).at(0).value<Paths>(), Paths{"/queued"});
+    ASSERT_TRUE(InstanceWaitFor([&] { return client.Ended(); }));
+    EXPECT_EQ(client.Received(), QByteArray(1, Msg::Accepted));
 }
 
 TEST_F(SingleInstanceTest, PeersOfAnotherUserAreRefused) {
@@ -470,16 +626,17 @@ TEST_F(SingleInstanceTest, PeersOfAnotherUserAreRefused) {
     QSignalSpy documents(&first, &SingleInstance::DocumentsArrived);
     for (const std::optional<uid_t> peer : {std::optional<uid_t>(::geteuid() + 1), std::optional<uid_t>()}) {
         first.SetPeerUidReader([peer](qintptr) { return peer; });
-        std::unique_ptr<QLocalSocket> client = RawClient(first.SocketPath(), RawMessage({"/a"}, 1));
-        QTRY_COMPARE(client->state(), QLocalSocket::UnconnectedState);
+        RawClient client(first.SocketPath(), RawMessage({"/a"}, 1));
+        ASSERT_TRUE(InstanceWaitFor([&] { return client.Ended(); }));
         EXPECT_TRUE(rows.Has(QStringLiteral("他のユーザー")));
+        EXPECT_TRUE(client.Received().isEmpty());
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(documents.count(), 0);
 
     first.SetPeerUidReader(nullptr);
-    std::unique_ptr<QLocalSocket> client = RawClient(first.SocketPath(), RawMessage({"/a"}, 1));
-    QTRY_COMPARE(documents.count(), 1);
+    RawClient client(first.SocketPath(), RawMessage({"/a"}, 1));
+    ASSERT_TRUE(InstanceWaitFor([&] { return documents.count() == 1; })) << documents.count();
 }
 
 TEST(SingleInstancePeerTest, UidsCompareAndTheSystemNamesThePeer) {
