@@ -133,7 +133,6 @@ using Imaging::Status;
 
 uint32_t HeaderBe32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 uint32_t HeaderLe32(const uint8_t* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
-uint16_t HeaderLe16(const uint8_t* p) { return uint16_t(p[1] << 8 | p[0]); }
 
 // The orientation from the Exif place, read from the head (or the input where it lies beyond).
 int HeaderOrientation(const Input& input, const Head& head, const Imaging::Place& exif) {
