@@ -67,7 +67,8 @@ int BareChild(int argc, char** argv) {
     QObject::connect(&quit, &QShortcut::activated, &qtApp, &QCoreApplication::quit);
     window.show();
     window.activateWindow();
-    QTest::qWaitForWindowActive(&window);
+    if (!QTest::qWaitForWindowActive(&window))
+        std::fprintf(stderr, "the window did not become active: its keys may go nowhere\n");
     RunUntil([] { return false; }, 300);
     PressQuitSoon(&window);
     const int status = QApplication::exec();
@@ -134,7 +135,8 @@ int QuitChild(int argc, char** argv) {
             },
             20000);
     window->activateWindow();
-    QTest::qWaitForWindowActive(window);
+    if (!QTest::qWaitForWindowActive(window))
+        std::fprintf(stderr, "the window did not become active: its keys may go nowhere\n");
     if (when == "single") {
         // The first picture opened alone; the quit comes while its picture is being read.
         window->Viewer()->SelectAtNum(1, false, true);

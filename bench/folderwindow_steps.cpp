@@ -83,7 +83,8 @@ KeyFigures BareListKeys(FwApplication& app, int count, int iconSize, const QStri
     list.resize(1920, 1080);
     list.show();
     list.activateWindow();
-    QTest::qWaitForWindowActive(&list);
+    if (!QTest::qWaitForWindowActive(&list))
+        std::printf("  (the window did not become active: its keys may go nowhere)\n");
     list.setCurrentRow(3 * 16 + 4);
     list.setFocus();
     RunUntil([] { return false; }, 300);
@@ -103,7 +104,8 @@ void BenchKeys(FwApplication& app, const QString& photos, const QStringList& pre
         w.viewer->Open(TavraFolderMng::NewTavraFolderForMainView(FolderItem(photos)));
         RunUntil([&w] { return w.watch.paints > 0; }, 10000);
         w.window->activateWindow();
-        QTest::qWaitForWindowActive(w.window);
+        if (!QTest::qWaitForWindowActive(w.window))
+            std::printf("  (the window did not become active: its keys may go nowhere)\n");
         // A focused cell inside the page, a few rows and columns from its edges.
         const Coodinates::sSize view = w.viewer->GetViewCount();
         const int32_t start = std::min(view.Width, 4) + view.Width * std::min(view.Height - 3, 2) + 1;
@@ -176,7 +178,8 @@ void BenchSingle(FwApplication& app, const QString& folder) {
     w.viewer->Open(TavraFolderMng::NewTavraFolderForMainView(FolderItem(folder)));
     RunUntil([&w] { return w.watch.paints > 0; }, 10000);
     w.window->activateWindow();
-    QTest::qWaitForWindowActive(w.window);
+    if (!QTest::qWaitForWindowActive(w.window))
+        std::printf("  (the window did not become active: its keys may go nowhere)\n");
     RunUntil([&w] { return w.VisibleCellsDone() && w.LoaderIdle(); }, 60000);
     // What the program does after its start: the picture window's warm-up (decoders, pools).
     PVTWarmUp::Start();

@@ -14,6 +14,12 @@ QPointer<AppReportSocket>& ReportLatestSocket() {
     return socket;
 }
 
+// The posts whose outcome has not come yet: the latest and the busy ones it replaced.
+int& ReportInFlightCount() {
+    static int count = 0;
+    return count;
+}
+
 const QChar kReportSockCR(13);
 
 void ReportShowBox(const QString& text) {
@@ -38,6 +44,14 @@ AppReportSocket::AppReportSocket(const QString& address, const QString& app, con
                                  const QString& msg)
     : pType(type), pApp(app), pTitle(title), pMsg(msg), url(address) {}
 
+AppReportSocket::~AppReportSocket() { EndFlight(); }
+
+void AppReportSocket::EndFlight() {
+    if (!m_inFlight) return;
+    m_inFlight = false;
+    --ReportInFlightCount();
+}
+
 void AppReportSocket::SendReport() {
     if (IsPosted) return;
     SetFormData(FormEncoder::Encode({{QStringLiteral("app"), pApp},
@@ -46,11 +60,14 @@ void AppReportSocket::SendReport() {
                                      {QStringLiteral("msg"), pMsg}}),
                 QByteArray(FormEncoder::kContentType));
     IsPosted = true;
+    m_inFlight = true;
+    ++ReportInFlightCount();
     Post(QUrl(url, QUrl::StrictMode));
 }
 
 void AppReportSocket::Event_PageReceived(const QUrl&, int httpStatus, const QList<QNetworkReply::RawHeaderPair>&,
                                          const QByteArray&) {
+    EndFlight();
     if (httpStatus < 200 || httpStatus > 299) {
         ShowFailure();
         return;
@@ -61,7 +78,10 @@ void AppReportSocket::Event_PageReceived(const QUrl&, int httpStatus, const QLis
     if (replaced) deleteLater();
 }
 
-void AppReportSocket::Event_Error(int) { ShowFailure(); }
+void AppReportSocket::Event_Error(int) {
+    EndFlight();
+    ShowFailure();
+}
 
 void AppReportSocket::ShowFailure() {
     m_failed = true;
@@ -108,6 +128,8 @@ bool SendCommentReport(const QString& body) {
 }
 
 AppReportSocket* Soc() { return ReportLatestSocket().data(); }
+
+int ReportsInFlight() { return ReportInFlightCount(); }
 
 void OpenCommentWindow() {
     WinCommentReport window;

@@ -12,6 +12,7 @@ class AppReportSocket : public HTTPSocket {
 public:
     AppReportSocket(const QString& url, const QString& app, const QString& type, const QString& title,
                     const QString& msg);
+    ~AppReportSocket() override;
 
     // Starts the post and returns at once (once per socket).
     void SendReport();
@@ -34,8 +35,11 @@ protected:
 
 private:
     void ShowFailure();
+    // The outcome has come (or the socket goes without one): it no longer counts in flight.
+    void EndFlight();
 
     bool IsPosted = false;
     bool IsCompleted = false;
     bool m_failed = false;
+    bool m_inFlight = false;
 };

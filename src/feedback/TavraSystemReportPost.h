@@ -12,6 +12,9 @@ bool SendErrReport(const QString& body);
 bool SendCommentReport(const QString& body);
 // The socket of the latest report started, or null.
 AppReportSocket* Soc();
+// The reports posted whose reply or failure has not come yet: the latest and the busy ones it
+// replaced, each of which still shows its own box when its outcome comes.
+int ReportsInFlight();
 // The comment window, modal; returns once it has been closed.
 void OpenCommentWindow();
 // The texts of the outcome boxes.

@@ -1,8 +1,9 @@
 #pragma once
 // The feedback tests' surroundings: temporary HOME and XDG folders with the preference store
 // open, the maker's server set to a loopback server when one is given, the addresses the windows
-// open recorded instead of handed to a browser, the message boxes answered and recorded, the
-// version-check settings and the transfer limits back on their defaults afterwards.
+// open recorded instead of handed to a browser, the message boxes answered and recorded, every
+// report's outcome come before the end, the version-check settings and the transfer limits back
+// on their defaults afterwards.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -44,11 +45,15 @@ public:
     }
     ~FeedbackSandbox() {
         for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-        // The latest report ends here, so that its box does not reach the next test.
+        // Every report still in flight ends here, the latest and the ones it replaced (each shows
+        // its own box when its outcome comes), so that no box reaches the next test's recorder.
         QElapsedTimer settle;
         settle.start();
-        while (TavraSystemReport::Soc() && TavraSystemReport::Soc()->IsBusy() && settle.elapsed() < 5000)
+        while (TavraSystemReport::ReportsInFlight() > 0 && settle.elapsed() < 10000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_EQ(TavraSystemReport::ReportsInFlight(), 0) << "reports still in flight at the end of the test";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FeedbackSite::SetUrlOpener(std::move(m_previousOpener));
         HTTPSocket::SetTransferTimeoutMs(30000);

@@ -38,6 +38,7 @@ TEST(ReportPost, PostsTheFourFieldsExactly) {
         EXPECT_FALSE(socket->IsSent());
         ASSERT_TRUE(FeedbackWaitFor([&] { return !box.messages.asked.empty(); }));
         EXPECT_TRUE(socket->IsSent());
+        ASSERT_EQ(server.Requests().size(), c.error ? 1 : 2);
         const LoopbackRequest& request = server.Requests().last();
         EXPECT_EQ(request.requestLine, QByteArray("POST /cgi/report.cgi HTTP/1.1"));
         EXPECT_EQ(request.headers.value("content-type"), QByteArray("application/x-www-form-urlencoded"));
@@ -103,6 +104,53 @@ TEST(ReportPost, ASecondReportReplacesTheFirstSocket) {
     ASSERT_TRUE(FeedbackWaitFor([&] { return box.messages.asked.size() == 2; }));
     EXPECT_EQ(server.Requests().size(), 2);
     EXPECT_TRUE(FeedbackWaitFor([&] { return first.isNull(); }));  // the replaced one ends after its box
+}
+
+// A report counts in flight from its post until its outcome, a replaced one too, and its box
+// comes after it stopped counting.
+TEST(ReportPost, EveryReportCountsInFlightUntilItsOutcome) {
+    FeedbackSandbox box;
+    LoopbackHttpServer server([](const LoopbackRequest&) { return LoopbackResponse::Page(200, "ok"); });
+    box.SetServer(server.Base());
+    std::vector<int> inFlightAtBox;
+    MessageRecorder boxes([&](const MessageRequest& request) {
+        inFlightAtBox.push_back(TavraSystemReport::ReportsInFlight());
+        return request.action;
+    });
+    EXPECT_EQ(TavraSystemReport::ReportsInFlight(), 0);  // none left by an earlier test
+    TavraSystemReport::SendCommentReport(QStringLiteral("first"));
+    EXPECT_EQ(TavraSystemReport::ReportsInFlight(), 1);
+    TavraSystemReport::SendErrReport(QStringLiteral("second"));
+    EXPECT_EQ(TavraSystemReport::ReportsInFlight(), 2);
+    ASSERT_TRUE(FeedbackWaitFor([&] { return inFlightAtBox.size() == 2; }));
+    EXPECT_EQ(inFlightAtBox, (std::vector<int>{1, 0}));
+    EXPECT_EQ(TavraSystemReport::ReportsInFlight(), 0);
+}
+
+// A report replaced while its post still runs ends with the test's surroundings: its box goes to
+// that test's recorder, never to the next test's.
+TEST(ReportPost, AReplacedReportStillInFlightEndsWithTheTest) {
+    QPointer<AppReportSocket> first;
+    {
+        FeedbackSandbox box;
+        // The first post gets no answer while the server runs; the server goes before the sandbox,
+        // as in every test, which breaks the first post off.
+        LoopbackHttpServer server([](const LoopbackRequest& request) {
+            if (request.body.contains("msg=first")) return LoopbackResponse::Of(LoopbackResponse::Kind::Stall);
+            return LoopbackResponse::Page(200, "ok");
+        });
+        box.SetServer(server.Base());
+        TavraSystemReport::SendCommentReport(QStringLiteral("first"));
+        first = TavraSystemReport::Soc();
+        TavraSystemReport::SendCommentReport(QStringLiteral("second"));
+        ASSERT_TRUE(FeedbackWaitFor([&] { return box.messages.asked.size() == 1 && server.Requests().size() == 2; }));
+        EXPECT_EQ(box.messages.asked[0].message, TavraSystemReport::CommentSuccessText());
+        ASSERT_TRUE(first);
+        EXPECT_TRUE(first->IsBusy());  // the first post still waits for its reply
+        EXPECT_EQ(TavraSystemReport::ReportsInFlight(), 1);
+    }
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(TavraSystemReport::ReportsInFlight(), 0);
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ TEST_F(ReportWindows, CommentWindow) {
         else
             EXPECT_TRUE(SentSince(before).isNull());
     }
-    // Both comments are thanked for (boxes of earlier tests' reports may arrive too).
+    // Both comments are thanked for.
     EXPECT_TRUE(FeedbackWaitFor([&] { return box.messages.CountHolding(QStringLiteral("頂いたコメントを作者宛に送信しました。")) == 2; }));
 }
 
