@@ -64,13 +64,6 @@ private:
     PlatformLog::ErrorLogger m_previous;
 };
 
-// Runs the event loop until the condition holds; false when the time runs out. (Qt's QTRY macros
-// report to Qt's own test log, which GoogleTest does not read: a wait that ran out would pass.)
-template <class Condition>
-bool InstanceWaitFor(Condition condition, int ms = 5000) {
-    return QTest::qWaitFor(condition, ms);
-}
-
 // A message as the bytes go: fields given one by one, so tests can make them wrong.
 QByteArray RawMessage(const Paths& paths, uint32_t count, uint16_t version = Msg::Version,
                       qint64 bodyDelta = 0) {
@@ -310,9 +303,9 @@ TEST_F(SingleInstanceTest, SecondLaunchHandsItsPathsOverInOrder) {
         for (const Case& c : cases) {
             documents.clear();
             auto launch = LaunchWith(c.paths, early);
-            ASSERT_TRUE(InstanceWaitFor([&] { return launch->Done(); }, 10000)) << c.name << way;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return launch->Done(); }, 10000)) << c.name << way;
             EXPECT_EQ(launch->Result(), SingleInstance::ClaimResult::HandedOver) << c.name << way;
-            ASSERT_TRUE(InstanceWaitFor([&] { return documents.count() == c.messages; }))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return documents.count() == c.messages; }))
                 << c.name << way << ": " << documents.count();
             Paths arrived;
             for (const QList<QVariant>& signal : documents) arrived += signal.at(0).value<Paths>();
@@ -322,9 +315,9 @@ TEST_F(SingleInstanceTest, SecondLaunchHandsItsPathsOverInOrder) {
 
         activations.clear();
         auto bare = LaunchWith({}, early);
-        ASSERT_TRUE(InstanceWaitFor([&] { return bare->Done(); }, 10000)) << way;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bare->Done(); }, 10000)) << way;
         EXPECT_EQ(bare->Result(), SingleInstance::ClaimResult::HandedOver) << way;
-        ASSERT_TRUE(InstanceWaitFor([&] { return activations.count() == 1; })) << way << ": " << activations.count();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return activations.count() == 1; })) << way << ": " << activations.count();
         activations.clear();
     }
 }
@@ -414,14 +407,14 @@ TEST_F(SingleInstanceTest, MessagesWaitUntilStartUpHasFinished) {
     QSignalSpy activations(&first, &SingleInstance::ActivationAsked);
     for (const Paths& paths : {Paths{"/one"}, Paths{}, Paths{"/two", "/three"}}) {
         auto launch = LaunchWith(paths);
-        ASSERT_TRUE(InstanceWaitFor([&] { return launch->Done(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return launch->Done(); }, 10000));
         EXPECT_EQ(launch->Result(), SingleInstance::ClaimResult::HandedOver);
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(documents.count() + activations.count(), 0) << "nothing before start-up has finished";
 
     first.StartDelivering();
-    ASSERT_TRUE(InstanceWaitFor([&] { return documents.count() == 2; })) << documents.count();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return documents.count() == 2; })) << documents.count();
     EXPECT_EQ(activations.count(), 1);
     EXPECT_EQ(documents.at(0).at(0).value<Paths>(), Paths{"/one"});
     EXPECT_EQ(documents.at(1).at(0).value<Paths>(), (Paths{"/two", "/three"}));
@@ -447,9 +440,9 @@ TEST_F(SingleInstanceTest, SocketFileLeftBehindIsReplaced) {
     first.StartDelivering();
     QSignalSpy documents(&first, &SingleInstance::DocumentsArrived);
     auto launch = LaunchWith({"/x"});
-    ASSERT_TRUE(InstanceWaitFor([&] { return launch->Done(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launch->Done(); }, 10000));
     EXPECT_EQ(launch->Result(), SingleInstance::ClaimResult::HandedOver);
-    ASSERT_TRUE(InstanceWaitFor([&] { return documents.count() == 1; })) << documents.count();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return documents.count() == 1; })) << documents.count();
 
     // Quitting: the socket goes, and the next launch is the running program.
     first.StopListening();
@@ -510,8 +503,8 @@ TEST_F(SingleInstanceTest, BadMessagesAreDroppedAndTheServerGoesOn) {
         const qsizetype before = rows.Messages().size();
         RawClient client(first.SocketPath(), c.bytes);
         if (c.clientLeaves) client.Leave();
-        ASSERT_TRUE(InstanceWaitFor([&] { return client.Ended(); }, 5000)) << c.name;
-        ASSERT_TRUE(InstanceWaitFor([&] { return rows.Messages().size() > before; })) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.Ended(); }, 5000)) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rows.Messages().size() > before; })) << c.name;
         EXPECT_TRUE(rows.Messages().constLast().contains(QString::fromUtf8(c.row)))
             << c.name << ": " << rows.Messages().constLast().toStdString();
         EXPECT_TRUE(client.Received().isEmpty()) << c.name << ": no acknowledgement";
@@ -520,9 +513,9 @@ TEST_F(SingleInstanceTest, BadMessagesAreDroppedAndTheServerGoesOn) {
     EXPECT_EQ(documents.count() + activations.count(), 0);
 
     RawClient good(first.SocketPath(), valid);
-    ASSERT_TRUE(InstanceWaitFor([&] { return documents.count() == 1; })) << documents.count();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return documents.count() == 1; })) << documents.count();
     EXPECT_EQ(documents.at(0).at(0).value<Paths>(), (Paths{"/a", "/b"}));
-    ASSERT_TRUE(InstanceWaitFor([&] { return good.Ended(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return good.Ended(); }));
     EXPECT_EQ(good.Received(), QByteArray(1, Msg::Accepted));
 }
 
@@ -551,13 +544,13 @@ TEST_F(SingleInstanceTest, StalledOrHastyLaunchesHoldOnlyThemselves) {
     for (const Case& c : stalls) stalled.push_back(std::make_unique<RawClient>(first.SocketPath(), c.bytes));
 
     auto launch = LaunchWith({"/served/meanwhile"});
-    ASSERT_TRUE(InstanceWaitFor([&] { return launch->Done(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launch->Done(); }, 10000));
     EXPECT_EQ(launch->Result(), SingleInstance::ClaimResult::HandedOver);
-    ASSERT_TRUE(InstanceWaitFor([&] { return documents.count() == 1; })) << documents.count();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return documents.count() == 1; })) << documents.count();
     EXPECT_EQ(documents.at(0).at(0).value<Paths>(), Paths{"/served/meanwhile"});
 
     RawClient(first.SocketPath(), RawMessage({"/hasty"}, 1)).Close();
-    ASSERT_TRUE(InstanceWaitFor([&] { return documents.count() == 2; })) << documents.count();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return documents.count() == 2; })) << documents.count();
     EXPECT_EQ(documents.at(1).at(0).value<Paths>(), Paths{"/hasty"});
 
     for (size_t i = 0; i < stalled.size(); ++i)
@@ -607,14 +600,14 @@ TEST_F(SingleInstanceTest, ListenerRestsWhileNoDescriptorIsLeftAndThenServes) {
     limit.tight = true;
     // The client's socket takes the last descriptor the process may have.
     RawClient client(first.SocketPath(), RawMessage({"/queued"}, 1));
-    ASSERT_TRUE(InstanceWaitFor([&] { return rows.Has(QStringLiteral("接続を受け付けられません")); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.Has(QStringLiteral("接続を受け付けられません")); }));
     EXPECT_TRUE(first.IsListening());
     EXPECT_EQ(documents.count(), 0);
     limit.Restore();
 
-    ASSERT_TRUE(InstanceWaitFor([&] { return documents.count() == 1; })) << documents.count();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return documents.count() == 1; })) << documents.count();
     EXPECT_EQ(documents.at(0).at(0).value<Paths>(), Paths{"/queued"});
-    ASSERT_TRUE(InstanceWaitFor([&] { return client.Ended(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.Ended(); }));
     EXPECT_EQ(client.Received(), QByteArray(1, Msg::Accepted));
 }
 
@@ -627,7 +620,7 @@ TEST_F(SingleInstanceTest, PeersOfAnotherUserAreRefused) {
     for (const std::optional<uid_t> peer : {std::optional<uid_t>(::geteuid() + 1), std::optional<uid_t>()}) {
         first.SetPeerUidReader([peer](qintptr) { return peer; });
         RawClient client(first.SocketPath(), RawMessage({"/a"}, 1));
-        ASSERT_TRUE(InstanceWaitFor([&] { return client.Ended(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.Ended(); }));
         EXPECT_TRUE(rows.Has(QStringLiteral("他のユーザー")));
         EXPECT_TRUE(client.Received().isEmpty());
     }
@@ -636,7 +629,7 @@ TEST_F(SingleInstanceTest, PeersOfAnotherUserAreRefused) {
 
     first.SetPeerUidReader(nullptr);
     RawClient client(first.SocketPath(), RawMessage({"/a"}, 1));
-    ASSERT_TRUE(InstanceWaitFor([&] { return documents.count() == 1; })) << documents.count();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return documents.count() == 1; })) << documents.count();
 }
 
 TEST(SingleInstancePeerTest, UidsCompareAndTheSystemNamesThePeer) {
