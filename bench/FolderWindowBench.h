@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CorpusFolder.h"
+#include "FirstFrame.h"
 #include "folderwindow/WinTabFolderView.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
@@ -44,15 +45,7 @@ inline double ResidentMB() {
 }
 
 // Runs the loop until done() or the time is up; answers whether done() held.
-inline bool RunUntil(const std::function<bool()>& done, int limitMs) {
-    const double end = BenchNowMs() + limitMs;
-    while (!done()) {
-        if (BenchNowMs() > end) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (!done()) ::usleep(200);
-    }
-    return true;
-}
+using bench::RunUntil;
 
 // Notes every paint of the grid, and the first at which a test on its cells held.
 class FwPaintWatch : public QObject {
