@@ -70,9 +70,9 @@ endfunction()
 # A part of MODULE over a large library of its own, built as the shared object
 # libtavra-PART.so that the program loads at the part's first use (platform/OnDemandLibrary.h), so
 # that a start maps none of LIBS. Its sources live in src/MODULE/ondemand/; they may call the
-# program's own functions, which every executable exports (-rdynamic) and the loader binds when
-# the part is loaded. The object lands in <build>/modules, installed in lib/tavra; whatever links
-# MODULE has it built first.
+# program's own functions that every executable exports (cmake/program-exports.list names them),
+# which the loader binds when the part is loaded. The object lands in <build>/modules, installed
+# in lib/tavra; whatever links MODULE has it built first.
 function(tavra_on_demand module part)
   cmake_parse_arguments(D "" "" "SOURCES;LIBS" ${ARGN})
   set(target tavra-${part})

@@ -1,26 +1,46 @@
 #include "framework/Exceptions.h"
 
 #include <cxxabi.h>
+#include <dlfcn.h>
 #include <execinfo.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+
+#include "framework/ProgramSymbols.h"
 
 namespace {
 // backtrace_symbols gives "binary(mangled+0x12) [0xaddr]": show the demangled name where there is one.
+QString demangled(const std::string& mangled) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status),
+                                                std::free);
+    if (status != 0 || !name) return QString();
+    return QString::fromLocal8Bit(name.get());
+}
+
 QString demangleFrame(const char* raw) {
     QString text = QString::fromLocal8Bit(raw);
     const char* open = std::strchr(raw, '(');
     const char* plus = open ? std::strchr(open, '+') : nullptr;
     if (!open || !plus || plus == open + 1) return text;
-    std::string mangled(open + 1, plus);
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status),
-                                                std::free);
-    if (status != 0 || !name) return text;
-    return QString::fromLocal8Bit(name.get());
+    const QString name = demangled(std::string(open + 1, plus));
+    return name.isEmpty() ? text : name;
+}
+
+// A frame of the program's own the loader has no name for (the executable exports few symbols):
+// its name from the executable's symbol table; empty when there is none.
+QString programFrame(void* frame) {
+    Dl_info info{};
+    if (dladdr(frame, &info) && info.dli_sname) return QString();
+    std::string mangled;
+    unsigned long offset = 0;
+    if (!ProgramSymbols::Find(frame, mangled, offset)) return QString();
+    const QString name = demangled(mangled);
+    return name.isEmpty() ? QString::fromLocal8Bit(mangled.c_str()) : name;
 }
 
 QStringList symbolize(void* const* frames, int n) {
@@ -28,7 +48,10 @@ QStringList symbolize(void* const* frames, int n) {
     if (n <= 0) return stack;
     char** symbols = backtrace_symbols(frames, n);
     if (!symbols) return stack;
-    for (int i = 0; i < n; ++i) stack << demangleFrame(symbols[i]);
+    for (int i = 0; i < n; ++i) {
+        const QString own = programFrame(frames[i]);
+        stack << (own.isEmpty() ? demangleFrame(symbols[i]) : own);
+    }
     std::free(symbols);
     return stack;
 }

@@ -5,8 +5,15 @@
 
 #include <stdexcept>
 
-// Outside the anonymous namespace: only exported functions have names in a captured stack.
 [[gnu::noinline]] void raiseNilObjectFromHere() { throw NilObjectException(QStringLiteral("nil の参照")); }
+
+namespace {
+// A function the loader knows no name of (local to this file, exported by no executable).
+[[gnu::noinline]] QStringList captureInsideAnUnexportedFunction(int depth) {
+    if (depth > 0) return captureInsideAnUnexportedFunction(depth - 1);
+    return CaptureStack();
+}
+}  // namespace
 
 namespace {
 
@@ -22,6 +29,17 @@ TEST(Exceptions, CarryMessageTypeNameAndStack) {
         EXPECT_TRUE(e.Stack().join('\n').contains(QStringLiteral("raiseNilObjectFromHere")))
             << e.Stack().join('\n').toStdString();
     }
+}
+
+// The program's own functions are named in a captured stack, demangled, with their arguments,
+// those local to a file too; the loader's own frames keep its answer.
+TEST(Exceptions, CapturedStacksNameTheProgramsOwnFunctions) {
+    const QStringList stack = captureInsideAnUnexportedFunction(2);
+    const QString text = stack.join('\n');
+    EXPECT_EQ(stack.filter(QStringLiteral("captureInsideAnUnexportedFunction(int)")).size(), 3) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Exceptions_CapturedStacksNameTheProgramsOwnFunctions_Test::TestBody()")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("libc.so"))) << "the loader's frames (main's caller)\n" << text.toStdString();
 }
 
 TEST(Exceptions, EachKindNamesItselfWhenCaughtAsTheBase) {
