@@ -36,8 +36,7 @@ FolderItem ProjectPicFolder() {
     return library.IsNull() ? FolderItem() : library.Parent();
 }
 
-PicturePtr ProjectPicFromFile(ProjectPicture which) {
-    const FolderItem folder = ProjectPicFolder();
+PicturePtr ProjectPicFromFile(const FolderItem& folder, ProjectPicture which) {
     if (folder.IsNull()) return nullptr;
     const FolderItem file = folder.Child(QString::fromLatin1(kProjectPicRows[int(which)].file));
     if (file.IsNull() || !file.Exists() || file.Directory()) return nullptr;
@@ -50,21 +49,6 @@ PicturePtr ProjectPicFromFile(ProjectPicture which) {
         decoded.header.stored.height() > 4096)
         return nullptr;
     return Picture::FromQImage(decoded.image);
-}
-
-// With g_projectPicMutex held: loading a masked picture loads its mask picture too.
-PicturePtr ProjectPicKeptLocked(ProjectPicture which) {
-    PicturePtr& slot = g_projectPicKept[int(which)];
-    if (slot) return slot;
-    const PicturePtr loaded = ProjectPicFromFile(which);
-    if (!loaded) return nullptr;
-    // Kept before the mask is drawn: the mask is drawn once, and never again on later calls.
-    slot = loaded;
-    const ProjectPicture mask = kProjectPicRows[int(which)].mask;
-    if (ProjectPicInTable(mask)) {
-        if (const PicturePtr maskPicture = ProjectPicKeptLocked(mask)) loaded->ApplyMask(*maskPicture);
-    }
-    return slot;
 }
 
 // ReadAhead's thread; main thread only. Joined at the process's end, before the kept pictures go.
@@ -105,8 +89,25 @@ void WaitForReadAhead() {
 
 PicturePtr Get(ProjectPicture which) {
     if (!ProjectPicInTable(which)) return nullptr;
+    FolderItem folder;
+    {
+        std::lock_guard lock(g_projectPicMutex);
+        if (const PicturePtr& kept = g_projectPicKept[int(which)]) return kept;
+        folder = ProjectPicFolder();
+    }
+    // Read and masked without the lock: a first use waits for no other picture's reading (the
+    // read-ahead's, on a thread that may not be running just then). A picture read twice at once
+    // is kept once, the first one kept; a masked picture is kept once masked.
+    const PicturePtr loaded = ProjectPicFromFile(folder, which);
+    if (!loaded) return nullptr;
+    const ProjectPicture mask = kProjectPicRows[int(which)].mask;
+    if (ProjectPicInTable(mask)) {
+        if (const PicturePtr maskPicture = Get(mask)) loaded->ApplyMask(*maskPicture);
+    }
     std::lock_guard lock(g_projectPicMutex);
-    return ProjectPicKeptLocked(which);
+    PicturePtr& slot = g_projectPicKept[int(which)];
+    if (!slot) slot = loaded;
+    return slot;
 }
 
 QString FileName(ProjectPicture which) {
