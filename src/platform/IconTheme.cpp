@@ -49,6 +49,8 @@ void Wait() {
     reading.underWay.store(false, std::memory_order_release);
 }
 
+bool ReadingAhead() { return TheReading().underWay.load(std::memory_order_acquire); }
+
 QIcon FromTheme(const QString& name) {
     Wait();
     return QIcon::fromTheme(name);

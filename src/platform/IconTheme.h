@@ -18,6 +18,8 @@ namespace IconTheme {
 void ReadAhead(const QStringList& names);
 // Until the reading has ended (at once where none is under way). Any thread but the reading's.
 void Wait();
+// Whether a reading has started that no Wait has seen end (a Wait would wait for it).
+bool ReadingAhead();
 
 // QIcon::fromTheme and QIcon::themeName, once the reading has ended.
 QIcon FromTheme(const QString& name);

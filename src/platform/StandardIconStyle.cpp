@@ -180,14 +180,31 @@ QPixmap StandardIconStyle::standardPixmap(StandardPixmap icon, const QStyleOptio
 }
 
 QIcon StandardIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {
+    // The extension arrows of menu and tool bars show only when a bar overflows, yet every menu
+    // bar asks for its arrow when it is made (a window's first frame): while the icon theme is
+    // still read ahead, the arrow is answered at its first use, and the bar's making goes on
+    // beside that reading instead of waiting for its end.
+    if ((icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton) &&
+        IconTheme::ReadingAhead()) {
+        const Qt::LayoutDirection direction =
+            option ? option->direction : (QGuiApplication::isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        return QIcon(new IconAtFirstUse([style = QPointer<const StandardIconStyle>(this), icon, direction] {
+            QStyleOption asked;
+            asked.direction = direction;
+            return style ? style->iconNow(icon, &asked, nullptr) : QIcon();
+        }));
+    }
+    return iconNow(icon, option, widget);
+}
+
+QIcon StandardIconStyle::iconNow(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {
     // The platform's style asks the icon theme too.
     IconTheme::Wait();
     const IconFiles* files = FilesOf(icon);
     const bool rightToLeft = option ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
     if (!files || rightToLeft) return QProxyStyle::standardIcon(icon, option, widget);
     if (!IconTheme::Name().isEmpty()) {
-        // The extension arrows of menu and tool bars show only when a bar overflows, yet every
-        // menu bar asks for its arrow when it is made (a window's first frame).
+        // The arrows, as above: the theme's index is read at its first question.
         if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton)
             return QIcon(new IconAtFirstUse([style = QPointer<const StandardIconStyle>(this), icon] {
                 return style ? style->QProxyStyle::standardIcon(icon) : QIcon();

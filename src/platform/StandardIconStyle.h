@@ -41,5 +41,8 @@ public:
     static void ResetReadAheadForTesting();
 
 private:
+    // The icon as answered once the icon theme's read-ahead has ended (it waits for that).
+    QIcon iconNow(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const;
+
     mutable QHash<int, QIcon> m_icons;
 };

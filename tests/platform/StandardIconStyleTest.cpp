@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "IconThemeFixture.h"
+#include "platform/IconTheme.h"
 #include "platform/StandardIconStyle.h"
 
 namespace {
@@ -161,6 +162,34 @@ TEST_F(IconThemeFixture, UnderAThemeWithoutTheIconsTheyAreQtsOwnReadWithoutPlugi
         EXPECT_FALSE(AnyImagePluginLoaded());
     }
     ExpectThePlatformStylesIcons();
+}
+
+// A menu bar made while the icon theme is read ahead (a window's first frame) does not wait for
+// that reading: its arrow is answered with the reading still under way, and once drawn it is
+// the icon asked for after the reading, in either direction.
+TEST_F(IconThemeFixture, TheBarsArrowMadeDuringTheThemesReadingWaitsForNone) {
+    UseTheme({"folder", "user-home"});
+    StandardIconStyle style(QApplication::style()->name());
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(int(direction));
+        QStyleOption option;
+        option.direction = direction;
+        IconTheme::ReadAhead({QStringLiteral("folder"), QStringLiteral("user-home")});
+        ASSERT_TRUE(IconTheme::ReadingAhead());
+        const QIcon early = style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &option);
+        EXPECT_TRUE(IconTheme::ReadingAhead()) << "the arrow waited for the reading";
+        IconTheme::Wait();
+        EXPECT_FALSE(IconTheme::ReadingAhead());
+        const QIcon after = style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &option);
+        const QSize size(16, 16);
+        EXPECT_FALSE(Pixels(after, size, QIcon::Normal, QIcon::Off).isNull());
+        EXPECT_EQ(Pixels(early, size, QIcon::Normal, QIcon::Off), Pixels(after, size, QIcon::Normal, QIcon::Off));
+    }
+    // Other icons still wait: the folder is the theme's, read by then.
+    IconTheme::ReadAhead({QStringLiteral("folder")});
+    const QImage folder = Pixels(style.standardIcon(QStyle::SP_DirIcon), QSize(16, 16), QIcon::Normal, QIcon::Off);
+    EXPECT_FALSE(IconTheme::ReadingAhead());
+    EXPECT_EQ(folder.pixel(8, 8), ColourOf(0).rgb());
 }
 
 }  // namespace
