@@ -13,7 +13,7 @@
 #include "foundation/ErrMng.h"
 #include "model/TavraFileView.h"
 #include "output/PdfPageJoin.h"
-#include "output/PrinterCopy.h"
+#include "output/PrintSupport.h"
 
 namespace {
 
@@ -24,9 +24,7 @@ constexpr int32_t kCellsPerDocument = 48;
 
 }  // namespace
 
-bool SheetPageDocuments::Takes(const QPrinter& printer) {
-    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
-}
+bool SheetPageDocuments::Takes(const QPrinter& printer) { return !PrintSupport::PdfFile(printer).isEmpty(); }
 
 int SheetPageDocuments::DrawingThreads(int32_t pages, int cores) {
     // A third of the cores draw (the rest make the previews), two at least where there are two
@@ -36,7 +34,7 @@ int SheetPageDocuments::DrawingThreads(int32_t pages, int cores) {
 
 SheetPageDocuments::SheetPageDocuments(const QPrinter& printer, int32_t imgSize, int threads,
                                        std::function<void()> pageDrawn, std::function<void(bool)> joined)
-    : m_target(QFile::encodeName(printer.outputFileName())),
+    : m_target(QFile::encodeName(PrintSupport::PdfFile(printer))),
       m_imgSize(imgSize),
       m_pageDrawn(std::move(pageDrawn)),
       m_joined(std::move(joined)) {
@@ -47,9 +45,13 @@ SheetPageDocuments::SheetPageDocuments(const QPrinter& printer, int32_t imgSize,
     }
     for (int i = 0; i < std::max(1, threads); ++i) {
         // Set up as the job's printer, so its pages are the job's own; each document it begins
-        // gets a file name of its own.
-        auto p = CopyOfPrinter(printer);
-        p->setOutputFormat(QPrinter::PdfFormat);
+        // is a PDF file of its own.
+        PrintSupport::PrinterPtr p = PrintSupport::CopyOfPrinter(printer);
+        if (!p) {
+            ErrMng::LogError(kSender, QStringLiteral("印刷のページを描くプリンタを作れません"));
+            m_printers.clear();
+            return;
+        }
         m_printers.push_back(std::move(p));
     }
     m_drawing = int(m_printers.size());
@@ -131,7 +133,7 @@ void SheetPageDocuments::draw(int index) {
         }
         if (!g) {
             document.path = m_folder->filePath(QStringLiteral("pages-%1-%2.pdf").arg(index).arg(documents++));
-            printer.setOutputFileName(document.path);
+            PrintSupport::SetPdfFile(printer, document.path);
             g = std::make_unique<PrinterGraphics>(&printer);
             if (!g->IsActive()) {
                 ErrMng::LogError(kSender, QStringLiteral("印刷のページを書き込めません: ") + document.path);

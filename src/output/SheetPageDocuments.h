@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "model/FileCellContent.h"
+#include "output/PrintSupport.h"
 
 class QPrinter;
 class QTemporaryDir;
@@ -93,8 +94,8 @@ private:
     const std::function<void()> m_pageDrawn;
     const std::function<void(bool)> m_joined;
     std::unique_ptr<QTemporaryDir> m_folder;
-    std::vector<std::unique_ptr<QPrinter>> m_printers;  // one for each drawing thread
-    std::vector<std::thread> m_threads;                 // the drawing threads, then the joining one
+    std::vector<PrintSupport::PrinterPtr> m_printers;  // one for each drawing thread
+    std::vector<std::thread> m_threads;               // the drawing threads, then the joining one
 
     mutable std::mutex m_mutex;
     std::condition_variable m_pagesWaiting;     // for the drawing threads

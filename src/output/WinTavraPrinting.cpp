@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPrinter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QThread>
@@ -34,6 +33,7 @@
 #include "model/TavraFile.h"
 #include "model/TavraPickUpFolder.h"
 #include "output/PreviewSlot.h"
+#include "output/PrintSupport.h"
 #include "output/tavraPrintingMng.h"
 #include "settings/SpFolders.h"
 
@@ -272,7 +272,7 @@ void WinTavraPrinting::UpdatePreview() {
     if (!ImgFileList || ImgFileList->Count() == 0) return;
     QPrinter* setup = tavraPrintingMng::GetPrinterSetup();
     if (!setup) return;
-    const QSizeF page = setup->pageRect(QPrinter::Point).size();
+    const QSizeF page = PrintSupport::PaintablePage(*setup).size();
     if (page.width() <= 0 || page.height() <= 0) return;
     const float s = float(std::min(m_canvas->width() / page.width(), m_canvas->height() / page.height()));
     const int32_t width = int32_t(page.width() * s);

@@ -6,8 +6,6 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QImageWriter>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QThread>
 #include <QThreadPool>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "commands/PrinterGraphics.h"
+#include "foundation/ModMessage.h"
 #include "framework/TsanAnnotations.h"
 #include "imaging/Thumbnailer.h"
 #include "model/FileCellContent.h"
@@ -27,7 +26,7 @@
 #include "model/TavraFileView.h"
 #include "model/TavraFolder.h"
 #include "output/PreviewSlot.h"
-#include "output/PrinterCopy.h"
+#include "output/PrintSupport.h"
 #include "output/SheetPageDocuments.h"
 #include "output/WinTavraPrinting.h"
 
@@ -52,7 +51,19 @@ PickupOpener& InstalledOpener() {
     return opener;
 }
 
-std::shared_ptr<QPrinter> NewPrinter() { return std::make_shared<QPrinter>(QPrinter::HighResolution); }
+// Null where Qt Print Support's part cannot be loaded.
+std::shared_ptr<QPrinter> NewPrinter() { return PrintSupport::NewPrinter(); }
+
+// Whether printing can be done; where Qt Print Support's part cannot be loaded (its loader logs
+// why, once), the user is told that printing is not available, and the caller does nothing else.
+bool PrintingAvailable() {
+    if (PrintSupport::Available()) return true;
+    ModMessage::Msg_ShowMessage(QStringLiteral("印刷は利用できません"),
+                                QStringLiteral("印刷に必要なプログラムの部品（libtavra-print.so）を読み込めません。\r"
+                                               "印刷とページ設定は実行できません。"),
+                                QStringLiteral("OK"), QString(), 3);
+    return false;
+}
 
 // The printer's drawing target; keeps its printer alive.
 struct KeptPrinter {
@@ -66,23 +77,25 @@ public:
 
 bool AskPrintDialog(QPrinter& printer, QWidget* parent, bool withRange) {
     if (InstalledHooks().PrintDialog) return InstalledHooks().PrintDialog(printer);
-    QPrintDialog dialog(&printer, parent);
-    if (withRange) {
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-        dialog.setMinMax(1, 9999);
-    }
-    if (dialog.exec() != QDialog::Accepted) return false;
-    if (printer.printRange() != QPrinter::PageRange) printer.setFromTo(0, 0);
-    return true;
+    return PrintSupport::ExecPrintDialog(printer, parent, withRange);
+}
+
+// The page setup dialog for PS (made when missing); PS dropped when cancelled.
+bool AskPageSetup() {
+    if (!PS()) PS() = NewPrinter();
+    if (!PS()) return false;
+    const bool confirmed = InstalledHooks().PageSetup ? InstalledHooks().PageSetup(*PS())
+                                                      : PrintSupport::ExecPageSetupDialog(*PS(), nullptr);
+    if (!confirmed) PS().reset();
+    return confirmed;
 }
 
 std::unique_ptr<PrinterGraphics> StartJob(std::shared_ptr<QPrinter> printer) {
-    const int32_t first = printer->fromPage();
-    const int32_t last = printer->toPage();
+    const PrintSupport::PageRange range = PrintSupport::Pages(*printer);
     auto graphics = std::make_unique<QPrinterGraphics>(std::move(printer));
     if (!graphics->IsActive()) return nullptr;
-    graphics->FirstPage = first;
-    graphics->LastPage = last;
+    graphics->FirstPage = range.first;
+    graphics->LastPage = range.last;
     return graphics;
 }
 
@@ -343,12 +356,13 @@ SheetGrid ContactSheetGrid(double width, double height, int32_t minCellWidth, in
 }
 
 void PrintTavraFolder(const std::shared_ptr<TavraFolder>& folder) {
-    auto view = std::make_shared<TavraFileView>();
     const int32_t count = folder ? folder->Count() : 0;
     if (count == 0) {
         if (!PS()) PS() = NewPrinter();
         return;
     }
+    if (!PrintingAvailable()) return;
+    auto view = std::make_shared<TavraFileView>();
     int32_t shown = 0;
     if (const TavraFilePtr first = folder->GetContentsAtNum(1))
         if (const auto cell = first->FileView()) shown = cell->ImgSize;
@@ -365,11 +379,13 @@ void PrintTavraFolder(const std::shared_ptr<TavraFolder>& folder) {
     job->StartPreviews();
 
     if (!PS()) PS() = NewPrinter();
+    if (!PS()) return job->Drop();
     QPrinter& printer = *PS();
     if (!AskPrintDialog(printer, nullptr, true)) return job->Drop();
-    int32_t firstPage = printer.fromPage();
-    int32_t lastPage = printer.toPage();
-    const QRectF page = printer.pageRect(QPrinter::Point);
+    const PrintSupport::PageRange range = PrintSupport::Pages(printer);
+    int32_t firstPage = range.first;
+    int32_t lastPage = range.last;
+    const QRectF page = PrintSupport::PaintablePage(printer);
     const SheetGrid grid = ContactSheetGrid(page.width(), page.height(), view->MinWidth(), view->MinHeight());
     if (grid.columns < 1 || grid.rows < 1) return job->Drop();  // a cell larger than the page: no job
     const int32_t perPage = grid.columns * grid.rows;
@@ -383,7 +399,7 @@ void PrintTavraFolder(const std::shared_ptr<TavraFolder>& folder) {
     // The job takes the page setup's printer; the program keeps a copy of its setup, so nothing
     // changes the printer the sheet prints on.
     std::shared_ptr<QPrinter> jobPrinter = PS();
-    PS() = CopyOfPrinter(*jobPrinter);
+    PS() = PrintSupport::CopyOfPrinter(*jobPrinter);
     if (!job->Start(std::move(jobPrinter))) return job->Drop();
     RunningSheets().push_back(job);
     job->Later();
@@ -396,22 +412,12 @@ void FinishSheets() {
     while (!RunningSheets().empty()) loop.processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-bool OpenPrinterSetup() {
-    if (!PS()) PS() = NewPrinter();
-    bool confirmed = false;
-    if (InstalledHooks().PageSetup) {
-        confirmed = InstalledHooks().PageSetup(*PS());
-    } else {
-        QPageSetupDialog dialog(PS().get(), nullptr);
-        confirmed = dialog.exec() == QDialog::Accepted;
-    }
-    if (!confirmed) PS().reset();
-    return confirmed;
-}
+bool OpenPrinterSetup() { return PrintingAvailable() && AskPageSetup(); }
 
 void PrintImgFiles(const FList& list) {
     if (list.Count() == 0) return;
-    if (!PS() && !OpenPrinterSetup()) return;
+    if (!PrintingAvailable()) return;
+    if (!PS() && !AskPageSetup()) return;
     auto* window = new WinTavraPrinting();
     window->ImgFileList = std::make_shared<FList>(list);
     window->show();
@@ -419,17 +425,18 @@ void PrintImgFiles(const FList& list) {
 }
 
 QPrinter* GetPrinterSetup() {
-    if (!PS()) OpenPrinterSetup();
+    if (!PS() && PrintingAvailable()) AskPageSetup();
     return PS().get();
 }
 
 std::unique_ptr<PrinterGraphics> GetPrinter(QWidget* parent) {
+    if (!PrintingAvailable()) return nullptr;
     if (PS()) {
         if (!AskPrintDialog(*PS(), parent, false)) return nullptr;
         return StartJob(PS());
     }
     std::shared_ptr<QPrinter> printer = NewPrinter();
-    if (!AskPrintDialog(*printer, parent, false)) return nullptr;
+    if (!printer || !AskPrintDialog(*printer, parent, false)) return nullptr;
     return StartJob(std::move(printer));
 }
 

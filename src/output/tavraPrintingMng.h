@@ -7,6 +7,9 @@
 // dropped when a page setup dialog is cancelled and at program end, never stored. The print
 // dialog answers a PrinterGraphics in points over the printable page; its job is sent when it is
 // released. Dialogs go through installable hooks (tests point the printer at a PDF file).
+// Printers and the real dialogs come from Qt Print Support's on-demand part (PrintSupport.h);
+// where it cannot be loaded, each print and page setup call tells the user that printing is not
+// available and does nothing else (GetPrinterSetup and GetPrinter answer nullptr).
 //
 // Threads: main thread. A contact sheet prints in slices from the event loop after
 // PrintTavraFolder returns, its previews made on its own workers two pages ahead (the first ones

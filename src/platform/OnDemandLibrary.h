@@ -1,10 +1,10 @@
 #pragma once
 // Parts of the program built over a large library of their own (the desktop indexer's client,
-// ImageMagick, Qt's multimedia, Qt's network access) are shared objects of ours loaded at their
-// first use, so that a start loads none of those libraries and their dependencies (about a third
-// of the shared objects the program would otherwise map, and of the time before main). Each such
-// part, "libtavra-NAME.so", exports C entries; its code may call the program's own functions
-// that the executable exports (cmake/program-exports.list).
+// ImageMagick, Qt's multimedia, Qt's network access, Qt's print support) are shared objects of
+// ours loaded at their first use, so that a start loads none of those libraries and their
+// dependencies (about a third of the shared objects the program would otherwise map, and of the
+// time before main). Each such part, "libtavra-NAME.so", exports C entries; its code may call the
+// program's own functions that the executable exports (cmake/program-exports.list).
 //
 // The objects are looked for only beside the program: in <program folder>/../lib/tavra (installed),
 // then <program folder>/modules and <program folder>/../modules (a build tree, where the tests and

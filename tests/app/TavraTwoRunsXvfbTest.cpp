@@ -48,7 +48,7 @@ frame() {
 sleep 2
 frame FIRST
 # The shared objects loaded at a part's first use, and the libraries under them, that this start mapped.
-echo "PARTS $(grep -oE 'lib(tavra-[a-z]+|tracker-sparql[^/ ]*|MagickCore[^/ ]*|Qt6Multimedia[^/ ]*|Qt6Network[^/ ]*)\.so[^/ ]*$' /proc/$pid/maps | sort -u | tr '\n' ' ')"
+echo "PARTS $(grep -oE 'lib(tavra-[a-z]+|tracker-sparql[^/ ]*|MagickCore[^/ ]*|Qt6Multimedia[^/ ]*|Qt6Network[^/ ]*|Qt6PrintSupport[^/ ]*)\.so[^/ ]*$' /proc/$pid/maps | sort -u | tr '\n' ' ')"
 if [ -n "${MOVE_TO:-}" ]; then
   set -- $MOVE_TO
   xdotool windowsize "$win" "$3" "$4"
@@ -144,7 +144,7 @@ TEST_F(TavraTwoRunsXvfbTest, TheSecondRunOpensTheWindowAtTheFrameTheFirstLeft) {
     ASSERT_FALSE(first.first.isEmpty()) << firstLog;
     ASSERT_NE(first.first, frame) << "the test frame must differ from the one a first run opens at";
     // A start maps none of the parts loaded at their first use (the search, the music, ImageMagick,
-    // the feedback's HTTP transfers over Qt Network).
+    // the feedback's HTTP transfers over Qt Network, printing over Qt Print Support).
     EXPECT_TRUE(first.all.contains(QStringLiteral("PARTS"))) << firstLog;
     EXPECT_EQ(first.parts.toStdString(), "") << firstLog;
     EXPECT_EQ(first.frame, frame) << firstLog;
