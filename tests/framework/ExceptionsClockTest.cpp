@@ -9,9 +9,11 @@
 
 namespace {
 // A function the loader knows no name of (local to this file, exported by no executable).
+volatile int g_framesLeft = 0;
 [[gnu::noinline]] QStringList captureInsideAnUnexportedFunction(int depth) {
-    if (depth > 0) return captureInsideAnUnexportedFunction(depth - 1);
-    return CaptureStack();
+    QStringList stack = depth > 0 ? captureInsideAnUnexportedFunction(depth - 1) : CaptureStack();
+    g_framesLeft = g_framesLeft + 1;  // work after the call: each level keeps its own frame
+    return stack;
 }
 }  // namespace
 
