@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "app/ProjectResources.h"
+#include "fileinfo/ShiftJis.h"
 #include "foundation/AppVersion.h"
 #include "foundation/ErrMng.h"
 #include "foundation/MainThread.h"
@@ -44,9 +45,12 @@ AppQApplication::AppQApplication(int& argc, char** argv) : QApplication(argc, ar
     // which the first frame's painter shares its large pictures among (the main thread would
     // start them there); the pictures of the folder icon and of the menu bar's arrow, which the
     // first window's making would read; and the application icon, which shows in no first frame:
-    // its pictures are read here, and the icon is set when they are. One thread for all: each
-    // thread started is the main thread's time.
+    // its pictures are read here, and the icon is set when they are. First of all glibc's module
+    // of the Shift-JIS code page, which the file information's template compilation (a start
+    // step) would load on the main thread. One thread for all: each thread started is the main
+    // thread's time.
     m_lookups = std::thread([this, folder = ProjectResources::ApplicationIconFolder()] {
+        (void)ShiftJis::ToUnicode(QByteArrayLiteral("\x82\xa0"));
         FolderItem::PrepareNameOrder();
         MimeTypes::Prepare();
         ParallelJobs::StartThreads();

@@ -8,11 +8,31 @@ namespace {
 
 bool isLeadByte(uchar b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
+// A converter of one direction kept for its thread: opening one looks the conversion up in the
+// system's tables each time (the first one in the process also loads glibc's code page module),
+// and the information template's compilation converts field by field.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    ~Converter() {
+        if (m_cd != iconv_t(-1)) iconv_close(m_cd);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    // Null when iconv has no such conversion.
+    iconv_t Get() const { return m_cd; }
+
+private:
+    iconv_t m_cd;
+};
+
 // Converts through iconv; `invalid` replaces each unconvertible input unit of `step` bytes.
-QByteArray convert(const char* to, const char* from, const QByteArray& input, const QByteArray& invalid,
+QByteArray convert(const Converter& converter, const QByteArray& input, const QByteArray& invalid,
                    int (*step)(const QByteArray&, qsizetype)) {
-    iconv_t cd = iconv_open(to, from);
+    const iconv_t cd = converter.Get();
     if (cd == iconv_t(-1)) return QByteArray();
+    // From the initial state, whatever the converter's last use left.
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     QByteArray out;
     out.reserve(input.size() * 2 + 8);
     char buffer[1024];
@@ -36,7 +56,6 @@ QByteArray convert(const char* to, const char* from, const QByteArray& input, co
     size_t outLeft = sizeof buffer;
     iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
     out.append(buffer, qsizetype(outPtr - buffer));
-    iconv_close(cd);
     return out;
 }
 
@@ -54,12 +73,14 @@ int CharLength(const QByteArray& bytes, qsizetype at) {
 
 QByteArray FromUnicode(const QString& text) {
     if (text.isEmpty()) return QByteArray();
-    return convert("CP932", "UTF-8", text.toUtf8(), QByteArrayLiteral("?"), utf8Step);
+    thread_local const Converter toCodePage("CP932", "UTF-8");
+    return convert(toCodePage, text.toUtf8(), QByteArrayLiteral("?"), utf8Step);
 }
 
 QString ToUnicode(const QByteArray& bytes) {
     if (bytes.isEmpty()) return QString();
-    return QString::fromUtf8(convert("UTF-8", "CP932", bytes, QByteArrayLiteral("\xEF\xBF\xBD"), CharLength));
+    thread_local const Converter fromCodePage("UTF-8", "CP932");
+    return QString::fromUtf8(convert(fromCodePage, bytes, QByteArrayLiteral("\xEF\xBF\xBD"), CharLength));
 }
 
 }  // namespace ShiftJis

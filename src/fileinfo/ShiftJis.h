@@ -2,7 +2,7 @@
 // Shift-JIS (Windows code page 932) through glibc's iconv, for the information template's source
 // and its compiled form, which keeps Shift-JIS bytes. A character the code page lacks becomes "?"
 // on the way in; a byte sequence that is no character becomes U+FFFD on the way out.
-// Any thread may call (each call opens its own converter).
+// Any thread may call (each thread keeps converters of its own).
 #include <QByteArray>
 #include <QString>
 
