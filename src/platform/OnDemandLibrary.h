@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 namespace OnDemandLibrary {
 
 // The entry `symbol` of the part `name` ("tracker": libtavra-tracker.so); null where there is none.
@@ -24,6 +26,25 @@ template <class Fn>
 Fn Function(const char* name, const char* symbol) {
     return reinterpret_cast<Fn>(Entry(name, symbol));
 }
+
+// The name a part's entries are looked up under, which a test may switch to another part (one that
+// is missing); each lookup takes the name of the moment (the loader keeps every part it loaded).
+// Any thread.
+class PartName {
+public:
+    explicit constexpr PartName(const char* name) : m_first(name), m_name(name) {}
+    template <class Fn>
+    Fn Function(const char* symbol) const {
+        return OnDemandLibrary::Function<Fn>(m_name.load(), symbol);
+    }
+    // Switches to the part `name`; null puts the first name back. Answers the previous name;
+    // `name` must outlive its use.
+    const char* Set(const char* name) { return m_name.exchange(name ? name : m_first); }
+
+private:
+    const char* const m_first;
+    std::atomic<const char*> m_name;
+};
 
 // The folders looked in, first to last, for the running program.
 QStringList SearchFolders();
