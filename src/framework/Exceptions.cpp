@@ -1,7 +1,6 @@
 #include "framework/Exceptions.h"
 
 #include <cxxabi.h>
-#include <dlfcn.h>
 #include <execinfo.h>
 
 #include <algorithm>
@@ -13,7 +12,6 @@
 #include "framework/ProgramSymbols.h"
 
 namespace {
-// backtrace_symbols gives "binary(mangled+0x12) [0xaddr]": show the demangled name where there is one.
 QString demangled(const std::string& mangled) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status),
@@ -22,23 +20,20 @@ QString demangled(const std::string& mangled) {
     return QString::fromLocal8Bit(name.get());
 }
 
-QString demangleFrame(const char* raw) {
-    QString text = QString::fromLocal8Bit(raw);
+// backtrace_symbols gives "binary(mangled+0x12) [0xaddr]": the demangled name where there is one.
+// Where the loader knows no name ("binary(+0x12) [0xaddr]": the executable exports few symbols),
+// the name from the executable's symbol table, as it stands when it demangles to nothing (a C
+// function); else the loader's text.
+QString frameText(void* frame, const char* raw) {
     const char* open = std::strchr(raw, '(');
     const char* plus = open ? std::strchr(open, '+') : nullptr;
-    if (!open || !plus || plus == open + 1) return text;
-    const QString name = demangled(std::string(open + 1, plus));
-    return name.isEmpty() ? text : name;
-}
-
-// A frame of the program's own the loader has no name for (the executable exports few symbols):
-// its name from the executable's symbol table; empty when there is none.
-QString programFrame(void* frame) {
-    Dl_info info{};
-    if (dladdr(frame, &info) && info.dli_sname) return QString();
+    if (open && plus && plus != open + 1) {
+        const QString name = demangled(std::string(open + 1, plus));
+        return name.isEmpty() ? QString::fromLocal8Bit(raw) : name;
+    }
     std::string mangled;
     unsigned long offset = 0;
-    if (!ProgramSymbols::Find(frame, mangled, offset)) return QString();
+    if (!ProgramSymbols::Find(frame, mangled, offset)) return QString::fromLocal8Bit(raw);
     const QString name = demangled(mangled);
     return name.isEmpty() ? QString::fromLocal8Bit(mangled.c_str()) : name;
 }
@@ -48,10 +43,7 @@ QStringList symbolize(void* const* frames, int n) {
     if (n <= 0) return stack;
     char** symbols = backtrace_symbols(frames, n);
     if (!symbols) return stack;
-    for (int i = 0; i < n; ++i) {
-        const QString own = programFrame(frames[i]);
-        stack << (own.isEmpty() ? demangleFrame(symbols[i]) : own);
-    }
+    for (int i = 0; i < n; ++i) stack << frameText(frames[i], symbols[i]);
     std::free(symbols);
     return stack;
 }
