@@ -99,6 +99,11 @@ QIcon ReadIcon(const IconFiles& files) {
     return icon;
 }
 
+// The extension arrows of menu and tool bars.
+bool IsBarArrow(QStyle::StandardPixmap icon) {
+    return icon == QStyle::SP_ToolBarHorizontalExtensionButton || icon == QStyle::SP_ToolBarVerticalExtensionButton;
+}
+
 // An icon the platform's style gives from its icon theme, asked for at its first use: the theme's
 // index, its files and the image plug-ins they need are read then, not when the icon is made.
 // Copies share the answer.
@@ -184,8 +189,7 @@ QIcon StandardIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* o
     // bar asks for its arrow when it is made (a window's first frame): while the icon theme is
     // still read ahead, the arrow is answered at its first use, and the bar's making goes on
     // beside that reading instead of waiting for its end.
-    if ((icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton) &&
-        IconTheme::ReadingAhead()) {
+    if (IsBarArrow(icon) && IconTheme::ReadingAhead()) {
         const Qt::LayoutDirection direction =
             option ? option->direction : (QGuiApplication::isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
         return QIcon(new IconAtFirstUse([style = QPointer<const StandardIconStyle>(this), icon, direction] {
@@ -205,7 +209,7 @@ QIcon StandardIconStyle::iconNow(StandardPixmap icon, const QStyleOption* option
     if (!files || rightToLeft) return QProxyStyle::standardIcon(icon, option, widget);
     if (!IconTheme::Name().isEmpty()) {
         // The arrows, as above: the theme's index is read at its first question.
-        if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton)
+        if (IsBarArrow(icon))
             return QIcon(new IconAtFirstUse([style = QPointer<const StandardIconStyle>(this), icon] {
                 return style ? style->QProxyStyle::standardIcon(icon) : QIcon();
             }));
