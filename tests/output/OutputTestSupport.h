@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QCoreApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 
 #include "framework/FolderItem.h"
 #include "support/Sandbox.h"
+#include "support/ToolRun.h"
 
 namespace outputtest {
 
@@ -37,6 +39,15 @@ inline QByteArray Encoded(const QImage& image, const char* format, int quality =
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(image.save(&buffer, format, quality));
     return bytes;
+}
+
+// Pages of a PDF file as pdfinfo counts them; -1 when it cannot be read.
+inline int PdfPages(const QString& path) {
+    const ToolResult info = RunTool(QStringLiteral("pdfinfo"), {path}, 30000);
+    if (info.exitCode != 0) return -1;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.output));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 inline QImage Solid(int w, int h, QColor colour) {

@@ -9,7 +9,6 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,7 +33,6 @@
 #include "support/MessageRecorder.h"
 #include "support/Sandbox.h"
 #include "support/ScopedEnv.h"
-#include "support/ToolRun.h"
 
 namespace {
 
@@ -77,15 +75,6 @@ int VisiblePrintingWindows() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<WinTavraPrinting*>(w) && w->isVisible()) ++windows;
     return windows;
-}
-
-// Pages of a PDF file as pdfinfo counts them; -1 when it cannot be read.
-int PartPdfPages(const QString& path) {
-    const ToolResult info = RunTool(QStringLiteral("pdfinfo"), {path}, 30000);
-    if (info.exitCode != 0) return -1;
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.output));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 // Every file under the folder with its contents, by relative path.
@@ -233,7 +222,7 @@ TEST_F(PrintSupportPartTest, OnceThePartIsBackAPrintToPdfGoesThroughIt) {
     EXPECT_EQ(printAsked, 1);
     EXPECT_EQ(tavraPrintingMng::PrintingSheets(), 1);
     tavraPrintingMng::FinishSheets();
-    EXPECT_EQ(PartPdfPages(pdf), 1);
+    EXPECT_EQ(outputtest::PdfPages(pdf), 1);
     EXPECT_TRUE(OnDemandLibrary::Loaded(PrintSupportPart::kName));
 
     pdf = Path(QStringLiteral("page.pdf"));
@@ -247,7 +236,7 @@ TEST_F(PrintSupportPartTest, OnceThePartIsBackAPrintToPdfGoesThroughIt) {
         g->NextPage();
         g->Painter().fillRect(QRectF(0, 0, 100, 100), Qt::blue);
     }
-    EXPECT_EQ(PartPdfPages(pdf), 2);
+    EXPECT_EQ(outputtest::PdfPages(pdf), 2);
     // The page setup made there is the one the "印刷設定" window reads.
     ASSERT_TRUE(tavraPrintingMng::OpenPrinterSetup());
     EXPECT_EQ(setupAsked, 1);

@@ -42,16 +42,8 @@
 
 namespace {
 using outputtest::Encoded;
+using outputtest::PdfPages;
 using outputtest::Solid;
-
-// Pages of a PDF file as pdfinfo counts them; -1 when it cannot be read.
-int PdfPages(const QString& path) {
-    const ToolResult info = RunTool(QStringLiteral("pdfinfo"), {path}, 30000);
-    if (info.exitCode != 0) return -1;
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.output));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
 
 // One page rendered by pdftoppm at the resolution, as a plain pixel map (its PNG compression took
 // seconds a page).
