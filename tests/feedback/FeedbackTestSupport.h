@@ -29,12 +29,7 @@
 class FeedbackSandbox {
 public:
     FeedbackSandbox() {
-        for (const char* sub : {"home", "config", "data", "runtime", "cache"}) QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
-        m_env.Set("HOME", m_dir.filePath(QStringLiteral("home")));
-        m_env.Set("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")));
-        m_env.Set("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")));
-        m_env.Set("XDG_CACHE_HOME", m_dir.filePath(QStringLiteral("cache")));
-        m_env.Set("XDG_RUNTIME_DIR", m_dir.filePath(QStringLiteral("runtime")));
+        m_env.SetUserFolders(m_dir.path(), true);
         AppPref::ReleaseAppPref();
         AppPref::InitAppPref();
         m_previousOpener = FeedbackSite::SetUrlOpener([this](const QUrl& url) {

@@ -24,12 +24,8 @@ class SearchSandbox : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        for (const char* sub : {"home", "config", "data", "runtime", "files"})
-            QDir(dir.path()).mkpath(QString::fromLatin1(sub));
-        m_env.Set("HOME", Path("home"));
-        m_env.Set("XDG_CONFIG_HOME", Path("config"));
-        m_env.Set("XDG_DATA_HOME", Path("data"));
-        m_env.Set("XDG_RUNTIME_DIR", Path("runtime"));
+        m_env.SetUserFolders(dir.path());
+        QDir(dir.path()).mkpath(QStringLiteral("files"));
         SpFolders::ReleaseKeptFolders();
         AppPref::ReleaseAppPref();
         AppPref::InitAppPref();

@@ -19,38 +19,13 @@
 #include "foundation/ErrorTestSupport.h"
 #include "foundation/ModMessage.h"
 #include "support/MessageRecorder.h"
+#include "support/ScopedEnv.h"
 #include "settings/AppPref.h"
 #include "settings/SpFolders.h"
 
 namespace PrefsTest {
 
-// Environment variables set for a scope and put back afterwards.
-class ScopedEnv {
-public:
-    void Set(const char* name, const QByteArray& value) {
-        Remember(name);
-        qputenv(name, value);
-    }
-    void Unset(const char* name) {
-        Remember(name);
-        qunsetenv(name);
-    }
-    ~ScopedEnv() {
-        for (const auto& [name, value] : m_saved) {
-            if (value)
-                qputenv(name.c_str(), *value);
-            else
-                qunsetenv(name.c_str());
-        }
-    }
-
-private:
-    void Remember(const char* name) {
-        if (m_saved.count(name)) return;
-        m_saved[name] = qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
-    }
-    std::map<std::string, std::optional<QByteArray>> m_saved;
-};
+using ::ScopedEnv;
 
 // Answers every message box with its cancel-like button ("続行" for the unexpected-error dialog)
 // or else its first button, and keeps what was asked.
@@ -102,11 +77,7 @@ class SandboxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        for (const char* sub : {"home", "config", "data", "runtime"}) QDir(dir.path()).mkpath(QString::fromLatin1(sub));
-        env.Set("HOME", Path("home").toUtf8());
-        env.Set("XDG_CONFIG_HOME", Path("config").toUtf8());
-        env.Set("XDG_DATA_HOME", Path("data").toUtf8());
-        env.Set("XDG_RUNTIME_DIR", Path("runtime").toUtf8());
+        env.SetUserFolders(dir.path());
         SpFolders::ReleaseKeptFolders();
         SpFolders::SetFolderFactory({});
         AppPref::ReleaseAppPref();

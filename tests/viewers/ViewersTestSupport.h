@@ -114,12 +114,8 @@ public:
 class ViewerXdgSandbox : public ViewerSandbox {
 public:
     ViewerXdgSandbox() {
-        for (const char* sub : {"home/Desktop", "home/Pictures", "config", "data", "runtime"})
-            MakeFolder(QString::fromLatin1(sub));
-        m_env.Set("HOME", Path(QStringLiteral("home")));
-        m_env.Set("XDG_CONFIG_HOME", Path(QStringLiteral("config")));
-        m_env.Set("XDG_DATA_HOME", Path(QStringLiteral("data")));
-        m_env.Set("XDG_RUNTIME_DIR", Path(QStringLiteral("runtime")));
+        m_env.SetUserFolders(Root().NativePath());
+        for (const char* sub : {"home/Desktop", "home/Pictures"}) MakeFolder(QString::fromLatin1(sub));
         SpFolders::ReleaseKeptFolders();
         AppPref::ReleaseAppPref();
         AppPref::InitAppPref();
