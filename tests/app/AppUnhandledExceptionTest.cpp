@@ -4,12 +4,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPushButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
 #include "app/AppQApplication.h"
+#include "feedback/ErrorReportAnswerer.h"
 #include "feedback/WinAppErrReport.h"
 #include "foundation/TavraSystemReport.h"
 #include "framework/Exceptions.h"
@@ -31,36 +31,25 @@ protected:
 };
 
 TEST(AppUnhandledExceptionTest, AnExceptionLetThroughReachesTheErrorWindowOnceAndTheProgramGoesOn) {
-    int shown = 0;
-    QString detail;
-    QTimer poller;
-    poller.setInterval(10);
-    QObject::connect(&poller, &QTimer::timeout, [&] {
-        if (WinAppErrReport* window = WinAppErrReport::Current(); window && window->isVisible()) {
-            ++shown;
-            detail = window->Report();
-            window->PushButton1()->click();  // 続行
-        }
-    });
-    poller.start();
+    ErrorReportAnswerer report;
 
     for (const bool withApplicationObject : {true, false}) {
         SCOPED_TRACE(withApplicationObject ? "through the application object" : "straight to the error manager");
         std::unique_ptr<ScopedApp> app = withApplicationObject ? std::make_unique<ScopedApp>() : nullptr;
         // As the start-up installs it (a new application object puts the plain window back).
         const auto previous = TavraSystemReport::SetWindowFunction(&WinAppErrReport::Ask);
-        shown = 0;
+        report.shown = 0;
         Thrower thrower;
         QEvent event(QEvent::User);
         EXPECT_FALSE(AppQApplication::DeliverGuarded([&] { return QCoreApplication::sendEvent(&thrower, &event); }));
-        EXPECT_EQ(shown, 1);
-        EXPECT_TRUE(detail.contains(QStringLiteral("イベント処理の例外"))) << detail.toStdString();
+        EXPECT_EQ(report.shown, 1);
+        EXPECT_TRUE(report.detail.contains(QStringLiteral("イベント処理の例外"))) << report.detail.toStdString();
 
         thrower.throwing = false;
         QEvent next(QEvent::User);
         EXPECT_TRUE(AppQApplication::DeliverGuarded([&] { return QCoreApplication::sendEvent(&thrower, &next); }));
         EXPECT_EQ(thrower.handled, 1);
-        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(report.shown, 1);
         TavraSystemReport::SetWindowFunction(previous);
     }
 }

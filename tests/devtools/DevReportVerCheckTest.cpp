@@ -10,6 +10,7 @@
 #include "devtools/DevTestWindows.h"
 #include "feedback/FeedbackTestSupport.h"
 #include "feedback/LoopbackHttpServer.h"
+#include "feedback/ErrorReportAnswerer.h"
 #include "feedback/WinAppErrReport.h"
 #include "foundation/ErrMng.h"
 #include "foundation/TavraSystemReport.h"
@@ -21,18 +22,7 @@ TEST(DevReport, TheButtonsExceptionReachesTheErrorReportWithAStack) {
     const auto previous = TavraSystemReport::SetWindowFunction(&WinAppErrReport::Ask);
     WinDebugSandBox_Report* w = WinDebugSandBox_Report::Instance();
     EXPECT_EQ(w->PushButton1()->text(), QStringLiteral("Exception"));
-    int shown = 0;
-    QString detail;
-    QTimer poller;
-    poller.setInterval(10);
-    QObject::connect(&poller, &QTimer::timeout, [&] {
-        if (WinAppErrReport* window = WinAppErrReport::Current(); window && window->isVisible()) {
-            ++shown;
-            detail = window->Report();
-            window->PushButton1()->click();  // 続行
-        }
-    });
-    poller.start();
+    ErrorReportAnswerer report;
     for (int press = 1; press <= 2; ++press) {
         SCOPED_TRACE(press);
         bool caught = false;
@@ -44,11 +34,11 @@ TEST(DevReport, TheButtonsExceptionReachesTheErrorReportWithAStack) {
             EXPECT_TRUE(ErrMng::Error(e));
         }
         EXPECT_TRUE(caught);
-        EXPECT_EQ(shown, press);
-        const qsizetype trace = detail.indexOf(QStringLiteral("\rStackTrace:\r"));
+        EXPECT_EQ(report.shown, press);
+        const qsizetype trace = report.detail.indexOf(QStringLiteral("\rStackTrace:\r"));
         ASSERT_GT(trace, 0);
-        EXPECT_TRUE(detail.contains(QStringLiteral("ExcptionReport:\r")));
-        EXPECT_GT(detail.size(), trace + 14);  // frames follow
+        EXPECT_TRUE(report.detail.contains(QStringLiteral("ExcptionReport:\r")));
+        EXPECT_GT(report.detail.size(), trace + 14);  // frames follow
         EXPECT_TRUE(w->isVisible());          // "続行" keeps the test window
     }
     TavraSystemReport::SetWindowFunction(previous);

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "ErrorReportAnswerer.h"
 #include "FeedbackTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "feedback/AppReportSocket.h"
@@ -161,18 +162,7 @@ TEST_F(ReportWindows, CommentWindow) {
 // program running.
 TEST_F(ReportWindows, AnExceptionInASlotReachesTheWindowOnce) {
     const auto previous = TavraSystemReport::SetWindowFunction(&WinAppErrReport::Ask);
-    int shown = 0;
-    QString detail;
-    QTimer poller;
-    poller.setInterval(10);
-    QObject::connect(&poller, &QTimer::timeout, [&] {
-        if (WinAppErrReport* window = WinAppErrReport::Current(); window && window->isVisible()) {
-            ++shown;
-            detail = window->Report();
-            window->PushButton1()->click();  // 続行
-        }
-    });
-    poller.start();
+    ErrorReportAnswerer report;
     QPushButton button(QStringLiteral("throw"));
     QObject::connect(&button, &QPushButton::clicked, [] { throw RuntimeException(QStringLiteral("スロットの例外")); });
     button.show();
@@ -183,9 +173,9 @@ TEST_F(ReportWindows, AnExceptionInASlotReachesTheWindowOnce) {
         handled = ErrMng::Error(e);
     }
     EXPECT_TRUE(handled);
-    EXPECT_EQ(shown, 1);
-    EXPECT_TRUE(detail.startsWith(QStringLiteral("AppInfo:\rVersion      : 4.0.0\r")));
-    EXPECT_TRUE(detail.contains(QStringLiteral("\r\rExcptionReport:\rスロットの例外\rStackTrace:")));
+    EXPECT_EQ(report.shown, 1);
+    EXPECT_TRUE(report.detail.startsWith(QStringLiteral("AppInfo:\rVersion      : 4.0.0\r")));
+    EXPECT_TRUE(report.detail.contains(QStringLiteral("\r\rExcptionReport:\rスロットの例外\rStackTrace:")));
     EXPECT_TRUE(button.isVisible());  // still running
     TavraSystemReport::SetWindowFunction(previous);
 }
