@@ -21,7 +21,7 @@
 
 #include "foundation/ModMessage.h"
 #include "support/MessageRecorder.h"
-#include "support/ScopedEnv.h"
+#include "support/UserSettingsTest.h"
 #include "framework/FolderItem.h"
 #include "model/ModelRegistry.h"
 #include "settings/AppPref.h"
@@ -52,24 +52,13 @@ inline QString ErrLine(const QString& sender, const QString& message) {
 // keeps what was asked.
 using Answers = MessageRecorder;
 
-class PickupSandbox : public ::testing::Test {
+class PickupSandbox : public UserSettingsTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        m_env.SetUserFolders(dir.path());
-        QDir(dir.path()).mkpath(QStringLiteral("files"));
-        SpFolders::ReleaseKeptFolders();
-        AppPref::ReleaseAppPref();
-        AppPref::InitAppPref();
+        UserSettingsTest::SetUp();
         ModelRegistry::RegisterArchiveClasses();
     }
-    void TearDown() override {
-        SpFolders::ReleaseKeptFolders();
-        AppPref::ReleaseAppPref();
-        m_env.Restore();
-    }
 
-    QString Path(const QString& relative) const { return dir.path() + QLatin1Char('/') + relative; }
     FolderItem Item(const QString& relative) const { return FolderItem(Path(relative)); }
     // A file under "files/" with the contents.
     FolderItem MakeFile(const QString& relative, const QByteArray& contents = "x") const {
@@ -79,12 +68,8 @@ protected:
     }
     FolderItem Working() const { return SpFolders::Pickups(); }
 
-    QTemporaryDir dir;
     SyslogLines syslog;
     Answers answers;
-
-private:
-    ScopedEnv m_env;
 };
 
 }  // namespace PickupTest

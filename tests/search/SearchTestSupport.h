@@ -16,29 +16,21 @@
 #include "settings/AppPref.h"
 #include "settings/PrefMng.h"
 #include "settings/SpFolders.h"
-#include "support/ScopedEnv.h"
+#include "support/UserSettingsTest.h"
 
 namespace SearchTest {
 
-class SearchSandbox : public ::testing::Test {
+class SearchSandbox : public UserSettingsTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        m_env.SetUserFolders(dir.path());
-        QDir(dir.path()).mkpath(QStringLiteral("files"));
-        SpFolders::ReleaseKeptFolders();
-        AppPref::ReleaseAppPref();
-        AppPref::InitAppPref();
+        UserSettingsTest::SetUp();
         HistorySearch::ReleaseHistorySearch();
     }
     void TearDown() override {
         HistorySearch::ReleaseHistorySearch();
-        SpFolders::ReleaseKeptFolders();
-        AppPref::ReleaseAppPref();
-        m_env.Restore();
+        UserSettingsTest::TearDown();
     }
 
-    QString Path(const QString& relative) const { return dir.path() + QLatin1Char('/') + relative; }
     // A folder under "files/" (made).
     FolderItem Folder(const QString& relative) const {
         const QString path = Path(QStringLiteral("files/") + relative);
@@ -84,11 +76,6 @@ protected:
         for (int32_t i = 0; i < HistorySearch::Count(); ++i) names << HistorySearch::GetNameAtIndex(i);
         return names;
     }
-
-    QTemporaryDir dir;
-
-private:
-    ScopedEnv m_env;
 };
 
 }  // namespace SearchTest

@@ -18,26 +18,19 @@
 #include "slideshow/SlideShowMng.h"
 #include "slideshow/WinSlideCont.h"
 #include "slideshow/WinSlideView.h"
-#include "support/ScopedEnv.h"
+#include "support/UserSettingsTest.h"
 
-class SlideSandbox : public ::testing::Test {
+class SlideSandbox : public UserSettingsTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        m_env.SetUserFolders(dir.path());
-        QDir(dir.path()).mkpath(QStringLiteral("files"));
-        SpFolders::ReleaseKeptFolders();
-        AppPref::ReleaseAppPref();
-        AppPref::InitAppPref();
+        UserSettingsTest::SetUp();
         ModelRegistry::RegisterArchiveClasses();
         SlideShowMng::ReleasePref();
     }
     void TearDown() override {
         CloseShowWindows();
         SlideShowMng::ReleasePref();
-        SpFolders::ReleaseKeptFolders();
-        AppPref::ReleaseAppPref();
-        m_env.Restore();
+        UserSettingsTest::TearDown();
     }
 
     static void CloseShowWindows() {
@@ -50,7 +43,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    QString Path(const QString& relative) const { return dir.path() + QLatin1Char('/') + relative; }
     FolderItem Item(const QString& relative) const { return FolderItem(Path(relative)); }
 
     FolderItem MakeFile(const QString& relative, const QByteArray& contents = "text") const {
@@ -69,9 +61,4 @@ protected:
         EXPECT_TRUE(image.save(path, format));
         return FolderItem(path);
     }
-
-    QTemporaryDir dir;
-
-private:
-    ScopedEnv m_env;
 };
