@@ -1,10 +1,9 @@
 #pragma once
-// What the geometry steps (flip, quarter turn, rotation) share: their cancel flag, set by the
-// task's cancel request and read by the row bands, and the registration of a step class under its
-// archive class number.
+// What the geometry steps (flip, quarter turn, rotation) share besides their row-band run
+// (PicEditTask::RunBandEdit, under each step's cancel flag): the registration of a step class under
+// its archive class number.
 //
-// Threads: the flag is set on the thread that asks for the cancel and read by the threads working
-// on the step. Registration on any thread.
+// Threads: registration on any thread.
 #include <atomic>
 #include <cstdint>
 #include <memory>

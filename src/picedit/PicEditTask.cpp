@@ -5,6 +5,7 @@
 
 #include "foundation/ErrMng.h"
 #include "framework/Exceptions.h"
+#include "picedit/PicEditServices.h"
 #include "tasks/PicUtil.h"
 
 namespace {
@@ -74,4 +75,19 @@ Variant PicEditTask::RunTask(const Variant& input) {
         SetErrorCode(ErrException);
         return Variant();
     }
+}
+
+PicturePtr PicEditTask::RunBandEdit(const std::atomic<bool>& canceled,
+                                    const std::function<PicturePtr(const PicEditServices::Control&)>& edit) {
+    PicEditServices::Control control;
+    control.cancel = &canceled;
+    control.progress = [this](int32_t percent) { ReportProgress(percent); };
+    PicturePtr result = edit(control);
+    if (!result) {
+        if (!canceled.load()) SetErrorCode(ErrNoDrawablePicture);
+        return nullptr;
+    }
+    SetProgress(100);
+    SetTaskInfo(QStringLiteral("完了"));
+    return result;
 }

@@ -23,6 +23,10 @@
 #include "framework/Picture.h"
 #include "tasks/Task.h"
 
+namespace PicEditServices {
+struct Control;
+}
+
 class PicEditTask : public Task, public RuntimeCounted<PicEditTask> {
 public:
     QString ClassName() const override { return QStringLiteral("PicEditTask"); }
@@ -68,6 +72,12 @@ protected:
     // The share of the work done, 0 to 100: the steps that work in row bands report here (from
     // any of the threads working on the step, one call at a time, never falling). Sets Progress.
     virtual void ReportProgress(int32_t percent) { SetProgress(percent); }
+
+    // A geometry edit that works in row bands: runs `edit` with `canceled` as its cancel flag and
+    // its progress reported here. No picture is code ErrNoDrawablePicture unless the step was
+    // cancelled; a picture ends the progress at 100 and the information at "完了".
+    PicturePtr RunBandEdit(const std::atomic<bool>& canceled,
+                           const std::function<PicturePtr(const PicEditServices::Control&)>& edit);
 
     // Keeps the dialog's preview of the result and makes the icon from it (32 by 32, proportions
     // kept, never enlarged); null drops both.

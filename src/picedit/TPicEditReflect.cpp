@@ -25,16 +25,10 @@ PicturePtr TPicEditReflect::RunPicEditTask(const PicturePtr& input) {
     if (!ParamH && !ParamV) return PicEditServices::CopyPicture(source);
     SetTaskInfo(QStringLiteral("準備中..."));
     SetTaskInfo(QStringLiteral("処理中..."));
-    PicEditServices::Control control;
-    control.cancel = &m_canceled;
-    control.progress = [this](int32_t percent) { ReportProgress(percent); };
-    PicturePtr result = PicEditGeometry::Reflect(*source, ParamH, ParamV, control);
-    if (!result) {
-        if (!m_canceled.load()) SetErrorCode(ErrNoDrawablePicture);
-        return nullptr;
-    }
-    SetProgress(100);
-    SetTaskInfo(QStringLiteral("完了"));
+    PicturePtr result = RunBandEdit(m_canceled, [&](const PicEditServices::Control& control) {
+        return PicEditGeometry::Reflect(*source, ParamH, ParamV, control);
+    });
+    if (!result) return nullptr;
     ParamImg.reset();
     return result;
 }

@@ -65,17 +65,9 @@ PicturePtr TPicEditRotate::RunPicEditTask(const PicturePtr& input) {
     double radian = PicEditServices::ChangeAngleToRadian(ParamAngle);
     if (!std::isfinite(radian)) radian = 0.0;
     SetTaskInfo(QStringLiteral("回転中..."));
-    PicEditServices::Control control;
-    control.cancel = &m_canceled;
-    control.progress = [this](int32_t percent) { ReportProgress(percent); };
-    PicturePtr result = PicEditServices::TurnPictureWithRadian(source, radian, ParamShouldResizeCanvas, ParamBGColor, control);
-    if (!result) {
-        if (!m_canceled.load()) SetErrorCode(ErrNoDrawablePicture);
-        return nullptr;
-    }
-    SetProgress(100);
-    SetTaskInfo(QStringLiteral("完了"));
-    return result;
+    return RunBandEdit(m_canceled, [&](const PicEditServices::Control& control) {
+        return PicEditServices::TurnPictureWithRadian(source, radian, ParamShouldResizeCanvas, ParamBGColor, control);
+    });
 }
 
 void TPicEditRotate::TaskCanceled() { m_canceled.store(true); }

@@ -25,16 +25,10 @@ PicturePtr TPicEditTurn::RunPicEditTask(const PicturePtr& input) {
     }
     SetTaskInfo(QStringLiteral("準備中..."));
     SetTaskInfo(QStringLiteral("回転中..."));
-    PicEditServices::Control control;
-    control.cancel = &m_canceled;
-    control.progress = [this](int32_t percent) { ReportProgress(percent); };
-    PicturePtr result = PicEditGeometry::QuarterTurn(*ParamImg, ParamDirection != 1, control);
-    if (!result) {
-        if (!m_canceled.load()) SetErrorCode(ErrNoDrawablePicture);
-        return nullptr;
-    }
-    SetProgress(100);
-    SetTaskInfo(QStringLiteral("完了"));
+    PicturePtr result = RunBandEdit(m_canceled, [&](const PicEditServices::Control& control) {
+        return PicEditGeometry::QuarterTurn(*ParamImg, ParamDirection != 1, control);
+    });
+    if (!result) return nullptr;
     ParamImg.reset();
     return result;
 }
