@@ -66,6 +66,17 @@ TEST(ProjectPictureArtTest, CommittedFilesAreTheGeneratorsOutput) {
     EXPECT_EQ(qAlpha(ThemeArt::DrawProjectPicture(QStringLiteral("tavra420about.png")).pixel(0, 0)), 255);
 }
 
+// The tool bar's forward button shows the back button's arrow pointing the other way (forward in
+// the history), not an arrow of another meaning.
+TEST(ProjectPictureArtTest, TheForwardButtonIsTheBackButtonMirrored) {
+    const QImage back = ThemeArt::DrawProjectPicture(QStringLiteral("PicButtonBack.png"));
+    const QImage forward = ThemeArt::DrawProjectPicture(QStringLiteral("PicButtonPrev.png"));
+    ASSERT_FALSE(back.isNull());
+    ASSERT_FALSE(forward.isNull());
+    EXPECT_LE(LargestDifference(back.mirrored(true, false), forward), 2);
+    EXPECT_GT(LargestDifference(back, forward), 100);
+}
+
 // The search field's pieces join into one capsule: round ends, and straight parts opaque from top
 // to bottom with the border on the first and last rows, so the stretched middle meets both ends.
 TEST(ProjectPictureArtTest, SearchFieldPiecesFormOneCapsule) {

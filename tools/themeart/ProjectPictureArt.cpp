@@ -243,9 +243,14 @@ void ButtonArt(QPainter& p, const QString& kind) {
         p.drawPolygon(QPolygonF({QPointF(4, 9), QPointF(11, 3), QPointF(11, 15)}));
         p.drawRect(QRectF(10, 7, 5, 4));
     } else if (kind == QLatin1String("Prev")) {
-        // Up to the enclosing folder.
-        p.drawPolygon(QPolygonF({QPointF(9, 3), QPointF(15, 10), QPointF(3, 10)}));
-        p.drawRect(QRectF(7, 9, 4, 6));
+        // Forward in the history: the back arrow's very pixels, pointing the other way.
+        QImage back(18, 18, QImage::Format_ARGB32_Premultiplied);
+        back.fill(Qt::transparent);
+        QPainter backPainter(&back);
+        backPainter.setRenderHints(p.renderHints());
+        ButtonArt(backPainter, QStringLiteral("Back"));
+        backPainter.end();
+        p.drawImage(0, 0, back.mirrored(true, false));
     } else {
         const bool down = kind.endsWith(QLatin1Char('2'));
         if (down) {
