@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good qt6-image-formats-plugins qt6-svg-dev qt6-pdf-dev
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good qt6-image-formats-plugins qt6-svg-dev qt6-pdf-dev
   libgl-dev libmagick++-6.q16-dev libjpeg62-turbo-dev libwebp-dev libxcb1-dev libfontconfig-dev
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk xvfb xauth xdotool x11-utils imagemagick

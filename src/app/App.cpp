@@ -346,7 +346,11 @@ void App::AfterFirstFrame() {
     Workspaces::StartTrimming();
     // The first picture read through Qt would load them on its own thread, the main thread among
     // them; none of the first frame's pictures needs them.
-    if (auto* qtApp = dynamic_cast<AppQApplication*>(QCoreApplication::instance())) qtApp->Plugins().LoadInBackground();
+    // Qt's own texts (its dialogs' captions and buttons) in Japanese: none shows in a first frame.
+    if (auto* qtApp = dynamic_cast<AppQApplication*>(QCoreApplication::instance())) {
+        qtApp->Plugins().LoadInBackground();
+        qtApp->Texts().LoadInBackground();
+    }
 }
 
 void App::OpenLaunchDocuments() {

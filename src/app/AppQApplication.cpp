@@ -75,6 +75,7 @@ AppQApplication::~AppQApplication() {
     IconTheme::Wait();
     SessionBusWarmUp::Wait();
     m_plugins.Wait();
+    m_qtTexts.Wait();
 }
 
 bool AppQApplication::notify(QObject* receiver, QEvent* event) {

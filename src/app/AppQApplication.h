@@ -7,13 +7,15 @@
 // started here and waited for when the application goes: the font database; the listings' name
 // order and the MIME patterns, then the application icon, which no first frame shows (set when
 // its pictures are read). Qt's image plug-ins, which no first frame needs, are loaded on a helper thread after
-// it (ImagePlugins): their loading beside the window's making slows that.
+// it (ImagePlugins): their loading beside the window's making slows that. So are Qt's own texts in
+// Japanese (QtTexts), which only Qt's dialogs and context menus show.
 // Main thread only.
 #include <QApplication>
 
 #include <thread>
 
 #include "platform/ImagePlugins.h"
+#include "platform/QtTexts.h"
 
 class AppQApplication : public QApplication {
 public:
@@ -36,6 +38,8 @@ public:
 
     // Qt's image plug-ins, loaded on a helper thread once the first window has painted.
     ImagePlugins& Plugins() { return m_plugins; }
+    // Qt's own texts in Japanese, read on a helper thread once the first window has painted.
+    QtTexts& Texts() { return m_qtTexts; }
 
 private:
     // The exception being handled, to Event_UnhandledException or ErrMng.
@@ -44,4 +48,5 @@ private:
     std::thread m_fonts;
     std::thread m_lookups;
     ImagePlugins m_plugins;
+    QtTexts m_qtTexts;
 };

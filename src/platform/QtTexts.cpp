@@ -1,0 +1,28 @@
+#include "platform/QtTexts.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QMetaObject>
+
+bool QtTexts::Load(QTranslator& translator, const QString& folder) {
+    return translator.load(QStringLiteral("qt_ja"), folder);
+}
+
+void QtTexts::LoadInBackground(const QString& folder) {
+    if (m_translator) return;
+    m_translator = std::make_unique<QTranslator>();
+    const QString from = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
+    m_thread = std::thread([this, translator = m_translator.get(), from] {
+        if (!Load(*translator, from)) return;
+        QMetaObject::invokeMethod(
+            translator,
+            [this, translator] {
+                if (auto* app = QCoreApplication::instance()) m_installed = app->installTranslator(translator);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void QtTexts::Wait() {
+    if (m_thread.joinable()) m_thread.join();
+}
