@@ -135,6 +135,8 @@ public:
     void MDirList_Change(FolderViewerDirTree* tree, const std::shared_ptr<KiriFolderTreeListItem>& item);
     void MDirList_Open(FolderViewerDirTree* tree);
     void MDirList_DropObject(FolderViewerDirTree* tree, const QMimeData* item, int32_t row, int32_t action);
+    // A drag left the tree: the row it last passed over shows the page's folder again.
+    void MDirList_DragExit(FolderViewerDirTree* tree, const QMimeData* item, int32_t action);
     void MPreviewS_FileChanged(TavraFolderListbox* list);
     void MPreviewS_Change(TavraFolderListbox* list);
     void MSideSep_Open(FolderViewerSep* sep);
@@ -147,7 +149,8 @@ public:
     bool Event_KeyDown(const QString& key);
     bool Event_MouseWheel(int32_t x, int32_t y, int32_t deltaX, int32_t deltaY);
 
-    // Menu handlers the window answers itself.
+    // Menu handlers the window answers itself. Copy acts in single view only; Select All and
+    // Select None act on the single picture there and on the folder's items in the grid.
     bool _EditCopy_Action();
     bool _EditSelectAll_Action() override;
     bool _EditSelectNone_Action() override;
@@ -211,6 +214,9 @@ private:
     void MUpdateToolbar(const ViewerStatusStack& stack, const ViewerStatus& page, bool moved);
     void MUpdateTab(const ViewerWindowStatus& status);
     void MUpdateSidebar(const ViewerWindowStatus& status, ViewerStatus& page, bool moved, const TavraFilePtr& current);
+    // The tree's step of MUpdateSidebar: the tree selects the page's folder when it shows no
+    // folder, or another one while the page's folder exists.
+    void MUpdateDirList(const ViewerStatus& page);
     void MUpdatePanel(ViewerStatus& page, bool moved);
     void MUpdateFInfo(const ViewerStatus& page, const TavraFilePtr& current);
     void MUpdateThumbnails(const ViewerStatusPtr& page);

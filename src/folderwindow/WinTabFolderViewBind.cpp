@@ -95,6 +95,9 @@ void WinTabFolderView::BindControls() {
     connect(dirList, &SpringListBox::DropObject, this, [this, dirList](const QMimeData* item, int32_t row, int32_t action) {
         MDirList_DropObject(dirList, item, row, action);
     });
+    connect(dirList, &SpringListBox::DragExit, this, [this, dirList](const QMimeData* item, int32_t action) {
+        MDirList_DragExit(dirList, item, action);
+    });
 
     TavraFolderListbox* previewS = MPreviewS();
     connect(previewS, &TavraFolderListbox::FileChanged, this, [this, previewS]() { MPreviewS_FileChanged(previewS); });

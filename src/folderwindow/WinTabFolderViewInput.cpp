@@ -167,9 +167,11 @@ TavraSingleViewPanel* WinTabFolderView::InputSinglePanelShown() const {
     return MPanelS();
 }
 
+// The single picture selects within the picture; the grid (whose own handler passes) selects
+// among the folder's items, as every folder viewer does.
 bool WinTabFolderView::_EditSelectAll_Action() {
     TavraSingleViewPanel* panel = InputSinglePanelShown();
-    if (!panel) return false;
+    if (!panel) return ViewerBaseWindow::_EditSelectAll_Action();
     panel->SelectAll();
     static_cast<KiriImgView*>(panel)->Redraw(nullptr);
     return true;
@@ -177,7 +179,7 @@ bool WinTabFolderView::_EditSelectAll_Action() {
 
 bool WinTabFolderView::_EditSelectNone_Action() {
     TavraSingleViewPanel* panel = InputSinglePanelShown();
-    if (!panel) return false;
+    if (!panel) return ViewerBaseWindow::_EditSelectNone_Action();
     panel->SelectNone();
     static_cast<KiriImgView*>(panel)->Redraw(nullptr);
     return true;

@@ -345,17 +345,23 @@ void WinTabFolderView::MUpdateSidebar(const ViewerWindowStatus& status, ViewerSt
     if (sideSep->y() != side.Top || sideSep->height() != side.Height)
         sideSep->setGeometry(sideSep->x(), side.Top, sideSep->width(), side.Height);
 
-    // Paths compare exactly: two folders that differ in letter case are two folders here.
-    const FolderItem shown = tree->GetFolderItem();
-    const FolderItem wanted = page.Folder->GetFolderItem();
-    if (shown.IsNull() || (page.Folder->Exists() && shown.AbsolutePath() != wanted.AbsolutePath()))
-        tree->SetFolderItem(wanted);
+    MUpdateDirList(page);
 
     if (preview->GetFolder() != page.Folder)
         preview->SetFolder(page.Folder);
     else
         preview->UpdateFolder();
     if (preview->GetTarget() != current || changed) preview->SetFile(current);
+}
+
+void WinTabFolderView::MUpdateDirList(const ViewerStatus& page) {
+    if (!page.Folder) return;
+    FolderViewerDirTree* tree = MDirList();
+    // Paths compare exactly: two folders that differ in letter case are two folders here.
+    const FolderItem shown = tree->GetFolderItem();
+    const FolderItem wanted = page.Folder->GetFolderItem();
+    if (shown.IsNull() || (page.Folder->Exists() && shown.AbsolutePath() != wanted.AbsolutePath()))
+        tree->SetFolderItem(wanted);
 }
 
 void WinTabFolderView::MUpdatePanel(ViewerStatus& page, bool moved) {

@@ -146,6 +146,12 @@ void WinTabFolderView::MDirList_Change(FolderViewerDirTree*, const std::shared_p
     viewer->Redraw();
 }
 
+void WinTabFolderView::MDirList_DragExit(FolderViewerDirTree*, const QMimeData*, int32_t) {
+    // The highlight followed the pointer without opening anything; left where the drag last was,
+    // a click on that row would change no selection and open nothing.
+    if (const ViewerStatusPtr page = SideCurrentPage(Viewer())) MUpdateDirList(*page);
+}
+
 int32_t WinTabFolderView::PreviewListIndex(const TavraFolderListbox* list) {
     const QModelIndexList selected = list->selectionModel() ? list->selectionModel()->selectedIndexes()
                                                             : QModelIndexList();

@@ -131,8 +131,11 @@ void WinTabFolderView::MTabbar_DropObject(FolderViewerTabBar*, const QMimeData* 
     }
 }
 
-void WinTabFolderView::MDirList_DropObject(FolderViewerDirTree*, const QMimeData*, int32_t, int32_t) {
+void WinTabFolderView::MDirList_DropObject(FolderViewerDirTree* tree, const QMimeData* item, int32_t, int32_t action) {
     // The tree moves what lands on its rows itself (FolderViewerDirTree::DropOnRow: local files
     // only, the copy action or Option copies, failures logged under this handler's sender);
-    // acting here as well would move the same files twice.
+    // acting here as well would move the same files twice. It has done so by now, questions
+    // answered: whether the files went or not, the drag is over and the tree shows the page's
+    // folder again, as when a drag leaves it.
+    MDirList_DragExit(tree, item, action);
 }

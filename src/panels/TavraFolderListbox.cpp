@@ -11,7 +11,6 @@
 #include "framework/Fonts.h"
 #include "framework/Graphics.h"
 #include "framework/Picture.h"
-#include "model/BasicFileInfo.h"
 #include "model/TavraFolder.h"
 #include "panels/FolderListIconTask.h"
 #include "platform/Thumbnailer.h"
@@ -19,6 +18,7 @@
 #include "style/TavraStyleGraphics.h"
 #include "tasks/AppBackGround.h"
 #include "tasks/TaskMng.h"
+#include "viewers/FolderViewerMng.h"
 
 namespace {
 
@@ -196,7 +196,10 @@ void TavraFolderListbox::MakeRowIcon(int32_t row, const TavraFilePtr& item, doub
     if (s < 1) return;
     // The type icon now (file type icons are main-thread only), the picture later.
     slot.Icon = TypeIcon(item, s);
-    if (!BasicFileInfo::FInfo_IsImageFile(item->GetFolderItem())) return;
+    // The same files as the grid's cells: a picture of any format the thumbnailer reads, not only
+    // of the formats the program names (a WebP, say).
+    const FolderItem file = item->GetFolderItem();
+    if (file.Directory() || !FolderViewerMng::ShouldMakeThumbnail(file)) return;
     const std::shared_ptr<TaskMng> manager = AppBackGround();
     if (!manager) return;
     std::erase_if(m_requests, [](const std::shared_ptr<FolderListIconTask>& task) {

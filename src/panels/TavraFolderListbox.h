@@ -100,8 +100,9 @@ protected:
 private:
     // Reads the style (the framework's opening of the list).
     void OpenList();
-    // Makes the row's icon now from the item's type icon and, for a picture, asks for the
-    // picture.
+    // Makes the row's icon now from the item's type icon and, for a file the grid would ask a
+    // thumbnail of (FolderViewerMng::ShouldMakeThumbnail), asks for its picture; a file the
+    // thumbnailer cannot read keeps its type icon.
     void MakeRowIcon(int32_t row, const TavraFilePtr& item, double time);
     // Writes the painted name into the row without a change notice (no paint asks for another).
     void SetRowText(int32_t row, const QString& text);

@@ -63,7 +63,8 @@ bool nameEditHoldsSeparatorOrNul(const QString& name) {
 }  // namespace
 
 WinFileNameEdit::WinFileNameEdit(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("名称未設定"));
+    // Where the window system gives the sheet a title bar, it bears the command's name.
+    setWindowTitle(QStringLiteral("名前を編集"));
     setWindowModality(Qt::WindowModal);
     resize(360, 117);
     setMinimumSize(64, 64);

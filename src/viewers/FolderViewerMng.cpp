@@ -107,6 +107,10 @@ void RefreshAllFolderViewer() {
 
 // ---- Opening.
 
+bool ShouldMakeThumbnail(const FolderItem& item) {
+    return !ShouldSkipViewNonImgThumb || BasicFileInfo::FInfo_IsImageFile(item);
+}
+
 bool ViewerMng_IsFolderCanOpenViewer(const FolderItem& item) {
     if (item.IsNull()) return false;
     const bool pickupName = item.NativePathBytes().toLower().endsWith(".pickup");

@@ -34,6 +34,11 @@ extern bool ShouldUseSpringFolder;
 extern bool ShouldSkipViewNonImgThumb;
 // Not stored; combined by XOR with Option (Alt) where folders open.
 extern bool ViewerMng_ShouldOpenInNewWindow;
+// Whether the folder windows (the grid's cells, the list's rows) ask the thumbnailer for a
+// picture of the item: every item, since the thumbnailer reads every format it knows and answers
+// nothing for the rest; only the pictures of the image format table while
+// ShouldSkipViewNonImgThumb is on.
+bool ShouldMakeThumbnail(const FolderItem& item);
 
 // ---- Registry.
 int32_t ViewerMng_CountViewer();

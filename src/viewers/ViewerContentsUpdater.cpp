@@ -15,7 +15,6 @@
 #include "foundation/MainThread.h"
 #include "framework/Exceptions.h"
 #include "framework/Picture.h"
-#include "model/BasicFileInfo.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
 #include "model/TavraFolder.h"
@@ -170,7 +169,6 @@ void ViewerContentsUpdater::Update() {
     const std::shared_ptr<ViewerInterface> viewer = ViewerSelfInterface;
     if (!viewer || !m_loader) return;
     const KiriRange range = viewer->GetRange();
-    const bool skipNonImages = FolderViewerMng::ShouldSkipViewNonImgThumb;
     const TavraFolderPtr folder = viewer->Folder();
     if (!folder) return;
     const FolderItem item = folder->GetFolderItem();
@@ -202,7 +200,7 @@ void ViewerContentsUpdater::Update() {
     for (int32_t i = first; i <= last; ++i) {
         const TavraFilePtr file = folder->GetContentsAtNum(i);
         if (!file) continue;
-        if (skipNonImages && !BasicFileInfo::FInfo_IsImageFile(file->GetFolderItem())) continue;
+        if (!FolderViewerMng::ShouldMakeThumbnail(file->GetFolderItem())) continue;
         // A stored preview that fits its cell leaves its task nothing to do; posting one per cell
         // in view at every step of a scroll only costs posts and cancels. The firing loop's
         // redraws stand in for a skipped EndPos task.

@@ -20,6 +20,7 @@
 #include "model/FileAction.h"
 #include "model/TavraComputerFolder.h"
 #include "model/TavraDesktopFolder.h"
+#include "model/TavraFileView.h"
 #include "model/TavraPickUpFolder.h"
 #include "model/TavraTrashFolder.h"
 #include "platform/RevealInFileManager.h"
@@ -164,13 +165,14 @@ void ViewerOFI_SetLabel(const ViewerPtr& viewer, int32_t label) {
     const TvFList selection = viewer->Selection();
     if (selection.Count() == 0) return;
     // The label lives in an attribute; the file's contents and its modification time stay, so
-    // that sorting by date and the change checks are not misled. The cells show the label, so
-    // their pictures go and every cell is drawn again.
+    // that sorting by date and the change checks are not misled. Its picture stays too: nothing
+    // would make it again, since the folder's time has not moved. Only the cell's own picture,
+    // the one that shows the label, goes: marked changed, it is built anew with its mark.
     for (int32_t i = 0; i < selection.Count(); ++i) {
         const TavraFilePtr item = selection.GetFileAtIndex(i);
         if (!item || !item->Exists()) continue;
         BasicFileInfo::FInfo_SetFileLabel(item->GetFolderItem(), label);
-        item->ReleaseImg();
+        if (const std::shared_ptr<TavraFileView> cell = item->FileView()) cell->ReleaseImg();
     }
     viewer->Redraw(true);
 }

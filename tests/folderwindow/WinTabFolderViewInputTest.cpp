@@ -1,7 +1,8 @@
 // The folder window's scrolling, keys and edit commands on real windows offscreen: the wheel
 // through a QWheelEvent on the grid, the scroll bar, the answers about what is in view, the key
 // repeat filter on the window's own keys, a key the focused panel answered false for acting
-// once only, and Select All / Select None / Copy of the single picture.
+// once only, Select All / Select None of the grid's items and of the single picture, and Copy of
+// the single picture.
 #include "folderwindow/WinTabFolderView.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 
 #include <cmath>
 
+#include "commands/MenuDispatch.h"
 #include "controls/KeyText.h"
 #include "folderwindow/FolderWindowKeyFilter.h"
 #include "framework/Clock.h"
@@ -172,12 +174,36 @@ TEST_F(WinTabFolderViewInputTest, KeyTheFocusedPanelAnsweredFalseForActsOnce) {
     EXPECT_EQ(Page()->Folder, second);
 }
 
-TEST_F(WinTabFolderViewInputTest, EditCommandsActOnTheSinglePictureOnly) {
+// Chosen from the menu with the grid focused, as the keys Ctrl+A and Ctrl+D do: the grid passes
+// the command on, and the window selects among the folder's items.
+TEST_F(WinTabFolderViewInputTest, SelectAllAndSelectNoneInTheGridActOnTheFoldersItems) {
+    Open(5);
+    TavraFileViewPanel* grid = window->MPanelM();
+    ASSERT_FALSE(Page()->SingleView);
+    const TavraFolderPtr folder = viewer->Folder();
+    folder->SetSelect(2, true);
+    struct Case {
+        const char* command;
+        int32_t selected;
+    };
+    const Case cases[] = {{"EditSelectAll", 5}, {"EditSelectNone", 0}, {"EditSelectAll", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_TRUE(MenuDispatch::RunIn(window, grid, QString::fromLatin1(c.command)));
+        EXPECT_EQ(folder->Selection().Count(), c.selected);
+        EXPECT_EQ(viewer->Selection().Count(), c.selected) << "what the menu's enabling pass reads";
+    }
+    // In single view the selection is the picture's, not the folder's.
+    SingleView(true);
+    const int32_t shown = folder->Selection().Count();
+    EXPECT_TRUE(window->_EditSelectNone_Action());
+    EXPECT_EQ(folder->Selection().Count(), shown);
+}
+
+TEST_F(WinTabFolderViewInputTest, CopyActsOnTheSinglePictureOnlyAndSelectingThereSelectsPixels) {
     Open(3);
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("kept"));
-    EXPECT_FALSE(window->_EditSelectAll_Action());
-    EXPECT_FALSE(window->_EditSelectNone_Action());
     EXPECT_FALSE(window->_EditCopy_Action());
     EXPECT_EQ(clipboard->text(), QStringLiteral("kept"));
 

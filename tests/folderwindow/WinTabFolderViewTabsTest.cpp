@@ -358,14 +358,19 @@ protected:
     }
     void DropOnTreeRow(const QString& relative, const QMimeData* data, Qt::DropAction action) {
         FolderViewerDirTree* tree = Window(target)->MDirList();
-        tree->expand(tree->IndexAtRow(0));
-        int32_t row = -1;
-        for (int32_t i = 0; i < tree->ListCount() && row < 0; ++i) {
-            const auto item = std::dynamic_pointer_cast<KiriFolderTreeListItem>(tree->GetItemForRow(i));
-            if (item && item->GetFolderItem() == box.Item(relative)) row = i;
-        }
+        const int32_t row = TreeRowOf(relative);
         ASSERT_GE(row, 0) << "no tree row for " << relative.toStdString();
         DeliverDrop(tree->viewport(), tree->visualRect(tree->IndexAtRow(row)).center(), data, action);
+    }
+    // The target's tree row of the folder, its top row expanded; -1 when it has none.
+    int32_t TreeRowOf(const QString& relative) {
+        FolderViewerDirTree* tree = Window(target)->MDirList();
+        tree->expand(tree->IndexAtRow(0));
+        for (int32_t i = 0; i < tree->ListCount(); ++i) {
+            const auto item = std::dynamic_pointer_cast<KiriFolderTreeListItem>(tree->GetItemForRow(i));
+            if (item && item->GetFolderItem() == box.Item(relative)) return i;
+        }
+        return -1;
     }
     bool Has(const char* relative) const { return box.Item(QString::fromUtf8(relative)).Exists(); }
     bool PickupHolds(const char* relative) const {
@@ -417,6 +422,64 @@ TEST_F(WinTabFolderDropTest, GridFilesDroppedOnATabOrATreeRowGoWhereTheFolderSay
         }
         EXPECT_TRUE(messages.Requests().empty());
         while (pickup->Count() > 0) pickup->RemoveFromPickupByNum(1);
+    }
+}
+
+// A drag that passed over the tree, whether it left it, was dropped on nothing the tree takes, or
+// ended with the user refusing to replace a file there, leaves the tree on the page's folder; a
+// click on the row it passed over then opens that folder.
+TEST_F(WinTabFolderDropTest, TheTreeShowsThePagesFolderAgainWhenADragOverItEnds) {
+    box.MakeFile(QStringLiteral("boot/src/a.jpg"), QByteArrayLiteral("theirs"));
+    box.MakeFile(QStringLiteral("away/a.jpg"), QByteArrayLiteral("mine"));
+    QMimeData web;
+    web.setUrls({QUrl(QStringLiteral("http://127.0.0.1/a.jpg"))});
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(box.Path(QStringLiteral("away/a.jpg")))});
+    enum class End { Leave, Drop };
+    struct Case {
+        const char* name;
+        const QMimeData* data;
+        End end;
+        size_t questions;
+    };
+    const Case cases[] = {
+        {"the drag leaves", &file, End::Leave, 0},
+        {"a web address is dropped", &web, End::Drop, 0},
+        {"the replace question is cancelled", &file, End::Drop, 1},
+    };
+    WinTabFolderView* window = Window(target);
+    FolderViewerDirTree* tree = window->MDirList();
+    const FolderItem dest = box.Item(QStringLiteral("boot/dest"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target->Redraw();
+        ASSERT_EQ(tree->GetFolderItem(), dest);
+        const int32_t row = TreeRowOf(QStringLiteral("boot/src"));
+        ASSERT_GE(row, 0);
+        const QPoint at = tree->visualRect(tree->IndexAtRow(row)).center();
+        MessageRecorder messages;
+        messages.answer = QStringLiteral("キャンセル");
+        QDragEnterEvent enter(at, Qt::MoveAction, c.data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, c.data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->viewport(), &move);
+        ASSERT_EQ(tree->ListIndex(), row) << "the row under the drag is highlighted";
+        if (c.end == End::Leave) {
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(tree->viewport(), &leave);
+        } else {
+            QDropEvent drop(QPointF(at), Qt::MoveAction, c.data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(tree->viewport(), &drop);
+        }
+        EXPECT_EQ(messages.Requests().size(), c.questions);
+        EXPECT_EQ(tree->GetFolderItem(), dest);
+        EXPECT_EQ(target->Folder()->GetFolderItem(), dest);
+        EXPECT_EQ(box.Read(QStringLiteral("boot/src/a.jpg")), QByteArrayLiteral("theirs"));
+        EXPECT_EQ(box.Read(QStringLiteral("away/a.jpg")), QByteArrayLiteral("mine"));
+
+        tree->SetListIndex(row);
+        EXPECT_EQ(target->Folder()->GetFolderItem(), box.Item(QStringLiteral("boot/src"))) << "the click opens it";
+        Table(target)->CrStack()->Back();
     }
 }
 

@@ -10,7 +10,11 @@
 #include <QTest>
 #include <QThread>
 
+#include <map>
+#include <optional>
 #include <thread>
+
+#include <webp/encode.h>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +139,54 @@ TEST_F(FolderListWorkerFixture, ResultsForAnEarlierFolderNeverCoverTheNewOne) {
     for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(list.Icons()[r].Item.lock(), second->GetContentsAtNum(r + 1)) << r;
         EXPECT_EQ(Centre(list.Icons()[r].Icon), blue[r]) << r;
+    }
+}
+
+// Every file the grid shows a thumbnail of gets its picture here too, whatever its format: a
+// WebP, which the program's table of image formats does not name, as much as a PNG. A file of
+// no picture format keeps its type icon.
+TEST_F(FolderListWorkerFixture, EveryFormatTheThumbnailerReadsGetsItsPicture) {
+    box.MakeFolder(QStringLiteral("mixed"));
+    box.MakePng(QStringLiteral("mixed/a.png"), 90, 60, red[0] | 0xFF000000u);
+    QImage pixels(90, 60, QImage::Format_ARGB32);
+    pixels.fill(QColor::fromRgb(blue[0]));
+    uint8_t* encoded = nullptr;
+    const size_t size = WebPEncodeLosslessBGRA(pixels.constBits(), pixels.width(), pixels.height(),
+                                               int(pixels.bytesPerLine()), &encoded);
+    ASSERT_GT(size, 0u);
+    box.MakeFile(QStringLiteral("mixed/b.webp"), QByteArray(reinterpret_cast<const char*>(encoded), qsizetype(size)));
+    WebPFree(encoded);
+    box.MakeFile(QStringLiteral("mixed/c.txt"), QByteArrayLiteral("no picture"));
+    const TavraFolderPtr folder = TavraFolder::New(box.Item(QStringLiteral("mixed")));
+    ASSERT_EQ(folder->Count(), 3);
+
+    WorkerListProbe list;
+    list.resize(200, 200);
+    list.SetFolder(folder);
+    (void)list.grab();
+    std::map<QString, QRgb> typeIcons;
+    for (int r = 0; r < 3; ++r) typeIcons[folder->GetContentsAtNum(r + 1)->GetFolderItem().Name()] = Centre(list.Icons()[r].Icon);
+    const std::vector<std::shared_ptr<FolderListIconTask>> tasks = list.Requests();
+    ASSERT_TRUE(WaitWorkerFinished(tasks));
+    for (const auto& task : tasks)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return task->Outcome() != FolderListIconTask::Result::Waiting; }, 20000));
+
+    struct Case {
+        const char* name;
+        std::optional<QRgb> picture;  // none: the type icon stays
+    };
+    const Case cases[] = {{"a.png", red[0]}, {"b.webp", blue[0]}, {"c.txt", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int row = -1;
+        for (int r = 0; r < 3; ++r)
+            if (folder->GetContentsAtNum(r + 1)->GetFolderItem().Name() == QLatin1String(c.name)) row = r;
+        ASSERT_GE(row, 0);
+        EXPECT_FALSE(list.Icons()[size_t(row)].Pending);
+        if (c.picture)
+            EXPECT_EQ(Centre(list.Icons()[size_t(row)].Icon), *c.picture);
+        else
+            EXPECT_EQ(Centre(list.Icons()[size_t(row)].Icon), typeIcons[QLatin1String(c.name)]);
     }
 }
 

@@ -82,6 +82,7 @@ TEST_F(WinFileNameEditTest, ShowsTheNameWithItsBodySelectedAndAHiddenExtensionGr
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->parentWidget(), &window);
     EXPECT_EQ(sheet->size(), QSize(360, 117));
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("名前を編集")) << "named after the command, not untitled";
     EXPECT_EQ(sheet->STHead()->text(), QStringLiteral("photo.jpgの新しい名前："));
     EXPECT_EQ(sheet->EFName()->text(), QStringLiteral("photo.jpg"));
     EXPECT_EQ(sheet->EFName()->selectionStart(), 0);

@@ -19,6 +19,7 @@
 #include "support/RenameSheetRecorder.h"
 #include "model/BasicFileInfoFinder.h"
 #include "model/TavraDesktopFolder.h"
+#include "model/TavraFileView.h"
 #include "model/TavraPickUpFolder.h"
 #include "platform/RevealInFileManager.h"
 #include "support/FakeVolumes.h"
@@ -26,6 +27,7 @@
 #include "support/MessageRecorder.h"
 #include "viewers/ViewerOFIFiles.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
+#include "ViewerOFIBatchSupport.h"
 #include "ViewersTestSupport.h"
 
 namespace {
@@ -188,6 +190,52 @@ TEST_F(ViewerOFIFilesTest, SetLabelChangesExistingItemsOnlyKeepsTimesAndRedrawsA
     ViewerOFI_SetLabel(viewer, 0);
     EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(box.Item(QStringLiteral("l/a.txt"))), 0);
     EXPECT_EQ(box.Item(QStringLiteral("l/a.txt")).ModificationTimeNs(), old);
+}
+
+// The grid draws what the item holds; the contents updater makes pictures again only when the
+// folder's time moves, which a label does not move.
+TEST_F(ViewerOFIFilesTest, SetLabelKeepsThePicturesAndRebuildsTheCellWithItsMark) {
+    box.MakeFolder(QStringLiteral("pics"));
+    box.MakeFile(QStringLiteral("pics/p.png"), ofitest::PictureBytes("PNG"));
+    box.MakeFile(QStringLiteral("pics/q.png"), ofitest::PictureBytes("PNG"));
+    const ViewerInterfacePtr viewer = ViewerInterface::New();
+    ASSERT_TRUE(viewer->Open(TavraFolderMng::NewTavraFolderForMainView(box.Item(QStringLiteral("pics")))));
+    const TavraFolderPtr folder = viewer->Folder();
+    ASSERT_EQ(folder->Count(), 2);
+    struct Shown {
+        TavraFilePtr item;
+        PicturePtr preview;
+        PicturePtr cell;
+    };
+    std::vector<Shown> shown;
+    for (int32_t n = 1; n <= 2; ++n) {
+        const TavraFilePtr item = folder->GetContentsAtNum(n);
+        item->FileView()->ImgSize = 64;
+        const PicturePtr preview = item->Preview(true);
+        ASSERT_TRUE(item->IsPreviewLoaded());
+        shown.push_back({item, preview, item->FileView()->GetImgView(*item, 78, 90)});
+        ASSERT_NE(shown.back().cell, nullptr);
+    }
+    Select(viewer, {QStringLiteral("p.png")});
+
+    ViewerOFI_SetLabel(viewer, 3);
+
+    for (const Shown& s : shown) {
+        const bool labelled = s.item->GetFolderItem().Name() == QStringLiteral("p.png");
+        SCOPED_TRACE(labelled ? "labelled" : "left alone");
+        EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(s.item->GetFolderItem()), labelled ? 3 : 0);
+        EXPECT_TRUE(s.item->IsPreviewLoaded()) << "nothing would make the picture again";
+        EXPECT_EQ(s.item->LoadedPreview(), s.preview);
+        const std::shared_ptr<TavraFileView> cell = s.item->FileView();
+        const FileCellContent content = cell->ContentOf(*s.item, s.item->LoadedPreview(), 64);
+        EXPECT_EQ(content.Image, s.preview) << "the cell shows the picture, not the type's icon";
+        EXPECT_EQ(content.HasLabel, labelled);
+        const PicturePtr again = cell->GetImgView(*s.item, 78, 90);
+        if (labelled)
+            EXPECT_NE(again, s.cell) << "built anew, with the label's mark";
+        else
+            EXPECT_EQ(again, s.cell);
+    }
 }
 
 // ---- The trash.
