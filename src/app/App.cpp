@@ -182,10 +182,13 @@ bool App::Event_CancelClose() {
         // Work still pending (a picture being saved) ends before anything is written or closed.
         // Drawing work (previews, a picture being opened) is not the user's work: it is not
         // waited for, and goes once the quit is accepted.
+        // The pictures' own queues too: a tab closed with "保存" leaves its save running.
+        std::vector<std::shared_ptr<TaskMng>> pending = PictureWindowService::Current()->PendingWork();
         const std::shared_ptr<TaskMng> background = BackGround();
-        if (background && background->HasVisibleWork()) {
+        if (background && background->HasVisibleWork()) pending.push_back(background);
+        if (!pending.empty()) {
             LogMng::AddToLog(kQuitSender, QStringLiteral("実行中の処理の完了を待って終了します"));
-            m_drain = new QuitDrain(background, [this](bool canceled) { PendingWorkEnded(canceled); });
+            m_drain = new QuitDrain(std::move(pending), [this](bool canceled) { PendingWorkEnded(canceled); });
             return true;
         }
     }

@@ -4,11 +4,11 @@
 
 #include "tasks/TaskMng.h"
 
-QuitDrain::QuitDrain(std::shared_ptr<TaskMng> manager, std::function<void(bool canceled)> done, int intervalMs)
-    : m_manager(std::move(manager)), m_done(std::move(done)) {
-    if (m_manager)
-        for (const TaskPtr& task : m_manager->GetCrTask())
-            if (task && task->Visible()) m_seen.push_back(task);
+QuitDrain::QuitDrain(std::vector<std::shared_ptr<TaskMng>> managers, std::function<void(bool canceled)> done,
+                     int intervalMs)
+    : m_managers(std::move(managers)), m_done(std::move(done)) {
+    std::erase(m_managers, nullptr);
+    Remember();
     m_timer.setInterval(intervalMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { Check(); });
     m_timer.start();
@@ -16,17 +16,22 @@ QuitDrain::QuitDrain(std::shared_ptr<TaskMng> manager, std::function<void(bool c
 
 QuitDrain::~QuitDrain() = default;
 
-void QuitDrain::Check() {
-    if (!m_done) return;
-    bool canceled = false;
-    if (m_manager) {
-        for (const TaskPtr& task : m_manager->GetCrTask())
+void QuitDrain::Remember() {
+    for (const std::shared_ptr<TaskMng>& manager : m_managers)
+        for (const TaskPtr& task : manager->GetCrTask())
             if (task && task->Visible() && std::find(m_seen.begin(), m_seen.end(), task) == m_seen.end())
                 m_seen.push_back(task);
-    }
+}
+
+void QuitDrain::Check() {
+    if (!m_done) return;
+    Remember();
+    bool canceled = false;
     for (const TaskPtr& task : m_seen)
         if (task->IsCanceled()) canceled = true;
-    if (!canceled && m_manager && m_manager->HasVisibleWork()) return;
+    const bool working = std::any_of(m_managers.begin(), m_managers.end(),
+                                     [](const std::shared_ptr<TaskMng>& manager) { return manager->HasVisibleWork(); });
+    if (!canceled && working) return;
     m_timer.stop();
     m_seen.clear();
     const std::function<void(bool)> done = std::move(m_done);

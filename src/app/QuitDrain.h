@@ -1,7 +1,7 @@
 #pragma once
-// Waits, without blocking the event loop, until a task manager has no visible task left (the
+// Waits, without blocking the event loop, until task managers have no visible task left (the
 // user's work, shown in the progress window; drawing work is not waited for), so that a quit
-// never cuts a pending save short. It polls the manager on the main thread; every visible task it
+// never cuts a pending save short. It polls the managers on the main thread; every visible task it
 // sees running is remembered, and when one of them is cancelled on request (the progress window's
 // cancel button) the wait ends as cancelled: the user stopped the work, so the quit stops too.
 //
@@ -21,8 +21,11 @@ class TaskMng;
 
 class QuitDrain : public QObject {
 public:
-    // done(false) once the manager has no visible work; done(true) once a seen task was cancelled.
-    QuitDrain(std::shared_ptr<TaskMng> manager, std::function<void(bool canceled)> done, int intervalMs = 50);
+    // done(false) once no manager has visible work; done(true) once a seen task was cancelled.
+    QuitDrain(std::vector<std::shared_ptr<TaskMng>> managers, std::function<void(bool canceled)> done,
+              int intervalMs = 50);
+    QuitDrain(std::shared_ptr<TaskMng> manager, std::function<void(bool canceled)> done, int intervalMs = 50)
+        : QuitDrain(std::vector<std::shared_ptr<TaskMng>>{std::move(manager)}, std::move(done), intervalMs) {}
     ~QuitDrain() override;
 
     // One poll (the timer's tick; tests may call it).
@@ -30,7 +33,9 @@ public:
     bool IsFinished() const { return !m_done; }
 
 private:
-    std::shared_ptr<TaskMng> m_manager;
+    void Remember();
+
+    std::vector<std::shared_ptr<TaskMng>> m_managers;
     std::function<void(bool)> m_done;
     std::vector<TaskPtr> m_seen;
     QTimer m_timer;

@@ -7,3 +7,5 @@ void PictureWindowService::OpenPictures(const std::vector<FolderItem>& pictures)
 PictureWindowService::OpenedPictures PictureWindowService::Opened() const { return {}; }
 
 bool PictureWindowService::CancelCloseForQuit() { return false; }
+
+std::vector<std::shared_ptr<TaskMng>> PictureWindowService::PendingWork() const { return {}; }

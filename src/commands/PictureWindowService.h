@@ -3,12 +3,15 @@
 // picture windows, the pictures they show for the Window menu, and their answer to a quit.
 // Installed by the application from the picture-window module.
 //
-// Default: opens nothing (logged), lists no window, never cancels a quit.
+// Default: opens nothing (logged), lists no window, never cancels a quit, has no pending work.
 // Threads: main thread only.
+#include <memory>
 #include <vector>
 
 #include "commands/Service.h"
 #include "framework/FolderItem.h"
+
+class TaskMng;
 
 class PictureWindowService : public Service<PictureWindowService> {
 public:
@@ -24,4 +27,7 @@ public:
 
     // Asks every picture window to close, front to back; true as soon as one stays open.
     virtual bool CancelCloseForQuit();
+    // The queues of the pictures' own work still pending (saves), which a quit waits for: a tab
+    // closed with "保存" leaves its save running after its window has gone.
+    virtual std::vector<std::shared_ptr<TaskMng>> PendingWork() const;
 };

@@ -11,6 +11,7 @@
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/PVTStrip.h"
 #include "picturewindow/PVTWindowFactory.h"
+#include "tasks/TaskMng.h"
 #include "platform/WindowOrder.h"
 
 namespace {
@@ -283,6 +284,24 @@ bool CancelClosePVTDB() {
         if (!window->CloseWindow()) return true;
     }
     return false;
+}
+
+std::vector<std::shared_ptr<TaskMng>> PendingWorkManagers() {
+    std::vector<PVTItemPtr> items;
+    {
+        Registry& reg = Reg();
+        std::lock_guard lock(reg.mutex);
+        items = reg.items;
+        for (const LeftItem& left : reg.left)
+            if (PVTItemPtr item = left.item.lock()) items.push_back(std::move(item));
+    }
+    std::vector<std::shared_ptr<TaskMng>> managers;
+    for (const PVTItemPtr& item : items) {
+        std::shared_ptr<TaskMng> manager = item->ExistingManager();
+        if (manager && manager->HasVisibleWork() && std::find(managers.begin(), managers.end(), manager) == managers.end())
+            managers.push_back(std::move(manager));
+    }
+    return managers;
 }
 
 PVTItemPtr PendingItemFor(const FolderItem& file) {

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
@@ -28,6 +29,8 @@ class PVTItem;
 using PVTItemPtr = std::shared_ptr<PVTItem>;
 class PVTStrip;
 class PVTWindow;
+
+class TaskMng;
 
 namespace PVTDB {
 
@@ -81,5 +84,10 @@ bool CancelClosePVTDB();
 // An item that left the registry while work queued for it still holds it, for the file; nothing
 // when there is none. Any thread.
 PVTItemPtr PendingItemFor(const FolderItem& file);
+
+// The queues that hold the user's work now (a save in progress or queued, shown in the progress
+// window), of the registered items and of those that left it (a tab closed while its save runs).
+// Any thread.
+std::vector<std::shared_ptr<TaskMng>> PendingWorkManagers();
 
 }  // namespace PVTDB

@@ -472,6 +472,11 @@ std::shared_ptr<TaskMng> PVTItem::Manager() {
     return TM;
 }
 
+std::shared_ptr<TaskMng> PVTItem::ExistingManager() const {
+    std::lock_guard lock(m_mutex);
+    return TM;
+}
+
 void PVTItem::Post(const std::shared_ptr<Task>& task) {
     if (task) Manager()->AddTask(task);
 }

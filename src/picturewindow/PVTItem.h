@@ -208,6 +208,8 @@ public:
     // ---- For owners and tests.
     // The item's queue (one worker, priority 5, progress window on); made on first need.
     std::shared_ptr<TaskMng> Manager();
+    // The queue if it has been made; null before.
+    std::shared_ptr<TaskMng> ExistingManager() const;
     // Posts a task on the item's queue.
     void Post(const std::shared_ptr<Task>& task);
     // Counts every new edit (posts, and undo, redo and crop); a save clears the mark only when

@@ -29,3 +29,5 @@ PictureWindowService::OpenedPictures PVTServices::Opened() const {
 }
 
 bool PVTServices::CancelCloseForQuit() { return PVTDB::CancelClosePVTDB(); }
+
+std::vector<std::shared_ptr<TaskMng>> PVTServices::PendingWork() const { return PVTDB::PendingWorkManagers(); }

@@ -12,4 +12,5 @@ public:
     void OpenPictures(const std::vector<FolderItem>& pictures) override;
     OpenedPictures Opened() const override;
     bool CancelCloseForQuit() override;
+    std::vector<std::shared_ptr<TaskMng>> PendingWork() const override;
 };

@@ -316,6 +316,39 @@ TEST_F(AppQuitPendingTest, APendingSaveEndsBeforeTheQuitGoesOn) {
     EXPECT_FALSE(app->IsWaitingForPendingWork());
 }
 
+// A tab closed with "保存" leaves its save running on the picture's own queue after its window has
+// gone: the quit waits for it as for the shared manager's.
+TEST_F(AppQuitPendingTest, APicturesOwnPendingSaveEndsBeforeTheQuitGoesOn) {
+    const std::shared_ptr<TaskMng> pictureQueue = TaskMng::Create(1, 5);
+    std::shared_ptr<Gate> gate = m_gate;
+    std::shared_ptr<std::atomic<bool>> done = m_done;
+    auto save = std::make_shared<FunctionTask>([gate, done](FunctionTask&, const Variant&) {
+        gate->Wait();
+        done->store(true);
+        return Variant();
+    });
+    pictureQueue->AddTask(save);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pictureQueue->GetCrTask().empty(); }, 10000));
+    auto windows = std::make_shared<FakePictureWindows>();
+    windows->pending = {pictureQueue};
+    PictureWindowService::Scoped service(windows);
+    bool resumed = false;
+    bool doneAtResume = false;
+    app->SetQuitResumer([&] {
+        resumed = true;
+        doneAtResume = m_done->load();
+    });
+    EXPECT_FALSE(app->QuitRequested());
+    EXPECT_TRUE(app->IsWaitingForPendingWork());
+    EXPECT_EQ(Saves(), 0);
+    m_gate->Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resumed; }, 10000));
+    EXPECT_TRUE(doneAtResume);
+    windows->pending.clear();
+    EXPECT_TRUE(app->QuitRequested());
+    EXPECT_EQ(Saves(), 10);
+}
+
 TEST_F(AppQuitPendingTest, DrawingWorkIsNotWaitedForAndIsCancelledWithTheQuit) {
     ASSERT_NO_FATAL_FAILURE(PostGatedTask(false));
     bool resumed = false;

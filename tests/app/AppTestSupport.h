@@ -85,6 +85,9 @@ inline void ResetAppServices() {
 struct FakePictureWindows : PictureWindowService {
     std::function<bool()> cancel;
     bool CancelCloseForQuit() override { return cancel ? cancel() : false; }
+    // The pictures' own queues with pending work.
+    std::vector<std::shared_ptr<TaskMng>> pending;
+    std::vector<std::shared_ptr<TaskMng>> PendingWork() const override { return pending; }
 };
 
 // The first-run window and its start-up notice, as the test records them.

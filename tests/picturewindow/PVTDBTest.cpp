@@ -2,6 +2,10 @@
 // with letter case), where a file opens, tab order, and the quit question.
 #include <QWidget>
 
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -13,6 +17,8 @@
 #include "picturewindow/PVTPref.h"
 #include "platform/WindowOrder.h"
 #include "support/Sandbox.h"
+#include "tasks/FunctionTask.h"
+#include "tasks/TaskMng.h"
 
 namespace {
 
@@ -67,6 +73,39 @@ TEST_F(PVTDBTest, OneItemPerFileWithLetterCaseCounting) {
     PVTDB::PVTDB_RemoveItem(upper);
     EXPECT_EQ(PVTDB::Count(), 3);
     EXPECT_FALSE(PVTDB::FindOpenItem(box.Item(QStringLiteral("IMG.jpg"))));
+}
+
+// A tab closed while its save runs leaves the registry, and the save holds the item: its queue is
+// the work a quit waits for, until the save has ended; queues without the user's work are not.
+TEST_F(PVTDBTest, PendingWorkNamesTheQueuesOfSavesStillRunningAfterTheirTabWent) {
+    const PVTItemPtr saving = PVTDB::NewPVTItem(box.Item(QStringLiteral("a.jpg")), MakePicture(4, 4, Qt::red));
+    const PVTItemPtr idle = PVTDB::NewPVTItem(box.Item(QStringLiteral("b.jpg")), MakePicture(4, 4, Qt::red));
+    const PVTItemPtr drawing = PVTDB::NewPVTItem(box.Item(QStringLiteral("c.jpg")), MakePicture(4, 4, Qt::red));
+    ASSERT_TRUE(saving && idle && drawing);
+    EXPECT_TRUE(PVTDB::PendingWorkManagers().empty());
+    (void)idle->Manager();  // a queue made, nothing on it
+
+    auto open = std::make_shared<std::atomic<bool>>(false);
+    const auto gated = [open](bool visible) {
+        auto task = std::make_shared<FunctionTask>([open](FunctionTask&, const Variant&) {
+            while (!open->load()) QThread::msleep(2);
+            return Variant();
+        });
+        task->SetVisible(visible);
+        return task;
+    };
+    saving->Manager()->AddTask(gated(true));
+    drawing->Manager()->AddTask(gated(false));  // drawing work is not the user's
+    const std::shared_ptr<TaskMng> queue = saving->ExistingManager();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !queue->GetCrTask().empty(); }, 10000));
+
+    // The tab goes while the save runs (the save's steps hold the item, as `saving` does here).
+    PVTDB::PVTDB_RemoveItem(saving);
+    EXPECT_EQ(PVTDB::PendingWorkManagers(), (std::vector<std::shared_ptr<TaskMng>>{queue}));
+
+    open->store(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !queue->HasVisibleWork(); }, 10000));
+    EXPECT_TRUE(PVTDB::PendingWorkManagers().empty());
 }
 
 TEST_F(PVTDBTest, FilesOpenIntoTheLastWindowAndAnOpenFileIsShownWhereItIs) {
