@@ -2,6 +2,7 @@
 
 #include "commands/ItemOpeningService.h"
 #include "model/BasicFileInfo.h"
+#include "model/TavraFolderMng.h"
 
 FileMenuItem::FileMenuItem() = default;
 
@@ -9,7 +10,8 @@ FileMenuItem::FileMenuItem(const FolderItem& item, QObject* parent) : MenuItem(p
     const bool usable = !BasicFileInfo::CheckBasicalFileErr(item);
     if (usable) {
         SetTag(item);
-        setText(item.DisplayName());
+        // The trash shows as the trash, not as the folder inside it that keeps its items.
+        setText(TavraFolderMng::DisplayNameOf(item));
     }
     setVisible(usable);
     setEnabled(usable);

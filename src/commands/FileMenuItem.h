@@ -1,5 +1,6 @@
 #pragma once
-// A menu entry for one file or folder: captioned with the item's display name, carrying the item
+// A menu entry for one file or folder: captioned with the item's display name (the trash's own
+// name for the trash, TavraFolderMng::DisplayNameOf), carrying the item
 // in its Tag, visible and enabled only while it holds an existing item. Choosing it hands the
 // item to the opening service (ItemOpeningService: a folder or pickup in the frontmost folder
 // viewer when that viewer takes it, anything else by its kind). Made without an

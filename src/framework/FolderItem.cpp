@@ -146,6 +146,19 @@ bool FolderItem::IsAlias() const {
     return s && s->alias;
 }
 
+FolderItem FolderItem::Original(int* error) const {
+    if (error) *error = 0;
+    if (!IsAlias()) return *this;
+    char* real = ::realpath(m_path.constData(), nullptr);
+    if (!real) {
+        if (error) *error = errno;
+        return FolderItem();
+    }
+    const FolderItem original = FolderItem::FromNativeBytes(QByteArray(real));
+    std::free(real);
+    return original;
+}
+
 bool FolderItem::Visible() const {
     if (IsNull()) return false;
     return m_path == "/" || !Name().startsWith(QLatin1Char('.'));
@@ -165,12 +178,8 @@ bool FolderItem::AcceptsNewItems() const {
     if (::stat(m_path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     if (::faccessat(AT_FDCWD, m_path.constData(), W_OK | X_OK, AT_EACCESS) != 0) return false;
     // Locked (owner write bit off, immutable) is asked of the folder itself, not of a link to it.
-    if (!IsAlias()) return !Locked();
-    char* real = ::realpath(m_path.constData(), nullptr);
-    if (!real) return false;
-    const FolderItem folder = FolderItem::FromNativeBytes(QByteArray(real));
-    std::free(real);
-    return !folder.Locked();
+    const FolderItem folder = Original();
+    return !folder.IsNull() && !folder.Locked();
 }
 
 int64_t FolderItem::Length() const {

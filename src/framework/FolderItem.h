@@ -77,6 +77,11 @@ public:
     bool Exists() const;
     bool Directory() const;
     bool IsAlias() const;
+    // What the item stands for: for a link, the end of its chain (every link followed, the
+    // kernel's loop limit applying), by its real path; any other item is its own original. Null
+    // when the chain ends nowhere (a dangling or looping link) or cannot be followed, with the
+    // errno in *error when asked.
+    FolderItem Original(int* error = nullptr) const;
     // Named without a leading ".".
     bool Visible() const;
     bool IsReadable() const;

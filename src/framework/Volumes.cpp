@@ -210,6 +210,21 @@ FolderItem Volumes::TrashFor(const FolderItem& item, bool create, const std::vec
     return ensureTrash(trash, create, true) ? trash : FolderItem();
 }
 
+bool Volumes::IsInTrash(const FolderItem& item) { return IsInTrash(item, current()->HomeTrash()); }
+
+bool Volumes::IsInTrash(const FolderItem& item, const FolderItem& homeTrash) {
+    if (item.IsNull()) return false;
+    const QByteArray& path = item.NativePathBytes();
+    const auto keptIn = [&path](const QByteArray& trash) {
+        return path.startsWith(trash + QByteArrayLiteral("/files/")) || path.startsWith(trash + QByteArrayLiteral("/info/"));
+    };
+    if (!homeTrash.IsNull() && keptIn(homeTrash.NativePathBytes())) return true;
+    const QByteArray volumeTrash = QByteArrayLiteral("/.Trash-") + QByteArray::number(::getuid());
+    for (qsizetype at = path.indexOf(volumeTrash + '/'); at >= 0; at = path.indexOf(volumeTrash + '/', at + 1))
+        if (keptIn(path.left(at + volumeTrash.size()))) return true;
+    return path.contains(QByteArrayLiteral("/.Trash/"));
+}
+
 bool Volumes::IsUserVolume(const QString& mountPoint, const QByteArray& fileSystemType) {
     static const char* const pseudo[] = {
         "proc",     "sysfs",  "devtmpfs",  "devpts",  "cgroup",    "cgroup2",  "securityfs", "debugfs",

@@ -49,6 +49,13 @@ VolumeInfo VolumeOf(const FolderItem& item);
 // "<mount>/.Trash-<uid>" (created with mode 0700 when asked to create). Null when none can be had.
 FolderItem TrashFor(const FolderItem& item, bool create);
 
+// Whether the item is kept by a trash: it lies inside the "files" or "info" folder of the home
+// trash or of a volume's "<mount>/.Trash-<uid>" (those folders themselves are the trash, not
+// kept by it), or inside a ".Trash" folder anywhere above it. By the path alone, reading no mount table; the form with the home trash (HomeTrash of the
+// provider) spares a look-up per item to a caller testing many.
+bool IsInTrash(const FolderItem& item);
+bool IsInTrash(const FolderItem& item, const FolderItem& homeTrash);
+
 // The same over volumes the caller read once with List(): an operation on many items reads the
 // mount table once, not once per item (a thousand reads took seconds).
 VolumeInfo VolumeOf(const FolderItem& item, const std::vector<VolumeInfo>& volumes);

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <deque>
 #include <exception>
@@ -105,14 +104,10 @@ void LogResolveFailure(const FolderItem& item, const QString& detail) {
 }
 
 FolderItem FollowLinkChain(const FolderItem& link) {
-    // realpath follows the whole chain (and links in the folders above) with the kernel's own
-    // loop limit; a dangling or looping chain fails with its errno.
-    char resolved[PATH_MAX];
-    if (::realpath(link.NativePathBytes().constData(), resolved) == nullptr) {
-        LogResolveFailure(link, QStringLiteral("ErrCode=") + QString::number(errno));
-        return {};
-    }
-    return FolderItem::FromNativeBytes(QByteArray(resolved));
+    int error = 0;
+    const FolderItem original = link.Original(&error);
+    if (original.IsNull()) LogResolveFailure(link, QStringLiteral("ErrCode=") + QString::number(error));
+    return original;
 }
 
 // Reads a data-fork alias file: a regular file (not a link, FIFO or device) of at most

@@ -129,6 +129,9 @@ int32_t CopyFolderTo(const FolderItem& source, const FolderItem& destination);
 // ".Trash-<uid>", made when missing), each under a name free in both "files" and "info"; the
 // ".trashinfo" record (original path, deletion date) is written before the move and removed
 // again when the move fails. Items that are null, missing, a volume root or locked are skipped.
+// An item already inside a trash (Volumes::IsInTrash) stays where it is, silently and counted
+// as gone: it is in the trash, and moving it again would orphan its record and write one whose
+// origin is the trash itself.
 // 0 when every item went; 2 for an empty list; otherwise the code of the first item that did
 // not go (1 missing, 2 a volume root, 6 locked, else the errno), each logged under "FileAction".
 int32_t MoveFilesToTrash(const std::vector<FolderItem>& items);

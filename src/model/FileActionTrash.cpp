@@ -68,6 +68,7 @@ int32_t trashOne(const FolderItem& item, const std::vector<VolumeInfo>& volumes)
     const auto info = item.Info();
     if (!info) return kMissing;
     if (item.Parent().IsNull() || Volumes::VolumeOf(item, volumes).root == item) return kBadInput;
+    if (Volumes::IsInTrash(item)) return kDone;
     if (item.Locked()) return kLocked;
     const FolderItem trash = Volumes::TrashFor(item, true, volumes);
     if (trash.IsNull()) return EACCES;

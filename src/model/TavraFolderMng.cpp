@@ -21,14 +21,6 @@ const QString kDictName = QStringLiteral("Class:TavraFolder");
 
 bool SameText(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
 
-bool IsTrashItem(const FolderItem& item) {
-    if (SameText(item.Name(), QStringLiteral(".Trash"))) return true;
-    // The freedesktop trash carries other names: its own folder and the "files" folder in it.
-    const FolderItem files = SpecialFolder::Trash();
-    if (files.IsNull()) return false;
-    return item.AbsolutePath() == files.AbsolutePath() || item.AbsolutePath() == files.Parent().AbsolutePath();
-}
-
 // The "Volumes" folder at the top of the boot volume, where the volumes of a Mac are mounted.
 // Nothing mounts there on Linux, so in practice only a path written by a Mac reaches this.
 bool IsVolumesFolder(const FolderItem& item) {
@@ -61,6 +53,19 @@ QString LoaderType;
 bool LoadPreviewWithGCD = true;
 int32_t LoadPreviewWithGCDMinSize = kStartGCDMinSize;
 
+bool IsTrashItem(const FolderItem& item) {
+    if (SameText(item.Name(), QStringLiteral(".Trash"))) return true;
+    // The freedesktop trash carries other names: its own folder and the "files" folder in it.
+    const FolderItem files = SpecialFolder::Trash();
+    if (files.IsNull()) return false;
+    return item.AbsolutePath() == files.AbsolutePath() || item.AbsolutePath() == files.Parent().AbsolutePath();
+}
+
+QString DisplayNameOf(const FolderItem& item) {
+    if (!item.IsNull() && IsTrashItem(item)) return TavraTrashFolder::TrashName();
+    return item.DisplayName();
+}
+
 TavraFolderPtr NewTavraFolder(const FolderItem& item, const TavraFolderLoaderPtr& loader) {
     if (item.IsNull()) return PlainFolder(item, loader);
     if (IsTrashItem(item)) return TavraTrashFolder::New();
@@ -68,6 +73,13 @@ TavraFolderPtr NewTavraFolder(const FolderItem& item, const TavraFolderLoaderPtr
     if (IsDesktopItem(item)) {
         if (loader) return TavraDesktopFolder::New(loader);
         return std::make_shared<TavraDesktopFolder>();
+    }
+    // A link stands for its original, as an alias does: the folder is the original's, under its
+    // own path, so that its listing, its kind and what is saved of it are the original's. The
+    // real path holds no link, so this goes one step deep.
+    if (item.IsAlias()) {
+        const FolderItem original = item.Original();
+        if (!original.IsNull()) return NewTavraFolder(original, loader);
     }
     if (IsPickupName(item.Name())) return TavraPickUpFolder::ForFile(item);
     return PlainFolder(item, loader);

@@ -10,9 +10,11 @@
 //   3. the folder "Volumes" at the top of the boot volume (FolderItem::Volume(0)); the boot
 //      volume itself stays a plain folder                          the computer folder
 //   4. exactly the path of SpecialFolder::Desktop                  the Desktop folder
-//   5. a name whose last 7 bytes are ".pickup" (ASCII letter case ignored)   the pickup folder
+//   5. a link (the platform's alias file) whose chain ends at an item     the folder of that
+//      original, by these rules: a link to a folder opens the folder itself
+//   6. a name whose last 7 bytes are ".pickup" (ASCII letter case ignored)   the pickup folder
 //      (the one shared object of that file)
-//   6. anything else                                               a plain folder
+//   7. anything else (a dangling or looping link included)         a plain folder
 // The loader reaches plain folders and the Desktop only. Nothing is listed here.
 //
 // The settings are plain globals of the main thread, as every caller (start-up, quit, the
@@ -49,6 +51,12 @@ extern int32_t LoadPreviewWithGCDMinSize;
 // The folder for the item (see the rules above). A null loader means the kind's default
 // listing. Never null; what a kind's constructor raises reaches the caller.
 TavraFolderPtr NewTavraFolder(const FolderItem& item, const TavraFolderLoaderPtr& loader = nullptr);
+// Whether the item is the trash by rule 2 above: a folder of that item is the trash folder.
+bool IsTrashItem(const FolderItem& item);
+// The name the user sees for a folder item: the kind's own name for the trash, the Desktop and
+// the computer folder, else the item's display name (FolderItem::DisplayName). Asks nothing
+// but the item's name and path, so menus may call it for every entry.
+QString DisplayNameOf(const FolderItem& item);
 // NewTavraFolder with a fresh loader whose filters follow LoaderType.
 TavraFolderPtr NewTavraFolderForMainView(const FolderItem& item);
 // The loader NewTavraFolderForMainView hands on for a LoaderType value (compared without regard

@@ -59,7 +59,7 @@ std::vector<TavraFolderPtr> TavraTrashFolder::JoinedFolders() const {
     return TFolds;
 }
 
-QString TavraTrashFolder::DisplayName() { return QStringLiteral("ゴミ箱"); }
+QString TavraTrashFolder::DisplayName() { return TrashName(); }
 
 int32_t TavraTrashFolder::Count() {
     int64_t total = TavraFolder::Count();

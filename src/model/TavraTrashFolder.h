@@ -44,8 +44,10 @@ public:
     // The joined view's pictures and the trash's own, then each joined folder's own.
     void ReleaseImg() override;
     using TavraFolder::ReleaseImg;
-    // Always "ゴミ箱".
+    // Always TrashName().
     QString DisplayName() override;
+    // "ゴミ箱": what the user sees for the trash wherever it is named.
+    static QString TrashName() { return QStringLiteral("ゴミ箱"); }
 
     // Over the joined view (each folder lists itself on first use).
     int32_t Count() override;

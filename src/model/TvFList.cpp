@@ -1,5 +1,6 @@
 #include "model/TvFList.h"
 
+#include "framework/Volumes.h"
 #include "model/TavraFile.h"
 
 TvFList::TvFList(const TavraFilePtr& file) { AddFile(file); }
@@ -35,4 +36,14 @@ FList TvFList::GetFileList() const {
         if (file && file->Exists()) result.AddFile(file->GetFolderItem());
     }
     return result;
+}
+
+bool TvFList::AllInTrash() const {
+    if (Arr.empty()) return false;
+    const FolderItem homeTrash = Volumes::Provider().HomeTrash();
+    for (const TavraFilePtr& file : Arr) {
+        const FolderItem recorded = file->ShouldResolveAlias.load() ? FolderItem() : file->RecordedItem();
+        if (!Volumes::IsInTrash(recorded.IsNull() ? file->GetFolderItem() : recorded, homeTrash)) return false;
+    }
+    return true;
 }

@@ -30,6 +30,11 @@ public:
     // The FolderItem (GetFolderItem: an alias resolved when the item asks for it) of every item
     // that exists, in order; an empty list when none does.
     FList GetFileList() const;
+    // True when the list holds items and every one lies inside a trash already
+    // (Volumes::IsInTrash of its file, of the original for an item that resolves aliases): the
+    // trash command would take none of them. Items that keep their recorded path are judged by
+    // it, without a stat.
+    bool AllInTrash() const;
 
 protected:
     std::vector<TavraFilePtr> Arr;

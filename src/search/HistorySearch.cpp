@@ -5,6 +5,8 @@
 #include "framework/Dictionary.h"
 #include "framework/Exceptions.h"
 #include "framework/ParallelJobs.h"
+#include "model/TavraFolderMng.h"
+#include "model/TavraTrashFolder.h"
 #include "search/WinHisSearch.h"
 #include "search/WinHisSearchSheet.h"
 #include "settings/AppPref.h"
@@ -145,11 +147,10 @@ void Add(const FolderItem& folder) {
         h.PathList.removeAt(old);
         h.NameList.removeAt(old);
     }
-    const QString name = folder.Name();
-    const bool trash = name.compare(QStringLiteral(".Trash"), Qt::CaseInsensitive) == 0 ||
-                       name.compare(QStringLiteral("Trash"), Qt::CaseInsensitive) == 0;
+    // The trash goes by its own name, also where its items are kept ("Trash/files").
+    const bool trash = folder.Name().compare(QStringLiteral("Trash"), Qt::CaseInsensitive) == 0;
     h.PathList.prepend(path);
-    h.NameList.prepend(trash ? QStringLiteral("ゴミ箱") : folder.DisplayName());
+    h.NameList.prepend(trash ? TavraTrashFolder::TrashName() : TavraFolderMng::DisplayNameOf(folder));
 }
 
 QStringList Search(const QString& text) {

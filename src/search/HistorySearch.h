@@ -31,7 +31,7 @@ void InitHistorySearch();
 // Writes the history into "ViewerHistory.pref"; nothing when it was never loaded in this run.
 void SaveHistorySearch();
 // Records the folder as the newest entry (an older entry of the same path goes). A null item is
-// ignored. ".Trash" and "Trash" are named "ゴミ箱".
+// ignored. ".Trash" and "Trash", and the home trash's "files" folder, are named "ゴミ箱".
 void Add(const FolderItem& folder);
 // The paths of the entries that match and whose folders exist, oldest first: those whose name
 // begins with the text (letter case ignored), or, only when none of those exists, those whose

@@ -30,7 +30,7 @@ struct ItemContextSelectionFacts {
 
 // In one walk over the selection: whether some selected item that exists is an alias file (a
 // symbolic link), when walkAlias asks for it, and whether some selected item is of a picture
-// format the file model knows. The strict picture test is part of the lenient one, so the
+// format the file model knows (a link counting only while its original is there). The strict picture test is part of the lenient one, so the
 // lenient test alone decides. The walk stops once both answers are known.
 ItemContextSelectionFacts itemContextSelectionFacts(const TvFList& selection, bool walkAlias) {
     ItemContextSelectionFacts facts;
@@ -41,9 +41,10 @@ ItemContextSelectionFacts itemContextSelectionFacts(const TvFList& selection, bo
         const TavraFile::Presence seen = file->LookUp();
         const bool plain = typeid(*file) == typeid(TavraFile) && !file->ShouldResolveAlias.load();
         const FolderItem item = plain ? seen.item : file->GetFolderItem();
-        if (walkAlias && !facts.hasAlias && seen.exists)
-            facts.hasAlias = plain ? (seen.info && seen.info->alias) : item.IsAlias();
-        if (!facts.hasPicture) facts.hasPicture = BasicFileInfo::FInfo_IsImageFile(item);
+        const bool link = plain ? (seen.info && seen.info->alias) : item.IsAlias();
+        if (walkAlias && !facts.hasAlias && seen.exists) facts.hasAlias = link;
+        // A link whose original is gone has a picture's name but no picture to convert or print.
+        if (!facts.hasPicture) facts.hasPicture = BasicFileInfo::FInfo_IsImageFile(item) && (!link || !item.Original().IsNull());
         if (facts.hasPicture && (facts.hasAlias || !walkAlias)) break;
     }
     return facts;
@@ -122,7 +123,8 @@ void FolderViewerItemContext::CreateMenuFor(const std::shared_ptr<ViewerCommands
     if (n == 1) addRow(kEditName);
     if (selected) addRow(kShowInFileManager);
     if (selected && (hasAlias || isPickup)) addRow(kShowOriginal);
-    if (selected) addRow(kTrash);
+    // Items in the trash already are not put there again.
+    if (selected && !selection.AllInTrash()) addRow(kTrash);
     if (selected && isPickup) addRow(kRemoveFromPickup);
     if (selected) addSeparator();
     if (!selected && !isPickup) {

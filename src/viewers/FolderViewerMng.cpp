@@ -117,7 +117,11 @@ bool ViewerMng_IsFolderCanOpenViewer(const FolderItem& item) {
     if (!item.Exists()) return pickupName;
     if (pickupName) return true;
     if (item.MacType() == QStringLiteral("PikF")) return true;
-    return item.Directory();
+    if (item.Directory()) return true;
+    // A link opens as its original does (the folder factory makes the original's folder).
+    if (!item.IsAlias()) return false;
+    const FolderItem original = item.Original();
+    return !original.IsNull() && ViewerMng_IsFolderCanOpenViewer(original);
 }
 
 ViewerPtr OpenNewFolderViewer(const FolderItem& item) {

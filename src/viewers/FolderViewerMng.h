@@ -63,7 +63,8 @@ ViewerPtr GetFrontViewer();
 void RefreshAllFolderViewer();
 
 // ---- Opening.
-// A pickup (by name, also when missing), an existing item of Mac type "PikF", or a directory.
+// A pickup (by name, also when missing), an existing item of Mac type "PikF", or a directory;
+// a link when its original is one of these.
 bool ViewerMng_IsFolderCanOpenViewer(const FolderItem& item);
 // A new viewer showing the item, or null (nothing made for an item no viewer can show; a viewer
 // whose first Open fails is closed again).

@@ -23,37 +23,47 @@ struct MenuScanShared {
     bool Done() const { return (!wantAlias || alias.load(std::memory_order_relaxed)) && editable.load(std::memory_order_relaxed); }
 };
 
+struct MenuScanItem {
+    FolderItem item;
+    // Not known to be a plain file or folder: a link, or an item never seen.
+    bool mayBeLink = false;
+};
+
 // The item to test by name and type, and whether it is an alias that exists (asked only while
 // the alias answer is still open). An item whose listing or last stat saw a plain file or folder
 // answers "no alias" from what it holds; only an item seen as a link, or never seen, is stat-ed.
-FolderItem MenuScanLook(TavraFile& file, MenuScanShared& shared) {
+MenuScanItem MenuScanLook(TavraFile& file, MenuScanShared& shared) {
     const bool askAlias = shared.wantAlias && !shared.alias.load(std::memory_order_relaxed);
     if (file.ShouldResolveAlias.load()) {
+        // The item the alias resolves to (null when it does not): the original itself.
         const FolderItem item = file.GetFolderItem();
         if (askAlias && item.IsAlias() && file.Exists()) shared.alias.store(true);
-        return item;
+        return {item, false};
     }
     const TavraFile::SeenKind kind = file.LastSeenKind();
-    if (!askAlias || kind == TavraFile::SeenKind::File || kind == TavraFile::SeenKind::Folder) {
+    const bool plain = kind == TavraFile::SeenKind::File || kind == TavraFile::SeenKind::Folder;
+    if (!askAlias || plain) {
         const FolderItem recorded = file.RecordedItem();
-        return recorded.IsNull() ? file.TrueFolderItem() : recorded;
+        return {recorded.IsNull() ? file.TrueFolderItem() : recorded, !plain};
     }
     std::optional<FolderItem::Stat> info;
     const FolderItem item = file.TrueFolderItemInfo(info);
     if (info && info->alias) shared.alias.store(true);
-    return item;
+    return {item, !info || info->alias};
 }
 
 void MenuScanRange(const TvFList& selection, int32_t from, int32_t to, MenuScanShared& shared) {
     for (int32_t i = from; i < to && !shared.Done(); ++i) {
         const TavraFilePtr file = selection.GetFileAtIndex(i);
         if (!file) continue;
-        const FolderItem item = MenuScanLook(*file, shared);
+        const MenuScanItem look = MenuScanLook(*file, shared);
         if (shared.editable.load(std::memory_order_relaxed)) continue;
         // One read of the type attribute answers both picture tests, and the item remembers the
         // answer for the next pass while its change time stays.
-        const FileTypeMng::ImageKind picture = file->ImageKindOf(item);
+        const FileTypeMng::ImageKind picture = file->ImageKindOf(look.item);
         if (picture == FileTypeMng::ImageKind::None) continue;
+        // A link whose original is gone has a picture's name but no picture to open.
+        if (look.mayBeLink && look.item.Original().IsNull()) continue;
         shared.picture.store(true, std::memory_order_relaxed);
         if (picture == FileTypeMng::ImageKind::Strict) shared.editable.store(true);
     }

@@ -7,7 +7,9 @@
 // Items that do not resolve aliases are looked at by their recorded path: the type test needs
 // their name and type attribute (read once for both tests and remembered by the item, see
 // TavraFile::ImageKindOf), not another stat; the alias test
-// takes the kind the item's listing saw, and stats only items seen as links or never seen.
+// takes the kind the item's listing saw, and stats only items seen as links or never seen. Such
+// an item counts as a picture only when its original is there (a dangling link opens as
+// nothing), which costs its picture-named links a look at their chain.
 // Large selections are split in interleaved blocks over the program's thread pool
 // (ParallelJobs); the jobs only read the items (TavraFile guards its own state) and all end
 // before the answer.
@@ -21,7 +23,8 @@ struct ViewerMenuScan {
     bool AnyPicture = false;
     bool EditablePicture = false;
 
-    // Scans the selection; with wantAlias false AliasSelected stays false and no item is stat-ed.
+    // Scans the selection; with wantAlias false AliasSelected stays false and no item seen as a
+    // plain file or folder is stat-ed.
     static ViewerMenuScan Run(const TvFList& selection, bool wantAlias);
     // Selections at least this long are split, in blocks of kParallelBlock items: job w of n
     // takes blocks w, w + n, w + 2n...

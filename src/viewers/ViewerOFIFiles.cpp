@@ -188,6 +188,8 @@ bool ViewerOFI_TrashAll(const ViewerPtr& viewer) {
         if (!item || !item->Exists() || OFIFilesIsSpecialFolderObject(item)) continue;
         const FolderItem file = item->GetFolderItem();
         if (file.IsNull() || OFIFilesIsVolumeRoot(file, volumes)) continue;
+        // What lies in the trash already stays there, under its record.
+        if (Volumes::IsInTrash(file)) continue;
         items.push_back(file);
     }
     if (items.empty()) return false;

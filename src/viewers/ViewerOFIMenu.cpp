@@ -127,7 +127,8 @@ void SetMenuPass(ViewerInterface& viewer) {
     SetMenuEnable({"FileInFinder"});
     SetMenuEnabled("FileRoot", scan.AliasSelected);
     SetMenuEnabled("FileQuickLook", hasSelection);
-    SetMenuEnabled("FileTrash", hasSelection && !folderLocked);
+    // Items in the trash already are not put there again.
+    SetMenuEnabled("FileTrash", hasSelection && !folderLocked && !selection.AllInTrash());
     SetMenuEnabled("FileDelPick", hasSelection && inPickup);
     SetMenuEnable({"FileLabel", "FileExport"});
     SetMenuEnabled("FileExportPic", hasSelection);

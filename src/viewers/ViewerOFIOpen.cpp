@@ -48,6 +48,17 @@ QString MissingExplanation(const QStringList& missing) {
            QStringLiteral("存在する可能性があります。");
 }
 
+// For the links (aliases) whose original cannot be found: what the user is told.
+QString NoOriginalExplanation(const QStringList& links) {
+    const QString reason = QStringLiteral("オリジナルは既に削除されたか、移動されたか、現在利用可能でないディスク上に") +
+                           QStringLiteral("存在する可能性があります。");
+    if (links.size() == 1)
+        return QStringLiteral("エイリアス「") + links.first() + QStringLiteral("」のオリジナルが見つからなかったため、これを開く事はできません。") +
+               kOpenCR + reason;
+    return QStringLiteral("選択項目のうち") + QString::number(links.size()) +
+           QStringLiteral("項目のエイリアスのオリジナルが見つからなかったため、これらを開く事はできません。") + kOpenCR + reason;
+}
+
 // The page shows the folder's focused item alone.
 void ShowFocusedAlone(ViewerStatus& page, TavraFolder& folder) {
     page.FirstIndex = folder.GetFocusedNum() - 1;
@@ -63,6 +74,7 @@ void OpenSelection(const ViewerPtr& viewer) {
     bool newTab = InputState::Current().OptionKey() != FolderViewerMng::ViewerMng_ShouldOpenInNewWindow;
     std::vector<FolderItem> handOver;
     QStringList missing;
+    QStringList noOriginal;
     for (int32_t i = 0; i < n; ++i) {
         const TavraFilePtr file = selection.GetFileAtIndex(i);
         if (!file) continue;
@@ -70,6 +82,11 @@ void OpenSelection(const ViewerPtr& viewer) {
         const bool picture = BasicFileInfo::FInfo_IsImageFile(item);
         if (!file->Exists()) {
             missing << file->DisplayName();
+            continue;
+        }
+        // A dangling or looping link opens as nothing: no application could open it either.
+        if (item.IsAlias() && item.Original().IsNull()) {
+            noOriginal << item.DisplayName();
             continue;
         }
         const bool folderKind = FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item);
@@ -103,6 +120,9 @@ void OpenSelection(const ViewerPtr& viewer) {
     if (!missing.isEmpty())
         ModMessage::Msg_ShowMessage(QStringLiteral("ファイルが見つかりません"), MissingExplanation(missing), QStringLiteral("OK"),
                                     QString(), 3);
+    if (!noOriginal.isEmpty())
+        ModMessage::Msg_ShowMessage(QStringLiteral("オリジナルが見つかりません"), NoOriginalExplanation(noOriginal),
+                                    QStringLiteral("OK"), QString(), 3);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "framework/FolderItem.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -77,6 +78,44 @@ TEST(FolderItemPath, ParentAndChildWalkTheTree) {
     }
     EXPECT_TRUE(FolderItem::IsValidName(QStringLiteral("...")));
     EXPECT_TRUE(FolderItem().Child(QStringLiteral("a")).IsNull());
+}
+
+// A link stands for the end of its chain; a chain that ends nowhere (dangling, looping) has no
+// original, and says why.
+TEST_F(Sandbox, OriginalFollowsTheLinkChainAndIsNullWhereItEndsNowhere) {
+    MakeFile(QStringLiteral("photo.jpg"));
+    ASSERT_EQ(::mkdir(PathOf(QStringLiteral("sub")).constData(), 0755), 0);
+    ASSERT_EQ(::symlink("photo.jpg", PathOf(QStringLiteral("link")).constData()), 0);
+    ASSERT_EQ(::symlink("link", PathOf(QStringLiteral("chain")).constData()), 0);
+    ASSERT_EQ(::symlink("sub", PathOf(QStringLiteral("dirlink")).constData()), 0);
+    ASSERT_EQ(::symlink(".", PathOf(QStringLiteral("selfloop")).constData()), 0);
+    ASSERT_EQ(::symlink("/nonexistent-tavra", PathOf(QStringLiteral("dangling")).constData()), 0);
+    ASSERT_EQ(::symlink("loop2", PathOf(QStringLiteral("loop1")).constData()), 0);
+    ASSERT_EQ(::symlink("loop1", PathOf(QStringLiteral("loop2")).constData()), 0);
+    const QString real = QFileInfo(m_dir.path()).canonicalFilePath();
+
+    const struct {
+        const char* name;
+        const char* original;  // relative to the real folder; nullptr: none; "-": the item itself
+        int error;
+    } cases[] = {
+        {"photo.jpg", "-", 0},  {"sub", "-", 0},           {"absent", "-", 0},
+        {"link", "photo.jpg", 0}, {"chain", "photo.jpg", 0}, {"dirlink", "sub", 0},
+        {"selfloop", "", 0},      {"dangling", nullptr, ENOENT}, {"loop1", nullptr, ELOOP},
+    };
+    for (const auto& c : cases) {
+        const FolderItem item = Root().Child(QString::fromUtf8(c.name));
+        int error = -1;
+        const FolderItem original = item.Original(&error);
+        EXPECT_EQ(error, c.error) << c.name;
+        if (!c.original)
+            EXPECT_TRUE(original.IsNull()) << c.name;
+        else if (QByteArray(c.original) == "-")
+            EXPECT_EQ(original, item) << c.name;
+        else
+            EXPECT_EQ(original.NativePath(), *c.original ? real + '/' + QString::fromUtf8(c.original) : real) << c.name;
+    }
+    EXPECT_TRUE(FolderItem().Original().IsNull());
 }
 
 TEST_F(Sandbox, FilesFoldersAliasesAndVisibility) {

@@ -106,6 +106,41 @@ TEST(Volumes, TrashForRefusesWhatIsNotAPrivateFolder) {
     EXPECT_TRUE(Volumes::TrashFor(photo, true).IsNull()) << "a trash others may enter";
 }
 
+// Kept by a trash: what lies in the files and info folders of the home trash or of a volume's own
+// trash; those folders themselves, and names that only look alike, are not.
+TEST(Volumes, IsInTrashByThePathAlone) {
+    ScopedFakeVolumes fake;
+    const QString home = fake->HomeTrash().NativePath();
+    const QString card = fake->SecondVolume().NativePath();
+    const QString uid = QString::number(::getuid());
+    const struct {
+        QString path;
+        bool inside;
+    } cases[] = {
+        {home + QStringLiteral("/files/café.jpg"), true},
+        {home + QStringLiteral("/files/folder/deep.txt"), true},
+        {home + QStringLiteral("/info/café.jpg.trashinfo"), true},
+        {home + QStringLiteral("/files"), false},
+        {home + QStringLiteral("/info"), false},
+        {home, false},
+        {home + QStringLiteral("x/files/a.jpg"), false},
+        {card + QStringLiteral("/.Trash-") + uid + QStringLiteral("/files/a.jpg"), true},
+        {card + QStringLiteral("/.Trash-") + uid, false},
+        {card + QStringLiteral("/.Trash-") + uid + QStringLiteral("/files"), false},
+        {card + QStringLiteral("/.Trash-") + uid + QStringLiteral("/info/a.jpg.trashinfo"), true},
+        {card + QStringLiteral("/.Trash-") + uid + QStringLiteral("0/files/a.jpg"), false},
+        {card + QStringLiteral("/.Trash/") + uid + QStringLiteral("/files/a.jpg"), true},
+        {card + QStringLiteral("/Trash/files/a.jpg"), false},
+        {fake->Home().NativePath() + QStringLiteral("/Pictures/a.jpg"), false},
+    };
+    for (const auto& c : cases) {
+        const FolderItem item(c.path);
+        EXPECT_EQ(Volumes::IsInTrash(item), c.inside) << c.path.toStdString();
+        EXPECT_EQ(Volumes::IsInTrash(item, fake->HomeTrash()), c.inside) << c.path.toStdString();
+    }
+    EXPECT_FALSE(Volumes::IsInTrash(FolderItem()));
+}
+
 TEST(Volumes, MountRules) {
     const struct {
         const char* mount;

@@ -134,6 +134,53 @@ TEST_F(TrashTest, SkippedItemsAreReportedAndTheOthersGo) {
     EXPECT_TRUE(HomeTrash().Exists());
 }
 
+// What the trash keeps stays where it is, with its record: trashing it again would orphan the
+// record of its true origin and write one whose origin is the trash itself.
+TEST_F(TrashTest, ItemsAlreadyInATrashStayWithTheirRecords) {
+    const FolderItem photo = MakeFileAt(Boot(QStringLiteral("home/user/Pictures/caf\u00e9.jpg")), "P");
+    const FolderItem onCard = MakeFileAt(Card(QStringLiteral("DCIM/c.jpg")), "C");
+    const QString origin = photo.NativePath();
+    ASSERT_EQ(FileAction::MoveFilesToTrash({photo, onCard}), 0);
+    const FolderItem files = HomeTrash().Child(QStringLiteral("files"));
+    const FolderItem info = HomeTrash().Child(QStringLiteral("info"));
+    const FolderItem trashed = files.Child(photo.Name());
+    const FolderItem record = info.Child(photo.Name() + QStringLiteral(".trashinfo"));
+    const FolderItem cardTrashed = CardTrash().Child(QStringLiteral("files")).Child(QStringLiteral("c.jpg"));
+    ASSERT_TRUE(trashed.Exists());
+    ASSERT_TRUE(cardTrashed.Exists());
+    const QByteArray recordText = ReadItem(record);
+    const QStringList filesBefore = names(files);
+    const QStringList infoBefore = names(info);
+
+    const struct {
+        const char* what;
+        std::vector<FolderItem> items;
+    } cases[] = {
+        {"a trashed file", {trashed}},
+        {"its record", {record}},
+        {"a file in a volume's trash", {cardTrashed}},
+        {"all of them at once", {trashed, record, cardTrashed}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_log.Clear();
+        EXPECT_EQ(FileAction::MoveFilesToTrash(c.items), 0);
+        EXPECT_EQ(names(files), filesBefore);
+        EXPECT_EQ(names(info), infoBefore);
+        EXPECT_EQ(ReadItem(trashed), "P");
+        EXPECT_EQ(ReadItem(record), recordText);
+        EXPECT_EQ(parseInfo(record).path, origin);
+        EXPECT_EQ(ReadItem(cardTrashed), "C");
+        EXPECT_FALSE(m_log.Has(QStringLiteral("ゴミ箱に移動できませんでした"))) << "nothing failed";
+    }
+    // Beside an item from elsewhere, which still goes.
+    const FolderItem other = MakeFileAt(Boot(QStringLiteral("home/user/other.jpg")), "O");
+    EXPECT_EQ(FileAction::MoveFilesToTrash({trashed, other}), 0);
+    EXPECT_FALSE(other.Exists());
+    EXPECT_EQ(names(files).size(), filesBefore.size() + 1);
+    EXPECT_EQ(ReadItem(trashed), "P");
+}
+
 TEST_F(TrashTest, FailedMoveTakesItsRecordBack) {
     const FolderItem photo = MakeFileAt(Boot(QStringLiteral("home/user/p.jpg")), "p");
     FolderItemSeam::RenameFn previous = FolderItemSeam::SetRename([](const QByteArray& from, const QByteArray& to, unsigned flags) {

@@ -1,4 +1,10 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <functional>
 #include <vector>
@@ -94,6 +100,76 @@ TEST_F(TavraFolderMngTest, FactoryChoosesTheKindFromTheItem) {
             }
         }
     }
+}
+
+// A link is an alias: its folder is its original's, of the original's kind. A link that leads
+// nowhere stays a plain folder on itself (which lists nothing).
+TEST_F(TavraFolderMngTest, ALinkGivesTheFolderOfItsOriginal) {
+    ScopedFakeVolumes volumes;
+    const QString base = volumes->Base().AbsolutePath();
+    QDir().mkpath(base + QStringLiteral("/boot/x/nested/deeper"));
+    QDir().mkpath(volumes->HomeTrash().Child(QStringLiteral("files")).AbsolutePath());
+    const FolderItem pickup = volumes->Base().Child(QStringLiteral("kept.pickup"));
+    ASSERT_NE(TavraFolderMng::NewTavraFolder(pickup), nullptr);  // made on its file
+    const auto link = [&](const char* name, const QString& target) {
+        const QString path = base + QStringLiteral("/boot/x/") + QString::fromLatin1(name);
+        EXPECT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0) << name;
+        return FolderItem(path);
+    };
+    const auto real = [](const FolderItem& item) { return FolderItem(QFileInfo(item.AbsolutePath()).canonicalFilePath()); };
+    const FolderItem nested = FolderItem(base + QStringLiteral("/boot/x/nested"));
+
+    struct Case {
+        const char* what;
+        FolderItem item;
+        QString kind;
+        FolderItem shown;  // the folder's item
+    };
+    const FolderItem dirlink = link("dirlink", QStringLiteral("nested"));
+    const std::vector<Case> cases = {
+        {"a link to a folder", dirlink, QStringLiteral("TavraFolder"), real(nested)},
+        {"a chain of links", link("chain", QStringLiteral("dirlink")), QStringLiteral("TavraFolder"), real(nested)},
+        {"a link to its own folder", link("selfloop", QStringLiteral(".")), QStringLiteral("TavraFolder"), real(nested.Parent())},
+        {"a link to the trash's files", link("bin", SpecialFolder::Trash().AbsolutePath()), QStringLiteral("TavraTrashFolder"),
+         SpecialFolder::Trash()},
+        {"a link to the Desktop", link("desk", volumes->Desktop().AbsolutePath()), QStringLiteral("TavraDesktopFolder"),
+         volumes->Desktop()},
+        {"a link to a pickup", link("list.pickup", pickup.AbsolutePath()), QStringLiteral("TavraPickUpFolder"), real(pickup)},
+        {"a dangling link", link("dangling", QStringLiteral("/nonexistent-tavra")), QStringLiteral("TavraFolder"), FolderItem()},
+        {"a looping link", link("loop1", QStringLiteral("loop1")), QStringLiteral("TavraFolder"), FolderItem()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TavraFolderPtr folder = TavraFolderMng::NewTavraFolder(c.item);
+        ASSERT_NE(folder, nullptr);
+        EXPECT_EQ(folder->ClassName(), c.kind);
+        EXPECT_EQ(folder->TrueFolderItem(), c.shown.IsNull() ? c.item : c.shown);
+    }
+    const TavraFolderPtr opened = TavraFolderMng::NewTavraFolderForMainView(dirlink);
+    ASSERT_EQ(opened->Count(), 1);
+    EXPECT_EQ(opened->GetContentsAtNum(1)->TrueFolderItem().Name(), QStringLiteral("deeper"));
+}
+
+TEST_F(TavraFolderMngTest, TheTrashGoesByItsOwnNameWhereverItIsNamed) {
+    ScopedFakeVolumes volumes;
+    const FolderItem homeTrash = volumes->HomeTrash();
+    const struct {
+        FolderItem item;
+        QString name;
+    } cases[] = {
+        {homeTrash.Child(QStringLiteral("files")), QStringLiteral("ゴミ箱")},
+        {homeTrash, QStringLiteral("ゴミ箱")},
+        {volumes->Base().Child(QStringLiteral("card")).Child(QStringLiteral(".Trash")), QStringLiteral("ゴミ箱")},
+        {homeTrash.Child(QStringLiteral("files")).Child(QStringLiteral("photos")), QStringLiteral("photos")},
+        {volumes->Home().Child(QStringLiteral("Pictures")), QStringLiteral("Pictures")},
+        {FolderItem(), QString()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TavraFolderMng::DisplayNameOf(c.item), c.name) << c.item.AbsolutePath().toStdString();
+        EXPECT_EQ(TavraFolderMng::IsTrashItem(c.item), c.name == QStringLiteral("ゴミ箱"));
+    }
+    EXPECT_EQ(TavraFolderMng::DisplayNameOf(homeTrash.Child(QStringLiteral("files"))),
+              TavraFolderMng::NewTavraFolder(homeTrash.Child(QStringLiteral("files")))->DisplayName());
 }
 
 TEST_F(TavraFolderMngTest, TrashAndComputerIgnoreTheItemAndPickupsAreOnePerFile) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/Volumes.h"
 #include "search/HistorySearch.h"
 #include "search/SearchTestSupport.h"
 #include "settings/AppPref.h"
@@ -43,6 +44,19 @@ TEST_F(HistorySearchTest, AddKeepsOneEntryPerPathNewestFirstAndNamesTheTrash) {
     const int32_t before = HistorySearch::Count();
     HistorySearch::Add(FolderItem());
     EXPECT_EQ(HistorySearch::Count(), before) << "a null folder is no entry";
+}
+
+// The freedesktop trash keeps its items in its "files" folder, which is what the trash shows:
+// it goes by the trash's name, and is found by it; a folder kept in it keeps its own name.
+TEST_F(HistorySearchTest, TheTrashsFilesFolderIsNamedAndFoundAsTheTrash) {
+    const FolderItem files = SpecialFolder::Trash();
+    ASSERT_FALSE(files.IsNull());
+    ASSERT_TRUE(QDir().mkpath(files.Child(QStringLiteral("kept")).NativePath()));
+    HistorySearch::ReleaseHistorySearch();
+    HistorySearch::Add(files);
+    HistorySearch::Add(files.Child(QStringLiteral("kept")));
+    EXPECT_EQ(Names(), (QStringList{QStringLiteral("kept"), QStringLiteral("ゴミ箱")}));
+    EXPECT_EQ(HistorySearch::Search(QStringLiteral("ゴミ")), QStringList{files.AbsolutePath()});
 }
 
 TEST_F(HistorySearchTest, SearchFindsNamesThenPathsOfExistingFoldersOnly) {

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <unistd.h>
+
 #include "model/TavraFolderMng.h"
 #include "model/TavraPickUpFolder.h"
 #include "style/FolderViewerItemContext.h"
@@ -23,10 +25,14 @@ protected:
         MakeFile(QStringLiteral("plain/p.png"), "not really a picture");
         MakeLink(QStringLiteral("plain/link"), Path(QStringLiteral("plain/a.txt")));
         MakeFile(QStringLiteral("collection.pickup"), "!Format=[Dic]\n");
+        MakeLink(QStringLiteral("links/gone.png"), QStringLiteral("/nonexistent-tavra"));
+        MakeFile(KeptByTrash().mid(3), "kept");
         QGuiApplication::clipboard()->clear();
     }
     void TearDown() override { QGuiApplication::clipboard()->clear(); }
 
+    // A file kept by a volume's trash, named from the folder "plain".
+    static QString KeptByTrash() { return QStringLiteral("../.Trash-%1/files/old.txt").arg(::getuid()); }
     TavraFolderPtr Plain() const { return TavraFolderMng::NewTavraFolder(Item(QStringLiteral("plain"))); }
     TvFList Select(const QStringList& names) const {
         TvFList list;
@@ -69,6 +75,12 @@ TEST_F(FolderViewerItemContextTest, EachStateGivesItsRows) {
         {"forward only", "plain", {"a.txt", "b.txt"}, false, false, true,
          {"進む", "-", "開く", "ファイルマネージャで表示", "ゴミ箱に入れる", "-"}},
         {"both", "plain", {}, false, true, true, QStringList{"戻る", "進む", "-"} + make + list},
+        {"a link to a picture that is gone", "plain", {"a.txt", "../links/gone.png"}, false, false, false,
+         {"開く", "ファイルマネージャで表示", "オリジナルを表示", "ゴミ箱に入れる", "-"}},
+        {"only what the trash keeps", "plain", {KeptByTrash()}, false, false, false,
+         {"開く", "名前を編集...", "ファイルマネージャで表示", "-"}},
+        {"what the trash keeps among others", "plain", {KeptByTrash(), "b.txt"}, false, false, false,
+         {"開く", "ファイルマネージャで表示", "ゴミ箱に入れる", "-"}},
         {"folder deleted, one picture selected", "deleted", {"p.png"}, false, false, false,
          {"開く", "ファイルマネージャで表示", "ゴミ箱に入れる", "-"}},
         {"folder deleted, nothing selected", "deleted", {}, true, false, false, make + list + QStringList{"画像をペースト"}},

@@ -1,5 +1,6 @@
 // The viewer registry under temporary XDG folders: first start, saved viewers, the settings and
 // the tool-bar folder wipe, the front viewer.
+#include <QFileInfo>
 #include <QTest>
 #include <QWidget>
 
@@ -209,6 +210,7 @@ TEST_F(FolderViewerMngTest, OpeningRulesAndHomeFolder) {
     };
     FolderItem typed = box.MakeFile(QStringLiteral("typed"));
     typed.SetMacType(QStringLiteral("PikF"));
+    box.MakeFile(QStringLiteral("list.pickup"));
     const std::vector<Case> cases = {
         {"null", FolderItem(), false},
         {"missing pickup", box.Item(QStringLiteral("new.PICKUP")), true},
@@ -216,8 +218,19 @@ TEST_F(FolderViewerMngTest, OpeningRulesAndHomeFolder) {
         {"folder", box.MakeFolder(QStringLiteral("dir")), true},
         {"plain file", box.MakeFile(QStringLiteral("p.txt")), false},
         {"PikF file", typed, typed.MacType() == QStringLiteral("PikF")},
+        // A link opens as its original does.
+        {"link to a folder", box.MakeLink(QStringLiteral("dirlink"), QStringLiteral("dir")), true},
+        {"link to its own folder", box.MakeLink(QStringLiteral("selfloop"), QStringLiteral(".")), true},
+        {"link to a pickup", box.MakeLink(QStringLiteral("tolist"), QStringLiteral("list.pickup")), true},
+        {"link to a file", box.MakeLink(QStringLiteral("filelink"), QStringLiteral("p.txt")), false},
+        {"dangling link", box.MakeLink(QStringLiteral("dangling"), QStringLiteral("/nonexistent-tavra")), false},
+        {"looping link", box.MakeLink(QStringLiteral("loop"), QStringLiteral("loop")), false},
     };
     for (const Case& c : cases) EXPECT_EQ(FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(c.item), c.opens) << c.name;
+    // A new window on a link shows the original folder.
+    const ViewerInterfacePtr linked = FolderViewerMng::OpenNewFolderViewer(box.Item(QStringLiteral("dirlink")));
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->Folder()->TrueFolderItem(), FolderItem(QFileInfo(box.Path(QStringLiteral("dir"))).canonicalFilePath()));
 
     const FolderItem set = box.MakeFolder(QStringLiteral("myhome"));
     FolderViewerMng::SetHomeFolder(set);

@@ -10,6 +10,10 @@
 
 #include "framework/Volumes.h"
 #include "model/TavraPickUpFolder.h"
+#include "model/TavraTrashFolder.h"
+#include "commands/ItemOpeningService.h"
+#include "platform/WindowOrder.h"
+#include "viewers/ViewerServices.h"
 #include "support/LogRows.h"
 #include "commands/FileMenuItem.h"
 #include "framework/MenuItem.h"
@@ -268,6 +272,44 @@ TEST_F(ViewerMenusTest, RecentMenuShowsAtMostFifteenExistingEntries) {
     services.historyEntries = QStringList({});
     TavraViewersMng::CreateRecentMenu();
     EXPECT_TRUE(MenusNamed("ViewRecentFolder")->actions().isEmpty());
+}
+
+// The trash is recorded by the folder that keeps its items ("Trash/files"): its entry reads as
+// the trash and opens the trash, in the window in front or, with none, in a new one.
+TEST_F(ViewerMenusTest, RecentMenuNamesAndOpensTheTrashAsTheTrash) {
+    box.MakeFolder(QStringLiteral("data/Trash/files"));
+    box.MakeFolder(QStringLiteral("data/Trash/info"));
+    box.MakeFolder(QStringLiteral("plain"));
+    const FolderItem trash = SpecialFolder::Trash();
+    ASSERT_TRUE(trash.Exists());
+    services.historyEntries = QStringList({trash.AbsolutePath(), box.Path(QStringLiteral("plain"))});
+    TavraViewersMng::CreateRecentMenu();
+    EXPECT_EQ(MenusCaptions(MenusNamed("ViewRecentFolder")), QStringList({QStringLiteral("ゴミ箱"), QStringLiteral("plain")}));
+
+    ItemOpeningService::Scoped opening(std::make_shared<ViewerItemOpening>());
+    ScopedRecordingWindows windows;
+    WindowOrder::Install();
+    WindowOrder::ResetForTesting();
+    const auto chooseTrash = [] {
+        auto* entry = qobject_cast<FileMenuItem*>(MenusNamed("ViewRecentFolder")->actions().at(0));
+        ASSERT_TRUE(entry);
+        EXPECT_TRUE(entry->Event_Action());
+    };
+    const auto showsTheTrash = [](const ViewerInterfacePtr& viewer) {
+        return viewer && std::dynamic_pointer_cast<TavraTrashFolder>(viewer->Folder()) != nullptr &&
+               viewer->Folder()->DisplayName() == QStringLiteral("ゴミ箱");
+    };
+    chooseTrash();  // no window in front: a new one
+    ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+    EXPECT_TRUE(showsTheTrash(FolderViewerMng::ViewerMng_GetViewerAtIndex(0)));
+
+    const ViewerInterfacePtr front = FolderViewerMng::OpenNewFolderViewer(box.Item(QStringLiteral("plain")));
+    ASSERT_TRUE(front);
+    WindowOrder::BringToFront(front->ViewerWindow());
+    chooseTrash();
+    EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 2) << "the window in front shows it";
+    EXPECT_TRUE(showsTheTrash(front));
+    WindowOrder::ResetForTesting();
 }
 
 // Every enabling pass asks for the Window and Recent Folders lists: while their sources and the

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPointer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "framework/Picture.h"
+#include "framework/Volumes.h"
 #include "support/RenameSheetRecorder.h"
 #include "model/BasicFileInfoFinder.h"
 #include "model/TavraDesktopFolder.h"
@@ -257,6 +259,34 @@ TEST_F(ViewerOFIFilesTest, TrashMovesTheSelectionIntoTheTrashWithRecords) {
     EXPECT_TRUE(box.Item(QStringLiteral("t/keep.txt")).Exists());
     EXPECT_TRUE(messages.Requests().empty());
     EXPECT_TRUE(log.Rows(QStringLiteral("ViewerOFI")).isEmpty());
+}
+
+// What the trash holds stays there under its record: choosing the command in the trash does
+// nothing, says nothing and redraws nothing.
+TEST_F(ViewerOFIFilesTest, TrashInTheTrashLeavesItsItemsAndRecords) {
+    const ViewerInterfacePtr viewer = ViewerOn(QStringLiteral("t"), {QStringLiteral("café.jpg"), QStringLiteral("b.txt")});
+    Select(viewer, {QStringLiteral("café.jpg"), QStringLiteral("b.txt")});
+    ASSERT_TRUE(ViewerOFI_TrashAll(viewer));
+    const FolderItem files = box.Item(QStringLiteral("data/Trash/files"));
+    const FolderItem info = box.Item(QStringLiteral("data/Trash/info"));
+    const QByteArray record = ReadAll(info.Child(QStringLiteral("café.jpg.trashinfo")));
+    ASSERT_TRUE(record.contains(QUrl::toPercentEncoding(box.Path(QStringLiteral("t/café.jpg")), "/")));
+    const QStringList filesBefore = QDir(files.NativePath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    const QStringList infoBefore = QDir(info.NativePath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+
+    const ViewerInterfacePtr trash = ViewerInterface::New();
+    ASSERT_TRUE(trash->Open(TavraFolderMng::NewTavraFolderForMainView(SpecialFolder::Trash())));
+    Select(trash, {QStringLiteral("café.jpg"), QStringLiteral("b.txt")});
+    ASSERT_EQ(trash->Selection().Count(), 2);
+    MessageRecorder messages;
+    LogRows log;
+    EXPECT_FALSE(ViewerOFI_TrashAll(trash));
+    EXPECT_EQ(QDir(files.NativePath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), filesBefore);
+    EXPECT_EQ(QDir(info.NativePath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), infoBefore);
+    EXPECT_EQ(ReadAll(info.Child(QStringLiteral("café.jpg.trashinfo"))), record);
+    EXPECT_TRUE(messages.Requests().empty());
+    EXPECT_TRUE(log.Rows(QStringLiteral("ViewerOFI")).isEmpty());
+    EXPECT_TRUE(log.Rows(QStringLiteral("FileAction")).isEmpty());
 }
 
 TEST_F(ViewerOFIFilesTest, TrashOfTheDesktopObjectOrAVolumeAloneAnswersFalseAndLogsNothing) {

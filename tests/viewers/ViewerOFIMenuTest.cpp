@@ -9,6 +9,9 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <utility>
+#include <vector>
+
 #include "picedit/PicEditLastAction.h"
 #include "model/TavraPickUpFolder.h"
 #include "support/MessageRecorder.h"
@@ -22,6 +25,7 @@
 #include "commands/MenuEnabling.h"
 #include "viewers/ViewerMenus.h"
 #include "viewers/ViewerOFIMenu.h"
+#include "framework/Volumes.h"
 #include "viewers/ViewerWindowStatus.h"
 #include "ViewersTestSupport.h"
 
@@ -199,11 +203,33 @@ TEST_F(ViewerOFIMenuTest, PlainFolderNeedsASelectedAliasForOriginal) {
     EXPECT_TRUE(MenuOn("FileRoot"));
 }
 
+// What the trash holds is not put there again: the command is off while every selected item
+// lies in the trash, and on for anything from elsewhere.
+TEST_F(ViewerOFIMenuTest, TrashIsOffWhileEverySelectedItemIsInTheTrash) {
+    box.MakeFile(QStringLiteral("data/Trash/files/old.jpg"), "x");
+    box.MakeFile(QStringLiteral("data/Trash/files/older.txt"), "x");
+    box.MakeFile(QStringLiteral("data/Trash/info/old.jpg.trashinfo"), "[Trash Info]\nPath=/somewhere/old.jpg\n");
+    const ViewerInterfacePtr trash = ViewerOn(TavraFolderMng::NewTavraFolderForMainView(SpecialFolder::Trash()), 2);
+    ASSERT_EQ(trash->Selection().Count(), 2);
+    EXPECT_FALSE(MenuOn("FileTrash"));
+    EXPECT_TRUE(MenuOn("FileOpen") && MenuOn("EditCopy")) << "the rest follows the selection as ever";
+
+    const ViewerInterfacePtr plain = ViewerOn(FolderWith(QStringLiteral("pics"), {"a.jpg"}), 1);
+    EXPECT_TRUE(MenuOn("FileTrash"));
+    // A selection reaching into the trash through a link to it is still in the trash.
+    box.MakeLink(QStringLiteral("pics/bin"), SpecialFolder::Trash().AbsolutePath());
+    const ViewerInterfacePtr throughLink = ViewerOn(TavraFolderMng::NewTavraFolderForMainView(box.Item(QStringLiteral("pics/bin"))), 1);
+    ASSERT_EQ(throughLink->Selection().Count(), 1);
+    EXPECT_FALSE(MenuOn("FileTrash"));
+}
+
 struct MenuPictureCase {
     const char* name;
     QStringList files;
     bool anyPicture;
     bool editing;
+    // Links made in the folder beside the files (name, target), selected too.
+    std::vector<std::pair<QString, QString>> links = {};
 };
 
 class ViewerOFIMenuPictureTest : public ViewerOFIMenuTest, public ::testing::WithParamInterface<MenuPictureCase> {};
@@ -214,7 +240,11 @@ TEST_P(ViewerOFIMenuPictureTest, PictureMenusFollowTheSelection) {
     (new class MPicFilterItem())
         ->SetFolderItem(box.MakeFile(QStringLiteral("my filter"), "3,1,0,0,0,0,1,0,0,0,0,0,0.000,"));
     (new class MPicPluginItem())->SetPluginFile(box.MakeFolder(QStringLiteral("plug-in")));
-    const ViewerInterfacePtr viewer = ViewerOn(FolderWith(QString::fromLatin1(c.name), c.files), int(c.files.size()));
+    const QString folderName = QString::fromLatin1(c.name);
+    box.MakeFolder(folderName);
+    for (const auto& [link, target] : c.links) box.MakeLink(folderName + QLatin1Char('/') + link, target);
+    const ViewerInterfacePtr viewer = ViewerOn(FolderWith(folderName, c.files), int(c.files.size() + c.links.size()));
+    ASSERT_EQ(viewer->Selection().Count(), int(c.files.size() + c.links.size()));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(MenuOnAt("FileExchangeTo", i), c.anyPicture) << i;
     EXPECT_EQ(MenuOn("FilePrintPic"), c.anyPicture);
     for (const char* item : {"MPicColorHSV", "MPicRefH", "MPicTurnR", "MPicCIZoomBlur", "MPicCustomCIHSVAdjust"})
@@ -235,7 +265,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MenuPictureCase{"nopics", {"a.txt", "b.doc"}, false, false},
                       MenuPictureCase{"loose", {"a.txt", "b.gif", "c.tga"}, true, false},
                       MenuPictureCase{"strict", {"a.gif", "b.txt", "c.jpg"}, true, true},
-                      MenuPictureCase{"strictonly", {"c.png"}, true, true}),
+                      MenuPictureCase{"strictonly", {"c.png"}, true, true},
+                      // A link is a picture while its original is there; a dangling or looping
+                      // one opens as nothing, whatever its name.
+                      MenuPictureCase{"danglinglink", {"a.txt"}, false, false, {{"dangling.jpg", "/nonexistent-tavra"}}},
+                      MenuPictureCase{"loopinglink", {"a.txt"}, false, false, {{"loop.jpg", "loop.jpg"}}},
+                      MenuPictureCase{"goodlink", {"a.txt", "z.data"}, true, true, {{"good.jpg", "z.data"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ViewerOFIMenuTest, LastEditEnablesRepeating) {
