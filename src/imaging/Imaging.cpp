@@ -526,10 +526,9 @@ MetadataBlocks ImagingMetadataOf(const Input& input) {
         const HeaderInfo h = ImagingParts::ReadHeader(input, head, DecodeLimits{INT64_MAX, nullptr});
         out.status = h.status == Status::OverBudget ? Status::Ok : h.status;
         if (out.status != Status::Ok) return out;
-        if (h.format == ImageFormat::Tiff) {
-            head.ReadAll();
-            out.exif = QByteArray(reinterpret_cast<const char*>(head.Data()), qsizetype(head.Used()));
-        } else {
+        // A TIFF file has no Exif block: its structure is the picture itself (its strips or tiles,
+        // its compression), which no writer may take for one.
+        if (h.format != ImageFormat::Tiff) {
             out.exif = MetadataRead(input, h.exif);
             // A WebP's Exif chunk may carry JPEG's "Exif\0\0" in front of its TIFF block.
             if (out.exif.startsWith(QByteArray("Exif\0\0", 6))) out.exif.remove(0, 6);

@@ -17,8 +17,11 @@
 //
 // Limits: a declared size over DecodeLimits::maxPixels is refused (OverBudget) before any pixel
 // memory is taken; a set cancel flag ends a decode between rows or scans (Canceled).
-// Damage: a file that is no picture is NotPicture; a JPEG whose data ends early gives what was
-// decoded with the rest grey and `partial` set (status Ok): callers decide whether to show it.
+// Damage: a file that is no picture is NotPicture; a file whose data ends early gives what was
+// decoded with `partial` set (status Ok; a JPEG by libjpeg's account, the rest grey; the formats
+// of Qt's readers by their structure, when the reader still answers a picture): callers decide
+// whether to show it. Viewing shows it; whatever is to stand for the file (a print, a picture to
+// edit, the source of a file written over the original) takes only Whole() pictures.
 // Memory: the decoders' workspaces and pooled buffers are kept for the next decode and trimmed to
 // one of each after a few seconds without decoding (Workspaces.h).
 // Threads: any; nothing is shared but the pools, each behind its own lock. Never throws.
@@ -109,11 +112,20 @@ struct Decoded {
     bool dcOnly = false;       // a progressive JPEG read only up to its DC scans
     bool partial = false;      // the data ended early: what was decoded, the rest grey
     Via via = Via::None;
+
+    // A picture decoded from all of its file's data.
+    bool Whole() const { return status == Status::Ok && !partial && !image.isNull(); }
 };
+
+// What the picture forms over Full (OSLib's, TOpenImage's) make of a file whose data ends early:
+// the picture as far as it was decoded (viewing), or none (a source that is to replace its file).
+enum class CutShort { Show, Refuse };
 
 struct MetadataBlocks {
     Status status = Status::Missing;
-    QByteArray exif;  // the TIFF block of the Exif data (without JPEG's "Exif\0\0")
+    // The TIFF block of the Exif data (without JPEG's "Exif\0\0"); empty for a TIFF file, whose
+    // own structure holds its pixels, not an Exif block.
+    QByteArray exif;
     QByteArray icc;   // the whole ICC profile
 };
 

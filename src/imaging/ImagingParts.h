@@ -86,6 +86,14 @@ Imaging::Decoded DecodeWithQt(const Input& input, Head& head, const Imaging::Hea
 QImage Finish(QImage stored, const Imaging::HeaderInfo& header, const Imaging::Request& request, bool reduced,
               QSize storedTarget);
 
+// Whether the file's data ends before its first picture's does: a file cut short (a copy broken
+// off, a download that stopped) whose reader still answered a picture, the rest of it blank or
+// grey. By the format's own structure: a JPEG without the end marker after its first scan, a PNG
+// whose chunks stop before IEND, a GIF whose first image's data blocks stop before their end, a
+// TIFF whose first picture's strips or tiles lie past the end. False for whole data, for other
+// formats and for damage the reader judges itself.
+bool DataEndsEarly(ImageFormat format, const uint8_t* data, size_t size);
+
 // The orientation in an Exif TIFF block; 1 when it has none or it is outside 1..8 or damaged.
 int OrientationOfExif(const uint8_t* tiff, size_t size);
 

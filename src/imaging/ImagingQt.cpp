@@ -76,6 +76,9 @@ Imaging::Decoded DecodeWithQt(const Input& input, Head& head, const Imaging::Hea
         out.status = Status::Canceled;
         return out;
     }
+    // A reader may fill what a cut-short file did not give (Qt's GIF reader leaves it blank, its
+    // JPEG reader grey) and still answer a picture.
+    out.partial = DataEndsEarly(header.format, head.Data(), head.Used());
     out.image = Finish(std::move(image), header, request, reduced, storedTarget);
     out.status = out.image.isNull() ? Status::NoMemory : Status::Ok;
     return out;

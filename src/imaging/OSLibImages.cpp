@@ -10,7 +10,7 @@
 
 namespace OSLib {
 
-std::shared_ptr<Picture> OpenAsPictureByCoreGraphics(const FolderItem& file) {
+std::shared_ptr<Picture> OpenAsPictureByCoreGraphics(const FolderItem& file, Imaging::CutShort cutShort) {
     if (file.IsNull() || !file.Exists()) return nullptr;
     Imaging::Request request;
     request.pixels = Imaging::Pixels::OpaqueOnWhite;
@@ -18,6 +18,7 @@ std::shared_ptr<Picture> OpenAsPictureByCoreGraphics(const FolderItem& file) {
     limits.maxPixels = PixelBudget();
     Imaging::Decoded decoded = Imaging::Full(file, request, limits);
     if (decoded.status != Imaging::Status::Ok || decoded.image.isNull()) return nullptr;
+    if (cutShort == Imaging::CutShort::Refuse && !decoded.Whole()) return nullptr;
     return Picture::FromQImage(std::move(decoded.image));
 }
 

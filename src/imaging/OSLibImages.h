@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "framework/Dictionary.h"
+#include "imaging/Imaging.h"
 #include "platform/OSLib.h"
 
 class FolderItem;
@@ -15,10 +16,11 @@ namespace OSLib {
 
 // Image 0 of the file as a new 32-bit picture, turned upright by its Exif orientation
 // (values outside 1..8 read as 1). nullptr for a null, missing, unreadable or undecodable file,
-// and for one whose declared size exceeds the pixel budget (refused before any decoding). A JPEG
-// whose data ends early gives what was decoded, the rest grey. Nothing is logged. Transparent
-// parts come out on white.
-std::shared_ptr<Picture> OpenAsPictureByCoreGraphics(const FolderItem& file);
+// and for one whose declared size exceeds the pixel budget (refused before any decoding). A file
+// whose data ends early gives what was decoded (the rest grey or blank) with Show, nullptr with
+// Refuse. Nothing is logged. Transparent parts come out on white.
+std::shared_ptr<Picture> OpenAsPictureByCoreGraphics(const FolderItem& file,
+                                                     Imaging::CutShort cutShort = Imaging::CutShort::Show);
 
 // The image properties of the file (see ImageProperties.h), converted with
 // CFType::CFDictionaryRefToDictionary(recursive, strict false): nested groups ("{Exif}",

@@ -71,8 +71,10 @@ int32_t SetFileNameWithUI(FolderItem& item, const QString& newName);
 // Gives a picture file the extension of its Mac type (its type attribute): a "GIFf" file named
 // x.jpg becomes x.gif (or x_2.gif when taken). True when the item was renamed; false for a null
 // or missing item, an item without type or extension, a type the extension table lacks, an
-// extension that already fits, or a failed rename.
-bool CorrectExtension(FolderItem& item);
+// extension that already fits, or a failed rename. The new extension is the type's first in the
+// table ("tiff" for "TIFF"), or `preferred` when that is one of the type's (a conversion names
+// its files by the image format table's extension, "tif").
+bool CorrectExtension(FolderItem& item, const QString& preferred = QString());
 
 // The whole file as text in the encoding (nullopt: UTF-8). maxBytes > 0 refuses a longer file
 // (logged under "FileAction"); 0 or less: no limit. Empty on any failure.

@@ -316,7 +316,7 @@ int32_t SetFileNameWithUI(FolderItem& item, const QString& newName) {
     return kBadInput;
 }
 
-bool CorrectExtension(FolderItem& item) {
+bool CorrectExtension(FolderItem& item, const QString& preferred) {
     if (BasicFileInfo::CheckBasicalFileErr(item)) return false;
     const QString type = item.MacType();
     if (type.isEmpty()) return false;
@@ -346,7 +346,9 @@ bool CorrectExtension(FolderItem& item) {
     QByteArray body;
     QByteArray oldExtension;
     SplitNameBytes(item.NameBytes(), body, oldExtension);
-    const QByteArray newExtension(typeRow->extensions[0]);
+    const QByteArray newExtension = !preferred.isEmpty() && rowHasExtension(*typeRow, preferred)
+                                        ? preferred.toLower().toLatin1()
+                                        : QByteArray(typeRow->extensions[0]);
     const int error = renameToFreeName(item, parent, body, newExtension, nullptr);
     if (error != 0) {
         ErrMng::LogError(QStringLiteral("FileAction"), QStringLiteral("CorrectExtension:名前を変更できません@") +

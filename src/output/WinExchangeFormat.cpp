@@ -25,6 +25,7 @@
 #include "model/TavraFolderMng.h"
 #include "output/ImgFormatExchanger.h"
 #include "output/TExchangeImgFormat.h"
+#include "settings/SpFolders.h"
 
 namespace {
 struct ExchangeFormatRow {
@@ -204,12 +205,26 @@ void WinExchangeFormat::PushButton5_Action() {
     if (m_exchanger) m_exchanger->OpenOptions();
 }
 
+FolderItem WinExchangeFormat::ChooserStart() const {
+    if (m_exchanger) {
+        const FolderItem location = m_exchanger->GetLocation();
+        if (!BasicFileInfo::CheckBasicalFileErr(location)) return location;
+        for (int32_t i = 0; i < m_exchanger->Count(); ++i) {
+            const FolderItem file = m_exchanger->GetFileAtIndex(i);
+            const FolderItem parent = file.IsNull() ? FolderItem() : file.Parent();
+            if (!BasicFileInfo::CheckBasicalFileErr(parent)) return parent;
+        }
+    }
+    return SpFolders::HomeFolder();
+}
+
 void WinExchangeFormat::PushButton6_Action() {
+    const FolderItem start = ChooserStart();
     FolderItem chosen;
     if (ExchangeFolderChooser()) {
-        chosen = ExchangeFolderChooser()(this);
+        chosen = ExchangeFolderChooser()(this, start);
     } else {
-        const QString path = QFileDialog::getExistingDirectory(this, QStringLiteral("保存場所"));
+        const QString path = QFileDialog::getExistingDirectory(this, QStringLiteral("保存場所"), start.NativePath());
         if (!path.isEmpty()) chosen = FolderItem(path);
     }
     if (chosen.IsNull()) return;

@@ -63,10 +63,13 @@ public:
     void PushButton6_Action();
     void EFEx_TextChange();
 
-    // The folder chooser of "変更..." (null: cancelled). Tests answer in its place; an empty
-    // chooser brings the real one back. Answers the previous one.
-    using FolderChooser = std::function<FolderItem(QWidget* parent)>;
+    // The folder chooser of "変更..." (null: cancelled), opened in `start` (ChooserStart). Tests
+    // answer in its place; an empty chooser brings the real one back. Answers the previous one.
+    using FolderChooser = std::function<FolderItem(QWidget* parent, const FolderItem& start)>;
     static FolderChooser SetFolderChooser(FolderChooser chooser);
+    // Where the chooser opens: the job's destination while it exists, else the first picture's
+    // folder, else the user's home folder.
+    FolderItem ChooserStart() const;
 
 protected:
     void reject() override;

@@ -83,7 +83,7 @@ ReadyPicture PrepareForPrint(const FolderItem& file, const PicturePagePrinter::C
     // files). More: the full decode, which lands in a pooled buffer without a copy.
     const bool reduced = 2 * request.box.width() <= header.size.width() && 2 * request.box.height() <= header.size.height();
     Imaging::Decoded decoded = reduced ? Imaging::Reduced(file, request, limits) : Imaging::Full(file, request, limits);
-    if (decoded.status != Imaging::Status::Ok || decoded.partial || decoded.image.isNull()) return result;
+    if (!decoded.Whole()) return result;
     QImage image = std::move(decoded.image);
     // Opaque on white: the same bytes read as RGB32, which a PDF engine keeps without an alpha scan.
     if (image.format() == QImage::Format_ARGB32) image.reinterpretAsFormat(QImage::Format_RGB32);

@@ -68,7 +68,14 @@ SaveSteps MakeSaveSteps(const TaskPtr& source, const TaskPtr& edit, const Folder
 }
 
 SaveSteps MakeFileSaveSteps(const FolderItem& file, const TaskPtr& edit, const GraphicsExporterPtr& exporter) {
-    return MakeSaveSteps(std::make_shared<TOpenImage>(file), edit, file, exporter, file);
+    // The new file takes the original's place: a file cut short keeps what it still holds.
+    auto source = std::make_shared<TOpenImage>(file);
+    source->SetCutShort(Imaging::CutShort::Refuse);
+    SaveSteps made = MakeSaveSteps(source, edit, file, exporter, file);
+    // A file converted to another format is named by the format table ("tif", as the export names
+    // its copies).
+    if (exporter) made.save->SetNameExtension(FileTypeMng::GetImgExtensionForMacType(exporter->MacType()));
+    return made;
 }
 
 bool SamePicture(const Picture& a, const Picture& b) {

@@ -63,7 +63,9 @@ struct SaveSteps {
 SaveSteps MakeSaveSteps(const TaskPtr& source, const TaskPtr& edit, const FolderItem& destination,
                         const GraphicsExporterPtr& exporter, const FolderItem& metadataSource = FolderItem());
 // The same with the file itself as the source (TOpenImage) and the destination: the steps of one
-// file of a folder window's conversion or batch edit.
+// file of a folder window's conversion or batch edit. A file whose data ends early is refused by
+// its source step (ErrCannotOpen) and stays as it is. A file whose format changes takes the image
+// format table's extension of the exporter's type (FileTypeMng::GetImgExtensionForMacType).
 SaveSteps MakeFileSaveSteps(const FolderItem& file, const TaskPtr& edit, const GraphicsExporterPtr& exporter);
 
 // Whether the file already holds the picture, so that writing it would change nothing but the

@@ -17,20 +17,22 @@ const QString kOpenImageClass = QStringLiteral("TOpenImage");
 // The framework's own picture reading: the picture upright by the file's orientation (values
 // outside 1 to 8 ignored) and an alpha channel kept, which becomes the picture's mask. The
 // declared size is held against the program's pixel budget before anything is decoded.
-PicturePtr OpenImageByReader(const FolderItem& file) {
+PicturePtr OpenImageByReader(const FolderItem& file, Imaging::CutShort cutShort) {
     Imaging::Request request;
     request.pixels = Imaging::Pixels::Straight;
     DecodeLimits limits;
     limits.maxPixels = OSLib::PixelBudget();
     const Imaging::Decoded decoded = Imaging::Full(file, request, limits);
     if (decoded.status != Imaging::Status::Ok || decoded.image.isNull()) return nullptr;
+    if (cutShort == Imaging::CutShort::Refuse && !decoded.Whole()) return nullptr;
     return Picture::FromQImage(decoded.image);
 }
 
 }  // namespace
 
-PicturePtr TOpenImage::OpenPicture(const FolderItem& file) {
-    return UseFrameworkReader.load() ? OpenImageByReader(file) : OSLib::OpenAsPictureByCoreGraphics(file);
+PicturePtr TOpenImage::OpenPicture(const FolderItem& file, Imaging::CutShort cutShort) {
+    return UseFrameworkReader.load() ? OpenImageByReader(file, cutShort)
+                                     : OSLib::OpenAsPictureByCoreGraphics(file, cutShort);
 }
 
 TOpenImage::TOpenImage() : TOpenImage(FolderItem()) {}
@@ -56,10 +58,14 @@ Variant TOpenImage::RunTask(const Variant& input) {
     }
     SetTaskInfo(m_file.DisplayName() + QStringLiteral("を展開中..."));
     const DecoderWarnings::FileScope decoding(m_file);
-    PicturePtr picture = OpenPicture(m_file);
+    PicturePtr picture = OpenPicture(m_file, m_cutShort);
     SetProgress(100);
     if (!picture) {
-        ErrMng::LogError(LogSender(), QStringLiteral("画像として読めません : ") + m_file.NativePath());
+        // Told apart in the log: a file cut short still shows in the folder windows.
+        const bool cutShort = m_cutShort == Imaging::CutShort::Refuse && OpenPicture(m_file);
+        ErrMng::LogError(LogSender(), (cutShort ? QStringLiteral("画像のデータが途中で終わっています : ")
+                                                : QStringLiteral("画像として読めません : ")) +
+                                          m_file.NativePath());
         SetErrorCode(ErrCannotOpen);
         return Variant();
     }

@@ -5,7 +5,10 @@
 //
 // Without a file (or with a file that names nothing) it opens the FolderItem its input value
 // holds, when it holds one. Codes: no file, or a missing one: ErrFileMissing (102); a file that
-// gives no picture: ErrCannotOpen (100), logged. Archived as "Class:TOpenImage" and "ParamF" (the
+// gives no picture: ErrCannotOpen (100), logged. A file whose data ends early (cut short) gives
+// what was decoded, unless the task refuses it (SetCutShort(Refuse): the source of a save over
+// the file itself, which would put the blank or grey rest in place of the lost original); then
+// ErrCannotOpen, logged. The choice is not archived. Archived as "Class:TOpenImage" and "ParamF" (the
 // absolute path); a task without a file archives nothing.
 //
 // Given a view size, it also makes the picture's copy fitted to that view (as a picture view
@@ -22,6 +25,7 @@
 
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
+#include "imaging/Imaging.h"
 #include "tasks/Task.h"
 
 class TOpenImage : public Task, public RuntimeCounted<TOpenImage> {
@@ -41,10 +45,13 @@ public:
     // write it here (PVTPref::ShouldUseDefaultOpenAsPicture names this same switch). Any thread.
     static inline std::atomic<bool> UseFrameworkReader{false};
     // Reads the file as a picture by that road, upright, the pixel budget checked before decoding;
-    // null when it gives none. Any thread.
-    static PicturePtr OpenPicture(const FolderItem& file);
+    // null when it gives none, and for a file cut short with Refuse. Any thread.
+    static PicturePtr OpenPicture(const FolderItem& file, Imaging::CutShort cutShort = Imaging::CutShort::Show);
 
     FolderItem File() const { return m_file; }
+    // What the run makes of a file cut short (Show when made). Before the task runs.
+    void SetCutShort(Imaging::CutShort cutShort) { m_cutShort = cutShort; }
+    Imaging::CutShort CutShort() const { return m_cutShort; }
     // The fitted copy (RGB32); null without a view size, or when the picture needs no reduction.
     const QImage& Fitted() const { return m_fitted; }
 
@@ -56,6 +63,7 @@ protected:
 
 private:
     FolderItem m_file;
+    Imaging::CutShort m_cutShort = Imaging::CutShort::Show;
     QSize m_fitTo;
     QImage m_fitted;
 };

@@ -55,9 +55,7 @@ bool SaveExtensionFits(const QString& name, const QString& macType) {
 ExportMetadata SaveMetadataFor(const FolderItem& place, const FolderItem& source) {
     for (const FolderItem& file : {place, source}) {
         if (file.IsNull() || !file.Exists() || file.Directory()) continue;
-        Imaging::MetadataBlocks blocks = Imaging::Metadata(file);
-        // A TIFF's "Exif" is the whole file's structure (strips, compression), no camera block.
-        if (Imaging::Header(file, DecodeLimits{INT64_MAX, nullptr}).format == ImageFormat::Tiff) blocks.exif.clear();
+        const Imaging::MetadataBlocks blocks = Imaging::Metadata(file);
         if (blocks.status != Imaging::Status::Ok || (blocks.exif.isEmpty() && blocks.icc.isEmpty())) continue;
         return ExportMetadata{blocks.exif, blocks.icc};
     }
@@ -113,6 +111,16 @@ FolderItem TSavePicture::MetadataSource() const {
 void TSavePicture::SetMetadataSource(const FolderItem& file) {
     std::lock_guard lock(m_paramMutex);
     m_metadataSource = file;
+}
+
+QString TSavePicture::NameExtension() const {
+    std::lock_guard lock(m_paramMutex);
+    return m_nameExtension;
+}
+
+void TSavePicture::SetNameExtension(const QString& extension) {
+    std::lock_guard lock(m_paramMutex);
+    m_nameExtension = extension;
 }
 
 FolderItem TSavePicture::SavedFile() const {
@@ -269,7 +277,7 @@ PicturePtr TSavePicture::RunPicEditTask(const PicturePtr& input) {
     // After the write, in this order: the name's extension, the preview resource, the folder's
     // time, the creator code.
     FolderItem saved = place;
-    FileAction::CorrectExtension(saved);
+    FileAction::CorrectExtension(saved, NameExtension());
     TavraFile::New(saved)->UpdatePICTResource(nullptr);
     if (!BasicFileInfo::CheckBasicalFileErr(saved)) {
         FolderItem folder = saved.Parent();

@@ -24,7 +24,8 @@
 //     either way every existing file stays as it was, byte for byte. The exporter is then
 //     forgotten.
 //  5. After the write: the name's extension corrected to the Mac type's (FileAction::
-//     CorrectExtension: a PNG name saved as JPEG ends ".jpg", under a free name), the file's
+//     CorrectExtension: a PNG name saved as JPEG ends ".jpg", under a free name; the step's
+//     NameExtension when set and of that type), the file's
 //     preview resource (TavraFile::UpdatePICTResource), the folder's modification time set to
 //     now (folder windows list it again), the old file's creator code set again; "完了", and the
 //     place and picture are forgotten.
@@ -69,6 +70,11 @@ public:
     // there is none): the file the picture was read from. Not archived.
     FolderItem MetadataSource() const;
     void SetMetadataSource(const FolderItem& file);
+    // The extension the place's name takes when the write changed its type and its extension no
+    // longer fits (FileAction::CorrectExtension's `preferred`); empty, the correction's own. Not
+    // archived.
+    QString NameExtension() const;
+    void SetNameExtension(const QString& extension);
     // The file written (the place, renamed when its extension was corrected); null before a
     // successful run.
     FolderItem SavedFile() const;
@@ -97,6 +103,7 @@ private:
     FolderItem m_destination;
     GraphicsExporterPtr m_exporter;
     FolderItem m_metadataSource;
+    QString m_nameExtension;
     FolderItem m_saved;
     bool m_shouldOpenSettingOnRun = false;
 };

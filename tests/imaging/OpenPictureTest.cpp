@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 
 #include "ExifBuilder.h"
+#include "support/CutShortPictures.h"
+#include "imaging/Imaging.h"
 #include "framework/FolderItem.h"
 #include "framework/Picture.h"
 #include "platform/CFType.h"
@@ -147,6 +149,35 @@ TEST_F(OpenPicture, TruncatedJpegDoesNotCrash) {
         if (p) {
             EXPECT_EQ(p->Width(), 256);
         }
+    }
+}
+
+// A file cut short is never a whole picture, whichever reader reads it; where the reader still
+// answers what it decoded (libjpeg's grey rest, Qt's GIF reader's blank one), viewing keeps it and
+// only a caller that refuses cut-short files gets nothing.
+TEST_F(OpenPicture, AFileCutShortIsNeverWholeAndOnlyTheRefusingFormDropsIt) {
+    for (const cutshort::Picture& c : cutshort::Pictures()) {
+        SCOPED_TRACE(c.name);
+        const FolderItem whole = write(QStringLiteral("whole_") + QString::fromLatin1(c.name), c.whole);
+        const FolderItem cut = write(QStringLiteral("cut_") + QString::fromLatin1(c.name), c.cut);
+
+        const Imaging::Decoded wholeDecode = Imaging::Full(whole, Imaging::Request{}, DecodeLimits{});
+        EXPECT_TRUE(wholeDecode.Whole());
+        EXPECT_EQ(wholeDecode.image.size(), QSize(cutshort::kWidth, cutshort::kHeight));
+        const Imaging::Decoded cutDecode = Imaging::Full(cut, Imaging::Request{}, DecodeLimits{});
+        EXPECT_FALSE(cutDecode.Whole());
+        EXPECT_EQ(cutDecode.status == Imaging::Status::Ok, c.cutStillShows) << Imaging::StatusText(cutDecode.status);
+        if (c.cutStillShows) {
+            EXPECT_TRUE(cutDecode.partial);
+            // What was decoded: the top rows are the picture's.
+            EXPECT_TRUE(near(cutDecode.image.pixel(4, 2), QColor(cutshort::kLeft)));
+            EXPECT_TRUE(near(cutDecode.image.pixel(cutshort::kWidth - 4, 2), QColor(cutshort::kRight)));
+        }
+
+        for (const Imaging::CutShort form : {Imaging::CutShort::Show, Imaging::CutShort::Refuse})
+            EXPECT_NE(OSLib::OpenAsPictureByCoreGraphics(whole, form), nullptr);
+        EXPECT_EQ(OSLib::OpenAsPictureByCoreGraphics(cut) != nullptr, c.cutStillShows);
+        EXPECT_EQ(OSLib::OpenAsPictureByCoreGraphics(cut, Imaging::CutShort::Refuse), nullptr);
     }
 }
 

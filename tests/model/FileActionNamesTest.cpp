@@ -271,9 +271,16 @@ TEST(CorrectExtensionTest, ExtensionFollowsTheMacType) {
         QStringList others;
         bool renamed;
         const char* finalName;
+        const char* preferred = nullptr;  // the caller's extension of the type
     };
     const std::vector<Case> cases = {
         {"GIFf", "x.jpg", {}, true, "x.gif"},
+        {"TIFF", "x.png", {}, true, "x.tiff"},
+        {"TIFF", "x.png", {}, true, "x.tif", "tif"},
+        {"TIFF", "x.png", {QStringLiteral("x.tif")}, true, "x_2.tif", "tif"},
+        {"TIFF", "x.tiff", {}, false, "x.tiff", "tif"},   // already of the type: kept
+        {"JPEG", "x.png", {}, true, "x.jpeg", "JPEG"},     // in the table's case
+        {"JPEG", "x.png", {}, true, "x.jpg", "tif"},       // not the type's: the type's first
         {"JPEG", "photo.png", {}, true, "photo.jpg"},
         {"JPEG", "photo.png", {QStringLiteral("photo.jpg")}, true, "photo_2.jpg"},
         {"JPEG", "photo.JPEG", {}, false, "photo.JPEG"},
@@ -298,7 +305,8 @@ TEST(CorrectExtensionTest, ExtensionFollowsTheMacType) {
         for (const QString& other : c.others) box.MakeFile(other);
         FolderItem item = box.MakeFile(QString::fromLatin1(c.name));
         if (!item.SetMacType(QString::fromLatin1(c.type))) GTEST_SKIP() << "the file system refuses user attributes";
-        EXPECT_EQ(FileAction::CorrectExtension(item), c.renamed);
+        EXPECT_EQ(FileAction::CorrectExtension(item, c.preferred ? QString::fromLatin1(c.preferred) : QString()),
+                  c.renamed);
         EXPECT_EQ(item.Name(), QString::fromLatin1(c.finalName));
         EXPECT_TRUE(item.Exists());
     }

@@ -1,6 +1,7 @@
 // The picture export job and its conversion task on real files: what the job takes, the names
 // and places of the converted files, progress and state texts, failures, cancel and the Exif of
 // a turned photo.
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 
@@ -14,6 +15,7 @@
 #include "output/ImgFormatExchanger.h"
 #include "output/OutputTestSupport.h"
 #include "output/TExchangeImgFormat.h"
+#include "support/CutShortPictures.h"
 #include "support/ExifJpeg.h"
 #include "support/MessageRecorder.h"
 #include "support/Sandbox.h"
@@ -320,6 +322,35 @@ TEST_F(ImgFormatExchangerTest, ATurnedPhotoIsWrittenUprightWithItsExifAndOrienta
     EXPECT_LT(qBlue(image.pixel(10, 5)), 60);
     EXPECT_GT(qBlue(image.pixel(10, 35)), 200);
     EXPECT_LT(qRed(image.pixel(10, 35)), 60);
+}
+
+// A TIFF's own structure holds its pixels (strips, compression): a JPEG made of it carries no part
+// of it as Exif, and stays the size of its own pixels.
+TEST_F(ImgFormatExchangerTest, ATiffExportedAsJpegCarriesNoneOfItsFileAsExif) {
+    QImage purple(60, 60, QImage::Format_RGB32);
+    purple.fill(QColor(128, 0, 128));
+    QByteArray byQt;
+    QBuffer buffer(&byQt);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(purple.save(&buffer, "tiff"));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const FolderItem out = MakeFolder(QStringLiteral("out"));
+    for (const Case& c : {Case{"src/small.tif", byQt}, Case{"src/scan.tif", cutshort::Tiff()}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(Imaging::Metadata(c.bytes).exif.isEmpty());
+        const FolderItem tiff = MakeFile(QString::fromLatin1(c.name), c.bytes);
+        const auto task = Convert({tiff}, QStringLiteral("JPEG"), out, QStringLiteral("jpg"));
+        ASSERT_EQ(task->ErrorCode(), 0);
+        ASSERT_EQ(task->Written().size(), 1u);
+        const QByteArray jpeg = ReadAll(task->Written()[0]);
+        EXPECT_FALSE(jpeg.contains(QByteArray("Exif\0\0", 6)));
+        EXPECT_FALSE(Imaging::Header(jpeg, DecodeLimits()).exif.Found());
+        EXPECT_LT(jpeg.size(), c.bytes.size());
+        EXPECT_EQ(QImage::fromData(jpeg).size(), QImage::fromData(c.bytes).size());
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "output/WinExchangeFormat.h"
 #include "support/MessageRecorder.h"
 #include "support/Sandbox.h"
+#include "settings/SpFolders.h"
 #include "style/TavraStyleGraphics.h"
 
 namespace {
@@ -166,7 +167,7 @@ TEST_F(WinExchangeFormatTest, TheDestinationChooserRefusesAReadOnlyFolder) {
     EXPECT_FALSE(window.CanLocation()->pixmap().isNull());
 
     FolderItem answer = readOnly.Folder();
-    const auto previous = WinExchangeFormat::SetFolderChooser([&](QWidget*) { return answer; });
+    const auto previous = WinExchangeFormat::SetFolderChooser([&](QWidget*, const FolderItem&) { return answer; });
     window.PushButton6_Action();
     ASSERT_EQ(messages.Requests().size(), 1u);
     EXPECT_EQ(messages.Requests()[0].message, QStringLiteral("このフォルダは保存先に指定できません"));
@@ -183,6 +184,37 @@ TEST_F(WinExchangeFormatTest, TheDestinationChooserRefusesAReadOnlyFolder) {
     EXPECT_EQ(job.GetLocation(), other);
     EXPECT_EQ(messages.Requests().size(), 1u);
     WinExchangeFormat::SetFolderChooser(previous);
+}
+
+// The chooser opens where the copies would go: the destination while it exists, else the first
+// picture's folder, else the home folder; never the program's working folder.
+TEST_F(WinExchangeFormatTest, TheDestinationChooserOpensAtTheDestinationElseThePicturesFolderElseHome) {
+    std::vector<FolderItem> starts;
+    const auto previous = WinExchangeFormat::SetFolderChooser([&](QWidget*, const FolderItem& start) {
+        starts.push_back(start);
+        return FolderItem();  // cancelled
+    });
+    {
+        WinExchangeFormat empty;
+        empty.SetParent(&job);
+        empty.PushButton6_Action();
+    }
+    AddPictures();
+    const FolderItem out = MakeFolder(QStringLiteral("out"));
+    WinExchangeFormat window;
+    window.SetParent(&job);
+    window.PushButton6_Action();
+    job.SetLocation(out);
+    window.PushButton6_Action();
+    ASSERT_TRUE(QDir(out.NativePath()).removeRecursively());
+    window.PushButton6_Action();
+    WinExchangeFormat::SetFolderChooser(previous);
+
+    const std::vector<FolderItem> expected = {SpFolders::HomeFolder(), Item(QStringLiteral("pics")), out,
+                                              Item(QStringLiteral("pics"))};
+    ASSERT_EQ(starts.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(starts[i], expected[i]) << i;
+    EXPECT_TRUE(messages.Requests().empty());
 }
 
 TEST_F(WinExchangeFormatTest, TheTriangleAndItsLabelFoldTheList) {

@@ -143,9 +143,16 @@ TEST_F(PicEditSaveTest, TheStepsOfASaveForBothWindows) {
     const auto open = std::dynamic_pointer_cast<TOpenImage>(batch.steps[0]);
     ASSERT_TRUE(open);
     EXPECT_EQ(open->File(), file);
+    // The new picture takes the file's place: a file cut short is refused, not written over.
+    EXPECT_EQ(open->CutShort(), Imaging::CutShort::Refuse);
     EXPECT_EQ(batch.steps[1], edit);
     EXPECT_EQ(batch.steps[2], batch.save);
     EXPECT_EQ(batch.save->Destination(), file);
+    EXPECT_EQ(batch.save->NameExtension(), QStringLiteral("jpg"));
+    // A conversion names its file by the image format table, as the export does.
+    EXPECT_EQ(PicEditSave::MakeFileSaveSteps(file, nullptr, GraphicsExporter::GetQTGraphicsExporter(QStringLiteral("TIFF")))
+                  .save->NameExtension(),
+              QStringLiteral("tif"));
 
     // Run in order, each handing its result on: the flipped picture is in the file.
     Variant value;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/CutShortPictures.h"
 #include "support/Sandbox.h"
 #include "framework/Picture.h"
 #include "model/TavraFile.h"
@@ -126,6 +127,34 @@ TEST_F(TOpenImageTest, MissingFilesAndNonPicturesEndWithTheirCodes) {
             EXPECT_TRUE(open->HasError());
             EXPECT_EQ(open->GetStates(), c.state);
             EXPECT_EQ(open->GetProgress(), c.progress);
+        }
+    }
+}
+
+// A file cut short: the task shows what was decoded unless it refuses such files (the source of
+// a save over the file), which ends with 100 on both reading roads; whole files open either way.
+TEST_F(TOpenImageTest, AFileCutShortIsRefusedOnlyWhenAsked) {
+    for (const bool defaultRoad : {false, true}) {
+        PVTPref::ShouldUseDefaultOpenAsPicture.store(defaultRoad);
+        for (const cutshort::Picture& c : cutshort::Pictures()) {
+            SCOPED_TRACE(std::string(c.name) + (defaultRoad ? " (framework's reading)" : ""));
+            const QString name = QString::fromLatin1(c.name);
+            MakeFile(QStringLiteral("whole_") + name, c.whole);
+            MakeFile(QStringLiteral("cut_") + name, c.cut);
+            for (const Imaging::CutShort form : {Imaging::CutShort::Show, Imaging::CutShort::Refuse}) {
+                auto open = std::make_shared<TOpenImage>(Item(QStringLiteral("whole_") + name));
+                open->SetCutShort(form);
+                const PicturePtr picture = open->Run(Variant()).ObjectAs<Picture>();
+                ASSERT_TRUE(picture);
+                EXPECT_EQ(picture->Width(), cutshort::kWidth);
+                EXPECT_EQ(open->ErrorCode(), Task::ErrNone);
+            }
+            auto shows = std::make_shared<TOpenImage>(Item(QStringLiteral("cut_") + name));
+            EXPECT_EQ(shows->Run(Variant()).ObjectAs<Picture>() != nullptr, c.cutStillShows);
+            auto refuses = std::make_shared<TOpenImage>(Item(QStringLiteral("cut_") + name));
+            refuses->SetCutShort(Imaging::CutShort::Refuse);
+            EXPECT_TRUE(refuses->Run(Variant()).IsNull());
+            EXPECT_EQ(refuses->ErrorCode(), Task::ErrCannotOpen);
         }
     }
 }

@@ -209,7 +209,7 @@ TEST_F(ViewerOFIBatchEditTest, OnlyPicturesTheBatchChangedAreWritten) {
         }
         if (!c.convertTo.isEmpty()) {
             EXPECT_EQ(NamesIn(local, QStringLiteral("pics")),
-                      QStringList({QStringLiteral("drawing.tiff"), QStringLiteral("photo.tiff"), QStringLiteral("turned.tiff")}));
+                      QStringList({QStringLiteral("drawing.tif"), QStringLiteral("photo.tif"), QStringLiteral("turned.tif")}));
         }
         EXPECT_EQ(messages.CountHolding(QStringLiteral("できなかったファイルがあります")), 0) << "no failure";
         ViewerSandbox::CloseAll();

@@ -4,7 +4,9 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#include "model/BasicFileInfo.h"
 #include "model/TvFList.h"
+#include "support/CutShortPictures.h"
 #include "support/ForkedCheck.h"
 #include "support/ExporterOptionsScript.h"
 #include "support/SaveAsScript.h"
@@ -87,9 +89,9 @@ TEST_F(ViewerOFIConvertTest, FailuresKeepTheOriginalsAndAreReportedOnceTheBatchE
     EXPECT_EQ(cancel.Requests()[0].suggestedName, QStringLiteral("later.jpg"));
 
     EXPECT_EQ(NamesIn(box, QStringLiteral("pics")),
-              QStringList({QStringLiteral("broken.jpg"), QStringLiteral("good.tiff"), QStringLiteral("later.jpg")}))
-        << "the first extension of the TIFF type's in the extension table";
-    EXPECT_EQ(FormatOf(box.Path(QStringLiteral("pics/good.tiff"))), QByteArray("tiff"));
+              QStringList({QStringLiteral("broken.jpg"), QStringLiteral("good.tif"), QStringLiteral("later.jpg")}))
+        << "the image format table's extension of the TIFF type, as the export names its copies";
+    EXPECT_EQ(FormatOf(box.Path(QStringLiteral("pics/good.tif"))), QByteArray("tiff"));
     EXPECT_EQ(box.Read(QStringLiteral("pics/broken.jpg")), QByteArray("not a picture at all"));
     EXPECT_EQ(box.Read(QStringLiteral("pics/later.jpg")), laterBytes);
     ASSERT_EQ(messages.asked.size(), 1u);
@@ -99,6 +101,55 @@ TEST_F(ViewerOFIConvertTest, FailuresKeepTheOriginalsAndAreReportedOnceTheBatchE
         << report.explanation.toStdString();
     EXPECT_TRUE(report.explanation.contains(QStringLiteral("later.jpg : 保存先の指定が取り消されました")))
         << report.explanation.toStdString();
+}
+
+// A picture whose data ends early is no source for a file that replaces it: each is reported
+// with the other failures and kept byte for byte, while the whole ones beside it are converted.
+TEST_F(ViewerOFIConvertTest, PicturesCutShortAreReportedAndKeptWholePicturesConvert) {
+    struct Target {
+        const char* type;
+        const char* extension;
+        const char* format;
+    };
+    const std::vector<cutshort::Picture> pictures = cutshort::Pictures();
+    for (const Target& target : {Target{"PNGf", "png", "png"}, Target{"JPEG", "jpg", "jpeg"}}) {
+        SCOPED_TRACE(target.type);
+        ViewerSandbox local;
+        MessageRecorder answers;
+        QStringList selected;
+        for (const cutshort::Picture& c : pictures) {
+            if (QByteArray(c.format) == target.format) continue;
+            const QString name = QString::fromLatin1(c.name);
+            local.MakeFile(QStringLiteral("pics/whole_") + name, c.whole);
+            local.MakeFile(QStringLiteral("pics/cut_") + name, c.cut);
+            selected << QStringLiteral("whole_") + name << QStringLiteral("cut_") + name;
+        }
+        const ViewerInterfacePtr viewer = ViewerSelecting(local, QStringLiteral("pics"), selected);
+        ScopedBackGround background;
+        KeptPosts posts(true);
+        ASSERT_TRUE(ViewerOFI_ExchangeTo(viewer, QString::fromLatin1(target.type)));
+        ASSERT_EQ(posts.tasks.size(), 1u);
+        ASSERT_TRUE(ScopedBackGround::WaitFor(posts.tasks.front()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.asked.empty(); }, 5000));
+        ASSERT_EQ(answers.asked.size(), 1u);
+        const MessageRequest& report = answers.asked.front();
+        EXPECT_EQ(report.message, QStringLiteral("変換できなかったファイルがあります"));
+
+        for (const cutshort::Picture& c : pictures) {
+            if (QByteArray(c.format) == target.format) continue;
+            SCOPED_TRACE(c.name);
+            const QString name = QString::fromLatin1(c.name);
+            const QString body = QStringLiteral("pics/whole_") + BasicFileInfo::FInfo_GetNameBody(name);
+            EXPECT_EQ(local.Read(QStringLiteral("pics/cut_") + name), c.cut) << "kept byte for byte";
+            EXPECT_TRUE(report.explanation.contains(QStringLiteral("cut_") + name + QStringLiteral(" : 画像として読み込めません")))
+                << report.explanation.toStdString();
+            EXPECT_FALSE(report.explanation.contains(QStringLiteral("whole_") + name));
+            EXPECT_FALSE(local.Item(QStringLiteral("pics/whole_") + name).Exists());
+            EXPECT_EQ(FormatOf(local.Path(body + QLatin1Char('.') + QLatin1String(target.extension))),
+                      QByteArray(target.format));
+        }
+        ViewerSandbox::CloseAll();
+    }
 }
 
 TEST_F(ViewerOFIConvertTest, PicturesAlreadyOfTheTypePostAnEmptyGroup) {

@@ -1,0 +1,127 @@
+// Where a picture file's data should end, by its format's structure: the test that tells a file
+// cut short from a whole one when the reader (Qt's GIF and JPEG readers, libtiff read row by row)
+// fills in what it did not get and answers a picture anyway.
+#include <algorithm>
+#include <cstring>
+
+#include "framework/Exceptions.h"
+#include "imaging/ImagingParts.h"
+#include "platform/exif/TiffReader.h"
+
+namespace {
+
+uint32_t EndsBigEndian32(const uint8_t* d) {
+    return uint32_t(d[0]) << 24 | uint32_t(d[1]) << 16 | uint32_t(d[2]) << 8 | d[3];
+}
+
+// The end marker after the first scan: stuffed bytes keep 0xFF 0xD9 out of the scans' data, so
+// the first one after the start of scan is the end of the picture.
+bool EndsJpegEarly(const uint8_t* d, size_t n) {
+    size_t pos = 2;
+    for (int segments = 0; segments < 4096; ++segments) {
+        if (pos + 2 > n) return true;
+        if (d[pos] != 0xFF) return false;  // damage: the reader judges it
+        const uint8_t marker = d[pos + 1];
+        if (marker == 0xFF) {
+            ++pos;
+            continue;
+        }
+        if (marker == 0xD9) return false;
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            pos += 2;
+            continue;
+        }
+        if (pos + 4 > n) return true;
+        const size_t length = size_t(d[pos + 2]) << 8 | d[pos + 3];
+        if (length < 2) return false;
+        if (pos + 2 + length > n) return true;
+        pos += 2 + length;
+        if (marker == 0xDA) break;
+    }
+    for (; pos + 1 < n; ++pos)
+        if (d[pos] == 0xFF && d[pos + 1] == 0xD9) return false;
+    return true;
+}
+
+// The chunks from the signature on, each whole, up to IEND.
+bool EndsPngEarly(const uint8_t* d, size_t n) {
+    uint64_t pos = 8;
+    while (pos + 8 <= n) {
+        const uint64_t length = EndsBigEndian32(d + pos);
+        if (std::memcmp(d + pos + 4, "IEND", 4) == 0) return false;
+        pos += 12 + length;
+    }
+    return true;
+}
+
+// The data sub-blocks from `pos` on, up to their terminator; the position after it, or 0 when
+// the data stops first.
+size_t EndsGifSubBlocks(const uint8_t* d, size_t n, size_t pos) {
+    while (pos < n) {
+        const size_t size = d[pos];
+        if (size == 0) return pos + 1;
+        pos += 1 + size;
+    }
+    return 0;
+}
+
+// Header, screen and its colour table, then the blocks up to the end of the first image's data.
+bool EndsGifEarly(const uint8_t* d, size_t n) {
+    if (n < 13) return true;
+    size_t pos = 13;
+    if (d[10] & 0x80) pos += 3u << ((d[10] & 7) + 1);
+    for (;;) {
+        if (pos >= n) return true;
+        switch (d[pos]) {
+        case 0x21:  // extension: label, sub-blocks
+            if (pos + 2 > n) return true;
+            pos = EndsGifSubBlocks(d, n, pos + 2);
+            if (pos == 0) return true;
+            break;
+        case 0x2C: {  // image: descriptor, local colour table, code size, sub-blocks
+            if (pos + 10 > n) return true;
+            const uint8_t packed = d[pos + 9];
+            pos += 10;
+            if (packed & 0x80) pos += 3u << ((packed & 7) + 1);
+            if (pos + 1 > n) return true;
+            return EndsGifSubBlocks(d, n, pos + 1) == 0;
+        }
+        default: return false;  // the trailer before any image, or damage: the reader judges it
+        }
+    }
+}
+
+// Every strip or tile of IFD0 inside the data (as far as the reader keeps their places).
+bool EndsTiffEarly(const uint8_t* d, size_t n) {
+    try {
+        const TiffReader::Contents contents = TiffReader::Parse(d, n);
+        for (const auto& [offsetsTag, countsTag] : {std::pair<uint16_t, uint16_t>{273, 279}, {324, 325}}) {
+            const TiffReader::Entry* offsets = contents.Find(TiffReader::Directory::Ifd0, offsetsTag);
+            const TiffReader::Entry* counts = contents.Find(TiffReader::Directory::Ifd0, countsTag);
+            if (!offsets || !counts) continue;
+            const size_t kept = std::min(offsets->numbers.size(), counts->numbers.size());
+            for (size_t i = 0; i < kept; ++i)
+                if (offsets->numbers[i] + counts->numbers[i] > double(n)) return true;
+        }
+    } catch (const RuntimeException&) {
+        return false;  // damage: the reader judges it
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace ImagingParts {
+
+bool DataEndsEarly(ImageFormat format, const uint8_t* data, size_t size) {
+    if (!data) return false;
+    switch (format) {
+    case ImageFormat::Jpeg: return EndsJpegEarly(data, size);
+    case ImageFormat::Png: return EndsPngEarly(data, size);
+    case ImageFormat::Gif: return EndsGifEarly(data, size);
+    case ImageFormat::Tiff: return EndsTiffEarly(data, size);
+    default: return false;
+    }
+}
+
+}  // namespace ImagingParts
