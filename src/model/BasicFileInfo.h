@@ -21,7 +21,7 @@ QString FInfo_GetNameBody(const QString& name);
 QString FInfo_GetFileNameBody(const FolderItem& item);
 
 // Whether the image format table knows the item's format (FileTypeMng::IsImageFile). Strict
-// asks for one of the seven formats the program edits and saves.
+// asks for one of the eight formats the program edits and saves.
 bool FInfo_IsImageFile(const FolderItem& item, bool strict);
 bool FInfo_IsImageFile(const FolderItem& item);
 }  // namespace BasicFileInfo

@@ -134,7 +134,7 @@ struct ExtensionRow {
     const char* type;
     std::array<const char*, 3> extensions;
 };
-constexpr std::array<ExtensionRow, 13> kExtensionRows = {{
+constexpr std::array<ExtensionRow, 14> kExtensionRows = {{
     {"TIFF", {"tiff", "tif", nullptr}},
     {"BMP ", {"bmp", "bitmap", nullptr}},
     {"BMPf", {"bmp", "bitmap", nullptr}},
@@ -148,6 +148,7 @@ constexpr std::array<ExtensionRow, 13> kExtensionRows = {{
     {"8BPS", {"psd", nullptr, nullptr}},
     {"PNTG", {"pntg", nullptr, nullptr}},
     {"PDF ", {"pdf", nullptr, nullptr}},
+    {"WEBP", {"webp", nullptr, nullptr}},
 }};
 
 bool rowHasExtension(const ExtensionRow& row, const QString& extension) {

@@ -26,11 +26,14 @@ constexpr const char* kDefinition =
     "PhotoshopPSD,8BPS,psd\r"
     "MacPaint,PNTG,pntg\r"
     "PDF,PDF ,pdf/ai\r"
-    "EPS,EPS ,eps";
+    "EPS,EPS ,eps\r"
+    // WebP has no classic Mac type of its own: "WEBP" names it here. Last, so the older lines keep
+    // their places.
+    "WebP,WEBP,webp";
 
 // The formats the program edits and saves.
-constexpr std::array<const char*, 7> kStrictFormats = {"BMP", "JPEG", "PICT", "PNG", "PhotoshopPSD", "QTImage",
-                                                       "TIFF"};
+constexpr std::array<const char*, 8> kStrictFormats = {"BMP", "JPEG", "PICT", "PNG", "PhotoshopPSD", "QTImage",
+                                                       "TIFF", "WebP"};
 
 struct Tables {
     ConstDictionaryPtr typeList;

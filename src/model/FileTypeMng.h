@@ -1,5 +1,5 @@
 #pragma once
-// FileTypeMng: the image format table. Thirteen formats, each with its Mac file types and its
+// FileTypeMng: the image format table. Fourteen formats, each with its Mac file types and its
 // name extensions (the first of each canonical), and the lookups built on it. The table decides
 // what counts as an image: by the file's own Mac type (FolderItem::MacType, the extended
 // attribute) when it carries one the table knows, else by the extension of its name.
@@ -43,7 +43,7 @@ QString GetImgFileMacType(const FolderItem& item);
 // The format name ("JPEG", "PNG", ...) of a Mac type; empty when unknown.
 QString GetFormatNameForMacType(const QString& macType);
 // Any known format loosely; strictly only "BMP", "JPEG", "PICT", "PNG", "PhotoshopPSD",
-// "QTImage" and "TIFF".
+// "QTImage", "TIFF" and "WebP".
 bool IsImageFile(const FolderItem& item, bool strict);
 // Both tests of IsImageFile from one read of the type attribute: Strict when the strict test
 // holds, Loose when only the loose one does, None otherwise.

@@ -127,11 +127,14 @@ void AddMenuHandlers(WinPVT& window) {
     }
 }
 
-bool IsSaveable(const FolderItem& file) {
-    if (PicEditSave::CheckOverwrite(file) != PicEditSave::Refusal::None) return false;
-    if (!BasicFileInfo::FInfo_IsImageFile(file, true)) return false;
-    // The overwrite picks its exporter by the file's type; offer it only where there is one.
+bool IsSaveableType(const FolderItem& file) {
+    if (file.IsNull() || !BasicFileInfo::FInfo_IsImageFile(file, true)) return false;
+    // The save picks its exporter by the file's type; offer it only where there is one.
     return PicEditSave::ExporterFor(file) != nullptr;
+}
+
+bool IsSaveable(const FolderItem& file) {
+    return PicEditSave::CheckOverwrite(file) == PicEditSave::Refusal::None && IsSaveableType(file);
 }
 
 EnableState ReadState(WinPVT& window) {
@@ -144,6 +147,7 @@ EnableState ReadState(WinPVT& window) {
         s.locked = current->IsPictureLocked();
         s.edited = current->IsEditted();
         s.file = current->FolderItem();
+        s.saveableType = IsSaveableType(s.file);
         s.saveable = IsSaveable(s.file);
     }
     if (view) {
@@ -185,7 +189,8 @@ void Apply(const EnableState& s) {
     // 4-7: file commands.
     pvtMenuEnable("FileAddtoFavorite", s.shown);
     pvtMenuEnable("FileSaveSeve", s.shown && s.edited && s.saveable);
-    pvtMenuEnable("FileSaveSeveAs", s.shown && s.saveable);
+    // Save as writes elsewhere: a file that cannot be written over (read-only, locked) keeps it.
+    pvtMenuEnable("FileSaveSeveAs", s.shown && s.saveableType);
     pvtMenuEnable("FilePrintPic", s.shown);
     // 8: undo and redo only on a free stack that can move; off otherwise (a held stack included).
     pvtMenuEnable("EditUndo", s.stackUsable && s.canUndo);

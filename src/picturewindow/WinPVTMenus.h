@@ -29,7 +29,8 @@ struct EnableState {
     bool locked = false;      // shown, and the current item is loading or its stack's key is out
     bool edited = false;      // shown, and the current item is marked edited
     FolderItem file;          // shown: the current item's file (null without one)
-    bool saveable = false;    // shown, and IsSaveable(file)
+    bool saveableType = false;  // shown, and IsSaveableType(file)
+    bool saveable = false;      // shown, and IsSaveable(file)
     double scale = 1.0;       // the view's scale
     int32_t count = 0;        // tabs of the strip
     bool hasSelected = false;  // the strip's selected index names a tab
@@ -54,9 +55,11 @@ void Apply(const EnableState& state);
 // ReadState, then Apply: the window's part of the pass.
 void EnableMenuItems(WinPVT& window);
 
-// A file the picture can be written back to: present, not locked, writable, one of the strict
-// image types, and of a type a graphics exporter writes (so a Photoshop or PICT file is never
-// offered an overwrite that cannot happen).
+// A file of a type the picture can be saved as: one of the strict image types, and of a type a
+// graphics exporter writes (so a Photoshop or PICT file is never offered a save that cannot
+// happen). Whether the file itself can be written is not asked: save as writes elsewhere.
+bool IsSaveableType(const FolderItem& file);
+// A file the picture can be written back to: present, not locked, writable, and IsSaveableType.
 bool IsSaveable(const FolderItem& file);
 
 }  // namespace WinPVTMenus

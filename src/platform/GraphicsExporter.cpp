@@ -25,7 +25,7 @@ struct ExporterRow {
     const char* extension;
 };
 
-constexpr std::array<ExporterRow, 10> kExporterRows = {{
+constexpr std::array<ExporterRow, 11> kExporterRows = {{
     {"JPEG", GraphicsExporter::Writer::Jpeg, "jpeg", "jpg"},
     {"PNGf", GraphicsExporter::Writer::Qt, "png", "png"},
     {"TIFF", GraphicsExporter::Writer::Qt, "tiff", "tif"},
@@ -36,6 +36,7 @@ constexpr std::array<ExporterRow, 10> kExporterRows = {{
     {".SGI", GraphicsExporter::Writer::Magick, "sgi", "sgi"},
     {"8BPS", GraphicsExporter::Writer::Magick, "psd", "psd"},
     {"PDF ", GraphicsExporter::Writer::Pdf, "pdf", "pdf"},
+    {"WEBP", GraphicsExporter::Writer::Qt, "webp", "webp"},
 }};
 
 GraphicsExporter::SettingsHook& ExporterSettingsHook() {

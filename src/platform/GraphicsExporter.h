@@ -3,7 +3,8 @@
 // can write, each turning a picture into the bytes of its format.
 //   "JPEG"                     libjpeg-turbo (JpegWriter), quality from the options (default 90),
 //                              with the Exif and ICC profile it is given (ExportMetadata)
-//   "PNGf", "TIFF", "BMP ", "BMPf"   Qt's image writers (TIFF through qt6-image-formats-plugins)
+//   "PNGf", "TIFF", "BMP ", "BMPf", "WEBP"   Qt's image writers (TIFF and WebP through
+//                              qt6-image-formats-plugins)
 //   "GIFf", "TPIC", ".SGI", "8BPS"   Magick++ (ImageMagick 6): GIF, TGA, SGI, PSD
 //   "PDF "                     QPdfWriter: one page of the picture's size (1 pixel = 1 point)
 // "PICT", "qtif", "PNGT" (and every other type) have none: GetQTGraphicsExporter answers null and

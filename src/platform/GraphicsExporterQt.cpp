@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 
 #include "framework/Picture.h"
+#include "platform/GraphicsExporter.h"
 #include "platform/GraphicsExporterWriters.h"
 
 namespace {
@@ -37,6 +38,8 @@ QByteArray QtWriter(const Picture& picture, const QByteArray& format, QString* e
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
+    // WebP is lossy: at the quality a JPEG gets by default rather than Qt's lower 75.
+    if (format == "webp") writer.setQuality(GraphicsExporter::kDefaultQuality);
     if (!writer.write(ExporterQtImage(picture))) {
         if (error) *error = writer.errorString();
         return QByteArray();

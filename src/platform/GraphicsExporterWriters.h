@@ -11,7 +11,8 @@ namespace GraphicsExporterWriters {
 
 // libjpeg-turbo at the quality; the Exif rewritten for the new picture and the ICC profile kept.
 QByteArray Jpeg(const Picture& picture, int quality, const ExportMetadata& metadata, QString* error);
-// Qt's writer of the format ("png", "tiff", "bmp"); the mask as alpha where the format has it.
+// Qt's writer of the format ("png", "tiff", "bmp", "webp"); the mask as alpha where the format
+// has it.
 QByteArray QtWriter(const Picture& picture, const QByteArray& format, QString* error);
 // Magick++ for "gif", "tga", "sgi" and "psd"; the mask as alpha.
 QByteArray Magick(const Picture& picture, const QByteArray& format, QString* error);

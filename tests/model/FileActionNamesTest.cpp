@@ -294,6 +294,9 @@ TEST(CorrectExtensionTest, ExtensionFollowsTheMacType) {
         {"8BPS", "a.b.tga", {}, true, "a.b.psd"},
         {"PDF ", "doc.PICT", {}, true, "doc.pdf"},
         {"PNTG", "paint.png", {}, true, "paint.pntg"},
+        {"WEBP", "o6.png", {}, true, "o6.webp"},
+        {"WEBP", "o6.WebP", {}, false, "o6.WebP"},
+        {"PNGf", "o6.webp", {}, true, "o6.png"},
         {"JFIF", "x.png", {}, false, "x.png"},       // a type without a row keeps its name
         {"TEXT", "x.png", {}, false, "x.png"},
         {"GIFf", "noext", {}, false, "noext"},

@@ -18,7 +18,7 @@ namespace {
         if (!typed_.SetMacType(type)) GTEST_SKIP() << "the file system refuses user attributes"; \
     } while (0)
 
-TEST(FileTypeMngTest, TableHoldsThirteenFormatsWithCanonicalTypesAndExtensions) {
+TEST(FileTypeMngTest, TableHoldsFourteenFormatsWithCanonicalTypesAndExtensions) {
     struct Row {
         const char* format;
         const char* type;
@@ -29,12 +29,12 @@ TEST(FileTypeMngTest, TableHoldsThirteenFormatsWithCanonicalTypesAndExtensions) 
         {"JPEG", "JPEG", "jpg"}, {"PICT", "PICT", "pict"},       {"PNG", "PNGf", "png"},
         {"QTImage", "qtif", "qtif"}, {"TGA", "TPIC", "tga"},     {"SGI", ".SGI", "sgi"},
         {"PhotoshopPSD", "8BPS", "psd"}, {"MacPaint", "PNTG", "pntg"}, {"PDF", "PDF ", "pdf"},
-        {"EPS", "EPS ", "eps"},
+        {"EPS", "EPS ", "eps"},          {"WebP", "WEBP", "webp"},
     };
     const auto types = FileTypeMng::GetTypeList();
     const auto extensions = FileTypeMng::GetExList();
-    ASSERT_EQ(types->Count(), 13);
-    ASSERT_EQ(extensions->Count(), 13);
+    ASSERT_EQ(types->Count(), 14);
+    ASSERT_EQ(extensions->Count(), 14);
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(rows[i].format);
         EXPECT_EQ(types->Key(int32_t(i)).StringValue(), QString::fromLatin1(rows[i].format));
@@ -42,8 +42,8 @@ TEST(FileTypeMngTest, TableHoldsThirteenFormatsWithCanonicalTypesAndExtensions) 
         EXPECT_EQ(extensions->Value(rows[i].format).StringValue(), QString::fromLatin1(rows[i].extension));
     }
     // Every type and extension of every line, the aliases included.
-    EXPECT_EQ(FileTypeMng::GetRvTypeList()->Count(), 15);
-    EXPECT_EQ(FileTypeMng::GetRvExList()->Count(), 20);
+    EXPECT_EQ(FileTypeMng::GetRvTypeList()->Count(), 16);
+    EXPECT_EQ(FileTypeMng::GetRvExList()->Count(), 21);
     EXPECT_EQ(FileTypeMng::GetRvTypeList()->Value("JFIF").StringValue(), QStringLiteral("JPEG"));
     EXPECT_EQ(FileTypeMng::GetRvExList()->Value("ai").StringValue(), QStringLiteral("PDF"));
 }
@@ -59,6 +59,7 @@ TEST(FileTypeMngTest, LookupsBetweenTypesAndExtensions) {
         {"bitmap", "BMP ", ""}, {"BMPf", "", "bmp"},    {"PDF ", "", "pdf"},   {"PDF", "PDF ", ""},  // the extension pdf, but no type "PDF"
         {"????", "", ""},       {".SGI", "", "sgi"},     {"ai", "PDF ", ""},    {"eps", "EPS ", ""},
         {"tiff", "TIFF", "tif"}, {"TIFF", "TIFF", "tif"}, {"", "", ""},         {"txt", "", ""},
+        {"webp", "WEBP", "webp"}, {"WEBP", "WEBP", "webp"}, {"WebP", "WEBP", "webp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
@@ -103,7 +104,8 @@ TEST(FileTypeMngTest, ImageTestByExtensionLooseAndStrict) {
         {"anim.gif", "GIFf", true, false},    {"a.tga", "TPIC", true, false},
         {"a.sgi", ".SGI", true, false},       {"a.pntg", "PNTG", true, false},
         {"a.pdf", "PDF ", true, false},       {"a.ai", "PDF ", true, false},
-        {"a.eps", "EPS ", true, false},       {"notes.txt", "", false, false},
+        {"a.eps", "EPS ", true, false},       {"w.webp", "WEBP", true, true},
+        {"SHOT.WEBP", "WEBP", true, true},    {"notes.txt", "", false, false},
         {"noext", "", false, false},          {".jpg", "", false, false},
         {"trailing.", "", false, false},
     };

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "WinPVTFixture.h"
@@ -140,6 +141,47 @@ TEST_F(WinPVTFileCommandsTest, SaveAsWritesTheChosenFileWhichTheNextSaveWrites) 
     QFile first(box.Path(QStringLiteral("photo.png")));
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
     EXPECT_EQ(first.readAll(), originalBytes);
+}
+
+// The chosen name's type decides what is written, under that name; a type nothing writes is
+// refused with a message and writes nothing (no file of the opened picture's type under a
+// changed name).
+TEST_F(WinPVTFileCommandsTest, SaveAsWritesTheChosenNamesTypeUnderThatName) {
+    struct Case {
+        const char* chosen;
+        const char* format;  // what Qt's reader finds in the written file; null: nothing written
+    };
+    const Case cases[] = {
+        {"o6.webp", "webp"}, {"O7.WEBP", "webp"}, {"o8.jpg", "jpeg"}, {"o9.tif", "tiff"},
+        {"o10.bmp", "bmp"},  {"o11.png", "png"},  {"o12.pict", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        WinPVT& w = NewWindow();
+        QImage red(6, 4, QImage::Format_ARGB32);
+        red.fill(QColor(220, 10, 10));
+        const PVTItemPtr item = AddImage(w, red);
+        const FolderItem opened = item->FolderItem();
+        const QString chosen = QString::fromLatin1(c.chosen);
+        const QString body = chosen.left(chosen.lastIndexOf(QLatin1Char('.')));
+        dialogs.chosen = box.Item(chosen);
+        MessageRecorder answers;
+        EXPECT_FALSE(WinPVTCommands::_FileSaveSeveAs_Action(w));
+        Drain(item);
+        if (!c.format) {
+            EXPECT_EQ(answers.CountHolding(QStringLiteral("画像を保存できません")), 1);
+            EXPECT_FALSE(box.Item(chosen).Exists());
+            EXPECT_FALSE(box.Item(body + QStringLiteral(".png")).Exists());
+            EXPECT_EQ(item->FolderItem(), opened);
+            continue;
+        }
+        EXPECT_TRUE(answers.asked.empty());
+        EXPECT_EQ(item->FolderItem(), box.Item(chosen));
+        QImageReader reader(box.Path(chosen));
+        EXPECT_EQ(reader.format(), QByteArray(c.format));
+        EXPECT_EQ(reader.size(), QSize(6, 4));
+        if (std::string(c.format) != "png") EXPECT_FALSE(box.Item(body + QStringLiteral(".png")).Exists());
+    }
 }
 
 TEST_F(WinPVTFileCommandsTest, WithoutATabNoDialogIsShown) {

@@ -211,7 +211,15 @@ const MenusPassCase kMenusPassCases[] = {
          p.Open(file)->SetIsEditted(true);
          return MenusNothing();
      },
-     true, true, false, false, false, false, false, true, true, true, false, nullptr, true, false, false},
+     // No overwrite, but save as writes elsewhere.
+     true, true, false, true, false, false, false, true, true, true, false, nullptr, true, false, false},
+    {"edited WebP",
+     [](WinPVTMenusTest& t, WinPVT&) {
+         auto& p = t;
+         p.Open(MenusMakeImageFile(p.Box(), "e.webp", "WEBP"))->SetIsEditted(true);
+         return MenusNothing();
+     },
+     true, true, true, true, false, false, false, true, true, true, false, nullptr, true, false, false},
     {"edited PICT file (no exporter writes it)",
      [](WinPVTMenusTest& t, WinPVT&) {
          auto& p = t;
@@ -500,6 +508,30 @@ TEST_F(WinPVTMenusTest, TheSaveableTestNeedsAWritableStrictImageThatAnExporterWr
     EXPECT_FALSE(WinPVTMenus::IsSaveable(readOnly));
     EXPECT_FALSE(WinPVTMenus::IsSaveable(box.Item("missing.jpg")));
     EXPECT_FALSE(WinPVTMenus::IsSaveable(FolderItem()));
+}
+
+TEST_F(WinPVTMenusTest, SaveAsNeedsOnlyATypeAnExporterWritesNotAWritableFile) {
+    struct Case {
+        const char* name;
+        const char* format;     // written with Qt's writer; null: no file
+        bool readOnly;
+        bool saveable;          // IsSaveable: the overwrite
+        bool saveableType;      // IsSaveableType: save as
+    };
+    const Case cases[] = {
+        {"c1.jpg", "JPEG", false, true, true},    {"c2.jpg", "JPEG", true, false, true},
+        {"c3.png", "PNG", true, false, true},     {"c4.webp", "WEBP", false, true, true},
+        {"c5.webp", "WEBP", true, false, true},   {"c6.pict", "PNG", true, false, false},
+        {"c7.gif", "PNG", true, false, false},    {"c8.jpg", nullptr, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FolderItem file = c.format ? MenusMakeImageFile(box, c.name, c.format) : box.Item(c.name);
+        if (c.readOnly) ASSERT_TRUE(QFile::setPermissions(box.Path(c.name), QFile::ReadOwner));
+        EXPECT_EQ(WinPVTMenus::IsSaveable(file), c.saveable);
+        EXPECT_EQ(WinPVTMenus::IsSaveableType(file), c.saveableType);
+    }
+    EXPECT_FALSE(WinPVTMenus::IsSaveableType(FolderItem()));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -111,7 +111,7 @@ TEST_F(GraphicsExporterTest, EveryWritableTypeReadsBackAtItsSizeAndColours) {
         {"JPEG", "JPEG", "jpeg", "jpg", 24}, {"PNGf", "PNG", "png", "png", 0},  {"TIFF", "TIFF", "tiff", "tif", 0},
         {"BMP ", "BMP", "bmp", "bmp", 0},    {"BMPf", "BMP", "bmp", "bmp", 0},  {"GIFf", "GIF", "gif", "gif", 8},
         {"TPIC", "TGA", "tga", "tga", 0},    {".SGI", "SGI", "sgi", "sgi", 0},  {"8BPS", "PSD", "psd", "psd", 0},
-        {"PDF ", "", "pdf", "pdf", 0},
+        {"PDF ", "", "pdf", "pdf", 0},       {"WEBP", "WEBP", "webp", "webp", 24},
     };
     EXPECT_EQ(GraphicsExporter::WritableTypes().size(), qsizetype(cases.size()));
     const PicturePtr picture = ExporterHalves(37, 23);

@@ -103,6 +103,29 @@ TEST_F(TavraViewersMngTest, OneItemAnswersTheCodeOfItsKind) {
     EXPECT_EQ(CountSettingsViewers(), 1);
 }
 
+TEST_F(TavraViewersMngTest, EveryPictureTypeOpensInAPictureWindowWithoutTheChooser) {
+    const char* const names[] = {"w.webp", "W2.WEBP", "p.jpg", "p.png", "p.tif", "p.bmp", "p.psd", "p.gif", "p.tga"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        journal.Clear();
+        const FolderItem picture = box.MakeFile(QString::fromLatin1(name), "x");
+        EXPECT_EQ(TavraViewersMng::OpenFolderItem(picture), 0);
+        const auto tasks = journal.Tasks();
+        ASSERT_EQ(tasks.size(), 1u);
+        EXPECT_EQ(tasks[0], std::vector<FolderItem>{picture});
+    }
+    journal.Clear();
+    const FolderItem webp = box.Item(QStringLiteral("w.webp"));
+    const FolderItem text = box.MakeFile(QStringLiteral("t.txt"), "x");
+    EXPECT_EQ(TavraViewersMng::OpenFolderItems({webp, text}), 0);
+    const auto tasks = journal.Tasks();
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0], std::vector<FolderItem>{webp});
+    // Only the text file asks for an application.
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].files, std::vector<FolderItem>{text});
+}
+
 TEST_F(TavraViewersMngTest, TheApplicationChooserServesByDefaultAndACancelStillAnswersTrue) {
     TavraViewersMng::SetOpenWithPrompt(nullptr);
     int chooserShown = 0;
