@@ -36,13 +36,14 @@ PicturePtr Picture::New(int width, int height, int /*depth*/) {
     }
 }
 
-PicturePtr Picture::FromQImage(const QImage& image) {
+PicturePtr Picture::FromQImage(QImage image) {
     if (image.isNull()) return nullptr;
     try {
         auto pic = std::make_shared<Picture>(0, 0, false);
-        QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+        const bool alpha = image.hasAlphaChannel();
+        QImage argb = std::move(image).convertToFormat(QImage::Format_ARGB32);
         if (argb.isNull()) return nullptr;
-        if (image.hasAlphaChannel() && !ImageIsOpaque(argb)) {
+        if (alpha && !ImageIsOpaque(argb)) {
             const int width = argb.width(), height = argb.height();
             auto mask = std::make_shared<Picture>(width, height, true);
             if (mask->IsNull()) return nullptr;

@@ -32,8 +32,9 @@ public:
     // picture holds 32-bit pixels.
     static PicturePtr New(int width, int height, int depth = 32);
     // A picture with the image's pixels. An alpha channel that is not fully opaque becomes the
-    // mask (alpha 255 black, alpha 0 white); the colours stay as they are, unpremultiplied.
-    static PicturePtr FromQImage(const QImage& image);
+    // mask (alpha 255 black, alpha 0 white); the colours stay as they are, unpremultiplied. An
+    // ARGB32 image handed over alone is made opaque in place, without a copy.
+    static PicturePtr FromQImage(QImage image);
 
     bool IsNull() const { return m_image.isNull(); }
     int Width() const { return m_image.width(); }

@@ -31,8 +31,9 @@ PicturePtr OpenImageByReader(const FolderItem& file, Imaging::CutShort cutShort)
 }  // namespace
 
 PicturePtr TOpenImage::OpenPicture(const FolderItem& file, Imaging::CutShort cutShort) {
-    return UseFrameworkReader.load() ? OpenImageByReader(file, cutShort)
-                                     : OSLib::OpenAsPictureByCoreGraphics(file, cutShort);
+    // Both roads keep the transparency: an edited picture is saved over its file or into another
+    // format that holds alpha, and laid on white it would lose it there.
+    return OpenImageByReader(file, cutShort);
 }
 
 TOpenImage::TOpenImage() : TOpenImage(FolderItem()) {}

@@ -38,11 +38,11 @@ public:
     // Makes "TOpenImage" known to the archive (Task::Copy). Any thread; idempotent.
     static void RegisterArchiveClass();
 
-    // The road every picture file of an edit or a conversion is read by, both through the imaging
-    // module's Imaging::Full: true, the framework's own picture reading (transparency kept as the
-    // picture's mask); false (the default), the platform's form (OSLib::OpenAsPictureByCoreGraphics,
-    // transparent parts on white). The picture window's preferences keep the choice and
-    // write it here (PVTPref::ShouldUseDefaultOpenAsPicture names this same switch). Any thread.
+    // The road every picture file of an edit or a conversion is read by. Both read through the
+    // imaging module's Imaging::Full, upright, with the transparency kept as the picture's mask
+    // (what is read is edited and saved: laid on white it would lose its alpha in the saved file),
+    // so the choice gives the same picture. The picture window's preferences keep it and write it
+    // here (PVTPref::ShouldUseDefaultOpenAsPicture names this same switch). Any thread.
     static inline std::atomic<bool> UseFrameworkReader{false};
     // Reads the file as a picture by that road, upright, the pixel budget checked before decoding;
     // null when it gives none, and for a file cut short with Refuse. Any thread.

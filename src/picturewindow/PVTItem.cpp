@@ -19,6 +19,7 @@
 #include "picedit/NOTAttachParam.h"
 #include "picedit/PicEditTask.h"
 #include "picedit/TCopyPicture.h"
+#include "picedit/TOpenImage.h"
 #include "platform/GraphicsExporter.h"
 #include "picedit/PicEditSave.h"
 #include "picedit/TSavePicture.h"
@@ -28,7 +29,6 @@
 #include "picturewindow/TGetImgFromPVTItem.h"
 #include "picturewindow/TPVTPicEditTaskGroup.h"
 #include "picturewindow/TSetImgToPVTItem.h"
-#include "imaging/OSLibImages.h"
 #include "tasks/FunctionTask.h"
 #include "tasks/TaskGroup.h"
 #include "tasks/TaskMng.h"
@@ -402,15 +402,21 @@ PicturePtr PVTItem::restoreDroppedState(const StackablePicturePtr& stack) {
 }
 
 PicturePtr PVTItem::OpenPicture(const ::FolderItem& file) {
-    // Both readers of the original decode through the imaging module here, with the orientation
-    // applied and the pixel budget checked before decoding.
-    return OSLib::OpenAsPictureByCoreGraphics(file);
+    // The editing steps' reader: upright, the pixel budget checked before decoding, and the
+    // transparency kept as the mask (the picture is edited and saved).
+    return TOpenImage::OpenPicture(file);
 }
 
 QString PVTItem::Name() const {
     QString name = DisplayName();
     if (IsEditted() && !FolderItem().IsNull()) name += QLatin1Char('*');
     return name;
+}
+
+QString PVTItem::WindowTitle() const { return Name() + QLatin1Char('@') + ItemInfo(); }
+
+bool PVTItem::HasUnsavedEdits() const {
+    return IsEditted() && m_savingGeneration.load() != EditGeneration() + 1;
 }
 
 QString PVTItem::DisplayName() const {
@@ -431,6 +437,7 @@ void PVTItem::SetIsEditted(bool edited) {
     m_editGeneration.fetch_add(1);
     m_isEditted.store(true);
     dropSourcePicture();
+    tabChanged(false);
 }
 
 void PVTItem::MarkEditedByChain() {
@@ -508,6 +515,7 @@ void PVTItem::PostPicEditTask(const std::shared_ptr<PicEditTask>& step) {
     // Counted now; the source keeps the file's picture until the chain has put its result back.
     m_editGeneration.fetch_add(1);
     m_isEditted.store(true);
+    tabChanged(false);  // the name takes its "*" at once; the picture follows when put back
 }
 
 bool PVTItem::SavePicture(const GraphicsExporterPtr& exporter) {
@@ -545,6 +553,7 @@ void PVTItem::SavePictureAs(const ::FolderItem& file) {
 void PVTItem::postSave(const ::FolderItem& destination, const GraphicsExporterPtr& exporter, bool takeFile) {
     const PVTItemPtr self = shared_from_this();
     const uint64_t generation = EditGeneration();
+    m_savingGeneration.store(generation + 1);
     std::weak_ptr<PVTItem> weak = self;
     const PicEditSave::SaveSteps steps =
         PicEditSave::MakeSaveSteps(std::make_shared<TGetImgFromPVTItem>(self), nullptr, destination, exporter, FolderItem());
@@ -560,6 +569,9 @@ void PVTItem::postSave(const ::FolderItem& destination, const GraphicsExporterPt
 }
 
 void PVTItem::saveEnded(int32_t code, const ::FolderItem& destination, bool takeFile, uint64_t generation) {
+    // No longer on its way (a later save keeps its own mark).
+    uint64_t saving = generation + 1;
+    m_savingGeneration.compare_exchange_strong(saving, 0);
     if (code == 0) {
         if (takeFile) {
             std::lock_guard lock(m_mutex);
@@ -589,15 +601,17 @@ void PVTItem::saveEnded(int32_t code, const ::FolderItem& destination, bool take
 
 // ---- The tab ----
 
-void PVTItem::UpdateTabImg() {
+void PVTItem::UpdateTabImg() { tabChanged(true); }
+
+void PVTItem::tabChanged(bool picture) {
     if (!MainThread::IsMainThread()) {
         std::weak_ptr<PVTItem> weak = weak_from_this();
-        MainThread::Post([weak] {
-            if (const PVTItemPtr item = weak.lock()) item->UpdateTabImg();
+        MainThread::Post([weak, picture] {
+            if (const PVTItemPtr item = weak.lock()) item->tabChanged(picture);
         });
         return;
     }
-    m_iconRevision.fetch_add(1);
+    if (picture) m_iconRevision.fetch_add(1);
     m_tabRevision.fetch_add(1);
     try {
         if (PVTStrip* strip = Panel()) {
@@ -606,7 +620,7 @@ void PVTItem::UpdateTabImg() {
             // an edit's progress) must not rename it.
             PVTWindow* window = strip->StripWindow();
             if (window && strip->SelectedItem().get() == this)
-                window->SetWindowTitle(Name() + QLatin1Char('@') + ItemInfo());
+                window->SetWindowTitle(WindowTitle());
         }
     } catch (const std::exception&) {
         ErrMng::LogError(QStringLiteral("PVTItem"), QStringLiteral("Redraw"));

@@ -162,6 +162,8 @@ public:
     uint64_t IconRevision() const { return m_iconRevision.load(); }
     // The file's display name, with "*" while edited; "名称未設定" without a file.
     QString Name() const;
+    // What the window shows as its title while the tab is shown: Name "@" ItemInfo.
+    QString WindowTitle() const;
     // The same without the edited mark (what messages call the picture).
     QString DisplayName() const;
     // Hands the item and the point in the tab to the tab drag window (through the installed
@@ -170,6 +172,10 @@ public:
 
     // ---- Edited flag and information text (any thread).
     bool IsEditted() const { return m_isEditted.load(); }
+    // Whether closing the tab would lose edits: edited, and no save is on its way that holds
+    // every edit so far (such a save runs on after the tab closes, and tells the user when it
+    // fails; one posted before a later edit does not count).
+    bool HasUnsavedEdits() const;
     // True marks the item edited (crop of the window); false does nothing: only the item's own
     // saves and an undo back to what the file holds clear the flag.
     void SetIsEditted(bool edited);
@@ -241,6 +247,9 @@ private:
     void keepViewReduced(const PicturePtr& picture);
     void postSave(const ::FolderItem& destination, const GraphicsExporterPtr& exporter, bool takeFile);
     void saveEnded(int32_t code, const ::FolderItem& destination, bool takeFile, uint64_t generation);
+    // What the tab shows changed: its name or information (picture false) or also its picture.
+    // Any thread; the work is done on the main thread.
+    void tabChanged(bool picture);
 
     mutable std::mutex m_mutex;  // guards every field up to TM; never held while calling out
     StackablePicturePtr Img;
@@ -276,6 +285,8 @@ private:
     QString m_macType;
     std::atomic<bool> m_isEditted{false};
     std::atomic<uint64_t> m_editGeneration{0};
+    // The edit generation the last posted save holds, plus one; 0 while no save is on its way.
+    std::atomic<uint64_t> m_savingGeneration{0};
     std::atomic<uint64_t> m_tabRevision{0};
     std::atomic<uint64_t> m_iconRevision{0};
 };

@@ -156,7 +156,8 @@ void PVTPanel::CloseAtIndex(int32_t index) {
     if (index < 0 || index >= n) return;
     const PVTItemPtr item = GetItemAtIndex(index);
     if (!item) return;
-    if (item->IsEditted()) {
+    // Edits a pending save holds are not asked about: the save runs on after the tab closes.
+    if (item->HasUnsavedEdits()) {
         const QString answer = ModMessage::Msg_ShowMessage_3(
             QStringLiteral("画像「") + item->DisplayName() + QStringLiteral("」は編集されています。変更を保存しますか？"),
             QStringLiteral("保存しないと画像に加えた変更は失われます。"), QStringLiteral("保存"),

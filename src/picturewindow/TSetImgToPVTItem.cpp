@@ -20,10 +20,12 @@ int32_t TakeKey(const PVTItemPtr& item) {
 // The state ID of the current slot; -1 when it is empty.
 int32_t CurrentStateID(const StackablePicture& stack) { return stack.StateIDAt(stack.CurrentIndex()); }
 
-// Main thread: when the item is its strip's selected tab, the window shows its picture again.
-void RedrawWhenSelected(const std::weak_ptr<PVTItem>& weak) {
+// Main thread: the tab shows the new picture and the edited name; when the item is its strip's
+// selected tab, the window shows the picture again (and its title the new size).
+void ShowPutBack(const std::weak_ptr<PVTItem>& weak) {
     const PVTItemPtr item = weak.lock();
     if (!item) return;
+    item->UpdateTabImg();
     PVTStrip* strip = item->Panel();
     if (strip && strip->SelectedItem() == item) strip->RedrawContents();
 }
@@ -77,7 +79,7 @@ Variant TSetImgToPVTItem::RunTask(const Variant& input) {
         return Variant();
     }
     ParamPItem->MarkEditedByChain();
-    MainThread::Post([weak = std::weak_ptr<PVTItem>(ParamPItem)] { RedrawWhenSelected(weak); });
+    MainThread::Post([weak = std::weak_ptr<PVTItem>(ParamPItem)] { ShowPutBack(weak); });
     SetTaskInfo(QStringLiteral("完了"));
     return Variant();
 }

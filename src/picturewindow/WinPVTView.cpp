@@ -73,7 +73,12 @@ void WinPVT::UpdateImgView(bool redrawNow) {
         const QString info = view.Image() ? QString::number(size.width()) + QStringLiteral("*") +
                                                 QString::number(size.height()) + QStringLiteral("px")
                                           : QStringLiteral("画像が見つかりません");
-        if (m_crItem->ItemInfo() != info) m_crItem->SetItemInfo(info);
+        const QString before = m_crItem->ItemInfo();
+        if (before != info) {
+            m_crItem->SetItemInfo(info);
+            // A picture that changed (an edit put back) gives the title its new size.
+            if (!before.isEmpty()) SetWindowTitle(m_crItem->WindowTitle());
+        }
         if (m_panel) m_panel->Redraw();
     }
 }
@@ -94,7 +99,7 @@ bool WinPVT::CloseAllTabs() {
     bool edited = false;
     for (int32_t i = 0; i < n && !edited; ++i) {
         const PVTItemPtr item = m_panel->GetItemAtIndex(i);
-        edited = item && item->IsEditted();
+        edited = item && item->HasUnsavedEdits();
     }
     if (n >= 2) {
         const QString message = QStringLiteral("このウインドウでは現在") + QString::number(n) +

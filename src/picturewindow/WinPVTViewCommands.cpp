@@ -82,7 +82,7 @@ bool _EditCopy_Action(WinPVT& w) {
     if (!picture && view) picture = view->Image();
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (picture && clipboard) {
-        clipboard->setImage(picture->Image());
+        clipboard->setImage(picture->ToQImageWithAlpha());
         return false;
     }
     ModMessage::Msg_ShowMessage(QStringLiteral("画像をコピーできません。メモリが不足している可能性があります。"), QString(),

@@ -57,11 +57,15 @@ PVTPictureSource::Header headerOf(const Imaging::HeaderInfo& h) {
 
 PicturePtr pictureOf(QImage image) {
     if (image.isNull() || image.format() != QImage::Format_ARGB32) return nullptr;
-    // The decoded buffer becomes the picture's own (no copy, no scan for transparency: it is
-    // opaque by construction).
+    // The decoded buffer becomes the picture's own, without a copy; the opacity found here is
+    // kept, so the view does not scan the pixels again.
     auto picture = std::make_shared<Picture>(0, 0, false);
     picture->Image() = std::move(image);
-    return picture;
+    if (picture->PixelsOpaque()) return picture;
+    // Transparent parts become the mask: the picture is edited and saved with them, and the
+    // view draws it over white.
+    QImage pixels = std::move(picture->Image());
+    return Picture::FromQImage(std::move(pixels));
 }
 
 }  // namespace
@@ -74,7 +78,8 @@ FullResult Full(const FolderItem& file, const std::atomic<bool>* cancel) {
     installPoolRoom();
     FullResult r;
     Imaging::Request request;
-    request.pixels = Imaging::Pixels::OpaqueOnWhite;
+    // Alpha as read: the picture keeps it for editing and saving.
+    request.pixels = Imaging::Pixels::Straight;
     Imaging::Decoded d = Imaging::Full(file, request, limitsOf(cancel));
     r.status = statusOf(d.status);
     // A picture cut short is no picture to edit and save over its file.

@@ -162,14 +162,15 @@ TEST_F(PVTItemTest, TheTabRebuildRedrawsTheStripAndTitlesItsWindowWhenShown) {
 
     PVTDB::InitPVTDB();
     PVTDB::AddItem(item);
-    item->SetIsEditted(true);
+    item->SetIsEditted(true);  // the name takes its "*": the strip redraws
+    EXPECT_EQ(a.redraws, 1);
     item->SetItemInfo(QStringLiteral("8 x 6"));
     item->UpdateTabImg();  // a tab in the background: its strip redraws, the window keeps its title
-    EXPECT_EQ(a.redraws, 1);
+    EXPECT_EQ(a.redraws, 2);
     EXPECT_EQ(a.window.title, QString());
     a.selection = 0;
     item->UpdateTabImg();
-    EXPECT_EQ(a.redraws, 2);
+    EXPECT_EQ(a.redraws, 3);
     EXPECT_EQ(a.window.title, QStringLiteral("t.png*@8 x 6"));
     PVTDB::PVTDB_RemoveItem(item);
     PVTDB::ReleasePVTDB();

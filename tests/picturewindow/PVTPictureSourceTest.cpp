@@ -221,8 +221,8 @@ INSTANTIATE_TEST_SUITE_P(Orientations, PVTPictureSourceOrientedTest,
                                            OrientedCase{"Transverse7", 7, true}, OrientedCase{"Turned3", 3, false}),
                          [](const ::testing::TestParamInfo<OrientedCase>& info) { return std::string(info.param.name); });
 
-// Formats other than JPEG have no reduced stage; the full picture is Qt's reader's, transparent
-// parts on white.
+// Formats other than JPEG have no reduced stage; the full picture is Qt's reader's, its
+// transparency kept as the mask (an opaque picture has none).
 TEST_F(PVTPictureSourceTest, PngSkipsTheReducedStageAndDecodesInFull) {
     QImage withAlpha = Pattern(300, 200).convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < 50; ++y)
@@ -230,8 +230,9 @@ TEST_F(PVTPictureSourceTest, PngSkipsTheReducedStageAndDecodesInFull) {
     struct Case {
         const char* name;
         QImage image;
+        bool masked;
     };
-    for (const Case& c : {Case{"opaque.png", Pattern(300, 200)}, Case{"alpha.png", withAlpha}}) {
+    for (const Case& c : {Case{"opaque.png", Pattern(300, 200), false}, Case{"alpha.png", withAlpha, true}}) {
         const FolderItem file = Write(QString::fromLatin1(c.name), Encode(c.image, "png"));
         auto source = std::make_shared<PVTPictureSource>(file);
         const PVTPictureSource::ReducedPicture reduced = source->Reduced(QSize(100, 100));
@@ -241,17 +242,11 @@ TEST_F(PVTPictureSourceTest, PngSkipsTheReducedStageAndDecodesInFull) {
 
         const PicturePtr full = WaitOnWorker(source);
         ASSERT_NE(full, nullptr) << c.name;
-        EXPECT_FALSE(full->HasMask());
-        QImage expected = ReaderResult(file);
-        for (int y = 0; y < expected.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(expected.scanLine(y));
-            for (int x = 0; x < expected.width(); ++x) {
-                const int a = qAlpha(row[x]), white = 255 * (255 - a);
-                row[x] = qRgb((qRed(row[x]) * a + white) / 255, (qGreen(row[x]) * a + white) / 255,
-                              (qBlue(row[x]) * a + white) / 255);
-            }
-        }
-        EXPECT_EQ(FirstPixelDifference(expected, full->Image()), "") << c.name;
+        EXPECT_EQ(full->HasMask(), c.masked) << c.name;
+        EXPECT_TRUE(full->PixelsOpaque()) << c.name;
+        EXPECT_EQ(FirstPixelDifference(ReaderResult(file), full->ToQImageWithAlpha().convertToFormat(QImage::Format_ARGB32)),
+                  "")
+            << c.name;
     }
 }
 

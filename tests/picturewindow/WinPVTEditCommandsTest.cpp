@@ -3,7 +3,8 @@
 // cancel posting nothing, commands the step factory makes nothing for, Core Image filters within
 // the selection, undo and redo marking the picture edited only when the history moved, and crop
 // on a free and on a locked stack; the edited mark in the title at once after a crop, gone after
-// an undo back to what the file holds; the guides on the cropped picture.
+// an undo back to what the file holds; the tab (name and icon) and the title after each edit,
+// save and undo; the guides on the cropped picture.
 #include <QColor>
 #include <QDir>
 #include <QPainter>
@@ -14,12 +15,14 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "WinPVTFixture.h"
 #include "controls/ImgViewerStatus.h"
 #include "commands/PicEditStepFactory.h"
 #include "framework/InputState.h"
 #include "support/TestEditSteps.h"
+#include "picturewindow/PVTTabDrawer.h"
 #include "picturewindow/WinPVTCommands.h"
 
 namespace {
@@ -394,6 +397,60 @@ TEST_F(WinPVTEditCommandsTest, TheEditedMarkFollowsWhatTheFileHoldsAtOnce) {
     EXPECT_FALSE(item->IsEditted());
     EXPECT_FALSE(marked()) << w.WindowTitle().toStdString();
 }
+
+// After every edit, and after undoing past a save, the tab and the title follow at once: the name
+// carries "*" exactly while something is not saved, the title gives the picture's size, and the
+// tab the strip paints is the one drawn afresh from the item (its name and its icon).
+struct EditMarkStep {
+    EditCommand command;
+    bool edited;
+};
+struct EditMarkCase {
+    const char* name;
+    std::vector<EditMarkStep> steps;
+};
+
+class WinPVTEditMarkTest : public WinPVTEditCommandsTest, public ::testing::WithParamInterface<EditMarkCase> {};
+
+TEST_P(WinPVTEditMarkTest, TheTabAndTheTitleFollowEachStep) {
+    WinPVT& w = NewWindow();
+    const PVTItemPtr item = AddImage(w, EditGradient(6, 4));
+    int index = 0;
+    for (const EditMarkStep& step : GetParam().steps) {
+        ++index;
+        step.command(w);
+        Drain(item);
+        Settle();
+        EXPECT_EQ(item->IsEditted(), step.edited) << "step " << index;
+        EXPECT_EQ(item->Name(), item->DisplayName() + (step.edited ? QStringLiteral("*") : QString())) << "step " << index;
+        const QImage shown = Current(item);
+        const QString size = QString::number(shown.width()) + QLatin1Char('*') + QString::number(shown.height()) +
+                             QStringLiteral("px");
+        EXPECT_EQ(w.WindowTitle(), item->Name() + QLatin1Char('@') + size) << "step " << index;
+        const PicturePtr painted = w.Panel1()->TabDrawer().Draw(item, true);
+        const PicturePtr fresh = PVTTabDrawer().Draw(item, true);
+        ASSERT_TRUE(painted && fresh) << "step " << index;
+        EXPECT_TRUE(painted->Image() == fresh->Image()) << "step " << index << ": the strip paints an old tab";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, WinPVTEditMarkTest,
+    ::testing::Values(
+        EditMarkCase{"FlipKeepingTheSize", {{&WinPVTCommands::_MPicRefV_Action, true}}},
+        EditMarkCase{"TurnChangingTheSize", {{&WinPVTCommands::_MPicTurnR_Action, true}}},
+        EditMarkCase{"EditAfterASave",
+                     {{&WinPVTCommands::_MPicRefH_Action, true},
+                      {&WinPVTCommands::_FileSaveSeve_Action, false},
+                      {&WinPVTCommands::_MPicRefV_Action, true}}},
+        EditMarkCase{"UndoPastTheSave",
+                     {{&WinPVTCommands::_MPicTurnR_Action, true},
+                      {&WinPVTCommands::_MPicRefV_Action, true},
+                      {&WinPVTCommands::_EditUndo_Action, true},
+                      {&WinPVTCommands::_FileSaveSeve_Action, false},
+                      {&WinPVTCommands::_EditUndo_Action, true},
+                      {&WinPVTCommands::_EditRedo_Action, false}}}),
+    [](const ::testing::TestParamInfo<EditMarkCase>& info) { return std::string(info.param.name); });
 
 // After a crop the guides and their coordinates stand on the new picture: where the pointer is
 // over it while they follow the pointer, nowhere otherwise (never where the old picture was).

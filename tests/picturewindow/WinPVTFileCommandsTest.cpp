@@ -1,6 +1,7 @@
 // The picture window's file commands through a real window: the save dialog's folder and
-// suggested name and the save under the chosen name, closing an edited only tab with
-// "キャンセル" (asked once), the favourites on a fresh profile (made when missing, a file listed
+// suggested name and the save under the chosen name, a transparent picture saved with its
+// transparency, closing an edited only tab with "キャンセル" (asked once), closing while a save
+// is on its way (asked only about what it does not hold), the favourites on a fresh profile (made when missing, a file listed
 // once), the file information toggle, and printing one landscape picture turned on a portrait
 // PDF page, read back.
 #include <QFile>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +186,55 @@ TEST_F(WinPVTFileCommandsTest, SaveAsWritesTheChosenNamesTypeUnderThatName) {
     }
 }
 
+// A transparent picture opened from its file, flipped and saved under another name keeps its
+// transparency in every format that holds it.
+struct AlphaSaveCase {
+    const char* name;
+    const char* fileName;
+};
+
+class WinPVTAlphaSaveTest : public WinPVTFileCommandsTest, public ::testing::WithParamInterface<AlphaSaveCase> {};
+
+TEST_P(WinPVTAlphaSaveTest, TransparencySurvivesOpeningEditingAndSaving) {
+    const AlphaSaveCase c = GetParam();
+    // Clear top half, a half-transparent green bottom half.
+    QImage image(6, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) image.setPixel(x, y, y < 2 ? qRgba(0, 0, 0, 0) : qRgba(0, 255, 0, 128));
+    ASSERT_TRUE(image.save(box.Path(QStringLiteral("alpha.png")), "PNG"));
+    WinPVT& w = NewWindow();
+    const PVTItemPtr item = PVTDB::NewPVTItem(box.Item(QStringLiteral("alpha.png")), nullptr);
+    ASSERT_TRUE(item);
+    items.push_back(item);
+    w.Panel1()->AddItem(item);
+    Drain(item);
+    ASSERT_FALSE(WinPVTCommands::_MPicRefV_Action(w));
+    Drain(item);
+    dialogs.chosen = box.Item(QString::fromLatin1(c.fileName));
+    EXPECT_FALSE(WinPVTCommands::_FileSaveSeveAs_Action(w));
+    Drain(item);
+    ASSERT_FALSE(item->IsEditted());
+
+    const QImage saved = QImageReader(box.Path(QString::fromLatin1(c.fileName))).read();
+    ASSERT_EQ(saved.size(), QSize(6, 4)) << c.name;
+    EXPECT_TRUE(saved.hasAlphaChannel()) << c.name;
+    // Half the pixels clear, half a half-transparent full green (whichever way it was flipped).
+    const QImage argb = saved.convertToFormat(QImage::Format_ARGB32);
+    int clear = 0, half = 0;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const QRgb p = argb.pixel(x, y);
+            if (qAlpha(p) == 0) ++clear;
+            if (std::abs(qAlpha(p) - 128) <= 1 && qGreen(p) == 255 && qRed(p) == 0) ++half;
+        }
+    EXPECT_EQ(clear, 12) << c.name;
+    EXPECT_EQ(half, 12) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WinPVTAlphaSaveTest,
+                         ::testing::Values(AlphaSaveCase{"Png", "o1.png"}, AlphaSaveCase{"Tiff", "o1.tiff"}),
+                         [](const ::testing::TestParamInfo<AlphaSaveCase>& info) { return std::string(info.param.name); });
+
 TEST_F(WinPVTFileCommandsTest, WithoutATabNoDialogIsShown) {
     WinPVT& w = NewWindow();
     EXPECT_TRUE(WinPVTCommands::_FileSaveSeveAs_Action(w));
@@ -210,6 +261,45 @@ TEST_F(WinPVTFileCommandsTest, ClosingTheOnlyEditedTabWithCancelAsksOnceAndKeeps
     ASSERT_FALSE(windows.front().isNull()) << "the window stays";
     EXPECT_EQ(w.Panel1()->Count(), 1);
 }
+
+// Closing while a save is still on its way: edits the save holds are not asked about (the save
+// runs on and writes them); an edit made after the save was posted still is.
+struct PendingSaveCloseCase {
+    const char* name;
+    bool editAfterSave;
+    int asked;
+};
+
+class WinPVTPendingSaveCloseTest : public WinPVTFileCommandsTest,
+                                   public ::testing::WithParamInterface<PendingSaveCloseCase> {};
+
+TEST_P(WinPVTPendingSaveCloseTest, OnlyEditsNoSaveHoldsAreAskedAbout) {
+    const PendingSaveCloseCase c = GetParam();
+    WinPVT& w = NewWindow();
+    const PVTItemPtr item = AddImage(w, QImage(6, 4, QImage::Format_ARGB32), QStringLiteral("photo.png"));
+    const std::shared_ptr<tasktest::Gate> gate = HoldQueue(item);
+    ASSERT_FALSE(WinPVTCommands::_MPicTurnR_Action(w));
+    EXPECT_TRUE(WinPVTCommands::_FileSaveSeve_Action(w));
+    if (c.editAfterSave) ASSERT_FALSE(WinPVTCommands::_MPicRefV_Action(w));
+    EXPECT_TRUE(item->IsEditted()) << "the save has not run yet";
+    MessageRecorder answers;
+    answers.answer = QStringLiteral("保存しない");
+    EXPECT_FALSE(WinPVTCommands::_FileClose_Action(w));
+    Settle();
+    EXPECT_EQ(answers.CountHolding(QStringLiteral("は編集されています")), c.asked) << c.name;
+    EXPECT_EQ(PVTDB::FindOpenItem(box.Item(QStringLiteral("photo.png"))), nullptr) << c.name << ": the tab closed";
+    gate->Open();
+    Drain(item);
+    // The save posted before the close wrote the turned picture.
+    EXPECT_EQ(QImageReader(box.Path(QStringLiteral("photo.png"))).size(), QSize(4, 6)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WinPVTPendingSaveCloseTest,
+                         ::testing::Values(PendingSaveCloseCase{"EverythingBeingSaved", false, 0},
+                                           PendingSaveCloseCase{"AnEditAfterTheSave", true, 1}),
+                         [](const ::testing::TestParamInfo<PendingSaveCloseCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- Favourites.
 

@@ -356,7 +356,7 @@ TEST_F(WinPVTTest, AnEditPutBackOnAWorkerUpdatesTheViewOnTheMainThread) {
     EXPECT_DOUBLE_EQ(w.ImgView()->Scale(), 1.5);
     EXPECT_EQ(w.ImgView()->SelectionRect, sRect{});
     EXPECT_EQ(item->ItemInfo(), QStringLiteral("301*200px"));
-    EXPECT_EQ(w.WindowTitle(), QStringLiteral("p1.png"));
+    EXPECT_EQ(w.WindowTitle(), QStringLiteral("p1.png*@301*200px"));
 
     // The strip's contents redrawn from a plain worker thread reach the view on the main thread.
     ASSERT_TRUE(item->PictureStack());
