@@ -98,6 +98,7 @@ set(TAVRA_FUZZ_SOURCES
   src/imaging/FormatTable.cpp
   src/imaging/ImageProperties.cpp
   src/imaging/Imaging.cpp
+  src/imaging/ImagingEnds.cpp
   src/imaging/ImagingJpeg.cpp
   src/imaging/ImagingQt.cpp
   src/imaging/ImagingWebp.cpp
