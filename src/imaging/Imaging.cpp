@@ -131,7 +131,6 @@ using Imaging::ColorModel;
 using Imaging::HeaderInfo;
 using Imaging::Status;
 
-uint32_t HeaderBe32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 uint32_t HeaderLe32(const uint8_t* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
 
 // The orientation from the Exif place, read from the head (or the input where it lies beyond).
@@ -192,7 +191,7 @@ void HeaderPng(const Input& input, Head& head, HeaderInfo& h) {
         h.status = Status::Damaged;
         return;
     }
-    h.stored = QSize(int(std::min<uint32_t>(HeaderBe32(d + 16), 0x7FFFFFFF)), int(std::min<uint32_t>(HeaderBe32(d + 20), 0x7FFFFFFF)));
+    h.stored = QSize(int(std::min<uint32_t>(ImagingParts::Be32(d + 16), 0x7FFFFFFF)), int(std::min<uint32_t>(ImagingParts::Be32(d + 20), 0x7FFFFFFF)));
     h.bitsPerSample = d[24];
     const int type = d[25];
     h.colorModel = (type == 0 || type == 4) ? ColorModel::Gray : type == 3 ? ColorModel::Indexed : ColorModel::Rgb;
@@ -200,7 +199,7 @@ void HeaderPng(const Input& input, Head& head, HeaderInfo& h) {
     size_t pos = 8;
     const bool deep = h.bitsPerSample == 16;
     for (int chunks = 0; chunks < 100000 && pos + 12 <= n; ++chunks) {
-        const uint32_t length = HeaderBe32(d + pos);
+        const uint32_t length = ImagingParts::Be32(d + pos);
         const uint8_t* name = d + pos + 4;
         const size_t data = pos + 8;
         if (length > 0x7FFFFFFF) break;
@@ -208,7 +207,7 @@ void HeaderPng(const Input& input, Head& head, HeaderInfo& h) {
         if (std::memcmp(name, "tRNS", 4) == 0) h.alpha = true;
         if (std::memcmp(name, "iCCP", 4) == 0) h.icc = {int64_t(data), int64_t(length)};
         if (std::memcmp(name, "eXIf", 4) == 0) h.exif = {int64_t(data), int64_t(length)};
-        if (std::memcmp(name, "acTL", 4) == 0 && length >= 8 && data + 4 <= n) h.frames = int(std::max<uint32_t>(1, std::min<uint32_t>(HeaderBe32(d + data), 1u << 20)));
+        if (std::memcmp(name, "acTL", 4) == 0 && length >= 8 && data + 4 <= n) h.frames = int(std::max<uint32_t>(1, std::min<uint32_t>(ImagingParts::Be32(d + data), 1u << 20)));
         if (std::memcmp(name, "iTXt", 4) == 0 && length > 18 && data + 18 <= n &&
             std::memcmp(d + data, "XML:com.adobe.xmp", 18) == 0)
             h.xmp = {int64_t(data), int64_t(length)};

@@ -10,10 +10,6 @@
 
 namespace {
 
-uint32_t EndsBigEndian32(const uint8_t* d) {
-    return uint32_t(d[0]) << 24 | uint32_t(d[1]) << 16 | uint32_t(d[2]) << 8 | d[3];
-}
-
 // The end marker after the first scan: stuffed bytes keep 0xFF 0xD9 out of the scans' data, so
 // the first one after the start of scan is the end of the picture.
 bool EndsJpegEarly(const uint8_t* d, size_t n) {
@@ -47,7 +43,7 @@ bool EndsJpegEarly(const uint8_t* d, size_t n) {
 bool EndsPngEarly(const uint8_t* d, size_t n) {
     uint64_t pos = 8;
     while (pos + 8 <= n) {
-        const uint64_t length = EndsBigEndian32(d + pos);
+        const uint64_t length = ImagingParts::Be32(d + pos);
         if (std::memcmp(d + pos + 4, "IEND", 4) == 0) return false;
         pos += 12 + length;
     }

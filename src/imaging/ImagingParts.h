@@ -94,6 +94,11 @@ QImage Finish(QImage stored, const Imaging::HeaderInfo& header, const Imaging::R
 // formats and for damage the reader judges itself.
 bool DataEndsEarly(ImageFormat format, const uint8_t* data, size_t size);
 
+// The big-endian 32-bit value at p (PNG chunk lengths, JPEG and header fields).
+inline uint32_t Be32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
 // The orientation in an Exif TIFF block; 1 when it has none or it is outside 1..8 or damaged.
 int OrientationOfExif(const uint8_t* tiff, size_t size);
 

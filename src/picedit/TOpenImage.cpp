@@ -16,15 +16,19 @@ const QString kOpenImageClass = QStringLiteral("TOpenImage");
 
 // The framework's own picture reading: the picture upright by the file's orientation (values
 // outside 1 to 8 ignored) and an alpha channel kept, which becomes the picture's mask. The
-// declared size is held against the program's pixel budget before anything is decoded.
-PicturePtr OpenImageByReader(const FolderItem& file, Imaging::CutShort cutShort) {
+// declared size is held against the program's pixel budget before anything is decoded. A file cut
+// short and refused answers null with `refusedCutShort` set (when given).
+PicturePtr OpenImageByReader(const FolderItem& file, Imaging::CutShort cutShort, bool* refusedCutShort = nullptr) {
     Imaging::Request request;
     request.pixels = Imaging::Pixels::Straight;
     DecodeLimits limits;
     limits.maxPixels = OSLib::PixelBudget();
     const Imaging::Decoded decoded = Imaging::Full(file, request, limits);
     if (decoded.status != Imaging::Status::Ok || decoded.image.isNull()) return nullptr;
-    if (cutShort == Imaging::CutShort::Refuse && !decoded.Whole()) return nullptr;
+    if (cutShort == Imaging::CutShort::Refuse && !decoded.Whole()) {
+        if (refusedCutShort) *refusedCutShort = true;
+        return nullptr;
+    }
     return Picture::FromQImage(decoded.image);
 }
 
@@ -59,11 +63,11 @@ Variant TOpenImage::RunTask(const Variant& input) {
     }
     SetTaskInfo(m_file.DisplayName() + QStringLiteral("を展開中..."));
     const DecoderWarnings::FileScope decoding(m_file);
-    PicturePtr picture = OpenPicture(m_file, m_cutShort);
+    bool cutShort = false;
+    PicturePtr picture = OpenImageByReader(m_file, m_cutShort, &cutShort);
     SetProgress(100);
     if (!picture) {
         // Told apart in the log: a file cut short still shows in the folder windows.
-        const bool cutShort = m_cutShort == Imaging::CutShort::Refuse && OpenPicture(m_file);
         ErrMng::LogError(LogSender(), (cutShort ? QStringLiteral("画像のデータが途中で終わっています : ")
                                                 : QStringLiteral("画像として読めません : ")) +
                                           m_file.NativePath());
