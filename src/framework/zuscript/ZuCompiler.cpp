@@ -548,8 +548,17 @@ private:
         return false;
     }
 
+    // Operator chains are walked by a loop (GenBinary), so the generator recurses only into
+    // right operands, unary operands and arguments: a few levels for each nesting level the
+    // parser allows. The guard keeps that bound whatever tree comes.
+    int genDepth = 0;
+    static constexpr int kMaxGenDepth = 16 * ZuCompiler::kMaxNesting;
     Opnd Gen(Node* n, int hint = -1, ZuBank hintBank = ZuBankNum, bool allowArray = false) {
+        // (A fault leaves the count raised: each statement starts it again.)
+        if (genDepth >= kMaxGenDepth) Fail(5);
+        ++genDepth;
         Opnd o = GenAny(n, hint, hintBank);
+        --genDepth;
         if (o.dims > 0 && !allowArray) Fail(20, n->text);
         return o;
     }
@@ -694,14 +703,33 @@ private:
         return op <= B_Xor ? QString::fromLatin1(texts[op]) : QString();
     }
 
+    // A chain of left-associative operators (a + b + c ...) is a left spine of the tree: its
+    // leftmost operand first, then each operator from the bottom up, in a loop, so a long chain
+    // costs no depth. Only the top operator writes to the hint.
     Opnd GenBinary(Node* n, int hint, ZuBank hb) {
+        std::vector<Node*> spine;
+        Node* leaf = n;
+        while (leaf->kind == NK::Binary) {
+            spine.push_back(leaf);
+            leaf = leaf->left;
+        }
+        Opnd acc = Gen(leaf);
+        for (size_t k = spine.size(); k-- > 0;)
+            acc = k == 0 ? GenOperator(spine[k], acc, hint, hb) : GenOperator(spine[k], acc, -1, ZuBankNum);
+        return acc;
+    }
+    // One operator of a chain whose left operand is already computed.
+    Opnd GenOperator(Node* n, Opnd l, int hint, ZuBank hb) {
         const int op = n->op;
         if (op == B_And || op == B_Or) {
-            // The right side runs only when the left does not decide.
-            const int r = Temp(ZuBankNum);
-            Opnd l = Gen(n->left, r, ZuBankNum);
+            // The right side runs only when the left does not decide. A left operand in a
+            // temporary is the result's slot; a variable is copied to one.
             if (l.type != ZuType::Boolean) Fail(13);
-            if (l.slot != r) Emit(ZuOpMovN, r, l.slot);
+            int r = l.slot;
+            if (l.where != Opnd::Temp) {
+                r = Temp(ZuBankNum);
+                Emit(ZuOpMovN, r, l.slot);
+            }
             const int jump = Here();
             Emit(op == B_And ? ZuOpJmpF : ZuOpJmpT, r, 0, 0, 0);
             Opnd rr = Gen(n->right, r, ZuBankNum);
@@ -712,7 +740,6 @@ private:
         }
         // Integer constants on the right use the forms with an immediate operand.
         const bool rightConst = n->right->kind == NK::Int;
-        Opnd l = Gen(n->left);
         if (op == B_Xor) {
             Opnd r = Gen(n->right);
             if (l.type != ZuType::Boolean || r.type != ZuType::Boolean) Fail(13);
@@ -985,6 +1012,7 @@ void Compiler::Statement(const ZuLine& line) {
     toks = &line.tokens;
     pos = 0;
     depth = 0;
+    genDepth = 0;
     if (line.tokens.empty()) {
         if (line.lexError) Fail(line.lexError, line.lexToken);
         return;
@@ -1644,6 +1672,7 @@ void Compiler::Pass1() {
             nodes.clear();
             toks = &line.tokens;
             pos = 0;
+            depth = 0;
             try {
                 DimStatement(true);
             } catch (const Fault& f) {

@@ -96,7 +96,10 @@ int ZuMachine::HostCall(const ZuHostSite& site, Num* N, QString* S, ObjectPtr* R
         if (!a.writeBack) continue;
         switch (a.bank) {
         case ZuBankNum: N[a.slot].l = m_args[k].raw; break;
-        case ZuBankStr: S[a.slot] = m_args[k].s; break;
+        case ZuBankStr:
+            if (!HoldText(S[a.slot].size(), m_args[k].s.size())) return ZuR_Memory;
+            S[a.slot] = m_args[k].s;
+            break;
         case ZuBankRef: R[a.slot] = m_args[k].o; break;
         }
     }
@@ -109,6 +112,7 @@ int ZuMachine::HostCall(const ZuHostSite& site, Num* N, QString* S, ObjectPtr* R
             break;
         case ZuBankStr:
             if (f.result.s.size() > kZuMaxStringLength) return ZuR_StringLength;
+            if (!HoldText(S[site.resultTo].size(), f.result.s.size())) return ZuR_Memory;
             S[site.resultTo] = f.result.s;
             break;
         case ZuBankRef: R[site.resultTo] = f.result.o; break;
@@ -121,6 +125,11 @@ int ZuMachine::Run() {
     const ZuProgram& P = m_program;
     const ZuIns* const code = P.code.data();
     const ZuProc& main = P.procs[0];
+    // The global frame counts to the memory account like every frame.
+    if (!Hold(FrameBytes(main))) {
+        m_errorLine = 0;
+        return ZuR_Memory;
+    }
     Grow(size_t(main.sizes[0]) + 64, size_t(main.sizes[1]) + 16, size_t(main.sizes[2]) + 16);
     Num* G = m_nums.data();
     QString* GS = m_strs.data();
@@ -173,19 +182,28 @@ next:
     switch (ins->op) {
 #endif
 
+// Stores a text into a String slot, its growth charged to the account (R7 beyond the cap).
+#define ZU_SET_S(dst, src)                                                  \
+    {                                                                       \
+        QString& to_ = (dst);                                               \
+        const QString& from_ = (src);                                       \
+        if (!HoldText(to_.size(), from_.size())) { fail(ZuR_Memory); goto done; } \
+        to_ = from_;                                                        \
+    }
+
     CASE(Nop) NEXT();
     CASE(LoadI) N[ins->a].i = ins->b; NEXT();
     CASE(LoadD) N[ins->a].d = P.doubles[size_t(ins->b)]; NEXT();
-    CASE(LoadS) S[ins->a] = P.strings[size_t(ins->b)]; NEXT();
+    CASE(LoadS) ZU_SET_S(S[ins->a], P.strings[size_t(ins->b)]) NEXT();
     CASE(LoadNil) R[ins->a].reset(); NEXT();
     CASE(MovN) N[ins->a] = N[ins->b]; NEXT();
-    CASE(MovS) S[ins->a] = S[ins->b]; NEXT();
+    CASE(MovS) ZU_SET_S(S[ins->a], S[ins->b]) NEXT();
     CASE(MovR) R[ins->a] = R[ins->b]; NEXT();
     CASE(GetGN) N[ins->a] = G[ins->b]; NEXT();
-    CASE(GetGS) S[ins->a] = GS[ins->b]; NEXT();
+    CASE(GetGS) ZU_SET_S(S[ins->a], GS[ins->b]) NEXT();
     CASE(GetGR) R[ins->a] = GR[ins->b]; NEXT();
     CASE(SetGN) G[ins->a] = N[ins->b]; NEXT();
-    CASE(SetGS) GS[ins->a] = S[ins->b]; NEXT();
+    CASE(SetGS) ZU_SET_S(GS[ins->a], S[ins->b]) NEXT();
     CASE(SetGR) GR[ins->a] = R[ins->b]; NEXT();
     CASE(I2D) N[ins->a].d = double(N[ins->b].i); NEXT();
     CASE(D2I) N[ins->a].i = SaturatedInt32(N[ins->b].d); NEXT();
@@ -240,7 +258,7 @@ next:
         QString& out = S[ins->a];
         const qsizetype length = S[ins->b].size() + S[ins->c].size();
         if (length > kZuMaxStringLength) { fail(ZuR_StringLength); goto done; }
-        if (m_chain.memoryUsed + 2 * length > m_chain.memoryCap) { fail(ZuR_Memory); goto done; }
+        if (!HoldText(out.size(), length)) { fail(ZuR_Memory); goto done; }
         if (ins->a == ins->b) out.append(S[ins->c]);
         else out = S[ins->b] + S[ins->c];
         steps -= length >> 4;
@@ -249,9 +267,11 @@ next:
     CASE(AppendS) {
         const qsizetype length = S[ins->b].size() + S[ins->c].size();
         if (length > kZuMaxStringLength) { fail(ZuR_StringLength); goto done; }
-        if (m_chain.memoryUsed + 2 * length > m_chain.memoryCap) { fail(ZuR_Memory); goto done; }
+        // The left temporary's text moves to the target and the temporary ends empty.
+        if (!HoldText(S[ins->a].size() + S[ins->b].size(), length)) { fail(ZuR_Memory); goto done; }
         S[ins->a] = std::move(S[ins->b]);
         S[ins->a].append(S[ins->c]);
+        S[ins->b] = QString();
         steps -= S[ins->c].size() >> 4;
         NEXT();
     }
@@ -350,7 +370,7 @@ next:
     CASE(LdElI) { ZU_ELEMENT(ins->b, ins->c, ins->d) N[ins->a].i = arr->ints[at]; NEXT(); }
     CASE(LdElB) { ZU_ELEMENT(ins->b, ins->c, ins->d) N[ins->a].i = arr->bools[at]; NEXT(); }
     CASE(LdElD) { ZU_ELEMENT(ins->b, ins->c, ins->d) N[ins->a].d = arr->doubles[at]; NEXT(); }
-    CASE(LdElS) { ZU_ELEMENT(ins->b, ins->c, ins->d) S[ins->a] = arr->strings[at]; NEXT(); }
+    CASE(LdElS) { ZU_ELEMENT(ins->b, ins->c, ins->d) ZU_SET_S(S[ins->a], arr->strings[at]) NEXT(); }
     CASE(LdElR) { ZU_ELEMENT(ins->b, ins->c, ins->d) R[ins->a] = arr->objects[at]; NEXT(); }
     CASE(StElI) { ZU_ELEMENT(ins->a, ins->b, ins->c) arr->ints[at] = N[ins->d].i; NEXT(); }
     CASE(StElB) { ZU_ELEMENT(ins->a, ins->b, ins->c) arr->bools[at] = N[ins->d].i != 0; NEXT(); }
@@ -373,6 +393,9 @@ next:
         if (m_chain.Cancelled()) goto cancelled;
         const ZuProc& caller = P.procs[size_t(curProc)];
         const int nb[3] = {base[0] + caller.sizes[0], base[1] + caller.sizes[1], base[2] + caller.sizes[2]};
+        // The callee's frame counts to the memory account, and its clearing to the steps.
+        if (!Hold(FrameBytes(proc))) { fail(ZuR_Memory); goto done; }
+        steps -= int64_t(proc.sizes[0] + proc.sizes[1] + proc.sizes[2]) >> 4;
         if (size_t(nb[0] + proc.sizes[0]) > m_nums.size() || size_t(nb[1] + proc.sizes[1]) > m_strs.size() ||
             size_t(nb[2] + proc.sizes[2]) > m_refs.size()) {
             Grow(size_t(nb[0] + proc.sizes[0]), size_t(nb[1] + proc.sizes[1]), size_t(nb[2] + proc.sizes[2]));
@@ -385,7 +408,7 @@ next:
         for (const ZuMove& m : site.in) {
             switch (m.bank) {
             case ZuBankNum: CN[m.to] = N[m.from]; break;
-            case ZuBankStr: CS[m.to] = S[m.from]; break;
+            case ZuBankStr: ZU_SET_S(CS[m.to], S[m.from]) break;
             case ZuBankRef: CR[m.to] = R[m.from]; break;
             }
         }
@@ -411,7 +434,7 @@ next:
         for (const ZuMove& m : site.out) {
             switch (m.bank) {
             case ZuBankNum: PN[m.to] = N[m.from]; break;
-            case ZuBankStr: PS[m.to] = S[m.from]; break;
+            case ZuBankStr: ZU_SET_S(PS[m.to], S[m.from]) break;
             case ZuBankRef: PR[m.to] = R[m.from]; break;
             }
         }
@@ -423,8 +446,13 @@ next:
             }
         }
         // The callee's texts and arrays go now, so their memory is not held past the call.
-        for (int k = 0; k < proc.sizes[1]; ++k) S[k] = QString();
+        int64_t released = 0;
+        for (int k = 0; k < proc.sizes[1]; ++k) {
+            released += S[k].size();
+            S[k] = QString();
+        }
         for (int k = 0; k < proc.sizes[2]; ++k) R[k].reset();
+        Hold(-2 * released - FrameBytes(proc));
         curProc = fr.proc;
         base[0] = fr.base[0];
         base[1] = fr.base[1];
@@ -439,7 +467,8 @@ next:
         const ZuHostSite& site = P.hosts[size_t(ins->a)];
         m_chain.stepsLeft = steps;
         const int failure = HostCall(site, N, S, R);
-        steps = m_chain.stepsLeft - m_frame.charge;
+        // A member's extra charge only ever adds steps.
+        steps = m_chain.stepsLeft - std::max<int64_t>(m_frame.charge, 0);
         if (failure) { fail(failure); goto done; }
         if (m_chain.fatal) {
             if (m_chain.fatal < 0) goto cancelled;
@@ -457,6 +486,7 @@ next:
 #endif
 #undef CASE
 #undef NEXT
+#undef ZU_SET_S
 
 out_of_steps:
     m_chain.stepsLeft = 0;
@@ -470,6 +500,7 @@ done:
     m_chain.stepsLeft = steps;
 finish:
     // Release what the run holds before its chain's account is read.
+    Hold(-m_held);
     m_frames.clear();
     m_nums.clear();
     m_strs.clear();
