@@ -12,8 +12,20 @@
 namespace {
 
 // The stack the compiler gets in these tests: far below a thread's usual 8 MiB, so a compile
-// whose depth grew with the source would overflow it.
+// whose depth grew with the source would overflow it. (The deepest nesting the language allows
+// needs under 256 KiB, and under 1 MiB with the address sanitizer's larger frames.)
+#if defined(__SANITIZE_ADDRESS__)
+#define ZU_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZU_TEST_ASAN 1
+#endif
+#endif
+#ifdef ZU_TEST_ASAN
+constexpr unsigned kSmallStack = 2u << 20;
+#else
 constexpr unsigned kSmallStack = 1u << 20;
+#endif
 
 // Compiles and runs (or only compiles) on a thread with the small stack.
 ZuRunResult RunOnSmallStack(const QString& source, bool run = true) {
@@ -111,6 +123,12 @@ TEST(ZuScriptDepth, TheDeepestLegalNestingCompilesOnASmallStack) {
                                     false);
     EXPECT_EQ(Errors(r), QStringList());
     EXPECT_EQ(r.outcome, ZuScript::Outcome::NotRun);
+    // The same levels through parentheses: the generator goes down every one before the types
+    // fail (a Boolean in a product).
+    QString typeless = QStringLiteral("i");
+    for (int k = 0; k < 64; ++k) typeless = QStringLiteral("b Or b And i = i + i Mod i \\ i * (") + typeless + QLatin1Char(')');
+    EXPECT_EQ(Errors(RunOnSmallStack(QStringLiteral("Dim b As Boolean\rDim i As Integer\rPrint ") + typeless, false)),
+              QStringList{QStringLiteral("2@2")});
     EXPECT_EQ(Errors(RunOnSmallStack(QStringLiteral("Print (") + parens + QLatin1Char(')'))), QStringList{QStringLiteral("5@0")});
 }
 

@@ -156,6 +156,11 @@ TEST_F(GraphicsContextTest, EachDrawingCommandIsChargedForThePixelsItTouches) {
         {"FillRect", {10, 10, 20, 20}, "", 25},
         {"FillRect", {kMin, kMin, kMax, kMax}, "", 0},
         {"FillRect", {0, 0, kMax, -1}, "", 0},
+        {"FillRect", {50, 0, kMax, 1}, "", 3},
+        {"ClearRect", {kMax, kMax, kMax, kMax}, "", 0},
+        {"DrawRect", {0, kMax, 10, 10}, "", 0},
+        {"DrawOval", {kMax, kMax, kMax, kMax}, "", 0},
+        {"DrawRoundRect", {kMax, 0, kMax, kMax, kMax, kMax}, "", 0},
         {"FillOval", {50, 40, kMax, kMax}, "", 125},
         {"DrawOval", {0, 0, kMax, kMax}, "", 22},  // the 360 pixels along the picture's edges
         {"DrawOval", {-5, -5, 0, 1000}, "", 0},

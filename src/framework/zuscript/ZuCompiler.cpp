@@ -594,7 +594,10 @@ private:
         Fail(1);
     }
 
-    Opnd GenName(Node* n, int hint, ZuBank hb) {
+    // The generator's recursion passes through Gen, GenAny and one of the pieces below; each is
+    // kept out of line and the work after a recursive call goes to a function of its own, so the
+    // frames that stay on the stack while an operand is generated are small.
+    [[gnu::noinline]] Opnd GenName(Node* n, int hint, ZuBank hb) {
         Found f = Lookup(n->key);
         switch (f.kind) {
         case Found::Var: return VarOperand(f.var);
@@ -660,7 +663,7 @@ private:
         }
     }
 
-    Opnd GenCall(Node* n, int hint, ZuBank hb) {
+    [[gnu::noinline]] Opnd GenCall(Node* n, int hint, ZuBank hb) {
         Found f = Lookup(n->key);
         switch (f.kind) {
         case Found::Var: {
@@ -683,8 +686,10 @@ private:
         Fail(11, n->text);
     }
 
-    Opnd GenUnary(Node* n, int hint, ZuBank hb) {
-        Opnd x = Gen(n->left);
+    [[gnu::noinline]] Opnd GenUnary(Node* n, int hint, ZuBank hb) {
+        return Unary(n, Gen(n->left), hint, hb);
+    }
+    [[gnu::noinline]] Opnd Unary(Node* n, Opnd x, int hint, ZuBank hb) {
         if (n->op == U_Not) {
             if (x.type != ZuType::Boolean) Fail(13);
             Opnd r = Literal(ZuType::Boolean, Dst(ZuBankNum, hint, hb));
@@ -706,7 +711,7 @@ private:
     // A chain of left-associative operators (a + b + c ...) is a left spine of the tree: its
     // leftmost operand first, then each operator from the bottom up, in a loop, so a long chain
     // costs no depth. Only the top operator writes to the hint.
-    Opnd GenBinary(Node* n, int hint, ZuBank hb) {
+    [[gnu::noinline]] Opnd GenBinary(Node* n, int hint, ZuBank hb) {
         std::vector<Node*> spine;
         Node* leaf = n;
         while (leaf->kind == NK::Binary) {
@@ -719,7 +724,7 @@ private:
         return acc;
     }
     // One operator of a chain whose left operand is already computed.
-    Opnd GenOperator(Node* n, Opnd l, int hint, ZuBank hb) {
+    [[gnu::noinline]] Opnd GenOperator(Node* n, Opnd l, int hint, ZuBank hb) {
         const int op = n->op;
         if (op == B_And || op == B_Or) {
             // The right side runs only when the left does not decide. A left operand in a
@@ -754,7 +759,10 @@ private:
             Emit(code, o.slot, l.slot, int32_t(n->right->integer));
             return o;
         }
-        Opnd r = Gen(n->right);
+        return Combine(op, l, Gen(n->right), hint, hb);
+    }
+    // An arithmetic, text or comparison operator on two computed operands.
+    [[gnu::noinline]] Opnd Combine(int op, Opnd l, Opnd r, int hint, ZuBank hb) {
         if (op >= B_Eq && op <= B_Ge) return Compare(op, l, r, hint, hb);
         const bool ln = IsNumeric(l.type), rn = IsNumeric(r.type);
         if (ln != rn || (!ln && l.type != r.type)) Fail(2);
@@ -888,10 +896,10 @@ private:
         else if (a.where == Opnd::Element)
             Emit(StoreElOp(a.type), a.arr, a.i1, a.i2 < 0 ? -1 : a.i2, a.slot);
     }
-    Opnd CallCands(const std::vector<Cand>& cands, Node* n, const std::vector<Node*>& argNodes, int hint, ZuBank hb,
-                   Node* extraValue = nullptr) {
-        std::vector<Arg> args = GenArgs(argNodes);
-        if (extraValue) args.push_back(Arg{extraValue, Gen(extraValue)});
+    Opnd CallCands(const std::vector<Cand>& cands, Node* n, const std::vector<Node*>& argNodes, int hint, ZuBank hb) {
+        return CallWith(cands, n, GenArgs(argNodes), hint, hb);
+    }
+    [[gnu::noinline]] Opnd CallWith(const std::vector<Cand>& cands, Node* n, std::vector<Arg> args, int hint, ZuBank hb) {
         for (size_t k = 0; k < args.size(); ++k) {
             if (args[k].value.dims == 0) continue;
             bool takesArray = false;
