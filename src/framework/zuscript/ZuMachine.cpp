@@ -28,10 +28,28 @@ ZuMachine::ZuMachine(ZuScript& engine, const ZuProgram& program, Object* context
     m_frame.chain = &m_chain;
 }
 
-void ZuMachine::Grow(size_t nums, size_t strs, size_t refs) {
-    if (m_nums.size() < nums) m_nums.resize(std::max(nums, m_nums.size() * 2));
-    if (m_strs.size() < strs) m_strs.resize(std::max(strs, m_strs.size() * 2));
-    if (m_refs.size() < refs) m_refs.resize(std::max(refs, m_refs.size() * 2));
+bool ZuMachine::Grow(size_t nums, size_t strs, size_t refs) {
+    // The slot stacks count to the memory account as they grow (doubling, else to the need).
+    auto bytes = [&](bool doubling) {
+        auto more = [doubling](size_t have, size_t need, size_t each) -> int64_t {
+            if (have >= need) return 0;
+            return int64_t((doubling ? std::max(need, have * 2) : need) - have) * int64_t(each);
+        };
+        return more(m_nums.size(), nums, sizeof(Num)) + more(m_strs.size(), strs, sizeof(QString)) +
+               more(m_refs.size(), refs, sizeof(ObjectPtr));
+    };
+    bool doubling = true;
+    if (!Hold(bytes(true))) {
+        doubling = false;
+        if (!Hold(bytes(false))) return false;
+    }
+    auto grow = [doubling](auto& stack, size_t need) {
+        if (stack.size() < need) stack.resize(doubling ? std::max(need, stack.size() * 2) : need);
+    };
+    grow(m_nums, nums);
+    grow(m_strs, strs);
+    grow(m_refs, refs);
+    return true;
 }
 
 int ZuMachine::HostCall(const ZuHostSite& site, Num* N, QString* S, ObjectPtr* R) {
@@ -125,12 +143,10 @@ int ZuMachine::Run() {
     const ZuProgram& P = m_program;
     const ZuIns* const code = P.code.data();
     const ZuProc& main = P.procs[0];
-    // The global frame counts to the memory account like every frame.
-    if (!Hold(FrameBytes(main))) {
+    if (!Grow(size_t(main.sizes[0]) + 64, size_t(main.sizes[1]) + 16, size_t(main.sizes[2]) + 16)) {
         m_errorLine = 0;
         return ZuR_Memory;
     }
-    Grow(size_t(main.sizes[0]) + 64, size_t(main.sizes[1]) + 16, size_t(main.sizes[2]) + 16);
     Num* G = m_nums.data();
     QString* GS = m_strs.data();
     ObjectPtr* GR = m_refs.data();
@@ -393,12 +409,14 @@ next:
         if (m_chain.Cancelled()) goto cancelled;
         const ZuProc& caller = P.procs[size_t(curProc)];
         const int nb[3] = {base[0] + caller.sizes[0], base[1] + caller.sizes[1], base[2] + caller.sizes[2]};
-        // The callee's frame counts to the memory account, and its clearing to the steps.
-        if (!Hold(FrameBytes(proc))) { fail(ZuR_Memory); goto done; }
+        // Clearing the callee's frame (here and at its return) counts to the steps.
         steps -= int64_t(proc.sizes[0] + proc.sizes[1] + proc.sizes[2]) >> 4;
         if (size_t(nb[0] + proc.sizes[0]) > m_nums.size() || size_t(nb[1] + proc.sizes[1]) > m_strs.size() ||
             size_t(nb[2] + proc.sizes[2]) > m_refs.size()) {
-            Grow(size_t(nb[0] + proc.sizes[0]), size_t(nb[1] + proc.sizes[1]), size_t(nb[2] + proc.sizes[2]));
+            if (!Grow(size_t(nb[0] + proc.sizes[0]), size_t(nb[1] + proc.sizes[1]), size_t(nb[2] + proc.sizes[2]))) {
+                fail(ZuR_Memory);
+                goto done;
+            }
             rebase();
         }
         Num* CN = G + nb[0];
@@ -452,7 +470,7 @@ next:
             S[k] = QString();
         }
         for (int k = 0; k < proc.sizes[2]; ++k) R[k].reset();
-        Hold(-2 * released - FrameBytes(proc));
+        if (released) Hold(-2 * released);
         curProc = fr.proc;
         base[0] = fr.base[0];
         base[1] = fr.base[1];
