@@ -218,8 +218,8 @@ TEST(ZuScriptLimits, TextsAndFramesGiveTheirMemoryBackWhenTheyGo) {
 }
 
 TEST(ZuScriptLimits, AFrameCountsItsSlotsToTheMemoryAndItsCallToTheSteps) {
-    // A procedure with 10,000 String locals: its frames fill 16 MiB at a depth of about 70, and
-    // each call spends steps for the slots it clears.
+    // A procedure with 10,000 String locals: its frames pass 16 MiB long before a depth of 200,
+    // and each call spends steps for the slots it clears.
     QStringList names;
     for (int k = 0; k < 10'000; ++k) names << QStringLiteral("v%1").arg(k);
     const QString proc = QStringLiteral("Sub R(n As Integer)\rDim ") + names.join(QStringLiteral(", ")) +
