@@ -2,11 +2,11 @@
 // cut short from a whole one when the reader (Qt's GIF and JPEG readers, libtiff read row by row)
 // fills in what it did not get and answers a picture anyway.
 #include <dlfcn.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -113,7 +113,7 @@ bool EndsTiffEarly(const uint8_t* d, size_t n) {
 }
 
 // libpng fails with "Read Error" on every chunk cut short before IEND (its end chunk's header is
-// enough), and on a critical chunk (IHDR, PLTE, IDAT) whose CRC does not match.
+// enough), after Qt's reader has decoded every row it got.
 QString PngRefusal(const uint8_t* d, size_t n) {
     uint64_t pos = 8;
     for (int chunks = 0; chunks < 1000000; ++chunks) {
@@ -124,9 +124,6 @@ QString PngRefusal(const uint8_t* d, size_t n) {
         if (std::memcmp(type, "IEND", 4) == 0) return QString();
         if (length > 0x7FFFFFFF) return QStringLiteral("the PNG chunk %1 declares a length out of range").arg(name);
         if (pos + 12 + length > n) return QStringLiteral("the PNG data ends inside its %1 chunk").arg(name);
-        const bool critical = (type[0] & 0x20) == 0;
-        if (critical && crc32(crc32(0L, Z_NULL, 0), type, uInt(length + 4)) != ImagingParts::Be32(d + pos + 8 + length))
-            return QStringLiteral("the PNG chunk %1 fails its CRC").arg(name);
         pos += 12 + length;
     }
     return QString();
@@ -158,7 +155,29 @@ void TiffSays(const char* module, const char* format, va_list args) {
     DecoderWarnings::Tell(message);
 }
 
+// libpng's error function where its user gives none (Qt's PNG reader): the message to the decoder
+// log, then back to the user's recovery point, as libpng's own function does after printing it.
+using PngMessage = void (*)(void* png, const char* message);
+void PngFails(void* png, const char* message) {
+    DecoderWarnings::Tell(QStringLiteral("libpng error: ") + QString::fromLocal8Bit(message ? message : ""));
+    using Longjmp = void (*)(const void*, int);
+    static const auto longjmp = reinterpret_cast<Longjmp>(dlsym(RTLD_NEXT, "png_longjmp"));
+    if (longjmp) longjmp(png, 1);
+    std::abort();  // unreachable: png_longjmp does not return, and libpng is loaded by its caller
+}
+
 }  // namespace
+
+// libpng offers no process-wide handler, and Qt's PNG reader leaves its error function unset, so
+// that libpng prints every error on the terminal ("libpng error: Read Error"). The program puts
+// this setter before libpng's (the executable's definition wins; cmake/program-exports.list
+// exports it): an unset error function becomes PngFails; everything else passes through.
+extern "C" __attribute__((visibility("default"))) void png_set_error_fn(void* png, void* errorData, PngMessage error,
+                                                                       PngMessage warning) {
+    using Setter = void (*)(void*, void*, PngMessage, PngMessage);
+    static const auto next = reinterpret_cast<Setter>(dlsym(RTLD_NEXT, "png_set_error_fn"));
+    if (next) next(png, errorData, error ? error : PngFails, warning);
+}
 
 namespace ImagingParts {
 

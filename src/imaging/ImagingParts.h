@@ -95,10 +95,9 @@ QImage Finish(QImage stored, const Imaging::HeaderInfo& header, const Imaging::R
 // formats and for damage the reader judges itself.
 bool DataEndsEarly(ImageFormat format, const uint8_t* data, size_t size);
 
-// Why Qt's reader would fail on the data, known from its structure before the reader prints its
-// complaint on the terminal (libpng's and libtiff's own handlers, which Qt leaves in place): a PNG
-// whose chunks stop before IEND or whose critical chunk fails its CRC, a TIFF whose first
-// directory lies past the data. Empty when the reader may try.
+// Why Qt's reader would fail on the data, known from its structure before the reader tries: a PNG
+// whose chunks stop before IEND, a TIFF whose first directory lies past the data (where Qt's
+// buffer would warn of the seek as well). Empty when the reader may try.
 QString RefusedByStructure(ImageFormat format, const uint8_t* data, size_t size);
 
 // libtiff's error and warning handlers (process-wide: Qt's TIFF reader sets none) to the decoder

@@ -2,7 +2,9 @@
 // that gave them something to say, never to the terminal: a folder of pictures misnamed, cut
 // short, broken, or not pictures at all, read by every function of the imaging road (header,
 // reduced, full, metadata, the thumbnailer's preview) with the program's route of the decoders'
-// messages installed, leaves nothing on the process's standard error.
+// messages installed, leaves nothing on the process's standard error. The files that Qt's readers
+// would fail on by their structure never reach them; libpng's and libtiff's own complaints about
+// the rest are caught on their way to the terminal.
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <vector>
@@ -89,6 +92,15 @@ std::vector<ChatterCase> ChatterCases() {
     crc[8 + 8 + 13] = char(crc[8 + 8 + 13] ^ 0x5A);  // the IHDR chunk's CRC
     QByteArray idat = png;
     idat[idat.indexOf("IDAT") + 10] = char(idat[idat.indexOf("IDAT") + 10] ^ 0x55);  // its data, not its CRC
+    // Its compressed data broken under a CRC that matches: only libpng's inflating finds it.
+    QByteArray zlibBroken = idat;
+    {
+        const qsizetype at = zlibBroken.indexOf("IDAT");
+        const uint32_t length = uint32_t(uchar(zlibBroken[at - 4])) << 24 | uint32_t(uchar(zlibBroken[at - 3])) << 16 |
+                                uint32_t(uchar(zlibBroken[at - 2])) << 8 | uchar(zlibBroken[at - 1]);
+        const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(zlibBroken.constData() + at), uInt(length + 4)));
+        for (int i = 0; i < 4; ++i) zlibBroken[at + 4 + qsizetype(length) + i] = char(crc >> (24 - 8 * i));
+    }
     const QByteArray cutTiff = cutshort::Tiff();
     return {
         {"picture.png", png, false},
@@ -101,6 +113,7 @@ std::vector<ChatterCase> ChatterCases() {
         {"cut-before-iend.png", png.chopped(12), true},
         {"crc.png", crc, true},
         {"idat-crc.png", idat, true},
+        {"idat-zlib.png", zlibBroken, true},
         {"cut-directory.tif", tiff.left(tiff.size() - 40), true},
         {"cut-strips.tif", cutTiff.left(cutTiff.size() * 6 / 10), true},
     };
