@@ -156,7 +156,7 @@ QString TavraSpotlightFolder::DisplayName() {
 }
 
 FolderItem TavraSpotlightFolder::GetFolderItem() {
-    // A stable place that normally does not exist, as the boot volume's "Volumes/Spotlight" was.
+    // A stable place that normally does not exist.
     return FolderItem(QStringLiteral("/Volumes/Spotlight"));
 }
 
