@@ -48,7 +48,7 @@ void TavraSpotlightFolder::RegisterArchiveClass() {
                                                return TavraSpotlightFolder::New();
                                            }};
     ArchiveService::RegisterClass(QStringLiteral("TavraSpotlightFolderMng.TavraSpotlightFolder"), {make});
-    // What the folder on no search wrote before search folders were built.
+    // Settings written under the short name read too.
     ArchiveService::RegisterClass(QStringLiteral("TavraSpotlightFolder"), {make});
 }
 
