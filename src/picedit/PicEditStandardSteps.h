@@ -5,10 +5,8 @@
 // "リサイズ"), the colour change (TPicEditChangeColor, "色調の変更") and the convolution filter
 // (TPicEditFilter, "フィルタの適用": a copy of a Filter menu member's filter, or the custom filter
 // window's step). Every other
-// kind is left to the factory it derives from: the Core Image filters are coreimage's
-// ZuCoreImageSteps, which derives from this one, and the graphics plug-ins scripting's
-// GraphicsPluginSteps, which wraps the factory installed before it. The application installs it
-// at start-up.
+// kind is left to the factory it derives from (none yet: the modules that build them derive from
+// this one). The application installs it at start-up.
 //
 // Threads: as PicEditStepFactory.
 #include "commands/PicEditStepFactory.h"
