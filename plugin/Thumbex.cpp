@@ -51,11 +51,17 @@ void* bgQLThumbnailImageCreate(void* url, int32_t maxThumbnailSize) {
     const float side = float(maxThumbnailSize);
     // The job keeps the URL alive itself: it may still be ending when the caller has returned.
     fileURL->Retain();
-    Thumbex::Post([state, fileURL, side] {
+    const bool posted = Thumbex::Post([state, fileURL, side] {
         CGImage* image = OSLib::QLThumbnailImageCreate(nullptr, fileURL, OSLib::CGSize{side, side}, nullptr);
         OSLib::CFRelease(fileURL);
         state->Finish(image);
     });
+    // No worker could be started (the system's thread limit): the call fails, as for a file that
+    // gives no thumbnail, and the dropped job never ran, so the URL's hold is given back here.
+    if (!posted) {
+        OSLib::CFRelease(fileURL);
+        return nullptr;
+    }
     Thumbex::Wait(*state, HostYield());
     return state->result;
 }

@@ -4,37 +4,27 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace Thumbex {
 
-namespace {
-
-class Pool {
-public:
-    void Post(std::function<void()> job) {
-        std::unique_lock lock(m_mutex);
-        m_jobs.push_back(std::move(job));
-        if (m_idle == 0 && m_threads < Limit()) {
-            ++m_threads;
-            // Detached: the pool lives as long as the library, which stays loaded for the run.
-            std::thread([this] { Work(); }).detach();
-        }
-        lock.unlock();
-        m_wake.notify_one();
-    }
-
-private:
-    static int Limit() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
+struct Pool::State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    int limit = 1;
+    int threads = 0;
+    int idle = 0;
 
     void Work() {
-        std::unique_lock lock(m_mutex);
+        std::unique_lock lock(mutex);
         for (;;) {
-            ++m_idle;
-            m_wake.wait(lock, [this] { return !m_jobs.empty(); });
-            --m_idle;
-            std::function<void()> job = std::move(m_jobs.front());
-            m_jobs.pop_front();
+            ++idle;
+            wake.wait(lock, [this] { return !jobs.empty(); });
+            --idle;
+            std::function<void()> job = std::move(jobs.front());
+            jobs.pop_front();
             lock.unlock();
             job();
             // The job's captures go here, outside the lock: the last reference to a call's state
@@ -43,22 +33,65 @@ private:
             lock.lock();
         }
     }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
-    int m_threads = 0;
-    int m_idle = 0;
 };
 
-Pool& Instance() {
-    // Never destroyed: its threads may still be waiting when the process ends.
-    static Pool* const pool = new Pool;
-    return *pool;
+namespace {
+
+bool StartDetached(std::function<void()> work) {
+    try {
+        std::thread(std::move(work)).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 }  // namespace
 
-void Post(std::function<void()> job) { Instance().Post(std::move(job)); }
+Pool::Pool(int limit, Starter start) : m_state(new State), m_start(start ? std::move(start) : Starter(StartDetached)) {
+    m_state->limit = std::max(limit, 1);
+}
+
+bool Pool::Post(std::function<void()> job) {
+    State& state = *m_state;
+    std::unique_lock lock(state.mutex);
+    state.jobs.push_back(std::move(job));
+    if (state.idle == 0 && state.threads < state.limit) {
+        ++state.threads;
+        // The new worker waits for the lock this post holds, so it cannot take the job before the
+        // post has decided about it.
+        bool started = false;
+        try {
+            started = m_start([s = m_state] { s->Work(); });
+        } catch (...) {
+            started = false;
+        }
+        if (!started) {
+            --state.threads;
+            if (state.threads == 0) {
+                // Nobody would ever run it: the job is still the last one queued (the lock is held).
+                // Its captures go outside the lock.
+                std::function<void()> dropped = std::move(state.jobs.back());
+                state.jobs.pop_back();
+                lock.unlock();
+                return false;
+            }
+        }
+    }
+    lock.unlock();
+    state.wake.notify_one();
+    return true;
+}
+
+int Pool::Threads() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->threads;
+}
+
+bool Post(std::function<void()> job) {
+    // Never destroyed: its threads may still be waiting when the process ends.
+    static Pool* const pool = new Pool(int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)));
+    return pool->Post(std::move(job));
+}
 
 }  // namespace Thumbex

@@ -111,7 +111,9 @@ int main(int argc, char** argv) {
         app->Event_Open();
         instance.StartDelivering();
     });
-    const int status = QApplication::exec();
+    const int loopStatus = QApplication::exec();
+    // A quit chosen after an error went the ordinary way and still ends with its code.
+    const int status = loopStatus != 0 ? loopStatus : app->ExitCode();
     SessionQuit::Uninstall();
     app->FinaliseModules();
     DecoderWarnings::Uninstall();

@@ -205,6 +205,7 @@ void App::PendingWorkEnded(bool canceled) {
     m_drain = nullptr;
     if (canceled) {
         LogMng::AddToLog(kQuitSender, QStringLiteral("アプリケーションの終了はユーザーによってキャンセルされました"));
+        m_exitCode = 0;
         return;
     }
     m_resumingQuit = true;
@@ -219,10 +220,24 @@ bool App::Event_UnhandledException(const RuntimeException& exception) { return E
 
 void App::RequestQuit() { QCoreApplication::quit(); }
 
+void App::Quit(int32_t exitCode) {
+    if (!PrIsInited || PrIsQuitting || m_quitAccepted) {
+        AppBase::Quit(exitCode);
+        return;
+    }
+    m_exitCode = exitCode;
+    RequestQuit();
+}
+
 bool App::QuitRequested() {
     if (m_quitAccepted) return true;
     if (m_drain) return false;
-    if (Event_CancelClose()) return false;
+    if (Event_CancelClose()) {
+        // Refused (a picture window stayed open): a later ordinary quit ends as ordinary. A quit
+        // waiting for pending work keeps its code.
+        if (!m_drain) m_exitCode = 0;
+        return false;
+    }
     m_quitAccepted = true;
     return true;
 }

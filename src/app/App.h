@@ -106,6 +106,12 @@ public:
     // Logs "アプリケーションを強制的に再描画します" ("TavraApp"), then rebuilds every folder viewer.
     void RefreshAll() override;
     void OpenDocument(const FolderItem& item) override { Event_OpenDocument(item); }
+    // A quit chosen after an error ("終了" in the error report): the ordinary quit (pictures asked
+    // about, settings and window states saved), after which the process ends with the code. Before
+    // start-up has finished, or once a quit is under way, the plain quit of the base.
+    void Quit(int32_t exitCode) override;
+    // The code a quit chosen after an error asked for; 0 for an ordinary quit.
+    int32_t ExitCode() const { return m_exitCode; }
 
     // ---- Quitting.
     // The framework's quit (the "FileQuit" item): asks the Qt application to quit, which comes
@@ -224,6 +230,7 @@ private:
     bool m_firstRunShown = false;
     bool m_quitAccepted = false;
     bool m_resumingQuit = false;
+    int32_t m_exitCode = 0;  // asked by Quit; dropped when the user cancels that quit
     bool m_nothingRestored = false;
     std::vector<AppModuleRow> m_rows;
     std::vector<bool> m_started;

@@ -43,7 +43,11 @@ WinDebugSandBox_VerCheck::WinDebugSandBox_VerCheck() {
     // The controls' Open events.
     m_interval->setText(Str(VerCheckMng::CheckIntervalDay()));
     m_ignore->setText(VerCheckMng::IgnoreVer());
-    if (const std::optional<double> last = VerCheckMng::LastCheckDate()) {
+    // A stored date that no clock gives (not a number, or past the years a date can show) stays
+    // "(none)": converting it to whole seconds would be undefined.
+    constexpr double kLastShownSeconds = 253402300799.0;  // 9999-12-31 23:59:59 UTC
+    const std::optional<double> last = VerCheckMng::LastCheckDate();
+    if (last && std::isfinite(*last) && std::fabs(*last) <= kLastShownSeconds) {
         const QDateTime when = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(*last));
         const QLocale locale;
         m_last->setText(locale.toString(when.date(), QLocale::ShortFormat) + QStringLiteral(" ") +

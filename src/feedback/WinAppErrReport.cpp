@@ -109,10 +109,16 @@ void WinAppErrReport::CloseWithSelected(bool quit) {
     hide();
 }
 
+void WinAppErrReport::reject() {
+    if (isVisible()) CloseWithSelected(false);
+}
+
 bool WinAppErrReport::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         if ((watched == m_comment || watched == m_comment->viewport()) && !m_send->isChecked()) {
             m_send->setChecked(true);
+            // The press that opened the area puts the typing there, as a press in it would.
+            m_comment->setFocus(Qt::MouseFocusReason);
         } else if (watched == m_detailCaption) {
             SetDetailVisible(!IsDetailVisivle);
         }

@@ -42,6 +42,9 @@ public:
     QPushButton* PushButton1() const { return m_continue; }
     QPushButton* PushButton2() const { return m_quit; }
 
+    // Escape and the window's close box answer as 続行 does: the report goes when it was ticked.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -65,6 +66,7 @@ WinVerCheckResp::WinVerCheckResp() : QWidget(nullptr, Qt::Tool) {
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_openUrl, &QPushButton::clicked, this, &WinVerCheckResp::PBOpenUrl_Action);
     m_url->installEventFilter(this);
+    m_msg->installEventFilter(this);
     LayoutControls();
     m_msg->setFocus();
     RespOpenWindows().emplace_back(this);
@@ -123,9 +125,35 @@ void WinVerCheckResp::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+namespace {
+bool IsReturnKey(const QKeyEvent& key) {
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+           (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+}  // namespace
+
+void WinVerCheckResp::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        m_close->click();
+        return;
+    }
+    if (IsReturnKey(*event)) {
+        // The default button is off for an address that is not the maker's: Return does nothing then.
+        if (m_openUrl->isEnabled()) m_openUrl->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 bool WinVerCheckResp::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_url && event->type() == QEvent::MouseButtonPress && m_urlIsLink) {
         m_openUrl->click();
+        return true;
+    }
+    // The message area has the focus when the window opens and would take Return as a new line:
+    // the window's default button answers it, as in any dialog.
+    if (watched == m_msg && event->type() == QEvent::KeyPress && IsReturnKey(*static_cast<QKeyEvent*>(event))) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
         return true;
     }
     return QWidget::eventFilter(watched, event);

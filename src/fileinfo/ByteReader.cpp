@@ -15,13 +15,17 @@ constexpr uint64_t kBlockBytes = 4096;
 
 ByteReader::ByteReader(const FolderItem& file) {
     if (file.IsNull()) return;
-    m_fd = ::open(file.NativePathBytes().constData(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a named pipe called "x.jpg" must not hold the caller (the main thread, for the
+    // information window) until some writer comes; anything but a regular file is refused below.
+    m_fd = ::open(file.NativePathBytes().constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (m_fd < 0) return;
     struct stat st {};
     if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         Close();
         return;
     }
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    if (flags >= 0) ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK);
     m_size = uint64_t(st.st_size);
 }
 

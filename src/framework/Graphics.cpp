@@ -17,6 +17,15 @@
 namespace {
 constexpr int kDefaultTextSize = 12;
 
+// The rectangle x, y, w, h from 64-bit sums, its corners kept within 2^30 of the origin so that no
+// int of it overflows (what is cut lies far outside any drawable area).
+QRect safeRect(int64_t x, int64_t y, int64_t w, int64_t h) {
+    constexpr int64_t kFar = int64_t(1) << 30;
+    const int64_t x0 = std::clamp(x, -kFar, kFar), y0 = std::clamp(y, -kFar, kFar);
+    const int64_t x1 = std::clamp(x + w, -kFar, kFar), y1 = std::clamp(y + h, -kFar, kFar);
+    return QRect(int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+}
+
 // floor(n / d) for d > 0.
 __int128 floorDiv(__int128 n, __int128 d) {
     __int128 q = n / d;
@@ -146,7 +155,8 @@ QPainterPath ovalRing(int x, int y, int w, int h, int pw, int ph) {
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
     path.addEllipse(QRectF(x, y, w, h));
-    if (w > 2 * pw && h > 2 * ph) path.addEllipse(QRectF(x + pw, y + ph, w - 2 * pw, h - 2 * ph));
+    if (int64_t(w) > 2 * int64_t(pw) && int64_t(h) > 2 * int64_t(ph))
+        path.addEllipse(QRectF(double(x) + pw, double(y) + ph, double(w) - 2.0 * pw, double(h) - 2.0 * ph));
     return path;
 }
 
@@ -267,19 +277,19 @@ void Graphics::DrawLine(int x1, int y1, int x2, int y2) {
 
 void Graphics::FillRect(int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return;
-    fillRects({QRect(x, y, w, h)});
+    fillRects({safeRect(x, y, w, h)});
 }
 
 void Graphics::DrawRect(int x, int y, int w, int h) {
     if (w <= 0 || h <= 0 || !outlineVisible()) return;
-    const int pw = std::min(m_penWidth, w);
-    const int ph = std::min(m_penHeight, h);
+    const int64_t pw = std::min(m_penWidth, w);
+    const int64_t ph = std::min(m_penHeight, h);
     if (2 * pw >= w || 2 * ph >= h) {
-        fillRects({QRect(x, y, w, h)});
+        fillRects({safeRect(x, y, w, h)});
         return;
     }
-    fillRects({QRect(x, y, w, ph), QRect(x, y + h - ph, w, ph), QRect(x, y + ph, pw, h - 2 * ph),
-               QRect(x + w - pw, y + ph, pw, h - 2 * ph)});
+    fillRects({safeRect(x, y, w, ph), safeRect(x, int64_t(y) + h - ph, w, ph), safeRect(x, int64_t(y) + ph, pw, h - 2 * ph),
+               safeRect(int64_t(x) + w - pw, int64_t(y) + ph, pw, h - 2 * ph)});
 }
 
 void Graphics::DrawOval(int x, int y, int w, int h) {
@@ -298,9 +308,10 @@ void Graphics::FillOval(int x, int y, int w, int h) {
 void Graphics::DrawRoundRect(int x, int y, int w, int h, int arcWidth, int arcHeight) {
     if (w <= 0 || h <= 0 || !outlineVisible()) return;
     QPainterPath path = roundRectPath(x, y, w, h, arcWidth, arcHeight);
-    if (w > 2 * m_penWidth && h > 2 * m_penHeight)
-        path.addPath(roundRectPath(x + m_penWidth, y + m_penHeight, w - 2 * m_penWidth, h - 2 * m_penHeight,
-                                   std::max(0, arcWidth - 2 * m_penWidth), std::max(0, arcHeight - 2 * m_penHeight)));
+    if (int64_t(w) > 2 * int64_t(m_penWidth) && int64_t(h) > 2 * int64_t(m_penHeight))
+        path.addPath(roundRectPath(double(x) + m_penWidth, double(y) + m_penHeight, double(w) - 2.0 * m_penWidth,
+                                   double(h) - 2.0 * m_penHeight, std::max(0.0, double(arcWidth) - 2.0 * m_penWidth),
+                                   std::max(0.0, double(arcHeight) - 2.0 * m_penHeight)));
     path.setFillRule(Qt::OddEvenFill);
     paint([&path](QPainter& p, const QColor& ink, bool) { p.fillPath(path, ink); }, true);
 }
@@ -381,11 +392,11 @@ void Graphics::DrawPicture(const Picture& picture, int x, int y) {
 
 void Graphics::DrawPicture(const Picture& picture, int x, int y, int w, int h, int sx, int sy, int sw, int sh) {
     if (picture.IsNull() || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
-    const QRect part = QRect(sx, sy, sw, sh).intersected(picture.m_image.rect());
+    const QRect part = safeRect(sx, sy, sw, sh).intersected(picture.m_image.rect());
     if (part.isEmpty()) return;
     const double scaleX = double(w) / sw;
     const double scaleY = double(h) / sh;
-    const QRectF target(x + (part.x() - sx) * scaleX, y + (part.y() - sy) * scaleY, part.width() * scaleX,
+    const QRectF target(x + (double(part.x()) - sx) * scaleX, y + (double(part.y()) - sy) * scaleY, part.width() * scaleX,
                         part.height() * scaleY);
     // Parts are copied first, so drawing a picture into itself reads the old pixels.
     QImage colour = picture.partWithAlpha(part);
@@ -440,7 +451,7 @@ void Graphics::DrawImage(QPainter& painter, const QPointF& at, const QImage& ima
 
 void Graphics::ClearRect(int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return;
-    const QRect rect(x, y, w, h);
+    const QRect rect = safeRect(x, y, w, h);
     if (m_painter) {
         m_painter->fillRect(rect, m_painter->background());
         return;

@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QIcon>
 #include <QStyle>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 
@@ -33,6 +36,84 @@ uint32_t WithHSV(uint32_t c, int which, double value) {
 double HSVPart(uint32_t c, int which) {
     const ColorHSVValue hsv = ColorToHSV(Unpack(c));
     return which == 0 ? hsv.h : which == 1 ? hsv.s : hsv.v;
+}
+
+// What a drawing command is charged: the pixels it touches inside the surface, in 64 bits and
+// never below 0 (steps are one per 16 of them).
+
+// The part of the rectangle inside a w x h area.
+int64_t ClippedArea(int64_t x, int64_t y, int64_t w, int64_t h, int64_t areaW, int64_t areaH) {
+    if (w <= 0 || h <= 0 || areaW <= 0 || areaH <= 0) return 0;
+    const int64_t cw = std::min(x + w, areaW) - std::max<int64_t>(x, 0);
+    const int64_t ch = std::min(y + h, areaH) - std::max<int64_t>(y, 0);
+    return cw > 0 && ch > 0 ? cw * ch : 0;
+}
+
+// An outline inside its rectangle: the band of the pen's width along the visible edges, at most
+// the visible rectangle.
+int64_t OutlinePixels(int64_t x, int64_t y, int64_t w, int64_t h, int64_t pw, int64_t ph, int64_t areaW, int64_t areaH) {
+    if (pw <= 0 || ph <= 0 || w <= 0 || h <= 0 || areaW <= 0 || areaH <= 0) return 0;
+    const int64_t cw = std::max<int64_t>(0, std::min(x + w, areaW) - std::max<int64_t>(x, 0));
+    const int64_t ch = std::max<int64_t>(0, std::min(y + h, areaH) - std::max<int64_t>(y, 0));
+    return std::min(cw * ch, 2 * (cw * std::min(ph, ch) + ch * std::min(pw, cw)));
+}
+
+// A line: the points along its longer axis that can reach the area, each covering the pen
+// (as much of it as fits the area), at most the whole area.
+int64_t LinePixels(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t pw, int64_t ph, int64_t areaW, int64_t areaH) {
+    if (pw <= 0 || ph <= 0 || areaW <= 0 || areaH <= 0) return 0;
+    const bool xMajor = std::llabs(x2 - x1) >= std::llabs(y2 - y1);
+    const int64_t a1 = xMajor ? std::min(x1, x2) : std::min(y1, y2);
+    const int64_t a2 = xMajor ? std::max(x1, x2) : std::max(y1, y2);
+    const int64_t penA = xMajor ? pw : ph;
+    const int64_t areaA = xMajor ? areaW : areaH;
+    const int64_t points = std::min(a2, areaA - 1) - std::max(a1, 1 - penA) + 1;
+    if (points <= 0) return 0;
+    const int64_t area = areaW * areaH;
+    const int64_t perPoint = std::min(pw, areaW) * std::min(ph, areaH);
+    return points > area / perPoint ? area : std::min(area, points * perPoint);
+}
+
+// A closed outline through the points, segment by segment.
+int64_t PolylinePixels(const std::vector<int32_t>& points, int64_t pw, int64_t ph, int64_t areaW, int64_t areaH) {
+    const size_t n = points.size() / 2;
+    int64_t sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = (i + 1) % n;
+        sum += LinePixels(points[2 * i], points[2 * i + 1], points[2 * j], points[2 * j + 1], pw, ph, areaW, areaH);
+        if (sum > (int64_t(1) << 60)) break;  // far beyond any budget
+    }
+    return sum;
+}
+
+// A filled polygon: the visible part of the points' bounding rectangle.
+int64_t PolygonPixels(const std::vector<int32_t>& points, int64_t areaW, int64_t areaH) {
+    if (points.size() < 6) return 0;
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    for (size_t i = 0; i + 1 < points.size(); i += 2) {
+        x0 = std::min<int64_t>(x0, points[i]);
+        x1 = std::max<int64_t>(x1, points[i]);
+        y0 = std::min<int64_t>(y0, points[i + 1]);
+        y1 = std::max<int64_t>(y1, points[i + 1]);
+    }
+    return ClippedArea(x0, y0, x1 - x0 + 1, y1 - y0 + 1, areaW, areaH);
+}
+
+// Text: each character's cell is taken as two text sizes square, its lines as bands of that
+// height across the area from the text's start (or as wide as the wrap width), at most a cell a
+// character.
+int64_t TextPixels(const QString& text, int64_t x, int64_t baseline, int64_t wrapWidth, int64_t textSize, int64_t areaW,
+                   int64_t areaH) {
+    if (text.isEmpty() || areaW <= 0 || areaH <= 0) return 0;
+    const int64_t n = text.size();
+    const int64_t cell = 2 * std::min<int64_t>(textSize > 0 ? textSize : 12, areaW + areaH);
+    int64_t lines = n;
+    if (wrapWidth <= 0) lines = text.count(QLatin1Char('\r')) + text.count(QLatin1Char('\n')) + 1;
+    const int64_t left = x - cell;
+    const int64_t width = wrapWidth > 0 ? wrapWidth + 2 * cell : areaW - left;
+    const int64_t band = ClippedArea(left, baseline - cell, width, (lines + 1) * cell, areaW, areaH);
+    const double cells = double(n) * double(cell) * double(cell);
+    return cells < double(band) ? int64_t(cells) : band;
 }
 
 // The style's warning and critical icons at 32 x 32, made once on the main thread.
@@ -201,6 +282,8 @@ bool TSGraphicsContext::Graphics_NewPicture(const QString& name, int32_t width, 
     return true;
 }
 
+int64_t TSGraphicsContext::CurrentPixels() const { return int64_t(m_cur.w) * m_cur.h; }
+
 void TSGraphicsContext::Graphics_OpenTestWindow() {
     PicturePtr picture = MPicMng::NewMPicture(kTestWidth, kTestHeight, 32);
     if (picture && !picture->IsNull()) {
@@ -268,26 +351,46 @@ void TSGraphicsContext::Graphics_FocusRGB() {
     SetPropFromGraphisc();
 }
 
-void TSGraphicsContext::DrawPicture(const QString& name, int x, int y) {
-    if (!m_targetG) return;
-    SetPropToGraphics();
-    if (const PicturePtr picture = Registered(name)) m_targetG->DrawPicture(*picture, x, y);
-    RefreshSurfaces();
+int64_t TSGraphicsContext::DrawPicture(const QString& name, int x, int y) {
+    const PicturePtr picture = m_targetG ? Registered(name) : nullptr;
+    if (!picture || picture->IsNull()) return 0;
+    return DrawPicture(name, x, y, picture->Width(), picture->Height(), 0, 0, picture->Width(), picture->Height());
 }
 
-void TSGraphicsContext::DrawPicture(const QString& name, int x, int y, int w, int h, int sx, int sy, int sw, int sh) {
-    if (!m_targetG) return;
+int64_t TSGraphicsContext::DrawPicture(const QString& name, int x, int y, int w, int h, int sx, int sy, int sw, int sh) {
+    if (!m_targetG) return 0;
+    const PicturePtr picture = Registered(name);
+    int64_t pixels = 0;
+    if (picture && !picture->IsNull() && w > 0 && h > 0 && sw > 0 && sh > 0) {
+        // The part read from the source, the scaled copy drawing makes of it (its memory must fit
+        // the chain's room) and the part of the surface it covers.
+        const int64_t px = std::max<int64_t>(sx, 0), py = std::max<int64_t>(sy, 0);
+        const int64_t pw = std::min<int64_t>(int64_t(sx) + sw, picture->Width()) - px;
+        const int64_t ph = std::min<int64_t>(int64_t(sy) + sh, picture->Height()) - py;
+        if (pw <= 0 || ph <= 0) return 0;
+        const double tw = std::max(1.0, std::round(double(pw) * w / sw));
+        const double th = std::max(1.0, std::round(double(ph) * h / sh));
+        const bool scaled = tw != double(pw) || th != double(ph);
+        const double scaledBytes = tw * th * 8;  // the copy and its silhouette
+        if (scaled && (tw > INT32_MAX || th > INT32_MAX ||
+                       (m_chainRef && scaledBytes > double(m_chainRef->memoryCap - m_chainRef->memoryUsed))))
+            throw ZuRuntimeError(ZuR_Memory);
+        pixels = pw * ph + (scaled ? int64_t(tw) * int64_t(th) : 0) +
+                 ClippedArea(x, y, int64_t(tw), int64_t(th), m_cur.w, m_cur.h);
+    }
     SetPropToGraphics();
-    if (const PicturePtr picture = Registered(name)) m_targetG->DrawPicture(*picture, x, y, w, h, sx, sy, sw, sh);
+    if (picture) m_targetG->DrawPicture(*picture, x, y, w, h, sx, sy, sw, sh);
     RefreshSurfaces();
+    return pixels;
 }
 
-void TSGraphicsContext::DrawIcon(bool stop, int x, int y) {
-    if (!m_targetG) return;
+int64_t TSGraphicsContext::DrawIcon(bool stop, int x, int y) {
+    if (!m_targetG) return 0;
     const PicturePtr icon = IconPicture(stop);
     Draw([&](::Graphics& g) {
         if (icon) g.DrawPicture(*icon, x, y);
     });
+    return icon ? ClippedArea(x, y, icon->Width(), icon->Height(), m_cur.w, m_cur.h) : 0;
 }
 
 QString TSGraphicsContext::TS_RunScript(const QString& source, const QString& contextName) {
@@ -322,56 +425,72 @@ const ZuHostClass& TSGraphicsContext::Table() {
                  [self](Object* o, ZuCallFrame& f) { self(o)->SetPixelAt(f.args[0].i, f.args[1].i, f.args[2].c & 0xFFFFFFu); });
         t.Method(QStringLiteral("Width"), {}, ZuType::Integer, [self](Object* o, ZuCallFrame& f) { f.result.i = self(o)->Width(); });
         t.Method(QStringLiteral("Height"), {}, ZuType::Integer, [self](Object* o, ZuCallFrame& f) { f.result.i = self(o)->Height(); });
-        auto rect4 = [&](const char* name, void (::Graphics::*fn)(int, int, int, int)) {
-            t.Method(QString::fromLatin1(name), {I, I, I, I}, ZuType::None, [self, fn](Object* o, ZuCallFrame& f) {
-                self(o)->Draw([&](::Graphics& g) { (g.*fn)(f.args[0].i, f.args[1].i, f.args[2].i, f.args[3].i); });
-                f.ChargeUnits(int64_t(std::abs(f.args[2].i)) * std::abs(f.args[3].i));
+        // Each drawing command is charged for the pixels it touches (see the counts above).
+        enum Shape { Fill, Outline, Line };
+        auto rect4 = [&](const char* name, void (::Graphics::*fn)(int, int, int, int), Shape shape) {
+            t.Method(QString::fromLatin1(name), {I, I, I, I}, ZuType::None, [self, fn, shape](Object* o, ZuCallFrame& f) {
+                C* c = self(o);
+                const int32_t a = f.args[0].i, b = f.args[1].i, w = f.args[2].i, h = f.args[3].i;
+                c->Draw([&](::Graphics& g) { (g.*fn)(a, b, w, h); });
+                f.ChargeUnits(shape == Fill      ? ClippedArea(a, b, w, h, c->Width(), c->Height())
+                              : shape == Outline ? OutlinePixels(a, b, w, h, c->PenWidth, c->PenHeight, c->Width(), c->Height())
+                                                 : LinePixels(a, b, w, h, c->PenWidth, c->PenHeight, c->Width(), c->Height()));
             });
         };
-        rect4("ClearRect", &::Graphics::ClearRect);
+        rect4("ClearRect", &::Graphics::ClearRect, Fill);
         t.Method(QStringLiteral("DrawCautionIcon"), {I, I}, ZuType::None,
-                 [self](Object* o, ZuCallFrame& f) { self(o)->DrawIcon(false, f.args[0].i, f.args[1].i); });
+                 [self](Object* o, ZuCallFrame& f) { f.ChargeUnits(self(o)->DrawIcon(false, f.args[0].i, f.args[1].i)); });
         t.Method(QStringLiteral("TextAscent"), {}, ZuType::Integer, [self](Object* o, ZuCallFrame& f) {
             f.result.i = 0;
             self(o)->Draw([&](::Graphics& g) { f.result.i = g.TextAscent(); });
         });
         t.Method(QStringLiteral("Pixel"), {I, I}, ZuType::Color,
                  [self](Object* o, ZuCallFrame& f) { f.result.c = self(o)->PixelAt(f.args[0].i, f.args[1].i); });
-        rect4("DrawLine", &::Graphics::DrawLine);
-        rect4("DrawOval", &::Graphics::DrawOval);
+        rect4("DrawLine", &::Graphics::DrawLine, Line);
+        rect4("DrawOval", &::Graphics::DrawOval, Outline);
         t.Method(QStringLiteral("DrawPicture"), {S, I, I}, ZuType::None,
-                 [self](Object* o, ZuCallFrame& f) { self(o)->DrawPicture(f.args[0].s, f.args[1].i, f.args[2].i); });
+                 [self](Object* o, ZuCallFrame& f) { f.ChargeUnits(self(o)->DrawPicture(f.args[0].s, f.args[1].i, f.args[2].i)); });
         t.Method(QStringLiteral("DrawPicture"), {S, I, I, I, I, I, I, I, I}, ZuType::None, [self](Object* o, ZuCallFrame& f) {
-            self(o)->DrawPicture(f.args[0].s, f.args[1].i, f.args[2].i, f.args[3].i, f.args[4].i, f.args[5].i, f.args[6].i,
-                                 f.args[7].i, f.args[8].i);
+            f.ChargeUnits(self(o)->DrawPicture(f.args[0].s, f.args[1].i, f.args[2].i, f.args[3].i, f.args[4].i, f.args[5].i,
+                                               f.args[6].i, f.args[7].i, f.args[8].i));
         });
-        auto polygon = [&](const char* name, void (::Graphics::*fn)(const std::vector<int>&)) {
-            t.Method(QString::fromLatin1(name), {Ints}, ZuType::None, [self, fn](Object* o, ZuCallFrame& f) {
+        auto polygon = [&](const char* name, void (::Graphics::*fn)(const std::vector<int>&), Shape shape) {
+            t.Method(QString::fromLatin1(name), {Ints}, ZuType::None, [self, fn, shape](Object* o, ZuCallFrame& f) {
+                C* c = self(o);
                 const std::vector<int32_t>& points = f.args[0].Ints();
                 f.ChargeUnits(int64_t(points.size()));
-                self(o)->Draw([&](::Graphics& g) { (g.*fn)(std::vector<int>(points.begin(), points.end())); });
+                if (c->Width() > 0)
+                    f.ChargeUnits(shape == Fill ? PolygonPixels(points, c->Width(), c->Height())
+                                                : PolylinePixels(points, c->PenWidth, c->PenHeight, c->Width(), c->Height()));
+                c->Draw([&](::Graphics& g) { (g.*fn)(std::vector<int>(points.begin(), points.end())); });
             });
         };
-        polygon("DrawPolygon", &::Graphics::DrawPolygon);
-        rect4("DrawRect", &::Graphics::DrawRect);
-        auto round = [&](const char* name, void (::Graphics::*fn)(int, int, int, int, int, int)) {
-            t.Method(QString::fromLatin1(name), {I, I, I, I, I, I}, ZuType::None, [self, fn](Object* o, ZuCallFrame& f) {
-                self(o)->Draw([&](::Graphics& g) {
-                    (g.*fn)(f.args[0].i, f.args[1].i, f.args[2].i, f.args[3].i, f.args[4].i, f.args[5].i);
-                });
+        polygon("DrawPolygon", &::Graphics::DrawPolygon, Outline);
+        rect4("DrawRect", &::Graphics::DrawRect, Outline);
+        auto round = [&](const char* name, void (::Graphics::*fn)(int, int, int, int, int, int), Shape shape) {
+            t.Method(QString::fromLatin1(name), {I, I, I, I, I, I}, ZuType::None, [self, fn, shape](Object* o, ZuCallFrame& f) {
+                C* c = self(o);
+                const int32_t a = f.args[0].i, b = f.args[1].i, w = f.args[2].i, h = f.args[3].i;
+                c->Draw([&](::Graphics& g) { (g.*fn)(a, b, w, h, f.args[4].i, f.args[5].i); });
+                f.ChargeUnits(shape == Fill ? ClippedArea(a, b, w, h, c->Width(), c->Height())
+                                            : OutlinePixels(a, b, w, h, c->PenWidth, c->PenHeight, c->Width(), c->Height()));
             });
         };
-        round("DrawRoundRect", &::Graphics::DrawRoundRect);
+        round("DrawRoundRect", &::Graphics::DrawRoundRect, Outline);
         t.Method(QStringLiteral("DrawStopIcon"), {I, I}, ZuType::None,
-                 [self](Object* o, ZuCallFrame& f) { self(o)->DrawIcon(true, f.args[0].i, f.args[1].i); });
-        rect4("FillOval", &::Graphics::FillOval);
-        t.Method(QStringLiteral("DrawString"), {S, I, I, I}, ZuType::None, [self](Object* o, ZuCallFrame& f) {
-            f.ChargeUnits(f.args[0].s.size());
-            self(o)->Draw([&](::Graphics& g) { g.DrawString(f.args[0].s, f.args[1].i, f.args[2].i, f.args[3].i, false); });
-        });
-        polygon("FillPolygon", &::Graphics::FillPolygon);
-        rect4("FillRect", &::Graphics::FillRect);
-        round("FillRoundRect", &::Graphics::FillRoundRect);
+                 [self](Object* o, ZuCallFrame& f) { f.ChargeUnits(self(o)->DrawIcon(true, f.args[0].i, f.args[1].i)); });
+        rect4("FillOval", &::Graphics::FillOval, Fill);
+        auto drawString = [](ZuCallFrame& f, C* c, int32_t wrap) {
+            const QString& text = f.args[0].s;
+            f.ChargeUnits(text.size());
+            f.ChargeUnits(TextPixels(text, f.args[1].i, f.args[2].i, wrap, c->TextSize, c->Width(), c->Height()));
+            c->Draw([&](::Graphics& g) { g.DrawString(text, f.args[1].i, f.args[2].i, wrap, false); });
+        };
+        t.Method(QStringLiteral("DrawString"), {S, I, I, I}, ZuType::None,
+                 [self, drawString](Object* o, ZuCallFrame& f) { drawString(f, self(o), f.args[3].i); });
+        polygon("FillPolygon", &::Graphics::FillPolygon, Fill);
+        rect4("FillRect", &::Graphics::FillRect, Fill);
+        round("FillRoundRect", &::Graphics::FillRoundRect, Fill);
         t.Method(QStringLiteral("StringWidth"), {S}, ZuType::Integer, [self](Object* o, ZuCallFrame& f) {
             f.result.i = 0;
             f.ChargeUnits(f.args[0].s.size());
@@ -384,10 +503,14 @@ const ZuHostClass& TSGraphicsContext::Table() {
         });
         t.Method(QStringLiteral("Graphics_FocusMask"), {}, ZuType::None, [self](Object* o, ZuCallFrame&) { self(o)->Graphics_FocusMask(); });
         t.Method(QStringLiteral("Graphics_FocusRGB"), {}, ZuType::None, [self](Object* o, ZuCallFrame&) { self(o)->Graphics_FocusRGB(); });
-        t.Method(QStringLiteral("Graphics_OpenImgFile"), {S, S}, ZuType::Boolean,
-                 [self](Object* o, ZuCallFrame& f) { f.result.b = self(o)->Graphics_OpenImgFile(f.args[0].s, f.args[1].s); });
+        // A picture made or read is charged for its pixels.
+        t.Method(QStringLiteral("Graphics_OpenImgFile"), {S, S}, ZuType::Boolean, [self](Object* o, ZuCallFrame& f) {
+            f.result.b = self(o)->Graphics_OpenImgFile(f.args[0].s, f.args[1].s);
+            if (f.result.b) f.ChargeUnits(self(o)->CurrentPixels());
+        });
         t.Method(QStringLiteral("Graphics_NewPicture"), {S, I, I}, ZuType::Boolean, [self](Object* o, ZuCallFrame& f) {
             f.result.b = self(o)->Graphics_NewPicture(f.args[0].s, f.args[1].i, f.args[2].i);
+            if (f.result.b) f.ChargeUnits(self(o)->CurrentPixels());
         });
         t.Method(QStringLiteral("Graphics_OpenTestWindow"), {}, ZuType::None,
                  [self](Object* o, ZuCallFrame&) { self(o)->Graphics_OpenTestWindow(); });
@@ -421,10 +544,8 @@ const ZuHostClass& TSGraphicsContext::Table() {
             t.Method(QString::fromLatin1(hsvNames[k]), {I, I}, ZuType::Double,
                      [self, k](Object* o, ZuCallFrame& f) { f.result.d = HSVPart(self(o)->PixelAt(f.args[0].i, f.args[1].i), k); });
         }
-        t.Method(QStringLiteral("DrawString"), {S, I, I}, ZuType::None, [self](Object* o, ZuCallFrame& f) {
-            f.ChargeUnits(f.args[0].s.size());
-            self(o)->Draw([&](::Graphics& g) { g.DrawString(f.args[0].s, f.args[1].i, f.args[2].i, 32000, false); });
-        });
+        t.Method(QStringLiteral("DrawString"), {S, I, I}, ZuType::None,
+                 [self, drawString](Object* o, ZuCallFrame& f) { drawString(f, self(o), 32000); });
         // Components of a colour value, and the by-reference colour setters.
         for (int k = 0; k < 3; ++k) {
             const int shift = shifts[k];

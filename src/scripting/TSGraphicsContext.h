@@ -79,9 +79,13 @@ public:
         fn(*m_targetG);
         RefreshSurfaces();
     }
-    void DrawPicture(const QString& name, int x, int y);
-    void DrawPicture(const QString& name, int x, int y, int w, int h, int sx, int sy, int sw, int sh);
-    void DrawIcon(bool stop, int x, int y);
+    // These answer the pixels they read, make and draw (what the command is charged). A scaled
+    // copy beyond the chain's memory room is R7.
+    int64_t DrawPicture(const QString& name, int x, int y);
+    int64_t DrawPicture(const QString& name, int x, int y, int w, int h, int sx, int sy, int sw, int sh);
+    int64_t DrawIcon(bool stop, int x, int y);
+    // The pixels of the current surface (0 without one).
+    int64_t CurrentPixels() const;
 
     void SetPropToGraphics();
     void SetPropFromGraphisc();

@@ -187,6 +187,10 @@ void WinHisSearchBase::EditField1_TextChange() {
     // and a row's name is read when the row is first drawn.
     const QStringList paths = HistorySearch::Search(m_editField1->text());
     if (paths.isEmpty()) {
+        // No row is shown, so none is chosen: Go then opens nothing, as before any selection,
+        // instead of the folder an earlier text had picked.
+        Result = FolderItem();
+        m_pbOK->setEnabled(true);
         HideList();
         return;
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The application's own settings in the preference store.
 //   "App:MakerServer": the maker's web server, "https://tavra.korvane.example" when unset. Only
-//   an http or https address with a host counts; anything else is logged ("App") and the
-//   default serves. Addresses the program opens for the maker must be on that host.
+//   an https address with a host counts (plain http only to this machine: localhost, 127.0.0.0/8,
+//   ::1), since reports go there; anything else is logged ("App", without any login the address
+//   holds) and the default serves. Addresses the program opens for the maker must be on that host.
 // Main thread only.
 #include <QString>
 #include <QUrl>

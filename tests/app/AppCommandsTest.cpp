@@ -128,7 +128,8 @@ TEST(AppSettingsTest, OnlyTheMakersWebServerIsOpened) {
     };
     const Case cases[] = {
         {"", "https://tavra.korvane.example/"},
-        {"http://mirror.example:8080/path?q=1", "http://mirror.example:8080/"},
+        {"https://mirror.example:8080/path?q=1", "https://mirror.example:8080/"},
+        {"http://mirror.example:8080/path?q=1", "https://tavra.korvane.example/"},
         {"file:///etc/passwd", "https://tavra.korvane.example/"},
         {"javascript:alert(1)", "https://tavra.korvane.example/"},
     };

@@ -500,4 +500,46 @@ TEST(AppQtQuitEventTest, TheQuitEventGoesOnOnlyOnceAccepted) {
     QCoreApplication::exec();
 }
 
+// "終了" after an error quits the ordinary way: a picture window that stays open keeps the program
+// running (and the code is forgotten); once the quit is accepted every module saves as on Ctrl+Q,
+// and the code comes back for the process to end with.
+TEST(AppQtQuitEventTest, AQuitChosenAfterAnErrorSavesAsTheOrdinaryQuitAndKeepsItsCode) {
+    ViewerXdgSandbox box;
+    ScopedRecordingWindows windows;
+    std::unique_ptr<class App> app = App::Create(App::QtEvents::Follow);
+    app->SetModuleTable(RecordingTable(app->ModuleTable()));
+    app->InitTavra();
+    AppLogRows log;
+    auto pictureWindows = std::make_shared<FakePictureWindows>();
+    PictureWindowService::Install(pictureWindows);
+    int asked = 0;
+    pictureWindows->cancel = [&asked] {
+        ++asked;
+        return true;
+    };
+    // One run of the application's loop, as in the program: refused first, then accepted.
+    int codeAfterRefusal = -1;
+    bool savedAfterRefusal = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [&] {
+        App()->Quit(1);
+        codeAfterRefusal = app->ExitCode();
+        savedAfterRefusal = log.Rows(kSenders).contains(QStringLiteral("test|save:AppPref"));
+        pictureWindows->cancel = [] { return false; };
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { App()->Quit(1); });
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(codeAfterRefusal, 0);
+    EXPECT_FALSE(savedAfterRefusal);
+    EXPECT_EQ(app->ExitCode(), 1);
+    const QStringList rows = log.Rows(kSenders);
+    EXPECT_EQ(rows.count(QStringLiteral("test|save:AppPref")), 1);
+    EXPECT_EQ(rows.count(QStringLiteral("test|save:FolderViewerMng")), 1);
+    app.reset();
+    ResetAppServices();
+    Menu::ResetForTesting();
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
 }  // namespace

@@ -2,6 +2,9 @@
 // version server.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -84,4 +87,31 @@ TEST(DevVerCheck, FieldsOnOpeningSetToPrefAndTheChecksAgainstALoopbackServer) {
     QTimer::singleShot(300, [] {});
     FeedbackWaitFor([] { return false; }, 300);
     EXPECT_EQ(requests, 1);
+}
+
+// A damaged "LastCheckDate" (not a number, infinite, or far past any date) opens the window with
+// "(none)" instead of converting it to whole seconds; a real date still shows as one.
+TEST(DevVerCheck, ADamagedLastCheckDateShowsAsNone) {
+    DevToolsSandbox box;
+    FeedbackSandbox feedback;
+    struct Case {
+        double stored;
+        bool shown;
+    };
+    const Case cases[] = {{std::nan(""), false},
+                          {std::numeric_limits<double>::infinity(), false},
+                          {-std::numeric_limits<double>::infinity(), false},
+                          {1e300, false},
+                          {-1e19, false},
+                          {9.3e18, false},
+                          {1767225600.0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        VerCheckMng::SetLastCheckDate(c.stored);
+        WinDebugSandBox_VerCheck* w = WinDebugSandBox_VerCheck::Instance();
+        EXPECT_EQ(w->STLast()->text() != QStringLiteral("(none)"), c.shown) << w->STLast()->text().toStdString();
+        w->close();
+        DevSettle();
+    }
+    VerCheckMng::SetLastCheckDate(std::nullopt);
 }

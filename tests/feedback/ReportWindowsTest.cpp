@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QToolButton>
 
 #include "ErrorReportAnswerer.h"
@@ -62,6 +63,39 @@ TEST_F(ReportWindows, ErrReportCloseWithSelectedMatrix) {
     }
 }
 
+// Escape and the close box are no way around the buttons: each answers as 続行, and a ticked
+// report with its comment is sent.
+TEST_F(ReportWindows, EscapeAndTheCloseBoxAnswerAsContinueAndSendWhatWasTicked) {
+    const QString detail = QStringLiteral("AppInfo:\rdetail");
+    for (const bool escape : {true, false}) {
+        for (const bool send : {true, false}) {
+            SCOPED_TRACE(std::string(escape ? "escape" : "close box") + (send ? ", report" : ", no report"));
+            WinAppErrReport window;
+            window.SetReport(detail);
+            window.show();
+            window.CBSendReport()->setChecked(send);
+            window.EFComment()->setPlainText(QStringLiteral("開いて閉じた"));
+            AppReportSocket* before = TavraSystemReport::Soc();
+            const qsizetype requests = server.Requests().size();
+            if (escape)
+                QTest::keyClick(&window, Qt::Key_Escape);
+            else
+                window.close();
+            EXPECT_FALSE(window.isVisible());
+            EXPECT_FALSE(window.GetShouldQuit());
+            if (send) {
+                EXPECT_EQ(SentSince(before), QStringLiteral("*Comment:\r開いて閉じた\r*Report:") + detail);
+                // It reaches the server.
+                ASSERT_TRUE(FeedbackWaitFor([&] { return server.Requests().size() == requests + 1; }));
+                QByteArray body = server.Requests().last().body;
+                EXPECT_TRUE(QUrl::fromPercentEncoding(body.replace('+', ' ')).contains(QStringLiteral("開いて閉じた")));
+            } else {
+                EXPECT_TRUE(SentSince(before).isNull());
+            }
+        }
+    }
+}
+
 TEST_F(ReportWindows, ErrReportCommentAndEditedDetail) {
     WinAppErrReport window;
     window.SetReport(QStringLiteral("AppInfo:\rdetail"));
@@ -87,6 +121,8 @@ TEST_F(ReportWindows, ErrReportCommentAndEditedDetail) {
     QTest::mouseRelease(second.EFComment()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_TRUE(second.CBSendReport()->isChecked());
     EXPECT_TRUE(second.EFComment()->isEnabled());
+    // What the user types next lands in the area that press opened.
+    EXPECT_EQ(second.focusWidget(), second.EFComment());
     second.EFComment()->setPlainText(QStringLiteral("一行目\n二行目"));
     second.EFReport()->setPlainText(QStringLiteral("AppInfo:\nedited"));
     before = TavraSystemReport::Soc();

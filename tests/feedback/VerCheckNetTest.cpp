@@ -232,7 +232,7 @@ TEST(HttpBody, ABodyShorterThanItsGivenLengthIsCutShort) {
 
 TEST_F(VerCheckNet, IgnoreVerIsStoredAsSentByEveryWayOfClosing) {
     LoopbackHttpServer server([](const LoopbackRequest&) { return LoopbackResponse::Page(200, "!ver=0510\n!url=http://evil.example/x\n"); });
-    enum class Way { Button, CloseBox, Quit };
+    enum class Way { Button, CloseBox, Quit, Escape };
     struct Case {
         const char* name;
         Way way;
@@ -244,6 +244,7 @@ TEST_F(VerCheckNet, IgnoreVerIsStoredAsSentByEveryWayOfClosing) {
         {"close box, ticked", Way::CloseBox, true, "0510"},
         {"quit, ticked", Way::Quit, true, "0510"},
         {"button, not ticked", Way::Button, false, "0300"},
+        {"escape, ticked", Way::Escape, true, "0510"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,12 +257,15 @@ TEST_F(VerCheckNet, IgnoreVerIsStoredAsSentByEveryWayOfClosing) {
         EXPECT_FALSE(window->UrlIsLink());
         EXPECT_FALSE(window->PBOpenUrl()->isEnabled());
         QTest::mouseClick(window->STUrl(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(window->Msg(), Qt::Key_Return);  // the default button is off: nothing
         EXPECT_TRUE(box.opened.empty());
+        EXPECT_TRUE(window->isVisible());
         window->CBIgnore()->setChecked(c.ticked);
         switch (c.way) {
         case Way::Button: window->PBClose()->click(); break;
         case Way::CloseBox: window->close(); break;
         case Way::Quit: VerCheckMng::SaveVerCheckMng(); break;
+        case Way::Escape: QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Escape); break;
         }
         EXPECT_EQ(VerCheckMng::IgnoreVer(), QLatin1String(c.stored));
         if (c.way == Way::Quit) {
@@ -295,7 +299,12 @@ TEST_F(VerCheckNet, TheMakersAddressOpensByButtonAndLabel) {
     EXPECT_TRUE(window->PBOpenUrl()->isEnabled());
     window->PBOpenUrl()->click();
     QTest::mouseClick(window->STUrl(), Qt::LeftButton, {}, QPoint(5, 5));
-    ASSERT_EQ(box.opened.size(), 2u);
+    // Return presses the default button, from the message area that has the focus at opening too.
+    const QString message = window->Msg()->toPlainText();
+    QTest::keyClick(window->Msg(), Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(window->Msg()->toPlainText(), message);
+    ASSERT_EQ(box.opened.size(), 4u);
     for (const QUrl& url : box.opened) EXPECT_EQ(url.toString(), QString::fromLatin1(server.Base() + "/dl/tavra.tar.gz"));
     EXPECT_TRUE(window->isVisible());
     window->close();

@@ -1,11 +1,13 @@
 // The format information readers (TIFF, Exif, RIFF) on blocks built here: byte orders, value
 // forms, the texts, the picture's own directory winning, and damaged or hostile files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QImage>
 #include <QtEndian>
 
 #include "ExifBuilder.h"
+#include "fileinfo/ByteReader.h"
 #include "fileinfo/ExifReader.h"
 #include "fileinfo/FileFormatInfoReader.h"
 #include "fileinfo/TIFFReader.h"
@@ -97,6 +99,23 @@ TEST(ExifReaderTest, FilesWithoutExif) {
         EXPECT_EQ(reader->ExifInfoCount(), 0);
         EXPECT_EQ(reader->GetFormatedInfoAsString(), QStringLiteral("このファイルはExif情報を持っていません"));
     }
+}
+
+// A named pipe that carries a picture's name is no file to read: the readers answer at once, as
+// for a file without Exif, instead of waiting for a writer that never comes.
+TEST(ExifReaderTest, ANamedPipeCalledLikeAPictureIsAnsweredAtOnce) {
+    Sandbox sandbox;
+    const QByteArray path = sandbox.PathBytes(QStringLiteral("x.jpg"));
+    ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+    const FolderItem pipe = sandbox.Item(QStringLiteral("x.jpg"));
+    ByteReader bytes(pipe);
+    EXPECT_FALSE(bytes.IsOpen());
+    EXPECT_EQ(bytes.Size(), 0u);
+    const auto exif = FileFormatInfoReader::Make<ExifReader>(pipe);
+    EXPECT_FALSE(exif->IsExifFormat());
+    EXPECT_EQ(exif->BytesRead(), 0u);
+    const auto tiff = FileFormatInfoReader::Make<TIFFReader>(sandbox.Item(QStringLiteral("x.jpg")));
+    EXPECT_EQ(tiff->BytesRead(), 0u);
 }
 
 TEST(ExifReaderTest, ZeroDenominatorsAndHostileOffsetsReadAsZero) {

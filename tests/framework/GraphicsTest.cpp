@@ -6,6 +6,7 @@
 #include <QPdfWriter>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -52,6 +53,25 @@ TEST(Graphics, FillRectCoversExactlyItsPixels) {
                       return px >= c.x && px < c.x + c.w && py >= c.y && py < c.y + c.h;
                   })) << c.x << "," << c.y << " " << c.w << "x" << c.h;
     }
+}
+
+TEST(Graphics, RectanglesReachingPastTheIntRangeDrawTheirVisiblePart) {
+    constexpr int kMax = INT_MAX;
+    auto fill = blank();
+    fill->Graphics().FillRect(5, 0, kMax, 2);
+    EXPECT_EQ(inked(*fill), expectedWhere(20, 20, [](int x, int y) { return x >= 5 && y < 2; }));
+    auto outline = blank();
+    outline->Graphics().DrawRect(5, 5, kMax, kMax);
+    EXPECT_EQ(inked(*outline), expectedWhere(20, 20, [](int x, int y) { return (y == 5 && x >= 5) || (x == 5 && y >= 5); }));
+    auto cleared = blank();
+    cleared->Graphics().FillRect(0, 0, 20, 20);
+    cleared->Graphics().ClearRect(10, 10, kMax, kMax);
+    EXPECT_EQ(inked(*cleared), expectedWhere(20, 20, [](int x, int y) { return x < 10 || y < 10; }));
+    auto far = blank();
+    far->Graphics().DrawOval(kMax - 5, 0, kMax, kMax);
+    far->Graphics().DrawRoundRect(0, kMax - 1, kMax, kMax, kMax, kMax);
+    far->Graphics().DrawPicture(*fill, 0, 0, 10, 10, kMax, kMax, kMax, kMax);
+    EXPECT_TRUE(inked(*far).empty());
 }
 
 TEST(Graphics, DrawRectBorderHangsInsideWithPenWidthAndHeight) {

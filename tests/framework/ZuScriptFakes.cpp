@@ -75,6 +75,8 @@ void FakeGlobalContext::AddGlobals(ZuHostClass& t) {
         if (f.args[0].s.isEmpty()) throw std::runtime_error("");
         throw RuntimeException(f.args[0].s);
     });
+    // A member that claims steps back: the engine must take it as no charge.
+    t.Method(QStringLiteral("TS_Refund"), {I()}, ZuType::None, [](Object*, ZuCallFrame& f) { f.charge = -int64_t(f.args[0].i); });
     t.Method(QStringLiteral("TS_OnMainThread"), {}, ZuType::Boolean, [](Object*, ZuCallFrame& f) {
         f.result.b = QThread::currentThread() == QCoreApplication::instance()->thread();
     }, true);

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "ThumbexPool.h"
 #include "ThumbexWait.h"
 #include "ThumbnailFiles.h"
 #include "framework/PluginHost.h"
@@ -192,6 +195,54 @@ TEST(ThumbexWait, AJobFinishingOnAnotherThreadEndsThePassAtOnceAndHandsOverItsRe
     state.reset();
     job.join();
     OSLib::CFRelease(image);
+}
+
+// A worker that could not be started (the system's thread limit) is not counted, and a job that
+// no worker would ever run is dropped at once with a failure, its captures given back.
+TEST(ThumbexPool, AJobNoWorkerCanRunFailsAtOnceAndTheCountStaysTrue) {
+    int tries = 0;
+    Thumbex::Pool pool(4, [&](std::function<void()>) {
+        ++tries;
+        return false;
+    });
+    auto held = std::make_shared<int>(0);
+    bool ran = false;
+    EXPECT_FALSE(pool.Post([held, &ran] { ran = true; }));
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(held.use_count(), 1);
+    EXPECT_EQ(pool.Threads(), 0);
+    // The next post tries to start a worker again instead of waiting on one that never came.
+    EXPECT_FALSE(pool.Post([] {}));
+    EXPECT_EQ(tries, 2);
+    EXPECT_EQ(pool.Threads(), 0);
+}
+
+TEST(ThumbexPool, AJobQueuedBehindARunningWorkerRunsWhenNoSecondWorkerCanStart) {
+    int starts = 0;
+    Thumbex::Pool pool(2, [&](std::function<void()> work) {
+        if (++starts > 1) return false;
+        std::thread(std::move(work)).detach();
+        return true;
+    });
+    // The promises live in the jobs too: a worker may still be inside set_value when the wait ends.
+    auto release = std::make_shared<std::promise<void>>();
+    auto firstStarted = std::make_shared<std::promise<void>>();
+    auto secondRan = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    std::future<void> started = firstStarted->get_future();
+    std::future<void> second = secondRan->get_future();
+    ASSERT_TRUE(pool.Post([firstStarted, released] {
+        firstStarted->set_value();
+        released.wait();
+    }));
+    started.wait();
+    // The one worker is busy: a second cannot be made, the job waits for the first.
+    EXPECT_TRUE(pool.Post([secondRan] { secondRan->set_value(); }));
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(pool.Threads(), 1);
+    release->set_value();
+    second.wait();
+    EXPECT_EQ(pool.Threads(), 1);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The "Graphics" context on a picture: defaults, pixel and component functions in either focus,
 // named reads, points outside, a closed picture, text wrapping, the colour call form, the memory
-// cap, bad pictures, and the picture published for nested runs.
+// cap, bad pictures, the picture published for nested runs, and the steps each drawing command
+// is charged.
 #include "ScriptingTestSupport.h"
 
 #include "scripting/TSGraphicsContext.h"
 #include "scripting/TSGraphicsTestWindow.h"
 
 #include <QImage>
+#include <climits>
 
 namespace {
 
@@ -108,6 +110,128 @@ TEST_F(GraphicsContextTest, PicturesCountToTheMemoryCapAndBadPicturesAnswerFalse
     runner.Source = Lines({"Print Str(Graphics_OpenImgFile(\"bad.png\", \"b\")) + Str(Graphics_OpenImgFile(\"good.png\", \"g\")) + Str(Width) + Str(Bof(\"g\", 2, 1))"});
     runner.Run();
     EXPECT_EQ(runner.GetResult(), QStringLiteral("FalseTrue33"));
+}
+
+// Calls a member of the Graphics table as a script would: the text first when one is given,
+// then Integers (or one Integer array for the polygons). Answers the steps it charged.
+int64_t ChargeOf(TSGraphicsContext& context, const QString& name, const std::vector<int32_t>& ints,
+                 const QString& text = QString()) {
+    for (const ZuOverload* o : TSGraphicsContext::Table().Methods(name)) {
+        const bool polygon = o->params.size() == 1 && o->params[0].array;
+        const size_t texts = text.isEmpty() ? 0 : 1;
+        if (!polygon && o->params.size() != texts + ints.size()) continue;
+        if (texts && o->params[0].type != ZuType::String) continue;
+        std::vector<ZuValue> args(std::max<size_t>(o->params.size(), 1));
+        if (polygon) {
+            auto array = std::make_shared<ZuArray>(ZuType::Integer, int32_t(ints.size()), 1, false, nullptr);
+            array->ints = ints;
+            args[0].o = array;
+        } else {
+            if (texts) args[0].s = text;
+            for (size_t k = 0; k < ints.size(); ++k) args[texts + k].i = ints[k];
+        }
+        ZuCallFrame frame;
+        frame.args = args.data();
+        frame.count = int(o->params.size());
+        o->invoke(&context, frame);
+        return frame.charge;
+    }
+    ADD_FAILURE() << "no overload of " << name.toStdString();
+    return -1;
+}
+
+TEST_F(GraphicsContextTest, EachDrawingCommandIsChargedForThePixelsItTouches) {
+    // A 100 x 80 picture (8,000 pixels: 500 steps) with a 1 x 1 pen; one step per 16 pixels.
+    constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+    const struct {
+        const char* name;
+        std::vector<int32_t> ints;
+        const char* text;
+        int64_t steps;  // -1: R7
+    } cases[] = {
+        {"ClearRect", {0, 0, kMin, 1}, "", 0},
+        {"ClearRect", {0, 0, 0, 0}, "", 0},
+        {"ClearRect", {0, 0, kMax, kMax}, "", 500},
+        {"ClearRect", {-50, -40, 100, 80}, "", 125},
+        {"FillRect", {10, 10, 20, 20}, "", 25},
+        {"FillRect", {kMin, kMin, kMax, kMax}, "", 0},
+        {"FillRect", {0, 0, kMax, -1}, "", 0},
+        {"FillRect", {50, 0, kMax, 1}, "", 3},
+        {"ClearRect", {kMax, kMax, kMax, kMax}, "", 0},
+        {"DrawRect", {0, kMax, 10, 10}, "", 0},
+        {"DrawOval", {kMax, kMax, kMax, kMax}, "", 0},
+        {"DrawRoundRect", {kMax, 0, kMax, kMax, kMax, kMax}, "", 0},
+        {"FillOval", {50, 40, kMax, kMax}, "", 125},
+        {"DrawOval", {0, 0, kMax, kMax}, "", 22},  // the 360 pixels along the picture's edges
+        {"DrawOval", {-5, -5, 0, 1000}, "", 0},
+        {"DrawRect", {0, 0, kMax, kMax}, "", 22},
+        {"DrawRect", {kMin, kMin, kMax, kMax}, "", 0},
+        {"DrawRoundRect", {0, 0, kMax, kMax, 10, 10}, "", 22},
+        {"FillRoundRect", {0, 0, kMax, kMax, kMin, kMin}, "", 500},
+        {"DrawLine", {0, 0, 40000, 40000}, "", 6},  // its 100 pixels inside
+        {"DrawLine", {0, 0, kMin, kMax}, "", 0},
+        {"DrawLine", {0, 0, 0, 0}, "", 0},
+        {"DrawLine", {-1000, 40, 1000, 40}, "", 6},
+        {"DrawPolygon", {0, 0, kMax, 0, 0, kMax}, "", 17},  // 100 + 100 + 80 pixels
+        {"DrawPolygon", {}, "", 0},
+        {"FillPolygon", {kMin, kMin, kMax, kMin, 0, kMax}, "", 500},
+        {"FillPolygon", {0, 0, 0, 0, 0, 0}, "", 0},
+        {"DrawString", {0, 40}, "タヴラ", 108},  // three cells of 24 x 24
+        {"DrawString", {kMin, kMin}, "タヴラ", 0},
+        {"DrawString", {0, 40, kMin}, "タヴラ", 108},
+        {"DrawPicture", {95, 75}, "bg", 7},  // 100 read, 25 drawn
+        {"DrawPicture", {0, 0, 1000, 1000, 0, 0, 10, 10}, "bg", 63006},  // 100 read, 10^6 made, 8,000 drawn
+        {"DrawPicture", {0, 0, 0, 0, 0, 0, 10, 10}, "bg", 0},
+        {"DrawPicture", {0, 0, 10, 10, kMin, kMin, kMax, kMax}, "bg", 0},
+        {"DrawPicture", {0, 0, kMax, kMax, 0, 0, 10, 10}, "bg", -1},
+        {"DrawStopIcon", {-100, -100}, "", 0},
+    };
+    auto chain = std::make_shared<ZuRunChain>();
+    const PicturePtr picture = Filled(100, 80, qRgb(255, 255, 255));
+    TSGraphicsContext context(picture, chain);
+    ASSERT_TRUE(context.Graphics_NewPicture(QStringLiteral("bg"), 10, 10));
+    context.Graphics_SelectPicture(QString());
+    ASSERT_EQ(context.Width(), 100);
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        if (c.steps < 0) {
+            try {
+                ChargeOf(context, name, c.ints, QString::fromUtf8(c.text));
+                ADD_FAILURE() << c.name << " did not stop";
+            } catch (const ZuRuntimeError& e) {
+                EXPECT_EQ(e.Code(), ZuR_Memory) << c.name;
+            }
+            continue;
+        }
+        EXPECT_EQ(ChargeOf(context, name, c.ints, QString::fromUtf8(c.text)), c.steps) << c.name << " " << ::testing::PrintToString(c.ints);
+    }
+    // A huge text size draws over the whole picture at most.
+    context.TextSize = 100000;
+    EXPECT_EQ(ChargeOf(context, QStringLiteral("DrawString"), {0, 40}, QStringLiteral("タヴラ")), 500);
+    // A picture made is charged for its pixels.
+    EXPECT_EQ(ChargeOf(context, QStringLiteral("Graphics_NewPicture"), {40, 40}, QStringLiteral("p")), 100);
+}
+
+TEST_F(GraphicsContextTest, ALoopOfAnyDrawingCommandStopsAtTheStepLimit) {
+    const char* const commands[] = {
+        "ClearRect 0, 0, -2147483648, 1",
+        "FillRect -2147483648, -2147483648, -2147483648, -2147483648",
+        "DrawLine 0, 0, 40000, 40000",
+        "DrawRect 0, 0, 0, 0",
+        "DrawRoundRect 0, 0, 2147483647, 2147483647, 4, 4",
+        "DrawString \"\", -2147483648, 0",
+        "DrawPolygon pts",
+    };
+    for (const char* command : commands) {
+        TavraZUScript runner(QStringLiteral("Graphics"), {}, Filled(30, 20, qRgb(255, 255, 255)));
+        runner.Chain()->stepsLeft = 200'000;
+        runner.Source = Lines({"Dim i As Integer", "Dim pts(5) As Integer", "pts(0) = -2147483648", "For i = 1 To 1000000", command,
+                               "Next", "Print \"done\""});
+        runner.Run();
+        EXPECT_EQ(runner.LastOutcome(), ZuScript::Outcome::RuntimeError) << command;
+        EXPECT_EQ(runner.RuntimeErrorCode(), 8) << command;
+        EXPECT_EQ(runner.GetResult(), QString()) << command;
+    }
 }
 
 TEST_F(GraphicsContextTest, ANestedRunFindsTheCallersPictureOnlyWhileItRuns) {

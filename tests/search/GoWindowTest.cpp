@@ -155,6 +155,21 @@ TEST_F(GoWindowTest, TheButtonsHandBackTheRightFolder) {
              QTest::keyClick(w.EditField1(), Qt::Key_Return);
          },
          "cat1", true},
+        {"Typed on past every match, Return opens nothing",
+         [](WinHisSearchBase& w) {
+             w.EditField1()->setText(QStringLiteral("cat"));
+             QTest::keyClicks(w.EditField1(), QStringLiteral("zz"));
+             ASSERT_EQ(w.ListCount(), 0);
+             QTest::keyClick(w.EditField1(), Qt::Key_Return);
+         },
+         "", true},
+        {"Typed on past every match, Go opens nothing",
+         [](WinHisSearchBase& w) {
+             w.EditField1()->setText(QStringLiteral("dog"));
+             w.EditField1()->setText(QStringLiteral("/no/such/folder"));
+             w.PBOK()->click();
+         },
+         "", true},
         {"Escape reaches Cancel",
          [](WinHisSearchBase& w) {
              w.EditField1()->setText(QStringLiteral("cat"));

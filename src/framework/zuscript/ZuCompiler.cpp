@@ -548,8 +548,17 @@ private:
         return false;
     }
 
+    // Operator chains are walked by a loop (GenBinary), so the generator recurses only into
+    // right operands, unary operands and arguments: a few levels for each nesting level the
+    // parser allows. The guard keeps that bound whatever tree comes.
+    int genDepth = 0;
+    static constexpr int kMaxGenDepth = 16 * ZuCompiler::kMaxNesting;
     Opnd Gen(Node* n, int hint = -1, ZuBank hintBank = ZuBankNum, bool allowArray = false) {
+        // (A fault leaves the count raised: each statement starts it again.)
+        if (genDepth >= kMaxGenDepth) Fail(5);
+        ++genDepth;
         Opnd o = GenAny(n, hint, hintBank);
+        --genDepth;
         if (o.dims > 0 && !allowArray) Fail(20, n->text);
         return o;
     }
@@ -585,7 +594,10 @@ private:
         Fail(1);
     }
 
-    Opnd GenName(Node* n, int hint, ZuBank hb) {
+    // The generator's recursion passes through Gen, GenAny and one of the pieces below; each is
+    // kept out of line and the work after a recursive call goes to a function of its own, so the
+    // frames that stay on the stack while an operand is generated are small.
+    [[gnu::noinline]] Opnd GenName(Node* n, int hint, ZuBank hb) {
         Found f = Lookup(n->key);
         switch (f.kind) {
         case Found::Var: return VarOperand(f.var);
@@ -651,7 +663,7 @@ private:
         }
     }
 
-    Opnd GenCall(Node* n, int hint, ZuBank hb) {
+    [[gnu::noinline]] Opnd GenCall(Node* n, int hint, ZuBank hb) {
         Found f = Lookup(n->key);
         switch (f.kind) {
         case Found::Var: {
@@ -674,8 +686,10 @@ private:
         Fail(11, n->text);
     }
 
-    Opnd GenUnary(Node* n, int hint, ZuBank hb) {
-        Opnd x = Gen(n->left);
+    [[gnu::noinline]] Opnd GenUnary(Node* n, int hint, ZuBank hb) {
+        return Unary(n, Gen(n->left), hint, hb);
+    }
+    [[gnu::noinline]] Opnd Unary(Node* n, Opnd x, int hint, ZuBank hb) {
         if (n->op == U_Not) {
             if (x.type != ZuType::Boolean) Fail(13);
             Opnd r = Literal(ZuType::Boolean, Dst(ZuBankNum, hint, hb));
@@ -694,14 +708,33 @@ private:
         return op <= B_Xor ? QString::fromLatin1(texts[op]) : QString();
     }
 
-    Opnd GenBinary(Node* n, int hint, ZuBank hb) {
+    // A chain of left-associative operators (a + b + c ...) is a left spine of the tree: its
+    // leftmost operand first, then each operator from the bottom up, in a loop, so a long chain
+    // costs no depth. Only the top operator writes to the hint.
+    [[gnu::noinline]] Opnd GenBinary(Node* n, int hint, ZuBank hb) {
+        std::vector<Node*> spine;
+        Node* leaf = n;
+        while (leaf->kind == NK::Binary) {
+            spine.push_back(leaf);
+            leaf = leaf->left;
+        }
+        Opnd acc = Gen(leaf);
+        for (size_t k = spine.size(); k-- > 0;)
+            acc = k == 0 ? GenOperator(spine[k], acc, hint, hb) : GenOperator(spine[k], acc, -1, ZuBankNum);
+        return acc;
+    }
+    // One operator of a chain whose left operand is already computed.
+    [[gnu::noinline]] Opnd GenOperator(Node* n, Opnd l, int hint, ZuBank hb) {
         const int op = n->op;
         if (op == B_And || op == B_Or) {
-            // The right side runs only when the left does not decide.
-            const int r = Temp(ZuBankNum);
-            Opnd l = Gen(n->left, r, ZuBankNum);
+            // The right side runs only when the left does not decide. A left operand in a
+            // temporary is the result's slot; a variable is copied to one.
             if (l.type != ZuType::Boolean) Fail(13);
-            if (l.slot != r) Emit(ZuOpMovN, r, l.slot);
+            int r = l.slot;
+            if (l.where != Opnd::Temp) {
+                r = Temp(ZuBankNum);
+                Emit(ZuOpMovN, r, l.slot);
+            }
             const int jump = Here();
             Emit(op == B_And ? ZuOpJmpF : ZuOpJmpT, r, 0, 0, 0);
             Opnd rr = Gen(n->right, r, ZuBankNum);
@@ -712,7 +745,6 @@ private:
         }
         // Integer constants on the right use the forms with an immediate operand.
         const bool rightConst = n->right->kind == NK::Int;
-        Opnd l = Gen(n->left);
         if (op == B_Xor) {
             Opnd r = Gen(n->right);
             if (l.type != ZuType::Boolean || r.type != ZuType::Boolean) Fail(13);
@@ -727,7 +759,10 @@ private:
             Emit(code, o.slot, l.slot, int32_t(n->right->integer));
             return o;
         }
-        Opnd r = Gen(n->right);
+        return Combine(op, l, Gen(n->right), hint, hb);
+    }
+    // An arithmetic, text or comparison operator on two computed operands.
+    [[gnu::noinline]] Opnd Combine(int op, Opnd l, Opnd r, int hint, ZuBank hb) {
         if (op >= B_Eq && op <= B_Ge) return Compare(op, l, r, hint, hb);
         const bool ln = IsNumeric(l.type), rn = IsNumeric(r.type);
         if (ln != rn || (!ln && l.type != r.type)) Fail(2);
@@ -861,10 +896,10 @@ private:
         else if (a.where == Opnd::Element)
             Emit(StoreElOp(a.type), a.arr, a.i1, a.i2 < 0 ? -1 : a.i2, a.slot);
     }
-    Opnd CallCands(const std::vector<Cand>& cands, Node* n, const std::vector<Node*>& argNodes, int hint, ZuBank hb,
-                   Node* extraValue = nullptr) {
-        std::vector<Arg> args = GenArgs(argNodes);
-        if (extraValue) args.push_back(Arg{extraValue, Gen(extraValue)});
+    Opnd CallCands(const std::vector<Cand>& cands, Node* n, const std::vector<Node*>& argNodes, int hint, ZuBank hb) {
+        return CallWith(cands, n, GenArgs(argNodes), hint, hb);
+    }
+    [[gnu::noinline]] Opnd CallWith(const std::vector<Cand>& cands, Node* n, std::vector<Arg> args, int hint, ZuBank hb) {
         for (size_t k = 0; k < args.size(); ++k) {
             if (args[k].value.dims == 0) continue;
             bool takesArray = false;
@@ -985,6 +1020,7 @@ void Compiler::Statement(const ZuLine& line) {
     toks = &line.tokens;
     pos = 0;
     depth = 0;
+    genDepth = 0;
     if (line.tokens.empty()) {
         if (line.lexError) Fail(line.lexError, line.lexToken);
         return;
@@ -1644,6 +1680,7 @@ void Compiler::Pass1() {
             nodes.clear();
             toks = &line.tokens;
             pos = 0;
+            depth = 0;
             try {
                 DimStatement(true);
             } catch (const Fault& f) {

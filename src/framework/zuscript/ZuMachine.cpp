@@ -28,10 +28,28 @@ ZuMachine::ZuMachine(ZuScript& engine, const ZuProgram& program, Object* context
     m_frame.chain = &m_chain;
 }
 
-void ZuMachine::Grow(size_t nums, size_t strs, size_t refs) {
-    if (m_nums.size() < nums) m_nums.resize(std::max(nums, m_nums.size() * 2));
-    if (m_strs.size() < strs) m_strs.resize(std::max(strs, m_strs.size() * 2));
-    if (m_refs.size() < refs) m_refs.resize(std::max(refs, m_refs.size() * 2));
+bool ZuMachine::Grow(size_t nums, size_t strs, size_t refs) {
+    // The slot stacks count to the memory account as they grow (doubling, else to the need).
+    auto bytes = [&](bool doubling) {
+        auto more = [doubling](size_t have, size_t need, size_t each) -> int64_t {
+            if (have >= need) return 0;
+            return int64_t((doubling ? std::max(need, have * 2) : need) - have) * int64_t(each);
+        };
+        return more(m_nums.size(), nums, sizeof(Num)) + more(m_strs.size(), strs, sizeof(QString)) +
+               more(m_refs.size(), refs, sizeof(ObjectPtr));
+    };
+    bool doubling = true;
+    if (!Hold(bytes(true))) {
+        doubling = false;
+        if (!Hold(bytes(false))) return false;
+    }
+    auto grow = [doubling](auto& stack, size_t need) {
+        if (stack.size() < need) stack.resize(doubling ? std::max(need, stack.size() * 2) : need);
+    };
+    grow(m_nums, nums);
+    grow(m_strs, strs);
+    grow(m_refs, refs);
+    return true;
 }
 
 int ZuMachine::HostCall(const ZuHostSite& site, Num* N, QString* S, ObjectPtr* R) {
@@ -96,7 +114,10 @@ int ZuMachine::HostCall(const ZuHostSite& site, Num* N, QString* S, ObjectPtr* R
         if (!a.writeBack) continue;
         switch (a.bank) {
         case ZuBankNum: N[a.slot].l = m_args[k].raw; break;
-        case ZuBankStr: S[a.slot] = m_args[k].s; break;
+        case ZuBankStr:
+            if (!HoldText(S[a.slot].size(), m_args[k].s.size())) return ZuR_Memory;
+            S[a.slot] = m_args[k].s;
+            break;
         case ZuBankRef: R[a.slot] = m_args[k].o; break;
         }
     }
@@ -109,6 +130,7 @@ int ZuMachine::HostCall(const ZuHostSite& site, Num* N, QString* S, ObjectPtr* R
             break;
         case ZuBankStr:
             if (f.result.s.size() > kZuMaxStringLength) return ZuR_StringLength;
+            if (!HoldText(S[site.resultTo].size(), f.result.s.size())) return ZuR_Memory;
             S[site.resultTo] = f.result.s;
             break;
         case ZuBankRef: R[site.resultTo] = f.result.o; break;
@@ -121,7 +143,10 @@ int ZuMachine::Run() {
     const ZuProgram& P = m_program;
     const ZuIns* const code = P.code.data();
     const ZuProc& main = P.procs[0];
-    Grow(size_t(main.sizes[0]) + 64, size_t(main.sizes[1]) + 16, size_t(main.sizes[2]) + 16);
+    if (!Grow(size_t(main.sizes[0]) + 64, size_t(main.sizes[1]) + 16, size_t(main.sizes[2]) + 16)) {
+        m_errorLine = 0;
+        return ZuR_Memory;
+    }
     Num* G = m_nums.data();
     QString* GS = m_strs.data();
     ObjectPtr* GR = m_refs.data();
@@ -173,19 +198,28 @@ next:
     switch (ins->op) {
 #endif
 
+// Stores a text into a String slot, its growth charged to the account (R7 beyond the cap).
+#define ZU_SET_S(dst, src)                                                  \
+    {                                                                       \
+        QString& to_ = (dst);                                               \
+        const QString& from_ = (src);                                       \
+        if (!HoldText(to_.size(), from_.size())) { fail(ZuR_Memory); goto done; } \
+        to_ = from_;                                                        \
+    }
+
     CASE(Nop) NEXT();
     CASE(LoadI) N[ins->a].i = ins->b; NEXT();
     CASE(LoadD) N[ins->a].d = P.doubles[size_t(ins->b)]; NEXT();
-    CASE(LoadS) S[ins->a] = P.strings[size_t(ins->b)]; NEXT();
+    CASE(LoadS) ZU_SET_S(S[ins->a], P.strings[size_t(ins->b)]) NEXT();
     CASE(LoadNil) R[ins->a].reset(); NEXT();
     CASE(MovN) N[ins->a] = N[ins->b]; NEXT();
-    CASE(MovS) S[ins->a] = S[ins->b]; NEXT();
+    CASE(MovS) ZU_SET_S(S[ins->a], S[ins->b]) NEXT();
     CASE(MovR) R[ins->a] = R[ins->b]; NEXT();
     CASE(GetGN) N[ins->a] = G[ins->b]; NEXT();
-    CASE(GetGS) S[ins->a] = GS[ins->b]; NEXT();
+    CASE(GetGS) ZU_SET_S(S[ins->a], GS[ins->b]) NEXT();
     CASE(GetGR) R[ins->a] = GR[ins->b]; NEXT();
     CASE(SetGN) G[ins->a] = N[ins->b]; NEXT();
-    CASE(SetGS) GS[ins->a] = S[ins->b]; NEXT();
+    CASE(SetGS) ZU_SET_S(GS[ins->a], S[ins->b]) NEXT();
     CASE(SetGR) GR[ins->a] = R[ins->b]; NEXT();
     CASE(I2D) N[ins->a].d = double(N[ins->b].i); NEXT();
     CASE(D2I) N[ins->a].i = SaturatedInt32(N[ins->b].d); NEXT();
@@ -240,7 +274,7 @@ next:
         QString& out = S[ins->a];
         const qsizetype length = S[ins->b].size() + S[ins->c].size();
         if (length > kZuMaxStringLength) { fail(ZuR_StringLength); goto done; }
-        if (m_chain.memoryUsed + 2 * length > m_chain.memoryCap) { fail(ZuR_Memory); goto done; }
+        if (!HoldText(out.size(), length)) { fail(ZuR_Memory); goto done; }
         if (ins->a == ins->b) out.append(S[ins->c]);
         else out = S[ins->b] + S[ins->c];
         steps -= length >> 4;
@@ -249,9 +283,11 @@ next:
     CASE(AppendS) {
         const qsizetype length = S[ins->b].size() + S[ins->c].size();
         if (length > kZuMaxStringLength) { fail(ZuR_StringLength); goto done; }
-        if (m_chain.memoryUsed + 2 * length > m_chain.memoryCap) { fail(ZuR_Memory); goto done; }
+        // The left temporary's text moves to the target and the temporary ends empty.
+        if (!HoldText(S[ins->a].size() + S[ins->b].size(), length)) { fail(ZuR_Memory); goto done; }
         S[ins->a] = std::move(S[ins->b]);
         S[ins->a].append(S[ins->c]);
+        S[ins->b] = QString();
         steps -= S[ins->c].size() >> 4;
         NEXT();
     }
@@ -350,7 +386,7 @@ next:
     CASE(LdElI) { ZU_ELEMENT(ins->b, ins->c, ins->d) N[ins->a].i = arr->ints[at]; NEXT(); }
     CASE(LdElB) { ZU_ELEMENT(ins->b, ins->c, ins->d) N[ins->a].i = arr->bools[at]; NEXT(); }
     CASE(LdElD) { ZU_ELEMENT(ins->b, ins->c, ins->d) N[ins->a].d = arr->doubles[at]; NEXT(); }
-    CASE(LdElS) { ZU_ELEMENT(ins->b, ins->c, ins->d) S[ins->a] = arr->strings[at]; NEXT(); }
+    CASE(LdElS) { ZU_ELEMENT(ins->b, ins->c, ins->d) ZU_SET_S(S[ins->a], arr->strings[at]) NEXT(); }
     CASE(LdElR) { ZU_ELEMENT(ins->b, ins->c, ins->d) R[ins->a] = arr->objects[at]; NEXT(); }
     CASE(StElI) { ZU_ELEMENT(ins->a, ins->b, ins->c) arr->ints[at] = N[ins->d].i; NEXT(); }
     CASE(StElB) { ZU_ELEMENT(ins->a, ins->b, ins->c) arr->bools[at] = N[ins->d].i != 0; NEXT(); }
@@ -373,9 +409,14 @@ next:
         if (m_chain.Cancelled()) goto cancelled;
         const ZuProc& caller = P.procs[size_t(curProc)];
         const int nb[3] = {base[0] + caller.sizes[0], base[1] + caller.sizes[1], base[2] + caller.sizes[2]};
+        // Clearing the callee's frame (here and at its return) counts to the steps.
+        steps -= int64_t(proc.sizes[0] + proc.sizes[1] + proc.sizes[2]) >> 4;
         if (size_t(nb[0] + proc.sizes[0]) > m_nums.size() || size_t(nb[1] + proc.sizes[1]) > m_strs.size() ||
             size_t(nb[2] + proc.sizes[2]) > m_refs.size()) {
-            Grow(size_t(nb[0] + proc.sizes[0]), size_t(nb[1] + proc.sizes[1]), size_t(nb[2] + proc.sizes[2]));
+            if (!Grow(size_t(nb[0] + proc.sizes[0]), size_t(nb[1] + proc.sizes[1]), size_t(nb[2] + proc.sizes[2]))) {
+                fail(ZuR_Memory);
+                goto done;
+            }
             rebase();
         }
         Num* CN = G + nb[0];
@@ -385,7 +426,7 @@ next:
         for (const ZuMove& m : site.in) {
             switch (m.bank) {
             case ZuBankNum: CN[m.to] = N[m.from]; break;
-            case ZuBankStr: CS[m.to] = S[m.from]; break;
+            case ZuBankStr: ZU_SET_S(CS[m.to], S[m.from]) break;
             case ZuBankRef: CR[m.to] = R[m.from]; break;
             }
         }
@@ -411,7 +452,7 @@ next:
         for (const ZuMove& m : site.out) {
             switch (m.bank) {
             case ZuBankNum: PN[m.to] = N[m.from]; break;
-            case ZuBankStr: PS[m.to] = S[m.from]; break;
+            case ZuBankStr: ZU_SET_S(PS[m.to], S[m.from]) break;
             case ZuBankRef: PR[m.to] = R[m.from]; break;
             }
         }
@@ -423,8 +464,13 @@ next:
             }
         }
         // The callee's texts and arrays go now, so their memory is not held past the call.
-        for (int k = 0; k < proc.sizes[1]; ++k) S[k] = QString();
+        int64_t released = 0;
+        for (int k = 0; k < proc.sizes[1]; ++k) {
+            released += S[k].size();
+            S[k] = QString();
+        }
         for (int k = 0; k < proc.sizes[2]; ++k) R[k].reset();
+        if (released) Hold(-2 * released);
         curProc = fr.proc;
         base[0] = fr.base[0];
         base[1] = fr.base[1];
@@ -439,7 +485,8 @@ next:
         const ZuHostSite& site = P.hosts[size_t(ins->a)];
         m_chain.stepsLeft = steps;
         const int failure = HostCall(site, N, S, R);
-        steps = m_chain.stepsLeft - m_frame.charge;
+        // A member's extra charge only ever adds steps.
+        steps = m_chain.stepsLeft - std::max<int64_t>(m_frame.charge, 0);
         if (failure) { fail(failure); goto done; }
         if (m_chain.fatal) {
             if (m_chain.fatal < 0) goto cancelled;
@@ -457,6 +504,7 @@ next:
 #endif
 #undef CASE
 #undef NEXT
+#undef ZU_SET_S
 
 out_of_steps:
     m_chain.stepsLeft = 0;
@@ -470,6 +518,7 @@ done:
     m_chain.stepsLeft = steps;
 finish:
     // Release what the run holds before its chain's account is read.
+    Hold(-m_held);
     m_frames.clear();
     m_nums.clear();
     m_strs.clear();

@@ -30,7 +30,18 @@ private:
         const ZuCallSite* site;
     };
     int HostCall(const ZuHostSite& site, Num* N, QString* S, ObjectPtr* R);
-    void Grow(size_t nums, size_t strs, size_t refs);
+    // False, growing nothing, when the memory cap would be passed.
+    bool Grow(size_t nums, size_t strs, size_t refs);
+    // Charges bytes to the chain's account for this run (a negative count gives them back);
+    // false, charging nothing, when the cap would be passed.
+    bool Hold(int64_t bytes) {
+        if (bytes > 0 && m_chain.memoryUsed + bytes > m_chain.memoryCap) return false;
+        m_chain.memoryUsed += bytes;
+        m_held += bytes;
+        return true;
+    }
+    // A String slot that held `before` units comes to hold `after`: 2 bytes a unit.
+    bool HoldText(qsizetype before, qsizetype after) { return Hold(2 * (int64_t(after) - int64_t(before))); }
 
     ZuScript& m_engine;
     const ZuProgram& m_program;
@@ -45,4 +56,7 @@ private:
     ZuCallFrame m_frame;
     int m_errorLine = -1;
     QString m_message;
+    // What the run holds of the chain's account: its slot stacks (the frames) and the texts in its
+    // String slots (each slot's text counted, shared or not). Given back when the run ends.
+    int64_t m_held = 0;
 };

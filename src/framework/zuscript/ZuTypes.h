@@ -101,9 +101,12 @@ struct ZuCallFrame {
     ZuValue result;
     ZuScript* engine = nullptr;
     ZuRunChain* chain = nullptr;
-    // Extra steps for work that grows with a size (one per 16 characters, elements, pixels).
+    // Extra steps for work that grows with a size (one per 16 characters, elements, pixels);
+    // never negative (the engine takes a negative charge as none).
     int64_t charge = 0;
-    void ChargeUnits(int64_t units) { charge += units / 16; }
+    void ChargeUnits(int64_t units) {
+        if (units > 0) charge += units / 16;
+    }
 };
 
 // The longest String a script may make, in UTF-16 units (16 Mi).
