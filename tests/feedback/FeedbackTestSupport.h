@@ -1,9 +1,9 @@
 #pragma once
-// The feedback tests' surroundings: temporary HOME and XDG folders with the preference store
-// open, the maker's server set to a loopback server when one is given, the addresses the windows
-// open recorded instead of handed to a browser, the message boxes answered and recorded, every
-// report's outcome come before the end, the version-check settings and the transfer limits back
-// on their defaults afterwards.
+// The feedback tests' surroundings: a user of the test's own (support/UserSettingsTest.h) with the
+// preference store open, the maker's server set to a loopback server when one is given, the
+// addresses the windows open recorded instead of handed to a browser, the message boxes answered
+// and recorded, every report's outcome come before the end, the version-check settings and the
+// transfer limits back on their defaults afterwards.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,14 +24,12 @@
 #include "settings/AppPref.h"
 #include "settings/AppSettings.h"
 #include "support/MessageRecorder.h"
-#include "support/ScopedEnv.h"
+#include "support/UserSettingsTest.h"
 
 class FeedbackSandbox {
 public:
     FeedbackSandbox() {
-        m_env.SetUserFolders(m_dir.path(), true);
-        AppPref::ReleaseAppPref();
-        AppPref::InitAppPref();
+        m_user.Enter(m_dir.path());
         m_previousOpener = FeedbackSite::SetUrlOpener([this](const QUrl& url) {
             opened.push_back(url);
             return true;
@@ -55,7 +53,7 @@ public:
         HTTPSocket::SetReplyCapBytes(64 * 1024);
         VerCheckMng::ResetSettings();
         VerCheckMng::SetClock({});
-        AppPref::ReleaseAppPref();
+        m_user.Leave();
     }
     FeedbackSandbox(const FeedbackSandbox&) = delete;
     FeedbackSandbox& operator=(const FeedbackSandbox&) = delete;
@@ -67,7 +65,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    ScopedEnv m_env;
+    TestUser m_user;
     FeedbackSite::UrlOpener m_previousOpener;
 };
 

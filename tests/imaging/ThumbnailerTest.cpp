@@ -332,6 +332,7 @@ TEST(ThumbnailerFailures, OnePixelWidePng) {
     EXPECT_EQ(fixed.pixel(200, 128), qRgb(255, 255, 255));
 }
 
+// The names are the system's MIME database's (XDG_DATA_DIRS names it; the test's user has none).
 TEST(ThumbnailerIcons, NamesAnywhereIconsOnMainThreadOnly) {
     QTemporaryDir dir;
     const FolderItem png = Write(dir, "a.png", PngBytes(QuadrantPicture(8, 8)));

@@ -19,7 +19,7 @@
 #include "output/WinExchangeFormat.h"
 #include "support/MessageRecorder.h"
 #include "support/Sandbox.h"
-#include "settings/SpFolders.h"
+#include "support/UserSettingsTest.h"
 #include "style/TavraStyleGraphics.h"
 
 namespace {
@@ -189,6 +189,7 @@ TEST_F(WinExchangeFormatTest, TheDestinationChooserRefusesAReadOnlyFolder) {
 // The chooser opens where the copies would go: the destination while it exists, else the first
 // picture's folder, else the home folder; never the program's working folder.
 TEST_F(WinExchangeFormatTest, TheDestinationChooserOpensAtTheDestinationElseThePicturesFolderElseHome) {
+    const TestUser user(Path(QStringLiteral("user")), TestUser::Prefs::Closed);
     std::vector<FolderItem> starts;
     const auto previous = WinExchangeFormat::SetFolderChooser([&](QWidget*, const FolderItem& start) {
         starts.push_back(start);
@@ -210,7 +211,7 @@ TEST_F(WinExchangeFormatTest, TheDestinationChooserOpensAtTheDestinationElseTheP
     window.PushButton6_Action();
     WinExchangeFormat::SetFolderChooser(previous);
 
-    const std::vector<FolderItem> expected = {SpFolders::HomeFolder(), Item(QStringLiteral("pics")), out,
+    const std::vector<FolderItem> expected = {FolderItem(user.Home()), Item(QStringLiteral("pics")), out,
                                               Item(QStringLiteral("pics"))};
     ASSERT_EQ(starts.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(starts[i], expected[i]) << i;

@@ -1,7 +1,8 @@
 #pragma once
-// A sandbox whose settings folder ($XDG_CONFIG_HOME/com.korvane.tavra4), library overlay
+// A sandbox that is the folder of a user of the test's own (support/UserSettingsTest.h): its
+// settings folder ($XDG_CONFIG_HOME/com.korvane.tavra4), library overlay
 // ($XDG_DATA_HOME/tavra/TavraLibrary) and shipped library (a folder of the sandbox) are the
-// test's own, with the editing settings store emptied before and after, and every message box
+// test's, with the editing settings store emptied before and after, and every message box
 // answered and kept.
 #include <QByteArray>
 #include <QDir>
@@ -14,24 +15,23 @@
 #include "settings/DictionaryServices.h"
 #include "support/MessageRecorder.h"
 #include "support/Sandbox.h"
-#include "support/ScopedEnv.h"
+#include "support/UserSettingsTest.h"
 
 class PicEditSettingsSandbox : public Sandbox {
 public:
     PicEditSettingsSandbox() {
-        env.Set("HOME", MakeFolder(QStringLiteral("home")).AbsolutePath());
-        env.Set("XDG_CONFIG_HOME", MakeFolder(QStringLiteral("config")).AbsolutePath());
-        env.Set("XDG_DATA_HOME", MakeFolder(QStringLiteral("data")).AbsolutePath());
+        m_user.Enter(Root().NativePath(), TestUser::Prefs::Closed);
         m_shipped = PicEditOutLink::SetShippedLibFolderForTesting(MakeFolder(QStringLiteral("shipped/TavraLibrary")));
         PicEditPrefCenter::ReleasePicEditPrefCenter();
     }
     ~PicEditSettingsSandbox() {
         PicEditPrefCenter::ReleasePicEditPrefCenter();
         PicEditOutLink::SetShippedLibFolderForTesting(m_shipped);
+        m_user.Leave();
     }
 
     // "PictureEditPrefs.pref" and the settings folder holding it.
-    QString SettingsFolder() const { return Path(QStringLiteral("config/com.korvane.tavra4")); }
+    QString SettingsFolder() const { return m_user.SettingsPath(); }
     QString PrefsPath() const { return SettingsFolder() + QStringLiteral("/PictureEditPrefs.pref"); }
     void WritePrefs(const QByteArray& bytes) const {
         QDir().mkpath(SettingsFolder());
@@ -56,9 +56,9 @@ public:
     QString OverlayPath(const QString& relative) const { return Path(QStringLiteral("data/tavra/TavraLibrary/") + relative); }
     QString ShippedPath(const QString& relative) const { return Path(QStringLiteral("shipped/TavraLibrary/") + relative); }
 
-    ScopedEnv env;
     MessageRecorder messages;
 
 private:
+    TestUser m_user;
     FolderItem m_shipped;
 };

@@ -30,10 +30,10 @@
 #include "platform/GraphicsExporter.h"
 #include "platform/exif/TiffReader.h"
 #include "settings/DictionaryServices.h"
-#include "settings/SpFolders.h"
 #include "support/ForkedCheck.h"
 #include "support/Sandbox.h"
 #include "support/SaveAsScript.h"
+#include "support/UserSettingsTest.h"
 #include "tasks/TaskMng.h"
 
 namespace {
@@ -275,13 +275,14 @@ TEST_F(TSavePictureTest, ThePlaceDialogAsksUntilThePlaceIsUsable) {
 
     // No place at all: the home folder and "名称未設定".
     {
+        const TestUser user(Path(QStringLiteral("user")), TestUser::Prefs::Closed);
         SaveAsScript script({Item(QStringLiteral("pics/d.png"))});
         auto save = std::make_shared<TSavePicture>(SaveTestPicture(Qt::blue), FolderItem(), png);
         save->Run(Variant());
         EXPECT_EQ(save->ErrorCode(), 0);
         ASSERT_EQ(script.Requests().size(), 1u);
         EXPECT_EQ(script.Requests()[0].prompt, QStringLiteral("保存先を指定して下さい："));
-        EXPECT_EQ(script.Requests()[0].folder, SpFolders::HomeFolder());
+        EXPECT_EQ(script.Requests()[0].folder, FolderItem(user.Home()));
         EXPECT_EQ(script.Requests()[0].suggestedName, QStringLiteral("名称未設定"));
     }
     EXPECT_TRUE(QFile::exists(Path(QStringLiteral("pics/d.png"))));

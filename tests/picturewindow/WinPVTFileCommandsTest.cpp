@@ -29,10 +29,9 @@
 #include "model/TavraPickUpFolder.h"
 #include "picturewindow/WinPVTCommands.h"
 #include "picturewindow/WinPVTFileDialogs.h"
-#include "settings/AppPref.h"
 #include "settings/SpFolders.h"
 #include "support/MessageRecorder.h"
-#include "support/ScopedEnv.h"
+#include "support/UserSettingsTest.h"
 #include "commands/FileInfoService.h"
 #include "commands/OutputService.h"
 #include "support/PdfPrinterGraphics.h"
@@ -307,23 +306,15 @@ class WinPVTFavoritesTest : public WinPVTFileCommandsTest {
 protected:
     void SetUp() override {
         WinPVTFileCommandsTest::SetUp();
-        env.Set("XDG_CONFIG_HOME", box.Path(QStringLiteral("config")));
-        env.Set("XDG_DATA_HOME", box.Path(QStringLiteral("data")));
-        box.MakeFolder(QStringLiteral("config"));
-        SpFolders::ReleaseKeptFolders();
-        AppPref::ReleaseAppPref();
-        AppPref::InitAppPref();
+        user.Enter(box.Root().NativePath());
         ModelRegistry::RegisterArchiveClasses();
         ModelRegistry::InstallFolderFactory();
     }
     void TearDown() override {
-        SpFolders::ReleaseKeptFolders();
-        AppPref::ReleaseAppPref();
+        user.Leave();
         WinPVTFileCommandsTest::TearDown();
     }
-    FolderItem PickupFile() const {
-        return box.Item(QStringLiteral("config/com.korvane.tavra4/お気に入り.pickup"));
-    }
+    FolderItem PickupFile() const { return FolderItem(user.SettingsPath(QStringLiteral("お気に入り.pickup"))); }
     // The paths the favourites pickup lists.
     static std::vector<QByteArray> Listed() {
         std::vector<QByteArray> paths;
@@ -332,7 +323,7 @@ protected:
             if (const TavraFilePtr f = fav->GetContentsAtNum(i)) paths.push_back(f->GetFolderItem().NativePathBytes());
         return paths;
     }
-    ScopedEnv env;
+    TestUser user;
 };
 
 TEST_F(WinPVTFavoritesTest, AFreshProfileGetsItsFavouritesFileAndAFileIsListedOnce) {

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -14,40 +13,30 @@
 #include "platform/cocoa/NSArray.h"
 #include "platform/cocoa/NSURL.h"
 #include "platform/cocoa/ZuCocoaUtil.h"
+#include "support/ScopedEnv.h"
+#include "support/UserFolders.h"
 
 namespace {
-
-const char* const kVariables[] = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS",
-                                  "XDG_CURRENT_DESKTOP"};
 
 class LaunchServices : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_root.isValid());
         // The MIME database is found through XDG_DATA_DIRS as well: the fake system folder links
-        // to the real one.
-        const QString mime = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
-                                                    QStandardPaths::LocateDirectory);
+        // to the system's own.
+        const QString mime = UserFolders::SystemData(QStringLiteral("mime"));
         ASSERT_FALSE(mime.isEmpty()) << "no shared MIME database";
-        for (const char* name : kVariables) m_saved.emplace_back(name, qgetenv(name));
         for (const char* dir : {"config", "etc", "home/applications", "system/applications"})
             ASSERT_TRUE(QDir().mkpath(path(dir)));
         ASSERT_TRUE(QFile::link(mime, path("system/mime")));
-        qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
-        qputenv("XDG_CONFIG_DIRS", path("etc").toUtf8());
-        qputenv("XDG_DATA_HOME", path("home").toUtf8());
+        m_env.Set("XDG_CONFIG_HOME", path("config"));
+        m_env.Set("XDG_CONFIG_DIRS", path("etc"));
+        m_env.Set("XDG_DATA_HOME", path("home"));
         // A relative entry is ignored rather than read against the current folder.
-        qputenv("XDG_DATA_DIRS", ("relative/share:" + path("system")).toUtf8());
-        qputenv("XDG_CURRENT_DESKTOP", "");
+        m_env.Set("XDG_DATA_DIRS", "relative/share:" + path("system"));
+        m_env.Set("XDG_CURRENT_DESKTOP", QString());
     }
-    void TearDown() override {
-        for (const auto& [name, value] : m_saved) {
-            if (value.isNull())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
-        }
-    }
+    void TearDown() override { m_env.Restore(); }
 
     QString path(const QString& relative) const { return m_root.path() + QLatin1Char('/') + relative; }
     void write(const QString& relative, const QByteArray& text) {
@@ -84,7 +73,7 @@ protected:
     }
 
     QTemporaryDir m_root;
-    std::vector<std::pair<const char*, QByteArray>> m_saved;
+    ScopedEnv m_env;
 };
 
 }  // namespace

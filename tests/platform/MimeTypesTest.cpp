@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QMimeDatabase>
 #include <QMimeType>
-#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,6 +26,8 @@
 #include "platform/MimeTypes.h"
 #include "platform/Thumbnailer.h"
 #include "support/Sandbox.h"
+#include "support/ScopedEnv.h"
+#include "support/UserFolders.h"
 
 namespace {
 
@@ -103,13 +104,12 @@ protected:
     std::vector<MimeTypeInfo> expected;
 };
 
-// The glob patterns of the database the variables name now, read from its globs2 ("weight:type:
+// The glob patterns of the system's database (XDG_DATA_DIRS names it), read from its globs2 ("weight:type:
 // pattern[:flags]"). Qt's own list would come from the XML files of the folders it located last,
 // up to five seconds ago: an earlier test's sandbox may have pointed it at a folder since removed.
 QStringList DatabasePatterns() {
     QStringList patterns;
-    const QString system = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
-                                                  QStandardPaths::LocateDirectory);
+    const QString system = UserFolders::SystemData(QStringLiteral("mime"));
     QFile globs(system + QStringLiteral("/globs2"));
     if (system.isEmpty() || !globs.open(QIODevice::ReadOnly)) return patterns;
     while (!globs.atEnd()) {
@@ -240,8 +240,7 @@ TEST(MimeTypes, EveryPatternOfTheDatabaseByNameAloneAsQtMatchesIt) {
 TEST(MimeTypes, PatternsAreReadAgainOnceTheDatabaseChanged) {
     // A database folder of our own (the system's cache and packages linked, its globs2 copied);
     // a pattern added to it counts once the clock passes the next check, not before.
-    const QString system = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
-                                                  QStandardPaths::LocateDirectory);
+    const QString system = UserFolders::SystemData(QStringLiteral("mime"));
     ASSERT_FALSE(system.isEmpty()) << "no shared MIME database";
     Sandbox box;
     box.MakeFolder(QStringLiteral("home"));
@@ -249,10 +248,9 @@ TEST(MimeTypes, PatternsAreReadAgainOnceTheDatabaseChanged) {
     ASSERT_TRUE(QFile::link(system + QStringLiteral("/mime.cache"), box.Path(QStringLiteral("share/mime/mime.cache"))));
     ASSERT_TRUE(QFile::link(system + QStringLiteral("/packages"), box.Path(QStringLiteral("share/mime/packages"))));
     ASSERT_TRUE(QFile::copy(system + QStringLiteral("/globs2"), box.Path(QStringLiteral("share/mime/globs2"))));
-    const QByteArray oldHome = qgetenv("XDG_DATA_HOME"), oldDirs = qgetenv("XDG_DATA_DIRS");
-    const bool hadHome = qEnvironmentVariableIsSet("XDG_DATA_HOME"), hadDirs = qEnvironmentVariableIsSet("XDG_DATA_DIRS");
-    qputenv("XDG_DATA_HOME", box.PathBytes(QStringLiteral("home")));
-    qputenv("XDG_DATA_DIRS", box.PathBytes(QStringLiteral("share")));
+    ScopedEnv env;
+    env.Set("XDG_DATA_HOME", box.Path(QStringLiteral("home")));
+    env.Set("XDG_DATA_DIRS", box.Path(QStringLiteral("share")));
     ScopedFakeClock clock;
     MimeTypes::Forget();
     const QString name = QStringLiteral("sample.tavraprobe");
@@ -267,8 +265,7 @@ TEST(MimeTypes, PatternsAreReadAgainOnceTheDatabaseChanged) {
     const QString soon = MimeTypes::NameKind(name);
     clock.Advance(5'000'001);
     const QString after = MimeTypes::NameKind(name);
-    hadHome ? qputenv("XDG_DATA_HOME", oldHome) : qunsetenv("XDG_DATA_HOME");
-    hadDirs ? qputenv("XDG_DATA_DIRS", oldDirs) : qunsetenv("XDG_DATA_DIRS");
+    env.Restore();
     MimeTypes::Forget();
     EXPECT_EQ(before.toStdString(), "P/");
     EXPECT_EQ(soon.toStdString(), "P/");

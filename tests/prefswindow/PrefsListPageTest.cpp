@@ -92,9 +92,9 @@ TEST_F(PrefsListPageTest, GuardedBoxesShowWithoutWritingAndWriteOnceChanged) {
 }
 
 TEST_F(PrefsListPageTest, DropsTakeTheFirstLocalFileWhenItIsAFolder) {
-    const QString folder = TempPath(QStringLiteral("pictures"));
-    const QString other = TempPath(QStringLiteral("other"));
-    const QString file = TempPath(QStringLiteral("note.txt"));
+    const QString folder = Path(QStringLiteral("pictures"));
+    const QString other = Path(QStringLiteral("other"));
+    const QString file = Path(QStringLiteral("note.txt"));
     QDir().mkpath(folder);
     QDir().mkpath(other);
     {
@@ -112,7 +112,7 @@ TEST_F(PrefsListPageTest, DropsTakeTheFirstLocalFileWhenItIsAFolder) {
         {"a folder", {QUrl::fromLocalFile(folder)}, folder},
         {"a web address, then a folder", {QUrl(QStringLiteral("https://example.org/")), QUrl::fromLocalFile(other)}, other},
         {"a file, then a folder", {QUrl::fromLocalFile(file), QUrl::fromLocalFile(folder)}, other},
-        {"a missing item", {QUrl::fromLocalFile(TempPath(QStringLiteral("gone")))}, other},
+        {"a missing item", {QUrl::fromLocalFile(Path(QStringLiteral("gone")))}, other},
         {"nothing", {}, other},
     };
     const auto window = Build();

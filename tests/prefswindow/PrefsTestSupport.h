@@ -1,12 +1,10 @@
 #pragma once
-// The preferences window tests' surroundings: temporary HOME and XDG folders, every module
-// setting the window shows back on its start value before and after each test, the message boxes
-// answered and recorded, a recording version check installed in place of the real one, and
+// The preferences window tests' surroundings: a user of the test's own (support/UserSettingsTest.h),
+// every module setting the window shows back on its start value before and after each test, the
+// message boxes answered and recorded, a recording version check installed in place of the real one, and
 // picture windows that count their layouts. PrefsSnapshot reads every setting the window can
 // reach, so a test can compare them before and after.
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +20,7 @@
 #include "prefswindow/PrefsVerCheck.h"
 #include "prefswindow/WinAppPref.h"
 #include "support/MessageRecorder.h"
-#include "support/ScopedEnv.h"
+#include "support/UserSettingsTest.h"
 #include "tasks/CPicMng.h"
 #include "viewers/FolderViewerMng.h"
 
@@ -110,10 +108,10 @@ inline void ResetPrefsModules() {
     CPicMng::SetMaxMemSizeByte(CPicMng::kDefaultMaxMemSize);
 }
 
-class PrefsSandbox : public ::testing::Test {
+class PrefsSandbox : public UserSettingsTest {
 protected:
     void SetUp() override {
-        m_env.SetUserFolders(m_dir.path(), true);
+        UserSettingsTest::SetUp();
         ResetPrefsModules();
         PVTDB::InitPVTDB();
     }
@@ -123,9 +121,9 @@ protected:
         windows.clear();
         PVTDB::ReleasePVTDB();
         ResetPrefsModules();
+        UserSettingsTest::TearDown();
     }
 
-    QString TempPath(const QString& name) const { return m_dir.filePath(name); }
     PrefsSnapshot Snapshot() { return TakePrefsSnapshot(*verCheck); }
     std::unique_ptr<WinAppPref> Build(WinAppPref::OpenOrder order = WinAppPref::OpenOrder::Forward) {
         auto window = std::make_unique<WinAppPref>(order);
@@ -145,10 +143,6 @@ protected:
     PrefsVerCheck::Scoped verCheckInstalled{verCheck};
     MessageRecorder messages;
     std::vector<std::unique_ptr<LayoutCountingWindow>> windows;
-
-private:
-    QTemporaryDir m_dir;
-    ScopedEnv m_env;
 };
 
 inline const std::vector<WinAppPref::OpenOrder>& BothOrders() {

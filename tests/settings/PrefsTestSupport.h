@@ -1,13 +1,12 @@
 #pragma once
-// Shared by the preference, dictionary file, location and settings document tests: a sandbox
-// that points HOME and the XDG folders at a temporary folder, a capture of the message boxes, the
+// Shared by the preference, dictionary file, location and settings document tests: a user of the
+// test's own in a temporary folder, a capture of the message boxes, the
 // debug-log rows and the system log, a fake application object, and file helpers.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +19,7 @@
 #include "foundation/ModMessage.h"
 #include "support/MessageRecorder.h"
 #include "support/ScopedEnv.h"
+#include "support/UserSettingsTest.h"
 #include "settings/AppPref.h"
 #include "settings/SpFolders.h"
 
@@ -71,29 +71,20 @@ public:
     }
 };
 
-// HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR inside a temporary folder; the kept
-// folders and the application store are dropped before and after.
-class SandboxTest : public ::testing::Test {
+// A user of the test's own (support/UserSettingsTest.h) whose preferences the test opens itself,
+// with no folder factory before and after, the system log and the message boxes captured.
+class SandboxTest : public UserSettingsTest {
 protected:
+    SandboxTest() : UserSettingsTest(TestUser::Prefs::Closed) {}
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        env.SetUserFolders(dir.path());
-        SpFolders::ReleaseKeptFolders();
+        UserSettingsTest::SetUp();
         SpFolders::SetFolderFactory({});
-        AppPref::ReleaseAppPref();
     }
     void TearDown() override {
-        SpFolders::ReleaseKeptFolders();
         SpFolders::SetFolderFactory({});
-        AppPref::ReleaseAppPref();
-    }
-    QString Path(const QString& relative) const { return dir.path() + QLatin1Char('/') + relative; }
-    QString SettingsPath(const QString& name = QString()) const {
-        return Path(QStringLiteral("config/com.korvane.tavra4")) + (name.isEmpty() ? QString() : QLatin1Char('/') + name);
+        UserSettingsTest::TearDown();
     }
 
-    QTemporaryDir dir;
-    ScopedEnv env;
     SyslogCapture syslog;
     MessageCapture messages;
 };

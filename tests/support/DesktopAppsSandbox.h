@@ -1,13 +1,12 @@
 #pragma once
 // A sandbox that is the freedesktop world of the applications while it lives: XDG_DATA_HOME
-// ("home"), XDG_DATA_DIRS ("system", which links to the real MIME database), XDG_CONFIG_HOME
+// ("home"), XDG_DATA_DIRS ("system", which links to the system's MIME database), XDG_CONFIG_HOME
 // ("config") and XDG_CONFIG_DIRS ("etc") point into it and XDG_CURRENT_DESKTOP is empty; the
 // variables are put back afterwards. WriteApp adds a .desktop file; Settle dates the folders
 // and lists back, so the association cache trusts what it reads (a folder changed within the
 // last second is read again at every call).
 #include <QByteArray>
 #include <QFile>
-#include <QStandardPaths>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -19,12 +18,12 @@
 
 #include "support/Sandbox.h"
 #include "support/ScopedEnv.h"
+#include "support/UserFolders.h"
 
 class DesktopAppsSandbox : public Sandbox {
 public:
     DesktopAppsSandbox() {
-        const QString mime = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
-                                                    QStandardPaths::LocateDirectory);
+        const QString mime = UserFolders::SystemData(QStringLiteral("mime"));
         EXPECT_FALSE(mime.isEmpty()) << "no shared MIME database";
         for (const char* dir : {"config", "etc", "home/applications", "system/applications"})
             MakeFolder(QString::fromLatin1(dir));

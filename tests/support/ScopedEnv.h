@@ -2,9 +2,10 @@
 // Environment variables set for a test's lifetime: each one's first value (or its absence) is
 // kept and put back when the object goes (Restore puts them back earlier).
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QString>
+
+#include "support/UserFolders.h"
 
 #include <map>
 #include <optional>
@@ -29,24 +30,10 @@ public:
         Remember(name);
         qunsetenv(name);
     }
-    // A user's own folders inside `root`: home, config, data and runtime (and cache with
-    // `withCache`) are made there, and HOME and the XDG folders' variables name them.
-    void SetUserFolders(const QString& root, bool withCache = false) {
-        struct Folder {
-            const char* variable;
-            const char* name;
-        };
-        static constexpr Folder kFolders[] = {{"HOME", "home"},
-                                              {"XDG_CONFIG_HOME", "config"},
-                                              {"XDG_DATA_HOME", "data"},
-                                              {"XDG_RUNTIME_DIR", "runtime"},
-                                              {"XDG_CACHE_HOME", "cache"}};
-        for (const Folder& folder : kFolders) {
-            if (!withCache && qstrcmp(folder.variable, "XDG_CACHE_HOME") == 0) continue;
-            const QString path = root + QLatin1Char('/') + QLatin1String(folder.name);
-            QDir().mkpath(path);
-            Set(folder.variable, path);
-        }
+    // A user's own folders inside `root` (support/UserFolders.h): HOME and the XDG folders'
+    // variables name them.
+    void SetUserFolders(const QString& root) {
+        UserFolders::Make(root, [this](const char* variable, const QString& path) { Set(variable, path); });
     }
     void Restore() {
         for (const auto& [name, value] : m_saved) {

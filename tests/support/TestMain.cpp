@@ -1,7 +1,9 @@
-// Test entry: a temporary folder of the process's own, a QApplication on the offscreen platform
-// (unless a display platform is asked for), the program's font substitutions, then GoogleTest.
+// Test entry: a temporary folder of the process's own with a user of its own in it, a QApplication
+// on the offscreen platform (unless a display platform is asked for), the program's font
+// substitutions, then GoogleTest.
 #include "framework/Fonts.h"
 #include "framework/SaveAsDialog.h"
+#include "support/UserFolders.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -11,6 +13,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -30,6 +33,27 @@ int main(int argc, char** argv) {
                                                   QFile::ExeOther);
         qputenv("TMPDIR", QFile::encodeName(ownTemp.path()));
     }
+    // The user is one of this process's own, in that folder: HOME and the XDG folders are made
+    // there (support/UserFolders.h) before anything reads them, so no test sees the settings,
+    // MIME types, applications or caches of whoever runs the tests, and the programs and tools a
+    // test starts inherit the same folders. What the machine itself holds (the MIME database,
+    // the icon themes) is read through XDG_DATA_DIRS, which names the system's folders only. The
+    // session bus's address is left as it is. Fixtures give a test a fresh user of its own
+    // (support/UserSettingsTest.h).
+    const bool userMade =
+        ownTemp.isValid() && UserFolders::Make(ownTemp.path() + QStringLiteral("/user"),
+                                               [](const char* variable, const QString& path) {
+                                                   qputenv(variable, QFile::encodeName(path));
+                                               });
+    if (!userMade) {
+        std::fprintf(stderr, "no user folders of the tests' own could be made in %s\n",
+                     qPrintable(QDir::tempPath()));
+        std::error_code ignored;
+        if (ownTemp.isValid()) std::filesystem::remove_all(QFile::encodeName(ownTemp.path()).toStdString(), ignored);
+        return 1;
+    }
+    qputenv("XDG_DATA_DIRS", UserFolders::kSystemDataDirs);
+    qputenv("XDG_CONFIG_DIRS", UserFolders::kSystemConfigDirs);
     QApplication app(argc, argv);
     InstallFrameworkFonts();
     // A save dialog that no test answers would wait for a user forever: it fails the test and

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the viewer tests: a window that records what its viewer hands it (installed as the
-// window factory for a scope), folders of numbered files in a sandbox, and a sandbox whose HOME
-// and XDG folders lie in a temporary folder with the application store opened there.
+// window factory for a scope), folders of numbered files in a sandbox, and a sandbox that is the
+// home of a user of the test's own with the application store opened there.
 #include <QByteArray>
 #include <QDir>
 #include <QString>
@@ -21,7 +21,7 @@
 #include "settings/AppPref.h"
 #include "settings/SpFolders.h"
 #include "support/Sandbox.h"
-#include "support/ScopedEnv.h"
+#include "support/UserSettingsTest.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerContentsUpdater.h"
@@ -109,28 +109,25 @@ public:
     }
 };
 
-// HOME and the XDG folders in a temporary folder (with Desktop and Pictures), the application
-// store opened there, the model's archive classes and kept folders; all put back afterwards.
+// A user of the test's own in the sandbox (support/UserSettingsTest.h, with Desktop and Pictures
+// in its home) and the application store opened there, the model's archive classes and folder
+// factory installed; all put back afterwards.
 class ViewerXdgSandbox : public ViewerSandbox {
 public:
     ViewerXdgSandbox() {
-        m_env.SetUserFolders(Root().NativePath());
         for (const char* sub : {"home/Desktop", "home/Pictures"}) MakeFolder(QString::fromLatin1(sub));
-        SpFolders::ReleaseKeptFolders();
-        AppPref::ReleaseAppPref();
-        AppPref::InitAppPref();
+        m_user.Enter(Root().NativePath());
         ModelRegistry::RegisterArchiveClasses();
         ModelRegistry::InstallFolderFactory();
     }
     ~ViewerXdgSandbox() {
         CloseAll();
-        SpFolders::ReleaseKeptFolders();
-        AppPref::ReleaseAppPref();
+        m_user.Leave();
     }
     FolderItem Home() const { return Item(QStringLiteral("home")); }
     // The tool-bar folder in the settings folder.
-    QString BarPath() const { return Path(QStringLiteral("config/com.korvane.tavra4/FolderViewerToolBar")); }
+    QString BarPath() const { return m_user.SettingsPath(QStringLiteral("FolderViewerToolBar")); }
 
 private:
-    ScopedEnv m_env;
+    TestUser m_user;
 };
