@@ -63,9 +63,7 @@ int main(int argc, char** argv) {
     FontConfigWarmUp::Start();
     AppQApplication qtApp(argc, argv);
     // What the picture decoders have to say about a file goes to the debug log, once a file.
-    DecoderWarnings::Install([](const QString& file, const QString& message) {
-        LogMng::AddToLog(QStringLiteral("ImageDecoder"), file.isEmpty() ? message : file + QStringLiteral(" : ") + message);
-    });
+    LogMng::TakeDecoderWarnings();
     // Qt has taken its own options (-platform, -style...) out of argv by now.
     const CommandLineDocuments line = CommandLineDocuments::FromProcess(argc, argv);
 

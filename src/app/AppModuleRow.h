@@ -2,7 +2,7 @@
 // One module of the application's life cycle: its name, what it installs for the modules below
 // it, the start-up log row written before it starts, and its start, save, quit and finalisation
 // steps. An empty step does nothing (a module
-// that has none, or one not built yet). The application keeps the rows in start order; the save
+// that has none). The application keeps the rows in start order; the save
 // order differs and is given by SaveRank (rows without a save step have none).
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,8 @@
 // The floating file information window, as the windows reach it: whether it is wanted, and the
 // file it describes (the folder window's focused item, the picture window's selected tab).
 //
-// Default (until the window is built): no window; the choice is stored as the window stores it
+// The application installs fileinfo's FileInfoViewerServices. This class's own answers, where none
+// is installed (tests of the windows below): no window; the choice is stored as the window stores it
 // ("True" or "False" under "FInfoViewer:Visible" in the application preferences) and the target
 // is kept, each change of target logged under "FInfoV".
 // Threads: main thread only.

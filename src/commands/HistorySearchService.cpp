@@ -1,11 +1,5 @@
 #include "commands/HistorySearchService.h"
 
-#include "foundation/LogMng.h"
-
-namespace {
-const QString kHistorySender = QStringLiteral("HistorySearch");
-}  // namespace
-
 int32_t HistorySearchService::Count() const { return static_cast<int32_t>(m_entries.size()); }
 
 QString HistorySearchService::GetPathAtIndex(int32_t index) const {
@@ -19,16 +13,9 @@ void HistorySearchService::Add(const FolderItem& folder) {
     m_entries.prepend(path);
 }
 
-FolderItem HistorySearchService::OpenSelector(const QString& initialText, QWidget*) {
-    LogMng::AddToLog(kHistorySender, QStringLiteral("OpenSelector:") + initialText);
-    return FolderItem();
-}
+FolderItem HistorySearchService::OpenSelector(const QString&, QWidget*) { return FolderItem(); }
 
-TavraFolderPtr HistorySearchService::NewSearchFolder(const QString& keyword) {
-    ServiceLog::NotBuilt(kHistorySender, QStringLiteral("TavraSpotlightFolder"));
-    LogMng::AddToLog(kHistorySender, QStringLiteral("Search:") + keyword);
-    return nullptr;
-}
+TavraFolderPtr HistorySearchService::NewSearchFolder(const QString&) { return nullptr; }
 
 bool HistorySearchService::SetSearchKeyword(const TavraFolderPtr&, const QString&) { return false; }
 

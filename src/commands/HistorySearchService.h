@@ -2,10 +2,9 @@
 // The folder history with its Go window ("移動"), and the search folders that fill from a name
 // search.
 //
-// The application installs search's HistorySearchServices. The default, where none is installed
-// (tests of the windows below): the history lives in memory only (newest first, one entry per
-// absolute path) and the Go window chooses nothing (logged under "HistorySearch"); no search
-// folder is made (logged).
+// The application installs search's HistorySearchServices. This class's own answers, where none
+// is installed (tests of the windows below): the history lives in memory only (newest first, one
+// entry per absolute path), the Go window chooses nothing and no search folder is made.
 // Threads: main thread only.
 #include <QString>
 #include <QStringList>

@@ -17,7 +17,6 @@
 #include "framework/MenuItem.h"
 #include "commands/Menu.h"
 #include "commands/MenuAccessors.h"
-#include "commands/PicEditCommands.h"
 #include "commands/MenuDispatch.h"
 #include "commands/MenuHandlerOwner.h"
 
@@ -106,8 +105,6 @@ void EnablingPass(QWidget* front, bool optionDown) {
     if (const std::function<void()> handler = state.applicationHandler) handler();
     if (auto* owner = dynamic_cast<MenuHandlerOwner*>(window.data())) owner->EnableMenuItems();
     if (ApplicationMenuBar() != bar) return;  // a handler replaced the bar
-    // Editing steps not built yet are never offered, whatever the window allowed.
-    PicEditCommands::DisableUnbuilt(*bar);
     for (MenuItem* title : bar->Children()) EnablingOpenHeads(*title);
     EnablingOneItemPerKey(*bar, window.data());
 }

@@ -6,10 +6,8 @@
 //   2. every item's own Event_EnableMenu;
 //   3. the application's enabling handler (SetApplicationEnablingHandler);
 //   4. the front window's (MenuHandlerOwner::EnableMenuItems of the active window);
-//   5. every editing command whose kind of step the installed step factory does not offer is
-//      disabled, whatever the window allowed (PicEditCommands::DisableUnbuilt);
-//   6. a submenu head that no one enabled is enabled while one of its shown items is enabled;
-//   7. of items sharing one shortcut, one stays enabled: the first in bar order that the front
+//   5. a submenu head that no one enabled is enabled while one of its shown items is enabled;
+//   6. of items sharing one shortcut, one stays enabled: the first in bar order that the front
 //      window (or its focused control) handles by name, else the first in bar order ("Cmd+Option+C"
 //      crops in a window that handles "MPicClop", else opens the clipboard editor).
 // The Option key is read once per pass from InputState (tests fake it): OptionKeyDown.

@@ -1,7 +1,7 @@
 #pragma once
 // Conversion, web export, printing and the clipboard window, as the windows reach them.
 //
-// Default: each call logs "<name> は未実装です" and does nothing else: no dialog, no file written.
+// The application installs output's OutputServices.
 // Threads: main thread only (the real work runs as background tasks).
 #include <memory>
 #include <vector>
@@ -20,19 +20,18 @@ class OutputService : public Service<OutputService> {
 public:
     // The picture export ("画像の書き出し..."): its settings dialog over the files, then the
     // conversion in the background.
-    virtual void ExportPictures(const std::vector<FolderItem>& files, QWidget* parent);
+    virtual void ExportPictures(const std::vector<FolderItem>& files, QWidget* parent) = 0;
     // The web gallery of the folder ("webページを作成..."): asks where, then exports.
-    virtual void CreateWebGallery(const TavraFolderPtr& folder);
+    virtual void CreateWebGallery(const TavraFolderPtr& folder) = 0;
     // Prints the folder's items as a contact sheet.
-    virtual void PrintTavraFolder(const TavraFolderPtr& folder);
+    virtual void PrintTavraFolder(const TavraFolderPtr& folder) = 0;
     // The picture printing window over the files.
-    virtual void PrintImgFiles(const FList& files);
+    virtual void PrintImgFiles(const FList& files) = 0;
     // The page setup dialog.
-    virtual void OpenPrinterSetup();
+    virtual void OpenPrinterSetup() = 0;
     // The clipboard window.
-    virtual void ShowClipboard();
+    virtual void ShowClipboard() = 0;
     // The print dialog over the shared page setup: the printer's drawing target (its page range
     // in FirstPage and LastPage; the job is sent when it is released), nullptr when cancelled.
-    // Default: nullptr (nothing prints).
-    virtual std::unique_ptr<PrinterGraphics> GetPrinter(QWidget* parent);
+    virtual std::unique_ptr<PrinterGraphics> GetPrinter(QWidget* parent) = 0;
 };

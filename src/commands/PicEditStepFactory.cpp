@@ -1,7 +1,5 @@
 #include "commands/PicEditStepFactory.h"
 
-bool PicEditStepFactory::Offers(Kind) const { return false; }
-
 std::shared_ptr<PicEditTask> PicEditStepFactory::MakeReflect(bool, bool) { return nullptr; }
 
 std::shared_ptr<PicEditTask> PicEditStepFactory::MakeTurn(bool) { return nullptr; }

@@ -1,12 +1,11 @@
 #pragma once
 // Where the picture commands of both kinds of window get their editing steps: one maker per kind
-// of step the picture menu builds, and whether a kind is built at all. A command whose kind is not
-// offered is not offered itself (its menu item stays disabled); a command that gets no step (null)
-// ends without posting anything, as one whose dialog was cancelled does.
+// of step the picture menu builds. A command that gets no step (null) ends without posting
+// anything, as one whose dialog was cancelled does.
 //
 // The editing modules install their factory at start-up (the application's module table); each
-// later one derives from the one before and adds its kinds. The default offers nothing and makes
-// nothing, so that a step not built yet never reaches a picture or a file.
+// later one derives from the one before and adds its kinds. This class itself makes no step: each
+// maker answers null until a factory overrides it.
 //
 // Threads: main thread (the commands and the enabling pass). Install and Current may be called
 // from any thread.
@@ -24,19 +23,6 @@ class PicEditTask;
 
 class PicEditStepFactory : public Service<PicEditStepFactory> {
 public:
-    enum class Kind {
-        Reflect,       // flips
-        Turn,          // quarter turns
-        Rotate,        // rotation by an angle
-        Resize,        // resizing
-        ChangeColor,   // hue, saturation and value or red, green and blue change
-        Filter,        // convolution filters: the members of the Filter menu and the custom filter
-        Plugin,        // graphics plug-ins
-        CoreImage,     // the Core Image filters
-    };
-    // Whether steps of the kind are built. The default: none.
-    virtual bool Offers(Kind kind) const;
-
     // The flip: paramH reverses the rows (upside down), paramV the columns (mirror image).
     virtual std::shared_ptr<PicEditTask> MakeReflect(bool paramH, bool paramV);
     // The quarter turn, clockwise or counter-clockwise.

@@ -1,11 +1,11 @@
 #pragma once
 // The preferences window.
 //
-// Default: logs that it is not built.
+// The application installs prefswindow's PrefsWindowServices.
 // Threads: main thread only.
 #include "commands/Service.h"
 
 class PreferencesService : public Service<PreferencesService> {
 public:
-    virtual void ShowAppPref();
+    virtual void ShowAppPref() = 0;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The quick preview ("クイック表示") of a file.
 //
-// Default (until the preview window is built): a shown flag and the file it would show, each
+// The application installs fileinfo's QuickLookServices. This class's own answers, where none is
+// installed (tests of the windows below): a shown flag and the file it would show, each
 // change logged under "TavraQuickLookMng"; nothing is shown.
 // Threads: main thread only.
 #include "commands/Service.h"

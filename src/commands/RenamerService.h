@@ -1,7 +1,7 @@
 #pragma once
 // The batch renamer: its file-list window over the files.
 //
-// Default: logs the files under "Renamer" and opens nothing.
+// The application installs renamer's RenamerServices.
 // Threads: main thread only.
 #include <vector>
 
@@ -10,5 +10,5 @@
 
 class RenamerService : public Service<RenamerService> {
 public:
-    virtual void OpenFileListWindow(const std::vector<FolderItem>& files);
+    virtual void OpenFileListWindow(const std::vector<FolderItem>& files) = 0;
 };

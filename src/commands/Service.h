@@ -1,45 +1,49 @@
 #pragma once
 // The registry of one service interface: the windows call a subsystem above them through a class
 // derived from Service<Interface> whose virtual methods the subsystem overrides; the application
-// installs the implementation once at start-up (its module table). Until one is installed,
-// Current() answers an object of the interface class itself, whose methods are the plain
-// defaults: they show nothing and log that the subsystem is not built.
+// installs the implementation once at start-up (its module table), before any window or module
+// starts.
+//
+// With none installed, Current() answers an object of the interface class itself where the
+// interface is a complete class (its methods are the answers the windows need meanwhile: a kept
+// choice, a session's history). An interface whose methods are pure has no such object: asking
+// for it while none is installed is a fault of the caller, reported and ended with qFatal naming
+// the interface (a test that needs one installs its own: tests/support/QuietServices.h,
+// RecordingServices.h).
 //
 // Ownership: the registry holds the installed implementation; callers keep the answer of
 // Current() only for the duration of a call. Threads: Current and Install may be called from any
 // thread (a mutex guards the slot); what a service's methods allow is said by each interface.
-#include <QString>
+#include <QtGlobal>
 
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
-
-namespace ServiceLog {
-// The log row of a default that stands in for a subsystem not built yet: "<what> は未実装です"
-// under the sender.
-void NotBuilt(const QString& sender, const QString& what);
-}  // namespace ServiceLog
 
 template <class Interface>
 class Service {
 public:
     virtual ~Service() = default;
 
-    // The installed implementation, else the default (made on first need).
+    // The installed implementation, else the interface's own object (made on first need); never
+    // null: for an interface without one of its own, none installed is a fault (see above).
     static std::shared_ptr<Interface> Current() {
         std::lock_guard lock(SlotMutex());
         std::shared_ptr<Interface>& slot = Slot();
-        if (!slot) slot = std::make_shared<Interface>();
+        if (!slot) slot = MakeOwn();
+        if (!slot) qFatal("%s: no implementation installed", typeid(Interface).name());
         return slot;
     }
-    // Installs an implementation (null puts the default back); answers the previous one.
+    // Installs an implementation (null takes it out); answers the previous one (the interface's
+    // own object when none was installed, null for an interface without one).
     static std::shared_ptr<Interface> Install(std::shared_ptr<Interface> implementation) {
         std::lock_guard lock(SlotMutex());
         std::shared_ptr<Interface> previous = std::exchange(Slot(), std::move(implementation));
-        return previous ? previous : std::make_shared<Interface>();
+        return previous ? previous : MakeOwn();
     }
-    // Whether an implementation other than the default is installed.
+    // Whether an implementation other than the interface's own object is installed.
     static bool IsInstalled() {
         std::lock_guard lock(SlotMutex());
         const std::shared_ptr<Interface>& slot = Slot();
@@ -59,6 +63,12 @@ public:
     };
 
 private:
+    static std::shared_ptr<Interface> MakeOwn() {
+        if constexpr (std::is_abstract_v<Interface>)
+            return nullptr;
+        else
+            return std::make_shared<Interface>();
+    }
     static std::shared_ptr<Interface>& Slot() {
         static std::shared_ptr<Interface> slot;
         return slot;

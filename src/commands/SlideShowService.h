@@ -1,7 +1,7 @@
 #pragma once
 // The slide show: playing a folder, and its settings window.
 //
-// Default: logs under "SlideShowMng" and plays nothing.
+// The application installs slideshow's SlideShowServices.
 // Threads: main thread only.
 #include <memory>
 
@@ -13,7 +13,7 @@ using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 class SlideShowService : public Service<SlideShowService> {
 public:
     // Plays the folder's pictures.
-    virtual void OpenSlideshowWithTavraFolder(const TavraFolderPtr& folder);
+    virtual void OpenSlideshowWithTavraFolder(const TavraFolderPtr& folder) = 0;
     // The slide-show settings window.
-    virtual void OpenPrefEditor();
+    virtual void OpenPrefEditor() = 0;
 };

@@ -17,8 +17,6 @@ void Register() {
 
 ZuCoreImageSteps::ZuCoreImageSteps() { Register(); }
 
-bool ZuCoreImageSteps::Offers(Kind kind) const { return kind == Kind::CoreImage || PicEditStandardSteps::Offers(kind); }
-
 ZuCIFilterPtr ZuCoreImageSteps::MakeCIFilter(const QString& filterClass) {
     Register();
     // Only the filters a menu command names: not the base, a bare composite or the preview's scale.

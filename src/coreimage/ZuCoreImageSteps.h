@@ -1,8 +1,8 @@
 #pragma once
 // The step factory with the Core Image kind: the picture editing module's steps, and the Core Image
-// step of a filter class made by its name ("ZuCIGaussianBlur"...) with Core Image's defaults. The
-// kind is offered: each filter has its setting dialog. The application installs it at
-// start-up, and it registers the engine's archivable classes.
+// step of a filter class made by its name ("ZuCIGaussianBlur"...) with Core Image's defaults; each
+// filter has its setting dialog. The application installs it at start-up, and it registers the
+// engine's archivable classes.
 //
 // Threads: as PicEditStepFactory.
 #include "coreimage/ZuCIFilter.h"
@@ -11,7 +11,6 @@
 class ZuCoreImageSteps : public PicEditStandardSteps {
 public:
     ZuCoreImageSteps();
-    bool Offers(Kind kind) const override;
     // A filter class of the picture menu: its step with the editor; null for another name.
     std::shared_ptr<PicEditTask> MakeCoreImageStep(const QString& filterClass, KiriImgEditor* editor) override;
     // The filter of an archived class by its name (the 21 classes and ZuCustomCIHSVAdjust); null

@@ -10,6 +10,7 @@
 #include "foundation/MainThread.h"
 #include "foundation/WinTavraLog.h"
 #include "framework/Clock.h"
+#include "framework/DecoderWarnings.h"
 #include "framework/Format.h"
 
 namespace {
@@ -106,6 +107,12 @@ void SetLogMng_ShouldShowLog(bool on) {
 void AddToLog(const QString& sender, const QString& message) { Enqueue(sender, message, false); }
 
 void AddToLogAsErr(const QString& sender, const QString& message) { Enqueue(sender, message, true); }
+
+void TakeDecoderWarnings() {
+    DecoderWarnings::Install([](const QString& file, const QString& message) {
+        AddToLog(QStringLiteral("ImageDecoder"), file.isEmpty() ? message : file + QStringLiteral(" : ") + message);
+    });
+}
 
 QString TimeText(double microseconds) {
     return Format(microseconds / 1000.0, QStringLiteral("000000000")) + QStringLiteral("ms");

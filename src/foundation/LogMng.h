@@ -18,6 +18,10 @@ void AddToLog(const QString& sender, const QString& message);
 // An error row: sender and message in bold; never copied to the clipboard.
 void AddToLogAsErr(const QString& sender, const QString& message);
 
+// What the picture decoders say about a file (DecoderWarnings) to the log from now on, one row a
+// file under the sender "ImageDecoder": "<path> : <message>". The program installs it at start.
+void TakeDecoderWarnings();
+
 // The time cell of a row: microseconds / 1000 as "000000000" followed by "ms".
 QString TimeText(double microseconds);
 

@@ -31,20 +31,31 @@ Route& route() {
 
 bool IsImageIo(const char* category) { return category && std::strncmp(category, "qt.gui.imageio", 14) == 0; }
 
+// A buffer's complaint while a reader seeks or reads past the data it was given.
+bool IsReadersDevice(const QString& message) {
+    return message.startsWith(QLatin1String("QBuffer::")) || message.startsWith(QLatin1String("QIODevice::"));
+}
+
+// To the sink, once a file (a text once where no scope names a file).
+void ToSink(const QString& message) {
+    Route& r = route();
+    Sink sink;
+    const QString file = CurrentFile();
+    {
+        std::lock_guard lock(r.mutex);
+        const QString key = file.isEmpty() ? QStringLiteral("\n") + message : file;
+        if (r.told.contains(key)) return;
+        if (r.told.size() >= kMaxRemembered) r.told.clear();
+        r.told.insert(key);
+        sink = r.sink;
+    }
+    if (sink) sink(file, message);
+}
+
 void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     Route& r = route();
-    if (IsImageIo(context.category) && type != QtFatalMsg) {
-        Sink sink;
-        const QString file = CurrentFile();
-        {
-            std::lock_guard lock(r.mutex);
-            const QString key = file.isEmpty() ? QStringLiteral("\n") + message : file;
-            if (r.told.contains(key)) return;
-            if (r.told.size() >= kMaxRemembered) r.told.clear();
-            r.told.insert(key);
-            sink = r.sink;
-        }
-        if (sink) sink(file, message);
+    if (type != QtFatalMsg && (IsImageIo(context.category) || (t_innermost && IsReadersDevice(message)))) {
+        ToSink(message);
         return;
     }
     QtMessageHandler previous;
@@ -88,6 +99,21 @@ void Uninstall() {
     r.installed = false;
     r.sink = nullptr;
     r.told.clear();
+}
+
+void Tell(const QString& message) {
+    bool installed;
+    {
+        Route& r = route();
+        std::lock_guard lock(r.mutex);
+        installed = r.installed;
+    }
+    if (installed) {
+        ToSink(message);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    std::fflush(stderr);
 }
 
 }  // namespace DecoderWarnings

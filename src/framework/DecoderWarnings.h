@@ -8,7 +8,10 @@
 // puts a Qt message handler in place: a message of an image-I/O category goes to the sink with
 // the file of the calling thread's innermost scope, and only the first one for each file (a
 // message read outside any scope goes once for each text); every other message goes on to the
-// handler that was installed before. Threads: any (the handler guards its own state).
+// handler that was installed before. The warnings Qt's buffers give while a reader seeks past the
+// data ("QBuffer::seek: Invalid pos") on a thread inside a scope are the decoder's too. Decoders
+// that do not speak through Qt (libtiff's handlers, the readers' own structure checks) tell theirs
+// with Tell. Threads: any (the handler guards its own state).
 #include <QString>
 
 #include <functional>
@@ -39,5 +42,9 @@ using Sink = std::function<void(const QString& file, const QString& message)>;
 void Install(Sink sink);
 // Puts the earlier handler back.
 void Uninstall();
+
+// A decoder's message about the file of the calling thread's scope: to the sink once a file, as
+// the image-I/O messages; without a route installed, to the terminal as a warning.
+void Tell(const QString& message);
 
 }  // namespace DecoderWarnings

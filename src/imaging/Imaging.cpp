@@ -283,6 +283,13 @@ void HeaderTiffFacts(const Head& head, HeaderInfo& h) {
 // head (a whole GIF or TIFF is read: their frames and directories lie anywhere).
 void HeaderQt(Head& head, HeaderInfo& h) {
     if (h.format == ImageFormat::Tiff || h.format == ImageFormat::Gif || h.format == ImageFormat::Other) head.ReadAll();
+    const QString refused = ImagingParts::RefusedByStructure(h.format, head.Data(), head.Used());
+    if (!refused.isEmpty()) {
+        DecoderWarnings::Tell(refused);
+        h.status = Status::Damaged;
+        return;
+    }
+    if (h.format == ImageFormat::Tiff || h.format == ImageFormat::Other) ImagingParts::RouteTiffMessages();
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(head.Data()), qsizetype(head.Used()));
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::ReadOnly)) {
@@ -298,6 +305,9 @@ void HeaderQt(Head& head, HeaderInfo& h) {
         h.status = h.format == ImageFormat::Other ? Status::NotPicture : Status::Damaged;
         return;
     }
+    // Qt's TIFF reader counts the directories by opening the data again where its device stands:
+    // asked after the size, it would read on from the first directory ("Not a TIFF file").
+    const int tiffFrames = h.format == ImageFormat::Tiff ? reader.imageCount() : 0;
     const QSize declared = reader.size();
     if (!declared.isValid()) {
         h.status = Status::Damaged;
@@ -327,7 +337,7 @@ void HeaderQt(Head& head, HeaderInfo& h) {
             }
         h.colorModel = ColorModel::Indexed;
     }
-    h.frames = std::max(1, reader.imageCount());
+    h.frames = std::max(1, h.format == ImageFormat::Tiff ? tiffFrames : reader.imageCount());
     h.status = Status::Ok;
 }
 
@@ -544,7 +554,11 @@ MetadataBlocks ImagingMetadataOf(const Input& input) {
             QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(head.Data()), qsizetype(head.Used()));
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
+            // The format the header found, so that no plug-in is asked to probe the data.
+            const QByteArray name(FormatTable::RowOf(h.format).name);
+            if (h.format == ImageFormat::Tiff || h.format == ImageFormat::Other) ImagingParts::RouteTiffMessages();
+            QImageReader reader(&buffer, name);
+            if (!name.isEmpty()) reader.setAutoDetectImageFormat(false);
             out.icc = reader.read().colorSpace().iccProfile();
         }
     } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 // format table. Threads: one call at a time per object; nothing shared.
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 
 #include <cstddef>
 #include <cstdint>
@@ -93,6 +94,16 @@ QImage Finish(QImage stored, const Imaging::HeaderInfo& header, const Imaging::R
 // TIFF whose first picture's strips or tiles lie past the end. False for whole data, for other
 // formats and for damage the reader judges itself.
 bool DataEndsEarly(ImageFormat format, const uint8_t* data, size_t size);
+
+// Why Qt's reader would fail on the data, known from its structure before the reader tries: a PNG
+// whose chunks stop before IEND, a TIFF whose first directory lies past the data (where Qt's
+// buffer would warn of the seek as well). Empty when the reader may try.
+QString RefusedByStructure(ImageFormat format, const uint8_t* data, size_t size);
+
+// libtiff's error and warning handlers (process-wide: Qt's TIFF reader sets none) to the decoder
+// log of the calling thread's file (DecoderWarnings::Tell), put in place once, before the first
+// reader that may open TIFF data. Any thread.
+void RouteTiffMessages();
 
 // The big-endian 32-bit value at p (PNG chunk lengths, JPEG and header fields).
 inline uint32_t Be32(const uint8_t* p) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "framework/DecoderWarnings.h"
 #include "imaging/ImagingParts.h"
 #include "imaging/PixelOps.h"
 
@@ -25,6 +26,15 @@ Imaging::Decoded DecodeWithQt(const Input& input, Head& head, const Imaging::Hea
         out.status = Status::Missing;
         return out;
     }
+    // Data Qt's reader would fail on is refused here, told to the decoder log instead of the
+    // terminal.
+    const QString refused = RefusedByStructure(header.format, head.Data(), head.Used());
+    if (!refused.isEmpty()) {
+        DecoderWarnings::Tell(refused);
+        out.status = Status::Damaged;
+        return out;
+    }
+    if (header.format == ImageFormat::Tiff || header.format == ImageFormat::Other) RouteTiffMessages();
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(head.Data()), qsizetype(head.Used()));
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::ReadOnly)) {

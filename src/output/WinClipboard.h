@@ -96,7 +96,7 @@ public:
     bool _EditPaste_Action();
     bool _EditSelectAll_Action();
 
-    // The plug-in command's step for a member of the plug-in menu: what the step factory offers.
+    // The plug-in command's step for a member of the plug-in menu: what the step factory makes.
     static std::shared_ptr<PicEditTask> MakePluginStep(const PicturePluginMenu& member);
 
     // Canvas events.

@@ -35,8 +35,12 @@ bool IsPluginFolder(const FolderItem& item);
 }  // namespace PicEditMng
 
 // The menus' service for the windows and commands below the application (plug-in authoring
-// rebuilds the menus through it); the application installs it at start-up.
+// rebuilds the menus through it); the application installs it at start-up. The plug-ins are
+// authored above this module (scripting's PluginAuthoringMenus, which wraps this service): here
+// the two authoring commands do nothing.
 class PicEditMngMenus : public PicEditMenuService {
 public:
     void UpdateMenus() override;
+    void CreateNewPlugin() override {}
+    void OpenPlugInToEdit() override {}
 };

@@ -9,11 +9,6 @@
 #include "picedit/TPicEditRotate.h"
 #include "picedit/TPicEditTurn.h"
 
-bool PicEditStandardSteps::Offers(Kind kind) const {
-    return kind == Kind::Reflect || kind == Kind::Turn || kind == Kind::Rotate || kind == Kind::Resize ||
-           kind == Kind::ChangeColor || kind == Kind::Filter || PicEditStepFactory::Offers(kind);
-}
-
 std::shared_ptr<PicEditTask> PicEditStandardSteps::MakeReflect(bool paramH, bool paramV) {
     PicEditClasses::RegisterArchiveClasses();
     return std::make_shared<TPicEditReflect>(paramH, paramV);

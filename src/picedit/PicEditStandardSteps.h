@@ -1,19 +1,17 @@
 #pragma once
-// The editing steps this module builds, offered through the step factory: the flip
+// The editing steps this module builds, made through the step factory: the flip
 // (TPicEditReflect), the quarter turn (TPicEditTurn), the rotation by an angle (TPicEditRotate),
 // each named "画像の反転" or "画像の回転" as the repeat item shows it, and the resize (TPicEditResizer,
 // "リサイズ"), the colour change (TPicEditChangeColor, "色調の変更") and the convolution filter
 // (TPicEditFilter, "フィルタの適用": a copy of a Filter menu member's filter, or the custom filter
-// window's step). Every other
-// kind is left to the factory it derives from (none yet: the modules that build them derive from
-// this one). The application installs it at start-up.
+// window's step). The plug-in and Core Image steps are none here (null): the modules that build
+// them derive from this factory or wrap it. The application installs it at start-up.
 //
 // Threads: as PicEditStepFactory.
 #include "commands/PicEditStepFactory.h"
 
 class PicEditStandardSteps : public PicEditStepFactory {
 public:
-    bool Offers(Kind kind) const override;
     std::shared_ptr<PicEditTask> MakeReflect(bool paramH, bool paramV) override;
     std::shared_ptr<PicEditTask> MakeTurn(bool clockwise) override;
     // With its defaults (30 degrees, no growth, black); the command then asks for its settings.

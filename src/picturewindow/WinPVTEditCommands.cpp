@@ -1,7 +1,6 @@
 // The picture window's editing commands: the step commands (made by the installed step factory,
 // asked for their settings where they have some, posted to the selected tab's item and kept as a
-// copy for the repeat command; a kind the factory does not offer gives no step and nothing is
-// posted), the Core Image commands through ExecCIFilter, the repeat command, and undo, redo and
+// copy for the repeat command; a command that gets no step posts nothing), the Core Image commands through ExecCIFilter, the repeat command, and undo, redo and
 // crop, which change the current item's undo stack on the main thread.
 #include <memory>
 

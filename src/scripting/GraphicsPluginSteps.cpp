@@ -8,8 +8,6 @@
 GraphicsPluginSteps::GraphicsPluginSteps(std::shared_ptr<PicEditStepFactory> base)
     : m_base(base ? std::move(base) : std::make_shared<PicEditStepFactory>()) {}
 
-bool GraphicsPluginSteps::Offers(Kind kind) const { return kind == Kind::Plugin || m_base->Offers(kind); }
-
 std::shared_ptr<PicEditTask> GraphicsPluginSteps::MakeReflect(bool paramH, bool paramV) { return m_base->MakeReflect(paramH, paramV); }
 std::shared_ptr<PicEditTask> GraphicsPluginSteps::MakeTurn(bool clockwise) { return m_base->MakeTurn(clockwise); }
 std::shared_ptr<PicEditTask> GraphicsPluginSteps::MakeRotate() { return m_base->MakeRotate(); }

@@ -13,7 +13,6 @@ class GraphicsPluginSteps : public PicEditStepFactory {
 public:
     explicit GraphicsPluginSteps(std::shared_ptr<PicEditStepFactory> base);
 
-    bool Offers(Kind kind) const override;
     std::shared_ptr<PicEditTask> MakeReflect(bool paramH, bool paramV) override;
     std::shared_ptr<PicEditTask> MakeTurn(bool clockwise) override;
     std::shared_ptr<PicEditTask> MakeRotate() override;

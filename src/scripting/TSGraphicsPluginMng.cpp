@@ -144,7 +144,8 @@ void PluginAuthoringMenus::CreateNewPlugin() {
 void PluginAuthoringMenus::OpenPlugInToEdit() { TSGraphicsPluginMng::OpenPlugInToEdit(); }
 
 void PluginAuthoringMenus::Install() {
-    const std::shared_ptr<PicEditMenuService> current = PicEditMenuService::Current();
+    const std::shared_ptr<PicEditMenuService> current =
+        PicEditMenuService::IsInstalled() ? PicEditMenuService::Current() : nullptr;
     if (std::dynamic_pointer_cast<PluginAuthoringMenus>(current)) return;
     PicEditMenuService::Install(std::make_shared<PluginAuthoringMenus>(current));
 }

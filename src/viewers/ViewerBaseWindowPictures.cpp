@@ -1,7 +1,6 @@
 // The picture commands of a folder window: each asks the installed step factory for its step and
 // has the viewer edit every selected picture file with it, in place, as one background batch. A
-// kind of step the factory does not offer gives no step: the command posts nothing (its menu item
-// is not offered either). The Core Image filters go through EditPictureWithTask and carry the
+// command that gets no step from the factory posts nothing. The Core Image filters go through EditPictureWithTask and carry the
 // window's picture view for their dialog's preview.
 #include <QAction>
 #include <QMenu>

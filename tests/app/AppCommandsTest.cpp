@@ -15,7 +15,6 @@
 #include "commands/FeedbackService.h"
 #include "commands/ItemOpeningService.h"
 #include "commands/OutputService.h"
-#include "commands/PicEditCommands.h"
 #include "commands/PicEditMenuService.h"
 #include "commands/PicEditStepFactory.h"
 #include "commands/PictureWindowService.h"
@@ -28,6 +27,7 @@
 #include "folderwindow/WinTabFolderView.h"
 #include "model/CellStyleGraphics.h"
 #include "model/ModelPictures.h"
+#include "scripting/GraphicsPluginSteps.h"
 #include "scripting/TSGraphicsPluginMng.h"
 #include "model/TavraPickUpFolder.h"
 #include "model/TavraPickupMng.h"
@@ -77,9 +77,13 @@ TEST(AppSeamsTest, NoSeamIsLeftOnItsStandIn) {
         // The plug-in commands reach the authoring windows; the menus' rebuilding stays the editing module's.
         EXPECT_TRUE(std::dynamic_pointer_cast<PluginAuthoringMenus>(PicEditMenuService::Current()));
         EXPECT_TRUE(RenamerService::IsInstalled());
-        EXPECT_TRUE(PicEditCommands::IsOffered(QStringLiteral("MPicTurnR")));
-        EXPECT_TRUE(PicEditCommands::IsOffered(QStringLiteral("MPicResize")));
-        EXPECT_TRUE(PicEditCommands::IsOffered(QStringLiteral("MPicColorHSV")));
+        // The editing steps of every kind are made: the editing module's, Core Image's, the plug-ins'.
+        const std::shared_ptr<PicEditStepFactory> steps = PicEditStepFactory::Current();
+        EXPECT_TRUE(steps->MakeTurn(true));
+        EXPECT_TRUE(steps->MakeResizer());
+        EXPECT_TRUE(steps->MakeChangeColor());
+        EXPECT_TRUE(steps->MakeCoreImageStep(QStringLiteral("ZuCIGaussianBlur"), nullptr));
+        EXPECT_TRUE(std::dynamic_pointer_cast<GraphicsPluginSteps>(steps));
         EXPECT_TRUE(OutputService::IsInstalled());
         EXPECT_TRUE(TTavraFolderHTMLPage::SetSiteOpener(nullptr));
         EXPECT_TRUE(FeedbackService::IsInstalled());
@@ -305,12 +309,12 @@ TEST_F(AppViewersTest, WindowsOfOtherSubsystemsAreReachedThroughTheirServices) {
         QStringList* r;
         void ShowAppPref() override { *r << "ShowAppPref"; }
     };
-    struct Output : OutputService {
+    struct Output : QuietOutput {
         QStringList* r;
         void ShowClipboard() override { *r << "ShowClipboard"; }
         void OpenPrinterSetup() override { *r << "OpenPrinterSetup"; }
     };
-    struct Feedback : FeedbackService {
+    struct Feedback : QuietFeedback {
         QStringList* r;
         void ShowAbout() override { *r << "ShowAbout"; }
         void CheckVersionNow() override { *r << "CheckVersionNow"; }
@@ -325,11 +329,11 @@ TEST_F(AppViewersTest, WindowsOfOtherSubsystemsAreReachedThroughTheirServices) {
         void ShowDebugSandBox() override { *r << "ShowDebugSandBox"; }
         void ShowMemChecker() override { *r << "ShowMemChecker"; }
     };
-    struct Slides : SlideShowService {
+    struct Slides : QuietSlideShow {
         QStringList* r;
         void OpenPrefEditor() override { *r << "OpenPrefEditor"; }
     };
-    struct Plugins : PicEditMenuService {
+    struct Plugins : QuietPicEditMenus {
         QStringList* r;
         void CreateNewPlugin() override { *r << "CreateNewPlugin"; }
         void OpenPlugInToEdit() override { *r << "OpenPlugInToEdit"; }

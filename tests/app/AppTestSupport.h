@@ -29,6 +29,7 @@
 #include "framework/Exceptions.h"
 #include "picedit/TPicEditRotate.h"
 #include "commands/Menu.h"
+#include "support/QuietServices.h"
 
 // The log on while it lives; Rows answers "sender|message" for the senders asked for.
 class AppLogRows {
@@ -82,7 +83,7 @@ inline void ResetAppServices() {
 }
 
 // The picture windows' answer to a quit, as the test says (no window: no cancel).
-struct FakePictureWindows : PictureWindowService {
+struct FakePictureWindows : QuietPictureWindows {
     std::function<bool()> cancel;
     bool CancelCloseForQuit() override { return cancel ? cancel() : false; }
     // The pictures' own queues with pending work.
@@ -91,7 +92,7 @@ struct FakePictureWindows : PictureWindowService {
 };
 
 // The first-run window and its start-up notice, as the test records them.
-struct FakeFeedback : FeedbackService {
+struct FakeFeedback : QuietFeedback {
     std::function<void(int32_t)> firstRun;
     std::function<void()> inited;
     void ShowFirstRun(int32_t stored) override {

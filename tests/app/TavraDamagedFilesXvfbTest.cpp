@@ -4,8 +4,9 @@
 // folder window of the file's folder (the home folder for the missing path) and a message box,
 // never a picture window and never an invisible process; the message goes with Return and the
 // program then quits on Ctrl+Q with status 0. The folder also holds a good picture whose colour
-// profile chunk libpng warns about: the decoders' words go to the debug log, never to the
-// terminal. The first run's screen goes to screens/broken-picture-message-xvfb.png.
+// profile chunk libpng warns about: the decoders' words (libpng's warnings, and its error about the
+// broken header chunk) go to the debug log, never to the terminal. The first run's screen goes to
+// screens/broken-picture-message-xvfb.png.
 //
 // Needs Xvfb, xdotool and xwininfo; without them, or without the built program next to the test
 // folders, the test is skipped.
@@ -162,7 +163,7 @@ TEST(TavraDamagedFilesXvfbTest, EachDamagedDocumentEndsInAFolderWindowAndAMessag
         EXPECT_EQ(value(QStringLiteral("EXIT"), t), QStringLiteral("0")) << log;
         // The decoders' warnings about the pictures went to the debug log, not to the terminal.
         const QByteArray terminal = box.Read(QStringLiteral("profile-") + t + QStringLiteral("/run.log"));
-        EXPECT_FALSE(terminal.contains("libpng warning")) << terminal.toStdString();
+        EXPECT_FALSE(terminal.contains("libpng")) << terminal.toStdString();
     }
     if (canShoot) {
         EXPECT_FALSE(QImage(shot).isNull()) << "no screen picture at " << shot.toStdString();

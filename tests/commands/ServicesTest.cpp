@@ -1,8 +1,10 @@
-// The service interfaces the windows call upward: the registry answers the default until an
-// implementation is installed and puts the default back; every default shows nothing (no window,
-// no message box) and logs that its subsystem is not built; the user-scripts default refuses a
-// tool-bar script with its message, which an installed runner replaces.
+// The service interfaces the windows call upward: the registry answers what is installed; an
+// interface with answers of its own (the history, the quick preview, the file information, the
+// step factory) gives them while none is, one without ends the process when asked for while none
+// is; the tests' quiet services answer neutrally; a tool-bar script runs the item the tool bar's
+// factory makes, which an installed runner replaces.
 #include <QApplication>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -31,6 +33,7 @@
 #include "style/ToolBarScript.h"
 #include "support/LogRows.h"
 #include "support/MessageRecorder.h"
+#include "support/QuietServices.h"
 #include "support/Sandbox.h"
 
 namespace {
@@ -50,11 +53,43 @@ public:
     void OpenFileListWindow(const std::vector<FolderItem>& given) override { files = given; }
 };
 
-TEST_F(ServicesTest, TheRegistryAnswersTheDefaultUntilOneIsInstalledAndPutsItBack) {
-    ASSERT_FALSE(RenamerService::IsInstalled());
-    const std::shared_ptr<RenamerService> first = RenamerService::Current();
-    EXPECT_EQ(RenamerService::Current(), first) << "the default is made once";
+class RecordingHistory : public HistorySearchService {
+public:
+    QStringList added;
+    void Add(const FolderItem& folder) override { added << folder.NativePath(); }
+};
 
+TEST_F(ServicesTest, AnInterfaceWithItsOwnAnswersGivesThemUntilOneIsInstalledAndAfterwards) {
+    ASSERT_FALSE(HistorySearchService::IsInstalled());
+    const std::shared_ptr<HistorySearchService> own = HistorySearchService::Current();
+    ASSERT_TRUE(own);
+    EXPECT_EQ(HistorySearchService::Current(), own) << "its own object is made once";
+
+    auto recorder = std::make_shared<RecordingHistory>();
+    {
+        HistorySearchService::Scoped scoped(recorder);
+        EXPECT_TRUE(HistorySearchService::IsInstalled());
+        EXPECT_EQ(HistorySearchService::Current(), recorder);
+        HistorySearchService::Current()->Add(MakeFolder(QStringLiteral("a")));
+        EXPECT_EQ(recorder->added, QStringList({Item(QStringLiteral("a")).NativePath()}));
+        // A nested install hands back the one before it.
+        auto second = std::make_shared<RecordingHistory>();
+        EXPECT_EQ(HistorySearchService::Install(second), recorder);
+        EXPECT_EQ(HistorySearchService::Install(recorder), second);
+    }
+    EXPECT_FALSE(HistorySearchService::IsInstalled());
+    EXPECT_NE(HistorySearchService::Current(), recorder);
+
+    // Null takes the implementation out (the answer is the one it replaced): the own answers again.
+    HistorySearchService::Install(recorder);
+    EXPECT_EQ(HistorySearchService::Install(nullptr), recorder);
+    EXPECT_FALSE(HistorySearchService::IsInstalled());
+    ASSERT_TRUE(HistorySearchService::Current());
+    EXPECT_NE(HistorySearchService::Current(), recorder);
+}
+
+TEST_F(ServicesTest, AnInterfaceWithoutItsOwnAnswersIsOnlyEverWhatWasInstalled) {
+    ASSERT_FALSE(RenamerService::IsInstalled());
     auto recorder = std::make_shared<RecordingRenamer>();
     {
         RenamerService::Scoped scoped(recorder);
@@ -62,90 +97,60 @@ TEST_F(ServicesTest, TheRegistryAnswersTheDefaultUntilOneIsInstalledAndPutsItBac
         EXPECT_EQ(RenamerService::Current(), recorder);
         RenamerService::Current()->OpenFileListWindow({Item(QStringLiteral("a.jpg"))});
         EXPECT_EQ(recorder->files, std::vector<FolderItem>({Item(QStringLiteral("a.jpg"))}));
-        // A nested install hands back the one before it.
         auto second = std::make_shared<RecordingRenamer>();
         EXPECT_EQ(RenamerService::Install(second), recorder);
         EXPECT_EQ(RenamerService::Install(recorder), second);
     }
-    EXPECT_FALSE(RenamerService::IsInstalled());
-    EXPECT_NE(RenamerService::Current(), recorder);
-
-    // Null puts the default back; the answer is the implementation it replaced.
-    RenamerService::Install(recorder);
+    EXPECT_FALSE(RenamerService::IsInstalled()) << "the scope put nothing back";
+    EXPECT_EQ(RenamerService::Install(recorder), nullptr) << "nothing was installed before";
     EXPECT_EQ(RenamerService::Install(nullptr), recorder);
     EXPECT_FALSE(RenamerService::IsInstalled());
 }
 
-TEST_F(ServicesTest, EveryDefaultShowsNothingAndLogsThatItsSubsystemIsNotBuilt) {
+// Asking for an interface that has no answers of its own while none is installed is a fault of
+// the caller: the process ends naming the interface, rather than anything running in its place.
+TEST_F(ServicesTest, AskingForAnUninstalledInterfaceWithoutItsOwnAnswersEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_FALSE(RenamerService::IsInstalled());
+    EXPECT_DEATH(RenamerService::Current(), "RenamerService: no implementation installed");
+    EXPECT_DEATH(OutputService::Current(), "OutputService: no implementation installed");
+    EXPECT_DEATH(PictureWindowService::Current(), "PictureWindowService: no implementation installed");
+}
+
+// The quiet implementations of the tests, installed together, answer every call neutrally: no
+// window, no message box, no printer, no cancel, no pending work.
+TEST_F(ServicesTest, TheQuietServicesShowNothingAndAnswerNeutrally) {
     const FolderItem picture = MakeFile(QStringLiteral("p.jpg"), "x");
     const TavraFolderPtr folder = std::make_shared<TavraFolder>(Root());
-    struct Case {
-        const char* what;
-        const char* sender;
-        const char* row;
-        std::function<void()> call;
-    };
-    const std::vector<Case> cases = {
-        {"open pictures", "TavraViewersMng", "PVT_TOpenImgOnDef は未実装です",
-         [&] { PictureWindowService::Current()->OpenPictures({picture}); }},
-        {"slide show", "SlideShowMng", "SlideMng_OpenSlideshowWithTavraFolder は未実装です",
-         [&] { SlideShowService::Current()->OpenSlideshowWithTavraFolder(folder); }},
-        {"slide settings", "App:Menu", "SlideShowMng.SlideMng_OpenPrefEditor は未実装です",
-         [] { SlideShowService::Current()->OpenPrefEditor(); }},
-        {"export", "App:Menu", "ImgFormatExchanger は未実装です",
-         [&] { OutputService::Current()->ExportPictures({picture}, nullptr); }},
-        {"web gallery", "App:Menu", "TTavraFolderHTMLPage は未実装です",
-         [&] { OutputService::Current()->CreateWebGallery(folder); }},
-        {"print folder", "App:Menu", "tavraPrintingMng.PrintTavraFolder は未実装です",
-         [&] { OutputService::Current()->PrintTavraFolder(folder); }},
-        {"print files", "App:Menu", "tavraPrintingMng.PrintImgFiles は未実装です",
-         [&] { OutputService::Current()->PrintImgFiles(FList(picture)); }},
-        {"page setup", "App:Menu", "tavraPrintingMng.OpenPrinterSetup は未実装です",
-         [] { OutputService::Current()->OpenPrinterSetup(); }},
-        {"clipboard", "App:Menu", "WinClipboard は未実装です", [] { OutputService::Current()->ShowClipboard(); }},
-        {"print dialog", "App:Menu", "tavraPrintingMng.GetPrinter は未実装です",
-         [] { EXPECT_EQ(OutputService::Current()->GetPrinter(nullptr), nullptr); }},
-        {"search folder", "HistorySearch", "TavraSpotlightFolder は未実装です",
-         [] { EXPECT_FALSE(HistorySearchService::Current()->NewSearchFolder(QStringLiteral("cat"))); }},
-        {"renamer", "Renamer", "WinRenamerFileList は未実装です",
-         [&] { RenamerService::Current()->OpenFileListWindow({picture}); }},
-        {"script window", "App:Menu", "TavraScriptWindow は未実装です", [] { ScriptService::Current()->ShowScriptWindow(); }},
-        {"preferences", "App:Menu", "WinAppPref は未実装です", [] { PreferencesService::Current()->ShowAppPref(); }},
-        {"about", "App:Menu", "WinAboutTavra は未実装です", [] { FeedbackService::Current()->ShowAbout(); }},
-        {"first run", "App:Menu", "WinAboutFirst は未実装です", [] { FeedbackService::Current()->ShowFirstRun(400); }},
-        {"comment", "App:Menu", "TavraSystemReport.OpenCommentWindow は未実装です",
-         [] { FeedbackService::Current()->OpenCommentWindow(); }},
-        {"version check", "App:Menu", "VerCheckMng.CheckNow は未実装です", [] { FeedbackService::Current()->CheckVersionNow(); }},
-        {"developer hub", "App:Menu", "WinDebugSandBox は未実装です", [] { DevToolsService::Current()->ShowDebugSandBox(); }},
-        {"object monitor", "App:Menu", "WinMemChecker は未実装です", [] { DevToolsService::Current()->ShowMemChecker(); }},
-        {"new plug-in", "App:Menu", "TSGraphicsPluginMng.CreateNewPlugin は未実装です",
-         [] { PicEditMenuService::Current()->CreateNewPlugin(); }},
-        {"edit plug-in", "App:Menu", "TSGraphicsPluginMng.OpenPlugInToEdit は未実装です",
-         [] { PicEditMenuService::Current()->OpenPlugInToEdit(); }},
-        {"menu entry", "App:Menu", "TavraViewersMng.OpenFolderItem は未実装です",
-         [&] { ItemOpeningService::Current()->OpenFromMenu(picture); }},
-    };
     MessageRecorder messages;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        LogRows log;
-        c.call();
-        EXPECT_TRUE(log.Rows(QString::fromLatin1(c.sender)).contains(QString::fromUtf8(c.row)))
-            << log.Rows(QString::fromLatin1(c.sender)).join(QLatin1Char('|')).toStdString();
+    {
+        QuietServices quiet;
+        PictureWindowService::Current()->OpenPictures({picture});
+        SlideShowService::Current()->OpenSlideshowWithTavraFolder(folder);
+        OutputService::Current()->ExportPictures({picture}, nullptr);
+        OutputService::Current()->PrintImgFiles(FList(picture));
+        EXPECT_EQ(OutputService::Current()->GetPrinter(nullptr), nullptr);
+        RenamerService::Current()->OpenFileListWindow({picture});
+        ScriptService::Current()->ShowScriptWindow();
+        PreferencesService::Current()->ShowAppPref();
+        FeedbackService::Current()->ShowAbout();
+        DevToolsService::Current()->ShowDebugSandBox();
+        PicEditMenuService::Current()->CreateNewPlugin();
+        ItemOpeningService::Current()->OpenFromMenu(picture);
+        EXPECT_FALSE(PictureWindowService::Current()->CancelCloseForQuit());
+        EXPECT_TRUE(PictureWindowService::Current()->PendingWork().empty());
+        EXPECT_TRUE(PictureWindowService::Current()->Opened().files.empty());
+        EXPECT_FALSE(PictureWindowService::Current()->Opened().anyWindow);
         EXPECT_EQ(ServicesShownWindows(), 0) << "no window";
     }
     EXPECT_TRUE(messages.Requests().empty()) << "no message box";
-    EXPECT_FALSE(PictureWindowService::Current()->CancelCloseForQuit());
-    EXPECT_TRUE(PictureWindowService::Current()->Opened().files.empty());
-    EXPECT_FALSE(PictureWindowService::Current()->Opened().anyWindow);
+    for (bool installed : {PictureWindowService::IsInstalled(), OutputService::IsInstalled(), FeedbackService::IsInstalled(),
+                           ScriptService::IsInstalled(), PicEditMenuService::IsInstalled()})
+        EXPECT_FALSE(installed) << "the scope takes them out again";
 }
 
-TEST_F(ServicesTest, TheDefaultEditingStepsOfferAndMakeNothing) {
+TEST_F(ServicesTest, TheStepFactoryItselfMakesNoStep) {
     const std::shared_ptr<PicEditStepFactory> factory = PicEditStepFactory::Current();
-    using Kind = PicEditStepFactory::Kind;
-    for (Kind kind : {Kind::Reflect, Kind::Turn, Kind::Rotate, Kind::Resize, Kind::ChangeColor, Kind::Filter, Kind::Plugin,
-                      Kind::CoreImage})
-        EXPECT_FALSE(factory->Offers(kind)) << int(kind);
     EXPECT_FALSE(factory->MakeReflect(true, false));
     EXPECT_FALSE(factory->MakeTurn(true));
     EXPECT_FALSE(factory->MakeRotate());
@@ -196,6 +201,8 @@ TEST_F(ServicesTest, AToolBarScriptRunsTheItemTheToolBarFactoryMakes) {
     const FolderItem document = MakeFile(
         QStringLiteral("s.ppref"), "!Format=[PlanePrefs]\n!DocumentName=[Class:ToolBarScript]\n!DocumentVersion=[100]\n%\n%\n%\n");
     MessageRecorder messages;
+    // The service's own way to run one (the scripting layer's keeps it): through the factory.
+    ScriptService::Scoped quiet(std::make_shared<QuietScripts>());
     // No factory: nothing runs and nothing is shown.
     const ToolBarScriptIF::Factory previous = ToolBarScriptIF::SetFactory({});
     ScriptService::Current()->RunToolBarScript(document);
@@ -217,7 +224,7 @@ TEST_F(ServicesTest, AToolBarScriptRunsTheItemTheToolBarFactoryMakes) {
     ScriptService::Current()->RunToolBarScript(document);
     EXPECT_EQ(executed, std::vector<FolderItem>({document}));
 
-    struct Runner : ScriptService {
+    struct Runner : QuietScripts {
         std::vector<FolderItem> ran;
         void RunToolBarScript(const FolderItem& given) override { ran.push_back(given); }
     };
@@ -227,7 +234,7 @@ TEST_F(ServicesTest, AToolBarScriptRunsTheItemTheToolBarFactoryMakes) {
         ScriptService::Current()->RunToolBarScript(document);
     }
     EXPECT_EQ(runner->ran, std::vector<FolderItem>({document}));
-    EXPECT_EQ(executed.size(), 1u) << "an installed service replaces the default";
+    EXPECT_EQ(executed.size(), 1u) << "an installed runner replaces the service's own";
     ToolBarScriptIF::SetFactory(previous);
 }
 

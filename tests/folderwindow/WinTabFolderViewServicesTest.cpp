@@ -1,13 +1,13 @@
 // The folder window and the service interfaces: a script item of its tool bar runs through the
-// user-scripts service; in the window's whole menu pass, with the program's own step factory, the
-// picture commands whose steps are not built are never offered (the flips and quarter turns are),
-// and a factory that offers a kind brings its commands back.
+// user-scripts service; in the window's whole menu pass every picture command is offered for a
+// selected picture, whatever kinds of step the installed factory makes.
 #include <QCoreApplication>
 
 #include <memory>
 #include <vector>
 
 #include "WinTabFolderViewFixture.h"
+#include "commands/MPicMenuItems.h"
 #include "commands/Menu.h"
 #include "commands/MenuAccessors.h"
 #include "commands/MenuEnabling.h"
@@ -16,13 +16,14 @@
 #include "framework/MenuItem.h"
 #include "picedit/PicEditStandardSteps.h"
 #include "style/FolderViewerToolBar.h"
+#include "support/QuietServices.h"
 
 namespace {
 
 class WinTabFolderViewServices : public WinTabFolderViewFixture {};
 
 TEST_F(WinTabFolderViewServices, AToolBarScriptItemRunsThroughTheScriptService) {
-    struct Runner : ScriptService {
+    struct Runner : QuietScripts {
         std::vector<FolderItem> ran;
         void RunToolBarScript(const FolderItem& document) override { ran.push_back(document); }
     };
@@ -34,10 +35,12 @@ TEST_F(WinTabFolderViewServices, AToolBarScriptItemRunsThroughTheScriptService) 
     EXPECT_EQ(runner->ran, std::vector<FolderItem>({document}));
 }
 
-TEST_F(WinTabFolderViewServices, PictureCommandsWhoseStepsAreNotBuiltAreNeverOffered) {
+TEST_F(WinTabFolderViewServices, EveryPictureCommandIsOfferedForASelectedPicture) {
     Menu::ResetForTesting();
     Menu::Install();
+    // The editing module's factory alone: the kinds of step it makes do not decide what is offered.
     PicEditStepFactory::Scoped program(std::make_shared<PicEditStandardSteps>());
+    (new class MPicPluginItem())->SetPluginFile(sandbox.MakeFolder(QStringLiteral("plugins/Sepia")));
     const TavraFolderPtr folder = MakePictureFolder(QStringLiteral("pics"), 2);
     ASSERT_TRUE(viewer->Open(folder));
     viewer->Folder()->SetSelect(1, true);
@@ -47,17 +50,13 @@ TEST_F(WinTabFolderViewServices, PictureCommandsWhoseStepsAreNotBuiltAreNeverOff
     const auto enabled = [](const char* name) { return MenuAccessors::Find(QString::fromLatin1(name))->isEnabled(); };
     for (const char* offered :
          {"MPicRefH", "MPicRefV", "MPicTurnL", "MPicTurnR", "MPicRotateWithAngle", "MPicResize", "MPicColorHSV",
-          "MPicFilterEdit"})
+          "MPicFilterEdit", "MPicCustomCIHSVAdjust", "MPicCIColorControls", "MPicCIExposureAdjust", "MPicCIGammaAdjust",
+          "MPicCIGaussianBlur", "MPicCIUnsharpMask", "MPicCINoiseReduction", "MPicCIMotionBlur", "MPicCIZoomBlur",
+          "MPicCICrystallize", "MPicCIBloom", "MPicCIGloom", "MPicCIEdgeWork", "MPicCIEdges", "MPicCIPixellate",
+          "MPicCIPointillize", "MPicCIKaleidoscope", "MPicCITriangleTitle"})
         EXPECT_TRUE(enabled(offered)) << offered;
-    for (const char* unbuilt :
-         {"MPicCustomCIHSVAdjust",
-          "MPicCIColorControls", "MPicCIExposureAdjust", "MPicCIGammaAdjust", "MPicCIGaussianBlur", "MPicCIUnsharpMask",
-          "MPicCINoiseReduction", "MPicCIMotionBlur", "MPicCIZoomBlur", "MPicCICrystallize", "MPicCIBloom", "MPicCIGloom",
-          "MPicCIEdgeWork", "MPicCIEdges", "MPicCIPixellate", "MPicCIPointillize", "MPicCIKaleidoscope",
-          "MPicCITriangleTitle"})
-        EXPECT_FALSE(enabled(unbuilt)) << unbuilt;
-    for (MenuItem* member : MenuAccessors::Members(QStringLiteral("MPicPluginItem")))
-        EXPECT_FALSE(member->isEnabled()) << "plug-in " << member->Index();
+    ASSERT_TRUE(MenuAccessors::Find(QStringLiteral("MPicPluginItem"), 1));
+    EXPECT_TRUE(MenuAccessors::Find(QStringLiteral("MPicPluginItem"), 1)->isEnabled()) << "the plug-in member";
     Menu::ResetForTesting();
 }
 

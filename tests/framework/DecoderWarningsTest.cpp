@@ -125,4 +125,25 @@ TEST_F(DecoderWarningsTest, EachFilesWarningsReachTheLogOnceAndNeverTheTerminal)
     EXPECT_EQ(g_earlier, QStringList{QStringLiteral("a message of the program's own")});
 }
 
+// The decoders that do not speak through Qt's categories (Tell), and the warnings of a reader's
+// buffer seeking past its data, belong to the scope's file; outside a scope a buffer's warning is
+// the program's own and still reaches the handler before.
+TEST_F(DecoderWarningsTest, ToldMessagesAndABuffersWarningsInsideAScopeAreTheFilesOnce) {
+    const FolderItem file = box.MakeFile(QStringLiteral("cut.tif"), QByteArray("II*\0", 4));
+    QByteArray bytes("four");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    {
+        const DecoderWarnings::FileScope scope(file);
+        DecoderWarnings::Tell(QStringLiteral("TIFFReadDirectory: Failed to read directory at offset 18440."));
+        DecoderWarnings::Tell(QStringLiteral("another word about the same file"));
+        buffer.seek(18440);
+    }
+    buffer.seek(-1);
+    EXPECT_EQ(Told(), QStringList{file.NativePath() + QStringLiteral("|TIFFReadDirectory: Failed to read directory at offset 18440.")});
+    std::lock_guard lock(g_earlierMutex);
+    ASSERT_EQ(g_earlier.size(), 1) << g_earlier.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(g_earlier[0].startsWith(QStringLiteral("QBuffer::seek"))) << g_earlier[0].toStdString();
+}
+
 }  // namespace

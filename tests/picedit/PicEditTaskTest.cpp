@@ -319,19 +319,11 @@ TEST_F(PicEditTaskTest, TheModulesStepsCopyAsTheirClassAndCarryTheirMark) {
     }
 }
 
-// The module's step factory offers the flip, the quarter turn, the rotation, the resize, the colour
-// change and the filter, named as the picture menu's repeat item shows them, and nothing else: every other kind stays unoffered and
-// makes no step.
-TEST_F(PicEditTaskTest, TheModulesFactoryOffersTheFlipTheQuarterTurnTheRotationTheResizeTheColourChangeAndTheFilterOnly) {
+// The module's step factory makes the flip, the quarter turn, the rotation, the resize, the colour
+// change and the filter, named as the picture menu's repeat item shows them, and no step of
+// another kind.
+TEST_F(PicEditTaskTest, TheModulesFactoryMakesTheFlipTheQuarterTurnTheRotationTheResizeTheColourChangeAndTheFilterOnly) {
     PicEditStandardSteps factory;
-    using Kind = PicEditStepFactory::Kind;
-    const struct {
-        Kind kind;
-        bool offered;
-    } kinds[] = {{Kind::Reflect, true}, {Kind::Turn, true}, {Kind::Rotate, true}, {Kind::Resize, true},
-                 {Kind::ChangeColor, true}, {Kind::Filter, true}, {Kind::Plugin, false}, {Kind::CoreImage, false}};
-    for (const auto& k : kinds) EXPECT_EQ(factory.Offers(k.kind), k.offered) << int(k.kind);
-
     const auto reflect = std::dynamic_pointer_cast<TPicEditReflect>(factory.MakeReflect(false, true));
     ASSERT_TRUE(reflect);
     EXPECT_FALSE(reflect->ParamH);

@@ -322,12 +322,11 @@ TEST_F(TPicEditChangeColorTest, TheSettingsRequestsAnswers) {
 }
 
 // Through the real dialog, installed as the program installs it: sliders moved and OK give the
-// step its parameters; the factory offers the step neutral.
+// step its parameters; the factory makes the step neutral.
 TEST_F(TPicEditChangeColorTest, TheRealDialogSetsTheStep) {
     PicEditSettingsSandbox sandbox;
     WinPicEdit_HSV::InstallAsColourDialog();
     PicEditStandardSteps factory;
-    ASSERT_TRUE(factory.Offers(PicEditStepFactory::Kind::ChangeColor));
     const auto step = std::dynamic_pointer_cast<TPicEditChangeColor>(factory.MakeChangeColor());
     ASSERT_TRUE(step);
     EXPECT_EQ(step->S(), 1.0);

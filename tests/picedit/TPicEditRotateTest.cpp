@@ -212,9 +212,8 @@ TEST_F(TPicEditRotateTest, ARepeatCopyTurnsTheSameWay) {
     EXPECT_FALSE(fresh->ParamShouldResizeCanvas);
     EXPECT_EQ(fresh->ParamBGColor, Color(0, 0, 0));
 
-    // The module's factory offers it with those defaults.
+    // The module's factory makes it with those defaults.
     PicEditStandardSteps factory;
-    EXPECT_TRUE(factory.Offers(PicEditStepFactory::Kind::Rotate));
     const auto made = std::dynamic_pointer_cast<TPicEditRotate>(factory.MakeRotate());
     ASSERT_TRUE(made);
     EXPECT_EQ(made->ParamAngle, 30.0);

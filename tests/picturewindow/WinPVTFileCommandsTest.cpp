@@ -35,6 +35,7 @@
 #include "commands/FileInfoService.h"
 #include "commands/OutputService.h"
 #include "support/PdfPrinterGraphics.h"
+#include "support/QuietServices.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ public:
     QString suggested;
 
 private:
-    struct Printing : OutputService {
+    struct Printing : QuietOutput {
         explicit Printing(FileScriptedDialogs& d) : d(d) {}
         std::unique_ptr<PrinterGraphics> GetPrinter(QWidget*) override {
             ++d.printAsked;

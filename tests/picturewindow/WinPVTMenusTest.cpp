@@ -432,10 +432,11 @@ TEST_F(WinPVTMenusPassTest, ThePassSetsEveryItemItNamesFromTheWindowsState) {
     }
 }
 
-// Whatever the window allows, an editing command whose kind of step is not built is not offered:
-// with the program's own factory only the flips, the quarter turns, the rotation, the resize, the
-// colour change, the convolution filters and crop (the window's own) are, and a factory that adds a kind brings its commands.
-TEST_F(WinPVTMenusTest, EditingCommandsWhoseStepsAreNotBuiltAreNeverOffered) {
+// With a picture open, the pass offers every editing command the window allows, whatever kinds
+// of step the installed factory makes (here the editing module's alone): the flips, the quarter
+// turns, crop, the rotation, the resize, the colour change, the filters, the Core Image filters and
+// the plug-ins (a command that then gets no step posts nothing).
+TEST_F(WinPVTMenusTest, EveryEditingCommandIsOfferedForAnOpenPicture) {
     PicEditStepFactory::Scoped program(std::make_shared<PicEditStandardSteps>());
     (new class MPicFilterItem())
         ->SetFolderItem(box.MakeFile(QStringLiteral("edge.filter"), "3,1,-1,-1,-1,-1,8,-1,-1,-1,-1,0,0.000,"));
@@ -443,35 +444,15 @@ TEST_F(WinPVTMenusTest, EditingCommandsWhoseStepsAreNotBuiltAreNeverOffered) {
     NewWindow();
     Open(MenusMakeImageFile(box, "offered.png", "PNG"));
     Pass();
-    const struct {
-        const char* name;
-        bool offered;
-    } rows[] = {
-        {"MPicRefH", true},           {"MPicRefV", true},          {"MPicTurnL", true},
-        {"MPicTurnR", true},          {"MPicClop", true},          {"MPicRotateWithAngle", true},
-        {"MPicResize", true},         {"MPicColorHSV", true},      {"MPicFilterEdit", true},
-        {"MPicCustomCIHSVAdjust", false}, {"MPicCIColorControls", false}, {"MPicCIExposureAdjust", false},
-        {"MPicCIGammaAdjust", false}, {"MPicCIGaussianBlur", false}, {"MPicCIUnsharpMask", false},
-        {"MPicCINoiseReduction", false}, {"MPicCIMotionBlur", false}, {"MPicCIZoomBlur", false},
-        {"MPicCICrystallize", false}, {"MPicCIBloom", false},      {"MPicCIGloom", false},
-        {"MPicCIEdgeWork", false},    {"MPicCIEdges", false},      {"MPicCIPixellate", false},
-        {"MPicCIPointillize", false}, {"MPicCIKaleidoscope", false}, {"MPicCITriangleTitle", false},
-    };
-    for (const auto& row : rows) EXPECT_EQ(MenusEnabled(row.name), row.offered) << row.name;
-    for (MenuItem* member : MenuAccessors::Members(QStringLiteral("MPicPluginItem")))
-        EXPECT_FALSE(member->isEnabled()) << "plug-in " << member->Index();
-    EXPECT_TRUE(MenuAccessors::Find(QStringLiteral("MPicFilterItem"), 1)->isEnabled()) << "the filters are built";
-
-    // A factory that also offers the plug-ins brings exactly those.
-    struct Plugins : PicEditStandardSteps {
-        bool Offers(Kind kind) const override { return kind == Kind::Plugin || PicEditStandardSteps::Offers(kind); }
-    };
-    PicEditStepFactory::Scoped plugins(std::make_shared<Plugins>());
-    Pass();
-    EXPECT_TRUE(MenuAccessors::Find(QStringLiteral("MPicPluginItem"), 1)->isEnabled());
-    EXPECT_TRUE(MenusEnabled("MPicColorHSV"));
-    EXPECT_TRUE(MenusEnabled("MPicResize"));
-    EXPECT_FALSE(MenusEnabled("MPicCIBloom"));
+    for (const char* name :
+         {"MPicRefH", "MPicRefV", "MPicTurnL", "MPicTurnR", "MPicClop", "MPicRotateWithAngle", "MPicResize", "MPicColorHSV",
+          "MPicFilterEdit", "MPicCustomCIHSVAdjust", "MPicCIColorControls", "MPicCIExposureAdjust", "MPicCIGammaAdjust",
+          "MPicCIGaussianBlur", "MPicCIUnsharpMask", "MPicCINoiseReduction", "MPicCIMotionBlur", "MPicCIZoomBlur",
+          "MPicCICrystallize", "MPicCIBloom", "MPicCIGloom", "MPicCIEdgeWork", "MPicCIEdges", "MPicCIPixellate",
+          "MPicCIPointillize", "MPicCIKaleidoscope", "MPicCITriangleTitle"})
+        EXPECT_TRUE(MenusEnabled(name)) << name;
+    EXPECT_TRUE(MenuAccessors::Find(QStringLiteral("MPicFilterItem"), 1)->isEnabled()) << "the filter member";
+    EXPECT_TRUE(MenuAccessors::Find(QStringLiteral("MPicPluginItem"), 1)->isEnabled()) << "the plug-in member";
 }
 
 TEST_F(WinPVTMenusTest, AnEditingItemHeldByAnEditIsOfferedAgainInThePassAfterTheKeyCameBack) {

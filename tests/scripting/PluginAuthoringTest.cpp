@@ -13,6 +13,7 @@
 #include "scripting/TSGraphicsPluginSettingEditor.h"
 #include "support/FakeVolumes.h"
 #include "support/ScopedEnv.h"
+#include "support/QuietServices.h"
 
 namespace {
 const QByteArray kTemplateDocument =
@@ -25,7 +26,7 @@ const QByteArray kTemplateScript = QStringLiteral(
                                        .toUtf8();
 
 // Counts the menu rebuilds asked of the editing menus below the authoring commands.
-class CountingMenus : public PicEditMenuService {
+class CountingMenus : public QuietPicEditMenus {
 public:
     void UpdateMenus() override { ++rebuilds; }
     int rebuilds = 0;

@@ -140,8 +140,8 @@ TEST_F(PluginStepTest, ACancelReachesTheEngine) {
 
 TEST_F(PluginStepTest, TheFactoryMakesTheStepFromThePluginObject) {
     GraphicsPluginSteps steps(nullptr);
-    EXPECT_TRUE(steps.Offers(PicEditStepFactory::Kind::Plugin));
-    EXPECT_FALSE(steps.Offers(PicEditStepFactory::Kind::Rotate)) << "the wrapped default offers nothing else";
+    EXPECT_FALSE(steps.MakeRotate()) << "the wrapped factory (here the step factory's own) makes nothing else";
+    EXPECT_FALSE(steps.MakeCoreImageStep(QStringLiteral("ZuCIGaussianBlur"), nullptr));
     EXPECT_FALSE(steps.MakeExecuteImgPlugin(nullptr));
     const FolderItem doc = MakePlugin(QStringLiteral("made"), {"Script=[Print 1]"});
     const auto step = std::dynamic_pointer_cast<TPicEditExecuteImgPlugin>(steps.MakeExecuteImgPlugin(std::make_shared<GraphicsPlugin>(doc)));

@@ -18,6 +18,7 @@
 #include "commands/RenamerService.h"
 #include "commands/SlideShowService.h"
 #include "model/TavraFolder.h"
+#include "support/QuietServices.h"
 
 class RecordingSearchFolder : public TavraFolder {
 public:
@@ -80,7 +81,7 @@ private:
         }
         RecordingServices& r;
     };
-    struct Output : OutputService {
+    struct Output : QuietOutput {
         explicit Output(RecordingServices& r) : r(r) {}
         void ExportPictures(const std::vector<FolderItem>& files, QWidget* parent) override {
             r.exportParent = parent;

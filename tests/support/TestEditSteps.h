@@ -102,7 +102,6 @@ public:
             TestEditStep::Register(QString::fromLatin1(name));
     }
 
-    bool Offers(Kind) const override { return true; }
     std::shared_ptr<PicEditTask> MakeRotate() override { return Step("TPicEditRotate", QStringLiteral("角度を指定して回転")); }
     std::shared_ptr<PicEditTask> MakeResizer() override { return Step("TPicEditResizer", QStringLiteral("サイズを調整")); }
     std::shared_ptr<PicEditTask> MakeChangeColor() override { return Step("TPicEditChangeColor", QStringLiteral("色調の調整")); }

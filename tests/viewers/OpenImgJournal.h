@@ -7,6 +7,7 @@
 
 #include "commands/PictureWindowService.h"
 #include "framework/FolderItem.h"
+#include "support/QuietServices.h"
 
 class OpenImgJournal {
 public:
@@ -26,7 +27,7 @@ public:
     PictureWindowService::OpenedPictures opened;
 
 private:
-    struct Windows : PictureWindowService {
+    struct Windows : QuietPictureWindows {
         explicit Windows(OpenImgJournal& j) : j(j) {}
         void OpenPictures(const std::vector<FolderItem>& pictures) override {
             std::lock_guard lock(j.m_mutex);

@@ -17,7 +17,6 @@
 #include "commands/MenuAccessors.h"
 #include "commands/MPicMenuItems.h"
 #include "picedit/PictureFilterMenu.h"
-#include "commands/PicEditCommands.h"
 #include "viewers/PicBatchFileGroup.h"
 #include "viewers/PicBatchGroup.h"
 #include "picedit/PicEditLastAction.h"
@@ -328,11 +327,11 @@ TEST_F(ViewerBaseWindowPicturesTest, TheResizeCommandPostsTheModulesResizeStep) 
     EXPECT_EQ(PicturesRedAt(resized), QPoint(0, 0));
 }
 
-// With the program's own step factory, every picture command whose step is not built, driven
-// through the viewer's commands (a menu item would not even be offered), posts nothing and leaves
-// every selected file byte for byte with its modification time; a repeat of a step that was never
-// kept does nothing either.
-TEST_F(ViewerBaseWindowPicturesTest, CommandsWhoseStepsAreNotBuiltLeaveEverySelectedFileAsItWas) {
+// With the editing module's step factory alone (no plug-in or Core Image steps), every picture
+// command that gets no step from it, driven through the viewer's commands, posts nothing and
+// leaves every selected file byte for byte with its modification time; a repeat of a step that was
+// never kept does nothing either.
+TEST_F(ViewerBaseWindowPicturesTest, CommandsThatGetNoStepLeaveEverySelectedFileAsItWas) {
     PicEditStepFactory::Scoped program(std::make_shared<PicEditStandardSteps>());
     (new class MPicPluginItem())->SetPluginFile(box.MakeFolder(QStringLiteral("plugins/セピア")));
     struct Before {
@@ -375,14 +374,10 @@ TEST_F(ViewerBaseWindowPicturesTest, CommandsWhoseStepsAreNotBuiltLeaveEverySele
     KeptPosts posts(true);
     for (const auto& [name, run] : commands) {
         SCOPED_TRACE(name);
-        if (std::string(name) != "MPicLastAction") {
-            EXPECT_FALSE(PicEditCommands::IsOffered(QString::fromLatin1(name)));
-        }
         EXPECT_FALSE(run(*window)) << "nothing to post: not handled";
     }
     for (const auto& [name, handler] : coreImage) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(PicEditCommands::IsOffered(QString::fromLatin1(name)));
         EXPECT_FALSE((window->*handler)());
     }
     EXPECT_TRUE(posts.tasks.empty());

@@ -23,6 +23,7 @@
 #include "viewers/ViewerMenus.h"
 #include "commands/WindowMenuItem.h"
 #include "OpenImgJournal.h"
+#include "support/QuietServices.h"
 #include "support/RecordingServices.h"
 #include "ViewersTestSupport.h"
 
@@ -54,6 +55,8 @@ protected:
         EXPECT_TRUE(shot.save(QStringLiteral(TAVRA_SCREENS_DIR "/") + QLatin1String(file)));
     }
     ViewerXdgSandbox box;
+    // The Window menu asks the picture windows (an OpenImgJournal where a test cares).
+    QuietServices quiet;
     RecordingServices services;
 };
 

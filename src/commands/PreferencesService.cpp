@@ -1,3 +1,0 @@
-#include "commands/PreferencesService.h"
-
-void PreferencesService::ShowAppPref() { ServiceLog::NotBuilt(QStringLiteral("App:Menu"), QStringLiteral("WinAppPref")); }
