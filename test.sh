@@ -23,11 +23,11 @@ if [ -n "$suites" ]; then
        && [ -n "$(find "$root/src/$s" "$root/$s" -maxdepth 3 -name '*.cpp' -print -quit 2>/dev/null)" ]; then
       present+=("$s")
     else
-      echo "test.sh: no tests or no sources for suite '$s' yet; skipped" >&2
+      echo "test.sh: no tests or no sources for suite '$s'; skipped" >&2
     fi
   done
   if [ ${#present[@]} -eq 0 ]; then
-    echo "test.sh: none of the suites '$suites' exists yet" >&2
+    echo "test.sh: none of the suites '$suites' exists" >&2
     exit 0
   fi
   for s in "${present[@]}"; do targets+=("tests_$s"); done

@@ -1,10 +1,10 @@
 # The layer order of the modules, bottom to top, declared once: a module includes and links only
-# modules listed before it. src/<module>/ holds each one; modules still to be written keep their
-# place (their folders hold only an OVERVIEW.md). scripts/check-layers.sh reads this list and
-# checks every include of src/ against it; tavra_module refuses a dependency on a module above.
+# modules listed before it. src/<module>/ holds each one with its OVERVIEW.md. scripts/check-layers.sh
+# reads this list and checks every include of src/ against it; tavra_module refuses a dependency on
+# a module above.
 set(TAVRA_LAYERS
-    framework      # what the application framework gave: values, files, pictures, menus, threads
-    platform       # what the operating system gave: Exif, icons, desktop services
+    framework      # the application framework: values, files, pictures, menus, threads
+    platform       # the operating system's services: Exif, icons, desktop services
     imaging        # picture decoding: header, reduced and full pictures, thumbnails
     foundation     # log, errors, messages, geometry, tweens, callbacks
     settings       # archives, preferences, settings documents, storage locations

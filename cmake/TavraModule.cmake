@@ -40,12 +40,12 @@ function(tavra_module name)
   set(cpps ${srcs})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
   if(NOT cpps)
-    return()  # a folder whose first sources are still being written
+    return()  # a folder without sources makes no library
   endif()
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   # A module links only modules below it in the layer order (cmake/TavraLayers.cmake). A module
-  # whose folder has no sources yet makes no library; its users link nothing for it.
+  # whose folder has no sources makes no library; its users link nothing for it.
   list(FIND TAVRA_LAYERS ${name} own_layer)
   if(own_layer LESS 0)
     message(FATAL_ERROR "tavra_module: ${name} is not in TAVRA_LAYERS (cmake/TavraLayers.cmake)")

@@ -12,7 +12,7 @@
 // (Ctrl+Q, the last window's close, the platform asking) and lets it through only when the quit
 // request was accepted, so the quit sequence runs exactly once.
 //
-// The foundation's accessor App() shares the class's name, as the program's design has it: code
+// The foundation's accessor App() shares the class's name: code
 // outside the class names the type as `class App` (or takes `auto` from App::Create/Instance).
 //
 // Ownership: one App at a time (made with Create; registered as the application object until it

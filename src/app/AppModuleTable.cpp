@@ -1,8 +1,7 @@
 // The program's module table: every module the application starts, in start order, with what it
 // installs for the modules below it (service implementations and seams), the place of its
-// settings in the save order, its quit step and its finalisation. Modules whose subsystem is not
-// built yet keep their row (and so their place) with empty steps; the windows then reach the
-// plain defaults of their service interfaces.
+// settings in the save order, its quit step and its finalisation. A row leaves out the steps its
+// module does not need.
 #include "app/App.h"
 
 #include "app/AppPrefsVerCheck.h"

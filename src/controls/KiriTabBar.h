@@ -82,7 +82,7 @@ public:
     Color BackgroundColor = Color::FromUInt32(0xEEEEEE);
     QString TabGroup;
 
-    // The mouse as the framework reported it, in bar coordinates (the widget's Qt events call them).
+    // The mouse in bar coordinates (the widget's Qt events call them).
     virtual bool Event_MouseDown(int32_t x, int32_t y);
     virtual void Event_MouseDrag(int32_t x, int32_t y);
     virtual void Event_MouseUp(int32_t x, int32_t y);

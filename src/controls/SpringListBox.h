@@ -71,7 +71,7 @@ protected:
     // default drawing leaves out its selection and alternating backgrounds.
     virtual bool Event_CellBackDropPaint(QPainter& painter, const QStyleOptionViewItem& option,
                                          const QModelIndex& index);
-    // A drag entered; true refuses it (as the framework's DragEnter does). action: Qt::DropAction.
+    // A drag entered; true refuses it. action: Qt::DropAction.
     virtual bool Event_DragEnter(const QMimeData* item, int32_t action);
 
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -33,7 +33,7 @@ namespace ZuCoreImage {
 class EngineFilter;
 }
 
-// A value handed to the engine's filter as it is, not recorded in Settings (the framework's Ptr).
+// A value handed to the engine's filter as it is, not recorded in Settings.
 struct RawValue {
     explicit RawValue(ZuCoreImage::Value v) : value(std::move(v)) {}
     ZuCoreImage::Value value;

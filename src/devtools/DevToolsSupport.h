@@ -18,7 +18,7 @@ FolderItem ChooseFile(QWidget* parent);
 // The folder dialog; a null item when cancelled.
 FileChooser SetFolderChooser(FileChooser chooser);
 FolderItem ChooseFolder(QWidget* parent);
-// The framework's plain message box with one "OK" button, modal.
+// A plain message box with one "OK" button, modal.
 using MessageBox = std::function<void(const QString& text)>;
 MessageBox SetMessageBox(MessageBox box);
 void MsgBox(const QString& text);
@@ -35,6 +35,6 @@ W* Accessor(QPointer<W>& slot, Make make) {
     }
     return slot;
 }
-// Show as the framework's Window.Show does: visible and in front.
+// Shows the window in front: visible, raised and active.
 void Show(QWidget* window);
 }  // namespace DevTools

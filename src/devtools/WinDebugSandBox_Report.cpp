@@ -18,7 +18,7 @@ WinDebugSandBox_Report::WinDebugSandBox_Report() {
 }
 
 void WinDebugSandBox_Report::ExceptionTest() {
-    // An array whose only index is 0, stored to at index 1: the framework's checked store.
+    // A store to index 1 of an array of one element: the checked store raises.
     std::vector<int32_t> values(1);
     const size_t index = 1;
     if (index >= values.size())

@@ -94,7 +94,7 @@ WinAboutFirst::WinAboutFirst() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindow
                            FrameworkFont(QStringLiteral("System"), 9), QColor(88, 71, 49));
     SplashPlace(m_credit, 237, 265, 188, 15, moverOrigin);
 
-    // The picture link and the author's address lie outside the content area, as they always did.
+    // The picture link and the author's address lie outside the content area.
     m_canvas2 = new QLabel(this);
     SplashPlace(m_canvas2, 555, 0, 32, 32);
     if (const PicturePtr bird = ProjectPictures::PicTwitter()) m_canvas2->setPixmap(QPixmap::fromImage(bird->Image()));

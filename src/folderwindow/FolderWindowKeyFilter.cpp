@@ -3,7 +3,7 @@
 #include "framework/Clock.h"
 
 namespace {
-// Named as the original record was: the time is in microseconds despite the name.
+// The last key passed on and when, in microseconds (whatever the name says).
 QString g_keyFilterLastKey;
 double g_keyFilterLastTimeMs = 0;
 }  // namespace

@@ -55,7 +55,7 @@ void WinTabFolderView::Event_ViewerStatusChanged(const ViewerWindowStatus& statu
 }
 
 void WinTabFolderView::RefreshFrom(const ViewerWindowStatus& status) {
-    if (!MPanelM()) return;  // not built
+    if (!MPanelM()) return;  // the panels are not made
     const ViewerStatusTablePtr table = status.StatusTable();
     const ViewerStatusStackPtr stack = table ? table->CrStack() : nullptr;
     const ViewerStatusPtr page = table ? table->CrStatus() : nullptr;

@@ -30,7 +30,7 @@ public:
     bool ShiftKey() const { return Modifiers().testFlag(Qt::ShiftModifier); }
     bool ControlKey() const { return Modifiers().testFlag(Qt::MetaModifier); }
     bool MouseDown() const { return MouseButtons() != Qt::NoButton; }
-    // A key by the Mac virtual key code the framework used (49 the space bar, 53 Escape,
+    // A key by its Mac virtual key code, the program's key numbering (49 the space bar, 53 Escape,
     // 36 Return, 48 Tab, 51 Backspace, 117 Delete, 123 to 126 the arrows); false for others.
     bool AsyncKeyDown(int macKeyCode) const;
     // The Qt::Key of a Mac virtual key code; 0 for codes without one.

@@ -1,6 +1,5 @@
 #pragma once
-// QLThumbnailImageCreate: a thumbnail of a file as an image object, in place of the system's
-// thumbnail service. Pictures through the program's preview maker (Thumbnailer::Preview: upright,
+// QLThumbnailImageCreate: a thumbnail of a file as an image object. Pictures through the program's preview maker (Thumbnailer::Preview: upright,
 // at most maxThumbnailSize on its longer side, never enlarged); other files from the desktop's
 // thumbnail cache ($XDG_CACHE_HOME/thumbnails, the freedesktop layout), when it holds a valid
 // thumbnail for the file's URL and modification time. Programs that make thumbnails for other

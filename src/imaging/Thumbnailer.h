@@ -1,6 +1,5 @@
 #pragma once
-// Thumbnailer: the program's preview maker for file items (in place of the system's thumbnail
-// service). A preview fits width x height with the picture's proportions, upright by its Exif
+// Thumbnailer: the program's preview maker for file items. A preview fits width x height with the picture's proportions, upright by its Exif
 // orientation (values outside 1..8 read as 1), transparent parts on white:
 // - fixed size: a width x height picture, white, the preview centred on it and enlarged to fit
 //   when the picture is smaller than the box;

@@ -2,8 +2,7 @@
 //
 // Spring-loading uses one restartable single-shot timer for every drag, ours and others': a
 // drag-over on a folder cell restarts it, a drag-over elsewhere stops it, and so does a folder
-// change. Polling the pointer inside the drag handler, as a Mac event loop allowed, would need
-// processEvents in a drag handler; Qt sends no drag-over while the pointer rests, so the timer
+// change. Polling the pointer inside the drag handler would need processEvents there; Qt sends no drag-over while the pointer rests, so the timer
 // firing is the pointer having rested.
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>

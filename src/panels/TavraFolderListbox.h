@@ -98,7 +98,7 @@ protected:
     QColor TextColor;
 
 private:
-    // Reads the style (the framework's opening of the list).
+    // Reads the style when the list opens.
     void OpenList();
     // Makes the row's icon now from the item's type icon and, for a file the grid would ask a
     // thumbnail of (FolderViewerMng::ShouldMakeThumbnail), asks for its picture; a file the

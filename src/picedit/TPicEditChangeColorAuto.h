@@ -3,7 +3,7 @@
 // about 100 × 100 samples (every width ÷ 100-th column and height ÷ 100-th row, at least every
 // one) and keeps the darkest and brightest luma (0.3 R + 0.59 G + 0.11 B, fraction dropped), the
 // sum of the samples' lumas and their mean (the sum ÷ 10000, the nominal sample count). The
-// correction itself is not defined yet: the step answers the picture it measured, unchanged, with
+// correction itself is not defined: the step answers the picture it measured, unchanged, with
 // progress 100 and "完了", so a chain that restores it (archives know it as class number 2001)
 // never fails on it. No command builds it.
 //

@@ -51,7 +51,7 @@ public:
     static constexpr int kCells = 25;
     static constexpr int kCropSide = 120;
 
-    // Builds the window and opens it on the stored settings (the framework's Open event).
+    // Builds the window and opens it on the stored settings.
     explicit WinFilterCustom(QWidget* parent = nullptr);
     ~WinFilterCustom() override;
 

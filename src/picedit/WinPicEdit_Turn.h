@@ -42,7 +42,7 @@ public:
     static constexpr int kWidth = 373;
     static constexpr int kHeight = 306;
 
-    // Builds the window and opens it on the stored settings (the framework's Open event).
+    // Builds the window and opens it on the stored settings.
     explicit WinPicEdit_Turn(QWidget* parent = nullptr);
     ~WinPicEdit_Turn() override;
 

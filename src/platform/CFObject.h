@@ -1,7 +1,6 @@
 #pragma once
-// The reference-counted object our system-service layers hand around by pointer, standing in for
-// Core Foundation and Objective-C objects (the two share one counting scheme, as on the original
-// platform). A new object holds one reference for its creator; Retain adds one, Release gives one
+// The reference-counted object our system-service layers hand around by pointer: the base of our
+// Core Foundation and Objective-C objects, which share one counting scheme. A new object holds one reference for its creator; Retain adds one, Release gives one
 // back and deletes the object at zero. Counting is atomic: any thread may retain and release.
 // An immortal object (constant strings, shared singletons) reports the all-ones count and is
 // never deleted.

@@ -6,7 +6,7 @@
 // its own once the application object is made. The loader serves one thread at a time: every
 // themed icon the program asks for goes through here and waits for the reading first (the
 // application's style and the shared file icon provider, through which Qt's own widgets ask, wait
-// too). Then the loader is the main thread's, as before.
+// too). Then the loader is the main thread's.
 #include <QIcon>
 #include <QString>
 #include <QStringList>

@@ -66,7 +66,7 @@ public:
 
     // The text of the query, for the logs.
     QString Query;
-    // Kept for the framework's form: Run always answers at once and reports later.
+    // Read by nothing: Run always answers at once and reports later.
     bool Synchronous = false;
     // What the engine is asked.
     SpotlightRequest Request;

@@ -1,7 +1,7 @@
 #pragma once
-// System questions the program once put to the Mac: Gestalt selectors and the free heap memory.
-// DefaultSystemInfo answers as a current Mac OS X would ("sysv" is 0x1099), so callers take the
-// path for a modern system. Tests install a fake; a fake may raise FunctionNotFoundException to
+// The system questions the program asks: Gestalt selectors (the system version, "sysv") and the
+// free heap memory. DefaultSystemInfo answers "sysv" with 0x1099, the newest system version its
+// callers know, so they take their path for a modern system. Tests install a fake; a fake may raise FunctionNotFoundException to
 // stand for a missing system function. Any thread may ask; installing is done by tests up front.
 #include <QString>
 #include <cstdint>

@@ -1,6 +1,5 @@
 #pragma once
-// Thumbnailer (icons): the file type's icon for items without a preview, in place of the
-// system's icon services. The previews themselves are the imaging module's
+// Thumbnailer (icons): the file type's icon for items without a preview. The previews themselves are the imaging module's
 // (imaging/Thumbnailer.h), which decodes pictures; this part only draws icons.
 #include <QImage>
 #include <QString>

@@ -48,7 +48,7 @@ void TavraSpotlightFolder::RegisterArchiveClass() {
                                                return TavraSpotlightFolder::New();
                                            }};
     ArchiveService::RegisterClass(QStringLiteral("TavraSpotlightFolderMng.TavraSpotlightFolder"), {make});
-    // What the folder on no search wrote before search folders were built.
+    // Settings written under the short name read too.
     ArchiveService::RegisterClass(QStringLiteral("TavraSpotlightFolder"), {make});
 }
 
@@ -156,7 +156,7 @@ QString TavraSpotlightFolder::DisplayName() {
 }
 
 FolderItem TavraSpotlightFolder::GetFolderItem() {
-    // A stable place that normally does not exist, as the boot volume's "Volumes/Spotlight" was.
+    // A stable place that normally does not exist.
     return FolderItem(QStringLiteral("/Volumes/Spotlight"));
 }
 

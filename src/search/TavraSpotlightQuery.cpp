@@ -9,7 +9,7 @@ namespace {
 const QString kSpotlightQuerySender = QStringLiteral("TavraSpotlightQuery");
 
 void SpotlightQueryRun(const std::function<void()>& callback) {
-    // A callback's own failure stays with it, as the framework's callbacks without raising did.
+    // A callback's own failure stays with it: logged, never raised to the engine.
     try {
         callback();
     } catch (const std::exception& e) {

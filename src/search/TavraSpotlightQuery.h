@@ -5,7 +5,7 @@
 // "TavraSpotlightQuery".
 //
 // The callbacks hold their folder weakly: once the folder is gone they run nothing. A failure
-// inside a callback is swallowed (logged), as the framework's callbacks did.
+// inside a callback stays with it (logged).
 // Threads: main thread only.
 #include <cstdint>
 #include <functional>

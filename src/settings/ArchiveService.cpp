@@ -20,9 +20,8 @@ std::shared_ptr<const std::vector<ArchiveService::Constructor>> lookupClass(cons
     return g_namedClasses.value(fullName.toCaseFolded());
 }
 
-// The class lookup by name was once found through the framework's introspection and could fail
-// to be found; here it is the registry above, which always exists. The flag keeps the one-time
-// message for that failure in place should the lookup ever become fallible again.
+// The class lookup by name is the registry above, which always exists. The flag keeps the
+// one-time message of a failed lookup in place should the lookup ever become fallible.
 std::atomic<bool> IgnoreLookupFotFoundError{false};
 
 bool lookupAvailable() { return true; }

@@ -75,7 +75,7 @@ Variant GetProp(const QString& package, const QString& property, int32_t typeCod
 // Decodes the pictures, patterns and templates that the current style's values name, on a thread
 // of its own, beside whatever the caller goes on with (the program's theme start, so that the
 // first window's tool bar, tabs and grid do not decode them): the first GetProp of each of that
-// type takes the decoded object, and every later one decodes its own, as before. A GetProp that
+// type takes the decoded object, and every later one decodes its own. A GetProp that
 // comes before its object is ready decodes its own too. A later call, and ResetForTesting, wait
 // for the thread. Main thread.
 void PrepareImagesInBackground();

@@ -50,7 +50,7 @@ public:
     // Slides the items to their laid-out places.
     void Arrange();
 
-    // The press handlers as the framework knew them, in view pixels: MouseDown answers whether
+    // The press handlers, in view pixels: MouseDown answers whether
     // the press went to an item (and so whether a drag or a click may follow).
     bool MouseDown(int32_t x, int32_t y);
     void MouseUp(int32_t x, int32_t y);

@@ -1,7 +1,7 @@
 #pragma once
 // One unit of background work. Task kinds derive from Task and override RunTask (and, when they
 // need them, TaskCanceled, TaskStopped, ArchiveTask / InitTaskWithArchive). Kinds set their own
-// initial values in their constructors (the framework's Open event).
+// initial values in their constructors.
 //
 // Ownership: tasks are held by std::shared_ptr (queue, worker thread, group, owners); make them
 // with std::make_shared so that Copy can archive them.

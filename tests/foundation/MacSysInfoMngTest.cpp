@@ -15,7 +15,7 @@ public:
     int calls = 0;
     FinderLabel GetLabel(int16_t label) override {
         ++calls;
-        if (missing) throw FunctionNotFoundException(QStringLiteral("GetLabel in Carbon"));
+        if (missing) throw FunctionNotFoundException(QStringLiteral("GetLabel"));
         if (label == 3) return {0xFFFF, 0x8000, 0x0000, QStringLiteral("パープル")};
         return {};
     }
@@ -38,7 +38,7 @@ public:
     }
     int32_t FreeMem() override {
         ++freeMemCalls;
-        if (missing) throw FunctionNotFoundException(QStringLiteral("FreeMem in Carbon"));
+        if (missing) throw FunctionNotFoundException(QStringLiteral("FreeMem"));
         return freeMem;
     }
 };

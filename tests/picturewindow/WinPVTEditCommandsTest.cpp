@@ -176,7 +176,7 @@ TEST_F(WinPVTEditCommandsTest, AQuarterTurnThenOneRepeatMakesAHalfTurnFromFreshC
     EXPECT_TRUE(EditSamePixels(Current(item), original)) << "four quarter turns give the picture back";
 }
 
-// ---- Dialogs and steps the factory does not make.
+// ---- Cancelled and unanswered settings, and commands without a step.
 
 TEST_F(WinPVTEditCommandsTest, ACancelledDialogPostsNothingAndKeepsTheKeptStep) {
     WinPVT& w = NewWindow();
@@ -222,7 +222,8 @@ TEST_F(WinPVTEditCommandsTest, CommandsWithoutAStepOrWithoutATabEndHandledAndCha
     PicEditLastAction::Set(std::dynamic_pointer_cast<PicEditTask>(PicEditStepFactory::Current()->MakeTurn(true)));
     EXPECT_TRUE(WinPVTCommands::_MPicLastAction_Action(w)) << "a kept step without a tab";
 
-    // The module's factory makes no rotation, resize, colour or custom filter: nothing is posted.
+    // The standard factory makes the rotation, resize, colour and custom filter steps, but no
+    // settings window is installed here: each settings request answers false and nothing is posted.
     const PVTItemPtr item = AddImage(w, EditGradient(3, 2));
     const uint64_t edits = item->EditGeneration();
     for (EditCommand command : {&WinPVTCommands::_MPicRotateWithAngle_Action, &WinPVTCommands::_MPicResize_Action,

@@ -1,8 +1,8 @@
 // The folder window's picture commands: which step each builds, whether it asks for settings
 // before the overwrite warning, the repeat of the last step, and the Core Image filters, whose
 // picture view serves only their dialog's preview while every file is filtered from itself (the
-// tests' own step factory makes every kind); and with the program's factory, every command whose
-// step is not built leaves the selected files as they were.
+// tests' own step factory makes every kind); and with the editing module's factory alone, every
+// command that gets no step leaves the selected files as they were.
 #include <QMenu>
 
 #include <QFile>

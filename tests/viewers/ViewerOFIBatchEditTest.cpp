@@ -143,7 +143,7 @@ TEST_F(ViewerOFIBatchEditTest, TheEditRunsInPlaceAndKeepsNamesAndLabels) {
 }
 
 // The batch's save is picedit's save road, the picture window's: a step that hands the picture
-// on unchanged (as a stand-in step would) leaves every selected file byte for byte, Exif and
+// on unchanged leaves every selected file byte for byte, Exif and
 // modification time included, and reports no failure; a step that changes the pixels writes each
 // file; converting the same files to another type writes them whatever their pixels.
 TEST_F(ViewerOFIBatchEditTest, OnlyPicturesTheBatchChangedAreWritten) {

@@ -176,7 +176,7 @@ void TrackerExecuted(GObject* source, GAsyncResult* result, gpointer data) {
     reading->impl = impl;
     reading->cursor = cursor;
     // Only the first answer goes out early: later answers follow the store's change notices and
-    // come, as before, as one change each.
+    // come as one change each.
     reading->early = !impl->completedSent;
     reading->started = impl->started;
     tracker_sparql_cursor_next_async(cursor, impl->cancellable, TrackerRowRead, reading);

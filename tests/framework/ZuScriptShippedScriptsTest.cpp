@@ -86,7 +86,7 @@ QString GraphicsSample() {
     });
 }
 
-TEST(ZuScriptSpecTexts, TheFolderViewerSampleOpensTheChosenFolder) {
+TEST(ZuScriptShippedScripts, TheFolderViewerSampleOpensTheChosenFolder) {
     EXPECT_EQ(FolderViewerSample().count(QLatin1Char('\r')), 15);
     auto chosen = std::make_shared<FakeFolderViewerContext>();
     chosen->textAnswers[QStringLiteral("TS_SelectFolder")] = QStringLiteral("/p");
@@ -104,7 +104,7 @@ TEST(ZuScriptSpecTexts, TheFolderViewerSampleOpensTheChosenFolder) {
     EXPECT_EQ(global.compileErrors[0].line, 13);
 }
 
-TEST(ZuScriptSpecTexts, TheGraphicsSampleDrawsItsGradient) {
+TEST(ZuScriptShippedScripts, TheGraphicsSampleDrawsItsGradient) {
     EXPECT_EQ(GraphicsSample().count(QLatin1Char('\r')), 53);
     auto g = std::make_shared<FakeGraphicsContext>(4, 2);
     g->textAnswers[QStringLiteral("TS_GetOpenFolderItem")] = QStringLiteral("/pic.png");
@@ -137,7 +137,7 @@ TEST(ZuScriptSpecTexts, TheGraphicsSampleDrawsItsGradient) {
     EXPECT_EQ(cancelled->log.size(), 2);
 }
 
-TEST(ZuScriptSpecTexts, TheTemplateAndParameterScriptsRun) {
+TEST(ZuScriptShippedScripts, TheTemplateAndParameterScriptsRun) {
     auto g = std::make_shared<FakeGraphicsContext>();
     const QString templ = QStringLiteral("DrawString \"新規プラグインを作成しました。スクリプトを編集ボタンを押してプラグインの処理を実装してください\",10,30,180");
     RunZu(templ, g);
@@ -178,7 +178,7 @@ TEST(ZuScriptSpecTexts, TheTemplateAndParameterScriptsRun) {
     }
 }
 
-TEST(ZuScriptSpecTexts, ToolBarNestedAndPrintForms) {
+TEST(ZuScriptShippedScripts, ToolBarNestedAndPrintForms) {
     // A tool-bar item's ";" became line ends; Chr(59) keeps one.
     QString toolbar = QStringLiteral("Dim s as String;s = \"a\" + Chr(59) + \"b\";Print s");
     toolbar.replace(QLatin1Char(';'), QLatin1Char('\r'));
