@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AreaCase>& i) { return std::string(i.param.name); });
 
 // The preview source of an unmasked picture shares its pixels rather than copying them: writes on
-// either side after the fact must not reach the other. A masked picture is drawn over white.
+// either side after the fact must not reach the other. A masked picture's source is a copy with
+// its part of the mask (a filter previews its alpha).
 TEST(KiriImgViewEditSourceTest, TheSourceAndThePictureStayApartAfterWrites) {
     struct Case {
         const char* name;
@@ -101,10 +102,12 @@ TEST(KiriImgViewEditSourceTest, TheSourceAndThePictureStayApartAfterWrites) {
         const sRect area = view.PreviewSourceArea();
         const PicturePtr source = view.GetPreviewSource();
         ASSERT_TRUE(source) << c.name;
-        EXPECT_FALSE(source->HasMask()) << c.name;
+        EXPECT_EQ(source->HasMask(), c.masked) << c.name;
         const QImage expected = source->Image().convertToFormat(QImage::Format_RGB32);
-        if (!c.masked) {
-            EXPECT_EQ(expected, picture->Image().copy(area.Left, area.Top, area.Width, area.Height).convertToFormat(QImage::Format_RGB32))
+        EXPECT_EQ(expected, picture->Image().copy(area.Left, area.Top, area.Width, area.Height).convertToFormat(QImage::Format_RGB32))
+            << c.name;
+        if (c.masked) {
+            EXPECT_EQ(source->Mask()->Image(), picture->Mask()->Image().copy(area.Left, area.Top, area.Width, area.Height))
                 << c.name;
         }
         picture->Image().fill(Qt::blue);  // a writer of the picture
