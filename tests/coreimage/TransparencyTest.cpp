@@ -152,7 +152,8 @@ TEST_F(TransparencyTest, EveryEditKeepsTheAlphaInTheResultAndInTheSavedPng) {
     EXPECT_EQ(resizedAlpha.constScanLine(32)[58], 255);
 }
 
-// Every filter of the engine, as its dialog first sets it, on the half-transparent PNG: a picture
+// Every filter of the engine, as its dialog first sets it (and at its sliders' far ends for the
+// picture of one alpha), on the half-transparent PNG: a picture
 // of one alpha keeps it (the kernels mix premultiplied colours), a clear pixel far from the others
 // stays clear, the saved PNG holds the result, and the dialog's preview is the result.
 TEST_F(TransparencyTest, EveryEngineFilterKeepsTheAlphaAndItsPreviewIsTheResult) {
@@ -162,14 +163,14 @@ TEST_F(TransparencyTest, EveryEngineFilterKeepsTheAlphaAndItsPreviewIsTheResult)
     even->Mask()->Image().fill(127);
     for (const auto& preset : CoreImagePresets::All()) {
         const std::string name = preset.name.toStdString();
-        {
-            const PicturePtr result = Edited(even, std::make_shared<TPicEditCoreImageFilter>(preset.make(false)), false);
+        for (const bool atMaximum : {false, true}) {
+            const PicturePtr result = Edited(even, std::make_shared<TPicEditCoreImageFilter>(preset.make(atMaximum)), false);
             ASSERT_TRUE(result) << name;
             QImage expected(kW, kH, QImage::Format_Grayscale8);
             // The bloom screens the picture with its glow, its alpha too (128 with 128 at full
             // intensity); every other kernel keeps one alpha as it is.
             expected.fill(preset.name == QStringLiteral("ZuCIBloom") ? 192 : 128);
-            EXPECT_LE(MostApart(AlphaOf(result->ToQImageWithAlpha()), expected), 1) << name;
+            EXPECT_LE(MostApart(AlphaOf(result->ToQImageWithAlpha()), expected), 1) << name << (atMaximum ? " at maximum" : "");
         }
         const PicturePtr result = Edited(source, std::make_shared<TPicEditCoreImageFilter>(preset.make(false)), false);
         ASSERT_TRUE(result) << name;
