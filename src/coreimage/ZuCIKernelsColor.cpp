@@ -179,6 +179,11 @@ bool PlaceUnpremultiplied(const QImage& src, QImage& colours, QImage* mask, int 
     uchar* levels = mask ? mask->bits() : nullptr;
     const qsizetype levelStride = mask ? mask->bytesPerLine() : 0;
     std::atomic<bool> translucent{false};
+    static const std::array<float, 256> reciprocal = [] {
+        std::array<float, 256> r{};
+        for (int a = 1; a < 256; ++a) r[size_t(a)] = 255.0f / float(a);
+        return r;
+    }();
     ForRows(bottom - top, right - left, [&](int first, int end) {
         bool seen = false;
         for (int y = top + first; y < top + end; ++y) {
@@ -194,7 +199,9 @@ bool PlaceUnpremultiplied(const QImage& src, QImage& colours, QImage* mask, int 
                 } else if (a == 0) {
                     out = 0x00ffffffu;
                 } else {
-                    auto un = [a](uint32_t c) { return (std::min(c, a) * 255 + a / 2) / a; };
+                    // 255 / alpha from a table: no division per channel.
+                    const float k = reciprocal[a];
+                    auto un = [a, k](uint32_t c) { return uint32_t(float(std::min(c, a)) * k + 0.5f); };
                     out = (a << 24) | (un((p >> 16) & 0xff) << 16) | (un((p >> 8) & 0xff) << 8) | un(p & 0xff);
                 }
                 if (m) {
