@@ -191,4 +191,29 @@ TEST(KiriImgViewEditDrawTest, ImageUpdateDropsPreviewAndSelectionAndASecondOutpu
     EXPECT_LT(view.GetSelectionRect().Width, 1);
 }
 
+// A preview with a mask shows as the result will: its transparent part over the view's background
+// colour, not over the picture it replaces; its opaque part as it is, its half-transparent part
+// mixed with the background.
+TEST(KiriImgViewEditDrawTest, ATransparentPreviewShowsOverTheBackground) {
+    KiriImgViewEdit view;
+    view.resize(200, 150);
+    view.SetImage(Gradient(200, 150));
+    view.BackgroundColor = Color::FromUInt32(0x204060);
+    const PicturePtr out = view.GetPreviewOut();
+    ASSERT_TRUE(out);
+    out->Image().fill(QColor(255, 0, 0));
+    QImage& mask = out->Mask()->Image();
+    for (int y = 0; y < mask.height(); ++y)
+        for (int x = 0; x < mask.width(); ++x) mask.scanLine(y)[x] = uchar(x < 60 ? 255 : (x < 120 ? 127 : 0));
+    const PicturePtr target = Picture::New(200, 150);
+    view.Redraw(&target->Graphics());
+    const QImage got = target->Image();
+    EXPECT_EQ(QColor(got.pixel(30, 75)), QColor(0x20, 0x40, 0x60));  // clear: the background
+    const QColor half(got.pixel(90, 75));
+    EXPECT_NEAR(half.red(), (255 + 0x20) / 2, 2);
+    EXPECT_NEAR(half.green(), 0x40 / 2, 2);
+    EXPECT_NEAR(half.blue(), 0x60 / 2, 2);
+    EXPECT_EQ(QColor(got.pixel(150, 75)), QColor(255, 0, 0));  // opaque
+}
+
 }  // namespace
