@@ -19,7 +19,8 @@ public:
     // A new empty 32-bit picture of the preview area's on-screen size, kept as the shown preview
     // (any earlier one is dropped); nullptr, and no preview, when that size is empty.
     virtual PicturePtr GetPreviewOut() = 0;
-    // A new copy of the preview area at actual size; nullptr without a picture or area.
+    // A new copy of the preview area at actual size, with its part of the mask; nullptr without a
+    // picture or area.
     virtual PicturePtr GetPreviewSource() = 0;
     // The preview picture was rendered again: shows it; drawBackground asks for the picture under
     // it to be drawn again too.

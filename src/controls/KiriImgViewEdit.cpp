@@ -38,11 +38,8 @@ PicturePtr KiriImgViewEdit::GetPreviewSource() {
         }
         return shared;
     }
-    PicturePtr copy = Picture::New(area.Width, area.Height, 32);
-    if (!copy) return nullptr;
-    copy->Graphics().DrawPicture(*_Image, 0, 0, area.Width, area.Height, area.Left, area.Top, area.Width,
-                                 area.Height);
-    return copy;
+    // With its part of the mask: a filter previews the picture's alpha as its result keeps it.
+    return _Image->CopyRect(area.Left, area.Top, area.Width, area.Height);
 }
 
 PicturePtr KiriImgViewEdit::GetPreviewOut() {
@@ -91,5 +88,11 @@ void KiriImgViewEdit::Redraw(Graphics* g) {
     }
     KiriImgView::Redraw(g);  // the picture, the selection, the guides, then the owner's Paint
     const sRect v = ToViewRect(GetPreviewSourceArea());
+    if (m_previewImg->HasMask()) {
+        // A transparent preview shows over the view's background, as the result will: the picture
+        // drawn under it is covered first.
+        g->SetForeColor(BackgroundColor);
+        g->FillRect(v.Left, v.Top, m_previewImg->Width(), m_previewImg->Height());
+    }
     g->DrawPicture(*m_previewImg, v.Left, v.Top);
 }

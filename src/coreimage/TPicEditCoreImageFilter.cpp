@@ -83,16 +83,28 @@ PicturePtr TPicEditCoreImageFilter::RunPicEditTask(const PicturePtr& input) {
     } else {
         base = Picture::New(source->Width(), source->Height(), 32);
         if (!base) return nullptr;
-        base->Image() = from.copy();
+        base->Image() = from.convertToFormat(QImage::Format_ARGB32);
     }
-    PicturePtr work = Picture::New(area.Width, area.Height, 32);
+    // The area with its part of the mask: filtered with its alpha, put back with it.
+    const PicturePtr sourceMask = const_cast<Picture&>(*source).Mask(false);
+    if (sourceMask) base->ApplyMask(*sourceMask);
+    const PicturePtr work = source->CopyRect(area.Left, area.Top, area.Width, area.Height);
     if (!work) return nullptr;
-    work->Image() = source->Image().copy(area.Left, area.Top, area.Width, area.Height);
     ZuCIFilterApplier applier(work, ParamFilter);
     const PicturePtr done = applier.ExecuteFilter(work, true);
-    QPainter painter(&base->Image());
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(area.Left, area.Top, done->Image());
+    if (!done) return nullptr;
+    {
+        QPainter painter(&base->Image());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(area.Left, area.Top, done->Image());
+    }
+    if (const PicturePtr doneMask = done->Mask(false)) {
+        const PicturePtr mask = base->Mask(true);
+        if (!mask) return nullptr;
+        QPainter painter(&mask->Image());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(area.Left, area.Top, doneMask->Image());
+    }
     return base;
 }
 

@@ -41,6 +41,60 @@ void DrawCIImage(const ZuCIImage& image, Picture& target, double x, double y) {
     painter.drawImage(rect, pixels);
 }
 
+ZuCIImagePtr CIImageOfPicture(const Picture& picture) {
+    if (picture.IsNull()) return nullptr;
+    Picture& pic = const_cast<Picture&>(picture);  // Mask(false) makes nothing
+    const PicturePtr mask = pic.Mask(false);
+    if (!mask || mask->IsNull()) return ZuCIImage::FromPixels(picture.Image());
+    return ZuCIImage::FromPixels(ZuCoreImage::Kernels::PremultipliedWithMask(picture.Image(), mask->Image()));
+}
+
+void PlaceCIImage(const ZuCIImage& image, Picture& target, double x, double y) {
+    const QImage& pixels = image.Pixels();
+    if (pixels.isNull() || target.IsNull() || target.IsMask()) return;
+    if (target.Image().format() != QImage::Format_ARGB32) target.Image() = target.Image().convertToFormat(QImage::Format_ARGB32);
+    const Extent& e = image.GetExtent();
+    const QRectF rect(x, target.Height() - (y + e.height), e.width, e.height);
+    const auto whole = [](double v) { return std::fabs(v - std::round(v)) < kWholePixel; };
+    QImage placed;  // premultiplied pixels to put in, at `at`
+    QPoint at;
+    if (pixels.width() == qRound(e.width) && pixels.height() == qRound(e.height) && whole(x) && whole(rect.y())) {
+        placed = pixels;
+        at = QPoint(int(std::lround(rect.x())), int(std::lround(rect.y())));
+    } else {
+        // Scaled: the painter replaces the covered pixels of the place's bounding box (its edges
+        // mixed by coverage with what the picture holds there).
+        const QRect box = rect.toAlignedRect().intersected(target.Image().rect());
+        if (box.isEmpty()) return;
+        const PicturePtr part = target.CopyRect(box.x(), box.y(), box.width(), box.height());
+        if (!part) throw std::bad_alloc();
+        placed = part->ToQImageWithAlpha().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&placed);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(rect.translated(-box.topLeft()), pixels);
+        }
+        at = box.topLeft();
+    }
+    const PicturePtr mask = target.Mask(false);
+    QImage* levels = mask && !mask->IsNull() ? &mask->Image() : nullptr;
+    if (!ZuCoreImage::Kernels::PlaceUnpremultiplied(placed, target.Image(), levels, at.x(), at.y())) return;
+    // Transparency where the picture had none: the alpha bytes just written become its mask.
+    const PicturePtr made = target.Mask(true);
+    if (!made || made->IsNull()) throw std::bad_alloc();
+    QImage& colours = target.Image();
+    const QRect part = QRect(at, placed.size()).intersected(colours.rect());
+    for (int yy = part.top(); yy <= part.bottom(); ++yy) {
+        QRgb* row = reinterpret_cast<QRgb*>(colours.scanLine(yy));
+        uchar* m = made->Image().scanLine(yy);
+        for (int xx = part.left(); xx <= part.right(); ++xx) {
+            m[xx] = uchar(255 - qAlpha(row[xx]));
+            row[xx] |= 0xff000000u;
+        }
+    }
+}
+
 // In a base constructor ClassName answers the base's own name; subclasses sign again (Sign).
 ZuCIFilter::ZuCIFilter() : m_settings(DictionaryServices::CreateSignedDict(*this)) {}
 
@@ -116,7 +170,7 @@ void ZuCIFilter::UpdatePointVector() {
 
 void ZuCIFilter::SetInputPicture(const PicturePtr& picture) {
     if (!picture || picture->IsNull()) return;
-    SetInputCIImage(ZuCIImage::FromPixels(picture->Image()));
+    SetInputCIImage(CIImageOfPicture(*picture));
 }
 
 void ZuCIFilter::SetInputCIImage(const ZuCIImagePtr& image) {

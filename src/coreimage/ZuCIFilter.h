@@ -100,3 +100,11 @@ using ZuCIFilterPtr = std::shared_ptr<ZuCIFilter>;
 // Draws an engine image over a picture with its lower-left corner at (x, y) of the picture's
 // Core Image space (y up), scaled to its extent; used by the filters and the chain renderer.
 void DrawCIImage(const ZuCoreImage::ZuCIImage& image, Picture& target, double x, double y);
+// The engine image of a picture: its colours with its mask as alpha, premultiplied. Every road
+// into the engine takes a picture through it, so a transparent picture is filtered with its alpha.
+ZuCoreImage::ZuCIImagePtr CIImageOfPicture(const Picture& picture);
+// Puts an engine image in place of a picture's pixels, placed as DrawCIImage places it: inside its
+// place the picture becomes the image, its alpha going into the picture's mask (a mask is made
+// when the image is not opaque there); outside it the picture stays as it was. Every road out of
+// the engine into a result or a preview goes through it, so both keep the same alpha.
+void PlaceCIImage(const ZuCoreImage::ZuCIImage& image, Picture& target, double x, double y);

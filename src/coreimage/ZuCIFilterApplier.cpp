@@ -6,6 +6,7 @@
 #include "coreimage/ZuCIKernelSupport.h"
 #include "coreimage/ZuCIKernels.h"
 #include "framework/Exceptions.h"
+#include "imaging/PixelPool.h"
 
 using namespace ZuCoreImage;
 
@@ -29,7 +30,7 @@ ZuCIFilterApplier::ZuCIFilterApplier(const PicturePtr& picture, const ZuCIFilter
 
 void ZuCIFilterApplier::SetInputPicture(const PicturePtr& picture) {
     if (!picture || picture->IsNull()) throw NilObjectException(QStringLiteral("ZuCIFilterApplier: no picture"));
-    m_inImg = ZuCIImage::FromPixels(picture->Image());
+    m_inImg = CIImageOfPicture(*picture);
     m_reduced.reset();
     UpdateFilterChain();
 }
@@ -63,16 +64,20 @@ PicturePtr ZuCIFilterApplier::ExecuteFilterOver(const PicturePtr& under, bool up
             picture->Image() = std::move(pixels);
             return picture;
         }
-        PicturePtr dest = under ? under->Clone() : Picture::New(w, h, 32);
-        if (!dest) return nullptr;
-        dest->RemoveMask();
-        Kernels::DrawOver(pixels, dest->Image(), 0, 0);
-        return dest;
+        // Alpha (the input's, or the filter's): the output becomes the picture's colours and mask.
+        QImage colours = PixelPool::Take(QSize(w, h), QImage::Format_ARGB32);
+        if (colours.isNull()) return nullptr;
+        auto picture = std::make_shared<Picture>(0, 0, false);
+        picture->Image() = std::move(colours);
+        const PicturePtr mask = picture->Mask(true);
+        if (!mask || mask->IsNull()) return nullptr;
+        Kernels::PlaceUnpremultiplied(pixels, picture->Image(), &mask->Image(), 0, 0);
+        return picture;
     }
+    // The output in place of the picture's pixels where it lies, the copy of `under` elsewhere.
     PicturePtr dest = under ? under->Clone() : Picture::New(w, h, 32);
     if (!dest) return nullptr;
-    dest->RemoveMask();
-    DrawCIImage(*out, *dest, outRect.x, outRect.y);
+    PlaceCIImage(*out, *dest, outRect.x, outRect.y);
     return dest;
 }
 
@@ -89,7 +94,7 @@ PicturePtr ZuCIFilterApplier::ExecuteFilter(const PicturePtr& target, bool updat
         if (!dest) return nullptr;
     }
     const Extent& outRect = out->GetExtent();
-    DrawCIImage(*out, *dest, outRect.x, outRect.y);
+    PlaceCIImage(*out, *dest, outRect.x, outRect.y);
     return dest;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// Runs an ordered chain of filters over one input picture and renders the last output into a
-// picture: the caller's target, or a new 32-bit picture of the input's size. The preview form
+// Runs an ordered chain of filters over one input picture (its mask as alpha) and renders the last
+// output into a picture: the caller's target, or a new 32-bit picture of the input's size. The
+// output replaces the target's pixels where it lies, its alpha becoming the target's mask, so a
+// preview and a result keep the alpha alike. The preview form
 // appends a scaling ZuCIAffineTransform for one render (always taken off again, also when the
 // render raises) and renders on a copy of the input reduced once per applier, input and scale:
 // the chain computes only the reduced pixels, its lengths and absolute points scaled to them.
@@ -26,8 +28,9 @@ public:
     std::vector<ZuCIFilterPtr>& Filters() { return m_filters; }
     void SetInputPicture(const PicturePtr& picture);
     PicturePtr ExecuteFilter(const PicturePtr& target, bool update);
-    // A new picture of the input's size: the output drawn over a copy of `under` (null: white).
-    // An output that covers it opaquely becomes the picture itself, uncopied.
+    // A new picture of the input's size: the output in place of a copy of `under` (null: white)
+    // where it lies. An output that covers it opaquely becomes the picture itself, uncopied; one
+    // that covers it with alpha becomes its colours and mask.
     PicturePtr ExecuteFilterOver(const PicturePtr& under, bool update);
     // The preview form: the output scaled by `scale` about the lower-left corner.
     PicturePtr ExecuteFilter(float scale, const PicturePtr& target, bool update);

@@ -53,6 +53,15 @@ QImage TriangleTile(const QImage& src, Point center, double angle, double width)
 // The picture as premultiplied ARGB32 (on the editing pool: Qt's conversion would use its global
 // pool); a picture already in that format is shared, not copied.
 QImage Premultiplied(const QImage& src);
+// A picture's colours with its mask's opacity (255 - level) as alpha, premultiplied; a null mask
+// gives Premultiplied(colours). The mask has the colours' size.
+QImage PremultipliedWithMask(const QImage& colours, const QImage& mask);
+// Puts premultiplied pixels in place of an ARGB32 picture's with their top-left corner at (x, y),
+// unscaled (the part outside is left out): colours un-premultiplied (what is fully transparent
+// becomes white). With a mask (Grayscale8, the colours' size) the colours become opaque and the
+// mask takes the opacity (255 - alpha); without one the colours keep their alpha byte, and the
+// answer tells whether any of them is below 255.
+bool PlaceUnpremultiplied(const QImage& src, QImage& colours, QImage* mask, int x, int y);
 // Draws premultiplied pixels over an ARGB32 picture (source over) with their top-left corner at
 // (x, y), unscaled; the part outside the picture is left out.
 void DrawOver(const QImage& src, QImage& dst, int x, int y);

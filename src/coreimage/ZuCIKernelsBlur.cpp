@@ -596,17 +596,45 @@ QImage EdgeWork(const QImage& src, double sigma) {
     const Plan fine = PlanFor(std::max(0.5, sigma * 0.5)), coarse = PlanFor(std::max(1.0, sigma));
     QImage out = NewLike(src);
     const Rows o(out);
+    // Lighter than its surroundings: white; darker: black (a woodcut's two inks).
+    const auto ink = [](float lf, float lc) {
+        const float t = std::clamp(0.5f + (lf - lc) / 16.0f, 0.0f, 1.0f);
+        return t * t * (3.0f - 2.0f * t) * 255.0f;
+    };
+    if (AllOpaque(src)) {
+        TwoBlurs(src, fine, coarse, [&](int y, int x0, int cols, const float* f, const float* c) {
+            uint32_t* d = o.Row(y) + x0;
+            for (int i = 0; i < cols; ++i) {
+                const float* p = f + 4 * i;
+                const float* q = c + 4 * i;
+                const float lf = Luma(Px{float(ToByte(p[0])), float(ToByte(p[1])), float(ToByte(p[2])), 0.0f});
+                const float lc = Luma(Px{float(ToByte(q[0])), float(ToByte(q[1])), float(ToByte(q[2])), 0.0f});
+                const float v = ink(lf, lc);
+                d[i] = Pack(v, v, v, 255.0f);
+            }
+        });
+        return out;
+    }
+    // With alpha: the lumas of the blurs' straight colours (a transparent neighbour is no dark
+    // ink), the inks at the picture's alpha.
+    const View in(src);
+    const auto straight = [](float alpha) {
+        const float a = float(ToByte(alpha));
+        return a >= 255.0f ? 1.0f : 255.0f / std::max(a, 1.0f);
+    };
+    const auto un = [](float v, float k) { return float(ToByte(float(ToByte(v)) * k)); };
     TwoBlurs(src, fine, coarse, [&](int y, int x0, int cols, const float* f, const float* c) {
         uint32_t* d = o.Row(y) + x0;
+        const uint32_t* s = in.Row(y) + x0;
         for (int i = 0; i < cols; ++i) {
             const float* p = f + 4 * i;
             const float* q = c + 4 * i;
-            const float lf = Luma(Px{float(ToByte(p[0])), float(ToByte(p[1])), float(ToByte(p[2])), 0.0f});
-            const float lc = Luma(Px{float(ToByte(q[0])), float(ToByte(q[1])), float(ToByte(q[2])), 0.0f});
-            // Lighter than its surroundings: white; darker: black (a woodcut's two inks).
-            const float t = std::clamp(0.5f + (lf - lc) / 16.0f, 0.0f, 1.0f);
-            const float v = t * t * (3.0f - 2.0f * t) * 255.0f;
-            d[i] = Pack(v, v, v, 255.0f);
+            const float kf = straight(p[3]), kc = straight(q[3]);
+            const float lf = Luma(Px{un(p[0], kf), un(p[1], kf), un(p[2], kf), 0.0f});
+            const float lc = Luma(Px{un(q[0], kc), un(q[1], kc), un(q[2], kc), 0.0f});
+            const float a = float(s[i] >> 24);
+            const float v = ink(lf, lc) * (a / 255.0f);
+            d[i] = Pack(v, v, v, a);
         }
     });
     return out;

@@ -136,6 +136,88 @@ QImage Premultiplied(const QImage& src) {
     return out;
 }
 
+QImage PremultipliedWithMask(const QImage& colours, const QImage& mask) {
+    if (colours.isNull() || mask.isNull() || mask.size() != colours.size() || mask.format() != QImage::Format_Grayscale8)
+        return Premultiplied(colours);
+    const QImage straight = colours.format() == QImage::Format_ARGB32 || colours.format() == QImage::Format_RGB32
+                                ? colours
+                                : colours.convertToFormat(QImage::Format_ARGB32);
+    QImage out = NewLike(straight);
+    const View in(straight);
+    const Rows o(out);
+    const uchar* levels = mask.constBits();
+    const qsizetype levelStride = mask.bytesPerLine();
+    const int w = straight.width();
+    ForRows(straight.height(), w, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const uint32_t* s = in.Row(y);
+            const uchar* m = levels + qsizetype(y) * levelStride;
+            uint32_t* d = o.Row(y);
+            for (int x = 0; x < w; ++x) {
+                // The mask is the picture's alpha; the colour's own alpha byte is not looked at.
+                const uint32_t a = 255u - m[x];
+                const uint32_t p = s[x];
+                if (a == 255) {
+                    d[x] = p | 0xff000000u;
+                } else {
+                    auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+                    d[x] = (a << 24) | (mul((p >> 16) & 0xff) << 16) | (mul((p >> 8) & 0xff) << 8) | mul(p & 0xff);
+                }
+            }
+        }
+    });
+    return out;
+}
+
+bool PlaceUnpremultiplied(const QImage& src, QImage& colours, QImage* mask, int x0, int y0) {
+    const int left = std::max(0, x0), top = std::max(0, y0);
+    const int right = std::min(colours.width(), x0 + src.width()), bottom = std::min(colours.height(), y0 + src.height());
+    if (left >= right || top >= bottom) return false;
+    if (mask && (mask->size() != colours.size() || mask->format() != QImage::Format_Grayscale8)) mask = nullptr;
+    const View in(src);
+    const Rows o(colours);
+    uchar* levels = mask ? mask->bits() : nullptr;
+    const qsizetype levelStride = mask ? mask->bytesPerLine() : 0;
+    std::atomic<bool> translucent{false};
+    static const std::array<float, 256> reciprocal = [] {
+        std::array<float, 256> r{};
+        for (int a = 1; a < 256; ++a) r[size_t(a)] = 255.0f / float(a);
+        return r;
+    }();
+    ForRows(bottom - top, right - left, [&](int first, int end) {
+        bool seen = false;
+        for (int y = top + first; y < top + end; ++y) {
+            const uint32_t* s = in.Row(y - y0);
+            uint32_t* d = o.Row(y);
+            uchar* m = levels ? levels + qsizetype(y) * levelStride : nullptr;
+            for (int x = left; x < right; ++x) {
+                const uint32_t p = s[x - x0];
+                const uint32_t a = p >> 24;
+                uint32_t out;
+                if (a == 255) {
+                    out = p;
+                } else if (a == 0) {
+                    out = 0x00ffffffu;
+                } else {
+                    // 255 / alpha from a table: no division per channel.
+                    const float k = reciprocal[a];
+                    auto un = [a, k](uint32_t c) { return uint32_t(float(std::min(c, a)) * k + 0.5f); };
+                    out = (a << 24) | (un((p >> 16) & 0xff) << 16) | (un((p >> 8) & 0xff) << 8) | un(p & 0xff);
+                }
+                if (m) {
+                    m[x] = uchar(255 - a);
+                    out |= 0xff000000u;
+                } else if (a != 255) {
+                    seen = true;
+                }
+                d[x] = out;
+            }
+        }
+        if (seen) translucent.store(true, std::memory_order_relaxed);
+    });
+    return translucent.load();
+}
+
 void DrawOver(const QImage& src, QImage& dst, int x0, int y0) {
     const int left = std::max(0, x0), top = std::max(0, y0);
     const int right = std::min(dst.width(), x0 + src.width()), bottom = std::min(dst.height(), y0 + src.height());

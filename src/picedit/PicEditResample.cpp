@@ -196,8 +196,10 @@ public:
         const int32_t taps = ay.taps;
         for (int32_t y = y0; y < y1; ++y) {
             uint8_t* row = m_job.out->scanLine(y);
+            uchar* maskRow = m_job.outMask ? m_job.outMask->Image().scanLine(y) : nullptr;
             if (y < ay.insideBegin || y >= ay.insideEnd || m_width <= 0) {
                 resampleFillWhite(row, 0, m_job.out->width());
+                if (maskRow) std::memset(maskRow, 255, size_t(m_job.out->width()));
                 continue;
             }
             const int32_t s = ay.start[size_t(y)];
@@ -214,8 +216,11 @@ public:
                 resampleDownPortable(m_scratch.rows.data(), w, taps, m_width * 4, inside);
             resampleFillWhite(row, 0, ax.insideBegin);
             resampleFillWhite(row, ax.insideEnd, m_job.out->width());
-            if (m_job.outMask) {
-                resampleUnpremultiplyRow(inside, m_job.outMask->Image().scanLine(y) + ax.insideBegin, m_width);
+            if (maskRow) {
+                // A transparent picture's margins are transparent too.
+                std::memset(maskRow, 255, size_t(ax.insideBegin));
+                std::memset(maskRow + ax.insideEnd, 255, size_t(m_job.out->width() - ax.insideEnd));
+                resampleUnpremultiplyRow(inside, maskRow + ax.insideBegin, m_width);
             } else {
                 // An opaque source stays opaque (the weights sum to one, so this only makes sure).
                 auto* px = reinterpret_cast<uint32_t*>(inside);

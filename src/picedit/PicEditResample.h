@@ -8,7 +8,7 @@
 // an image larger than the canvas cut the image's edges off: only canvas pixels are computed, so
 // the scaled image itself is never held). The mask of a masked source is resampled with it, and
 // the colours are resampled premultiplied by their opacity, so a transparent neighbour never
-// darkens an edge; the result then has a mask (its margins opaque). An unmasked source gives an
+// darkens an edge; the result then has a mask (its margins transparent). An unmasked source gives an
 // unmasked result.
 //
 // Fixed point: weights of 14 bits, the pass between the two directions kept at 6 fractional bits

@@ -39,8 +39,9 @@ int32_t Margin(double grown) {
 PicturePtr CopyPicture(const PicturePtr& source) {
     try {
         if (!source || source->IsNull()) return nullptr;
-        if (!source->HasMask() && source->Image().format() == QImage::Format_ARGB32) {
-            // Opaque 32-bit pixels: drawing them over the white picture gives the same bytes.
+        if (source->Image().format() == QImage::Format_ARGB32) {
+            // The pixels row by row in bands, and the mask with them: a transparent picture keeps
+            // its alpha through the edit that changes the copy.
             PicturePtr copy = MPicMng::NewMPictureUnfilled(source->Width(), source->Height());
             if (!copy) return nullptr;
             const PicEditBands::Rows target(copy->Image());
@@ -52,12 +53,18 @@ PicturePtr CopyPicture(const PicturePtr& source) {
                     for (int32_t y = y0; y < y1; ++y) std::memcpy(target.Line(y), from.constScanLine(y), rowBytes);
                 },
                 nullptr, {});
+            if (const PicturePtr mask = source->Mask(false)) copy->ApplyMask(*mask);
+            if (source->HasMask() && !copy->HasMask()) return nullptr;
             return copy;
         }
         PicturePtr copy = MPicMng::NewMPicture(source->Width(), source->Height(), 32);
         if (!copy || copy->IsNull()) return nullptr;
-        QPainter painter(&copy->Image());
-        painter.drawImage(0, 0, source->ToQImageWithAlpha());
+        {
+            QPainter painter(&copy->Image());
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(0, 0, source->Image().convertToFormat(QImage::Format_ARGB32));
+        }
+        if (const PicturePtr mask = source->Mask(false)) copy->ApplyMask(*mask);
         return copy;
     } catch (...) {
         LogFailure(CopyPictureFailureText());

@@ -35,9 +35,9 @@ struct Control {
     std::function<void(int32_t percent)> progress;
 };
 
-// A new 32-bit managed picture of the source's size with the source drawn into it at (0, 0): a
-// masked source is drawn over white through its mask, so the copy has no mask. nullptr when the
-// source is null or the new picture cannot be made.
+// A new 32-bit managed picture of the source's size with the source's pixels and a copy of its
+// mask (a transparent picture stays transparent). nullptr when the source is null or the new
+// picture cannot be made.
 PicturePtr CopyPicture(const PicturePtr& source);
 
 // Degrees to radians with the program's pi (3.141592653589): degrees × pi ÷ 180.

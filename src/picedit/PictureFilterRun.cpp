@@ -316,6 +316,34 @@ private:
 
 int32_t PictureFilter::SetThreadLimitForTesting(int32_t threads) { return g_threadLimit.exchange(std::max(0, threads)); }
 
+namespace {
+
+// The colours premultiplied by the mask's opacity (a transparent neighbour adds no colour), and
+// the opacity itself as grey, both opaque ARGB32 for the run.
+void SplitByOpacity(const QImage& colours, const QImage& mask, QImage& premultiplied, QImage& opacity) {
+    const int32_t width = colours.width();
+    const PicEditBands::Rows p(premultiplied), o(opacity);
+    PicEditBands::Run(
+        colours.height(), 16, width,
+        [&](int32_t first, int32_t end) {
+            for (int32_t y = first; y < end; ++y) {
+                const auto* c = reinterpret_cast<const uint32_t*>(colours.constScanLine(y));
+                const uchar* m = mask.constScanLine(y);
+                uint32_t* pp = p.Pixels(y);
+                uint32_t* op = o.Pixels(y);
+                for (int32_t x = 0; x < width; ++x) {
+                    const uint32_t a = 255u - m[x], px = c[x];
+                    auto mul = [a](uint32_t v) { return (v * a + 127) / 255; };
+                    pp[x] = 0xFF000000u | (mul((px >> 16) & 0xFF) << 16) | (mul((px >> 8) & 0xFF) << 8) | mul(px & 0xFF);
+                    op[x] = 0xFF000000u | (a << 16) | (a << 8) | a;
+                }
+            }
+        },
+        nullptr, {});
+}
+
+}  // namespace
+
 bool PictureFilter::AcceptFilterToPicture(Picture& picture) {
     if (m_size <= 0 || picture.IsNull() || picture.IsMask()) return false;
     QImage& image = picture.Image();
@@ -340,34 +368,92 @@ bool PictureFilter::AcceptFilterToPicture(Picture& picture) {
     std::shared_ptr<MPicture> layer = MPicMng::NewMPictureUnfilled(width, height);
     if (!layer || layer->IsNull()) return false;
     QImage& result = layer->Image();
-    // The bands only read the source (constScanLine never detaches).
-    const QImage& source = image;
 
     Progress.store(0);
-    FilterRun run(kernel, source, result);
-    const auto work = [&run](int32_t first, int32_t end) { run.Rows(first, end); };
-    PicEditBands::Progress progress;
-    progress.report = [this](int32_t percent) { Progress.store(std::min(99, percent)); };
-    bool done = true;
-    if (g_threadLimit.load() == 1) {
-        for (int32_t y = 0; y < height && done; ++y) {
-            if (ShouldStop.load()) done = false;
-            else {
-                Progress.store(int32_t(int64_t(y) * 100 / height));
+    // One pass of the kernel over a source into a target, its progress within [from, to).
+    const auto pass = [&](const Kernel& k, const QImage& source, QImage& target, int32_t from, int32_t to) {
+        FilterRun run(k, source, target);
+        if (g_threadLimit.load() == 1) {
+            for (int32_t y = 0; y < height; ++y) {
+                if (ShouldStop.load()) return false;
+                Progress.store(from + int32_t(int64_t(y) * (to - from) / height));
                 run.Rows(y, y + 1);
             }
+            return true;
         }
+        const auto work = [&run](int32_t first, int32_t end) { run.Rows(first, end); };
+        PicEditBands::Progress progress;
+        progress.report = [this](int32_t percent) { Progress.store(std::min(99, percent)); };
+        progress.from = from;
+        progress.to = to;
+        return PicEditBands::Run(height, 1, width * int64_t(m_size) * m_size, work, &ShouldStop, progress);
+    };
+
+    const PicturePtr mask = picture.Mask(false);
+    bool done = true;
+    if (!mask || mask->IsNull()) {
+        // The bands only read the source (constScanLine never detaches).
+        done = pass(kernel, image, result, 0, 100);
     } else {
-        done = PicEditBands::Run(height, 1, width * int64_t(m_size) * m_size, work, &ShouldStop, progress);
+        // A transparent picture: the kernel mixes its colours by their opacity, so no transparent
+        // neighbour darkens an edge, and its alpha stays as it is. The colours premultiplied and
+        // the opacity are filtered alike (the opacity with the weights' sizes, for the opacity the
+        // taps cover), and their quotient is composed with the picture by the paint mode.
+        std::shared_ptr<MPicture> premultiplied = MPicMng::NewMPictureUnfilled(width, height);
+        std::shared_ptr<MPicture> opacity = MPicMng::NewMPictureUnfilled(width, height);
+        std::shared_ptr<MPicture> covered = MPicMng::NewMPictureUnfilled(width, height);
+        if (!premultiplied || !opacity || !covered || premultiplied->IsNull() || opacity->IsNull() || covered->IsNull())
+            return false;
+        SplitByOpacity(image, mask->Image(), premultiplied->Image(), opacity->Image());
+        Kernel plain = kernel;
+        plain.mode = Overwrite;
+        plain.keep = 0;
+        Kernel sizes = plain;
+        for (float& w : sizes.taps) w = std::fabs(w);
+        for (int64_t& w : sizes.wholeTaps) w = std::abs(w);
+        for (float& w : sizes.across) w = std::fabs(w);
+        for (float& w : sizes.down) w = std::fabs(w);
+        sizes.divisor = std::max(reach, 1.0);
+        done = pass(plain, premultiplied->Image(), result, 0, 45) && pass(sizes, opacity->Image(), covered->Image(), 45, 90);
+        if (done) {
+            Kernel compose = kernel;
+            compose.divisor = 1;
+            const QImage& sums = result;
+            const QImage& cover = covered->Image();
+            QImage& out = premultiplied->Image();  // its premultiplied colours are used up
+            const PicEditBands::Rows target(out);
+            PicEditBands::Run(
+                height, 4, width,
+                [&](int32_t first, int32_t end) {
+                    std::vector<float> planes(3 * size_t(width));
+                    for (int32_t y = first; y < end; ++y) {
+                        const auto* n = reinterpret_cast<const uint32_t*>(sums.constScanLine(y));
+                        const auto* a = reinterpret_cast<const uint32_t*>(cover.constScanLine(y));
+                        const auto* s = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+                        for (int32_t x = 0; x < width; ++x) {
+                            const float k = (a[x] & 0xFF) ? 255.0f / float(a[x] & 0xFF) : 0.0f;
+                            const bool none = (a[x] & 0xFF) == 0;
+                            planes[size_t(x)] = none ? float((s[x] >> 16) & 0xFF) : std::min(255.0f, float((n[x] >> 16) & 0xFF) * k);
+                            planes[size_t(width + x)] = none ? float((s[x] >> 8) & 0xFF) : std::min(255.0f, float((n[x] >> 8) & 0xFF) * k);
+                            planes[size_t(2 * width + x)] = none ? float(s[x] & 0xFF) : std::min(255.0f, float(n[x] & 0xFF) * k);
+                        }
+                        ComposeRow(compose, planes.data(), planes.data() + width, planes.data() + 2 * size_t(width), s,
+                                   target.Pixels(y), width);
+                    }
+                },
+                nullptr, {});
+            layer.swap(premultiplied);
+        }
     }
     if (!done) {
         ShouldStop.store(false);
         return false;
     }
     // Every row is done: only now does the picture change.
+    const QImage& finished = layer->Image();
     PicEditBands::Rows target(image);
     const auto copy = [&](int32_t first, int32_t end) {
-        for (int32_t y = first; y < end; ++y) std::memcpy(target.Line(y), result.constScanLine(y), size_t(width) * 4);
+        for (int32_t y = first; y < end; ++y) std::memcpy(target.Line(y), finished.constScanLine(y), size_t(width) * 4);
     };
     PicEditBands::Run(height, 16, width, copy, nullptr, PicEditBands::Progress{});
     return true;

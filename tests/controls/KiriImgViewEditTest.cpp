@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AreaCase>& i) { return std::string(i.param.name); });
 
 // The preview source of an unmasked picture shares its pixels rather than copying them: writes on
-// either side after the fact must not reach the other. A masked picture is drawn over white.
+// either side after the fact must not reach the other. A masked picture's source is a copy with
+// its part of the mask (a filter previews its alpha).
 TEST(KiriImgViewEditSourceTest, TheSourceAndThePictureStayApartAfterWrites) {
     struct Case {
         const char* name;
@@ -101,10 +102,12 @@ TEST(KiriImgViewEditSourceTest, TheSourceAndThePictureStayApartAfterWrites) {
         const sRect area = view.PreviewSourceArea();
         const PicturePtr source = view.GetPreviewSource();
         ASSERT_TRUE(source) << c.name;
-        EXPECT_FALSE(source->HasMask()) << c.name;
+        EXPECT_EQ(source->HasMask(), c.masked) << c.name;
         const QImage expected = source->Image().convertToFormat(QImage::Format_RGB32);
-        if (!c.masked) {
-            EXPECT_EQ(expected, picture->Image().copy(area.Left, area.Top, area.Width, area.Height).convertToFormat(QImage::Format_RGB32))
+        EXPECT_EQ(expected, picture->Image().copy(area.Left, area.Top, area.Width, area.Height).convertToFormat(QImage::Format_RGB32))
+            << c.name;
+        if (c.masked) {
+            EXPECT_EQ(source->Mask()->Image(), picture->Mask()->Image().copy(area.Left, area.Top, area.Width, area.Height))
                 << c.name;
         }
         picture->Image().fill(Qt::blue);  // a writer of the picture
@@ -186,6 +189,31 @@ TEST(KiriImgViewEditDrawTest, ImageUpdateDropsPreviewAndSelectionAndASecondOutpu
     EXPECT_FALSE(view.InPreview());
     EXPECT_EQ(view.GetImage(), next);
     EXPECT_LT(view.GetSelectionRect().Width, 1);
+}
+
+// A preview with a mask shows as the result will: its transparent part over the view's background
+// colour, not over the picture it replaces; its opaque part as it is, its half-transparent part
+// mixed with the background.
+TEST(KiriImgViewEditDrawTest, ATransparentPreviewShowsOverTheBackground) {
+    KiriImgViewEdit view;
+    view.resize(200, 150);
+    view.SetImage(Gradient(200, 150));
+    view.BackgroundColor = Color::FromUInt32(0x204060);
+    const PicturePtr out = view.GetPreviewOut();
+    ASSERT_TRUE(out);
+    out->Image().fill(QColor(255, 0, 0));
+    QImage& mask = out->Mask()->Image();
+    for (int y = 0; y < mask.height(); ++y)
+        for (int x = 0; x < mask.width(); ++x) mask.scanLine(y)[x] = uchar(x < 60 ? 255 : (x < 120 ? 127 : 0));
+    const PicturePtr target = Picture::New(200, 150);
+    view.Redraw(&target->Graphics());
+    const QImage got = target->Image();
+    EXPECT_EQ(QColor(got.pixel(30, 75)), QColor(0x20, 0x40, 0x60));  // clear: the background
+    const QColor half(got.pixel(90, 75));
+    EXPECT_NEAR(half.red(), (255 + 0x20) / 2, 2);
+    EXPECT_NEAR(half.green(), 0x40 / 2, 2);
+    EXPECT_NEAR(half.blue(), 0x60 / 2, 2);
+    EXPECT_EQ(QColor(got.pixel(150, 75)), QColor(255, 0, 0));  // opaque
 }
 
 }  // namespace

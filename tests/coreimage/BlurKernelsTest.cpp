@@ -33,19 +33,24 @@ using CoreImageTest::PixelAt;
 
 // The edge work by its definition: a fine blur (half the radius, at least 0.5) and a coarse one (the
 // radius, at least 1) each made on its own; white where the fine blur's luma is above the coarse
-// one's, black where below, a smooth step between.
+// one's, black where below, a smooth step between; the lumas of the blurs' straight colours (their
+// bytes divided by their alpha byte), the inks at the picture's alpha.
 QImage EdgeWorkByDefinition(const QImage& src, double sigma) {
     const QImage fine = Kernels::GaussianBlur(src, std::max(0.5, sigma * 0.5));
     const QImage coarse = Kernels::GaussianBlur(src, std::max(1.0, sigma));
     QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
-    auto luma = [](uint32_t p) {
-        return 0.2125f * float((p >> 16) & 0xff) + 0.7154f * float((p >> 8) & 0xff) + 0.0721f * float(p & 0xff);
+    auto byte = [](float v) { return float(uint8_t(std::clamp(v, 0.0f, 255.0f) + 0.5f)); };
+    auto luma = [&byte](uint32_t p) {
+        const float a = float(p >> 24), k = a >= 255.0f ? 1.0f : 255.0f / std::max(a, 1.0f);
+        return 0.2125f * byte(float((p >> 16) & 0xff) * k) + 0.7154f * byte(float((p >> 8) & 0xff) * k) +
+               0.0721f * byte(float(p & 0xff) * k);
     };
     for (int y = 0; y < src.height(); ++y)
         for (int x = 0; x < src.width(); ++x) {
             const float t = std::clamp(0.5f + (luma(PixelAt(fine, x, y)) - luma(PixelAt(coarse, x, y))) / 16.0f, 0.0f, 1.0f);
-            const uint32_t v = uint8_t(std::clamp(t * t * (3.0f - 2.0f * t) * 255.0f, 0.0f, 255.0f) + 0.5f);
-            reinterpret_cast<uint32_t*>(out.scanLine(y))[x] = 0xff000000u | (v << 16) | (v << 8) | v;
+            const float a = float(PixelAt(src, x, y) >> 24);
+            const uint32_t v = uint32_t(byte(std::min(t * t * (3.0f - 2.0f * t) * 255.0f * (a / 255.0f), a)));
+            reinterpret_cast<uint32_t*>(out.scanLine(y))[x] = (uint32_t(a) << 24) | (v << 16) | (v << 8) | v;
         }
     return out;
 }

@@ -36,25 +36,26 @@ TEST(TCopyPictureTest, TheCopyIsAnEqualPictureThatCanChangeAlone) {
     EXPECT_EQ(input->Image(), pattern);
 }
 
-// A masked picture is drawn through its mask: transparent parts come out white, the copy has no
-// mask, and the source keeps its own.
-TEST(TCopyPictureTest, AMaskedPictureIsCopiedAsDrawnOverWhite) {
+// A masked picture keeps its alpha: the copy has the same colours and a mask of its own equal to
+// the source's, and the source keeps its own.
+TEST(TCopyPictureTest, AMaskedPictureIsCopiedWithItsMask) {
     QImage withAlpha(4, 1, QImage::Format_ARGB32);
     withAlpha.setPixel(0, 0, qRgba(200, 10, 10, 255));
     withAlpha.setPixel(1, 0, qRgba(200, 10, 10, 0));
-    withAlpha.setPixel(2, 0, qRgba(10, 10, 200, 255));
+    withAlpha.setPixel(2, 0, qRgba(10, 10, 200, 128));
     withAlpha.setPixel(3, 0, qRgba(10, 10, 200, 0));
     const PicturePtr input = Picture::FromQImage(withAlpha);
     ASSERT_TRUE(input->HasMask());
 
-    const PicturePtr copy = PicEditServices::CopyPicture(input);
-    ASSERT_TRUE(copy);
-    EXPECT_FALSE(copy->HasMask());
-    EXPECT_EQ(QColor(copy->Image().pixel(0, 0)), QColor(200, 10, 10));
-    EXPECT_EQ(QColor(copy->Image().pixel(1, 0)), QColor(Qt::white));
-    EXPECT_EQ(QColor(copy->Image().pixel(2, 0)), QColor(10, 10, 200));
-    EXPECT_EQ(QColor(copy->Image().pixel(3, 0)), QColor(Qt::white));
-    EXPECT_TRUE(input->HasMask());
+    for (const PicturePtr& copy : {PicEditServices::CopyPicture(input),
+                                   std::make_shared<TCopyPicture>()->Run(Variant(input)).ObjectAs<Picture>()}) {
+        ASSERT_TRUE(copy);
+        ASSERT_TRUE(copy->HasMask());
+        EXPECT_NE(copy->Mask(), input->Mask());
+        EXPECT_EQ(copy->ToQImageWithAlpha(), withAlpha);
+        copy->Mask()->Image().fill(0);
+        EXPECT_EQ(input->ToQImageWithAlpha(), withAlpha);
+    }
     EXPECT_EQ(PicEditServices::CopyPicture(nullptr), nullptr);
 }
 
