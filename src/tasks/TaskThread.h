@@ -41,6 +41,8 @@ public:
     bool IsRunning() const { return m_running.load() && !m_lingering.load(); }
     // The task the body is running (or has just taken), or nullptr.
     TaskPtr GetCrTask() const;
+    // Whether that task is a visible one (the user's work).
+    bool HoldsVisibleTask() const;
     // Waits until the body is not running, at most timeoutMs; answers whether it is not.
     bool WaitUntilEnded(int timeoutMs) const;
     // The system thread id of the running body (0 while none has run).
@@ -60,6 +62,9 @@ public:
 private:
     void Event_Run();
     void SetCrTask(TaskPtr task);
+    // Takes the queue's next task and makes it the current one in one step under the queue's
+    // lock (a task is never out of the queue without being held); nullptr when none waits.
+    TaskPtr TakeNextTask();
     void MarkEnded();
     // Out of work, under the pool lock: OnOutOfWork.
     void TellOutOfWork();
