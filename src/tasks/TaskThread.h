@@ -13,7 +13,8 @@
 // Threads: Run is called with the pool lock held (by the manager, on the posting thread or the
 // main thread). The body takes the pool lock only for its last look at the queue, so a post made
 // under that lock either is seen by the body or finds the thread ended and starts it again.
-// GetCrTask and IsRunning may be read from any thread. No exception leaves the body.
+// GetCrTask, HoldsVisibleTask and IsRunning may be read from any thread. The body takes a task
+// and makes it its current one under the queue's lock (TakeNextTask). No exception leaves the body.
 #include "tasks/Task.h"
 
 #include <atomic>
