@@ -2,11 +2,22 @@
 
 TaskPtr TaskList::NextTask() { return std::dynamic_pointer_cast<Task>(Shift()); }
 
-bool TaskList::HasVisibleTask() const {
+TaskPtr TaskList::NextTask(const std::function<void(const TaskPtr&)>& taken) {
+    ObjectPtr item;  // an item that is no task goes outside the lock
+    std::lock_guard lock(_sem);
+    if (Arr.empty()) return nullptr;
+    item = std::move(Arr.front());
+    Arr.pop_front();
+    TaskPtr task = std::dynamic_pointer_cast<Task>(item);
+    if (task && taken) taken(task);
+    return task;
+}
+
+bool TaskList::HasVisibleTask(const std::function<bool()>& held) const {
     std::lock_guard lock(_sem);
     for (const ObjectPtr& item : Arr)
         if (const auto* task = dynamic_cast<const Task*>(item.get()); task && task->Visible()) return true;
-    return false;
+    return held && held();
 }
 
 void TaskList::AddTasks(const std::vector<TaskPtr>& tasks) {

@@ -169,15 +169,13 @@ int32_t TaskMng::RunningThreadCount_NoLock() const {
 bool TaskMng::IsRunning() const { return Tasks->Length() > 0 || RunningThreadCount() > 0; }
 
 bool TaskMng::HasVisibleWork() const {
-    if (Tasks->HasVisibleTask()) return true;
     std::lock_guard lock(*m_poolLock);
-    for (const auto& thread : ThreadPool) {
-        if (!thread->IsRunning()) continue;
-        // A thread between two tasks may be taking a visible one.
-        const TaskPtr task = thread->GetCrTask();
-        if (!task || task->Visible()) return true;
-    }
-    return false;
+    // One look under the queue's lock: a worker takes a task and holds it in one step under that
+    // lock, so a task on its way from the queue to a worker is seen in one place or the other.
+    return Tasks->HasVisibleTask([this] {
+        return std::any_of(ThreadPool.begin(), ThreadPool.end(),
+                           [](const auto& thread) { return thread->HoldsVisibleTask(); });
+    });
 }
 
 void TaskMng::CancelAllTask() {

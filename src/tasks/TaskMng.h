@@ -61,8 +61,10 @@ public:
     void Update();
     // True while a task waits or a thread runs.
     bool IsRunning() const;
-    // True while a visible task (the user's work, shown in the progress window) waits or runs,
-    // or a running thread is between tasks; invisible work (drawing, previews) does not count.
+    // True while a visible task (the user's work, shown in the progress window) waits or a thread
+    // holds it (from its taking until it has run); invisible work (drawing, previews) and a thread
+    // that holds no task (starting, or between tasks) do not count. Exact at the moment of the
+    // look: a task being taken is seen either waiting or held.
     bool HasVisibleWork() const;
 
     // Whether the progress window may be shown; owners set it after Create (main thread).

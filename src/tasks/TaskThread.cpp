@@ -72,6 +72,19 @@ TaskPtr TaskThread::GetCrTask() const {
     return CrTask;
 }
 
+bool TaskThread::HoldsVisibleTask() const {
+    std::lock_guard lock(m_crMutex);
+    return CrTask && CrTask->Visible();
+}
+
+TaskPtr TaskThread::TakeNextTask() {
+    TaskPtr previous;  // released outside the locks: a task's destructor may do anything
+    return Tasks->NextTask([this, &previous](const TaskPtr& next) {
+        std::lock_guard lock(m_crMutex);
+        previous = std::exchange(CrTask, next);
+    });
+}
+
 void TaskThread::SetCrTask(TaskPtr task) {
     TaskPtr previous;  // released outside the lock: a task's destructor may do anything
     std::lock_guard lock(m_crMutex);
@@ -128,13 +141,13 @@ void TaskThread::Event_Run() {
     Variant carried;
     try {
         for (;;) {
-            TaskPtr task = Tasks->NextTask();
+            TaskPtr task = TakeNextTask();
             if (!task) {
                 SetCrTask(nullptr);
                 // The last look is made under the pool lock: a post either lands before it and
                 // is taken here, or finds this thread ended or waiting and starts or wakes it.
                 std::unique_lock pool(*m_poolLock);
-                task = Tasks->NextTask();
+                task = TakeNextTask();
                 if (!task) {
                     // The run's last result goes outside the pool lock: after the end (on the way
                     // out), or before the wait.
@@ -153,7 +166,6 @@ void TaskThread::Event_Run() {
                     return;
                 }
             }
-            SetCrTask(task);
             // A task cancelled while it waited is dropped: not run, not finished, no callback.
             if (task->IsCanceled()) continue;
             LogMng::AddToLog(kTaskThreadSender, idText + QStringLiteral(" : exec task : ") + task->TaskName());

@@ -13,7 +13,8 @@
 // Threads: Run is called with the pool lock held (by the manager, on the posting thread or the
 // main thread). The body takes the pool lock only for its last look at the queue, so a post made
 // under that lock either is seen by the body or finds the thread ended and starts it again.
-// GetCrTask and IsRunning may be read from any thread. No exception leaves the body.
+// GetCrTask, HoldsVisibleTask and IsRunning may be read from any thread. The body takes a task
+// and makes it its current one under the queue's lock (TakeNextTask). No exception leaves the body.
 #include "tasks/Task.h"
 
 #include <atomic>
@@ -41,6 +42,8 @@ public:
     bool IsRunning() const { return m_running.load() && !m_lingering.load(); }
     // The task the body is running (or has just taken), or nullptr.
     TaskPtr GetCrTask() const;
+    // Whether that task is a visible one (the user's work).
+    bool HoldsVisibleTask() const;
     // Waits until the body is not running, at most timeoutMs; answers whether it is not.
     bool WaitUntilEnded(int timeoutMs) const;
     // The system thread id of the running body (0 while none has run).
@@ -60,6 +63,9 @@ public:
 private:
     void Event_Run();
     void SetCrTask(TaskPtr task);
+    // Takes the queue's next task and makes it the current one in one step under the queue's
+    // lock (a task is never out of the queue without being held); nullptr when none waits.
+    TaskPtr TakeNextTask();
     void MarkEnded();
     // Out of work, under the pool lock: OnOutOfWork.
     void TellOutOfWork();

@@ -2,6 +2,7 @@
 // B, reveal more of B as the frames go on, and the catalogue's codes, families and random codes
 // hold together. A sheet of every wipe half-way is written for looking at.
 #include <QDir>
+#include <QSaveFile>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -168,6 +169,11 @@ TEST(QTEffectSequenceTest, ASheetOfEveryWipeHalfWayIsWritten) {
     p.end();
     const QString path = QStringLiteral(TAVRA_SCREENS_DIR "/transitions.png");
     QDir().mkpath(QStringLiteral(TAVRA_SCREENS_DIR));
-    EXPECT_TRUE(sheet.save(path));
+    // Written whole under a temporary name and renamed: a second run of the suite writing the
+    // same sheet meanwhile never leaves a half-written file for either to read back.
+    QSaveFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(sheet.save(&out, "PNG"));
+    ASSERT_TRUE(out.commit());
     EXPECT_EQ(QImage(path).size(), sheet.size());
 }

@@ -350,6 +350,51 @@ TEST_F(TaskMngTest, OnlyVisibleTasksWaitingOrRunningAreVisibleWork) {
     }
 }
 
+// The look is exact whatever the threads' timing: a thread that has started but not yet taken its
+// task is no visible work, and a visible task on its way from the queue to a thread is seen at
+// every look until it has run.
+TEST_F(TaskMngTest, VisibleWorkIsExactWhileThreadsStartAndTakeTheirTasks) {
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        auto mng = TaskMng::Create(2, 5);
+        mng->StartWorkersAtOnce = true;
+        auto gate = std::make_shared<Gate>();
+        auto entered = std::make_shared<Gate>();
+        auto drawing = MakeGatedTask(QStringLiteral("D"), gate, &probe, Variant(), entered);
+        drawing->SetVisible(false);
+        mng->AddTask(drawing);
+        // At once: the thread is starting, or holds the drawing.
+        EXPECT_FALSE(mng->HasVisibleWork());
+        ASSERT_TRUE(entered->Wait());
+        EXPECT_FALSE(mng->HasVisibleWork());
+
+        std::atomic<bool> saved{false};
+        auto save = MakeTask(
+            QStringLiteral("S"),
+            [&saved](FunctionTask&, const Variant&) {
+                saved.store(true);
+                return Variant();
+            },
+            &probe);
+        save->SetVisible(true);
+        mng->AddTask(save);
+        // A second thread starts for the save and takes it; a look made before the save ran
+        // (saved still false after it) sees it.
+        bool seenAtEveryLook = true;
+        for (;;) {
+            const bool visible = mng->HasVisibleWork();
+            if (saved.load()) break;
+            seenAtEveryLook = seenAtEveryLook && visible;
+        }
+        EXPECT_TRUE(seenAtEveryLook);
+        gate->Open();
+        Drain(mng, 2);
+        EXPECT_FALSE(mng->HasVisibleWork());
+        probe.calls.clear();
+        MakeIdle(mng);
+    }
+}
+
 TEST_F(TaskThreadTest, TaskCancelledWhileQueuedIsSkipped) {
     ScopedLog log;
     auto mng = TaskMng::Create(1, 5);
