@@ -88,7 +88,9 @@ TEST_F(WinPVTTest, ThreeOpenedPicturesGiveThreeTabsInOneWindowAndTheFirstVisitFi
     // The big one, on its first visit: fitted (never above 1), centred; the full picture's size.
     strip->SelectAtIndex(0);
     EXPECT_EQ(w->CrItem(), strip->GetItemAtIndex(0));
-    QTRY_VERIFY_WITH_TIMEOUT(w->ImgView()->Image() && !w->ImgView()->IsStandIn(), 20000);
+    // The wait is for the full picture, however long a sanitized build on a shared pair of cores
+    // takes to decode 12 megapixels (38 s seen); the bound only keeps a lost decode from hanging.
+    QTRY_VERIFY_WITH_TIMEOUT(w->ImgView()->Image() && !w->ImgView()->IsStandIn(), 120000);
     Settle();
     const QSize view = w->ImgView()->size();
     const double fit = std::min({1.0, view.width() / 4000.0, view.height() / 3000.0});
@@ -102,7 +104,7 @@ TEST_F(WinPVTTest, ThreeOpenedPicturesGiveThreeTabsInOneWindowAndTheFirstVisitFi
 
     // The small one fits at actual size.
     strip->SelectAtIndex(2);
-    QTRY_VERIFY_WITH_TIMEOUT(w->ImgView()->Image() && !w->ImgView()->IsStandIn(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->ImgView()->Image() && !w->ImgView()->IsStandIn(), 120000);
     EXPECT_DOUBLE_EQ(w->ImgView()->Scale(), 1.0);
     Settle();
     EXPECT_EQ(w->STScale()->text(), QStringLiteral("表示サイズ：100%"));
