@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -149,6 +150,36 @@ TEST_F(ToolBarViewTest, PressAndReleaseOverTheSameItemIsAClickEvenAfterTwoPixels
     EXPECT_TRUE(m_view.MouseDown(15, 20));
     m_view.MouseUp(15, 20);
     EXPECT_EQ(selected.count(), 2);
+}
+
+TEST_F(ToolBarViewTest, AnItemWhoseTargetIsFoundNeitherByRecordNorByPathSaysSoOnAClick) {
+    Sandbox elsewhere;
+    const FolderItem script = TargetFile(QStringLiteral("003情報.ppref"), "!Format=[PlanePrefs]\n");
+    {
+        auto made = NewStore();
+        made->CreateItem(script);
+    }
+    // Moved where the record's search does not reach.
+    ASSERT_TRUE(QDir().rename(script.AbsolutePath(), elsewhere.Path(QStringLiteral("003情報.ppref"))));
+    auto store = std::make_shared<ToolBarDB>(BarFolder(), QString::fromLatin1(ToolBarStore::kStylePackage));
+    ASSERT_EQ(store->Count(), 1);
+    store->Items()[0]->Width = 60;
+    m_view.SetTargetDB(store);
+    m_view.Redraw();
+    QStringList messages;
+    const ModMessage::Responder previous = ModMessage::SetResponder([&messages](const MessageRequest& request) {
+        messages << request.message;
+        return QStringLiteral("OK");
+    });
+    QSignalSpy selected(&m_view, &ToolBarView::ItemSelected);
+    QSignalSpy scripts(&m_view, &ToolBarView::ScriptSelected);
+    EXPECT_TRUE(m_view.MouseDown(XOf(0), 20));
+    m_view.MouseUp(XOf(0), 20);
+    ModMessage::SetResponder(previous);
+    EXPECT_EQ(scripts.count(), 0);
+    EXPECT_EQ(selected.count(), 0);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("ツールバーの項目「情報.ppref」の元の項目が見つかりません"))) << messages[0].toStdString();
 }
 
 TEST_F(ToolBarViewTest, PprefTargetsAreReportedAsScriptsWhateverTheirCaseOthersAsItems) {
