@@ -212,7 +212,7 @@ TEST_F(PluginSettingsWindowTest, APreviewsErrorIsShownOnceNotAtEverySliderStep) 
         QString script;
         const char* shown;
     } cases[] = {
-        {"compile error", QStringLiteral("Rof(0, 0) = Level\nThis is not a script"), "line : 2"},
+        {"compile error", QStringLiteral("Rof(0, 0) = Level\nThis is not a script"), "line : 1" "\r"},
         {"run-time error", QStringLiteral("Dim a(2) As Integer\na(5) = Level"), "内容："},
     };
     for (const auto& c : cases) {

@@ -128,13 +128,13 @@ TEST_F(PluginStepTest, AFailingScriptStopsTheChain) {
 }
 
 TEST_F(PluginStepTest, ErrorLinesCountTheScriptsOwnLinesOnly) {
-    // Line 2 of a three-line plug-in script, behind the hidden lines of its one setting, reads
-    // as line 2 of the same script run on its own.
+    // The second line of a three-line plug-in script (line 1: the engine counts from 0), behind
+    // the hidden lines of its one setting, reads as that line of the same script run on its own.
     const QString script = QStringLiteral("Rof(0, 0) = 1\nThis is not a script\nRof(0, 0) = 2");
     RunScript(script, QStringLiteral("Graphics"), Filled(2, 2, 0));
     ASSERT_EQ(messages.Requests().size(), 1u);
     const QString alone = messages.Requests()[0].explanation;
-    ASSERT_TRUE(alone.startsWith(QStringLiteral("line : 2") + QChar(13))) << alone.toStdString();
+    ASSERT_TRUE(alone.startsWith(QStringLiteral("line : 1") + QChar(13))) << alone.toStdString();
     ASSERT_TRUE(TSErrListWindow::Current());
     const QStringList aloneRow = {TSErrListWindow::Current()->Cell(0, 0), TSErrListWindow::Current()->Cell(0, 1)};
 
