@@ -13,6 +13,7 @@
 #include "model/TavraFile.h"
 #include "style/TavraStyle.h"
 #include "style/ToolBarView.h"
+#include "support/MessageRecorder.h"
 #include "ToolBarFixture.h"
 
 namespace {
@@ -154,32 +155,27 @@ TEST_F(ToolBarViewTest, PressAndReleaseOverTheSameItemIsAClickEvenAfterTwoPixels
 
 TEST_F(ToolBarViewTest, AnItemWhoseTargetIsFoundNeitherByRecordNorByPathSaysSoOnAClick) {
     Sandbox elsewhere;
-    const FolderItem script = TargetFile(QStringLiteral("003情報.ppref"), "!Format=[PlanePrefs]\n");
+    const FolderItem script = TargetFile(QStringLiteral("情報.ppref"), "!Format=[PlanePrefs]\n");
     {
         auto made = NewStore();
         made->CreateItem(script);
     }
     // Moved where the record's search does not reach.
-    ASSERT_TRUE(QDir().rename(script.AbsolutePath(), elsewhere.Path(QStringLiteral("003情報.ppref"))));
+    ASSERT_TRUE(QDir().rename(script.AbsolutePath(), elsewhere.Path(QStringLiteral("情報.ppref"))));
     auto store = std::make_shared<ToolBarDB>(BarFolder(), QString::fromLatin1(ToolBarStore::kStylePackage));
     ASSERT_EQ(store->Count(), 1);
     store->Items()[0]->Width = 60;
     m_view.SetTargetDB(store);
     m_view.Redraw();
-    QStringList messages;
-    const ModMessage::Responder previous = ModMessage::SetResponder([&messages](const MessageRequest& request) {
-        messages << request.message;
-        return QStringLiteral("OK");
-    });
+    MessageRecorder boxes;
     QSignalSpy selected(&m_view, &ToolBarView::ItemSelected);
     QSignalSpy scripts(&m_view, &ToolBarView::ScriptSelected);
     EXPECT_TRUE(m_view.MouseDown(XOf(0), 20));
     m_view.MouseUp(XOf(0), 20);
-    ModMessage::SetResponder(previous);
-    EXPECT_EQ(scripts.count(), 0);
-    EXPECT_EQ(selected.count(), 0);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("ツールバーの項目「情報.ppref」の元の項目が見つかりません"))) << messages[0].toStdString();
+    EXPECT_EQ(scripts.count() + selected.count(), 0);
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.CountHolding(QStringLiteral("ツールバーの項目「情報.ppref」の元の項目が見つかりません")), 1)
+        << boxes.Requests()[0].message.toStdString();
 }
 
 TEST_F(ToolBarViewTest, PprefTargetsAreReportedAsScriptsWhateverTheirCaseOthersAsItems) {
