@@ -36,6 +36,7 @@
 #include "picturewindow/PVT_TOpenImgOnDef.h"
 #include "platform/KeyMapProbe.h"
 #include "platform/WindowOrder.h"
+#include "scripting/TavraZUScript.h"
 #include "settings/SpFolders.h"
 #include "commands/Menu.h"
 #include "commands/MenuAccessors.h"
@@ -239,6 +240,8 @@ bool App::QuitRequested() {
         return false;
     }
     m_quitAccepted = true;
+    // Scripts under way end (a script showing boxes in a loop would keep the program alive).
+    TavraZUScript::StopAllForQuit();
     return true;
 }
 

@@ -256,6 +256,9 @@ private:
     bool m_gridPlotted = false;  // the grid's first frame plots its cells (SetPlotCells)
     bool m_thumbnailAfterFirstFrame = false;  // the page thumbnail is queued after the first frame
     FolderItem m_fileRef;  // the folder the window stands for (its path and icon)
+    // The page name last given as the title: a title set from outside (a script's) stays until
+    // the name changes.
+    std::optional<QString> m_titleName;
     bool m_fileRefAfterFirstFrame = false;  // its icon is queued after the first frame
     std::vector<std::function<void()>> m_afterFirstFrame;
     void RunAfterFirstFrame();

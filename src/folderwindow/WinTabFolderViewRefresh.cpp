@@ -205,7 +205,10 @@ void WinTabFolderView::MBeforeUpdateWindow(const ViewerWindowStatus& status, con
                                            ViewerStatus& page) {
     const QString title = stack.Name(-1);
     GetMainPanel(page);  // shows the page's panel (the grid or the single view) and hides the other
-    if (windowTitle().compare(title, Qt::CaseInsensitive) != 0) setWindowTitle(title);
+    if (!m_titleName || m_titleName->compare(title, Qt::CaseInsensitive) != 0) {
+        m_titleName = title;
+        if (windowTitle().compare(title, Qt::CaseInsensitive) != 0) setWindowTitle(title);
+    }
     // The window's file (its path and folder icon) follows the page's folder. The icon is no part
     // of the first frame: an icon theme's folder icon reads the theme (and its image plug-ins)
     // first, so the first page's is given right after that frame.

@@ -177,6 +177,15 @@ FolderItem ResolveAlias(const QString& record, bool interactive) {
     return rec ? ResolveRecord(*rec) : FolderItem();
 }
 
+FolderItem ResolveAliasPath(const QString& record) {
+    if (record.isEmpty()) return {};
+    const std::optional<AliasRecord> rec = AliasRecord::FromBytes(TextToHandle(record));
+    if (!rec) return {};
+    const FolderItem atPath = FolderItem::FromNativeBytes(rec->path);
+    if (atPath.IsNull() || !atPath.Exists() || atPath.Directory() != rec->directory) return {};
+    return atPath;
+}
+
 FolderItem ResolveAliasFile(const FolderItem& item, bool interactive) {
     if (item.IsNull()) return {};
     try {

@@ -40,6 +40,11 @@ QString CreateAlias(const FolderItem& item);
 // nothing logged).
 FolderItem ResolveAlias(const QString& record, bool interactive = false);
 
+// The item at the record's path when one of the recorded kind (file or folder) is there, else the
+// null item: a document saved the way most editors save (a new file renamed over the old) keeps
+// its path but not its inode, so the record itself no longer names it.
+FolderItem ResolveAliasPath(const QString& record);
+
 // The final target of a symbolic link chain; for an item that is no link, the target of a
 // data-fork alias file (ResolveDataforkAliasFile). The null item for the null item, a plain
 // file that is neither kind, and on failure. A dangling or looping link logs

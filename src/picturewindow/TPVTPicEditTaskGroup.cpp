@@ -4,17 +4,27 @@
 
 #include "foundation/MainThread.h"
 #include "picturewindow/PVTItem.h"
-#include "picturewindow/PVTItemRelease.h"
 
 namespace {
+const QString kProgressPrefix = QStringLiteral("処理中：");
+
 // Main thread: the progress into the item's tab and its window's title.
 void ShowProgress(const PVTItemPtr& item, int32_t progress) {
-    item->SetItemInfo(QStringLiteral("処理中：") + QString::number(progress) + QStringLiteral("%"));
+    item->SetItemInfo(kProgressPrefix + QString::number(progress) + QStringLiteral("%"));
+    item->UpdateTabImg();
+}
+
+// Main thread: the text before the group, unless something else was written since its progress.
+void RestoreInfo(const PVTItemPtr& item, const QString& before) {
+    if (!item->ItemInfo().startsWith(kProgressPrefix)) return;
+    item->SetItemInfo(before);
     item->UpdateTabImg();
 }
 }  // namespace
 
-TPVTPicEditTaskGroup::TPVTPicEditTaskGroup(PVTItemPtr item) : TargetPVTItem(std::move(item)) {}
+TPVTPicEditTaskGroup::TPVTPicEditTaskGroup(PVTItemPtr item) : TargetPVTItem(std::move(item)) {
+    if (TargetPVTItem) m_infoBefore = TargetPVTItem->ItemInfo();
+}
 
 PVTItemPtr TPVTPicEditTaskGroup::TargetItem() const {
     std::lock_guard lock(m_targetMutex);
@@ -46,5 +56,15 @@ void TPVTPicEditTaskGroup::Finish() {
         std::lock_guard lock(m_targetMutex);
         item.swap(TargetPVTItem);
     }
-    PVTItemRelease::OnMainThread(std::move(item));
+    if (!item) return;
+    if (MainThread::IsMainThread()) {
+        RestoreInfo(item, m_infoBefore);
+        return;
+    }
+    // Posted after every progress text the group queued, so it comes last; the item is let go on
+    // the main thread.
+    MainThread::Post([held = std::move(item), before = m_infoBefore]() mutable {
+        RestoreInfo(held, before);
+        held.reset();
+    });
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/ColorHSV.h"
+#include "foundation/ModMessage.h"
 #include "framework/Format.h"
 #include "scripting/ScriptFiles.h"
 #include "scripting/TSGraphicsPluginWindow.h"
@@ -44,7 +45,14 @@ GraphicsPlugin::GraphicsPlugin(const FolderItem& settingsDocument) {
             if (!source.isEmpty()) scriptFile = file;
         }
     }
-    if (source.isEmpty()) return;
+    if (source.isEmpty()) {
+        const QString cr(QChar(13));
+        const QString named = prefs->GetPrefForKey(QStringLiteral("ScriptFile"));
+        m_problem = QStringLiteral("プラグイン「") + folder.DisplayName() + QStringLiteral("」を実行できません") + cr + cr +
+                    (named.isEmpty() ? QStringLiteral("スクリプトがありません。")
+                         : QStringLiteral("スクリプトファイル「") + named + QStringLiteral("」が見つかりません。"));
+        return;
+    }
     m_isInitted = true;
     m_source = source;
     m_settingPPref = std::move(prefs);
@@ -128,7 +136,10 @@ std::vector<GraphicsPlugin::Item> GraphicsPlugin::SettingItems() const {
 }
 
 bool GraphicsPlugin::OpenSettingWindow(const PicturePtr& picture) {
-    if (!m_isInitted) return false;
+    if (!m_isInitted) {
+        if (!m_problem.isEmpty()) ModMessage::Msg_ShowMessage(m_problem, QString(), QStringLiteral("OK"), QString(), 2);
+        return false;
+    }
     if (!m_hasSetting) return true;
     auto window = std::make_unique<TSGraphicsPluginWindow>();
     for (const Item& item : SettingItems()) {

@@ -48,7 +48,8 @@ public:
     };
 
     // Asks the user for the settings, previewed on the picture (may be null). False when not
-    // valid or cancelled; true at once, with no window, for a plug-in without settings.
+    // valid (a plug-in document whose script is missing says so in a message box) or cancelled;
+    // true at once, with no window, for a plug-in without settings.
     bool OpenSettingWindow(const PicturePtr& picture);
     // "" when not valid; the last window's answer for a plug-in with settings; else the script.
     QString GetSource() const;
@@ -73,9 +74,12 @@ public:
 
     // The display name of the folder that holds the document.
     QString Name;
+    // Why a plug-in document gave no plug-in, for the user ("" when valid or no plug-in document).
+    QString Problem() const { return m_problem; }
 
 private:
     bool m_isInitted = false;
+    QString m_problem;
     bool m_hasSetting = false;
     QString m_source;
     QString m_attachedScript;

@@ -2,6 +2,7 @@
 
 #include "foundation/ErrMng.h"
 #include "picedit/PicEditGeometrySteps.h"
+#include "scripting/TSGraphicsPluginWindow.h"
 #include "scripting/TavraZUScript.h"
 
 namespace {
@@ -39,6 +40,7 @@ PicturePtr TPicEditExecuteImgPlugin::RunPicEditTask(const PicturePtr& input) {
     {
         TavraZUScript runner(QStringLiteral("Graphics"), {}, picture);
         runner.Source = ParamSource;
+        runner.SetHiddenLines(TSGraphicsPluginWindow::ParamLines(ParamSource));
         if (!PluginDir.IsNull()) runner.SetSourceDirectory(PluginDir);
         runner.SetRunCancelFlag(&m_cancel);
         runner.Run();

@@ -86,7 +86,8 @@ int32_t TSFolderViewerContext::Count() {
 void TSFolderViewerContext::SelectAtNum(int32_t number, bool add) {
     if (!Target) return;
     Target->SelectAtNum(number, add, true);
-    Target->Redraw();
+    // The grid repaints its cells: the user sees the selection the next command acts on.
+    Target->Redraw(true);
 }
 
 void TSFolderViewerContext::SetArchive(const QString& archive) {

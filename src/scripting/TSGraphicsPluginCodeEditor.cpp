@@ -6,6 +6,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QPushButton>
 
 #include <algorithm>
@@ -169,6 +171,7 @@ void TSGraphicsPluginCodeEditor::InitWithSettingWindow(TSGraphicsPluginWindow* w
     m_scriptFile = SW->ScrFile;
     SyncFromSettingWin();
     m_filling = true;
+    m_loadedText = SW->OrgSource;
     m_imp->setPlainText(CodeForDisplay(SW->OrgSource));
     m_filling = false;
     m_save->setEnabled(false);
@@ -225,13 +228,20 @@ void TSGraphicsPluginCodeEditor::EFImp_TextChange() {
     m_save->setEnabled(true);
 }
 
+QString TSGraphicsPluginCodeEditor::EditedText() const {
+    // toPlainText would turn non-breaking spaces into spaces: the blocks' own texts keep them.
+    QStringList lines;
+    for (QTextBlock block = m_imp->document()->begin(); block.isValid(); block = block.next()) lines << block.text();
+    return lines.join(QLatin1Char('\n'));
+}
+
 void TSGraphicsPluginCodeEditor::SyncToSettingWin() {
     // The settings window closed meanwhile: there is nothing left to apply to.
     if (!SW) {
         close();
         return;
     }
-    SW->OrgSource = m_imp->toPlainText();
+    SW->OrgSource = EditedText();
     SW->UpdatePreview();
     m_apply->setEnabled(false);
 }
@@ -246,10 +256,13 @@ bool TSGraphicsPluginCodeEditor::PBSave_Action() {
     }
     // A script file its author made read-only is not replaced behind their back.
     const bool locked = m_scriptFile.Exists() && m_scriptFile.Locked();
-    if (locked || !AtomicSave::WriteFile(m_scriptFile.NativePathBytes(), m_imp->toPlainText().toUtf8()).Ok()) {
+    // Lines the user did not touch keep the file's line ends.
+    const QString text = ScriptFiles::WithLineEndsOf(EditedText(), m_loadedText);
+    if (locked || !AtomicSave::WriteFile(m_scriptFile.NativePathBytes(), text.toUtf8()).Ok()) {
         CodeEditorAlert(QStringLiteral("ファイルを保存できません"), QStringLiteral("ファイルを作成する事ができませんでした"));
         return false;
     }
+    m_loadedText = text;
     m_save->setEnabled(false);
     return true;
 }
@@ -270,6 +283,7 @@ void TSGraphicsPluginCodeEditor::PushButton1_Action() {
         return;
     }
     // A change of the text like any other: both buttons come on.
+    m_loadedText = text;
     m_imp->setPlainText(CodeForDisplay(text));
     EFImp_TextChange();
 }

@@ -109,6 +109,11 @@ private:
 
     QPointer<TSGraphicsPluginWindow> SW;
     FolderItem m_scriptFile;
+    // The text last put into the script area (opened or reverted, then saved): untouched lines
+    // keep its line ends.
+    QString m_loadedText;
+    // The script area's text as typed (non-breaking spaces kept), its lines ended with LF.
+    QString EditedText() const;
     bool m_linked = false;
     bool m_filling = false;
     bool m_closed = false;

@@ -330,6 +330,17 @@ QString TSGraphicsPluginWindow::ScriptLiteral(const QString& text) {
     return out;
 }
 
+int TSGraphicsPluginWindow::ParamLines(const QString& complete) {
+    // "Dim …" lines (k of them), two empty lines, k assignments, two empty lines.
+    const QStringList lines = TavraZUScript::WithCRLineEnds(complete).split(kCR);
+    int k = 0;
+    while (k < lines.size() && lines[k].startsWith(QLatin1String("Dim "))) ++k;
+    if (k == 0 || lines.size() < 2 * k + 4) return 0;
+    if (!lines[k].isEmpty() || !lines[k + 1].isEmpty() || !lines[2 * k + 2].isEmpty() || !lines[2 * k + 3].isEmpty()) return 0;
+    if (!lines[k + 2].startsWith(QLatin1String("IsPreviewRun = "))) return 0;
+    return 2 * k + 4;
+}
+
 QString TSGraphicsPluginWindow::CreateParamStr(bool isPreview) const {
     QString declarations = QStringLiteral("Dim IsPreviewRun as Boolean") + kCR;
     QString assignments = (isPreview ? QStringLiteral("IsPreviewRun = True") : QStringLiteral("IsPreviewRun = False")) + kCR;
@@ -370,6 +381,12 @@ void TSGraphicsPluginWindow::UpdatePreview() {
         // The picture is the runner's own target: a step running on a worker never sees it.
         TavraZUScript runner(QStringLiteral("Graphics"), {}, copy);
         runner.Source = GetScriptForPreview();
+        runner.SetHiddenLines(ParamLines(runner.Source));
+        if (m_previewErrorsSource != OrgSource) {
+            m_previewErrorsSource = OrgSource;
+            m_previewErrors.clear();
+        }
+        runner.SetShownErrors(&m_previewErrors);
         runner.SetSourceDirectory(!ScrFile.IsNull() ? ScrFile.Parent() : m_pluginDirectory);
         std::atomic<bool> cancel{false};
         runner.SetRunCancelFlag(&cancel);

@@ -86,6 +86,9 @@ public:
 
     // A text as a literal of the script language that evaluates to exactly that text.
     static QString ScriptLiteral(const QString& text);
+    // The lines of the parameter script and the two empty lines after it at the start of a
+    // complete script text (GetScript, GetScriptForPreview); 0 for a text that does not start so.
+    static int ParamLines(const QString& complete);
 
     // ---- State the script editor and the rows use.
     int32_t LastElement_X = 50;
@@ -160,4 +163,7 @@ private:
     FolderItem m_pluginDirectory;
     bool m_hidden = false;
     int m_previewRuns = 0;
+    // The errors the previews of OrgSource showed: each one once, not at every slider step.
+    QStringList m_previewErrors;
+    QString m_previewErrorsSource;
 };

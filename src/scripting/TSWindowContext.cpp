@@ -4,6 +4,7 @@
 #include "platform/WindowOrder.h"
 
 #include <QPalette>
+#include <QPointer>
 #include <atomic>
 
 namespace {
@@ -45,9 +46,10 @@ void TSWindowContext::Window_SelectByMacWindowPtr(int32_t number) {
 
 void TSWindowContext::Close() {
     if (!m_target) return;
-    QWidget* closing = m_target;
-    closing->close();
-    WindowOrder::Remove(closing);
+    QPointer<QWidget> closing = m_target;
+    // A window that refuses to close (it asked, and the user kept it) stays in the list.
+    if (!closing->close()) return;
+    if (closing) WindowOrder::Remove(closing);
     Window_SelectAtIndex(0);
 }
 

@@ -26,6 +26,9 @@ Hook<TavraScriptGlobalContext::Chooser>& FileChooser() {
     return hook;
 }
 
+// A box or chooser a script shows costs its run this many steps (16 units a step).
+constexpr int64_t kBoxUnits = TavraScriptGlobalContext::kBoxSteps * 16;
+
 bool IsPublishedKey(const QString& key) {
     return key.compare(QLatin1String(TavraScriptGlobalContext::kPublishedPictureKey), Qt::CaseInsensitive) == 0;
 }
@@ -74,18 +77,37 @@ void TavraScriptGlobalContext::SetOpener(TavraZUScript* opener) {
     m_chain = opener ? opener->RunChain() : std::shared_ptr<ZuRunChain>();
 }
 
+bool TavraScriptGlobalContext::MayShowBox() const {
+    if (TavraZUScript::Quitting()) return false;
+    const auto chain = Chain();
+    return !chain || (!chain->Cancelled() && chain->fatal == 0);
+}
+
+void TavraScriptGlobalContext::StopRun() {
+    const auto chain = Chain();
+    TavraZUScript::StopRun(chain.get());
+}
+
 void TavraScriptGlobalContext::TS_MsgBox(const QString& message) {
-    ModMessage::Msg_ShowMessage(message, QString(), QStringLiteral("OK"), QString(), 0);
+    if (!MayShowBox()) return;
+    const QString ok = QStringLiteral("OK");
+    // Escape and the close box answer the stop button.
+    if (ModMessage::Msg_ShowMessage_3(message, QString(), ok, QString::fromUtf8(kStopCaption), QString(), 0) != ok) StopRun();
 }
 
 bool TavraScriptGlobalContext::TS_YesNoBox(const QString& question) {
-    return ModMessage::Msg_ShowMessage_3(question, QString(), QStringLiteral("はい"), QStringLiteral("いいえ"), QString(), 1) ==
-           QStringLiteral("はい");
+    if (!MayShowBox()) return false;
+    const QString yes = QStringLiteral("はい");
+    const QString no = QStringLiteral("いいえ");
+    const QString chosen = ModMessage::Msg_ShowMessage_3(question, QString(), yes, QString::fromUtf8(kStopCaption), no, 1);
+    if (chosen != yes && chosen != no) StopRun();
+    return chosen == yes;
 }
 
 void TavraScriptGlobalContext::TS_Log(const QString& sender, const QString& message) { LogMng::AddToLog(sender, message); }
 
 QString TavraScriptGlobalContext::TS_SelectFolder() {
+    if (!MayShowBox()) return QString();
     if (Chooser chooser = FolderChooser().Get()) return chooser();
     QString chosen;
     MainThread::RunBlocking([&chosen] { chosen = QFileDialog::getExistingDirectory(nullptr); });
@@ -93,6 +115,7 @@ QString TavraScriptGlobalContext::TS_SelectFolder() {
 }
 
 QString TavraScriptGlobalContext::TS_GetOpenFolderItem() {
+    if (!MayShowBox()) return QString();
     if (Chooser chooser = FileChooser().Get()) return chooser();
     QString chosen;
     MainThread::RunBlocking([&chosen] { chosen = QFileDialog::getOpenFileName(nullptr); });
@@ -181,15 +204,27 @@ const ZuHostClass& TavraScriptGlobalContext::Table() {
         auto self = [](Object* o) { return static_cast<C*>(o); };
         ZuHostClass t;
         t.Method(QStringLiteral("TS_MsgBox"), {S}, ZuType::None,
-                 [self](Object* o, ZuCallFrame& f) { self(o)->TS_MsgBox(f.args[0].s); }, true);
+                 [self](Object* o, ZuCallFrame& f) {
+                     f.ChargeUnits(kBoxUnits);
+                     self(o)->TS_MsgBox(f.args[0].s);
+                 }, true);
         t.Method(QStringLiteral("TS_YesNoBox"), {S}, ZuType::Boolean,
-                 [self](Object* o, ZuCallFrame& f) { f.result.b = self(o)->TS_YesNoBox(f.args[0].s); }, true);
+                 [self](Object* o, ZuCallFrame& f) {
+                     f.ChargeUnits(kBoxUnits);
+                     f.result.b = self(o)->TS_YesNoBox(f.args[0].s);
+                 }, true);
         t.Method(QStringLiteral("TS_Log"), {S, S}, ZuType::None,
                  [self](Object* o, ZuCallFrame& f) { self(o)->TS_Log(f.args[0].s, f.args[1].s); });
         t.Method(QStringLiteral("TS_SelectFolder"), {}, ZuType::String,
-                 [self](Object* o, ZuCallFrame& f) { f.result.s = self(o)->TS_SelectFolder(); }, true);
+                 [self](Object* o, ZuCallFrame& f) {
+                     f.ChargeUnits(kBoxUnits);
+                     f.result.s = self(o)->TS_SelectFolder();
+                 }, true);
         t.Method(QStringLiteral("TS_GetOpenFolderItem"), {}, ZuType::String,
-                 [self](Object* o, ZuCallFrame& f) { f.result.s = self(o)->TS_GetOpenFolderItem(); }, true);
+                 [self](Object* o, ZuCallFrame& f) {
+                     f.ChargeUnits(kBoxUnits);
+                     f.result.s = self(o)->TS_GetOpenFolderItem();
+                 }, true);
         t.Method(QStringLiteral("TS_SetPref"), {S, S}, ZuType::None,
                  [self](Object* o, ZuCallFrame& f) { self(o)->TS_SetPref(f.args[0].s, f.args[1].s); });
         t.Method(QStringLiteral("TS_GetPref"), {S}, ZuType::String,

@@ -53,8 +53,17 @@ public:
     static Chooser SetFileChooserForTesting(Chooser chooser);
 
     static constexpr const char* kPublishedPictureKey = "__Graphics_Param_TargetP";
+    // The button of a script's message box that stops the run (Escape and the close box choose
+    // it too). A box or chooser costs the run kBoxSteps steps; none is shown once the run is
+    // stopping or a quit was accepted.
+    static constexpr const char* kStopCaption = "中止";
+    static constexpr int64_t kBoxSteps = 1'000'000;
 
 protected:
+    // False when the run is stopping (cancelled, ended by a limit, a quit accepted).
+    bool MayShowBox() const;
+    // Ends the opener's run as cancelled once the member calling it returns.
+    void StopRun();
     FolderItem Protected_GetFolderItem(const QString& path) const;
     // The chain of the opener's run; null without an opener.
     std::shared_ptr<ZuRunChain> Chain() const { return m_chain.lock(); }

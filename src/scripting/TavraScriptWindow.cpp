@@ -1,11 +1,14 @@
 #include "scripting/TavraScriptWindow.h"
 
+#include "commands/Menu.h"
+#include "commands/MenuAccessors.h"
 #include "framework/Fonts.h"
+#include "framework/MenuItem.h"
 #include "scripting/TavraZUScript.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -28,14 +31,16 @@ QString Lines(std::initializer_list<const char*> lines) {
 // Keeps the editor on all four sides and the buttons at the bottom right as the window grows.
 class ScriptWindowLayout : public QObject {
 public:
-    ScriptWindowLayout(QWidget* window, QWidget* edit, QWidget* run, QWidget* clear)
-        : QObject(window), m_edit(edit), m_run(run), m_clear(clear) {
+    ScriptWindowLayout(QWidget* window, QMenuBar* bar, QWidget* edit, QWidget* run, QWidget* clear)
+        : QObject(window), m_bar(bar), m_edit(edit), m_run(run), m_clear(clear) {
         window->installEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Resize) {
             auto* w = static_cast<QWidget*>(watched);
-            m_edit->setGeometry(20, 72, w->width() - 40, w->height() - 129);
+            const int top = m_bar->sizeHint().height();
+            m_bar->setGeometry(0, 0, w->width(), top);
+            m_edit->setGeometry(20, top + 72, w->width() - 40, w->height() - top - 129);
             m_run->setGeometry(w->width() - 89, w->height() - 40, 69, 20);
             m_clear->setGeometry(w->width() - 170, w->height() - 40, 69, 20);
         }
@@ -43,6 +48,7 @@ public:
     }
 
 private:
+    QMenuBar* m_bar;
     QWidget* m_edit;
     QWidget* m_run;
     QWidget* m_clear;
@@ -135,7 +141,10 @@ TavraScriptWindow* TavraScriptWindow::Current() { return ScriptWindowOpen(); }
 TavraScriptWindow::TavraScriptWindow() : QWidget(nullptr, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("TavraZUScript"));
-    setMinimumSize(64, 64);
+    m_menuBar = new QMenuBar(this);
+    FillMenuBar(m_menuBar);
+    const int top = MenuBarHeight();
+    setMinimumSize(64, 64 + top);
     setMaximumSize(32000, 32000);
     const QFont osaka = FrameworkFont(QStringLiteral("Osaka"), 12);
 
@@ -153,16 +162,16 @@ TavraScriptWindow::TavraScriptWindow() : QWidget(nullptr, Qt::Window) {
 
     auto* context = new QLabel(QStringLiteral("InitalContext : "), this);
     context->setObjectName(QStringLiteral("StaticText1"));
-    context->setGeometry(20, 15, 100, 20);
+    context->setGeometry(20, top + 15, 100, 20);
     context->setFont(osaka);
     auto* source = new QLabel(QStringLiteral("Source : "), this);
     source->setObjectName(QStringLiteral("StaticText2"));
-    source->setGeometry(20, 42, 100, 20);
+    source->setGeometry(20, top + 42, 100, 20);
     source->setFont(osaka);
 
     m_popup = new QComboBox(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
-    m_popup->setGeometry(112, 14, 250, 21);
+    m_popup->setGeometry(112, top + 14, 250, 21);
     m_popup->setFont(osaka);
     m_popup->addItems({QStringLiteral("FolderViewer"), QStringLiteral("Graphics"), QStringLiteral("Runtime"),
                        QStringLiteral("Window"), QStringLiteral("Screen"), QStringLiteral("TavraScriptGlobalContext")});
@@ -175,24 +184,24 @@ TavraScriptWindow::TavraScriptWindow() : QWidget(nullptr, Qt::Window) {
     setTabOrder(m_edit, m_run);
     setTabOrder(m_run, m_popup);
     setTabOrder(m_popup, m_clear);
-    new ScriptWindowLayout(this, m_edit, m_run, m_clear);
-    resize(607, 514);
+    new ScriptWindowLayout(this, m_menuBar, m_edit, m_run, m_clear);
+    // The content is 607 by 514 below the menu bar.
+    resize(607, 514 + top);
 
     // Bound after the first choice is set, so it raises no change.
     connect(m_run, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
     connect(m_clear, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
     connect(m_popup, &QComboBox::activated, this, [this](int index) { PopupMenu1_Change(index); });
 
-    auto* selectAll = new QAction(this);
-    selectAll->setShortcut(QKeySequence::SelectAll);
-    selectAll->setShortcutContext(Qt::WindowShortcut);
-    connect(selectAll, &QAction::triggered, this, [this] { _EditSelectAll_Action(); });
-    addAction(selectAll);
-    auto* closeAction = new QAction(this);
-    closeAction->setShortcut(QKeySequence::Close);
-    closeAction->setShortcutContext(Qt::WindowShortcut);
-    connect(closeAction, &QAction::triggered, this, [this] { _FileClose_Action(); });
-    addAction(closeAction);
+    m_handlers.Add(QStringLiteral("EditSelectAll"), [this] { return _EditSelectAll_Action(); });
+    m_handlers.Add(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
+}
+
+int TavraScriptWindow::MenuBarHeight() const { return m_menuBar->sizeHint().height(); }
+
+void TavraScriptWindow::EnableMenuItems() {
+    if (MenuItem* item = MenuAccessors::Lookup(QStringLiteral("EditSelectAll"))) item->setEnabled(!m_edit->document()->isEmpty());
+    if (MenuItem* item = MenuAccessors::Lookup(QStringLiteral("FileClose"))) item->setEnabled(true);
 }
 
 void TavraScriptWindow::PushButton1_Action() {
@@ -204,6 +213,9 @@ void TavraScriptWindow::PushButton1_Action() {
 void TavraScriptWindow::PushButton2_Action() { m_edit->clear(); }
 
 void TavraScriptWindow::PopupMenu1_Change(int index) {
+    // The context already chosen, picked again: the typed script stays.
+    if (index == m_chosen) return;
+    m_chosen = index;
     switch (index) {
     case 0: m_edit->setPlainText(EditorText(FolderViewerSample())); break;
     case 1: m_edit->setPlainText(EditorText(GraphicsSample())); break;

@@ -20,6 +20,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <memory>
 
@@ -53,10 +54,36 @@ public:
     const std::shared_ptr<ZuRunChain>& RunChain() const { return m_runChain; }
     // The flag another thread may set to cancel the whole chain (outermost runs).
     void SetRunCancelFlag(std::atomic<bool>* flag);
+    // Lines the caller put before the user's script (a plug-in's settings): error lines count
+    // from the line after them and the error list shows the text after them.
+    void SetHiddenLines(int lines) { m_hiddenLines = lines > 0 ? lines : 0; }
+    // Errors already shown to the user (kept by the caller across runs, as a preview's runs): a
+    // compile error or run-time error whose message is in the list is not shown again; shown
+    // ones are added.
+    void SetShownErrors(QStringList* shown) { m_shownErrors = shown; }
 
     static TSChainData* ChainData(const ZuRunChain* chain);
+
+    // Stopping runs (any thread). StopRun ends the chain of the run whose member calls it: the
+    // run ends as cancelled after that member. StopAllForQuit cancels every chain running now
+    // and keeps new runs from starting (a quit was accepted); nested runs go with their chain.
+    static void StopRun(ZuRunChain* chain);
+    static void StopAllForQuit();
+    static bool Quitting();
+    // Runs may start again (tests only).
+    static void AllowRunsForTesting();
+    // The outermost runs under way now.
+    static int RunningCount();
     // Every CRLF and LF made CR.
     static QString WithCRLineEnds(const QString& text);
+
+private:
+    // True (and the message noted) unless the message was shown already.
+    bool FirstShowing(const QString& message);
+    int ShownLine(int line) const { return line > m_hiddenLines ? line - m_hiddenLines : line; }
+    QString VisibleSource() const;
+
+public:
 
 protected:
     void Event_Print(const QString& text) override;
@@ -69,4 +96,7 @@ private:
     FolderItem m_sourceDirectory;
     QString m_result;
     std::shared_ptr<ZuRunChain> m_runChain;
+    int m_hiddenLines = 0;
+    QStringList* m_shownErrors = nullptr;
+    bool m_outermost = false;  // the chain was made for this runner (it registers while it runs)
 };

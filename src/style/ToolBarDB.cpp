@@ -50,6 +50,8 @@ ToolBarItemPtr ToolBarDB::loadItem(const FolderItem& itemFile) {
     if (!itemFile.IsAlias() && !itemFile.Directory()) {
         const QString record = FileAction::ReadTextFile(itemFile, QStringConverter::Latin1, kToolBarDBMaxItemFileBytes);
         if (!record.isEmpty()) target = AliasMng::ResolveAlias(record, false);
+        // A document replaced by a new file under its name is still found by its path.
+        if (target.IsNull() && !record.isEmpty()) target = AliasMng::ResolveAliasPath(record);
     }
     TavraFilePtr entry;
     if (!target.IsNull()) {

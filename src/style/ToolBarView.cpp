@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "foundation/ModMessage.h"
 #include "framework/DroppedFiles.h"
 #include "framework/Graphics.h"
 #include "model/TavraFile.h"
@@ -15,6 +16,15 @@
 namespace {
 
 const QLatin1String kToolBarViewScriptExtension(".ppref");
+
+// The name the item was made for: its item file's name without the number and ".alias".
+QString ToolBarViewItemName(const ToolBarItemView& item) {
+    QString name = item.GetAliasFolderItem().Name();
+    if (name.endsWith(QLatin1String(".alias"), Qt::CaseInsensitive)) name.chop(6);
+    int digits = 0;
+    while (digits < name.size() && name[digits].isDigit()) ++digits;
+    return name.mid(digits);
+}
 }  // namespace
 
 ToolBarView::ToolBarView(QWidget* parent) : QWidget(parent) {
@@ -78,7 +88,15 @@ void ToolBarView::MouseUp(int32_t x, int32_t y) {
 void ToolBarView::SelectItem(const ToolBarItemPtr& item) {
     if (!item) return;
     const FolderItem file = item->GetTvFItem()->GetFolderItem();
-    if (file.IsNull()) return;
+    if (file.IsNull() || !file.Exists()) {
+        // Neither the item's link record nor its path finds the item.
+        const QString cr(QChar(13));
+        ModMessage::Msg_ShowMessage(QStringLiteral("ツールバーの項目「") + ToolBarViewItemName(*item) +
+                                        QStringLiteral("」の元の項目が見つかりません") + cr + cr +
+                                        QStringLiteral("移動したか削除された可能性があります。"),
+                                    QString(), QStringLiteral("OK"), QString(), 2);
+        return;
+    }
     if (file.Name().endsWith(kToolBarViewScriptExtension, Qt::CaseInsensitive)) {
         emit ScriptSelected(file);
         return;

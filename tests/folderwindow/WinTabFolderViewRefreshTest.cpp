@@ -296,6 +296,25 @@ TEST_F(WinTabFolderViewRefresh, AnUnchangedRefreshMovesNothing) {
     EXPECT_EQ(window->MPanelM()->FirstNum(), firstNum);
 }
 
+TEST_F(WinTabFolderViewRefresh, ATitleSetFromOutsideStaysUntilThePageNameChanges) {
+    status->ContainerWidth = 700;
+    status->ContainerHeight = 500;
+    Page()->Folder = MakePictureFolder(QStringLiteral("same"), 4);
+    Refresh();
+    const QString name = window->windowTitle();
+    // A script's "Title": the next refreshes (a click, a selection) leave it.
+    window->setWindowTitle(QStringLiteral("from a script"));
+    Refresh();
+    Refresh();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("from a script"));
+    // Another folder gives the window its name again.
+    Page()->Folder = MakePictureFolder(QStringLiteral("other"), 2);
+    Refresh();
+    EXPECT_NE(window->windowTitle(), QStringLiteral("from a script"));
+    EXPECT_NE(window->windowTitle(), name);
+    EXPECT_EQ(window->windowTitle(), status->StatusTable()->CrStack()->Name(-1));
+}
+
 // The page thumbnail is taken again when the grid drew something, not at every refresh: a
 // redraw that finds the cells as they were leaves it (the wheel refreshes two to four times a
 // step), a scroll or a changed cell takes a new one.

@@ -264,6 +264,37 @@ TEST_F(PVTEditChainTest, ProgressIsWrittenIntoTheTabUntilTheGroupFinishes) {
     EXPECT_FALSE(group->TargetItem());
 }
 
+// A step that ends as the user's cancel does.
+class CancelledStep : public PicEditTask {
+protected:
+    PicturePtr RunPicEditTask(const PicturePtr&) override {
+        SetErrorCode(ErrCanceledByUser);
+        return nullptr;
+    }
+};
+
+TEST_F(PVTEditChainTest, AGroupThatEndsWithoutANewPictureGivesTheTabAndTitleTheirTextBack) {
+    // Failed (a step gave no picture) and cancelled: no new picture comes to write its size.
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "failed");
+        item->SetItemInfo(QStringLiteral("8*6px"));
+        item->UpdateTabImg();
+        auto group = std::make_shared<TPVTPicEditTaskGroup>(item);
+        group->AddTaskToGroup(std::make_shared<TGetImgFromPVTItem>(item));
+        if (cancel)
+            group->AddTaskToGroup(std::make_shared<CancelledStep>());
+        else
+            group->AddTaskToGroup(std::make_shared<NoPictureStep>());
+        group->AddTaskToGroup(std::make_shared<TSetImgToPVTItem>(item));
+        EXPECT_EQ(group->GetProgress(), 0);
+        ASSERT_EQ(item->ItemInfo(), QStringLiteral("処理中：0%"));
+        item->Manager()->AddTask(group);
+        WaitIdle();
+        EXPECT_EQ(item->ItemInfo(), QStringLiteral("8*6px"));
+        EXPECT_TRUE(window->WindowTitle().endsWith(QStringLiteral("@8*6px"))) << window->WindowTitle().toStdString();
+    }
+}
+
 // Chains run on the item's worker while the main thread undoes, draws the tab, reads the progress
 // and posts more edits; the thread sanitizer watches the item, the stack and the tasks.
 TEST_F(PVTEditChainTest, ChainsOnTheWorkerWhileTheMainThreadWorks) {

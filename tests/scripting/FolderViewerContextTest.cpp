@@ -75,6 +75,18 @@ TEST_F(FolderViewerContextTest, SelectAtNumReplacesTogglesOrClears) {
               QStringLiteral("3") + box.Path(QStringLiteral("f")));
 }
 
+TEST_F(FolderViewerContextTest, SelectAtNumHasTheGridRepaintItsCells) {
+    ScopedRecordingWindows windows(ScopedRecordingWindows::Updaters::Quiet);
+    const ViewerInterfacePtr viewer = ViewerOn(QStringLiteral("g"), 3);
+    RecordingViewerWindow* window = ScopedRecordingWindows::Of(viewer);
+    ASSERT_NE(window, nullptr);
+    for (const char* script : {"SelectAtNum 2, False", "SelectAtNum 3, True", "SelectAtNum 0, False"}) {
+        const int before = window->redraws;
+        RunScript(QString::fromLatin1(script), QStringLiteral("FolderViewer"));
+        EXPECT_GT(window->redraws, before) << script;
+    }
+}
+
 TEST_F(FolderViewerContextTest, SelectingAnIndexOutsideTheListUnbindsTheContext) {
     ViewerOn(QStringLiteral("a"), 1);
     ViewerOn(QStringLiteral("b"), 2);

@@ -15,13 +15,14 @@ TEST_F(GlobalContextTest, TS_YesNoBoxIsTrueOnlyForYes) {
     const struct {
         const char* answer;
         const char* printed;
-    } cases[] = {{"はい", "True"}, {"いいえ", "False"}, {"closed", "False"}};
+    } cases[] = {{"はい", "True"}, {"いいえ", "False"}};
     for (const auto& c : cases) {
         messages.answer = QString::fromUtf8(c.answer);
         EXPECT_EQ(RunScript(QStringLiteral("Print TS_YesNoBox(\"続けますか\")")), QString::fromLatin1(c.printed)) << c.answer;
         ASSERT_FALSE(messages.Requests().empty());
         EXPECT_EQ(messages.Requests().back().message, QStringLiteral("続けますか"));
-        EXPECT_EQ(messages.Requests().back().buttons, QStringList({QStringLiteral("はい"), QStringLiteral("いいえ")}));
+        EXPECT_EQ(messages.Requests().back().buttons,
+                  QStringList({QStringLiteral("はい"), QStringLiteral("中止"), QStringLiteral("いいえ")}));
     }
 }
 

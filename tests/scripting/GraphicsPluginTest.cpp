@@ -65,6 +65,37 @@ TEST_F(GraphicsPluginTest, DocumentsAndTheirScripts) {
     EXPECT_TRUE(lower.IsValid()) << "the document name ignores case";
 }
 
+TEST_F(GraphicsPluginTest, ChoosingAPluginWhoseScriptIsMissingSaysWhy) {
+    const struct {
+        const char* what;
+        QStringList lines;
+        QString scriptName;
+        QByteArray script;
+        const char* explanation;  // the message's second part; "" for no message
+    } cases[] = {
+        {"a missing script file", {"ScriptFile=[none.zus]", "HasSetting=[True]"}, "", "", "スクリプトファイル「none.zus」が見つかりません。"},
+        {"an empty script file", {"ScriptFile=[empty.zus]"}, "empty.zus", "", "スクリプトファイル「empty.zus」が見つかりません。"},
+        {"no script at all", {"Script=[]"}, "", "", "スクリプトがありません。"},
+        {"a working plug-in", {"Script=[Print 1]"}, "", "", ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("m%1").arg(n++);
+        GraphicsPlugin plugin(MakePlugin(name, c.lines, c.scriptName, c.script, "!CompVersion=[100]"));
+        const size_t before = messages.Requests().size();
+        plugin.OpenSettingWindow(nullptr);
+        const QString explanation = QString::fromUtf8(c.explanation);
+        if (explanation.isEmpty()) {
+            EXPECT_EQ(messages.Requests().size(), before);
+            continue;
+        }
+        ASSERT_EQ(messages.Requests().size(), before + 1);
+        EXPECT_EQ(messages.Requests().back().message,
+                  QStringLiteral("プラグイン「") + name + QStringLiteral("」を実行できません") + QChar(13) + QChar(13) + explanation);
+    }
+}
+
 TEST_F(GraphicsPluginTest, ItemsTheWindowGets) {
     const FolderItem doc = MakePlugin(
         QStringLiteral("items"),

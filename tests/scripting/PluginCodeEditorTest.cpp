@@ -153,6 +153,36 @@ TEST_F(PluginCodeEditorTest, ButtonsFollowTheEditState) {
     }
 }
 
+TEST_F(PluginCodeEditorTest, SavingKeepsNonBreakingSpacesAndTheLineEndsOfUntouchedLines) {
+    const QByteArray nbsp = "\xC2\xA0";
+    const struct {
+        const char* what;
+        QByteArray script;
+        QByteArray saved;  // after "X" typed on a new last line
+    } cases[] = {
+        {"CR line ends", "A" + nbsp + "1\rB\rC", "A" + nbsp + "1\rB\rC\rX"},
+        {"CRLF line ends", "A\r\nB" + nbsp + "\r\nC", "A\r\nB" + nbsp + "\r\nC\r\nX"},
+        {"mixed, ending in CR", "A\nB\rC\r", "A\nB\rC\rX"},
+        {"LF line ends", "A\nB", "A\nB\nX"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = OpenWindow(0, c.script);
+        TSGraphicsPluginCodeEditor* e = OpenEditor(*w);
+        ASSERT_NE(e, nullptr);
+        e->EFImp()->moveCursor(QTextCursor::End);
+        if (!c.script.endsWith('\r')) QTest::keyClick(e->EFImp(), Qt::Key_Return);
+        QTest::keyClicks(e->EFImp(), QStringLiteral("X"));
+        ASSERT_TRUE(e->PBSave_Action());
+        EXPECT_EQ(ReadItem(scriptFile), c.saved);
+        e->PBApply_Action();
+        QByteArray applied = c.saved;
+        applied.replace("\r\n", "\n").replace('\r', '\n');
+        EXPECT_EQ(w->OrgSource.toUtf8(), applied) << "the settings window gets the text, its lines ended with LF";
+        delete e;
+    }
+}
+
 TEST_F(PluginCodeEditorTest, TheHeaderIsAsHighAsItsLines) {
     for (const int items : {0, 1, 3}) {
         SCOPED_TRACE(items);

@@ -206,6 +206,34 @@ TEST_F(PluginSettingsWindowTest, ThePreviewFollowsTheValues) {
     w.hide();
 }
 
+TEST_F(PluginSettingsWindowTest, APreviewsErrorIsShownOnceNotAtEverySliderStep) {
+    const struct {
+        const char* what;
+        QString script;
+        const char* shown;
+    } cases[] = {
+        {"compile error", QStringLiteral("Rof(0, 0) = Level\nThis is not a script"), "line : 1" "\r"},
+        {"run-time error", QStringLiteral("Dim a(2) As Integer\na(5) = Level"), "内容："},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSGraphicsPluginWindow w;
+        w.CreateElement_Slider(QStringLiteral("Level"), QStringLiteral("Level"), 10, 0, 255);
+        const size_t before = messages.Requests().size();
+        w.InitWithScript(c.script, QStringLiteral("t"), QString(), Filled(10, 10, qRgb(0, 0, 0)), FolderItem());
+        for (int i = 0; i < 3; ++i) w.Item_Slider(1)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        EXPECT_EQ(w.PreviewRuns(), 4);
+        ASSERT_EQ(messages.Requests().size(), before + 1) << "one box for four previews";
+        const MessageRequest& box = messages.Requests().back();
+        EXPECT_TRUE(box.message.contains(QString::fromUtf8(c.shown)) || box.explanation.startsWith(QString::fromUtf8(c.shown)))
+            << box.message.toStdString() << " / " << box.explanation.toStdString();
+        // A changed script may fail anew and says so.
+        w.OrgSource = c.script + QStringLiteral("\n");
+        w.Item_Slider(1)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        EXPECT_EQ(messages.Requests().size(), before + 2);
+    }
+}
+
 TEST_F(PluginSettingsWindowTest, TheLockKeepsTheWindowOpen) {
     TSGraphicsPluginWindow w;
     w.show();

@@ -127,6 +127,28 @@ TEST_F(PluginStepTest, AFailingScriptStopsTheChain) {
     }
 }
 
+TEST_F(PluginStepTest, ErrorLinesCountTheScriptsOwnLinesOnly) {
+    // The second line of a three-line plug-in script (line 1: the engine counts from 0), behind
+    // the hidden lines of its one setting, reads as that line of the same script run on its own.
+    const QString script = QStringLiteral("Rof(0, 0) = 1\nThis is not a script\nRof(0, 0) = 2");
+    RunScript(script, QStringLiteral("Graphics"), Filled(2, 2, 0));
+    ASSERT_EQ(messages.Requests().size(), 1u);
+    const QString alone = messages.Requests()[0].explanation;
+    ASSERT_TRUE(alone.startsWith(QStringLiteral("line : 1") + QChar(13))) << alone.toStdString();
+    ASSERT_TRUE(TSErrListWindow::Current());
+    const QStringList aloneRow = {TSErrListWindow::Current()->Cell(0, 0), TSErrListWindow::Current()->Cell(0, 1)};
+
+    const auto step = ConfirmedStep(script);
+    const size_t before = messages.Requests().size();
+    RunOn(*step, Filled(2, 2, 0));
+    ASSERT_GT(messages.Requests().size(), before);
+    EXPECT_EQ(messages.Requests()[before].explanation, alone);
+    ASSERT_TRUE(TSErrListWindow::Current());
+    EXPECT_EQ(TSErrListWindow::Current()->RowCount(), 1);
+    EXPECT_EQ(QStringList({TSErrListWindow::Current()->Cell(0, 0), TSErrListWindow::Current()->Cell(0, 1)}), aloneRow);
+    EXPECT_EQ(TSGraphicsPluginWindow::ParamLines(step->ParamSourceText()), 8) << "two declarations, two assignments";
+}
+
 TEST_F(PluginStepTest, ACancelReachesTheEngine) {
     const auto step = ConfirmedStep(QStringLiteral("Dim i As Integer\nWhile True\ni = i + 1\nWend"));
     PicturePtr result = Filled(1, 1, 0);

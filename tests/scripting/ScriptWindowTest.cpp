@@ -7,7 +7,13 @@
 #include "model/TavraFolder.h"
 #include "scripting/ScriptingServices.h"
 
+#include "commands/MenuAccessors.h"
+#include "framework/MenuItem.h"
+
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -24,7 +30,7 @@ TEST_F(ScriptWindowTest, OneWindowWhosePopupReplacesTheText) {
     TavraScriptWindow* window = TavraScriptWindow::Instance();
     EXPECT_EQ(TavraScriptWindow::Instance(), window);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("TavraZUScript"));
-    EXPECT_EQ(window->size(), QSize(607, 514));
+    EXPECT_EQ(window->size(), QSize(607, 514 + window->MenuBarHeight()));
     EXPECT_EQ(window->PopupMenu1()->currentText(), QStringLiteral("FolderViewer"));
     EXPECT_EQ(window->EditField1()->toPlainText(), EditorForm(TavraScriptWindow::FolderViewerSample()));
     EXPECT_EQ(TavraScriptWindow::FolderViewerSample().count(QChar(13)), 15);
@@ -46,6 +52,50 @@ TEST_F(ScriptWindowTest, OneWindowWhosePopupReplacesTheText) {
     window->EditField1()->setPlainText(QStringLiteral("text"));
     window->PushButton2()->click();
     EXPECT_TRUE(window->EditField1()->toPlainText().isEmpty());
+}
+
+TEST_F(ScriptWindowTest, PickingTheChosenContextAgainKeepsTheTypedScript) {
+    TavraScriptWindow* window = TavraScriptWindow::Instance();
+    for (int index : {0, 1, 4}) {
+        window->PopupMenu1()->setCurrentIndex(index);
+        window->PopupMenu1_Change(index);
+        window->EditField1()->setPlainText(QStringLiteral("typed"));
+        window->PopupMenu1_Change(index);
+        EXPECT_EQ(window->EditField1()->toPlainText(), QStringLiteral("typed")) << index;
+    }
+}
+
+TEST_F(ScriptWindowTest, TheMenuBarsCloseAndSelectAllAreTheWindowsOwn) {
+    TavraScriptWindow* window = TavraScriptWindow::Instance();
+    // The look-ups fill the menus, which wait for their first need.
+    MenuItem* selectAll = MenuAccessors::Lookup(QStringLiteral("EditSelectAll"));
+    MenuItem* close = MenuAccessors::Lookup(QStringLiteral("FileClose"));
+    ASSERT_TRUE(selectAll && close);
+    QStringList captions;
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>())
+        for (QAction* menu : bar->actions())
+            if (menu->menu())
+                for (QAction* item : menu->menu()->actions()) captions << item->text();
+    EXPECT_TRUE(captions.contains(QStringLiteral("閉じる"))) << captions.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(captions.contains(QStringLiteral("すべてを選択"))) << captions.join(QLatin1Char(',')).toStdString();
+
+    window->EditField1()->clear();
+    selectAll->setEnabled(true);
+    close->setEnabled(false);
+    window->EnableMenuItems();
+    EXPECT_FALSE(selectAll->isEnabled()) << "nothing to select";
+    EXPECT_TRUE(close->isEnabled());
+    window->EditField1()->setPlainText(QStringLiteral("Print 1\nPrint 2"));
+    window->EnableMenuItems();
+    EXPECT_TRUE(selectAll->isEnabled());
+    EXPECT_TRUE(window->MenuHandlers().Run(QStringLiteral("EditSelectAll")));
+    EXPECT_EQ(window->EditField1()->textCursor().selectedText().size(), window->EditField1()->toPlainText().size());
+
+    QPointer<TavraScriptWindow> open = window;
+    window->show();
+    EXPECT_TRUE(window->MenuHandlers().Run(QStringLiteral("FileClose")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(open.isNull()) << "closed and gone";
 }
 
 TEST_F(ScriptWindowTest, TheTextReachesTheRunnerUnchanged) {

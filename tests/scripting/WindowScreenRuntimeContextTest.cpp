@@ -6,6 +6,7 @@
 #include "platform/WindowOrder.h"
 #include "scripting/TSWindowContext.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -49,6 +50,24 @@ TEST_F(WindowContextTest, CloseTargetsTheNextFrontWindowAndUnknownNumbersClearTh
     // Numbers are stable and distinct.
     EXPECT_EQ(TSWindowContext::MacWindowPtrOf(back.get()), TSWindowContext::MacWindowPtrOf(back.get()));
     EXPECT_NE(TSWindowContext::MacWindowPtrOf(back.get()), TSWindowContext::MacWindowPtrOf(front.get()));
+}
+
+// A window that keeps itself open when asked to close (it asked its user, who kept it).
+class KeptOpen : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+TEST_F(WindowContextTest, AWindowThatRefusesToCloseStaysInTheListAndStaysTheTarget) {
+    const auto back = Shown("back");
+    auto kept = std::make_unique<KeptOpen>();
+    kept->setWindowTitle(QStringLiteral("kept"));
+    kept->show();
+    WindowOrder::BringToFront(kept.get());
+    const QString source = Lines({"Close", "Print Str(Window_Count) + \",\" + Title"});
+    EXPECT_EQ(RunScript(source, QStringLiteral("Window")), QStringLiteral("2,kept"));
+    EXPECT_TRUE(kept->isVisible());
+    EXPECT_EQ(WindowOrder::Window(0), kept.get());
 }
 
 TEST_F(WindowContextTest, SizeSettersAndTheirCallForms) {

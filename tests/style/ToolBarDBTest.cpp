@@ -1,7 +1,10 @@
 // The tool bar's item store: loading, layout, hit-testing, moves, item files and their names.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <functional>
@@ -328,6 +331,32 @@ TEST_F(ToolBarDBTest, AnUnresolvedItemWorksOnceItsTargetIsBackAndTakesItsName) {
     store.MoveItemBefore(item.get(), store.Items()[0].get());
     EXPECT_TRUE(store.Save());
     EXPECT_EQ(BarNames(), QStringList({"000gone.alias", "001X.alias"})) << "never a name ending .alias.alias";
+}
+
+TEST_F(ToolBarDBTest, ADocumentSavedAsANewFileRenamedOverTheOldIsFoundByItsPath) {
+    const FolderItem doc = MakeFile(QStringLiteral("t/情報.ppref"), "old");
+    const FolderItem folder = MakeFolder(QStringLiteral("t/folder"));
+    {
+        auto store = NewStore();
+        store->CreateItem(doc);
+        store->CreateItem(folder);
+    }
+    // The way most editors save: a new file (a new inode) renamed over the old one; a folder
+    // made anew where the old one was.
+    MakeFile(QStringLiteral("t/new.tmp"), "new");
+    ASSERT_EQ(std::rename(QFile::encodeName(Path(QStringLiteral("t/new.tmp"))).constData(),
+                          QFile::encodeName(Path(QStringLiteral("t/情報.ppref"))).constData()),
+              0);
+    ASSERT_TRUE(QDir().rmdir(folder.AbsolutePath()));
+    MakeFile(QStringLiteral("t/folder"), "a file where the folder was");
+
+    ToolBarDB store(BarFolder(), QString::fromLatin1(ToolBarStore::kStylePackage));
+    ASSERT_EQ(store.Count(), 2);
+    EXPECT_EQ(store.Items()[0]->GetTvFItem()->GetFolderItem(), Item(QStringLiteral("t/情報.ppref")));
+    EXPECT_FALSE(store.Items()[0]->GetTvFItem()->ShouldResolveAlias);
+    // Something of another kind under the path is not the item.
+    EXPECT_TRUE(store.Items()[1]->GetTvFItem()->ShouldResolveAlias);
+    EXPECT_TRUE(store.Items()[1]->GetTvFItem()->GetFolderItem().IsNull());
 }
 
 TEST_F(ToolBarDBTest, RemovingAnAliasItemDeletesItsFileAndAMissingFileIsNoItem) {

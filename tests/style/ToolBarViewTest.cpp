@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 #include "model/TavraFile.h"
 #include "style/TavraStyle.h"
 #include "style/ToolBarView.h"
+#include "support/MessageRecorder.h"
 #include "ToolBarFixture.h"
 
 namespace {
@@ -149,6 +151,31 @@ TEST_F(ToolBarViewTest, PressAndReleaseOverTheSameItemIsAClickEvenAfterTwoPixels
     EXPECT_TRUE(m_view.MouseDown(15, 20));
     m_view.MouseUp(15, 20);
     EXPECT_EQ(selected.count(), 2);
+}
+
+TEST_F(ToolBarViewTest, AnItemWhoseTargetIsFoundNeitherByRecordNorByPathSaysSoOnAClick) {
+    Sandbox elsewhere;
+    const FolderItem script = TargetFile(QStringLiteral("情報.ppref"), "!Format=[PlanePrefs]\n");
+    {
+        auto made = NewStore();
+        made->CreateItem(script);
+    }
+    // Moved where the record's search does not reach.
+    ASSERT_TRUE(QDir().rename(script.AbsolutePath(), elsewhere.Path(QStringLiteral("情報.ppref"))));
+    auto store = std::make_shared<ToolBarDB>(BarFolder(), QString::fromLatin1(ToolBarStore::kStylePackage));
+    ASSERT_EQ(store->Count(), 1);
+    store->Items()[0]->Width = 60;
+    m_view.SetTargetDB(store);
+    m_view.Redraw();
+    MessageRecorder boxes;
+    QSignalSpy selected(&m_view, &ToolBarView::ItemSelected);
+    QSignalSpy scripts(&m_view, &ToolBarView::ScriptSelected);
+    EXPECT_TRUE(m_view.MouseDown(XOf(0), 20));
+    m_view.MouseUp(XOf(0), 20);
+    EXPECT_EQ(scripts.count() + selected.count(), 0);
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.CountHolding(QStringLiteral("ツールバーの項目「情報.ppref」の元の項目が見つかりません")), 1)
+        << boxes.Requests()[0].message.toStdString();
 }
 
 TEST_F(ToolBarViewTest, PprefTargetsAreReportedAsScriptsWhateverTheirCaseOthersAsItems) {
