@@ -136,6 +136,7 @@ RenamerUI_FileListWindow::RenamerUI_FileListWindow() {
     m_files->setShowGrid(false);
     // A long name keeps its start and its extension in sight; the whole name is the cell's tooltip.
     m_files->setTextElideMode(Qt::ElideMiddle);
+    m_files->setWordWrap(false);
     m_files->setColumnWidth(0, 48);
     m_files->setColumnWidth(1, 225);
     m_files->horizontalHeader()->setStretchLastSection(true);
