@@ -26,7 +26,7 @@ int depthOf(const QByteArray& path) { return int(path.count('/')); }
 // Why a rename failed, in words for the user; the system's own text only where no words fit.
 QString reasonOf(int error) {
     switch (error) {
-    case EPERM:
+    case EPERM: return QStringLiteral("この項目の名前の変更は許可されていません");
     case EACCES: return QStringLiteral("このフォルダの項目の名前を変更する権限がありません");
     case EROFS: return QStringLiteral("読み取り専用のディスクにあります");
     case EEXIST:

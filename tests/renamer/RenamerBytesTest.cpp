@@ -306,3 +306,21 @@ TEST_F(RenamerCaseFolder, NamesHandedToEarlierEntriesClashInAnyCase) {
     EXPECT_EQ(batch.GetEntryAtIndex(0)->GetNewName(), QStringLiteral("a.jpg"));
     EXPECT_EQ(batch.GetEntryAtIndex(1)->GetNewName(), QStringLiteral("A_2.jpg"));
 }
+
+// A rename the system refuses (an immutable file: EPERM, for root too) is told in the program's
+// words, never in the system's English.
+TEST_F(RenamerBytes, ARefusedRenameIsToldInTheProgramsWords) {
+    const FolderItem locked = makeBytesFile(QStringLiteral("locked"), "a.jpg");
+    const QString chattr = QStandardPaths::findExecutable(QStringLiteral("chattr"));
+    if (chattr.isEmpty() || QProcess::execute(chattr, {QStringLiteral("+i"), locked.AbsolutePath()}) != 0)
+        GTEST_SKIP() << "cannot make a file immutable here";
+    Renamer batch({locked});
+    batch.SetScript(QStringLiteral("「b」[ファイル名]"));
+    EXPECT_FALSE(batch.Execute());
+    QProcess::execute(chattr, {QStringLiteral("-i"), locked.AbsolutePath()});
+    ASSERT_EQ(messages.Requests().size(), 1u);
+    EXPECT_EQ(messages.Requests()[0].message,
+              QStringLiteral("「a.jpg」の名前を「ba.jpg」に変更できませんでした（この項目の名前の変更は許可されていません）。"
+                             "ファイル名はすべて変更前のままです。"));
+    EXPECT_EQ(lsB(QStringLiteral("locked")), QStringLiteral("a.jpg\n"));
+}
