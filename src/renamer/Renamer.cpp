@@ -60,9 +60,9 @@ bool sameItem(const std::optional<FolderItem::Stat>& a, const std::optional<Fold
 }  // namespace
 
 // What one folder holds, listed once per evaluation, and the names this evaluation handed out:
-// both count as taken by their bytes. A name the listing lacks is still asked of the folder
-// itself, which on a folder that ignores letter case answers for another spelling of an item;
-// there the names handed out are also compared without regard to case.
+// both count as taken by their bytes. In a folder that ignores letter case a name the listing
+// lacks is still asked of the folder itself, which answers for another spelling of an item, and
+// the names handed out are compared without regard to case.
 struct Renamer::FolderNames {
     struct Folder {
         FolderItem item;
@@ -85,7 +85,8 @@ struct Renamer::FolderNames {
         return *byFolder.insert(folder.NativePathBytes(), std::move(names));
     }
 
-    // Whether the folder answers for a listed name spelt in the other case, which it does not list.
+    // Whether the folder answers for a listed name spelt in the other case, which it does not list
+    // (asked once per folder and evaluation).
     static bool IgnoresCase(Folder& folder) {
         if (folder.ignoresCase) return *folder.ignoresCase;
         folder.ignoresCase = false;
@@ -101,30 +102,31 @@ struct Renamer::FolderNames {
         return *folder.ignoresCase;
     }
 
-    // Free for the item `self` (its stat): a usable name that neither the listing nor an earlier
-    // entry holds and that the folder answers for with no item or with `self` alone. Without
-    // `self` the folder is not asked (another spelling of the item's own name: in a folder that
-    // ignores case no other item can answer for it, and some file systems give one item another
-    // number under each spelling).
-    static bool IsFree(Folder& folder, const QByteArray& name, const std::optional<FolderItem::Stat>& self) {
+    // Free for the item at `self` (its path): a usable name that neither the listing nor an
+    // earlier entry holds and, in a folder that ignores case, that the folder answers for with no
+    // item or with that item alone (elsewhere the listing is the answer). Without `self` the folder
+    // is not asked (another spelling of the item's own name: in a folder that ignores case no other
+    // item can answer for it, and some file systems give one item another number under each
+    // spelling).
+    static bool IsFree(Folder& folder, const QByteArray& name, const FolderItem* self) {
         if (!FolderItem::IsValidNameBytes(name) || name.size() > FileAction::kMaxNameBytes || folder.taken.contains(name))
             return false;
-        if (!folder.handedFolded.isEmpty() && IgnoresCase(folder) && folder.handedFolded.contains(folded(name))) return false;
+        if (!IgnoresCase(folder)) return true;
+        if (folder.handedFolded.contains(folded(name))) return false;
         if (!self) return true;
         const auto there = folder.item.ChildBytes(name).Info();
-        return !there || sameItem(there, self);
+        return !there || sameItem(there, self->Info());
     }
 
     static void Hand(Folder& folder, const QByteArray& name) {
         folder.taken.insert(name);
-        folder.handedFolded.insert(folded(name));
+        if (IgnoresCase(folder)) folder.handedFolded.insert(folded(name));
     }
 
     // What FileAction::FindName answers for the folder, asked of the listing: base + extension
     // when free, else base_2 + extension, base_3 ... with the base cut to the numbered names'
     // budget. A name of more than 255 bytes is handed back as it is, for the name test to refuse.
-    static QString FreeName(Folder& folder, const QString& base, const QString& extension,
-                            const std::optional<FolderItem::Stat>& self) {
+    static QString FreeName(Folder& folder, const QString& base, const QString& extension, const FolderItem* self) {
         const QString ext = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
         const QString first = base + ext;
         if (NameBytes(first).size() > FileAction::kMaxNameBytes) return first;
@@ -200,11 +202,10 @@ void Renamer::PrSetValidFileName(RenamerEntry& entry, FolderNames& names) {
     }
 
     FolderNames::Folder& folder = names.Of(item.Parent());
-    const std::optional<FolderItem::Stat> self = item.Info();
     if (wanted.compare(current, Qt::CaseInsensitive) == 0) {
         // The same name, or a change of letter case alone: kept unless another item of the folder
         // or an earlier entry holds this spelling.
-        if (NameBytes(wanted) == item.NameBytes() || FolderNames::IsFree(folder, NameBytes(wanted), std::nullopt)) return;
+        if (NameBytes(wanted) == item.NameBytes() || FolderNames::IsFree(folder, NameBytes(wanted), nullptr)) return;
     }
 
     QString note;
@@ -232,7 +233,7 @@ void Renamer::PrSetValidFileName(RenamerEntry& entry, FolderNames& names) {
         note = QStringLiteral("ファイル名にスラッシュ（/）があったため置き換えました。");
     }
     const QString asked = extension.isEmpty() ? base : base + QLatin1Char('.') + extension;
-    const QString free = FolderNames::FreeName(folder, base, extension, self);
+    const QString free = FolderNames::FreeName(folder, base, extension, &item);
     if (free != asked) note = QStringLiteral("名前の重複を避けるため末尾に番号を付加しました。");
     entry.SetNameNew(free, note);
 }

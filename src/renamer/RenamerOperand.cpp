@@ -6,6 +6,7 @@
 
 namespace RenamerChars {
 RenamerText FromQString(const QString& text) {
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); })) return text.toStdU32String();
     RenamerText out;
     out.reserve(size_t(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -21,6 +22,8 @@ RenamerText FromQString(const QString& text) {
 }
 
 QString ToQString(const RenamerText& text) {
+    if (std::none_of(text.begin(), text.end(), [](char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }))
+        return QString::fromStdU32String(text);
     QString out;
     out.reserve(qsizetype(text.size()));
     for (char32_t c : text) {
@@ -63,6 +66,7 @@ bool isBadByteMark(char16_t c) { return c >= kBadByteBase + 0x80 && c <= kBadByt
 }  // namespace
 
 QString NameText(const QByteArray& name) {
+    if (std::all_of(name.begin(), name.end(), [](char c) { return uint8_t(c) < 0x80; })) return QString::fromLatin1(name);
     QString out;
     qsizetype runStart = 0;
     qsizetype at = 0;
@@ -81,6 +85,7 @@ QString NameText(const QByteArray& name) {
 }
 
 QByteArray NameBytes(const QString& text) {
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); })) return text.toUtf8();
     QByteArray out;
     qsizetype runStart = 0;
     const auto flush = [&](qsizetype end) { out += text.mid(runStart, end - runStart).toUtf8(); };
