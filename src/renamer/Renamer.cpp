@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <optional>
+
 #include "foundation/MacSysInfoMng.h"
 #include "foundation/ModMessage.h"
 #include "model/FileAction.h"
@@ -47,40 +49,97 @@ int32_t RenamerEntry::Level() const {
 
 // ---- Free names ---------------------------------------------------------------------------------
 
-// The names each folder holds, listed once per evaluation, and the names this evaluation handed
-// out: both count as taken, exactly by their bytes.
-struct Renamer::FolderNames {
-    QHash<QByteArray, QSet<QByteArray>> byFolder;
+namespace {
+using RenamerChars::NameBytes;
+using RenamerChars::NameText;
 
-    QSet<QByteArray>& Of(const FolderItem& folder) {
+QString folded(const QByteArray& name) { return NameText(name).toCaseFolded(); }
+bool sameItem(const std::optional<FolderItem::Stat>& a, const std::optional<FolderItem::Stat>& b) {
+    return a && b && a->device == b->device && a->inode == b->inode;
+}
+}  // namespace
+
+// What one folder holds, listed once per evaluation, and the names this evaluation handed out:
+// both count as taken by their bytes. In a folder that ignores letter case a name the listing
+// lacks is still asked of the folder itself, which answers for another spelling of an item, and
+// the names handed out are compared without regard to case.
+struct Renamer::FolderNames {
+    struct Folder {
+        FolderItem item;
+        QSet<QByteArray> listed;
+        QSet<QByteArray> taken;  // listed and handed out
+        QSet<QString> handedFolded;
+        std::optional<bool> ignoresCase;
+    };
+    QHash<QByteArray, Folder> byFolder;
+
+    Folder& Of(const FolderItem& folder) {
         auto it = byFolder.find(folder.NativePathBytes());
         if (it != byFolder.end()) return *it;
-        QSet<QByteArray> names;
+        Folder names;
+        names.item = folder;
         folder.ListEntries(
-            FolderItem::ListDetail::Names, [&](FolderItem::ListEntry& entry, size_t) { names.insert(entry.item.NameBytes()); },
-            nullptr, false);
+            FolderItem::ListDetail::Names,
+            [&](FolderItem::ListEntry& entry, size_t) { names.listed.insert(entry.item.NameBytes()); }, nullptr, false);
+        names.taken = names.listed;
         return *byFolder.insert(folder.NativePathBytes(), std::move(names));
+    }
+
+    // Whether the folder answers for a listed name spelt in the other case, which it does not list
+    // (asked once per folder and evaluation).
+    static bool IgnoresCase(Folder& folder) {
+        if (folder.ignoresCase) return *folder.ignoresCase;
+        folder.ignoresCase = false;
+        for (const QByteArray& name : folder.listed) {
+            const QString text = NameText(name);
+            QString other = text.toUpper();
+            if (other == text) other = text.toLower();
+            const QByteArray otherBytes = NameBytes(other);
+            if (otherBytes == name || folder.taken.contains(otherBytes)) continue;
+            folder.ignoresCase = folder.item.ChildBytes(otherBytes).Info().has_value();
+            break;
+        }
+        return *folder.ignoresCase;
+    }
+
+    // Free for the item at `self` (its path): a usable name that neither the listing nor an
+    // earlier entry holds and, in a folder that ignores case, that the folder answers for with no
+    // item or with that item alone (elsewhere the listing is the answer). Without `self` the folder
+    // is not asked (another spelling of the item's own name: in a folder that ignores case no other
+    // item can answer for it, and some file systems give one item another number under each
+    // spelling).
+    static bool IsFree(Folder& folder, const QByteArray& name, const FolderItem* self) {
+        if (!FolderItem::IsValidNameBytes(name) || name.size() > FileAction::kMaxNameBytes || folder.taken.contains(name))
+            return false;
+        if (!IgnoresCase(folder)) return true;
+        if (folder.handedFolded.contains(folded(name))) return false;
+        if (!self) return true;
+        const auto there = folder.item.ChildBytes(name).Info();
+        return !there || sameItem(there, self->Info());
+    }
+
+    static void Hand(Folder& folder, const QByteArray& name) {
+        folder.taken.insert(name);
+        if (IgnoresCase(folder)) folder.handedFolded.insert(folded(name));
     }
 
     // What FileAction::FindName answers for the folder, asked of the listing: base + extension
     // when free, else base_2 + extension, base_3 ... with the base cut to the numbered names'
     // budget. A name of more than 255 bytes is handed back as it is, for the name test to refuse.
-    static QString FreeName(const QSet<QByteArray>& taken, const QString& base, const QString& extension) {
+    static QString FreeName(Folder& folder, const QString& base, const QString& extension, const FolderItem* self) {
         const QString ext = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
         const QString first = base + ext;
-        if (first.toUtf8().size() > FileAction::kMaxNameBytes) return first;
-        auto isFree = [&](const QString& name) {
-            return FileAction::IsValidFileName(name) && !taken.contains(name.toUtf8());
-        };
-        if (isFree(first)) return first;
-        const int extBytes = int(ext.toUtf8().size());
+        if (NameBytes(first).size() > FileAction::kMaxNameBytes) return first;
+        if (IsFree(folder, NameBytes(first), self)) return first;
+        const QByteArray baseBytes = NameBytes(base);
+        const int extBytes = int(NameBytes(ext).size());
         const int limit = MacSysInfoMng::MacSys_IsRunningOnMacOSX() ? 240 : 30;
         for (int64_t n = 2; n <= 1'000'000; ++n) {
             const QString digits = QString::number(n);
             const int budget = std::min<int>(limit - int(digits.size()), FileAction::kMaxNameBytes - 1 - int(digits.size()) - extBytes);
             if (budget < 0) return QString();
-            const QString candidate = FileAction::CutToUtf8Bytes(base, budget) + QLatin1Char('_') + digits + ext;
-            if (isFree(candidate)) return candidate;
+            const QString candidate = NameText(FileAction::CutNameBytes(baseBytes, budget)) + QLatin1Char('_') + digits + ext;
+            if (IsFree(folder, NameBytes(candidate), self)) return candidate;
         }
         return QString();
     }
@@ -122,7 +181,7 @@ void Renamer::SetScript(const QString& text) {
         if (RenamerErrorPtr error = PrDoNamingValidation(entry.GetNewName())) entry.ReportError(error);
         // A name this entry will take is taken for the entries after it.
         if (!entry.HasStop() && !entry.Target().IsNull())
-            names.Of(entry.Target().Parent()).insert(entry.GetNewName().toUtf8());
+            FolderNames::Hand(names.Of(entry.Target().Parent()), NameBytes(entry.GetNewName()));
         if (OnUpdate) OnUpdate->Run(Variant(i));
     }
     if (OnFinish) OnFinish->Run(Variant());
@@ -132,7 +191,7 @@ void Renamer::PrSetValidFileName(RenamerEntry& entry, FolderNames& names) {
     const QString wanted = entry.GetNewName();
     const FolderItem& item = entry.Target();
     if (wanted.isEmpty() || item.IsNull()) return;
-    const QString current = item.Name();
+    const QString current = NameText(item.NameBytes());
 
     QString base = wanted;
     QString extension;
@@ -142,11 +201,11 @@ void Renamer::PrSetValidFileName(RenamerEntry& entry, FolderNames& names) {
         extension = wanted.mid(dot + 1);
     }
 
-    QSet<QByteArray>& taken = names.Of(item.Parent());
+    FolderNames::Folder& folder = names.Of(item.Parent());
     if (wanted.compare(current, Qt::CaseInsensitive) == 0) {
         // The same name, or a change of letter case alone: kept unless another item of the folder
-        // or an earlier entry holds exactly this spelling.
-        if (wanted.toUtf8() == item.NameBytes() || !taken.contains(wanted.toUtf8())) return;
+        // or an earlier entry holds this spelling.
+        if (NameBytes(wanted) == item.NameBytes() || FolderNames::IsFree(folder, NameBytes(wanted), nullptr)) return;
     }
 
     QString note;
@@ -174,15 +233,16 @@ void Renamer::PrSetValidFileName(RenamerEntry& entry, FolderNames& names) {
         note = QStringLiteral("ファイル名にスラッシュ（/）があったため置き換えました。");
     }
     const QString asked = extension.isEmpty() ? base : base + QLatin1Char('.') + extension;
-    const QString free = FolderNames::FreeName(taken, base, extension);
+    const QString free = FolderNames::FreeName(folder, base, extension, &item);
     if (free != asked) note = QStringLiteral("名前の重複を避けるため末尾に番号を付加しました。");
     entry.SetNameNew(free, note);
 }
 
 RenamerErrorPtr Renamer::PrDoNamingValidation(const QString& name) {
     if (name.isEmpty()) return std::make_shared<RenamerError>(3, 0, QStringLiteral("名前が空文字です"));
-    if (name.toUtf8().size() > FileAction::kMaxNameBytes)
-        return std::make_shared<RenamerError>(3, 0, QStringLiteral("名前が長過ぎます。255文字以下にしてください"));
+    if (NameBytes(name).size() > FileAction::kMaxNameBytes)
+        return std::make_shared<RenamerError>(
+            3, 0, QStringLiteral("名前が長過ぎます。255バイト（漢字や仮名ではおよそ85文字）以下にしてください"));
     if (name.startsWith(QLatin1Char('.')))
         return std::make_shared<RenamerError>(3, 0, QStringLiteral("ピリオドで始まる名前は使用できません"));
     static const QString forbidden = QStringLiteral("\"*/:<>?\\|");
@@ -203,7 +263,7 @@ bool Renamer::Execute() {
     std::vector<RenamerEntry*> planned;
     for (const auto& entry : Entries) {
         if (entry->HasStop() || entry->Target().IsNull()) continue;
-        const QByteArray newName = entry->GetNewName().toUtf8();
+        const QByteArray newName = NameBytes(entry->GetNewName());
         if (newName == entry->Target().NameBytes()) continue;
         const int before = plan.Count();
         plan.Add(entry->Target(), newName);

@@ -125,7 +125,7 @@ RenamerText RenamerSource_ModDate::Event_Request(const RenamerFile& file, const 
 }
 
 RenamerText RenamerSource_DispName::Event_Request(const RenamerFile& file, const RenamerText&) {
-    return file.IsNull() ? RenamerText() : FromQString(file.Name());
+    return file.IsNull() ? RenamerText() : FromQString(file.DisplayName());
 }
 
 RenamerText RenamerSource_Name::Event_Request(const RenamerFile& file, const RenamerText&) {
@@ -299,14 +299,35 @@ void RenamerAction_Replace::Event_Request(RenamerOperand& operand, const Renamer
     for (int32_t i = 0; i < n; ++i) operand.SetSelection(i, option);
 }
 
+namespace {
+// The text in the other case, run by run between the lone surrogates (a name's bad bytes), which
+// keep their place: Qt's case mapping would turn them into U+FFFD.
+RenamerText caseMapped(const RenamerText& text, bool upper) {
+    RenamerText out;
+    size_t runStart = 0;
+    auto flush = [&](size_t end) {
+        const QString run = ToQString(text.substr(runStart, end - runStart));
+        out += FromQString(upper ? run.toUpper() : run.toLower());
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] < 0xD800 || text[i] > 0xDFFF) continue;
+        flush(i);
+        out.push_back(text[i]);
+        runStart = i + 1;
+    }
+    flush(text.size());
+    return out;
+}
+}  // namespace
+
 void RenamerAction_Lowercase::Event_Request(RenamerOperand& operand, const RenamerText&) {
     const int32_t n = operand.SelectionCount();
-    for (int32_t i = 0; i < n; ++i) operand.SetSelection(i, FromQString(ToQString(operand.Selection(i)).toLower()));
+    for (int32_t i = 0; i < n; ++i) operand.SetSelection(i, caseMapped(operand.Selection(i), false));
 }
 
 void RenamerAction_Uppercae::Event_Request(RenamerOperand& operand, const RenamerText&) {
     const int32_t n = operand.SelectionCount();
-    for (int32_t i = 0; i < n; ++i) operand.SetSelection(i, FromQString(ToQString(operand.Selection(i)).toUpper()));
+    for (int32_t i = 0; i < n; ++i) operand.SetSelection(i, caseMapped(operand.Selection(i), true));
 }
 
 void RenamerAction_Format::Event_Request(RenamerOperand& operand, const RenamerText& option) {

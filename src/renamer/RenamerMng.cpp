@@ -3,6 +3,7 @@
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
 #include "framework/Exceptions.h"
+#include "renamer/RenamerPlan.h"
 #include "settings/DictionaryServices.h"
 #include "settings/SettingsFile.h"
 #include "settings/SpFolders.h"
@@ -86,6 +87,12 @@ FolderItem GetPrefFile() {
 }
 
 void InitRenamerMng() {
+    // A batch that was stopped half way puts its items back under their old names first.
+    try {
+        RenamerPlan::RecoverJournals();
+    } catch (...) {
+        ErrMng::LogError(QStringLiteral("RenamerMng"), QStringLiteral("RecoverJournals"));
+    }
     g_dictString.clear();
     g_fileKept = false;
     DictionaryPtr d;

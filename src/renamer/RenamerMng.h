@@ -14,6 +14,8 @@
 #include <vector>
 
 namespace RenamerMng {
+// Puts back what a batch stopped half way left (RenamerPlan::RecoverJournals), then reads the
+// settings.
 void InitRenamerMng();
 void SaveRenamerMng();
 // The library, made with the eleven presets when the settings hold none; the same object at every

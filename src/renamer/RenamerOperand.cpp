@@ -5,8 +5,112 @@
 #include <algorithm>
 
 namespace RenamerChars {
-RenamerText FromQString(const QString& text) { return text.toStdU32String(); }
-QString ToQString(const RenamerText& text) { return QString::fromStdU32String(text); }
+RenamerText FromQString(const QString& text) {
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); })) return text.toStdU32String();
+    RenamerText out;
+    out.reserve(size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            out.push_back(QChar::surrogateToUcs4(c, text.at(i + 1).unicode()));
+            ++i;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+QString ToQString(const RenamerText& text) {
+    if (std::none_of(text.begin(), text.end(), [](char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }))
+        return QString::fromStdU32String(text);
+    QString out;
+    out.reserve(qsizetype(text.size()));
+    for (char32_t c : text) {
+        if (QChar::requiresSurrogates(c)) {
+            out.append(QChar(QChar::highSurrogate(c)));
+            out.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            out.append(QChar(char16_t(c)));
+        }
+    }
+    return out;
+}
+
+namespace {
+constexpr char16_t kBadByteBase = 0xDC00;
+
+// The length of the valid UTF-8 sequence at `at` (shortest form, no surrogate, at most
+// U+10FFFF); 0 when the byte there starts none.
+int validSequence(const QByteArray& bytes, qsizetype at) {
+    const auto b = [&](qsizetype i) { return i < bytes.size() ? uint8_t(bytes[i]) : uint8_t(0); };
+    const uint8_t lead = b(at);
+    const auto cont = [&](qsizetype i) { return (b(i) & 0xC0) == 0x80; };
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return cont(at + 1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const uint8_t second = b(at + 1);
+        if (lead == 0xE0 && second < 0xA0) return 0;
+        if (lead == 0xED && second >= 0xA0) return 0;
+        return cont(at + 1) && cont(at + 2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const uint8_t second = b(at + 1);
+        if (lead == 0xF0 && second < 0x90) return 0;
+        if (lead == 0xF4 && second >= 0x90) return 0;
+        return cont(at + 1) && cont(at + 2) && cont(at + 3) ? 4 : 0;
+    }
+    return 0;
+}
+bool isBadByteMark(char16_t c) { return c >= kBadByteBase + 0x80 && c <= kBadByteBase + 0xFF; }
+}  // namespace
+
+QString NameText(const QByteArray& name) {
+    if (std::all_of(name.begin(), name.end(), [](char c) { return uint8_t(c) < 0x80; })) return QString::fromLatin1(name);
+    QString out;
+    qsizetype runStart = 0;
+    qsizetype at = 0;
+    while (at < name.size()) {
+        const int length = validSequence(name, at);
+        if (length > 0) {
+            at += length;
+            continue;
+        }
+        out += QString::fromUtf8(name.constData() + runStart, at - runStart);
+        out += QChar(char16_t(kBadByteBase + uint8_t(name[at])));
+        runStart = ++at;
+    }
+    out += QString::fromUtf8(name.constData() + runStart, at - runStart);
+    return out;
+}
+
+QByteArray NameBytes(const QString& text) {
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); })) return text.toUtf8();
+    QByteArray out;
+    qsizetype runStart = 0;
+    const auto flush = [&](qsizetype end) { out += text.mid(runStart, end - runStart).toUtf8(); };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        if (!QChar::isSurrogate(c)) continue;
+        flush(i);
+        if (isBadByteMark(c)) out += char(c - kBadByteBase);
+        else out += "\xEF\xBF\xBD";
+        runStart = i + 1;
+    }
+    flush(text.size());
+    return out;
+}
+
+QString ShownName(const QString& text) {
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (isBadByteMark(out.at(i).unicode())) out[i] = QChar(QChar::ReplacementCharacter);
+    return out;
+}
 
 bool SameIgnoringCase(char32_t a, char32_t b) {
     return a == b || QChar::toCaseFolded(a) == QChar::toCaseFolded(b);
@@ -54,7 +158,13 @@ RenamerFile RenamerFile::Fake(const FakeValues& values) {
     return file;
 }
 
-QString RenamerFile::Name() const { return m_fake ? m_values.name : m_item.Name(); }
+QString RenamerFile::Name() const { return m_fake ? m_values.name : RenamerChars::NameText(m_item.NameBytes()); }
+
+QString RenamerFile::DisplayName() const {
+    if (m_fake) return m_values.displayName.isEmpty() ? m_values.name : m_values.displayName;
+    if (m_item.IsNull()) return QString();
+    return FolderItem::DisplayNameOf(Name(), !m_item.ExtensionVisible());
+}
 
 const FolderItem::Stat* RenamerFile::stat() const {
     if (!m_statRead) {

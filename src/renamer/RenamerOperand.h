@@ -20,8 +20,17 @@
 using RenamerText = std::u32string;
 
 namespace RenamerChars {
+// Both keep a lone surrogate as it is (a name's bad byte, see NameText).
 RenamerText FromQString(const QString& text);
 QString ToQString(const RenamerText& text);
+// A name on disk as rule text, and back, byte for byte: valid UTF-8 reads as its characters and
+// each byte that is no part of valid UTF-8 as the lone surrogate U+DC00 + byte (U+DC80 to
+// U+DCFF), which valid UTF-8 never yields; NameBytes writes such a surrogate as its byte again
+// (any other lone surrogate as U+FFFD). So a name a rule leaves alone keeps every byte.
+QString NameText(const QByteArray& name);
+QByteArray NameBytes(const QString& text);
+// The text shown to the user: each bad byte as U+FFFD.
+QString ShownName(const QString& text);
 // Code points equal without regard to letter case (the framework's case folding).
 bool SameIgnoringCase(char32_t a, char32_t b);
 bool EqualIgnoringCase(const RenamerText& a, const RenamerText& b);
@@ -62,6 +71,7 @@ public:
     explicit RenamerFile(FolderItem item);
     struct FakeValues {
         QString name;
+        QString displayName;  // the name when empty
         QDateTime created;
         QDateTime modified;
         int64_t length = 0;
@@ -72,7 +82,10 @@ public:
 
     bool IsNull() const { return !m_fake && m_item.IsNull(); }
     const FolderItem& Item() const { return m_item; }
+    // The name as rule text (RenamerChars::NameText of its bytes).
     QString Name() const;
+    // The name the program shows elsewhere: without its extension while that is hidden.
+    QString DisplayName() const;
     // Invalid when the item cannot be reached.
     QDateTime CreationDate() const;
     QDateTime ModificationDate() const;

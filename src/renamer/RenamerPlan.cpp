@@ -1,12 +1,19 @@
 #include "renamer/RenamerPlan.h"
 
+#include <QFile>
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include "foundation/ErrMng.h"
+#include "foundation/LogMng.h"
+#include "settings/SpFolders.h"
 
 namespace {
 QByteArray parentOf(const QByteArray& path) {
@@ -16,10 +23,145 @@ QByteArray parentOf(const QByteArray& path) {
 QByteArray nameOf(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
 QString shown(const QByteArray& name) { return QString::fromUtf8(name); }
 int depthOf(const QByteArray& path) { return int(path.count('/')); }
-QString reasonOf(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+// Why a rename failed, in words for the user; the system's own text only where no words fit.
+QString reasonOf(int error) {
+    switch (error) {
+    case EPERM: return QStringLiteral("この項目の名前の変更は許可されていません");
+    case EACCES: return QStringLiteral("このフォルダの項目の名前を変更する権限がありません");
+    case EROFS: return QStringLiteral("読み取り専用のディスクにあります");
+    case EEXIST:
+    case ENOTEMPTY: return QStringLiteral("同じ名前の項目がすでにあります");
+    case ENOENT: return QStringLiteral("項目が見つかりません");
+    case EBUSY: return QStringLiteral("項目が使用中です");
+    case ENAMETOOLONG: return QStringLiteral("名前が長過ぎます");
+    case EINVAL: return QStringLiteral("使えない名前です");
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("ディスクに空きがありません");
+    case EIO: return QStringLiteral("ディスクの読み書きに失敗しました");
+    default: return QStringLiteral("システムのエラー：") + QString::fromLocal8Bit(std::strerror(error));
+    }
+}
 }  // namespace
 
 QByteArray RenamerPlan::TemporaryPrefix() { return QByteArrayLiteral(".tavra-rename-"); }
+
+// ---- The journal --------------------------------------------------------------------------------
+// A first line "tavra-rename-journal 1", then one line per rename, undoing ones too, written
+// before the rename: the old and the new path, percent-encoded, separated by a tab; a line "!"
+// after it when that rename failed. The kernel keeps what was written when the program is killed;
+// undoing the lines in reverse restores the names as they were before the run.
+
+namespace {
+const QByteArray kJournalHeader = QByteArrayLiteral("tavra-rename-journal 1\n");
+const QByteArray kJournalPrefix = QByteArrayLiteral("RenamerJournal-");
+const QByteArray kJournalSuffix = QByteArrayLiteral(".log");
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+// A process that still runs (or may: another user's).
+bool processRuns(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
+}  // namespace
+
+FolderItem RenamerPlan::JournalFolder() { return SpFolders::AppPrefFolder(); }
+
+void RenamerPlan::record(const QByteArray& line) {
+    if (m_journal < 0 && m_journalPath.isEmpty()) {
+        const FolderItem folder = JournalFolder();
+        m_journalPath = "-";  // tried once per run
+        if (folder.IsNull()) return;
+        const FolderItem file = folder.ChildBytes(kJournalPrefix + QByteArray::number(qint64(::getpid())) + kJournalSuffix);
+        if (file.IsNull()) return;
+        m_journalPath = file.NativePathBytes();
+        m_journal = ::open(m_journalPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+        if (m_journal < 0 || !writeAll(m_journal, kJournalHeader)) {
+            ErrMng::LogError(QStringLiteral("RenamerPlan"),
+                             QStringLiteral("変更の記録を書き出せません：") + QString::fromLocal8Bit(std::strerror(errno)));
+            closeJournal();
+            m_journalPath = "-";
+            return;
+        }
+    }
+    if (m_journal < 0) return;
+    if (!writeAll(m_journal, line))
+        ErrMng::LogError(QStringLiteral("RenamerPlan"),
+                         QStringLiteral("変更の記録を書き出せません：") + QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+void RenamerPlan::closeJournal() {
+    if (m_journal >= 0) {
+        ::close(m_journal);
+        m_journal = -1;
+        ::unlink(m_journalPath.constData());
+    }
+    m_journalPath.clear();
+}
+
+int RenamerPlan::RecoverJournals() {
+    const FolderItem folder = JournalFolder();
+    if (folder.IsNull()) return 0;
+    std::vector<QByteArray> journals;
+    folder.ListEntries(
+        FolderItem::ListDetail::Names,
+        [&](FolderItem::ListEntry& entry, size_t) {
+            const QByteArray name = entry.item.NameBytes();
+            if (!name.startsWith(kJournalPrefix) || !name.endsWith(kJournalSuffix)) return;
+            bool numeric = false;
+            const qint64 pid =
+                name.mid(kJournalPrefix.size(), name.size() - kJournalPrefix.size() - kJournalSuffix.size()).toLongLong(&numeric);
+            if (!numeric || (pid != qint64(::getpid()) && processRuns(pid))) return;
+            journals.push_back(entry.item.NativePathBytes());
+        },
+        nullptr, false);
+    int restored = 0;
+    for (const QByteArray& journal : journals) {
+        QFile file(QString::fromLocal8Bit(journal));
+        QByteArray text;
+        if (file.open(QIODevice::ReadOnly)) text = file.read(64 * 1024 * 1024);
+        file.close();
+        QList<QByteArray> lines = text.split('\n');
+        if (!lines.isEmpty() && lines.first() + '\n' == kJournalHeader) {
+            std::vector<std::pair<QByteArray, QByteArray>> moves;
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                if (lines[i] == "!") {
+                    if (!moves.empty()) moves.pop_back();
+                    continue;
+                }
+                const QList<QByteArray> paths = lines[i].split('\t');
+                if (paths.size() != 2) continue;  // the line being written when the program stopped
+                moves.emplace_back(QByteArray::fromPercentEncoding(paths[0]), QByteArray::fromPercentEncoding(paths[1]));
+            }
+            for (auto move = moves.rbegin(); move != moves.rend(); ++move) {
+                const QByteArray& from = move->first;
+                const QByteArray& to = move->second;
+                if (from.isEmpty() || to.isEmpty() || parentOf(from) != parentOf(to)) continue;
+                FolderItem item = FolderItem::FromNativeBytes(to);
+                if (!item.Info()) continue;
+                if (item.RenameBytes(nameOf(from))) {
+                    ++restored;
+                    LogMng::AddToLog(QStringLiteral("RenamerPlan"),
+                                     QStringLiteral("中断された名前の変更を元に戻しました：") + shown(nameOf(to)) +
+                                         QStringLiteral(" → ") + shown(nameOf(from)));
+                } else {
+                    ErrMng::LogError(QStringLiteral("RenamerPlan"),
+                                     QStringLiteral("中断された名前の変更を元に戻せません：") + shown(to) + QStringLiteral(" → ") +
+                                         shown(nameOf(from)) + QStringLiteral("（") + reasonOf(item.LastErrorCode()) +
+                                         QStringLiteral("）"));
+                }
+            }
+        }
+        ::unlink(journal.constData());
+    }
+    return restored;
+}
 
 void RenamerPlan::Add(const FolderItem& item, const QByteArray& newName) {
     if (item.IsNull()) return;
@@ -63,13 +205,25 @@ bool RenamerPlan::check(Outcome& outcome) {
     return true;
 }
 
-bool RenamerPlan::move(Step& step, const QByteArray& to, Outcome& outcome) {
-    FolderItem item = FolderItem::FromNativeBytes(step.current);
+bool RenamerPlan::renameRecorded(const QByteArray& from, const QByteArray& to, int& error) {
+    FolderItem item = FolderItem::FromNativeBytes(from);
+    record(from.toPercentEncoding("/") + '\t' + to.toPercentEncoding("/") + '\n');
     if (!item.RenameBytes(nameOf(to))) {
+        error = item.LastErrorCode();
+        record(QByteArrayLiteral("!\n"));
+        return false;
+    }
+    if (AfterMove) AfterMove(from, to);
+    return true;
+}
+
+bool RenamerPlan::move(Step& step, const QByteArray& to, Outcome& outcome) {
+    int error = 0;
+    if (!renameRecorded(step.current, to, error)) {
         outcome.ok = false;
         outcome.oldName = step.original.Name();
         outcome.newName = shown(step.newName);
-        outcome.reason = reasonOf(item.LastErrorCode());
+        outcome.reason = reasonOf(error);
         return false;
     }
     m_done.push_back({step.current, to});
@@ -84,17 +238,17 @@ bool RenamerPlan::moveToTemporary(Step& step, Outcome& outcome) {
         const QByteArray name = TemporaryPrefix() + QByteArray::number(qint64(::getpid())) + '-' + QByteArray::number(++counter);
         const QByteArray path = folder + (folder.endsWith('/') ? "" : "/") + name;
         if (FolderItem::FromNativeBytes(path).Info()) continue;
-        FolderItem item = FolderItem::FromNativeBytes(step.current);
-        if (item.RenameBytes(name)) {
+        int error = 0;
+        if (renameRecorded(step.current, path, error)) {
             m_done.push_back({step.current, path});
             step.current = path;
             return true;
         }
-        if (item.LastErrorCode() != EEXIST) {
+        if (error != EEXIST) {
             outcome.ok = false;
             outcome.oldName = step.original.Name();
             outcome.newName = shown(step.newName);
-            outcome.reason = reasonOf(item.LastErrorCode());
+            outcome.reason = reasonOf(error);
             return false;
         }
     }
@@ -107,8 +261,8 @@ bool RenamerPlan::moveToTemporary(Step& step, Outcome& outcome) {
 
 void RenamerPlan::undo(Outcome& outcome) {
     for (auto it = m_done.rbegin(); it != m_done.rend(); ++it) {
-        FolderItem item = FolderItem::FromNativeBytes(it->to);
-        if (!item.RenameBytes(nameOf(it->from))) outcome.notRestored << shown(nameOf(it->to));
+        int error = 0;
+        if (!renameRecorded(it->to, it->from, error)) outcome.notRestored << shown(nameOf(it->to));
     }
     m_done.clear();
 }
@@ -160,6 +314,7 @@ RenamerPlan::Outcome RenamerPlan::Run() {
         }
     }
     if (!outcome.ok) undo(outcome);
+    closeJournal();
     for (const Step& step : m_steps)
         outcome.renamed.emplace_back(step.original, outcome.ok ? FolderItem::FromNativeBytes(step.target) : step.original);
     return outcome;

@@ -5,7 +5,13 @@
 // chains run in order, and cycles, and letter-case changes on folders that ignore case, pass
 // through a temporary name in the same folder. Every rename is FolderItem's, which never replaces
 // an item. A refused check or a failing rename undoes what was done, in reverse.
-// Names are used as their bytes. Threads: main thread (it renames on the caller's thread).
+// Names are used as their bytes. While a plan runs, a journal in the settings folder lists every
+// rename done so far ("RenamerJournal-<process>.log", removed when the run ends); a program that
+// stops in the middle, between the two steps of a cycle too, leaves it behind, and the next start
+// (RecoverJournals) undoes those renames in reverse, so every item is back under its old name.
+// Threads: main thread (it renames on the caller's thread).
+#include <functional>
+
 #include <QByteArray>
 #include <QString>
 #include <QSet>
@@ -40,6 +46,17 @@ public:
     // The prefix of the temporary names the plan uses (tests look for leftovers).
     static QByteArray TemporaryPrefix();
 
+    // Undoes the renames of every journal left by a program that is no longer running (or by
+    // this process), newest first, each only where its item is still under the name it was
+    // given and its old name is free, and removes the journals. Answers how many renames were
+    // undone; what could not be undone is logged.
+    static int RecoverJournals();
+    // The journals' folder: the settings folder; null without one.
+    static FolderItem JournalFolder();
+
+    // Run after each rename of the run with the item's old and new path (tests stop there).
+    std::function<void(const QByteArray& from, const QByteArray& to)> AfterMove;
+
 private:
     struct Step {
         FolderItem original;
@@ -57,8 +74,14 @@ private:
     bool move(Step& step, const QByteArray& to, Outcome& outcome);
     void undo(Outcome& outcome);
     bool moveToTemporary(Step& step, Outcome& outcome);
+    // Renames the item at `from` to `to` (same folder), journaled; the errno when it fails.
+    bool renameRecorded(const QByteArray& from, const QByteArray& to, int& error);
+    void record(const QByteArray& line);
+    void closeJournal();
 
     std::vector<Step> m_steps;
     std::vector<Done> m_done;
     QSet<QByteArray> m_items;
+    int m_journal = -1;
+    QByteArray m_journalPath;
 };

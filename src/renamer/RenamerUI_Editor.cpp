@@ -7,6 +7,9 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
 
 #include "renamer/RenamerStatement.h"
 #include "renamer/RenamerUI_Pictures.h"
@@ -68,34 +71,27 @@ protected:
 
 RenamerUI_Editor::RenamerUI_Editor() {
     setWindowTitle(QStringLiteral("ファイル名を編集"));
-    setFixedSize(646, 372);
     setModal(true);
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
 
     auto* label = new QLabel(QStringLiteral("ファイル名："), this);
-    label->setGeometry(12, 14, 80, 20);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_script = new QPlainTextEdit(this);
-    m_script->setGeometry(98, 12, 532, 50);
     m_script->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_script->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_icon = new QLabel(this);
-    m_icon->setGeometry(98, 68, 16, 16);
     m_icon->setFocusPolicy(Qt::NoFocus);
     m_message = new QLabel(this);
-    m_message->setGeometry(120, 66, 510, 20);
     m_message->setStyleSheet(QStringLiteral("font-size: 11px;"));
     auto* line1 = new QFrame(this);
     line1->setFrameShape(QFrame::HLine);
     line1->setFrameShadow(QFrame::Sunken);
-    line1->setGeometry(12, 92, 622, 4);
 
     const char* headings[] = {"ソース", "選択", "処理"};
+    QLabel* headingLabels[3];
     for (int i = 0; i < 3; ++i) {
-        auto* heading = new QLabel(QString::fromUtf8(headings[i]), this);
-        heading->setGeometry(12 + i * 147, 100, 139, 18);
+        headingLabels[i] = new QLabel(QString::fromUtf8(headings[i]), this);
         auto* list = new WordList(this);
-        list->setGeometry(12 + i * 147, 120, 139, 178);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         list->setDragEnabled(true);
@@ -108,6 +104,7 @@ RenamerUI_Editor::RenamerUI_Editor() {
             auto* item = new QListWidgetItem(QString::fromUtf8(rows[i].word), list);
             item->setData(Qt::UserRole, rows[i].description ? QString::fromUtf8(rows[i].description)
                                                             : RenamerSource_Extension::Description());
+            item->setToolTip(item->text());
         }
     };
     fill(m_lists[0], kSources, std::size(kSources));
@@ -115,23 +112,46 @@ RenamerUI_Editor::RenamerUI_Editor() {
     fill(m_lists[2], kActions, std::size(kActions));
 
     m_desc = new QPlainTextEdit(this);
-    m_desc->setGeometry(453, 120, 181, 178);
     m_desc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_desc->setStyleSheet(QStringLiteral("font-size: 11px;"));
     auto* line2 = new QFrame(this);
     line2->setFrameShape(QFrame::HLine);
     line2->setFrameShadow(QFrame::Sunken);
-    line2->setGeometry(12, 308, 622, 4);
 
     auto* preview = new QPushButton(QStringLiteral("プレビュー"), this);
-    preview->setGeometry(12, 326, 100, 30);
     preview->setAutoDefault(false);
     auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    cancel->setGeometry(446, 326, 90, 30);
     cancel->setAutoDefault(false);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setGeometry(544, 326, 90, 30);
     ok->setDefault(true);
+
+    // Each word list is as wide as its longest word in the font it is drawn with (at least 139),
+    // beside room for its scroll bar; the window grows with them.
+    int x = 12;
+    for (int i = 0; i < 3; ++i) {
+        QListWidget* list = m_lists[i];
+        list->ensurePolished();
+        int widest = 0;
+        for (int row = 0; row < list->count(); ++row)
+            widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->item(row)->text()));
+        const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+        const int width = std::max(139, widest + scrollBar + 2 * list->frameWidth() + 12);
+        headingLabels[i]->setGeometry(x, 100, width, 18);
+        list->setGeometry(x, 120, width, 178);
+        x += width + 8;
+    }
+    m_desc->setGeometry(x, 120, 181, 178);
+    const int width = x + 181 + 12;
+    setFixedSize(width, 372);
+    label->setGeometry(12, 14, 80, 20);
+    m_script->setGeometry(98, 12, width - 98 - 16, 50);
+    m_icon->setGeometry(98, 68, 16, 16);
+    m_message->setGeometry(120, 66, width - 120 - 16, 20);
+    line1->setGeometry(12, 92, width - 24, 4);
+    line2->setGeometry(12, 308, width - 24, 4);
+    preview->setGeometry(12, 326, 100, 30);
+    cancel->setGeometry(width - 12 - 90 - 8 - 90, 326, 90, 30);
+    ok->setGeometry(width - 12 - 90, 326, 90, 30);
 
     connect(m_script, &QPlainTextEdit::textChanged, this, [this] { EFScript_TextChange(); });
     for (int i = 0; i < 3; ++i) {

@@ -29,10 +29,12 @@ const QString kTagEditList = QStringLiteral("editlist");
 // The list over the batch: the rows are the batch's entries, read when painted.
 class RenamerFileListModel : public QAbstractTableModel {
 public:
+    // The rows come with the first rule applied (Refresh); a batch that holds a rule already shows
+    // its entries at once.
     void SetBatch(RenamerPtr batch) {
         beginResetModel();
         m_batch = std::move(batch);
-        m_rows = m_batch ? m_batch->Count() : 0;
+        m_rows = m_batch && !m_batch->Script().isEmpty() ? m_batch->Count() : 0;
         endResetModel();
     }
     void Refresh() {
@@ -59,7 +61,8 @@ public:
             }
             return QVariant();
         }
-        if (role == Qt::DisplayRole) return index.column() == 1 ? entry->GetOrgName() : entry->GetNewName();
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return index.column() == 1 ? entry->GetOrgName() : RenamerChars::ShownName(entry->GetNewName());
         return QVariant();
     }
 
@@ -131,6 +134,9 @@ RenamerUI_FileListWindow::RenamerUI_FileListWindow() {
     m_files->verticalHeader()->hide();
     m_files->verticalHeader()->setDefaultSectionSize(20);
     m_files->setShowGrid(false);
+    // A long name keeps its start and its extension in sight; the whole name is the cell's tooltip.
+    m_files->setTextElideMode(Qt::ElideMiddle);
+    m_files->setWordWrap(false);
     m_files->setColumnWidth(0, 48);
     m_files->setColumnWidth(1, 225);
     m_files->horizontalHeader()->setStretchLastSection(true);

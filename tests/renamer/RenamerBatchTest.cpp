@@ -38,7 +38,7 @@ const QString kProtected = QStringLiteral("オリジナルの拡張子を保護�
 const QString kNumbered = QStringLiteral("名前の重複を避けるため末尾に番号を付加しました。");
 const QString kColon = QStringLiteral("ファイル名に半角コロンがあったため置き換えました。");
 const QString kSlash = QStringLiteral("ファイル名にスラッシュ（/）があったため置き換えました。");
-const QString kTooLong = QStringLiteral("名前が長過ぎます。255文字以下にしてください");
+const QString kTooLong = QStringLiteral("名前が長過ぎます。255バイト（漢字や仮名ではおよそ85文字）以下にしてください");
 const QString kWindows = QStringLiteral("「\" * / : < > ? \\ |」の各文字はWindowsでの使用が禁止されています。");
 }  // namespace
 

@@ -321,3 +321,71 @@ TEST_F(RenamerUITest, TheEditorChecksInsertsAndCancelsPreviews) {
     EXPECT_EQ(batch->GetEntryAtIndex(0)->GetNewName(), QStringLiteral("a.jpg"));
     EXPECT_FALSE(batch->Editor());
 }
+
+TEST_F(RenamerUITest, ALongNewNameIsCutInTheMiddleAndWholeInItsToolTip) {
+    const QString longName = QStringLiteral("とても長い名前の写真_") + QString(60, QLatin1Char('x')) + QStringLiteral("_最後");
+    RenamerMng::ScriptLibrary()->Clear();
+    RenamerMng::ScriptLibrary()->SetValue(Variant("long"), Variant(QStringLiteral("[文字列:") + longName + QStringLiteral("]")));
+    const RenamerPtr batch = batchOf({"one.jpg", "two.jpg"});
+    bool ran = false;
+    OnModal<RenamerUI_FileListWindow>([&](RenamerUI_FileListWindow* w) {
+        ran = true;
+        ASSERT_EQ(w->LBFiles()->model()->rowCount(), 2);
+        EXPECT_EQ(cell(w, 0, 2), longName + QStringLiteral(".jpg"));
+        const QModelIndex index = w->LBFiles()->model()->index(1, 2);
+        EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), batch->GetEntryAtIndex(1)->GetNewName());
+        EXPECT_EQ(w->LBFiles()->model()->index(1, 1).data(Qt::ToolTipRole).toString(), QStringLiteral("two.jpg"));
+        // The cell is too narrow for the name, which keeps its start and its end in sight.
+        EXPECT_LT(w->LBFiles()->visualRect(index).width(), w->LBFiles()->fontMetrics().horizontalAdvance(cell(w, 1, 2)));
+        EXPECT_EQ(w->LBFiles()->textElideMode(), Qt::ElideMiddle);
+        EXPECT_FALSE(w->LBFiles()->wordWrap());
+        saveScreen(w, QStringLiteral("renamer-filelist-long.png"));
+        w->PushButton4()->click();
+    });
+    batch->OpenFileListWindow();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(RenamerUITest, AnEmptyFirstRuleLeavesTheListEmpty) {
+    RenamerMng::ScriptLibrary()->Clear();
+    RenamerMng::ScriptLibrary()->SetValue(Variant("empty"), Variant(QString()));
+    RenamerMng::ScriptLibrary()->SetValue(Variant("name"), Variant(QStringLiteral("[ファイル名][を大文字にする]")));
+    const RenamerPtr batch = batchOf({"one.jpg", "two.jpg"});
+    bool ran = false;
+    OnModal<RenamerUI_FileListWindow>([&](RenamerUI_FileListWindow* w) {
+        ran = true;
+        EXPECT_EQ(w->LBFiles()->model()->rowCount(), 0);
+        EXPECT_EQ(w->STScript()->text(), QString());
+        EXPECT_EQ(w->STErr()->text(), QStringLiteral("エラーはありません"));
+        EXPECT_TRUE(w->CanErr()->pixmap().isNull());
+        // Another rule fills the list.
+        w->PopScripts()->setCurrentIndex(1);
+        ASSERT_EQ(w->LBFiles()->model()->rowCount(), 2);
+        EXPECT_EQ(cell(w, 1, 2), QStringLiteral("TWO.JPG"));
+        w->PushButton4()->click();
+    });
+    batch->OpenFileListWindow();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(RenamerUITest, TheEditorsWordListsShowEveryWordWhole) {
+    const RenamerPtr batch = batchOf({"a.jpg"});
+    batch->SetScript(QStringLiteral("[ファイル名]"));
+    OnModal<RenamerUI_Editor>([&](RenamerUI_Editor* e) {
+        for (int which = 1; which <= 3; ++which) {
+            QListWidget* list = e->ListBox(which);
+            for (int row = 0; row < list->count(); ++row) {
+                const QString word = list->item(row)->text();
+                EXPECT_LE(list->fontMetrics().horizontalAdvance(word), list->viewport()->width() - 8) << word.toStdString();
+                EXPECT_EQ(list->item(row)->toolTip(), word);
+            }
+            EXPECT_LE(list->geometry().right(), e->EFDesc()->geometry().left()) << which;
+        }
+        EXPECT_LT(e->EFDesc()->geometry().right(), e->width());
+        EXPECT_LT(e->EFScript()->geometry().right(), e->width());
+        e->ListBox(2)->setCurrentRow(8);
+        saveScreen(e, QStringLiteral("renamer-editor-words.png"));
+        e->PushButton3_Action();
+    });
+    batch->OpenEditorWindow();
+}
