@@ -29,6 +29,7 @@
 class PicEditTask;
 class PicturePluginMenu;
 class QLabel;
+class QMenuBar;
 class QPainter;
 class QPlainTextEdit;
 class QStackedWidget;
@@ -75,6 +76,8 @@ public:
     QPlainTextEdit* EFTextView() const { return m_text; }
     QLabel* StaticText1() const { return m_notice; }
     QTimer* Timer1() const { return m_timer; }
+    // The window's menu bar: the application's menus.
+    QMenuBar* WindowMenuBar() const { return m_menuBar; }
     const std::shared_ptr<TaskMng>& TM() const { return m_tm; }
     // Pictures taken from the clipboard so far.
     int64_t PicturesTaken() const { return m_taken; }
@@ -115,7 +118,11 @@ private:
     bool postAsked(const std::shared_ptr<PicEditTask>& step);
     bool postPlain(const std::shared_ptr<PicEditTask>& step);
     void textEdited();
+    void enablePluginItems();
+    // Logs the failed save and tells the user why.
+    void saveFailed(const QString& explanation);
 
+    QMenuBar* m_menuBar = nullptr;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_canvas = nullptr;
     QPlainTextEdit* m_text = nullptr;
