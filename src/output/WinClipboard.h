@@ -11,6 +11,11 @@
 // reduced copy made once per picture, so a reading never rescales a huge picture. Dragging the
 // picture moves the window.
 //
+// The window carries the application's menu bar above its pages (the pages keep the design size,
+// the window is taller by the bar): its items and their shortcuts reach the handlers below. The
+// plug-in items bound to a plug-in are enabled while it is in front. A failed save ("画像を保存")
+// is logged and told in a message.
+//
 // One window at a time: Instance() answers the open one or makes one. It deletes itself when
 // closed; posted edits still run. Threads: main thread; the chain's steps reach the clipboard on
 // the main thread (ClipboardAccess).
