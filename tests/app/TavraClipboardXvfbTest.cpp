@@ -25,8 +25,9 @@
 
 namespace {
 
-// Prints PHOTO, FOLDER and CLIP <id> for the windows, TURNED <id> once the clipboard window shows
-// the turned picture, DIALOG <id> for the save dialog, SAVED <identify's size> or "SAVED none",
+// Prints PHOTO, FOLDER and OPENED <id> for the windows, CLIP <id> once the clipboard window shows
+// the copied picture, FLIPPED yes once it shows it upside down, TURNED <id> once it shows the
+// turned picture, DIALOG <id> for the save dialog, SAVED <identify's size> or "SAVED none",
 // the colour at the saved picture's left and right ends as LEFT / RIGHT, and EXIT. Waits are
 // bounded polls.
 const char* const kClipboardScript = R"SH(
@@ -42,27 +43,48 @@ photo=$(wait_line photo.png); echo "PHOTO $photo"
 folder=$(wait_line "pics — "); echo "FOLDER $folder"
 if [ -z "$photo" ] || [ -z "$folder" ]; then kill -KILL $pid; wait $pid; exit 3; fi
 sleep 1
-# The picture window copies its picture; the folder window (its part that neither the picture
-# window nor the first start's splash covers) opens the clipboard window. Pressed again until the
-# window shows the picture (a busy machine may take a key before the window is ready for it).
+# The folder window (its part that neither the picture window nor the first start's splash
+# covers) opens the clipboard window, which moves beside the picture window; the picture window
+# then copies its picture until the clipboard window shows it. Keys are pressed again (a busy
+# machine may take a key before the window is ready for it).
 clip=""; n=0
 while [ -z "$clip" ] && [ $n -lt 5 ]; do
-  xdotool mousemove --window "$photo" 300 300 click 1; sleep 0.5
-  xdotool key ctrl+c; sleep 0.5
   xdotool mousemove --window "$folder" 300 600 click 1; sleep 0.5
   xdotool key ctrl+alt+c
-  clip=$(wait_line "クリップボード(200px*100px)")
+  clip=$(wait_line "クリップボード")
   n=$((n + 1))
 done
-echo "CLIP $clip"
-if [ -z "$clip" ]; then kill -KILL $pid; wait $pid; exit 3; fi
-xdotool windowmove "$clip" 600 50; sleep 0.5
+echo "OPENED $clip"
+if [ -z "$clip" ]; then xwininfo -root -tree | grep -F タヴラ; kill -KILL $pid; wait $pid; exit 3; fi
+xdotool windowmove "$clip" 760 0; sleep 0.5
+shown=""; n=0
+while [ -z "$shown" ] && [ $n -lt 5 ]; do
+  xdotool mousemove --window "$photo" 300 300 click 1; sleep 0.5
+  xdotool key ctrl+c
+  shown=$(wait_line "クリップボード(200px*100px)")
+  n=$((n + 1))
+done
+echo "CLIP $shown"
+if [ -z "$shown" ]; then xwininfo -root -tree | grep -F タヴラ; kill -KILL $pid; wait $pid; exit 3; fi
+# The colour the window shows in the upper half of the picture (the canvas under the 24-pixel bar).
+upper() { import -window "$clip" png:- 2>/dev/null | convert - -format '%[pixel:p{254,180}]' info: 2>/dev/null; }
 xdotool mousemove --window "$clip" 200 200 click 1; sleep 0.5
-# The menu bar: "画像" opens, "上下反転" (first enabled row) flips; again for "時計回りに回転".
-xdotool mousemove --window "$clip" 208 12 click 1; sleep 1
-import -window root "$SCREENS/clipboard-menubar-xvfb.png"
-xdotool mousemove --window "$clip" 245 67 click 1; sleep 0.5
-xdotool mousemove --window "$clip" 208 12 click 1; sleep 1
+# The menu bar: "画像" opens, "上下反転" (its first enabled row) flips, chosen again when the
+# window still shows green above after a while; then "時計回りに回転".
+flipped=""; n=0
+while [ -z "$flipped" ] && [ $n -lt 3 ]; do
+  xdotool mousemove --window "$clip" 208 12 click 1; sleep 1.5
+  [ $n -eq 0 ] && import -window root "$SCREENS/clipboard-menubar-xvfb.png"
+  xdotool mousemove --window "$clip" 245 67 click 1
+  i=0
+  while [ -z "$flipped" ] && [ $i -lt 50 ]; do
+    sleep 0.2; i=$((i + 1))
+    [ "$(upper)" = "srgb(255,255,0)" ] && flipped=yes
+  done
+  n=$((n + 1))
+done
+echo "FLIPPED $flipped"
+xdotool mousemove --window "$clip" 208 12 click 1; sleep 1.5
 xdotool mousemove --window "$clip" 265 123 click 1
 turned=$(wait_line "クリップボード(100px*200px)"); echo "TURNED $turned"
 sleep 0.5
@@ -119,7 +141,9 @@ TEST(TavraClipboardXvfbTest, ItsMenuBarFlipsAndTurnsTheClipboardAndItsSaveWrites
     const std::string log = out.toStdString() + "\n" + box.Read(QStringLiteral("run.log")).toStdString();
     auto value = [&out](const char* tag) { return XvfbTagged(out, QString::fromLatin1(tag)); };
 
-    ASSERT_FALSE(value("CLIP").isEmpty()) << "the clipboard window shows the copied picture\n" << log;
+    ASSERT_FALSE(value("OPENED").isEmpty()) << "Ctrl+Alt+C opens the clipboard window\n" << log;
+    ASSERT_EQ(value("CLIP"), value("OPENED")) << "the clipboard window shows the copied picture\n" << log;
+    EXPECT_EQ(value("FLIPPED"), QStringLiteral("yes")) << "the flip from its menu bar reached the clipboard\n" << log;
     EXPECT_EQ(value("TURNED"), value("CLIP")) << "the turn from its menu bar reached the clipboard\n" << log;
     ASSERT_FALSE(value("DIALOG").isEmpty()) << "Ctrl+S shows the save dialog\n" << log;
     ASSERT_EQ(value("SAVED"), QStringLiteral("100x200")) << log;
