@@ -43,12 +43,13 @@ photo=$(wait_line photo.png); echo "PHOTO $photo"
 folder=$(wait_line "pics — "); echo "FOLDER $folder"
 if [ -z "$photo" ] || [ -z "$folder" ]; then kill -KILL $pid; wait $pid; exit 3; fi
 sleep 1
-# The folder window (its part that neither the picture window nor the first start's splash
-# covers) opens the clipboard window, which moves beside the picture window; the picture window
+# Each window is raised before it is clicked (a click raises the window it lands on). The folder
+# window (its part that the first start's splash does not cover) opens the clipboard window, which moves beside the picture window; the picture window
 # then copies its picture until the clipboard window shows it. Keys are pressed again (a busy
 # machine may take a key before the window is ready for it).
 clip=""; n=0
 while [ -z "$clip" ] && [ $n -lt 5 ]; do
+  xdotool windowraise "$folder"; sleep 0.3
   xdotool mousemove --window "$folder" 300 600 click 1; sleep 0.5
   xdotool key ctrl+alt+c
   clip=$(wait_line "クリップボード")
@@ -59,6 +60,7 @@ if [ -z "$clip" ]; then xwininfo -root -tree | grep -F タヴラ; kill -KILL $pi
 xdotool windowmove "$clip" 760 0; sleep 0.5
 shown=""; n=0
 while [ -z "$shown" ] && [ $n -lt 5 ]; do
+  xdotool windowraise "$photo"; sleep 0.3
   xdotool mousemove --window "$photo" 300 300 click 1; sleep 0.5
   xdotool key ctrl+c
   shown=$(wait_line "クリップボード(200px*100px)")
@@ -68,6 +70,7 @@ echo "CLIP $shown"
 if [ -z "$shown" ]; then xwininfo -root -tree | grep -F タヴラ; kill -KILL $pid; wait $pid; exit 3; fi
 # The colour the window shows in the upper half of the picture (the canvas under the 24-pixel bar).
 upper() { import -window "$clip" png:- 2>/dev/null | convert - -format '%[pixel:p{254,180}]' info: 2>/dev/null; }
+xdotool windowraise "$clip"; sleep 0.3
 xdotool mousemove --window "$clip" 200 200 click 1; sleep 0.5
 # The menu bar: "画像" opens, "上下反転" (its first enabled row) flips, chosen again when the
 # window still shows green above after a while; then "時計回りに回転".
