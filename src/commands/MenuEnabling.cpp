@@ -66,13 +66,17 @@ bool EnablingOpenHeads(MenuItem& item) {
     return anyUsable;
 }
 
-// Leaves one enabled item per shortcut: the first in bar order that the front window handles,
-// else the first in bar order.
+// Leaves one key to one item: of the enabled items sharing a shortcut, the first in bar order that
+// the front window handles keeps it, else the first in bar order; the others stay enabled (the
+// mouse still chooses them) and lose the key until a later pass gives it back.
 void EnablingOneItemPerKey(MenuBar& bar, QWidget* front) {
     QHash<int, std::vector<MenuItem*>> byKey;
     std::vector<int> order;
     for (MenuItem* item : bar.AllItems()) {
-        const QKeySequence key = item->shortcut();
+        // An item of the table gets its key back; one whose key was set without a text keeps it.
+        const bool fromText = !item->KeyboardShortcut().isEmpty();
+        const QKeySequence key = fromText ? MenuItem::ShortcutFromText(item->KeyboardShortcut()) : item->shortcut();
+        if (fromText && item->shortcut() != key) item->setShortcut(key);
         if (key.isEmpty() || !item->isEnabled() || !item->isVisible()) continue;
         const int combined = key[0].toCombined();
         auto& group = byKey[combined];
@@ -89,8 +93,13 @@ void EnablingOneItemPerKey(MenuBar& bar, QWidget* front) {
                 break;
             }
         }
-        for (MenuItem* item : group)
-            if (item != keep) item->setEnabled(false);
+        for (MenuItem* item : group) {
+            if (item == keep) continue;
+            if (item->KeyboardShortcut().isEmpty())
+                item->setEnabled(false);  // nothing would give its key back
+            else
+                item->setShortcut(QKeySequence());
+        }
     }
 }
 

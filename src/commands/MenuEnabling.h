@@ -7,9 +7,11 @@
 //   3. the application's enabling handler (SetApplicationEnablingHandler);
 //   4. the front window's (MenuHandlerOwner::EnableMenuItems of the active window);
 //   5. a submenu head that no one enabled is enabled while one of its shown items is enabled;
-//   6. of items sharing one shortcut, one stays enabled: the first in bar order that the front
-//      window (or its focused control) handles by name, else the first in bar order ("Cmd+Option+C"
-//      crops in a window that handles "MPicClop", else opens the clipboard editor).
+//   6. of enabled items sharing one shortcut, one keeps the key: the first in bar order that the
+//      front window (or its focused control) handles by name, else the first in bar order; the
+//      others stay enabled without the key until a pass gives it back ("Cmd+Option+C" crops in a
+//      window that handles "MPicClop", where "クリップボードエディタ" is chosen with the mouse, else
+//      opens the clipboard editor).
 // The Option key is read once per pass from InputState (tests fake it): OptionKeyDown.
 //
 // Threads: main thread only. Failures: an exception of a handler leaves the pass (the later

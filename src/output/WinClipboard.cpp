@@ -4,22 +4,26 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 
+#include "commands/Menu.h"
 #include "commands/MenuAccessors.h"
 #include "commands/PicEditStepFactory.h"
 #include "commands/PicturePluginMenu.h"
 #include "foundation/AtomicSave.h"
 #include "foundation/ErrMng.h"
+#include "foundation/ModMessage.h"
 #include "framework/Fonts.h"
 #include "framework/MenuItem.h"
 #include "framework/SaveAsDialog.h"
@@ -62,12 +66,19 @@ WinClipboard::WinClipboard() {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window);
     setWindowTitle(QStringLiteral("クリップボード"));
-    resize(kWidth, kHeight);
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
 
+    // The application's menu bar on top, the pages under it: the pages get the window's design
+    // size, the window grows by the bar's height.
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
     m_pages = new QStackedWidget(this);
-    m_pages->setGeometry(0, 0, kWidth, kHeight);
+    frame->addWidget(m_pages);
+    m_menuBar = AttachMenuBar(this);
+    if (m_menuBar) m_menuBar->setVisible(true);
+    resize(kWidth, kHeight + (m_menuBar ? m_menuBar->sizeHint().height() : 0));
     m_canvas = new QWidget();
     m_canvas->setFocusPolicy(Qt::NoFocus);
     m_canvas->setCursor(Qt::OpenHandCursor);
@@ -75,8 +86,10 @@ WinClipboard::WinClipboard() {
     m_pages->addWidget(m_canvas);
 
     auto* textPage = new QWidget();
+    auto* textFrame = new QVBoxLayout(textPage);
+    textFrame->setContentsMargins(0, 0, 0, 20);  // the text area ends 20 pixels above the bottom
     m_text = new QPlainTextEdit(textPage);
-    m_text->setGeometry(0, 0, kWidth, kHeight - 20);
+    textFrame->addWidget(m_text);
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->setTabChangesFocus(true);
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -292,19 +305,30 @@ bool WinClipboard::_MPicPluginItem_Action(int index) {
     return postAsked(MakePluginStep(*member));
 }
 
+void WinClipboard::saveFailed(const QString& explanation) {
+    ErrMng::LogError(QStringLiteral("WinClipboard"), QStringLiteral("FileSaveSeve -- ") + explanation);
+    ModMessage::Msg_ShowMessage(PicEditSave::CannotSaveTitle(), explanation, QStringLiteral("OK"), QString(), 3);
+}
+
 bool WinClipboard::_FileSaveSeve_Action() {
     if (!m_clipImg) return false;
     SaveAsDialog dialog;
     dialog.SuggestedFileName = QStringLiteral("クリップボード.png");
     const FolderItem file = dialog.ShowModal(this);
     if (file.IsNull()) return false;
-    const GraphicsExporterPtr exporter = PicEditSave::ExporterFor(file, QStringLiteral("PNGf"));
-    if (!exporter) return false;
+    const QString fallbackType = QStringLiteral("PNGf");
+    const GraphicsExporterPtr exporter = PicEditSave::ExporterFor(file, fallbackType);
+    if (!exporter) {
+        saveFailed(PicEditSave::NoExporterText(PicEditSave::TypeFor(file, fallbackType)));
+        return false;
+    }
     const QByteArray bytes = exporter->Encode(*m_clipImg);
-    if (bytes.isEmpty()) return false;
+    if (bytes.isEmpty()) {
+        saveFailed(PicEditSave::FailureText(file, QStringLiteral("画像ファイルを生成できませんでした。")));
+        return false;
+    }
     const AtomicSave::Result saved = AtomicSave::WriteFile(file.NativePathBytes(), bytes);
-    if (!saved.Ok())
-        ErrMng::LogError(QStringLiteral("WinClipboard"), QStringLiteral("FileSaveSeve -- ") + file.NativePath());
+    if (!saved.Ok()) saveFailed(PicEditSave::FailureText(file, saved.message));
     return false;
 }
 
@@ -326,12 +350,23 @@ void WinClipboard::EnableMenuItems() {
     Enable("EditPaste", false);
     Enable("EditSelectAll", ContentType() == 1);
     Enable("FileClose", true);
+    enablePluginItems();
     if (!m_clipImg) return;
     for (const char* name : {"FileSaveSeve", "MPicColorHSV", "MPicRefH", "MPicRefV", "MPicTurnL", "MPicTurnR",
                              "MPicRotateWithAngle", "MPicResize", "MPicFilterEdit"})
         Enable(name, true);
     if (MenuItem* filters = MenuAccessors::Lookup(QStringLiteral("MPicFilter")))
         for (MenuItem* child : filters->Children()) child->setEnabled(true);
+}
+
+void WinClipboard::enablePluginItems() {
+    // The window handles the plug-in items: each bound to a plug-in can be chosen while it is in
+    // front (the items disable themselves in every pass until the front window turns them on).
+    MenuItem* plugins = MenuAccessors::Lookup(QStringLiteral("MPicPlugin"));
+    if (!plugins) return;
+    for (MenuItem* child : plugins->Children())
+        if (auto* member = dynamic_cast<PicturePluginMenu*>(child); member && !member->PluginFile().IsNull())
+            member->setEnabled(true);
 }
 
 void WinClipboard::textEdited() {
@@ -363,8 +398,6 @@ void WinClipboard::CanImg_MouseUp() {
 
 void WinClipboard::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_pages->setGeometry(rect());
-    m_text->setGeometry(0, 0, width(), std::max(0, height() - 20));
     if (!isVisible()) return;
     UpdateContents();
     m_timer->start();

@@ -11,6 +11,11 @@
 // reduced copy made once per picture, so a reading never rescales a huge picture. Dragging the
 // picture moves the window.
 //
+// The window carries the application's menu bar above its pages (the pages keep the design size,
+// the window is taller by the bar): its items and their shortcuts reach the handlers below. The
+// plug-in items bound to a plug-in are enabled while it is in front. A failed save ("画像を保存")
+// is logged and told in a message.
+//
 // One window at a time: Instance() answers the open one or makes one. It deletes itself when
 // closed; posted edits still run. Threads: main thread; the chain's steps reach the clipboard on
 // the main thread (ClipboardAccess).
@@ -29,6 +34,7 @@
 class PicEditTask;
 class PicturePluginMenu;
 class QLabel;
+class QMenuBar;
 class QPainter;
 class QPlainTextEdit;
 class QStackedWidget;
@@ -75,6 +81,8 @@ public:
     QPlainTextEdit* EFTextView() const { return m_text; }
     QLabel* StaticText1() const { return m_notice; }
     QTimer* Timer1() const { return m_timer; }
+    // The window's menu bar: the application's menus.
+    QMenuBar* WindowMenuBar() const { return m_menuBar; }
     const std::shared_ptr<TaskMng>& TM() const { return m_tm; }
     // Pictures taken from the clipboard so far.
     int64_t PicturesTaken() const { return m_taken; }
@@ -115,7 +123,11 @@ private:
     bool postAsked(const std::shared_ptr<PicEditTask>& step);
     bool postPlain(const std::shared_ptr<PicEditTask>& step);
     void textEdited();
+    void enablePluginItems();
+    // Logs the failed save and tells the user why.
+    void saveFailed(const QString& explanation);
 
+    QMenuBar* m_menuBar = nullptr;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_canvas = nullptr;
     QPlainTextEdit* m_text = nullptr;

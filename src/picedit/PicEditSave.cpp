@@ -53,6 +53,10 @@ QString FailureText(const FolderItem& destination, int32_t code) {
     case Task::ErrDestinationNotWritable: why = QStringLiteral("保存先に書き込めません。"); break;
     default: why = QStringLiteral("（エラーコード：") + QString::number(code) + QStringLiteral("）"); break;
     }
+    return FailureText(destination, why);
+}
+
+QString FailureText(const FolderItem& destination, const QString& why) {
     return QStringLiteral("「") + destination.DisplayName() + QStringLiteral("」を保存できませんでした。") + why;
 }
 

@@ -49,6 +49,8 @@ QString CannotSaveTitle();
 QString NoExporterText(const QString& macType);
 // The explanation after a save of the file ended with the code.
 QString FailureText(const FolderItem& destination, int32_t code);
+// The same with the reason as a text (a failed write's own message).
+QString FailureText(const FolderItem& destination, const QString& why);
 
 // The steps of one save, in the order they run: the source (a step that answers the picture:
 // the opened picture's, or a file's TOpenImage), the edit when given (it gets the source's

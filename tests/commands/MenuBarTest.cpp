@@ -315,14 +315,20 @@ TEST_F(MenuBarTest, NoTwoEnabledItemsShareAKeyAfterAPass) {
         bool windowHandlesCrop;
         bool cropWins;
     };
+    // The key goes to one item; the other stays enabled without it, and gets it back later.
+    const QKeySequence ctrlAltC(Qt::CTRL | Qt::ALT | Qt::Key_C);
     for (const Case& c : {Case{"no window", false, false}, Case{"window without crop", false, false},
-                          Case{"window that crops", true, true}}) {
+                          Case{"window that crops", true, true}, Case{"no window", false, false}}) {
         SCOPED_TRACE(c.what);
         OwnerWindow window;
         if (c.windowHandlesCrop) window.table.Add(QStringLiteral("MPicClop"), [] { return true; });
         MenuEnabling::RunFor(QByteArray(c.what) == "no window" ? nullptr : &window);
-        EXPECT_EQ(MPicClop()->isEnabled(), c.cropWins);
-        EXPECT_EQ(EditClipBoard()->isEnabled(), !c.cropWins);
+        EXPECT_TRUE(MPicClop()->isEnabled());
+        EXPECT_TRUE(EditClipBoard()->isEnabled());
+        EXPECT_EQ(MPicClop()->shortcut(), c.cropWins ? ctrlAltC : QKeySequence());
+        EXPECT_EQ(EditClipBoard()->shortcut(), c.cropWins ? QKeySequence() : ctrlAltC);
+        EXPECT_EQ(EditClipBoard()->KeyboardShortcut(), QStringLiteral("Cmd+Option+C"));
+        EXPECT_EQ(MPicClop()->KeyboardShortcut(), QStringLiteral("Cmd+Option+C"));
         noSharedKeys();
     }
 }

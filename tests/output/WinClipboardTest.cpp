@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QMenuBar>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -17,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/MPicMenuItems.h"
+#include "commands/Menu.h"
 #include "commands/MenuAccessors.h"
+#include "commands/MenuEnabling.h"
 #include "commands/PicEditStepFactory.h"
 #include "framework/MenuItem.h"
 #include "framework/SaveAsDialog.h"
@@ -26,6 +31,8 @@
 #include "output/WinClipboard.h"
 #include "picedit/PicEditStandardSteps.h"
 #include "picedit/PicEditTask.h"
+#include "support/MessageRecorder.h"
+#include "support/SaveAsScript.h"
 #include "tasks/TaskMng.h"
 
 namespace {
@@ -35,6 +42,15 @@ QImage Halves(int w, int h) {
     image.fill(QColor(255, 0, 0));
     for (int y = 0; y < h; ++y)
         for (int x = w / 2; x < w; ++x) image.setPixel(x, y, qRgb(0, 0, 255));
+    return image;
+}
+
+// Green above, yellow below: what an upside-down flip changes.
+QImage TopAndBottom(int w, int h) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(QColor(0, 255, 0));
+    for (int y = h / 2; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(255, 255, 0));
     return image;
 }
 
@@ -269,6 +285,107 @@ TEST_F(WinClipboardTest, EditChainsRunOnTheClipboardsPictureAndACancelPostsNothi
     EXPECT_EQ(board->image(), before) << "the clipboard is unchanged";
     EXPECT_EQ(w->TM()->WaitingCount(), 0);
     EXPECT_EQ(ClipboardAccess::OffMainThreadTouches(), offBefore) << "no clipboard call off the main thread";
+}
+
+TEST_F(WinClipboardTest, ItsMenuBarHoldsTheApplicationsMenusAndReachesItsHandlers) {
+    PicEditStepFactory::Scoped steps(std::make_shared<PicEditStandardSteps>());
+    QMenuBar* bar = w->WindowMenuBar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->parentWidget(), w.data());
+    EXPECT_TRUE(bar->isVisible());
+    MenuBar* app = FilledApplicationMenuBar();
+    ASSERT_TRUE(app);
+    QList<QAction*> titles;
+    for (MenuItem* title : app->Children()) titles << title;
+    EXPECT_EQ(bar->actions(), titles) << "the eight menus of the application";
+    EXPECT_EQ(w->CanImg()->size(), QSize(WinClipboard::kWidth, WinClipboard::kHeight)) << "the bar sits above the canvas";
+
+    board->setImage(TopAndBottom(40, 20));
+    w->UpdateContents();
+    QApplication::setActiveWindow(w.data());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.data()));
+    // Chosen from the bar: the flip without a key, upside down.
+    MenuEnabling::RunFor(w.data());
+    MenuItem* flip = MenuAccessors::Lookup(QStringLiteral("MPicRefH"));
+    ASSERT_TRUE(flip && flip->isEnabled());
+    flip->trigger();
+    EXPECT_TRUE(WaitForPicture([](const QImage& now) {
+        return now.size() == QSize(40, 20) && now.pixelColor(20, 2).red() > 200 && now.pixelColor(20, 17).red() < 60;
+    })) << "the flipped picture is back on the clipboard";
+
+    // Ctrl+S saves what is shown, Ctrl+A selects the text, Ctrl+W closes.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("keys.png"));
+    w->UpdateContents();
+    {
+        SaveAsScript answers({FolderItem(path)});
+        QTest::keyClick(w.data(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(answers.Requests().size(), 1u) << "Ctrl+S reached the save";
+    }
+    EXPECT_EQ(QImage(path).size(), QSize(40, 20));
+    board->setText(QStringLiteral("abc"));
+    w->UpdateContents();
+    ASSERT_EQ(w->ContentType(), 1);
+    w->EFTextView()->setFocus();
+    w->EFTextView()->moveCursor(QTextCursor::End);
+    QTest::keyClick(w.data(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(w->EFTextView()->textCursor().selectedText(), QStringLiteral("abc"));
+    QTest::keyClick(w.data(), Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!w, 5000);
+}
+
+TEST_F(WinClipboardTest, AFailedSaveTellsWhy) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    board->setImage(Halves(30, 10));
+    w->UpdateContents();
+    const struct {
+        const char* name;
+        const char* explanation;  // what the message explains
+    } cases[] = {
+        {"missing/clip.png", "「clip.png」を保存できませんでした。"},
+        {"clip.pict", "PICT形式の画像ファイルを生成する事ができません。"},
+    };
+    for (const auto& c : cases) {
+        SaveAsScript answers({FolderItem(dir.filePath(QString::fromUtf8(c.name)))});
+        MessageRecorder messages;
+        EXPECT_FALSE(w->_FileSaveSeve_Action()) << c.name;
+        ASSERT_EQ(messages.Requests().size(), 1u) << c.name;
+        EXPECT_EQ(messages.Requests().front().message, QStringLiteral("画像を保存できません")) << c.name;
+        EXPECT_TRUE(messages.Requests().front().explanation.contains(QString::fromUtf8(c.explanation)))
+            << c.name << ": " << messages.Requests().front().explanation.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath(QString::fromUtf8(c.name)))) << c.name;
+    }
+    // A save that works tells nothing.
+    SaveAsScript answers({FolderItem(dir.filePath(QStringLiteral("fine.png")))});
+    MessageRecorder messages;
+    w->_FileSaveSeve_Action();
+    EXPECT_TRUE(messages.Requests().empty());
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("fine.png"))));
+}
+
+TEST_F(WinClipboardTest, ThePlugInItemsBoundToAPlugInCanBeChosenInFrontOfIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("セピア")));
+    auto* member = new class MPicPluginItem();
+    member->SetPluginFile(FolderItem(dir.filePath(QStringLiteral("セピア"))));
+    PicturePluginMenu* unbound = ::MPicPluginItem(0);
+    for (const int content : {0, 1, 2}) {
+        if (content == 0) board->setImage(Halves(10, 10));
+        if (content == 1) board->setText(QStringLiteral("x"));
+        if (content == 2) board->clear();
+        w->UpdateContents();
+        MenuEnabling::RunFor(w.data());
+        EXPECT_TRUE(member->isVisible()) << content;
+        EXPECT_TRUE(member->isEnabled()) << content;
+        EXPECT_FALSE(unbound->isVisible()) << "the template stays hidden";
+        EXPECT_FALSE(unbound->isEnabled());
+    }
+    MenuEnabling::RunFor(nullptr);
+    EXPECT_FALSE(member->isEnabled()) << "without a window that handles it";
+    delete member;
 }
 
 }  // namespace
