@@ -17,6 +17,7 @@ PACKAGES=(
   qpdf
   liblua5.4-dev lua5.4
   libtracker-sparql-3.0-dev dbus
+  fusefat dosfstools
 )
 
 # One query for every package (one dpkg-query each cost seconds on every start).
