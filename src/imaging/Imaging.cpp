@@ -518,6 +518,69 @@ QByteArray MetadataPngIcc(const QByteArray& chunk) {
     return qUncompress(framed + zlib);
 }
 
+// A JPEG's main XMP packet and the segments a new file keeps as they are (ExportMetadata's
+// jpegSegments: APP1 but Exif's and XMP's, APP3 to APP13, APP15 and COM).
+void MetadataJpegSegments(const uint8_t* d, size_t n, MetadataBlocks& out) {
+    static const char kXmp[] = "http://ns.adobe.com/xap/1.0/";
+    ForEachJpegSegment(d, n, [&](uint8_t marker, size_t payload, size_t size) {
+        const char* p = reinterpret_cast<const char*>(d + payload);
+        if (marker == 0xE1 && size >= 6 && std::memcmp(p, "Exif\0\0", 6) == 0) return;
+        if (marker == 0xE1 && size >= sizeof kXmp && std::memcmp(p, kXmp, sizeof kXmp) == 0) {
+            if (out.xmp.isEmpty()) out.xmp = QByteArray(p + sizeof kXmp, qsizetype(size - sizeof kXmp));
+            return;
+        }
+        const bool kept = (marker >= 0xE1 && marker <= 0xEF && marker != 0xE2 && marker != 0xEE) || marker == 0xFE;
+        if (kept) out.jpegSegments << QByteArray(1, char(marker)) + QByteArray(p, qsizetype(size));
+    });
+}
+
+// A PNG's text chunks (tEXt, zTXt, iTXt), walked over the chunk headers of the whole file (text
+// may follow the image data); the XMP packet apart.
+void MetadataPngTexts(const Input& input, MetadataBlocks& out) {
+    const uint64_t size = input.Size();
+    uint64_t pos = 8;
+    uint8_t chunk[8];
+    for (int chunks = 0; chunks < 100000 && pos + 12 <= size; ++chunks) {
+        if (input.ReadAt(chunk, pos, 8) != 8) return;
+        const uint64_t length = ImagingParts::Be32(chunk);
+        if (length > 0x7FFFFFFF || std::memcmp(chunk + 4, "IEND", 4) == 0) return;
+        const bool tEXt = std::memcmp(chunk + 4, "tEXt", 4) == 0, zTXt = std::memcmp(chunk + 4, "zTXt", 4) == 0,
+                   iTXt = std::memcmp(chunk + 4, "iTXt", 4) == 0;
+        if ((tEXt || zTXt || iTXt) && length <= 16 * 1024 * 1024) {
+            const QByteArray data = MetadataRead(input, Place{int64_t(pos + 8), int64_t(length)});
+            const qsizetype nul = data.indexOf('\0');
+            if (nul > 0) {
+                const QString key = QString::fromLatin1(data.left(nul));
+                QByteArray text;
+                bool utf8 = false, compressed = false;
+                if (tEXt) {
+                    text = data.mid(nul + 1);
+                } else if (zTXt) {
+                    text = data.mid(nul + 2), compressed = true;
+                } else if (nul + 3 <= data.size()) {
+                    compressed = data[nul + 1] != 0, utf8 = true;
+                    const qsizetype language = data.indexOf('\0', nul + 3);
+                    const qsizetype translated = language < 0 ? -1 : data.indexOf('\0', language + 1);
+                    if (translated >= 0) text = data.mid(translated + 1);
+                }
+                if (compressed) {
+                    QByteArray framed(4, '\0');
+                    const uint32_t hint = uint32_t(std::min<qsizetype>(text.size() * 8, 16 * 1024 * 1024));
+                    framed[0] = char(hint >> 24), framed[1] = char(hint >> 16), framed[2] = char(hint >> 8),
+                    framed[3] = char(hint);
+                    text = qUncompress(framed + text);
+                }
+                if (key == QLatin1String("XML:com.adobe.xmp")) {
+                    if (out.xmp.isEmpty()) out.xmp = text;
+                } else if (!text.isNull()) {
+                    out.texts.emplace_back(key, utf8 ? QString::fromUtf8(text) : QString::fromLatin1(text));
+                }
+            }
+        }
+        pos += 12 + length;
+    }
+}
+
 MetadataBlocks ImagingMetadataOf(const Input& input) {
     MetadataBlocks out;
     try {
@@ -532,13 +595,16 @@ MetadataBlocks ImagingMetadataOf(const Input& input) {
             // A WebP's Exif chunk may carry JPEG's "Exif\0\0" in front of its TIFF block.
             if (out.exif.startsWith(QByteArray("Exif\0\0", 6))) out.exif.remove(0, 6);
         }
-        if (h.format == ImageFormat::Jpeg && h.icc.Found()) {
+        if (h.format == ImageFormat::Jpeg) {
             head.ReadAll();
-            out.icc = MetadataJpegIcc(head.Data(), head.Used());
-        } else if (h.format == ImageFormat::Png && h.icc.Found()) {
-            out.icc = MetadataPngIcc(MetadataRead(input, h.icc));
+            if (h.icc.Found()) out.icc = MetadataJpegIcc(head.Data(), head.Used());
+            MetadataJpegSegments(head.Data(), head.Used(), out);
+        } else if (h.format == ImageFormat::Png) {
+            if (h.icc.Found()) out.icc = MetadataPngIcc(MetadataRead(input, h.icc));
+            MetadataPngTexts(input, out);
         } else if (h.format == ImageFormat::Webp) {
             out.icc = MetadataRead(input, h.icc);
+            out.xmp = MetadataRead(input, h.xmp);
         } else if (h.icc.Found() || h.format == ImageFormat::Tiff) {
             head.ReadAll();
             QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(head.Data()), qsizetype(head.Used()));
@@ -548,7 +614,8 @@ MetadataBlocks ImagingMetadataOf(const Input& input) {
             out.icc = reader.read().colorSpace().iccProfile();
         }
     } catch (const std::bad_alloc&) {
-        out = MetadataBlocks{Status::NoMemory, {}, {}};
+        out = MetadataBlocks{};
+        out.status = Status::NoMemory;
     }
     return out;
 }
@@ -564,6 +631,18 @@ MetadataBlocks Metadata(const FolderItem& file) {
 MetadataBlocks Metadata(const QByteArray& bytes) {
     const Input input(bytes);
     return ImagingMetadataOf(input);
+}
+
+ExportMetadata ExportMetadataOf(const FolderItem& file) {
+    MetadataBlocks blocks = Metadata(file);
+    if (blocks.status != Status::Ok) return ExportMetadata();
+    ExportMetadata out;
+    out.exif = std::move(blocks.exif);
+    out.icc = std::move(blocks.icc);
+    out.xmp = std::move(blocks.xmp);
+    out.jpegSegments = std::move(blocks.jpegSegments);
+    out.texts = std::move(blocks.texts);
+    return out;
 }
 
 QSize FitSize(QSize pictureSize, int width, int height, bool enlarge) {

@@ -209,13 +209,7 @@ bool TExchangeImgFormat::ConvertOne(int32_t index) {
             OutputDecodeGate::ShareFor(header.size.width(), header.size.height(), header.fileSize));
         PicturePtr picture = TOpenImage::OpenPicture(file);
         if (!picture || picture->IsNull()) return cannotOpen(QStringLiteral("decode"));
-        ExportMetadata metadata;
-        if (m_exporter->KeepsMetadata()) {
-            const Imaging::MetadataBlocks blocks = Imaging::Metadata(file);
-            metadata.exif = blocks.exif;
-            metadata.icc = blocks.icc;
-        }
-        bytes = m_exporter->Encode(*picture, metadata);
+        bytes = m_exporter->Encode(*picture, Imaging::ExportMetadataOf(file));
     }
     if (bytes.isEmpty()) return cannotWrite(QStringLiteral("encode"));
 

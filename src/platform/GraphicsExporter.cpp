@@ -114,9 +114,9 @@ QByteArray GraphicsExporter::Encode(const Picture& picture, const ExportMetadata
     try {
         switch (m_writer) {
         case Writer::Jpeg: bytes = GraphicsExporterWriters::Jpeg(picture, Quality(), metadata, &error); break;
-        case Writer::Qt: bytes = GraphicsExporterWriters::QtWriter(picture, m_format, &error); break;
-        case Writer::Magick: bytes = GraphicsExporterWriters::Magick(picture, m_format, &error); break;
-        case Writer::Pdf: bytes = GraphicsExporterWriters::Pdf(picture, &error); break;
+        case Writer::Qt: bytes = GraphicsExporterWriters::QtWriter(picture, m_format, metadata, &error); break;
+        case Writer::Magick: bytes = GraphicsExporterWriters::Magick(picture, m_format, metadata, &error); break;
+        case Writer::Pdf: bytes = GraphicsExporterWriters::Pdf(picture, metadata, &error); break;
         }
     } catch (const std::exception& e) {
         bytes.clear();

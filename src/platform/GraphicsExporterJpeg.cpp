@@ -1,5 +1,6 @@
 // The JPEG exporter's encoder: the picture as it is shown (a masked picture on white), with the
-// Exif of the photo it replaces made true for the new picture and its ICC profile.
+// Exif and XMP of the photo it replaces made true for the new picture, its ICC profile and its
+// other segments.
 #include <QImage>
 #include <QPainter>
 
@@ -9,6 +10,7 @@
 #include "platform/JpegWriter.h"
 #include "platform/PlatformLog.h"
 #include "platform/exif/ExifRewrite.h"
+#include "platform/exif/XmpRewrite.h"
 
 namespace GraphicsExporterWriters {
 
@@ -32,6 +34,23 @@ QByteArray Jpeg(const Picture& picture, int quality, const ExportMetadata& metad
                                   QStringLiteral("Exif情報が大きすぎるため引き継ぎません"));
             options.exif.clear();
         }
+    }
+    if (!metadata.xmp.isEmpty()) {
+        options.xmp = XmpRewrite::ForNewPicture(metadata.xmp, picture.Width(), picture.Height());
+        if (options.xmp.isEmpty())
+            PlatformLog::LogError(QStringLiteral("GraphicsExporter"),
+                                  QStringLiteral("XMP情報が壊れているため引き継ぎません"));
+        else if (options.xmp.size() > JpegWriter::kMaxXmpBytes) {
+            PlatformLog::LogError(QStringLiteral("GraphicsExporter"),
+                                  QStringLiteral("XMP情報が大きすぎるため引き継ぎません"));
+            options.xmp.clear();
+        }
+    }
+    for (const QByteArray& segment : metadata.jpegSegments) {
+        const uint8_t marker = segment.isEmpty() ? 0 : uint8_t(segment[0]);
+        const bool kept = ((marker >= 0xE1 && marker <= 0xEF && marker != 0xE2 && marker != 0xEE) || marker == 0xFE) &&
+                          segment.size() - 1 <= JpegWriter::kMaxSegmentBytes;
+        if (kept) options.segments << segment;
     }
     if (!picture.HasMask()) return JpegWriter::Encode(picture.Image(), options, error);
     // JPEG has no transparency: what the mask hides shows white, as on a white page.

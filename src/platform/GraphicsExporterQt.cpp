@@ -1,4 +1,5 @@
-// The exporters' encoders over Qt: its image writers (PNG, TIFF, BMP) and its PDF writer.
+// The exporters' encoders over Qt: its image writers (PNG, TIFF, BMP) and its PDF writer. The
+// picture's ICC profile goes with it where the format carries one, else into its pixels (sRGB).
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
@@ -8,6 +9,8 @@
 #include <QPdfWriter>
 
 #include "framework/Picture.h"
+#include "platform/ColorProfile.h"
+#include "platform/exif/XmpRewrite.h"
 #include "platform/GraphicsExporter.h"
 #include "platform/GraphicsExporterWriters.h"
 
@@ -29,7 +32,7 @@ QImage ExporterQtImage(const Picture& picture) {
 
 namespace GraphicsExporterWriters {
 
-QByteArray QtWriter(const Picture& picture, const QByteArray& format, QString* error) {
+QByteArray QtWriter(const Picture& picture, const QByteArray& format, const ExportMetadata& metadata, QString* error) {
     if (!QImageWriter::supportedImageFormats().contains(format)) {
         if (error) *error = QStringLiteral("Qt has no writer for ") + QString::fromLatin1(format);
         return QByteArray();
@@ -40,14 +43,26 @@ QByteArray QtWriter(const Picture& picture, const QByteArray& format, QString* e
     QImageWriter writer(&buffer, format);
     // WebP is lossy: at the quality a JPEG gets by default rather than Qt's lower 75.
     if (format == "webp") writer.setQuality(GraphicsExporter::kDefaultQuality);
-    if (!writer.write(ExporterQtImage(picture))) {
+    QImage image = ExporterQtImage(picture);
+    if (format == "bmp") {
+        // Qt's BMP writer carries no profile: the colours it gives go into the pixels.
+        image = ColorProfile::ToSrgb(image, metadata.icc);
+    } else if (const QColorSpace space = ColorProfile::RgbSpace(metadata.icc); space.isValid()) {
+        image.setColorSpace(space);  // written as PNG's iCCP, TIFF's and WebP's ICC profile
+    }
+    if (format == "png") {
+        for (const auto& [key, text] : metadata.texts) image.setText(key, text);
+        const QByteArray xmp = XmpRewrite::ForNewPicture(metadata.xmp, image.width(), image.height());
+        if (!xmp.isEmpty()) image.setText(QStringLiteral("XML:com.adobe.xmp"), QString::fromUtf8(xmp));
+    }
+    if (!writer.write(image)) {
         if (error) *error = writer.errorString();
         return QByteArray();
     }
     return bytes;
 }
 
-QByteArray Pdf(const Picture& picture, QString* error) {
+QByteArray Pdf(const Picture& picture, const ExportMetadata& metadata, QString* error) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -68,7 +83,7 @@ QByteArray Pdf(const Picture& picture, QString* error) {
             if (error) *error = QStringLiteral("the PDF page cannot be painted");
             return QByteArray();
         }
-        painter.drawImage(QRectF(QPointF(0, 0), size), ExporterQtImage(picture));
+        painter.drawImage(QRectF(QPointF(0, 0), size), ColorProfile::ToSrgb(ExporterQtImage(picture), metadata.icc));
         painter.end();
     }
     return bytes;

@@ -31,6 +31,7 @@
 #include "platform/exif/TiffReader.h"
 #include "settings/DictionaryServices.h"
 #include "support/ForkedCheck.h"
+#include "support/MetadataPhoto.h"
 #include "support/Sandbox.h"
 #include "support/SaveAsScript.h"
 #include "support/UserSettingsTest.h"
@@ -385,6 +386,75 @@ TEST_F(TSavePictureTest, AJpegKeepsTheExifOfTheFileItReplacesElseOfItsSource) {
         // Read upright it is the picture as saved: nothing turns it again.
         EXPECT_EQ(Imaging::Header(Item(c.name), DecodeLimits{INT64_MAX, nullptr}).orientation, 1);
     }
+}
+
+// A photo turned and saved keeps what it carried on every format that can hold it: a JPEG every
+// XMP tag (Orientation made 1, the new size), the Exif with its GPS but without the old thumbnail,
+// the IPTC caption and the Adobe RGB profile; PNG and TIFF the profile over the same pixels; BMP,
+// which carries none, the colours turned into sRGB.
+TEST_F(TSavePictureTest, ATurnedPhotoKeepsItsMetadataAndItsColoursOnEveryFormat) {
+    using namespace metadataphoto;
+    if (Exiftool().isEmpty()) GTEST_SKIP() << "exiftool is not installed";
+    const QByteArray photo = Photo(40, 30);
+    MakeFile(QStringLiteral("source.jpg"), photo);
+    const QJsonObject before = Tags(Path(QStringLiteral("source.jpg")));
+    const QStringList xmpBefore = TagsOf(before, QStringLiteral("XMP-"));
+    ASSERT_GE(xmpBefore.size(), 8) << xmpBefore.join(' ').toStdString();
+    ASSERT_EQ(before.value(QStringLiteral("XMP-tiff:Orientation")).toInt(), 6);
+    ASSERT_TRUE(before.contains(QStringLiteral("IFD1:ThumbnailImage")));
+    ASSERT_EQ(before.value(QStringLiteral("ICC-header:ColorSpaceData")).toString(), QStringLiteral("RGB "));
+    struct Case {
+        const char* what;
+        QString name;
+        const char* type;
+        bool replace;  // over the photo itself (else a new file whose source is the photo)
+        bool everything;  // JPEG: the Exif, XMP and IPTC too
+        bool profile;     // the profile embedded (else the pixels in sRGB)
+    };
+    const std::vector<Case> cases = {
+        {"the photo saved over itself", QStringLiteral("photo.jpg"), "JPEG", true, true, true},
+        {"saved as a new JPEG", QStringLiteral("copy.jpg"), "JPEG", false, true, true},
+        {"saved as PNG", QStringLiteral("copy.png"), "PNGf", false, false, true},
+        {"saved as TIFF", QStringLiteral("copy.tif"), "TIFF", false, false, true},
+        {"saved as BMP", QStringLiteral("copy.bmp"), "BMP ", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.replace) MakeFile(c.name, photo);
+        auto save = std::make_shared<TSavePicture>(SaveTestPicture(Colour(), 30, 40), Item(c.name),
+                                                   GraphicsExporter::GetQTGraphicsExporter(QLatin1String(c.type)));
+        if (!c.replace) save->SetMetadataSource(Item(QStringLiteral("source.jpg")));
+        save->Run(Variant());
+        ASSERT_EQ(save->ErrorCode(), 0);
+        const QJsonObject after = Tags(Path(c.name));
+        ASSERT_FALSE(after.isEmpty());
+        if (c.everything) {
+            const QStringList xmpAfter = TagsOf(after, QStringLiteral("XMP-"));
+            for (const QString& tag : xmpBefore) EXPECT_TRUE(xmpAfter.contains(tag)) << tag.toStdString();
+            EXPECT_EQ(after.value(QStringLiteral("XMP-tiff:Orientation")).toInt(), 1);
+            EXPECT_EQ(after.value(QStringLiteral("XMP-exif:PixelXDimension")).toInt(), 30);
+            EXPECT_EQ(after.value(QStringLiteral("XMP-exif:PixelYDimension")).toInt(), 40);
+            for (const char* same : {"XMP-xmp:Rating", "XMP-aux:Lens", "XMP-dc:Subject", "XMP-dc:Description",
+                                     "GPS:GPSLatitude", "GPS:GPSLongitude", "IFD0:Model", "IPTC:Caption-Abstract"})
+                EXPECT_EQ(after.value(QLatin1String(same)), before.value(QLatin1String(same))) << same;
+            EXPECT_EQ(after.value(QStringLiteral("IFD0:Orientation")).toInt(), 1);
+            EXPECT_FALSE(after.contains(QStringLiteral("IFD1:ThumbnailImage")));
+        }
+        const QImage written(Path(c.name));
+        ASSERT_FALSE(written.isNull());
+        const QRgb pixel = written.pixel(15, 20);
+        if (c.profile) {
+            EXPECT_EQ(after.value(QStringLiteral("ICC-header:ColorSpaceData")).toString(), QStringLiteral("RGB "));
+            EXPECT_EQ(after.value(QStringLiteral("ICC_Profile:ProfileDescription")),
+                      before.value(QStringLiteral("ICC_Profile:ProfileDescription")));
+            EXPECT_LE(Distance(pixel, Colour().rgb()), 3);
+        } else {
+            EXPECT_TRUE(TagsOf(after, QStringLiteral("ICC")).isEmpty());
+            EXPECT_LE(Distance(pixel, SrgbColour()), 3);
+        }
+    }
+    // The two readings of the colour differ: a lost profile would show.
+    EXPECT_GT(Distance(Colour().rgb(), SrgbColour()), 10);
 }
 
 // The place and the exporter (with its options) travel through the archive, so Task::Copy
