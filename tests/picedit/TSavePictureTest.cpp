@@ -401,6 +401,7 @@ TEST_F(TSavePictureTest, ATurnedPhotoKeepsItsMetadataAndItsColoursOnEveryFormat)
     const QStringList xmpBefore = TagsOf(before, QStringLiteral("XMP-"));
     ASSERT_GE(xmpBefore.size(), 8) << xmpBefore.join(' ').toStdString();
     ASSERT_EQ(before.value(QStringLiteral("XMP-tiff:Orientation")).toInt(), 6);
+    ASSERT_EQ(before.value(QStringLiteral("XMP-exif:ExifImageWidth")).toInt(), 40);
     ASSERT_TRUE(before.contains(QStringLiteral("IFD1:ThumbnailImage")));
     ASSERT_EQ(before.value(QStringLiteral("ICC-header:ColorSpaceData")).toString(), QStringLiteral("RGB "));
     struct Case {
@@ -432,8 +433,8 @@ TEST_F(TSavePictureTest, ATurnedPhotoKeepsItsMetadataAndItsColoursOnEveryFormat)
             const QStringList xmpAfter = TagsOf(after, QStringLiteral("XMP-"));
             for (const QString& tag : xmpBefore) EXPECT_TRUE(xmpAfter.contains(tag)) << tag.toStdString();
             EXPECT_EQ(after.value(QStringLiteral("XMP-tiff:Orientation")).toInt(), 1);
-            EXPECT_EQ(after.value(QStringLiteral("XMP-exif:PixelXDimension")).toInt(), 30);
-            EXPECT_EQ(after.value(QStringLiteral("XMP-exif:PixelYDimension")).toInt(), 40);
+            EXPECT_EQ(after.value(QStringLiteral("XMP-exif:ExifImageWidth")).toInt(), 30);
+            EXPECT_EQ(after.value(QStringLiteral("XMP-exif:ExifImageHeight")).toInt(), 40);
             for (const char* same : {"XMP-xmp:Rating", "XMP-aux:Lens", "XMP-dc:Subject", "XMP-dc:Description",
                                      "GPS:GPSLatitude", "GPS:GPSLongitude", "IFD0:Model", "IPTC:Caption-Abstract"})
                 EXPECT_EQ(after.value(QLatin1String(same)), before.value(QLatin1String(same))) << same;
