@@ -28,27 +28,29 @@ namespace {
 
 // Calls take(marker, payload offset, payload size) for each marker segment of a JPEG before its
 // first scan (fill bytes and the markers without a length passed over), up to 1024 segments, and
-// stops at a segment that runs past the data or has a length below 2.
+// stops at a segment that runs past the data or has a length below 2. True when the walk reached
+// the first scan (or the end marker): every segment before it was in the data.
 template <class Take>
-void ForEachJpegSegment(const uint8_t* d, size_t n, Take&& take) {
+bool ForEachJpegSegment(const uint8_t* d, size_t n, Take&& take) {
     size_t pos = 2;
     for (int segments = 0; segments < 1024 && pos + 4 <= n; ++segments) {
-        if (d[pos] != 0xFF) return;
+        if (d[pos] != 0xFF) return false;
         const uint8_t marker = d[pos + 1];
         if (marker == 0xFF) {
             ++pos;
             continue;
         }
-        if (marker == 0xDA || marker == 0xD9) return;
+        if (marker == 0xDA || marker == 0xD9) return true;
         if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
             pos += 2;
             continue;
         }
         const size_t length = size_t(d[pos + 2]) << 8 | d[pos + 3];
-        if (length < 2 || pos + 2 + length > n) return;
+        if (length < 2 || pos + 2 + length > n) return false;
         take(marker, pos + 4, length - 2);
         pos += 2 + length;
     }
+    return false;
 }
 
 }  // namespace
@@ -544,37 +546,14 @@ void MetadataPngTexts(const Input& input, MetadataBlocks& out) {
         if (input.ReadAt(chunk, pos, 8) != 8) return;
         const uint64_t length = ImagingParts::Be32(chunk);
         if (length > 0x7FFFFFFF || std::memcmp(chunk + 4, "IEND", 4) == 0) return;
-        const bool tEXt = std::memcmp(chunk + 4, "tEXt", 4) == 0, zTXt = std::memcmp(chunk + 4, "zTXt", 4) == 0,
-                   iTXt = std::memcmp(chunk + 4, "iTXt", 4) == 0;
-        if ((tEXt || zTXt || iTXt) && length <= 16 * 1024 * 1024) {
-            const QByteArray data = MetadataRead(input, Place{int64_t(pos + 8), int64_t(length)});
-            const qsizetype nul = data.indexOf('\0');
-            if (nul > 0) {
-                const QString key = QString::fromLatin1(data.left(nul));
-                QByteArray text;
-                bool utf8 = false, compressed = false;
-                if (tEXt) {
-                    text = data.mid(nul + 1);
-                } else if (zTXt) {
-                    text = data.mid(nul + 2), compressed = true;
-                } else if (nul + 3 <= data.size()) {
-                    compressed = data[nul + 1] != 0, utf8 = true;
-                    const qsizetype language = data.indexOf('\0', nul + 3);
-                    const qsizetype translated = language < 0 ? -1 : data.indexOf('\0', language + 1);
-                    if (translated >= 0) text = data.mid(translated + 1);
-                }
-                if (compressed) {
-                    QByteArray framed(4, '\0');
-                    const uint32_t hint = uint32_t(std::min<qsizetype>(text.size() * 8, 16 * 1024 * 1024));
-                    framed[0] = char(hint >> 24), framed[1] = char(hint >> 16), framed[2] = char(hint >> 8),
-                    framed[3] = char(hint);
-                    text = qUncompress(framed + text);
-                }
-                if (key == QLatin1String("XML:com.adobe.xmp")) {
-                    if (out.xmp.isEmpty()) out.xmp = text;
-                } else if (!text.isNull()) {
-                    out.texts.emplace_back(key, utf8 ? QString::fromUtf8(text) : QString::fromLatin1(text));
-                }
+        const QByteArray type(reinterpret_cast<const char*>(chunk + 4), 4);
+        if ((type == "tEXt" || type == "zTXt" || type == "iTXt") && length <= 16 * 1024 * 1024) {
+            const ImagingParts::PngText text = ImagingParts::ReadPngText(type, MetadataRead(input, Place{int64_t(pos + 8), int64_t(length)}));
+            if (text.ok && text.keyword == "XML:com.adobe.xmp") {
+                if (out.xmp.isEmpty()) out.xmp = text.text;
+            } else if (text.ok) {
+                out.texts.emplace_back(QString::fromLatin1(text.keyword),
+                                       text.utf8 ? QString::fromUtf8(text.text) : QString::fromLatin1(text.text));
             }
         }
         pos += 12 + length;
@@ -596,7 +575,8 @@ MetadataBlocks ImagingMetadataOf(const Input& input) {
             if (out.exif.startsWith(QByteArray("Exif\0\0", 6))) out.exif.remove(0, 6);
         }
         if (h.format == ImageFormat::Jpeg) {
-            head.ReadAll();
+            // The segments before the first scan: the head holds them all, else the whole file.
+            if (!ForEachJpegSegment(head.Data(), head.Used(), [](uint8_t, size_t, size_t) {})) head.ReadAll();
             if (h.icc.Found()) out.icc = MetadataJpegIcc(head.Data(), head.Used());
             MetadataJpegSegments(head.Data(), head.Used(), out);
         } else if (h.format == ImageFormat::Png) {

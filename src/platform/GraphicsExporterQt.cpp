@@ -8,11 +8,14 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <array>
+#include <cstdint>
+
 #include "framework/Picture.h"
 #include "platform/ColorProfile.h"
-#include "platform/exif/XmpRewrite.h"
 #include "platform/GraphicsExporter.h"
 #include "platform/GraphicsExporterWriters.h"
+#include "platform/exif/XmpRewrite.h"
 
 namespace {
 
@@ -26,6 +29,40 @@ QImage ExporterQtImage(const Picture& picture) {
         pixels.format() != QImage::Format_RGB32)
         return pixels.convertToFormat(QImage::Format_RGB32);
     return QImage(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(), QImage::Format_RGB32);
+}
+
+// The CRC of a PNG chunk (ISO 3309, over its type and data).
+uint32_t ExporterPngCrc(const QByteArray& bytes) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char b : bytes) crc = table[(crc ^ uint8_t(b)) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void ExporterPutBe32(QByteArray& out, uint32_t v) {
+    for (int shift : {24, 16, 8, 0}) out.append(char((v >> shift) & 0xFF));
+}
+
+// The PNG with the XMP packet as the readers look for it: an uncompressed iTXt chunk
+// "XML:com.adobe.xmp" without language, right after the header chunk (Qt's own text chunks
+// compress it and name a language, which XMP readers pass over).
+QByteArray ExporterPngWithXmp(const QByteArray& png, const QByteArray& xmp) {
+    constexpr qsizetype kAfterHeader = 8 + 8 + 13 + 4;  // signature, IHDR
+    if (png.size() < kAfterHeader || png.mid(12, 4) != "IHDR") return png;
+    const QByteArray body = QByteArray("iTXt") + QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + xmp;
+    QByteArray chunk;
+    ExporterPutBe32(chunk, uint32_t(body.size() - 4));
+    chunk += body;
+    ExporterPutBe32(chunk, ExporterPngCrc(body));
+    return png.left(kAfterHeader) + chunk + png.mid(kAfterHeader);
 }
 
 }  // namespace
@@ -50,14 +87,15 @@ QByteArray QtWriter(const Picture& picture, const QByteArray& format, const Expo
     } else if (const QColorSpace space = ColorProfile::RgbSpace(metadata.icc); space.isValid()) {
         image.setColorSpace(space);  // written as PNG's iCCP, TIFF's and WebP's ICC profile
     }
-    if (format == "png") {
+    if (format == "png")
         for (const auto& [key, text] : metadata.texts) image.setText(key, text);
-        const QByteArray xmp = XmpRewrite::ForNewPicture(metadata.xmp, image.width(), image.height());
-        if (!xmp.isEmpty()) image.setText(QStringLiteral("XML:com.adobe.xmp"), QString::fromUtf8(xmp));
-    }
     if (!writer.write(image)) {
         if (error) *error = writer.errorString();
         return QByteArray();
+    }
+    if (format == "png" && !metadata.xmp.isEmpty()) {
+        const QByteArray xmp = XmpRewrite::ForNewPicture(metadata.xmp, image.width(), image.height());
+        if (!xmp.isEmpty()) bytes = ExporterPngWithXmp(bytes, xmp);
     }
     return bytes;
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QColor>
+#include <QColorSpace>
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
@@ -456,6 +457,46 @@ TEST_F(TSavePictureTest, ATurnedPhotoKeepsItsMetadataAndItsColoursOnEveryFormat)
     }
     // The two readings of the colour differ: a lost profile would show.
     EXPECT_GT(Distance(Colour().rgb(), SrgbColour()), 10);
+}
+
+// A PNG saved anew keeps the text chunks of the PNG it came from (short, long and non-Latin
+// ones), its XMP and its profile.
+TEST_F(TSavePictureTest, APngKeepsTheTextChunksTheXmpAndTheProfileOfItsSource) {
+    using namespace metadataphoto;
+    if (Exiftool().isEmpty()) GTEST_SKIP() << "exiftool is not installed";
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Colour());
+    image.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    image.setText(QStringLiteral("Title"), QStringLiteral("Harbour"));
+    image.setText(QStringLiteral("Comment"), QString(QStringLiteral("a long comment, stored compressed. ")).repeated(4));
+    image.setText(QStringLiteral("Description"), QStringLiteral("朝の港"));
+    QByteArray source;
+    QBuffer buffer(&source);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    MakeFile(QStringLiteral("source.png"), source);
+    // The XMP as XMP writers put it in a PNG (an uncompressed iTXt chunk), written by exiftool.
+    MakeFile(QStringLiteral("packet.xmp"), Xmp());
+    ASSERT_EQ(RunTool(Exiftool(), {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                   QStringLiteral("-xmp<=") + Path(QStringLiteral("packet.xmp")),
+                                   Path(QStringLiteral("source.png"))})
+                  .exitCode,
+              0);
+    const QJsonObject before = Tags(Path(QStringLiteral("source.png")));
+    ASSERT_EQ(before.value(QStringLiteral("PNG:Title")).toString(), QStringLiteral("Harbour"));
+    ASSERT_FALSE(TagsOf(before, QStringLiteral("XMP-")).isEmpty());
+
+    auto save = std::make_shared<TSavePicture>(SaveTestPicture(Colour(), 30, 20), Item(QStringLiteral("copy.png")), png);
+    save->SetMetadataSource(Item(QStringLiteral("source.png")));
+    save->Run(Variant());
+    ASSERT_EQ(save->ErrorCode(), 0);
+    const QJsonObject after = Tags(Path(QStringLiteral("copy.png")));
+    for (const char* same : {"PNG:Title", "PNG:Comment", "PNG:Description", "ICC_Profile:ProfileDescription"})
+        EXPECT_EQ(after.value(QLatin1String(same)), before.value(QLatin1String(same))) << same;
+    EXPECT_FALSE(after.value(QStringLiteral("PNG:Comment")).toString().isEmpty());
+    const QStringList xmpAfter = TagsOf(after, QStringLiteral("XMP-"));
+    for (const QString& tag : TagsOf(before, QStringLiteral("XMP-"))) EXPECT_TRUE(xmpAfter.contains(tag)) << tag.toStdString();
+    EXPECT_EQ(after.value(QStringLiteral("XMP-tiff:Orientation")).toInt(), 1);
 }
 
 // The place and the exporter (with its options) travel through the archive, so Task::Copy
