@@ -14,6 +14,7 @@
 #include "model/BasicFileInfo.h"
 #include "model/FileAction.h"
 #include "output/OutputDecodeGate.h"
+#include "picedit/PicEditSave.h"
 #include "picedit/TOpenImage.h"
 #include "tasks/PictureMemoryMng.h"
 
@@ -209,7 +210,7 @@ bool TExchangeImgFormat::ConvertOne(int32_t index) {
             OutputDecodeGate::ShareFor(header.size.width(), header.size.height(), header.fileSize));
         PicturePtr picture = TOpenImage::OpenPicture(file);
         if (!picture || picture->IsNull()) return cannotOpen(QStringLiteral("decode"));
-        bytes = m_exporter->Encode(*picture, Imaging::ExportMetadataOf(file));
+        bytes = PicEditSave::Encode(*m_exporter, *picture, Imaging::ExportMetadataOf(file), file);
     }
     if (bytes.isEmpty()) return cannotWrite(QStringLiteral("encode"));
 

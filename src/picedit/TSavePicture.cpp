@@ -246,8 +246,10 @@ PicturePtr TSavePicture::RunPicEditTask(const PicturePtr& input) {
         return nullptr;
     }
 
-    const ExportMetadata metadata = SaveMetadataFor(place, MetadataSource());
-    const QByteArray bytes = exporter->Encode(*picture, metadata);
+    const FolderItem source = MetadataSource();
+    const ExportMetadata metadata = SaveMetadataFor(place, source);
+    // A picture unchanged from a deeper file keeps its depth where the format has it.
+    const QByteArray bytes = PicEditSave::Encode(*exporter, *picture, metadata, source.IsNull() ? place : source);
     picture.reset();
     SetProgress(50);
     std::vector<std::pair<QByteArray, QByteArray>> attributes;

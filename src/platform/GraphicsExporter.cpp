@@ -128,6 +128,30 @@ QByteArray GraphicsExporter::Encode(const Picture& picture, const ExportMetadata
     return bytes;
 }
 
+QByteArray GraphicsExporter::EncodeDeep(const QImage& image, const ExportMetadata& metadata) const {
+    QString error;
+    QByteArray bytes;
+    const bool deep = image.format() == QImage::Format_RGBX64 || image.format() == QImage::Format_RGBA64 ||
+                      image.format() == QImage::Format_RGBA64_Premultiplied ||
+                      image.format() == QImage::Format_Grayscale16;
+    if (!KeepsDeepPixels()) {
+        error = QStringLiteral("no deep pixels in this format");
+    } else if (!deep || image.isNull()) {
+        error = QStringLiteral("no deep pixels given");
+    } else {
+        try {
+            bytes = GraphicsExporterWriters::QtWriterImage(image, m_format, metadata, &error);
+        } catch (const std::exception& e) {
+            bytes.clear();
+            error = QString::fromLocal8Bit(e.what());
+        }
+    }
+    if (bytes.isEmpty())
+        PlatformLog::LogError(kExporterSender, QStringLiteral("書き出せません(") + m_macType + QStringLiteral(") : ") +
+                                                   (error.isEmpty() ? QStringLiteral("原因不明") : error));
+    return bytes;
+}
+
 GraphicsExporter::SettingsHook GraphicsExporter::SetSettingsHook(SettingsHook hook) {
     SettingsHook previous = std::move(ExporterSettingsHook());
     ExporterSettingsHook() = std::move(hook);

@@ -35,6 +35,7 @@
 #include <utility>
 
 class Picture;
+class QImage;
 class QWidget;
 
 // What a new file keeps of the file it replaces or was made from, each writer as much as its
@@ -92,6 +93,9 @@ public:
     // the ICC profile gives (ExportMetadata).
     bool KeepsMetadata() const { return m_writer == Writer::Jpeg; }
 
+    // Whether EncodeDeep keeps pixels deeper than a picture's 8 bits a component (PNG, TIFF).
+    bool KeepsDeepPixels() const { return m_writer == Writer::Qt && (m_format == "png" || m_format == "tiff"); }
+
     // JPEG's quality, 0 to 100 (other exporters keep the default and ignore it).
     int Quality() const { return m_quality.load(); }
     void SetQuality(int quality);
@@ -109,6 +113,10 @@ public:
     // thumbnail; dropped when it cannot be), the XMP likewise (XmpRewrite), the ICC profile and the
     // other segments. Empty on failure (logged).
     QByteArray Encode(const Picture& picture, const ExportMetadata& metadata = ExportMetadata()) const;
+    // A file's own pixels of 16 bits a component (RGBX64, RGBA64, Grayscale16), written at that
+    // depth with the metadata as Encode writes it; the image's own texts and colour space are not
+    // looked at. Empty (logged) for an exporter that does not KeepsDeepPixels.
+    QByteArray EncodeDeep(const QImage& image, const ExportMetadata& metadata = ExportMetadata()) const;
 
     // ---- For tests.
     // Answers RequestSettings instead of the dialog (the hook may change the exporter's options);

@@ -70,6 +70,10 @@ QByteArray ExporterPngWithXmp(const QByteArray& png, const QByteArray& xmp) {
 namespace GraphicsExporterWriters {
 
 QByteArray QtWriter(const Picture& picture, const QByteArray& format, const ExportMetadata& metadata, QString* error) {
+    return QtWriterImage(ExporterQtImage(picture), format, metadata, error);
+}
+
+QByteArray QtWriterImage(const QImage& given, const QByteArray& format, const ExportMetadata& metadata, QString* error) {
     if (!QImageWriter::supportedImageFormats().contains(format)) {
         if (error) *error = QStringLiteral("Qt has no writer for ") + QString::fromLatin1(format);
         return QByteArray();
@@ -80,7 +84,11 @@ QByteArray QtWriter(const Picture& picture, const QByteArray& format, const Expo
     QImageWriter writer(&buffer, format);
     // WebP is lossy: at the quality a JPEG gets by default rather than Qt's lower 75.
     if (format == "webp") writer.setQuality(GraphicsExporter::kDefaultQuality);
-    QImage image = ExporterQtImage(picture);
+    // Over the same pixels without the texts or colour space a read image brings along: the
+    // metadata says what is written.
+    QImage image(given.constBits(), given.width(), given.height(), given.bytesPerLine(), given.format());
+    image.setDotsPerMeterX(given.dotsPerMeterX());
+    image.setDotsPerMeterY(given.dotsPerMeterY());
     if (format == "bmp") {
         // Qt's BMP writer carries no profile: the colours it gives go into the pixels.
         image = ColorProfile::ToSrgb(image, metadata.icc);

@@ -394,3 +394,21 @@ TEST_F(ImgFormatExchangerTest, AConvertedPhotoCarriesItsProfileOrItsColoursInSrg
         }
     }
 }
+
+// A 16-bit PNG converted to TIFF or PNG keeps its 16 bits, pixel for pixel.
+TEST_F(ImgFormatExchangerTest, ASixteenBitPictureConvertsAtItsDepth) {
+    QImage deep(24, 16, QImage::Format_RGBX64);
+    for (int y = 0; y < deep.height(); ++y)
+        for (int x = 0; x < deep.width(); ++x)
+            deep.setPixelColor(x, y, QColor::fromRgba64(uint16_t(2500 * x + 3), uint16_t(4000 * y + 5), 12345));
+    const FolderItem source = MakeFile(QStringLiteral("src/deep.png"), Encoded(deep, "PNG"));
+    for (const auto& [type, extension] : {std::pair{"TIFF", "tif"}, std::pair{"PNGf", "png"}}) {
+        SCOPED_TRACE(type);
+        const FolderItem folder = MakeFolder(QStringLiteral("deep-") + QLatin1String(extension));
+        ASSERT_EQ(Convert({source}, QLatin1String(type), folder, QLatin1String(extension))->ErrorCode(), 0);
+        const QImage written(folder.Child(QStringLiteral("deep.") + QLatin1String(extension)).NativePath());
+        ASSERT_EQ(written.size(), deep.size());
+        EXPECT_EQ(written.depth(), 64);
+        EXPECT_EQ(written.pixelColor(13, 11).rgba64(), deep.pixelColor(13, 11).rgba64());
+    }
+}

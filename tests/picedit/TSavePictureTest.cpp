@@ -27,6 +27,7 @@
 #include "ExifBuilder.h"
 #include "framework/Picture.h"
 #include "imaging/Imaging.h"
+#include "picedit/TOpenImage.h"
 #include "picedit/TSavePicture.h"
 #include "platform/GraphicsExporter.h"
 #include "platform/exif/TiffReader.h"
@@ -497,6 +498,60 @@ TEST_F(TSavePictureTest, APngKeepsTheTextChunksTheXmpAndTheProfileOfItsSource) {
     const QStringList xmpAfter = TagsOf(after, QStringLiteral("XMP-"));
     for (const QString& tag : TagsOf(before, QStringLiteral("XMP-"))) EXPECT_TRUE(xmpAfter.contains(tag)) << tag.toStdString();
     EXPECT_EQ(after.value(QStringLiteral("XMP-tiff:Orientation")).toInt(), 1);
+}
+
+// A 16-bit picture whose components are no 8-bit value spread over 16 bits (x * 257).
+QImage SaveTestDeepImage(int w, int h) {
+    QImage image(w, h, QImage::Format_RGBX64);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixelColor(x, y, QColor::fromRgba64(uint16_t(1000 * x + 7), uint16_t(2000 * y + 13), 40001));
+    return image;
+}
+
+// A 16-bit PNG saved as PNG or TIFF without an edit keeps its 16 bits, pixel for pixel; an edited
+// picture holds 8 bits a component and is written so.
+TEST_F(TSavePictureTest, AnUneditedSixteenBitPictureKeepsItsDepth) {
+    const QImage deep = SaveTestDeepImage(30, 20);
+    QByteArray source;
+    QBuffer buffer(&source);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(deep.save(&buffer, "PNG"));
+    MakeFile(QStringLiteral("deep.png"), source);
+    const PicturePtr opened = TOpenImage::OpenPicture(Item(QStringLiteral("deep.png")));
+    ASSERT_TRUE(opened);
+    const PicturePtr edited = opened->Clone();
+    edited->Image().setPixel(3, 3, qRgb(255, 0, 0));
+    struct Case {
+        const char* what;
+        QString name;
+        const char* type;
+        PicturePtr picture;
+        bool deep;
+    };
+    const std::vector<Case> cases = {
+        {"as PNG", QStringLiteral("copy.png"), "PNGf", opened, true},
+        {"as TIFF", QStringLiteral("copy.tif"), "TIFF", opened, true},
+        {"edited, as PNG", QStringLiteral("edited.png"), "PNGf", edited, false},
+        {"as JPEG, which has 8 bits", QStringLiteral("copy.jpg"), "JPEG", opened, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto save = std::make_shared<TSavePicture>(c.picture, Item(c.name),
+                                                   GraphicsExporter::GetQTGraphicsExporter(QLatin1String(c.type)));
+        save->SetMetadataSource(Item(QStringLiteral("deep.png")));
+        save->Run(Variant());
+        ASSERT_EQ(save->ErrorCode(), 0);
+        const QImage written(Path(c.name));
+        ASSERT_EQ(written.size(), QSize(30, 20));
+        EXPECT_EQ(written.depth() == 64, c.deep) << written.format();
+        if (!c.deep) continue;
+        for (const QPoint at : {QPoint(0, 0), QPoint(17, 9), QPoint(29, 19)}) {
+            EXPECT_EQ(written.pixelColor(at).rgba64().red(), deep.pixelColor(at).rgba64().red());
+            EXPECT_EQ(written.pixelColor(at).rgba64().green(), deep.pixelColor(at).rgba64().green());
+            EXPECT_EQ(written.pixelColor(at).rgba64().blue(), deep.pixelColor(at).rgba64().blue());
+        }
+    }
 }
 
 // The place and the exporter (with its options) travel through the archive, so Task::Copy
