@@ -125,10 +125,7 @@ QImage DeepPixelsOf(const FolderItem& file, const Picture& picture) {
     QImageReader reader(file.NativePath());
     reader.setAutoTransform(true);
     const QImage deep = reader.read();
-    const bool deepFormat = deep.format() == QImage::Format_RGBX64 || deep.format() == QImage::Format_RGBA64 ||
-                            deep.format() == QImage::Format_RGBA64_Premultiplied ||
-                            deep.format() == QImage::Format_Grayscale16;
-    if (deep.isNull() || !deepFormat || deep.size() != QSize(picture.Width(), picture.Height())) return QImage();
+    if (deep.isNull() || !GraphicsExporter::IsDeepFormat(deep.format()) || deep.size() != QSize(picture.Width(), picture.Height())) return QImage();
     // The same picture: every component within the rounding of 16 bits to 8, the colours
     // compared where a pixel shows at all.
     const QImage mine = picture.ToQImageWithAlpha().convertToFormat(QImage::Format_ARGB32);

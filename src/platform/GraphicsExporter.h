@@ -25,6 +25,7 @@
 // the main thread. An exporter may be shared by several save steps of one batch.
 // Failure: Encode answers empty and logs through PlatformLog ("GraphicsExporter"); never throws.
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -35,7 +36,6 @@
 #include <utility>
 
 class Picture;
-class QImage;
 class QWidget;
 
 // What a new file keeps of the file it replaces or was made from, each writer as much as its
@@ -117,6 +117,8 @@ public:
     // depth with the metadata as Encode writes it; the image's own texts and colour space are not
     // looked at. Empty (logged) for an exporter that does not KeepsDeepPixels.
     QByteArray EncodeDeep(const QImage& image, const ExportMetadata& metadata = ExportMetadata()) const;
+    // Whether the format holds 16 bits a component (the formats EncodeDeep takes).
+    static bool IsDeepFormat(QImage::Format format);
 
     // ---- For tests.
     // Answers RequestSettings instead of the dialog (the hook may change the exporter's options);
@@ -127,6 +129,9 @@ public:
     GraphicsExporter(const QString& macType, Writer writer, const QByteArray& format, const QString& extension);
 
 private:
+    // The bytes the encoder answers; empty with the encoder's reason (or the exception's) logged.
+    QByteArray encodeLogged(const std::function<QByteArray(QString*)>& encode) const;
+
     QString m_macType;
     Writer m_writer;
     QByteArray m_format;

@@ -12,6 +12,27 @@
 #include "platform/exif/ExifRewrite.h"
 #include "platform/exif/XmpRewrite.h"
 
+namespace {
+
+// A block made true for the new picture by its rewrite, or nothing (logged) when it is damaged or
+// too large for its segment.
+QByteArray JpegKept(QByteArray (*rewrite)(const QByteArray&, int, int), const QByteArray& block,
+                    const Picture& picture, int maxBytes, const QString& name) {
+    if (block.isEmpty()) return QByteArray();
+    const QByteArray kept = rewrite(block, picture.Width(), picture.Height());
+    if (kept.isEmpty()) {
+        PlatformLog::LogError(QStringLiteral("GraphicsExporter"), name + QStringLiteral("情報が壊れているため引き継ぎません"));
+        return QByteArray();
+    }
+    if (kept.size() > maxBytes) {
+        PlatformLog::LogError(QStringLiteral("GraphicsExporter"), name + QStringLiteral("情報が大きすぎるため引き継ぎません"));
+        return QByteArray();
+    }
+    return kept;
+}
+
+}  // namespace
+
 namespace GraphicsExporterWriters {
 
 QByteArray Jpeg(const Picture& picture, int quality, const ExportMetadata& metadata, QString* error) {
@@ -24,28 +45,10 @@ QByteArray Jpeg(const Picture& picture, int quality, const ExportMetadata& metad
     else if (!metadata.icc.isEmpty())
         PlatformLog::LogError(QStringLiteral("GraphicsExporter"),
                               QStringLiteral("RGB以外のカラープロファイルは引き継ぎません"));
-    if (!metadata.exif.isEmpty()) {
-        options.exif = ExifRewrite::ForNewPicture(metadata.exif, picture.Width(), picture.Height());
-        if (options.exif.isEmpty())
-            PlatformLog::LogError(QStringLiteral("GraphicsExporter"),
-                                  QStringLiteral("Exif情報が壊れているため引き継ぎません"));
-        else if (options.exif.size() > JpegWriter::kMaxExifBytes) {
-            PlatformLog::LogError(QStringLiteral("GraphicsExporter"),
-                                  QStringLiteral("Exif情報が大きすぎるため引き継ぎません"));
-            options.exif.clear();
-        }
-    }
-    if (!metadata.xmp.isEmpty()) {
-        options.xmp = XmpRewrite::ForNewPicture(metadata.xmp, picture.Width(), picture.Height());
-        if (options.xmp.isEmpty())
-            PlatformLog::LogError(QStringLiteral("GraphicsExporter"),
-                                  QStringLiteral("XMP情報が壊れているため引き継ぎません"));
-        else if (options.xmp.size() > JpegWriter::kMaxXmpBytes) {
-            PlatformLog::LogError(QStringLiteral("GraphicsExporter"),
-                                  QStringLiteral("XMP情報が大きすぎるため引き継ぎません"));
-            options.xmp.clear();
-        }
-    }
+    options.exif = JpegKept(ExifRewrite::ForNewPicture, metadata.exif, picture, JpegWriter::kMaxExifBytes,
+                            QStringLiteral("Exif"));
+    options.xmp = JpegKept(XmpRewrite::ForNewPicture, metadata.xmp, picture, JpegWriter::kMaxXmpBytes,
+                           QStringLiteral("XMP"));
     for (const QByteArray& segment : metadata.jpegSegments) {
         const uint8_t marker = segment.isEmpty() ? 0 : uint8_t(segment[0]);
         const bool kept = ((marker >= 0xE1 && marker <= 0xEF && marker != 0xE2 && marker != 0xEE) || marker == 0xFE) &&
