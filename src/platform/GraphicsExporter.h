@@ -5,14 +5,15 @@
 //                              with the Exif, XMP, ICC profile and segments it is given
 //                              (ExportMetadata; the other writers keep what their format can)
 //   "PNGf", "TIFF", "BMP ", "BMPf", "WEBP"   Qt's image writers (TIFF and WebP through
-//                              qt6-image-formats-plugins)
+//                              qt6-image-formats-plugins); PNG and TIFF also at 16 bits a
+//                              component (EncodeDeep)
 //   "GIFf", "TPIC", ".SGI", "8BPS"   Magick++ (ImageMagick 6): GIF, TGA, SGI, PSD
 //   "PDF "                     QPdfWriter: one page of the picture's size (1 pixel = 1 point)
 // "PICT", "qtif", "PNGT" (and every other type) have none: GetQTGraphicsExporter answers null and
 // the callers refuse the save before anything is written.
 //
 // The exporter only encodes. Writing the file (through the program's atomic-save helper), reading
-// the Exif and ICC profile of the file being replaced, and the checks around a save are the save
+// the metadata of the file being replaced, and the checks around a save are the save
 // step's (picedit's TSavePicture): those live in layers above this one.
 //
 // Options: only the JPEG exporter has any (its quality, 0 to 100), asked by RequestSettings in
