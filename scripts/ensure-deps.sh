@@ -14,6 +14,7 @@ PACKAGES=(
   chromium
   zlib1g-dev
   poppler-utils
+  libimage-exiftool-perl
   qpdf
   liblua5.4-dev lua5.4
   libtracker-sparql-3.0-dev dbus

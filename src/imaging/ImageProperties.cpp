@@ -11,6 +11,7 @@
 #include "framework/Exceptions.h"
 #include "framework/FolderItem.h"
 #include "imaging/Imaging.h"
+#include "imaging/ImagingParts.h"
 #include "platform/exif/ExifTags.h"
 #include "platform/exif/JpegMarkers.h"
 #include "platform/exif/TiffReader.h"
@@ -39,29 +40,6 @@ bool isPng(const QByteArray& head) { return head.startsWith("\x89PNG\r\n\x1a\n")
 using ByteSource = std::function<QByteArray(qint64 offset, qint64 length)>;
 
 constexpr qint64 kMaxTextChunk = 16 * 1024 * 1024;
-constexpr qsizetype kMaxInflated = 16 * 1024 * 1024;
-
-// zlib data inflated, at most kMaxInflated bytes; empty when damaged or larger.
-QByteArray inflateCapped(const QByteArray& compressed) {
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return QByteArray();
-    QByteArray out;
-    char buffer[65536];
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.constData()));
-    z.avail_in = uInt(compressed.size());
-    int r = Z_OK;
-    while (r == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(buffer);
-        z.avail_out = sizeof buffer;
-        r = inflate(&z, Z_NO_FLUSH);
-        out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
-        if (out.size() > kMaxInflated) r = Z_MEM_ERROR;
-        if (r == Z_OK && z.avail_in == 0 && z.avail_out != 0) r = Z_BUF_ERROR;
-    }
-    inflateEnd(&z);
-    return r == Z_STREAM_END ? out : QByteArray();
-}
-
 // The Exif of an ImageMagick or exiv2 "Raw profile type exif" (or "APP1") text: a line break,
 // the profile's name, its byte length, then that many bytes as hexadecimal digits broken into
 // lines. The TIFF block without its "Exif\0\0" prefix; empty when damaged.
@@ -99,25 +77,8 @@ QByteArray textChunkExif(const QByteArray& type, const QByteArray& data) {
     if (nul < 0) return QByteArray();
     const QByteArray keyword = data.left(nul);
     if (keyword != "Raw profile type exif" && keyword != "Raw profile type APP1") return QByteArray();
-    QByteArray text;
-    if (type == "tEXt") {
-        text = data.mid(nul + 1);
-    } else if (type == "zTXt") {
-        if (data.size() < nul + 2 || data[nul + 1] != 0) return QByteArray();
-        text = inflateCapped(data.mid(nul + 2));
-    } else {  // iTXt: flag, method, language NUL, translated keyword NUL, text
-        if (data.size() < nul + 3) return QByteArray();
-        const bool compressed = data[nul + 1] != 0;
-        const qsizetype language = data.indexOf('\0', nul + 3);
-        const qsizetype translated = language < 0 ? -1 : data.indexOf('\0', language + 1);
-        if (translated < 0) return QByteArray();
-        text = data.mid(translated + 1);
-        if (compressed) {
-            if (data[nul + 2] != 0) return QByteArray();
-            text = inflateCapped(text);
-        }
-    }
-    return rawProfileExif(text);
+    const ImagingParts::PngText chunk = ImagingParts::ReadPngText(type, data);
+    return chunk.ok ? rawProfileExif(chunk.text) : QByteArray();
 }
 
 // Walks PNG chunks to IEND: IHDR, tRNS, pHYs, eXIf (before or after the image data) and raw
@@ -394,3 +355,58 @@ CFDictionary* CopyProperties(const QString& path) {
 }
 
 }  // namespace ImageProperties
+
+namespace ImagingParts {
+
+QByteArray InflateCapped(const QByteArray& compressed) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return QByteArray();
+    QByteArray out;
+    char buffer[65536];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.constData()));
+    z.avail_in = uInt(compressed.size());
+    int r = Z_OK;
+    while (r == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        r = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+        if (out.size() > kMaxInflated) r = Z_MEM_ERROR;
+        if (r == Z_OK && z.avail_in == 0 && z.avail_out != 0) r = Z_BUF_ERROR;
+    }
+    inflateEnd(&z);
+    return r == Z_STREAM_END ? out : QByteArray();
+}
+
+PngText ReadPngText(const QByteArray& type, const QByteArray& data) {
+    PngText chunk;
+    const qsizetype nul = data.indexOf('\0');
+    if (nul <= 0) return chunk;
+    chunk.keyword = data.left(nul);
+    if (type == "tEXt") {
+        chunk.text = data.mid(nul + 1);
+    } else if (type == "zTXt") {
+        if (data.size() < nul + 2 || data[nul + 1] != 0) return chunk;
+        chunk.text = InflateCapped(data.mid(nul + 2));
+        if (chunk.text.isNull()) return chunk;
+    } else if (type == "iTXt") {  // flag, method, language NUL, translated keyword NUL, text
+        if (data.size() < nul + 3) return chunk;
+        const bool compressed = data[nul + 1] != 0;
+        const qsizetype language = data.indexOf('\0', nul + 3);
+        const qsizetype translated = language < 0 ? -1 : data.indexOf('\0', language + 1);
+        if (translated < 0) return chunk;
+        chunk.text = data.mid(translated + 1);
+        chunk.utf8 = true;
+        if (compressed) {
+            if (data[nul + 2] != 0) return chunk;
+            chunk.text = InflateCapped(chunk.text);
+            if (chunk.text.isNull()) return chunk;
+        }
+    } else {
+        return chunk;
+    }
+    chunk.ok = true;
+    return chunk;
+}
+
+}  // namespace ImagingParts

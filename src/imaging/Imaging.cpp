@@ -28,27 +28,29 @@ namespace {
 
 // Calls take(marker, payload offset, payload size) for each marker segment of a JPEG before its
 // first scan (fill bytes and the markers without a length passed over), up to 1024 segments, and
-// stops at a segment that runs past the data or has a length below 2.
+// stops at a segment that runs past the data or has a length below 2. True when the walk reached
+// the first scan (or the end marker): every segment before it was in the data.
 template <class Take>
-void ForEachJpegSegment(const uint8_t* d, size_t n, Take&& take) {
+bool ForEachJpegSegment(const uint8_t* d, size_t n, Take&& take) {
     size_t pos = 2;
     for (int segments = 0; segments < 1024 && pos + 4 <= n; ++segments) {
-        if (d[pos] != 0xFF) return;
+        if (d[pos] != 0xFF) return false;
         const uint8_t marker = d[pos + 1];
         if (marker == 0xFF) {
             ++pos;
             continue;
         }
-        if (marker == 0xDA || marker == 0xD9) return;
+        if (marker == 0xDA || marker == 0xD9) return true;
         if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
             pos += 2;
             continue;
         }
         const size_t length = size_t(d[pos + 2]) << 8 | d[pos + 3];
-        if (length < 2 || pos + 2 + length > n) return;
+        if (length < 2 || pos + 2 + length > n) return false;
         take(marker, pos + 4, length - 2);
         pos += 2 + length;
     }
+    return false;
 }
 
 }  // namespace
@@ -528,6 +530,46 @@ QByteArray MetadataPngIcc(const QByteArray& chunk) {
     return qUncompress(framed + zlib);
 }
 
+// A JPEG's main XMP packet and the segments a new file keeps as they are (ExportMetadata's
+// jpegSegments: APP1 but Exif's and XMP's, APP3 to APP13, APP15 and COM).
+void MetadataJpegSegments(const uint8_t* d, size_t n, MetadataBlocks& out) {
+    static const char kXmp[] = "http://ns.adobe.com/xap/1.0/";
+    ForEachJpegSegment(d, n, [&](uint8_t marker, size_t payload, size_t size) {
+        const char* p = reinterpret_cast<const char*>(d + payload);
+        if (marker == 0xE1 && size >= 6 && std::memcmp(p, "Exif\0\0", 6) == 0) return;
+        if (marker == 0xE1 && size >= sizeof kXmp && std::memcmp(p, kXmp, sizeof kXmp) == 0) {
+            if (out.xmp.isEmpty()) out.xmp = QByteArray(p + sizeof kXmp, qsizetype(size - sizeof kXmp));
+            return;
+        }
+        const bool kept = (marker >= 0xE1 && marker <= 0xEF && marker != 0xE2 && marker != 0xEE) || marker == 0xFE;
+        if (kept) out.jpegSegments << QByteArray(1, char(marker)) + QByteArray(p, qsizetype(size));
+    });
+}
+
+// A PNG's text chunks (tEXt, zTXt, iTXt), walked over the chunk headers of the whole file (text
+// may follow the image data); the XMP packet apart.
+void MetadataPngTexts(const Input& input, MetadataBlocks& out) {
+    const uint64_t size = input.Size();
+    uint64_t pos = 8;
+    uint8_t chunk[8];
+    for (int chunks = 0; chunks < 100000 && pos + 12 <= size; ++chunks) {
+        if (input.ReadAt(chunk, pos, 8) != 8) return;
+        const uint64_t length = ImagingParts::Be32(chunk);
+        if (length > 0x7FFFFFFF || std::memcmp(chunk + 4, "IEND", 4) == 0) return;
+        const QByteArray type(reinterpret_cast<const char*>(chunk + 4), 4);
+        if ((type == "tEXt" || type == "zTXt" || type == "iTXt") && length <= 16 * 1024 * 1024) {
+            const ImagingParts::PngText text = ImagingParts::ReadPngText(type, MetadataRead(input, Place{int64_t(pos + 8), int64_t(length)}));
+            if (text.ok && text.keyword == "XML:com.adobe.xmp") {
+                if (out.xmp.isEmpty()) out.xmp = text.text;
+            } else if (text.ok) {
+                out.texts.emplace_back(QString::fromLatin1(text.keyword),
+                                       text.utf8 ? QString::fromUtf8(text.text) : QString::fromLatin1(text.text));
+            }
+        }
+        pos += 12 + length;
+    }
+}
+
 MetadataBlocks ImagingMetadataOf(const Input& input) {
     MetadataBlocks out;
     try {
@@ -542,13 +584,17 @@ MetadataBlocks ImagingMetadataOf(const Input& input) {
             // A WebP's Exif chunk may carry JPEG's "Exif\0\0" in front of its TIFF block.
             if (out.exif.startsWith(QByteArray("Exif\0\0", 6))) out.exif.remove(0, 6);
         }
-        if (h.format == ImageFormat::Jpeg && h.icc.Found()) {
-            head.ReadAll();
-            out.icc = MetadataJpegIcc(head.Data(), head.Used());
-        } else if (h.format == ImageFormat::Png && h.icc.Found()) {
-            out.icc = MetadataPngIcc(MetadataRead(input, h.icc));
+        if (h.format == ImageFormat::Jpeg) {
+            // The segments before the first scan: the head holds them all, else the whole file.
+            if (!ForEachJpegSegment(head.Data(), head.Used(), [](uint8_t, size_t, size_t) {})) head.ReadAll();
+            if (h.icc.Found()) out.icc = MetadataJpegIcc(head.Data(), head.Used());
+            MetadataJpegSegments(head.Data(), head.Used(), out);
+        } else if (h.format == ImageFormat::Png) {
+            if (h.icc.Found()) out.icc = MetadataPngIcc(MetadataRead(input, h.icc));
+            MetadataPngTexts(input, out);
         } else if (h.format == ImageFormat::Webp) {
             out.icc = MetadataRead(input, h.icc);
+            out.xmp = MetadataRead(input, h.xmp);
         } else if (h.icc.Found() || h.format == ImageFormat::Tiff) {
             head.ReadAll();
             QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(head.Data()), qsizetype(head.Used()));
@@ -562,7 +608,8 @@ MetadataBlocks ImagingMetadataOf(const Input& input) {
             out.icc = reader.read().colorSpace().iccProfile();
         }
     } catch (const std::bad_alloc&) {
-        out = MetadataBlocks{Status::NoMemory, {}, {}};
+        out = MetadataBlocks{};
+        out.status = Status::NoMemory;
     }
     return out;
 }
@@ -578,6 +625,18 @@ MetadataBlocks Metadata(const FolderItem& file) {
 MetadataBlocks Metadata(const QByteArray& bytes) {
     const Input input(bytes);
     return ImagingMetadataOf(input);
+}
+
+ExportMetadata ExportMetadataOf(const FolderItem& file) {
+    MetadataBlocks blocks = Metadata(file);
+    if (blocks.status != Status::Ok) return ExportMetadata();
+    ExportMetadata out;
+    out.exif = std::move(blocks.exif);
+    out.icc = std::move(blocks.icc);
+    out.xmp = std::move(blocks.xmp);
+    out.jpegSegments = std::move(blocks.jpegSegments);
+    out.texts = std::move(blocks.texts);
+    return out;
 }
 
 QSize FitSize(QSize pictureSize, int width, int height, bool enlarge) {

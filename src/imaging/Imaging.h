@@ -27,11 +27,15 @@
 // Threads: any; nothing is shared but the pools, each behind its own lock. Never throws.
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QSize>
+#include <QString>
 
 #include <cstdint>
+#include <utility>
 
 #include "framework/FolderItem.h"
+#include "platform/GraphicsExporter.h"
 #include "imaging/DecodeLimits.h"
 #include "imaging/FormatTable.h"
 #include "imaging/JpegParallel.h"
@@ -127,6 +131,12 @@ struct MetadataBlocks {
     // own structure holds its pixels, not an Exif block.
     QByteArray exif;
     QByteArray icc;   // the whole ICC profile
+    QByteArray xmp;   // the XMP packet (JPEG's APP1, PNG's iTXt, WebP's chunk)
+    // JPEG's APPn and COM segments that are none of the above nor rewritten by a writer
+    // (ExportMetadata::jpegSegments): the marker byte, then the payload.
+    QList<QByteArray> jpegSegments;
+    // PNG's text chunks but XMP's: keyword and text.
+    QList<std::pair<QString, QString>> texts;
 };
 
 HeaderInfo Header(const FolderItem& file, const DecodeLimits& limits);
@@ -140,6 +150,9 @@ Decoded Full(const QByteArray& bytes, const Request& request, const DecodeLimits
 
 MetadataBlocks Metadata(const FolderItem& file);
 MetadataBlocks Metadata(const QByteArray& bytes);
+// What a new file made from this one keeps of it, for the writers (GraphicsExporter::Encode):
+// its metadata blocks; nothing when the file cannot be read.
+ExportMetadata ExportMetadataOf(const FolderItem& file);
 
 // The size a picture of pictureSize takes in a width x height box, proportions kept, each side at
 // least 1; enlarged only with enlarge. An empty size for an empty picture or box.

@@ -113,4 +113,18 @@ inline uint32_t Be32(const uint8_t* p) {
 // The orientation in an Exif TIFF block; 1 when it has none or it is outside 1..8 or damaged.
 int OrientationOfExif(const uint8_t* tiff, size_t size);
 
+// zlib data inflated, at most kMaxInflated bytes; empty when damaged or larger.
+constexpr qsizetype kMaxInflated = 16 * 1024 * 1024;
+QByteArray InflateCapped(const QByteArray& compressed);
+
+// A PNG text chunk (type "tEXt", "zTXt" or "iTXt") read: its keyword and its text, inflated; the
+// text is UTF-8 for iTXt, Latin-1 otherwise. Not ok for another type or a damaged chunk.
+struct PngText {
+    bool ok = false;
+    QByteArray keyword;
+    QByteArray text;
+    bool utf8 = false;
+};
+PngText ReadPngText(const QByteArray& type, const QByteArray& data);
+
 }  // namespace ImagingParts

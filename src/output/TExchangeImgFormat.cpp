@@ -14,6 +14,7 @@
 #include "model/BasicFileInfo.h"
 #include "model/FileAction.h"
 #include "output/OutputDecodeGate.h"
+#include "picedit/PicEditSave.h"
 #include "picedit/TOpenImage.h"
 #include "tasks/PictureMemoryMng.h"
 
@@ -209,13 +210,7 @@ bool TExchangeImgFormat::ConvertOne(int32_t index) {
             OutputDecodeGate::ShareFor(header.size.width(), header.size.height(), header.fileSize));
         PicturePtr picture = TOpenImage::OpenPicture(file);
         if (!picture || picture->IsNull()) return cannotOpen(QStringLiteral("decode"));
-        ExportMetadata metadata;
-        if (m_exporter->KeepsMetadata()) {
-            const Imaging::MetadataBlocks blocks = Imaging::Metadata(file);
-            metadata.exif = blocks.exif;
-            metadata.icc = blocks.icc;
-        }
-        bytes = m_exporter->Encode(*picture, metadata);
+        bytes = PicEditSave::Encode(*m_exporter, *picture, Imaging::ExportMetadataOf(file), file);
     }
     if (bytes.isEmpty()) return cannotWrite(QStringLiteral("encode"));
 

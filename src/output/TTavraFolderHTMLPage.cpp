@@ -26,6 +26,7 @@
 #include "model/TvFList.h"
 #include "output/OutputDecodeGate.h"
 #include "picedit/TOpenImage.h"
+#include "platform/ColorProfile.h"
 #include "platform/GraphicsExporter.h"
 #include "settings/SpFolders.h"
 
@@ -374,6 +375,15 @@ bool TTavraFolderHTMLPage::MakePicture(int32_t index) {
                 OutputDecodeGate::Gate(),
                 OutputDecodeGate::ShareFor(header.size.width(), header.size.height(), header.fileSize));
             picture = TOpenImage::OpenPicture(file);
+            // The page's pictures are sRGB, as browsers take pictures without a profile: the
+            // colours a photo's profile gives go into its pixels.
+            if (picture && !picture->IsNull()) {
+                const QByteArray icc = Imaging::Metadata(file).icc;
+                if (ColorProfile::NeedsConversion(icc)) {
+                    PicturePtr converted = Picture::FromQImage(ColorProfile::ToSrgb(picture->Image(), icc));
+                    if (converted) picture = std::move(converted);
+                }
+            }
             if (picture && !picture->IsNull()) {
                 const PicturePtr small = Picture::FromQImage(Thumbnail(picture->Image()));
                 if (small) thumbBytes = exporter->Encode(*small);

@@ -35,6 +35,7 @@
 #include "output/PreviewSlot.h"
 #include "output/PrintSupport.h"
 #include "output/tavraPrintingMng.h"
+#include "platform/ColorProfile.h"
 #include "settings/SpFolders.h"
 
 namespace {
@@ -85,6 +86,8 @@ ReadyPicture PrepareForPrint(const FolderItem& file, const PicturePagePrinter::C
     Imaging::Decoded decoded = reduced ? Imaging::Reduced(file, request, limits) : Imaging::Full(file, request, limits);
     if (!decoded.Whole()) return result;
     QImage image = std::move(decoded.image);
+    // A PDF page's pictures are sRGB: the colours a photo's profile gives go into its pixels.
+    if (header.icc.Found()) image = ColorProfile::ToSrgb(image, Imaging::Metadata(file).icc);
     // Opaque on white: the same bytes read as RGB32, which a PDF engine keeps without an alpha scan.
     if (image.format() == QImage::Format_ARGB32) image.reinterpretAsFormat(QImage::Format_RGB32);
     result.prepared = PicturePagePrinter::Prepare(job, image, decoded.header.size, dpiX, dpiY, PixelPool::Take);

@@ -1,5 +1,9 @@
 #include "picedit/PicEditSave.h"
 
+#include <QImageReader>
+
+#include <cstdlib>
+
 #include "imaging/Imaging.h"
 #include "model/FileTypeMng.h"
 #include "picedit/TOpenImage.h"
@@ -114,6 +118,43 @@ bool FileHoldsPicture(const FolderItem& file, const Picture& picture, const QByt
     if (Imaging::Header(file, DecodeLimits{INT64_MAX, nullptr}).formatName != writerFormat) return false;
     const PicturePtr held = TOpenImage::OpenPicture(file);
     return held && SamePicture(*held, picture);
+}
+
+QImage DeepPixelsOf(const FolderItem& file, const Picture& picture) {
+    if (file.IsNull() || picture.IsNull() || !file.Exists() || file.Directory()) return QImage();
+    DecodeLimits limits;
+    const Imaging::HeaderInfo header = Imaging::Header(file, limits);
+    if (header.status != Imaging::Status::Ok || header.bitsPerSample <= 8) return QImage();
+    if (!limits.Allows(header.size.width(), header.size.height())) return QImage();
+    QImageReader reader(file.NativePath());
+    reader.setAutoTransform(true);
+    const QImage deep = reader.read();
+    if (deep.isNull() || !GraphicsExporter::IsDeepFormat(deep.format()) || deep.size() != QSize(picture.Width(), picture.Height())) return QImage();
+    // The same picture: every component within the rounding of 16 bits to 8, the colours
+    // compared where a pixel shows at all.
+    const QImage mine = picture.ToQImageWithAlpha().convertToFormat(QImage::Format_ARGB32);
+    const QImage theirs = deep.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < mine.height(); ++y) {
+        const QRgb* m = reinterpret_cast<const QRgb*>(mine.constScanLine(y));
+        const QRgb* t = reinterpret_cast<const QRgb*>(theirs.constScanLine(y));
+        for (int x = 0; x < mine.width(); ++x) {
+            if (std::abs(qAlpha(m[x]) - qAlpha(t[x])) > 1) return QImage();
+            if (qAlpha(m[x]) == 0 && qAlpha(t[x]) == 0) continue;
+            if (std::abs(qRed(m[x]) - qRed(t[x])) > 1 || std::abs(qGreen(m[x]) - qGreen(t[x])) > 1 ||
+                std::abs(qBlue(m[x]) - qBlue(t[x])) > 1)
+                return QImage();
+        }
+    }
+    return deep;
+}
+
+QByteArray Encode(const GraphicsExporter& exporter, const Picture& picture, const ExportMetadata& metadata,
+                  const FolderItem& source) {
+    if (exporter.KeepsDeepPixels()) {
+        const QImage deep = DeepPixelsOf(source, picture);
+        if (!deep.isNull()) return exporter.EncodeDeep(deep, metadata);
+    }
+    return exporter.Encode(picture, metadata);
 }
 
 }  // namespace PicEditSave

@@ -12,6 +12,7 @@
 // Threads: the checks, texts and makers on the main thread (they read the file system);
 // FileHoldsPicture and SamePicture on any thread (the save step asks on its worker).
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -75,6 +76,17 @@ SaveSteps MakeFileSaveSteps(const FolderItem& file, const TaskPtr& edit, const G
 // picture, read upright by the road every edit reads files by (TOpenImage::OpenPicture), has the
 // picture's size, pixels and transparency. False when it cannot be read. Any thread.
 bool FileHoldsPicture(const FolderItem& file, const Picture& picture, const QByteArray& writerFormat);
+// The file's own pixels at 16 bits a component, when it has them and they are the picture (read
+// upright at the picture's size, every component within the rounding to 8 bits, the same
+// transparency): what a writer that keeps the depth (GraphicsExporter::KeepsDeepPixels) writes
+// instead of the picture, so that a conversion or a save as without an edit keeps the depth. A null
+// image otherwise (8-bit files, edited pictures, files that cannot be read). Any thread.
+QImage DeepPixelsOf(const FolderItem& file, const Picture& picture);
+// The picture in the exporter's format with the metadata: the deep pixels of `source` where the
+// exporter keeps them and they are the picture (DeepPixelsOf), else the picture itself. Empty on
+// failure (logged by the exporter).
+QByteArray Encode(const GraphicsExporter& exporter, const Picture& picture, const ExportMetadata& metadata,
+                  const FolderItem& source);
 // The pixel comparison of FileHoldsPicture: size, colour of every pixel, and the mask (none on
 // both, or the same alpha everywhere).
 bool SamePicture(const Picture& a, const Picture& b);

@@ -50,14 +50,13 @@ bool SaveExtensionFits(const QString& name, const QString& macType) {
     return !format.isEmpty() && format.compare(FileTypeMng::GetFormatNameForMacType(macType), Qt::CaseInsensitive) == 0;
 }
 
-// The Exif and ICC profile a JPEG keeps: those of the file it replaces, else of the file the
-// picture came from; nothing when neither has any.
+// What the new file keeps (ExportMetadata): the metadata of the file it replaces, else of the file
+// the picture came from; nothing when neither has any.
 ExportMetadata SaveMetadataFor(const FolderItem& place, const FolderItem& source) {
     for (const FolderItem& file : {place, source}) {
         if (file.IsNull() || !file.Exists() || file.Directory()) continue;
-        const Imaging::MetadataBlocks blocks = Imaging::Metadata(file);
-        if (blocks.status != Imaging::Status::Ok || (blocks.exif.isEmpty() && blocks.icc.isEmpty())) continue;
-        return ExportMetadata{blocks.exif, blocks.icc};
+        ExportMetadata metadata = Imaging::ExportMetadataOf(file);
+        if (!metadata.IsEmpty()) return metadata;
     }
     return ExportMetadata();
 }
@@ -247,9 +246,10 @@ PicturePtr TSavePicture::RunPicEditTask(const PicturePtr& input) {
         return nullptr;
     }
 
-    const ExportMetadata metadata =
-        exporter->KeepsMetadata() ? SaveMetadataFor(place, MetadataSource()) : ExportMetadata();
-    const QByteArray bytes = exporter->Encode(*picture, metadata);
+    const FolderItem source = MetadataSource();
+    const ExportMetadata metadata = SaveMetadataFor(place, source);
+    // A picture unchanged from a deeper file keeps its depth where the format has it.
+    const QByteArray bytes = PicEditSave::Encode(*exporter, *picture, metadata, source.IsNull() ? place : source);
     picture.reset();
     SetProgress(50);
     std::vector<std::pair<QByteArray, QByteArray>> attributes;

@@ -6,6 +6,7 @@
 #include "foundation/ErrMng.h"
 #include "foundation/ModMessage.h"
 #include "framework/Exceptions.h"
+#include "imaging/Imaging.h"
 #include "model/BasicFileInfo.h"
 #include "model/FileAction.h"
 #include "model/FileTypeMng.h"
@@ -18,6 +19,7 @@
 #include "picturewindow/WinPVT.h"
 #include "picturewindow/WinPVTCommands.h"
 #include "picturewindow/WinPVTFileDialogs.h"
+#include "platform/ColorProfile.h"
 #include "settings/SpFolders.h"
 #include "commands/FileInfoService.h"
 #include "commands/OutputService.h"
@@ -76,8 +78,17 @@ bool _FileSaveSeveAs_Action(WinPVT& w) {
 bool _FilePrintPic_Action(WinPVT& w) {
     const PVTItemPtr item = w.SelectedItem();
     if (!item) return true;
-    const PicturePtr picture = item->Picture();
+    PicturePtr picture = item->Picture();
     if (!picture) return true;
+    // The page's picture is sRGB: the colours its file's profile gives go into its pixels.
+    const ::FolderItem file = item->FolderItem();
+    if (!file.IsNull() && file.Exists() && !file.Directory()) {
+        const QByteArray icc = Imaging::Metadata(file).icc;
+        if (ColorProfile::NeedsConversion(icc)) {
+            PicturePtr converted = Picture::FromQImage(ColorProfile::ToSrgb(picture->ToQImageWithAlpha(), icc));
+            if (converted) picture = std::move(converted);
+        }
+    }
     const std::unique_ptr<PrinterGraphics> printer = OutputService::Current()->GetPrinter(&w);
     if (!printer) return true;
     PicturePagePrinter pages(printer.get(), 1, 1);

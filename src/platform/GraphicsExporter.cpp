@@ -107,17 +107,16 @@ QString GraphicsExporter::SettingsDescription() const {
     return m_macType;
 }
 
-QByteArray GraphicsExporter::Encode(const Picture& picture, const ExportMetadata& metadata) const {
-    if (picture.IsNull() || picture.Width() <= 0 || picture.Height() <= 0) return QByteArray();
+bool GraphicsExporter::IsDeepFormat(QImage::Format format) {
+    return format == QImage::Format_RGBX64 || format == QImage::Format_RGBA64 ||
+           format == QImage::Format_RGBA64_Premultiplied || format == QImage::Format_Grayscale16;
+}
+
+QByteArray GraphicsExporter::encodeLogged(const std::function<QByteArray(QString*)>& encode) const {
     QString error;
     QByteArray bytes;
     try {
-        switch (m_writer) {
-        case Writer::Jpeg: bytes = GraphicsExporterWriters::Jpeg(picture, Quality(), metadata, &error); break;
-        case Writer::Qt: bytes = GraphicsExporterWriters::QtWriter(picture, m_format, &error); break;
-        case Writer::Magick: bytes = GraphicsExporterWriters::Magick(picture, m_format, &error); break;
-        case Writer::Pdf: bytes = GraphicsExporterWriters::Pdf(picture, &error); break;
-        }
+        bytes = encode(&error);
     } catch (const std::exception& e) {
         bytes.clear();
         error = QString::fromLocal8Bit(e.what());
@@ -126,6 +125,33 @@ QByteArray GraphicsExporter::Encode(const Picture& picture, const ExportMetadata
         PlatformLog::LogError(kExporterSender, QStringLiteral("書き出せません(") + m_macType + QStringLiteral(") : ") +
                                                    (error.isEmpty() ? QStringLiteral("原因不明") : error));
     return bytes;
+}
+
+QByteArray GraphicsExporter::Encode(const Picture& picture, const ExportMetadata& metadata) const {
+    if (picture.IsNull() || picture.Width() <= 0 || picture.Height() <= 0) return QByteArray();
+    return encodeLogged([&](QString* error) {
+        switch (m_writer) {
+        case Writer::Jpeg: return GraphicsExporterWriters::Jpeg(picture, Quality(), metadata, error);
+        case Writer::Qt: return GraphicsExporterWriters::QtWriter(picture, m_format, metadata, error);
+        case Writer::Magick: return GraphicsExporterWriters::Magick(picture, m_format, metadata, error);
+        case Writer::Pdf: return GraphicsExporterWriters::Pdf(picture, metadata, error);
+        }
+        return QByteArray();
+    });
+}
+
+QByteArray GraphicsExporter::EncodeDeep(const QImage& image, const ExportMetadata& metadata) const {
+    return encodeLogged([&](QString* error) {
+        if (!KeepsDeepPixels()) {
+            *error = QStringLiteral("no deep pixels in this format");
+            return QByteArray();
+        }
+        if (image.isNull() || !IsDeepFormat(image.format())) {
+            *error = QStringLiteral("no deep pixels given");
+            return QByteArray();
+        }
+        return GraphicsExporterWriters::QtWriterImage(image, m_format, metadata, error);
+    });
 }
 
 GraphicsExporter::SettingsHook GraphicsExporter::SetSettingsHook(SettingsHook hook) {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "framework/Picture.h"
+#include "platform/ColorProfile.h"
+#include "platform/GraphicsExporter.h"
 #include "platform/GraphicsExporterWriters.h"
 #include "platform/OnDemandLibrary.h"
 
@@ -24,7 +26,7 @@ using MagickEncode = bool (*)(const QImage*, bool, const char*, QByteArray*, QSt
 
 namespace GraphicsExporterWriters {
 
-QByteArray Magick(const Picture& picture, const QByteArray& format, QString* error) {
+QByteArray Magick(const Picture& picture, const QByteArray& format, const ExportMetadata& metadata, QString* error) {
     QString reason;
     const auto fail = [&](const QString& why) {
         if (error) *error = why;
@@ -39,6 +41,8 @@ QByteArray Magick(const Picture& picture, const QByteArray& format, QString* err
     if (!alpha && image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32 &&
         image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_RGB32);
+    // None of these formats carries a profile here: the colours it gives go into the pixels.
+    image = ColorProfile::ToSrgb(image, metadata.icc);
     if (image.bytesPerLine() != qsizetype(image.width()) * 4) image = image.copy();
     QByteArray bytes;
     if (!encode(&image, alpha, name.c_str(), &bytes, &reason)) return fail(reason);

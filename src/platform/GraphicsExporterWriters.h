@@ -5,6 +5,7 @@
 #include <QString>
 
 class Picture;
+class QImage;
 struct ExportMetadata;
 
 namespace GraphicsExporterWriters {
@@ -12,11 +13,14 @@ namespace GraphicsExporterWriters {
 // libjpeg-turbo at the quality; the Exif rewritten for the new picture and the ICC profile kept.
 QByteArray Jpeg(const Picture& picture, int quality, const ExportMetadata& metadata, QString* error);
 // Qt's writer of the format ("png", "tiff", "bmp", "webp"); the mask as alpha where the format
-// has it.
-QByteArray QtWriter(const Picture& picture, const QByteArray& format, QString* error);
-// Magick++ for "gif", "tga", "sgi" and "psd"; the mask as alpha.
-QByteArray Magick(const Picture& picture, const QByteArray& format, QString* error);
-// One PDF page of the picture's size (1 pixel = 1 point) with the picture on it.
-QByteArray Pdf(const Picture& picture, QString* error);
+// has it. The ICC profile embedded (PNG, TIFF, WebP) or the pixels turned into sRGB (BMP); PNG
+// keeps the text chunks.
+QByteArray QtWriter(const Picture& picture, const QByteArray& format, const ExportMetadata& metadata, QString* error);
+// Qt's writer of the format for an image as it is (its depth kept), with the same metadata.
+QByteArray QtWriterImage(const QImage& image, const QByteArray& format, const ExportMetadata& metadata, QString* error);
+// Magick++ for "gif", "tga", "sgi" and "psd"; the mask as alpha; the pixels in sRGB.
+QByteArray Magick(const Picture& picture, const QByteArray& format, const ExportMetadata& metadata, QString* error);
+// One PDF page of the picture's size (1 pixel = 1 point) with the picture on it, in sRGB.
+QByteArray Pdf(const Picture& picture, const ExportMetadata& metadata, QString* error);
 
 }  // namespace GraphicsExporterWriters

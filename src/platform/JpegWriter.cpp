@@ -74,9 +74,20 @@ QByteArray Encode(const QImage& source, const Options& options, QString* error) 
     };
     if (source.isNull()) return fail(QStringLiteral("no picture"));
     if (options.exif.size() > kMaxExifBytes) return fail(QStringLiteral("the Exif block is too large for one segment"));
+    if (options.xmp.size() > kMaxXmpBytes) return fail(QStringLiteral("the XMP packet is too large for one segment"));
+    size_t segmentBytes = 0;
+    for (const QByteArray& segment : options.segments) {
+        const uint8_t marker = segment.isEmpty() ? 0 : uint8_t(segment[0]);
+        if ((marker < JPEG_APP0 || marker > JPEG_APP0 + 15) && marker != JPEG_COM)
+            return fail(QStringLiteral("a segment that is no APPn or COM"));
+        if (segment.size() - 1 > kMaxSegmentBytes) return fail(QStringLiteral("a segment too large"));
+        segmentBytes += size_t(segment.size());
+    }
     // Everything with a destructor is made before setjmp: a jump back never skips one.
     const QImage image = JpegWriterReadsDirectly(source.format()) ? source : source.convertToFormat(QImage::Format_RGB32);
     const QByteArray exifSegment = options.exif.isEmpty() ? QByteArray() : QByteArray("Exif\0\0", 6) + options.exif;
+    const QByteArray xmpSegment =
+        options.xmp.isEmpty() ? QByteArray() : QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + options.xmp;
     const int width = image.width();
     const int height = image.height();
 
@@ -87,7 +98,8 @@ QByteArray Encode(const QImage& source, const Options& options, QString* error) 
     std::memset(&dest, 0, sizeof dest);
     // A first guess near a photo's size at quality 90 (about two bits a pixel); doubled as needed.
     dest.capacity = std::max<size_t>(64 * 1024, size_t(width) * size_t(height) / 4 + size_t(exifSegment.size()) +
-                                                    size_t(options.icc.size()));
+                                                    size_t(xmpSegment.size()) + size_t(options.icc.size()) +
+                                                    segmentBytes);
     dest.buffer = static_cast<JOCTET*>(std::malloc(dest.capacity));
     if (!dest.buffer) return fail(QStringLiteral("out of memory"));
 
@@ -119,9 +131,15 @@ QByteArray Encode(const QImage& source, const Options& options, QString* error) 
     if (!exifSegment.isEmpty())
         jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exifSegment.constData()),
                           unsigned(exifSegment.size()));
+    if (!xmpSegment.isEmpty())
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(xmpSegment.constData()),
+                          unsigned(xmpSegment.size()));
     if (!options.icc.isEmpty())
         jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(options.icc.constData()),
                                unsigned(options.icc.size()));
+    for (const QByteArray& segment : options.segments)
+        jpeg_write_marker(&cinfo, int(uint8_t(segment[0])), reinterpret_cast<const JOCTET*>(segment.constData() + 1),
+                          unsigned(segment.size() - 1));
     JSAMPROW rows[16];
     while (cinfo.next_scanline < cinfo.image_height) {
         const int first = int(cinfo.next_scanline);

@@ -37,6 +37,7 @@
 #include "style/StandardPrintFrame.h"
 #include "support/MessageRecorder.h"
 #include "support/Sandbox.h"
+#include "support/MetadataPhoto.h"
 #include "support/ScopedEnv.h"
 #include "support/ToolRun.h"
 
@@ -749,6 +750,23 @@ TEST_F(PrintingTest, APictureIsHandedAtItsPrintedSizeAtMost600DpiAndTurnedClockw
         EXPECT_TRUE(Near(at(c.redAt), Qt::red)) << c.name;
         EXPECT_TRUE(Near(at(c.blueAt), Qt::blue)) << c.name;
     }
+}
+
+// An Adobe RGB photo printed to PDF shows its colours: the page's picture is sRGB.
+TEST_F(PrintingTest, AnAdobeRgbPhotoPrintsWithItsColoursInSrgb) {
+    using namespace metadataphoto;
+    pagePoints = QSizeF(144, 144);
+    tavraPrintingMng::ReleasePrinterSetup();
+    FList list;
+    list.AddFile(MakeFile(QStringLiteral("adobe.jpg"), Photo(400, 300)));
+    WinTavraPrinting* w = OpenWindow(list);
+    ASSERT_NE(w, nullptr);
+    pdf = Path(QStringLiteral("adobe.pdf"));
+    EXPECT_EQ(w->Print(), 0);
+    delete w;
+    const QImage page = PdfPage(pdf, 1, 72, Path(QStringLiteral("adobe-page")));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_LE(Distance(page.pixel(page.width() / 2, page.height() / 2), SrgbColour()), 4);
 }
 
 TEST_F(PrintingTest, FailedPicturesAreReportedAndPickedUp) {

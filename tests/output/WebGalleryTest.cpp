@@ -14,6 +14,7 @@
 #include "output/OutputTestSupport.h"
 #include "output/TTavraFolderHTMLPage.h"
 #include "support/ExifJpeg.h"
+#include "support/MetadataPhoto.h"
 #include "support/Sandbox.h"
 
 namespace {
@@ -268,3 +269,18 @@ TEST_F(WebGalleryTest, UnreadablePicturesAreNumberedAndCountedAndCancelStops) {
 }
 
 }  // namespace
+
+// The site's pictures are sRGB, as browsers show pictures: an Adobe RGB photo's colours are turned
+// into sRGB in the picture and its thumbnail.
+TEST_F(WebGalleryTest, AnAdobeRgbPhotoShowsItsColoursInSrgb) {
+    using namespace metadataphoto;
+    MakeFile(QStringLiteral("pics/photo.jpg"), Photo(40, 30));
+    const auto task = Export(QStringLiteral("pics"), QStringLiteral("site"));
+    ASSERT_EQ(task->ErrorCode(), 0) << task->GetStates().toStdString();
+    for (const char* name : {"site/gallery/img/0.jpg", "site/gallery/thumb/0.jpg"}) {
+        SCOPED_TRACE(name);
+        const QImage image(Path(QLatin1String(name)));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_LE(Distance(image.pixel(image.width() / 2, image.height() / 2), SrgbColour()), 4);
+    }
+}

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QColor>
+#include <QColorSpace>
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
@@ -26,11 +27,13 @@
 #include "ExifBuilder.h"
 #include "framework/Picture.h"
 #include "imaging/Imaging.h"
+#include "picedit/TOpenImage.h"
 #include "picedit/TSavePicture.h"
 #include "platform/GraphicsExporter.h"
 #include "platform/exif/TiffReader.h"
 #include "settings/DictionaryServices.h"
 #include "support/ForkedCheck.h"
+#include "support/MetadataPhoto.h"
 #include "support/Sandbox.h"
 #include "support/SaveAsScript.h"
 #include "support/UserSettingsTest.h"
@@ -384,6 +387,170 @@ TEST_F(TSavePictureTest, AJpegKeepsTheExifOfTheFileItReplacesElseOfItsSource) {
         EXPECT_FALSE(exif.Find(TiffReader::Directory::Ifd1));
         // Read upright it is the picture as saved: nothing turns it again.
         EXPECT_EQ(Imaging::Header(Item(c.name), DecodeLimits{INT64_MAX, nullptr}).orientation, 1);
+    }
+}
+
+// A photo turned and saved keeps what it carried on every format that can hold it: a JPEG every
+// XMP tag (Orientation made 1, the new size), the Exif with its GPS but without the old thumbnail,
+// the IPTC caption and the Adobe RGB profile; PNG and TIFF the profile over the same pixels; BMP,
+// which carries none, the colours turned into sRGB.
+TEST_F(TSavePictureTest, ATurnedPhotoKeepsItsMetadataAndItsColoursOnEveryFormat) {
+    using namespace metadataphoto;
+    if (Exiftool().isEmpty()) GTEST_SKIP() << "exiftool is not installed";
+    const QByteArray photo = Photo(40, 30);
+    MakeFile(QStringLiteral("source.jpg"), photo);
+    const QJsonObject before = Tags(Path(QStringLiteral("source.jpg")));
+    const QStringList xmpBefore = TagsOf(before, QStringLiteral("XMP-"));
+    ASSERT_GE(xmpBefore.size(), 8) << xmpBefore.join(' ').toStdString();
+    ASSERT_EQ(before.value(QStringLiteral("XMP-tiff:Orientation")).toInt(), 6);
+    ASSERT_EQ(before.value(QStringLiteral("XMP-exif:ExifImageWidth")).toInt(), 40);
+    ASSERT_TRUE(before.contains(QStringLiteral("IFD1:ThumbnailImage")));
+    ASSERT_EQ(before.value(QStringLiteral("ICC-header:ColorSpaceData")).toString(), QStringLiteral("RGB "));
+    struct Case {
+        const char* what;
+        QString name;
+        const char* type;
+        bool replace;  // over the photo itself (else a new file whose source is the photo)
+        bool everything;  // JPEG: the Exif, XMP and IPTC too
+        bool profile;     // the profile embedded (else the pixels in sRGB)
+    };
+    const std::vector<Case> cases = {
+        {"the photo saved over itself", QStringLiteral("photo.jpg"), "JPEG", true, true, true},
+        {"saved as a new JPEG", QStringLiteral("copy.jpg"), "JPEG", false, true, true},
+        {"saved as PNG", QStringLiteral("copy.png"), "PNGf", false, false, true},
+        {"saved as TIFF", QStringLiteral("copy.tif"), "TIFF", false, false, true},
+        {"saved as BMP", QStringLiteral("copy.bmp"), "BMP ", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.replace) MakeFile(c.name, photo);
+        auto save = std::make_shared<TSavePicture>(SaveTestPicture(Colour(), 30, 40), Item(c.name),
+                                                   GraphicsExporter::GetQTGraphicsExporter(QLatin1String(c.type)));
+        if (!c.replace) save->SetMetadataSource(Item(QStringLiteral("source.jpg")));
+        save->Run(Variant());
+        ASSERT_EQ(save->ErrorCode(), 0);
+        const QJsonObject after = Tags(Path(c.name));
+        ASSERT_FALSE(after.isEmpty());
+        if (c.everything) {
+            const QStringList xmpAfter = TagsOf(after, QStringLiteral("XMP-"));
+            for (const QString& tag : xmpBefore) EXPECT_TRUE(xmpAfter.contains(tag)) << tag.toStdString();
+            EXPECT_EQ(after.value(QStringLiteral("XMP-tiff:Orientation")).toInt(), 1);
+            EXPECT_EQ(after.value(QStringLiteral("XMP-exif:ExifImageWidth")).toInt(), 30);
+            EXPECT_EQ(after.value(QStringLiteral("XMP-exif:ExifImageHeight")).toInt(), 40);
+            for (const char* same : {"XMP-xmp:Rating", "XMP-aux:Lens", "XMP-dc:Subject", "XMP-dc:Description",
+                                     "GPS:GPSLatitude", "GPS:GPSLongitude", "IFD0:Model", "IPTC:Caption-Abstract"})
+                EXPECT_EQ(after.value(QLatin1String(same)), before.value(QLatin1String(same))) << same;
+            EXPECT_EQ(after.value(QStringLiteral("IFD0:Orientation")).toInt(), 1);
+            EXPECT_FALSE(after.contains(QStringLiteral("IFD1:ThumbnailImage")));
+        }
+        const QImage written(Path(c.name));
+        ASSERT_FALSE(written.isNull());
+        const QRgb pixel = written.pixel(15, 20);
+        if (c.profile) {
+            EXPECT_EQ(after.value(QStringLiteral("ICC-header:ColorSpaceData")).toString(), QStringLiteral("RGB "));
+            EXPECT_EQ(after.value(QStringLiteral("ICC_Profile:ProfileDescription")),
+                      before.value(QStringLiteral("ICC_Profile:ProfileDescription")));
+            EXPECT_LE(Distance(pixel, Colour().rgb()), 3);
+        } else {
+            EXPECT_TRUE(TagsOf(after, QStringLiteral("ICC")).isEmpty());
+            EXPECT_LE(Distance(pixel, SrgbColour()), 3);
+        }
+    }
+    // The two readings of the colour differ: a lost profile would show.
+    EXPECT_GT(Distance(Colour().rgb(), SrgbColour()), 10);
+}
+
+// A PNG saved anew keeps the text chunks of the PNG it came from (short, long and non-Latin
+// ones), its XMP and its profile.
+TEST_F(TSavePictureTest, APngKeepsTheTextChunksTheXmpAndTheProfileOfItsSource) {
+    using namespace metadataphoto;
+    if (Exiftool().isEmpty()) GTEST_SKIP() << "exiftool is not installed";
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Colour());
+    image.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    image.setText(QStringLiteral("Title"), QStringLiteral("Harbour"));
+    image.setText(QStringLiteral("Comment"), QString(QStringLiteral("a long comment, stored compressed. ")).repeated(4));
+    image.setText(QStringLiteral("Description"), QStringLiteral("朝の港"));
+    QByteArray source;
+    QBuffer buffer(&source);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    MakeFile(QStringLiteral("source.png"), source);
+    // The XMP as XMP writers put it in a PNG (an uncompressed iTXt chunk), written by exiftool.
+    MakeFile(QStringLiteral("packet.xmp"), Xmp());
+    ASSERT_EQ(RunTool(Exiftool(), {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                   QStringLiteral("-xmp<=") + Path(QStringLiteral("packet.xmp")),
+                                   Path(QStringLiteral("source.png"))})
+                  .exitCode,
+              0);
+    const QJsonObject before = Tags(Path(QStringLiteral("source.png")));
+    ASSERT_EQ(before.value(QStringLiteral("PNG:Title")).toString(), QStringLiteral("Harbour"));
+    ASSERT_FALSE(TagsOf(before, QStringLiteral("XMP-")).isEmpty());
+
+    auto save = std::make_shared<TSavePicture>(SaveTestPicture(Colour(), 30, 20), Item(QStringLiteral("copy.png")), png);
+    save->SetMetadataSource(Item(QStringLiteral("source.png")));
+    save->Run(Variant());
+    ASSERT_EQ(save->ErrorCode(), 0);
+    const QJsonObject after = Tags(Path(QStringLiteral("copy.png")));
+    for (const char* same : {"PNG:Title", "PNG:Comment", "PNG:Description", "ICC_Profile:ProfileDescription"})
+        EXPECT_EQ(after.value(QLatin1String(same)), before.value(QLatin1String(same))) << same;
+    EXPECT_FALSE(after.value(QStringLiteral("PNG:Comment")).toString().isEmpty());
+    const QStringList xmpAfter = TagsOf(after, QStringLiteral("XMP-"));
+    for (const QString& tag : TagsOf(before, QStringLiteral("XMP-"))) EXPECT_TRUE(xmpAfter.contains(tag)) << tag.toStdString();
+    EXPECT_EQ(after.value(QStringLiteral("XMP-tiff:Orientation")).toInt(), 1);
+}
+
+// A 16-bit picture whose components are no 8-bit value spread over 16 bits (x * 257).
+QImage SaveTestDeepImage(int w, int h) {
+    QImage image(w, h, QImage::Format_RGBX64);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixelColor(x, y, QColor::fromRgba64(uint16_t(1000 * x + 7), uint16_t(2000 * y + 13), 40001));
+    return image;
+}
+
+// A 16-bit PNG saved as PNG or TIFF without an edit keeps its 16 bits, pixel for pixel; an edited
+// picture holds 8 bits a component and is written so.
+TEST_F(TSavePictureTest, AnUneditedSixteenBitPictureKeepsItsDepth) {
+    const QImage deep = SaveTestDeepImage(30, 20);
+    QByteArray source;
+    QBuffer buffer(&source);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(deep.save(&buffer, "PNG"));
+    MakeFile(QStringLiteral("deep.png"), source);
+    const PicturePtr opened = TOpenImage::OpenPicture(Item(QStringLiteral("deep.png")));
+    ASSERT_TRUE(opened);
+    const PicturePtr edited = opened->Clone();
+    edited->Image().setPixel(3, 3, qRgb(255, 0, 0));
+    struct Case {
+        const char* what;
+        QString name;
+        const char* type;
+        PicturePtr picture;
+        bool deep;
+    };
+    const std::vector<Case> cases = {
+        {"as PNG", QStringLiteral("copy.png"), "PNGf", opened, true},
+        {"as TIFF", QStringLiteral("copy.tif"), "TIFF", opened, true},
+        {"edited, as PNG", QStringLiteral("edited.png"), "PNGf", edited, false},
+        {"as JPEG, which has 8 bits", QStringLiteral("copy.jpg"), "JPEG", opened, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto save = std::make_shared<TSavePicture>(c.picture, Item(c.name),
+                                                   GraphicsExporter::GetQTGraphicsExporter(QLatin1String(c.type)));
+        save->SetMetadataSource(Item(QStringLiteral("deep.png")));
+        save->Run(Variant());
+        ASSERT_EQ(save->ErrorCode(), 0);
+        const QImage written(Path(c.name));
+        ASSERT_EQ(written.size(), QSize(30, 20));
+        EXPECT_EQ(written.depth() == 64, c.deep) << written.format();
+        if (!c.deep) continue;
+        for (const QPoint at : {QPoint(0, 0), QPoint(17, 9), QPoint(29, 19)}) {
+            EXPECT_EQ(written.pixelColor(at).rgba64().red(), deep.pixelColor(at).rgba64().red());
+            EXPECT_EQ(written.pixelColor(at).rgba64().green(), deep.pixelColor(at).rgba64().green());
+            EXPECT_EQ(written.pixelColor(at).rgba64().blue(), deep.pixelColor(at).rgba64().blue());
+        }
     }
 }
 

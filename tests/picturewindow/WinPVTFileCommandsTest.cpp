@@ -4,6 +4,7 @@
 // is on its way (asked only about what it does not hold), the favourites on a fresh profile (made when missing, a file listed
 // once), the file information toggle, and printing one landscape picture turned on a portrait
 // PDF page, read back.
+#include <QColorSpace>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -421,6 +422,34 @@ TEST_F(WinPVTFileCommandsTest, ALandscapePictureIsPrintedTurnedOnOnePortraitPage
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page ") + bytes.count("/Type /Page/"), 1);
+#endif
+}
+
+// A picture whose file has an Adobe RGB profile prints with its colours: the page's picture is
+// sRGB.
+TEST_F(WinPVTFileCommandsTest, AnAdobeRgbPictureIsPrintedInSrgb) {
+#ifdef TAVRA_TEST_READS_PDF
+    WinPVT& w = NewWindow();
+    const QColor colour(60, 170, 70);
+    QImage image(300, 400, QImage::Format_ARGB32);
+    image.fill(colour);
+    image.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    AddImage(w, image, QStringLiteral("adobe.png"));
+    const QColor srgb = image.convertedToColorSpace(QColorSpace(QColorSpace::SRgb)).pixelColor(0, 0);
+    ASSERT_GT(std::abs(srgb.red() - colour.red()) + std::abs(srgb.green() - colour.green()), 20);
+    dialogs.print = true;
+    dialogs.pdf = box.Path(QStringLiteral("adobe.pdf"));
+    EXPECT_TRUE(WinPVTCommands::_FilePrintPic_Action(w));
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(dialogs.pdf), QPdfDocument::Error::None);
+    const QImage page = pdf.render(0, QSize(210, 297));
+    ASSERT_FALSE(page.isNull());
+    const QColor middle = page.pixelColor(105, 148);
+    EXPECT_LE(std::abs(middle.red() - srgb.red()), 4) << middle.name().toStdString();
+    EXPECT_LE(std::abs(middle.green() - srgb.green()), 4) << middle.name().toStdString();
+    EXPECT_LE(std::abs(middle.blue() - srgb.blue()), 4) << middle.name().toStdString();
+#else
+    GTEST_SKIP() << "needs Qt PDF to read the page";
 #endif
 }
 

@@ -158,6 +158,52 @@ TEST_F(GraphicsExporterTest, EveryWritableTypeReadsBackAtItsSizeAndColours) {
     }
 }
 
+// An Adobe RGB picture keeps its colours in every format: the formats that carry a profile get
+// it over the same pixels, the others get the pixels turned into sRGB.
+TEST_F(GraphicsExporterTest, EveryWritableTypeKeepsTheColoursOfTheProfile) {
+    const QColor colour(60, 170, 70);
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.fill(colour);
+    one.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    const QColor srgb = one.convertedToColorSpace(QColorSpace(QColorSpace::SRgb)).pixelColor(0, 0);
+    ASSERT_FALSE(ExporterNear(colour, srgb, 10)) << "the two readings of the colour differ";
+    QImage image(16, 12, QImage::Format_ARGB32);
+    image.fill(colour);
+    const PicturePtr picture = Picture::FromQImage(image);
+    ExportMetadata metadata;
+    metadata.icc = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+    const struct {
+        const char* type;
+        bool embeds;
+    } cases[] = {{"JPEG", true},  {"PNGf", true},  {"TIFF", true},  {"WEBP", true},  {"BMP ", false}, {"BMPf", false},
+                 {"GIFf", false}, {"TPIC", false}, {".SGI", false}, {"8BPS", false}, {"PDF ", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const GraphicsExporterPtr exporter = GraphicsExporter::GetQTGraphicsExporter(QLatin1String(c.type));
+        ASSERT_TRUE(exporter);
+        const QByteArray bytes = exporter->Encode(*picture, metadata);
+        ASSERT_FALSE(bytes.isEmpty());
+        QColor written;
+        if (std::string(c.type) == "PDF ") {
+#ifdef TAVRA_TEST_HAS_QTPDF
+            QBuffer buffer;
+            buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QPdfDocument pdf;
+            pdf.load(&buffer);
+            ASSERT_EQ(pdf.pageCount(), 1);
+            written = pdf.render(0, QSize(16, 12)).pixelColor(8, 6);
+#else
+            continue;
+#endif
+        } else {
+            written = ExporterMagickRead(bytes, std::string(c.type) == "TPIC" ? "TGA" : nullptr).left;
+        }
+        EXPECT_TRUE(ExporterNear(written, c.embeds ? colour : srgb, 4)) << written.name().toStdString();
+        if (c.embeds) EXPECT_EQ(QImage::fromData(bytes).colorSpace(), QColorSpace(QColorSpace::AdobeRgb));
+    }
+}
+
 TEST_F(GraphicsExporterTest, TypesNothingWritesHaveNoExporter) {
     for (const char* type : {"PICT", "qtif", "PNGT", "PNTG", "EPS ", "BMP", "", "JPEG;quality=90"})
         EXPECT_FALSE(GraphicsExporter::GetQTGraphicsExporter(QString::fromLatin1(type))) << type;
