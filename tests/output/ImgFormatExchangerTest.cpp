@@ -40,6 +40,14 @@ QStringList Names(const std::vector<FolderItem>& items) {
     return names;
 }
 
+// A PNG that declares 100000 × 100000 pixels: refused before any decoding.
+QByteArray HugePng() {
+    QByteArray huge = Encoded(Solid(4, 4, Qt::white), "PNG");
+    huge[16] = 0; huge[17] = 1; huge[18] = char(0x86); huge[19] = char(0xA0);
+    huge[20] = 0; huge[21] = 1; huge[22] = char(0x86); huge[23] = char(0xA0);
+    return huge;
+}
+
 // Runs a conversion of the files to the type in place of a manager.
 std::shared_ptr<TExchangeImgFormat> Convert(const std::vector<FolderItem>& files, const QString& type,
                                             const FolderItem& folder, const QString& extension) {
@@ -255,11 +263,7 @@ TEST_F(ImgFormatExchangerTest, DamagedFilesAreCountedAndLoggedAndAFullDiskEndsWi
     const QByteArray whole = Encoded(Solid(64, 64, Qt::green), "JPEG");
     const FolderItem truncated = MakeFile(QStringLiteral("src/truncated.jpg"), whole.left(whole.size() / 3));
     const FolderItem garbage = MakeFile(QStringLiteral("src/garbage.jpg"), QByteArray(300, 'x'));
-    // A PNG that declares 100000 × 100000 pixels: refused before any decoding.
-    QByteArray huge = Encoded(Solid(4, 4, Qt::white), "PNG");
-    huge[16] = 0; huge[17] = 1; huge[18] = char(0x86); huge[19] = char(0xA0);
-    huge[20] = 0; huge[21] = 1; huge[22] = char(0x86); huge[23] = char(0xA0);
-    const FolderItem over = MakeFile(QStringLiteral("src/huge.png"), huge);
+    const FolderItem over = MakeFile(QStringLiteral("src/huge.png"), HugePng());
     const FolderItem out = MakeFolder(QStringLiteral("out"));
 
     const auto task = Convert({good, truncated, garbage, over}, QStringLiteral("JPEG"), out, QStringLiteral("jpg"));
@@ -291,10 +295,7 @@ TEST_F(ImgFormatExchangerTest, CutShortFilesAreRefusedAndTheEndOfTheRunNamesEver
         cutNames << QString::fromLatin1(picture.name);
     }
     files.push_back(MakeFile(QStringLiteral("src/garbage.jpg"), QByteArray(300, 'x')));
-    QByteArray huge = Encoded(Solid(4, 4, Qt::white), "PNG");
-    huge[16] = 0; huge[17] = 1; huge[18] = char(0x86); huge[19] = char(0xA0);
-    huge[20] = 0; huge[21] = 1; huge[22] = char(0x86); huge[23] = char(0xA0);
-    files.push_back(MakeFile(QStringLiteral("src/huge.png"), huge));
+    files.push_back(MakeFile(QStringLiteral("src/huge.png"), HugePng()));
     const FolderItem out = MakeFolder(QStringLiteral("out"));
 
     messages.asked.clear();
