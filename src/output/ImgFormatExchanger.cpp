@@ -8,6 +8,7 @@
 #include "output/TExchangeImgFormat.h"
 #include "output/WinExchangeFormat.h"
 #include "tasks/TaskMng.h"
+#include "viewers/PicBatchReport.h"
 
 namespace {
 ImgFormatExchanger::ModalRunner& ExchangerModalRunner() {
@@ -96,6 +97,21 @@ bool ImgFormatExchanger::OpenSettingWindow(QWidget* parent) {
 
 TaskPtr ImgFormatExchanger::DoExchange(const std::shared_ptr<TaskMng>& manager) {
     auto task = std::make_shared<TExchangeImgFormat>(FL, QTEx, Folder, Extension);
+    // A task that cannot run writes nothing: the user hears which files and why.
+    if (task->IsBlank() && FL.Count() > 0) {
+        QString why;
+        if (!QTEx)
+            why = QStringLiteral("この画像形式は利用できません");
+        else if (!TExchangeImgFormat::IsUsableExtension(Extension))
+            why = QStringLiteral("拡張子が使えません");
+        else if (Folder.IsNull() || BasicFileInfo::CheckBasicalFileErr(Folder) || !Folder.Directory())
+            why = QStringLiteral("書き出し先のフォルダが見つかりません");
+        else
+            why = QStringLiteral("書き出し先のフォルダに書き込めません");
+        const std::shared_ptr<PicBatchReport> report = TExchangeImgFormat::NewReport();
+        for (int32_t i = 0; i < FL.Count(); ++i) report->AddFailure(FL.GetFileAtIndex(i).DisplayName(), why);
+        report->Deliver();
+    }
     std::shared_ptr<TaskMng> target = manager;
     if (!target) {
         target = TaskMng::Create(1, 5);

@@ -52,7 +52,9 @@ public:
     // through "実行".
     bool OpenSettingWindow(QWidget* parent);
     // Posts one conversion task to the manager, or to a manager of its own (one thread, priority 5,
-    // progress window) when none is given. Answers the task.
+    // progress window) when none is given. Answers the task. A task that cannot run (no exporter,
+    // an unusable extension, a destination gone or not writable) is still posted, and a message
+    // names the files not written and why.
     TaskPtr DoExchange(const std::shared_ptr<TaskMng>& manager);
 
     QString GetFormat() const { return Type; }

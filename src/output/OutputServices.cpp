@@ -1,6 +1,8 @@
 #include "output/OutputServices.h"
 
+#include "foundation/ModMessage.h"
 #include "framework/SaveAsDialog.h"
+#include "model/FileAction.h"
 #include "model/TavraFolder.h"
 #include "output/ImgFormatExchanger.h"
 #include "output/TTavraFolderHTMLPage.h"
@@ -24,6 +26,18 @@ void OutputServices::CreateWebGallery(const TavraFolderPtr& folder) {
     dialog.SuggestedFileName = QStringLiteral("website_") + folder->DisplayName();
     const FolderItem site = dialog.ShowModal();
     if (site.IsNull()) return;
+    // The dialog asked before an existing item is replaced: the user agreed, so it goes to the
+    // trash and the new site takes its place.
+    // Never the folder being exported, nor a folder holding it.
+    const QString shown = folder->GetFolderItem().NativePath() + QLatin1Char('/');
+    const bool holdsFolder = shown.startsWith(site.NativePath() + QLatin1Char('/'));
+    if (site.Exists() && (holdsFolder || FileAction::MoveFilesToTrash({site}) != 0)) {
+        ModMessage::Msg_ShowMessage(QStringLiteral("Webページを作成できません"),
+                                    QStringLiteral("「") + site.DisplayName() +
+                                        QStringLiteral("」をゴミ箱に入れられないため、置き換えられません。"),
+                                    QStringLiteral("OK"), QString(), 3);
+        return;
+    }
     AppBackGround()->AddTask(std::make_shared<TTavraFolderHTMLPage>(site, folder));
 }
 

@@ -11,7 +11,8 @@ public:
     // background manager when the user chose "実行".
     void ExportPictures(const std::vector<FolderItem>& files, QWidget* parent) override;
     // Asks where the site goes ("website_" + the folder's display name), then posts the export
-    // to the shared background manager.
+    // to the shared background manager. An existing item the user agreed to replace goes to the
+    // trash first (never the folder itself or one holding it: that is refused with a message).
     void CreateWebGallery(const TavraFolderPtr& folder) override;
     // tavraPrintingMng's.
     void PrintTavraFolder(const TavraFolderPtr& folder) override;

@@ -17,6 +17,7 @@
 #include "picedit/PicEditSave.h"
 #include "picedit/TOpenImage.h"
 #include "tasks/PictureMemoryMng.h"
+#include "viewers/PicBatchReport.h"
 
 namespace {
 const char* const kExchangeSender = "TExchangeImgFormat";
@@ -38,15 +39,32 @@ std::atomic<int>& ExchangeWorkerLimit() {
 }
 
 QString ExchangeSender() { return QString::fromLatin1(kExchangeSender); }
+
+// Why a file could not be read, for the user.
+QString OpenFailureText(Imaging::Status status) {
+    switch (status) {
+    case Imaging::Status::Missing: return QStringLiteral("ファイルを読み込めません");
+    case Imaging::Status::NotPicture: return QStringLiteral("画像として読み込めません");
+    case Imaging::Status::OverBudget: return QStringLiteral("画像が大きすぎます");
+    case Imaging::Status::NoMemory: return QStringLiteral("メモリが足りません");
+    case Imaging::Status::Damaged:
+    default: return QStringLiteral("ファイルが壊れています");
+    }
+}
 }  // namespace
 
-TExchangeImgFormat::TExchangeImgFormat() {
+std::shared_ptr<PicBatchReport> TExchangeImgFormat::NewReport() {
+    return std::make_shared<PicBatchReport>(QStringLiteral("書き出せなかったファイルがあります"));
+}
+
+TExchangeImgFormat::TExchangeImgFormat() : m_report(NewReport()) {
     SetTaskInfo(QString());
     SetVisible(false);
 }
 
 TExchangeImgFormat::TExchangeImgFormat(const FList& files, const GraphicsExporterPtr& exporter,
-                                       const FolderItem& folder, const QString& extension) {
+                                       const FolderItem& folder, const QString& extension)
+    : m_report(NewReport()) {
     const bool usable = exporter && !BasicFileInfo::CheckBasicalFileErr(folder) && folder.Directory() &&
                         folder.IsWriteable() && IsUsableExtension(extension);
     if (!usable) {
@@ -157,6 +175,7 @@ Variant TExchangeImgFormat::RunTask(const Variant&) {
     };
     ParallelJobs::RunShared(workers, workers - 1, work);
 
+    m_report->Deliver();
     if (IsCanceled()) {
         SetErrorCode(ErrCanceledByRequest);
         SetHasError(true);
@@ -183,43 +202,53 @@ bool TExchangeImgFormat::ConvertOne(int32_t index) {
     const FolderItem target = BasicFileInfo::CheckBasicalFileErr(m_folder) ? file.Parent() : m_folder;
     SetSlot(index, Stage::Opening, file.DisplayName() + QStringLiteral("を展開中..."));
 
-    auto cannotOpen = [&](const QString& why) {
+    auto cannotOpen = [&](const QString& why, const QString& told) {
         ++m_cannotOpen;
         ErrMng::LogError(ExchangeSender(), QStringLiteral("開けませんでした(%1): ").arg(why) + file.NativePath());
+        m_report->AddFailure(file.DisplayName(), told);
         FinishSlot(index, FolderItem());
         return false;
     };
-    auto cannotWrite = [&](const QString& why) {
+    auto cannotWrite = [&](const QString& why, const QString& told) {
         ++m_cannotWrite;
         ErrMng::LogError(ExchangeSender(), QStringLiteral("書き込めませんでした(%1): ").arg(why) + file.NativePath());
+        m_report->AddFailure(file.DisplayName(), told);
         FinishSlot(index, FolderItem());
         return false;
     };
+    const QString noName = QStringLiteral("保存する名前を決められません");
 
     // The header first: a declared size over the budget is refused before any pixel memory, and
     // the size gives the worker's share of the memory gate.
     DecodeLimits limits;
     const Imaging::HeaderInfo header = Imaging::Header(file, limits);
-    if (header.status != Imaging::Status::Ok) return cannotOpen(QString::fromLatin1(Imaging::StatusText(header.status)));
-    if (!limits.Allows(header.size.width(), header.size.height())) return cannotOpen(QStringLiteral("OverBudget"));
+    if (header.status != Imaging::Status::Ok)
+        return cannotOpen(QString::fromLatin1(Imaging::StatusText(header.status)), OpenFailureText(header.status));
+    if (!limits.Allows(header.size.width(), header.size.height()))
+        return cannotOpen(QStringLiteral("OverBudget"), OpenFailureText(Imaging::Status::OverBudget));
 
     QByteArray bytes;
     {
         DecodeMemoryGate::Ticket ticket(
             OutputDecodeGate::Gate(),
             OutputDecodeGate::ShareFor(header.size.width(), header.size.height(), header.fileSize));
-        PicturePtr picture = TOpenImage::OpenPicture(file);
-        if (!picture || picture->IsNull()) return cannotOpen(QStringLiteral("decode"));
+        // A file cut short is refused, as the conversions in place refuse it: its copy would show
+        // grey where the data ended.
+        TOpenImage::OpenOutcome outcome;
+        PicturePtr picture = TOpenImage::OpenPicture(file, Imaging::CutShort::Refuse, &outcome);
+        if (outcome.cutShort) return cannotOpen(QStringLiteral("cut short"), QStringLiteral("ファイルが途中で切れています"));
+        if (!picture || picture->IsNull())
+            return cannotOpen(QString::fromLatin1(Imaging::StatusText(outcome.status)), OpenFailureText(outcome.status));
         bytes = PicEditSave::Encode(*m_exporter, *picture, Imaging::ExportMetadataOf(file), file);
     }
-    if (bytes.isEmpty()) return cannotWrite(QStringLiteral("encode"));
+    if (bytes.isEmpty()) return cannotWrite(QStringLiteral("encode"), QStringLiteral("この形式に変換できません"));
 
     const QString body = BasicFileInfo::FInfo_GetFileNameBody(file);
     for (int attempt = 0; attempt < kExchangeNameTries; ++attempt) {
         const QString name = FileAction::FindName(target, body, m_extension);
-        if (name.isEmpty() || !FileAction::IsValidFileName(name)) return cannotWrite(QStringLiteral("name"));
+        if (name.isEmpty() || !FileAction::IsValidFileName(name)) return cannotWrite(QStringLiteral("name"), noName);
         const FolderItem destination = target.Child(name);
-        if (destination.IsNull() || destination.Parent() != target) return cannotWrite(QStringLiteral("name"));
+        if (destination.IsNull() || destination.Parent() != target) return cannotWrite(QStringLiteral("name"), noName);
         SetSlot(index, Stage::Saving, name + QStringLiteral("を保存中..."));
         {
             NameChosenHook hook;
@@ -232,11 +261,12 @@ bool TExchangeImgFormat::ConvertOne(int32_t index) {
         const AtomicSave::Result saved =
             AtomicSave::WriteFile(destination.NativePathBytes(), bytes, AtomicSave::Existing::Keep);
         if (saved.error == EEXIST) continue;
-        if (!saved.Ok()) return cannotWrite(saved.message);
+        if (!saved.Ok())
+            return cannotWrite(saved.message, QStringLiteral("書き込めません（%1）").arg(saved.message));
         FolderItem written = destination;
         written.SetMacType(m_exporter->MacType());
         FinishSlot(index, written);
         return true;
     }
-    return cannotWrite(QStringLiteral("name"));
+    return cannotWrite(QStringLiteral("name"), noName);
 }

@@ -18,9 +18,11 @@
 // orientation made 1: the picture is written upright).
 //
 // Results: 0 and "完了" when every file was written; 103 when a file could not be written, else
-// 100 when a file could not be opened (damaged, no picture, over the pixel budget), the state
-// text naming the counts and every such file logged by name; 2 after a cancel request, which
-// stops the run before its next file (files written stay).
+// 100 when a file could not be opened (damaged, cut short, no picture, over the pixel budget),
+// the state text naming the counts and every such file logged by name; 2 after a cancel request,
+// which stops the run before its next file (files written stay). A file whose data ends early is
+// refused whole (imaging's CutShort::Refuse), never written half grey. Once the run has ended,
+// one message ("書き出せなかったファイルがあります") names every file not written and why.
 //
 // Threads: made on the main thread; runs on a task manager's worker, which it helps with threads
 // of the program's pool. The counts and Written are read once the task has finished.
@@ -29,6 +31,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -36,6 +39,8 @@
 #include "model/FList.h"
 #include "platform/GraphicsExporter.h"
 #include "tasks/Task.h"
+
+class PicBatchReport;
 
 class TExchangeImgFormat : public Task, public RuntimeCounted<TExchangeImgFormat> {
 public:
@@ -55,6 +60,8 @@ public:
     // Whether the typed extension can name converted files: no "/" or NUL, and not a name of its
     // own ("." or ".." once its leading dot is taken off). "", "." and "png" or ".png" are usable.
     static bool IsUsableExtension(const QString& extension);
+    // The report a run tells its failures through (also the job's, for a task that cannot run).
+    static std::shared_ptr<PicBatchReport> NewReport();
 
     // ---- For tests.
     // Called on the worker after a file's free name was chosen and before the file is written (a
@@ -95,4 +102,5 @@ private:
     std::atomic<int32_t> m_cannotOpen{0};
     std::atomic<int32_t> m_cannotWrite{0};
     std::function<void(int32_t)> m_progressObserver;
+    std::shared_ptr<PicBatchReport> m_report;
 };

@@ -29,6 +29,7 @@
 #include "platform/ColorProfile.h"
 #include "platform/GraphicsExporter.h"
 #include "settings/SpFolders.h"
+#include "viewers/PicBatchReport.h"
 
 namespace {
 const char* const kGallerySender = "TTavraFolderHTMLPage";
@@ -101,7 +102,8 @@ QString GalleryReplaceFirst(const QString& text, const QString& marker, const QS
 }
 }  // namespace
 
-TTavraFolderHTMLPage::TTavraFolderHTMLPage() {
+TTavraFolderHTMLPage::TTavraFolderHTMLPage()
+    : m_report(std::make_shared<PicBatchReport>(QStringLiteral("Webページに入れられなかった画像があります"))) {
     SetTaskName(QStringLiteral("Webページを作成"));
     SetTaskInfo(QStringLiteral("待機中..."));
 }
@@ -206,13 +208,23 @@ QImage TTavraFolderHTMLPage::Thumbnail(const QImage& picture) {
 Variant TTavraFolderHTMLPage::RunTask(const Variant&) {
     const bool done = CopyFile() && CreateList() && CreateIndex() && CreateDB() && CreateImg();
     if (!done) {
+        m_report->Deliver();
         const bool canceled = IsCanceled_.load() || IsCanceled();
         SetErrorCode(canceled ? ErrCanceledByRequest : ErrCannotOpen);
         SetHasError(true);
         return Variant();
     }
-    if (m_unreadable.load() > 0)
-        SetTaskInfo(QStringLiteral("%1個の画像を読み込めませんでした").arg(m_unreadable.load()));
+    m_report->Deliver();
+    QStringList counts;
+    if (m_unreadable.load() > 0) counts << QStringLiteral("%1個の画像を読み込めませんでした").arg(m_unreadable.load());
+    if (m_unwritten.load() > 0) counts << QStringLiteral("%1個の画像を書き込めませんでした").arg(m_unwritten.load());
+    if (!counts.isEmpty()) SetTaskInfo(counts.join(QStringLiteral("、")));
+    if (m_unwritten.load() > 0) {
+        SetErrorCode(ErrDestinationNotWritable);
+        SetHasError(true);
+        SetProgress(100);
+        return Variant();
+    }
     SiteOpener opener;
     {
         std::lock_guard<std::mutex> lock(GalleryHookMutex());
@@ -330,7 +342,7 @@ bool TTavraFolderHTMLPage::CreateImg() {
             }
             const int32_t n = s.next.fetch_add(1);
             if (n >= count) return;
-            MakePicture(n);
+            if (!MakePicture(n) && !IsCanceled_.load()) ++m_unwritten;
             std::lock_guard<std::mutex> lock(s.doneMutex);
             s.done[size_t(n)] = true;
             // In list order, as one thread going through the list would report it.
@@ -356,13 +368,20 @@ bool TTavraFolderHTMLPage::MakePicture(int32_t index) {
     }
     if (IsCanceled_.load()) return false;
     const TavraFilePtr item = TargetTvFL->GetFileAtIndex(index);
-    if (!item || !item->Exists()) return false;
+    if (!item) return false;
+    if (!item->Exists()) {
+        m_report->AddFailure(item->DisplayName(), PicBatchReport::ReasonFor(ErrFileMissing));
+        return false;
+    }
     const FolderItem file = item->GetFolderItem();
     const QString number = QString::number(index) + QStringLiteral(".jpg");
     const FolderItem img = DirImg.Child(number), thumb = DirThumb.Child(number);
 
     const GraphicsExporterPtr exporter = GraphicsExporter::GetQTGraphicsExporter(QStringLiteral("JPEG"));
-    if (!exporter) return false;
+    if (!exporter) {
+        m_report->AddFailure(file.DisplayName(), QStringLiteral("JPEGに変換できません"));
+        return false;
+    }
     QByteArray thumbBytes, imgBytes;
     {
         DecodeLimits limits;
@@ -385,7 +404,7 @@ bool TTavraFolderHTMLPage::MakePicture(int32_t index) {
                 }
             }
             if (picture && !picture->IsNull()) {
-                const PicturePtr small = Picture::FromQImage(Thumbnail(picture->Image()));
+                const PicturePtr small = Picture::FromQImage(Thumbnail(picture->ToQImageWithAlpha()));
                 if (small) thumbBytes = exporter->Encode(*small);
                 imgBytes = exporter->Encode(*picture);
             }
@@ -393,23 +412,26 @@ bool TTavraFolderHTMLPage::MakePicture(int32_t index) {
         if (!picture || picture->IsNull()) {
             ++m_unreadable;
             ErrMng::LogError(GallerySender(), QStringLiteral("画像を読み込めません: ") + file.NativePath());
+            m_report->AddFailure(file.DisplayName(), QStringLiteral("画像として読み込めないため白紙にしました"));
             const PicturePtr pixel = Picture::New(1, 1);
             const PicturePtr small = Picture::FromQImage(Thumbnail(pixel->Image()));
             thumbBytes = exporter->Encode(*small);
             imgBytes = exporter->Encode(*pixel);
         }
     }
-    bool written = true;
+    QString why;
     for (const auto& [place, bytes] : {std::pair{thumb, thumbBytes}, std::pair{img, imgBytes}}) {
         if (bytes.isEmpty()) {
-            written = false;
+            why = QStringLiteral("JPEGに変換できません");
             continue;
         }
         const AtomicSave::Result result = AtomicSave::WriteFile(place.NativePathBytes(), bytes, AtomicSave::Existing::Keep);
         if (!result.Ok()) {
-            written = false;
+            why = QStringLiteral("書き込めません（%1）").arg(result.message);
             ErrMng::LogError(GallerySender(), QStringLiteral("書き込めません: ") + place.NativePath());
         }
     }
-    return written;
+    if (why.isEmpty()) return true;
+    m_report->AddFailure(file.DisplayName(), why);
+    return false;
 }

@@ -10,9 +10,11 @@
 // Names reach the site escaped: HTML-escaped in the title, JavaScript-string-escaped in
 // "imgdb.js" (so a name never runs as script). The pictures are decoded upright (the Exif
 // orientation applied) on every core, each worker within the output memory gate, and written
-// at the JPEG exporter's default quality (90). A picture that cannot be read is still numbered
-// and written as one white pixel (and its white thumbnail), logged by name and counted in the
-// last state text.
+// at the JPEG exporter's default quality (90); a transparent picture is laid on white, in its
+// thumbnail as in its picture. A picture that cannot be read is still numbered and written as one
+// white pixel (and its white thumbnail), logged by name and counted in the last state text. A
+// picture or thumbnail that cannot be written is counted too, and the task then ends with 103 and
+// the site is not opened. Once the task has ended, one message names every such picture and why.
 //
 // Failures end with 100 and nothing opened: a location refused when the task was made (it
 // exists, or no folder was given) or existing by the time it runs, a missing template or one
@@ -34,6 +36,7 @@
 #include "framework/Picture.h"
 #include "tasks/Task.h"
 
+class PicBatchReport;
 class TavraFolder;
 class TvFList;
 
@@ -49,6 +52,7 @@ public:
     // Whether the location and the folder were taken.
     bool IsSet() const { return !Site.IsNull() && TargetTvF != nullptr; }
     int32_t UnreadableCount() const { return m_unreadable.load(); }
+    int32_t UnwrittenCount() const { return m_unwritten.load(); }
 
     // Text for the page: &, <, >, " and ' as entities.
     static QString HtmlEscaped(const QString& text);
@@ -58,8 +62,8 @@ public:
     // The picture list: one "List.Add('name','gallery/thumb/n.jpg','gallery/img/n.jpg','');" per
     // name, joined by carriage returns.
     static QString PictureList(const QStringList& names);
-    // The 100 × 100 thumbnail: white, the picture scaled so its longer side is 100 and centred
-    // (offsets and sizes truncated).
+    // The 100 × 100 thumbnail: white, the picture (its alpha laid on the white) scaled so its
+    // longer side is 100 and centred (offsets and sizes truncated).
     static QImage Thumbnail(const QImage& picture);
 
     // Where the site is opened when the export has ended well; the application installs the
@@ -95,4 +99,6 @@ private:
     std::unique_ptr<TvFList> TargetTvFL;
     std::atomic<bool> IsCanceled_{false};
     std::atomic<int32_t> m_unreadable{0};
+    std::atomic<int32_t> m_unwritten{0};
+    std::shared_ptr<PicBatchReport> m_report;
 };

@@ -1,11 +1,16 @@
 #include "output/WinTavraPrinting.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QThread>
@@ -14,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -42,6 +48,8 @@ namespace {
 
 constexpr int kPreviewSide = 512;
 constexpr int kSquare = 20;
+// A print draws its pictures in slices of about this long between the event loop's turns.
+constexpr qint64 kPrintSliceMs = 20;
 
 struct Layout {
     const char* caption;
@@ -97,11 +105,13 @@ ReadyPicture PrepareForPrint(const FolderItem& file, const PicturePagePrinter::C
 
 // The pictures of a print made ready on a worker in list order while the main thread draws the
 // ones before: at most `ahead` ready pictures wait, and one picture is decoded at a time (the JPEG
-// decoder spreads one picture over the cores).
+// decoder spreads one picture over the cores). `ready` is called on the worker after each picture.
 class PrintPreparer {
 public:
-    PrintPreparer(std::vector<FolderItem> files, const PicturePagePrinter::CellJob& job, size_t ahead)
-        : m_files(std::move(files)), m_job(job), m_ahead(std::max<size_t>(1, ahead)), m_ready(m_files.size()) {
+    PrintPreparer(std::vector<FolderItem> files, const PicturePagePrinter::CellJob& job, size_t ahead,
+                  std::function<void()> ready = {})
+        : m_files(std::move(files)), m_job(job), m_ahead(std::max<size_t>(1, ahead)), m_ready(m_files.size()),
+          m_onReady(std::move(ready)) {
         m_worker = std::thread([this] { run(); });
     }
     ~PrintPreparer() {
@@ -125,6 +135,16 @@ public:
         m_changed.notify_all();
         return picture;
     }
+    // The index-th picture when it is ready, without waiting; indices in order from 0.
+    bool TryTake(size_t index, ReadyPicture& picture) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_done <= index) return false;
+        picture = std::move(m_ready[index]);
+        m_taken = index + 1;
+        lock.unlock();
+        m_changed.notify_all();
+        return true;
+    }
 
 private:
     void run() {
@@ -146,6 +166,7 @@ private:
                 m_done = i + 1;
             }
             m_changed.notify_all();
+            if (m_onReady) m_onReady();
         }
     }
 
@@ -158,6 +179,7 @@ private:
     size_t m_done = 0;
     size_t m_taken = 0;
     bool m_stop = false;
+    const std::function<void()> m_onReady;
     std::thread m_worker;
 };
 
@@ -418,20 +440,64 @@ int32_t WinTavraPrinting::Print() {
         pages.ShouldRemoveMargin = m_shouldRemoveMargin;
         pages.ShouldTurnImg = m_shouldTurn;
         pages.ShouldRepeat = m_shouldRepeat;
-        // The next page's pictures are made ready while this page is drawn.
-        PrintPreparer preparer(files, pages.Job(), size_t(std::max<int32_t>(2, m_xCount * m_yCount)));
-        for (size_t i = 0; i < files.size(); ++i) {
-            const ReadyPicture picture = preparer.Take(i);
-            if (picture.failed) {
-                failed.AddFile(files[i]);
-                continue;
+        // The pictures are drawn in slices from the event loop, so every window keeps answering
+        // (and the print dialog's place is drawn again) while the job is made; this window takes
+        // no input meanwhile and a progress window follows the pictures drawn.
+        m_printing = true;
+        setEnabled(false);
+        QProgressDialog progress(QStringLiteral("印刷中..."), QString(), 0, int(files.size()));
+        progress.setObjectName(QStringLiteral("WinPrintProgress"));
+        progress.setWindowTitle(QStringLiteral("印刷"));
+        progress.setCancelButton(nullptr);
+        progress.setMinimumDuration(0);
+        progress.setValue(0);
+        progress.show();
+        QEventLoop loop;
+        QObject relay;  // the worker's calls reach the main thread through it; gone before the loop
+        PrintPreparer* preparing = nullptr;
+        size_t next = 0;
+        std::function<void()> slice = [&] {
+            QElapsedTimer spent;
+            spent.start();
+            while (next < files.size()) {
+                ReadyPicture picture;
+                // Not ready yet: the worker calls the next slice once it is.
+                if (!preparing->TryTake(next, picture)) return;
+                if (picture.failed)
+                    failed.AddFile(files[next]);
+                else
+                    pages.DrawPrepared(picture.prepared);
+                ++next;
+                progress.setValue(int(next));
+                if (spent.elapsed() >= kPrintSliceMs && next < files.size()) {
+                    QMetaObject::invokeMethod(&relay, slice, Qt::QueuedConnection);
+                    return;
+                }
             }
-            pages.DrawPrepared(picture.prepared);
-        }
+            loop.quit();
+        };
+        // The next page's pictures are made ready while this page is drawn.
+        PrintPreparer preparer(files, pages.Job(), size_t(std::max<int32_t>(2, m_xCount * m_yCount)),
+                               [&relay, &slice] { QMetaObject::invokeMethod(&relay, slice, Qt::QueuedConnection); });
+        preparing = &preparer;
+        QMetaObject::invokeMethod(&relay, slice, Qt::QueuedConnection);
+        if (!files.empty()) loop.exec();
         pages.Print();
+        progress.hide();
+        setEnabled(true);
+        m_printing = false;
     }
     if (failed.Count() > 0) reportFailures(failed, n);
     return 0;
+}
+
+void WinTavraPrinting::closeEvent(QCloseEvent* event) {
+    // The window's settings and list are in use until its print has been drawn.
+    if (m_printing) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void WinTavraPrinting::reportFailures(const FList& failed, int32_t total) {

@@ -2,7 +2,8 @@
 // WinTavraPrinting: the "印刷設定" window: a list of picture files printed one to nine a sheet,
 // with turning to the cell's orientation, filling the cells without margins, one picture repeated
 // over its sheet and a minimum printing resolution, and a preview of the first sheet that follows
-// every change of layout. "OK" prints through the print dialog; pictures that cannot be opened are
+// every change of layout. "OK" prints through the print dialog, drawing the pictures in slices from
+// the event loop with a progress window ("印刷中...") shown; pictures that cannot be opened are
 // reported afterwards and, when only some failed, may be picked up into "印刷に失敗した項目".
 //
 // Not modal: several may be open at once. The window deletes itself when closed. Its preview's
@@ -41,7 +42,7 @@ public:
     // Rebuilds the preview of the first sheet from the current settings and shows it.
     void UpdatePreview();
     // Prints the list: 0 printed (also with failures), 1 print dialog cancelled, 100 nothing to
-    // print.
+    // print. Returns once the job is drawn; the event loop runs meanwhile.
     int32_t Print();
 
     // Settings and state, for tests.
@@ -85,6 +86,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -113,6 +115,8 @@ private:
     int32_t m_minResolution = 72;
     // The minimum typed in the field, kept while the box is off.
     int32_t m_fieldResolution = 72;
+    // While Print draws its job (the window ignores closing then).
+    bool m_printing = false;
     PicturePtr m_pagePreviewImg;
     // The preview's workers, ended with the window.
     std::unique_ptr<QThreadPool> m_pool;

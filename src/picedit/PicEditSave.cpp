@@ -41,6 +41,12 @@ GraphicsExporterPtr ExporterFor(const FolderItem& file, const QString& fallbackT
     return GraphicsExporter::GetQTGraphicsExporter(TypeFor(file, fallbackType));
 }
 
+GraphicsExporterPtr SaveOverExporterFor(const FolderItem& file) {
+    GraphicsExporterPtr exporter = ExporterFor(file);
+    if (exporter && exporter->WriterKind() == GraphicsExporter::Writer::Pdf) return nullptr;
+    return exporter;
+}
+
 QString CannotSaveTitle() { return QStringLiteral("画像を保存できません"); }
 
 QString NoExporterText(const QString& macType) {

@@ -44,6 +44,10 @@ QString RefusalText(Refusal refusal);
 QString TypeFor(const FolderItem& file, const QString& fallbackType = QString());
 // The exporter for that type; null when nothing here writes it ("PICT", "qtif", "PNGT").
 GraphicsExporterPtr ExporterFor(const FolderItem& file, const QString& fallbackType = QString());
+// The exporter an edited picture is written back over its file with (the picture window's save, a
+// batch edit): ExporterFor, and null also for a page document (PDF), which a one-page picture
+// would replace. GIF, TGA and SGI files are written through Magick++.
+GraphicsExporterPtr SaveOverExporterFor(const FolderItem& file);
 // The title of the messages of a save that cannot be done or failed ("画像を保存できません"), and
 // the explanation for a type nothing here writes.
 QString CannotSaveTitle();

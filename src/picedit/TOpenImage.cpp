@@ -18,12 +18,15 @@ const QString kOpenImageClass = QStringLiteral("TOpenImage");
 // outside 1 to 8 ignored) and an alpha channel kept, which becomes the picture's mask. The
 // declared size is held against the program's pixel budget before anything is decoded. A file cut
 // short and refused answers null with `refusedCutShort` set (when given).
-PicturePtr OpenImageByReader(const FolderItem& file, Imaging::CutShort cutShort, bool* refusedCutShort = nullptr) {
+PicturePtr OpenImageByReader(const FolderItem& file, Imaging::CutShort cutShort, bool* refusedCutShort = nullptr,
+                             Imaging::Status* status = nullptr) {
     Imaging::Request request;
     request.pixels = Imaging::Pixels::Straight;
     DecodeLimits limits;
     limits.maxPixels = OSLib::PixelBudget();
     const Imaging::Decoded decoded = Imaging::Full(file, request, limits);
+    if (status) *status = decoded.status == Imaging::Status::Ok && decoded.image.isNull() ? Imaging::Status::Damaged
+                                                                                          : decoded.status;
     if (decoded.status != Imaging::Status::Ok || decoded.image.isNull()) return nullptr;
     if (cutShort == Imaging::CutShort::Refuse && !decoded.Whole()) {
         if (refusedCutShort) *refusedCutShort = true;
@@ -38,6 +41,12 @@ PicturePtr TOpenImage::OpenPicture(const FolderItem& file, Imaging::CutShort cut
     // Both roads keep the transparency: an edited picture is saved over its file or into another
     // format that holds alpha, and laid on white it would lose it there.
     return OpenImageByReader(file, cutShort);
+}
+
+PicturePtr TOpenImage::OpenPicture(const FolderItem& file, Imaging::CutShort cutShort, OpenOutcome* outcome) {
+    if (!outcome) return OpenImageByReader(file, cutShort);
+    *outcome = OpenOutcome();
+    return OpenImageByReader(file, cutShort, &outcome->cutShort, &outcome->status);
 }
 
 TOpenImage::TOpenImage() : TOpenImage(FolderItem()) {}

@@ -47,6 +47,13 @@ public:
     // Reads the file as a picture by that road, upright, the pixel budget checked before decoding;
     // null when it gives none, and for a file cut short with Refuse. Any thread.
     static PicturePtr OpenPicture(const FolderItem& file, Imaging::CutShort cutShort = Imaging::CutShort::Show);
+    // Why OpenPicture answered null: the decoder's status, or Ok with cutShort for a file cut
+    // short and refused.
+    struct OpenOutcome {
+        Imaging::Status status = Imaging::Status::Ok;
+        bool cutShort = false;
+    };
+    static PicturePtr OpenPicture(const FolderItem& file, Imaging::CutShort cutShort, OpenOutcome* outcome);
 
     FolderItem File() const { return m_file; }
     // What the run makes of a file cut short (Show when made). Before the task runs.

@@ -128,9 +128,11 @@ void AddMenuHandlers(WinPVT& window) {
 }
 
 bool IsSaveableType(const FolderItem& file) {
-    if (file.IsNull() || !BasicFileInfo::FInfo_IsImageFile(file, true)) return false;
-    // The save picks its exporter by the file's type; offer it only where there is one.
-    return PicEditSave::ExporterFor(file) != nullptr;
+    // Any picture file the table knows (GIF, TGA and SGI too, written through Magick++): the save
+    // picks its exporter by the file's type; offer it only where there is one (never a PDF, which
+    // a one-page picture would replace).
+    if (file.IsNull() || !BasicFileInfo::FInfo_IsImageFile(file)) return false;
+    return PicEditSave::SaveOverExporterFor(file) != nullptr;
 }
 
 bool IsSaveable(const FolderItem& file) {

@@ -55,9 +55,10 @@ void Apply(const EnableState& state);
 // ReadState, then Apply: the window's part of the pass.
 void EnableMenuItems(WinPVT& window);
 
-// A file of a type the picture can be saved as: one of the strict image types, and of a type a
-// graphics exporter writes (so a Photoshop or PICT file is never offered a save that cannot
-// happen). Whether the file itself can be written is not asked: save as writes elsewhere.
+// A file of a type the picture can be saved as: a picture file whose type an exporter writes back
+// (PicEditSave::SaveOverExporterFor: GIF, TGA and SGI too; never PICT, which nothing writes, nor a
+// PDF, which a one-page picture would replace). Whether the file itself can be written is not
+// asked: save as writes elsewhere.
 bool IsSaveableType(const FolderItem& file);
 // A file the picture can be written back to: present, not locked, writable, and IsSaveableType.
 bool IsSaveable(const FolderItem& file);

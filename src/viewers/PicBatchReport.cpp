@@ -7,8 +7,10 @@
 
 PicBatchReport::PicBatchReport(const QString& message) : m_message(message) {}
 
-void PicBatchReport::AddFailure(const QString& fileName, int32_t code) {
-    const QString line = fileName + QStringLiteral(" : ") + ReasonFor(code);
+void PicBatchReport::AddFailure(const QString& fileName, int32_t code) { AddFailure(fileName, ReasonFor(code)); }
+
+void PicBatchReport::AddFailure(const QString& fileName, const QString& reason) {
+    const QString line = fileName + QStringLiteral(" : ") + reason;
     ErrMng::LogError(QStringLiteral("ViewerOFI"), m_message + QStringLiteral(" : ") + line);
     std::lock_guard lock(m_mutex);
     m_failures << line;

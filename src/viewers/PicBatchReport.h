@@ -1,5 +1,6 @@
 #pragma once
-// What went wrong in one background batch of picture files (a conversion or a batch edit): each
+// What went wrong in one background batch of picture files (a conversion, a batch edit, an export
+// or a web gallery): each
 // file that failed, with why, collected while the batch runs and told to the user in one message
 // once the batch has ended (nothing is shown when every file went through). Each failure is also
 // logged under "ViewerOFI".
@@ -20,6 +21,8 @@ public:
     explicit PicBatchReport(const QString& message);
 
     void AddFailure(const QString& fileName, int32_t code);
+    // The same with the reason in words.
+    void AddFailure(const QString& fileName, const QString& reason);
     // "name : reason" per failed file, in the order they failed.
     QStringList Failures() const;
     // Shows the failures (when there are any) on the main thread, later.

@@ -96,12 +96,12 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
     auto report = std::make_shared<PicBatchReport>(QStringLiteral("編集できなかったファイルがあります"));
     auto batch = std::make_shared<PicBatchGroup>(QStringLiteral("一括画像編集"), report);
     bool first = true;
-    int32_t skipped = 0;
+    QStringList skipped;
     for (int32_t i = 0; i < selection.Count(); ++i) {
         const TavraFilePtr file = selection.GetFileAtIndex(i);
         if (!file || !file->Exists()) continue;
         const FolderItem item = file->GetFolderItem();
-        if (!BasicFileInfo::FInfo_IsImageFile(item, true)) continue;
+        if (!BasicFileInfo::FInfo_IsImageFile(item)) continue;
         if (first && askSettings) {
             PicturePtr sample = OSLib::OpenAsPictureByCoreGraphics(item);
             if (!step->OpenSettingWindow(sample)) return false;
@@ -114,12 +114,13 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
         const QString key = type.toLower();
         auto found = exporters.find(key);
         if (found == exporters.end()) {
-            GraphicsExporterPtr exporter = GraphicsExporter::GetQTGraphicsExporter(type);
+            // The type alone decides (a page document is never written over by one picture).
+            GraphicsExporterPtr exporter = PicEditSave::SaveOverExporterFor(item);
             if (exporter && !exporter->RequestSettings()) return false;
             found = exporters.emplace(key, std::move(exporter)).first;
         }
         if (!found->second) {
-            ++skipped;
+            skipped << item.DisplayName();
             continue;
         }
         auto fileGroup = std::make_shared<PicBatchFileGroup>(item.DisplayName(), item, report);
@@ -129,10 +130,11 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
     }
     exporters.clear();
     PicEditLastAction::Set(std::dynamic_pointer_cast<PicEditTask>(step->Copy()));
-    if (skipped > 0)
+    if (!skipped.isEmpty())
         ModMessage::Msg_ShowMessage(QStringLiteral("保存できない形式のファイルがあります"),
-                                    QString::number(skipped) +
-                                        QStringLiteral("個のファイルはその形式で保存できないため、編集せずにそのまま残します。"),
+                                    QString::number(skipped.size()) +
+                                        QStringLiteral("個のファイルはその形式で保存できないため、編集せずにそのまま残します。") +
+                                        QChar(13) + skipped.join(QChar(13)),
                                     QStringLiteral("OK"), QString(), 1);
     ViewerOFIPost::ToBackGround(batch);
     return true;

@@ -2,6 +2,7 @@
 // and places of the converted files, progress and state texts, failures, cancel and the Exif of
 // a turned photo.
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 
@@ -20,6 +21,9 @@
 #include "support/MessageRecorder.h"
 #include "support/MetadataPhoto.h"
 #include "support/Sandbox.h"
+#include "tasks/TaskMng.h"
+
+#include <QTest>
 
 namespace {
 using outputtest::Encoded;
@@ -37,6 +41,14 @@ QStringList Names(const std::vector<FolderItem>& items) {
     return names;
 }
 
+// A PNG that declares 100000 × 100000 pixels: refused before any decoding.
+QByteArray HugePng() {
+    QByteArray huge = Encoded(Solid(4, 4, Qt::white), "PNG");
+    huge[16] = 0; huge[17] = 1; huge[18] = char(0x86); huge[19] = char(0xA0);
+    huge[20] = 0; huge[21] = 1; huge[22] = char(0x86); huge[23] = char(0xA0);
+    return huge;
+}
+
 // Runs a conversion of the files to the type in place of a manager.
 std::shared_ptr<TExchangeImgFormat> Convert(const std::vector<FolderItem>& files, const QString& type,
                                             const FolderItem& folder, const QString& extension) {
@@ -50,6 +62,8 @@ std::shared_ptr<TExchangeImgFormat> Convert(const std::vector<FolderItem>& files
 
 struct ImgFormatExchangerTest : ::testing::Test, Sandbox {
     MessageRecorder messages;
+    // A run's report reaches the main thread later: it is answered here, not by a later test.
+    void TearDown() override { QCoreApplication::processEvents(); }
     FolderItem Jpeg(const QString& name, QColor colour = Qt::red, int w = 24, int h = 16) {
         return MakeFile(name, Encoded(Solid(w, h, colour), "JPEG"));
     }
@@ -250,11 +264,7 @@ TEST_F(ImgFormatExchangerTest, DamagedFilesAreCountedAndLoggedAndAFullDiskEndsWi
     const QByteArray whole = Encoded(Solid(64, 64, Qt::green), "JPEG");
     const FolderItem truncated = MakeFile(QStringLiteral("src/truncated.jpg"), whole.left(whole.size() / 3));
     const FolderItem garbage = MakeFile(QStringLiteral("src/garbage.jpg"), QByteArray(300, 'x'));
-    // A PNG that declares 100000 × 100000 pixels: refused before any decoding.
-    QByteArray huge = Encoded(Solid(4, 4, Qt::white), "PNG");
-    huge[16] = 0; huge[17] = 1; huge[18] = char(0x86); huge[19] = char(0xA0);
-    huge[20] = 0; huge[21] = 1; huge[22] = char(0x86); huge[23] = char(0xA0);
-    const FolderItem over = MakeFile(QStringLiteral("src/huge.png"), huge);
+    const FolderItem over = MakeFile(QStringLiteral("src/huge.png"), HugePng());
     const FolderItem out = MakeFolder(QStringLiteral("out"));
 
     const auto task = Convert({good, truncated, garbage, over}, QStringLiteral("JPEG"), out, QStringLiteral("jpg"));
@@ -275,6 +285,67 @@ TEST_F(ImgFormatExchangerTest, DamagedFilesAreCountedAndLoggedAndAFullDiskEndsWi
     EXPECT_EQ(full->CannotWriteCount(), 1);
     EXPECT_EQ(full->GetStates(), QStringLiteral("1個のファイルを書き込めませんでした"));
     EXPECT_TRUE(small.Folder().Children().empty());
+}
+
+TEST_F(ImgFormatExchangerTest, CutShortFilesAreRefusedAndTheEndOfTheRunNamesEveryFileNotWritten) {
+    const FolderItem good = Jpeg(QStringLiteral("src/good.jpg"));
+    std::vector<FolderItem> files{good};
+    QStringList cutNames;
+    for (const cutshort::Picture& picture : cutshort::Pictures()) {
+        files.push_back(MakeFile(QStringLiteral("src/") + QString::fromLatin1(picture.name), picture.cut));
+        cutNames << QString::fromLatin1(picture.name);
+    }
+    files.push_back(MakeFile(QStringLiteral("src/garbage.jpg"), QByteArray(300, 'x')));
+    files.push_back(MakeFile(QStringLiteral("src/huge.png"), HugePng()));
+    const FolderItem out = MakeFolder(QStringLiteral("out"));
+
+    messages.asked.clear();
+    const auto task = Convert(files, QStringLiteral("PNGf"), out, QStringLiteral("png"));
+    EXPECT_EQ(task->ErrorCode(), 100);
+    EXPECT_EQ(task->CannotOpenCount(), int32_t(files.size()) - 1);
+    EXPECT_EQ(Names(out.Children()), QStringList{"good.png"}) << "no cut-short copy with grey where the data ended";
+
+    QCoreApplication::processEvents();  // the report reaches the main thread
+    ASSERT_EQ(messages.CountHolding(QStringLiteral("書き出せなかったファイルがあります")), 1);
+    const QString told = messages.asked.back().explanation;
+    for (const QString& name : cutNames)
+        EXPECT_TRUE(told.contains(name + QStringLiteral(" : ファイルが途中で切れています")) ||
+                    told.contains(name + QStringLiteral(" : ファイルが壊れています")))
+            << name.toStdString() << ": " << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("photo.jpg : ファイルが途中で切れています"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("garbage.jpg : 画像として読み込めません"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("huge.png : 画像が大きすぎます"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("good.jpg"))) << told.toStdString();
+
+    // Every file written: no message.
+    messages.asked.clear();
+    const auto fine = Convert({good}, QStringLiteral("PNGf"), MakeFolder(QStringLiteral("out2")), QStringLiteral("png"));
+    EXPECT_EQ(fine->ErrorCode(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages.Requests().empty());
+}
+
+TEST_F(ImgFormatExchangerTest, AJobWhoseDestinationWasRemovedNamesTheFilesItDidNotWrite) {
+    const FolderItem a = Jpeg(QStringLiteral("src/a.jpg"));
+    const FolderItem b = Jpeg(QStringLiteral("src/b.jpg"));
+    const FolderItem out = MakeFolder(QStringLiteral("out"));
+    ImgFormatExchanger job;
+    job.AddFile(a);
+    job.AddFile(b);
+    job.SetFormat(QStringLiteral("PNGf"));
+    job.SetLocation(out);
+    ASSERT_TRUE(job.CanExchange());
+    ASSERT_TRUE(QDir(out.NativePath()).removeRecursively());
+    const auto manager = TaskMng::Create(1, 5);
+    const TaskPtr task = job.DoExchange(manager);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return task->IsFinished(); }, 20000));
+    EXPECT_EQ(task->ErrorCode(), 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.CountHolding(QStringLiteral("書き出せなかったファイルがあります")) == 1; },
+                                20000));
+    const QString told = messages.asked.back().explanation;
+    EXPECT_TRUE(told.contains(QStringLiteral("a.jpg : 書き出し先のフォルダが見つかりません"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("b.jpg : 書き出し先のフォルダが見つかりません"))) << told.toStdString();
+    EXPECT_FALSE(Item(QStringLiteral("src/a.png")).Exists());
 }
 
 TEST_F(ImgFormatExchangerTest, ANameTakenDuringTheRunIsNotReplaced) {

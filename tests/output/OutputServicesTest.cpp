@@ -69,4 +69,40 @@ TEST(OutputServicesTest, TheExportRunsOnlyAfterRunAndTheGalleryOnlyAtAChosenPlac
     EXPECT_TRUE(messages.Requests().empty());
 }
 
+TEST(OutputServicesTest, AnExistingSiteTheUserAgreedToReplaceGoesToTheTrashButNeverTheFolderItself) {
+    Sandbox box;
+    MessageRecorder messages;
+    ScopedAppBackGround background;
+    OutputServices services;
+    box.MakeFile(QStringLiteral("pics/a.jpg"), Encoded(Solid(30, 20, Qt::red), "JPEG"));
+    box.MakeFile(QStringLiteral("web/old.txt"), "the site before");
+    const FolderItem previousTemplate =
+        TTavraFolderHTMLPage::SetTemplateFolder(FolderItem(QStringLiteral(TAVRA_SOURCE_DIR "/resources/TavraLibrary/HTML")));
+    std::vector<FolderItem> opened;
+    const auto previousOpener = TTavraFolderHTMLPage::SetSiteOpener([&](const FolderItem& site) { opened.push_back(site); });
+    FolderItem answer = box.Item(QStringLiteral("web"));
+    const auto previousResponder = SaveAsDialog::SetResponder([&](const SaveAsDialog::Request&) { return answer; });
+    const TavraFolderPtr folder = TavraFolderMng::NewTavraFolderForMainView(box.Item(QStringLiteral("pics")));
+
+    services.CreateWebGallery(folder);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }, 20000));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], box.Item(QStringLiteral("web")));
+    EXPECT_TRUE(box.Item(QStringLiteral("web/gallery/img/0.jpg")).Exists());
+    EXPECT_FALSE(box.Item(QStringLiteral("web/old.txt")).Exists()) << "the old site was replaced";
+    EXPECT_TRUE(messages.Requests().empty());
+
+    // The folder being exported, or one holding it, is never replaced.
+    for (const QString& place : {QStringLiteral("pics"), QString()}) {
+        messages.asked.clear();
+        answer = place.isEmpty() ? box.Root() : box.Item(place);
+        services.CreateWebGallery(folder);
+        EXPECT_EQ(messages.CountHolding(QStringLiteral("Webページを作成できません")), 1) << place.toStdString();
+        EXPECT_TRUE(box.Item(QStringLiteral("pics/a.jpg")).Exists());
+    }
+    SaveAsDialog::SetResponder(previousResponder);
+    TTavraFolderHTMLPage::SetSiteOpener(previousOpener);
+    TTavraFolderHTMLPage::SetTemplateFolder(previousTemplate);
+}
+
 }  // namespace

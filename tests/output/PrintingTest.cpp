@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -819,6 +821,42 @@ TEST_F(PrintingTest, AllFailedIsReportedWithoutAPickupAndAllGoneWithoutADialog) 
     EXPECT_EQ(printAsked, 0) << "no print dialog";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull() || !alive->isVisible()) << "the window closes";
+}
+
+TEST_F(PrintingTest, ALongPrintKeepsTheEventLoopTurningWithAProgressWindow) {
+    // 200 pictures at 4 a sheet: while the job is drawn, a timer of the main thread fires, the
+    // progress window shows and the printing window refuses to close.
+    WinTavraPrinting* w = OpenWindow(Pictures(200, Qt::red, 40));
+    ASSERT_NE(w, nullptr);
+    w->PopupMenu1()->setCurrentIndex(2);
+    bool printing = false;
+    int firedWhilePrinting = 0;
+    int progressSeen = 0;
+    int closeRefused = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!printing) return;
+        ++firedWhilePrinting;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QProgressDialog*>(top) && top->objectName() == QStringLiteral("WinPrintProgress") &&
+                top->isVisible())
+                ++progressSeen;
+        if (!w->close()) ++closeRefused;
+    });
+    timer.start();
+    pdf = Path(QStringLiteral("long.pdf"));
+    printing = true;
+    EXPECT_EQ(w->Print(), 0);
+    printing = false;
+    timer.stop();
+    EXPECT_GT(firedWhilePrinting, 0) << "the main thread handled events during the print";
+    EXPECT_GT(progressSeen, 0) << "a progress window showed";
+    EXPECT_EQ(closeRefused, firedWhilePrinting) << "the window stays while its job is drawn";
+    EXPECT_EQ(PdfPages(pdf), 50);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->objectName() == QStringLiteral("WinPrintProgress") && top->isVisible());
+    EXPECT_TRUE(w->isEnabled());
 }
 
 TEST_F(PrintingTest, ACancelledPrintDialogKeepsTheWindowAndItsSettings) {

@@ -14,6 +14,7 @@
 #include "output/OutputTestSupport.h"
 #include "output/TTavraFolderHTMLPage.h"
 #include "support/ExifJpeg.h"
+#include "support/MessageRecorder.h"
 #include "support/MetadataPhoto.h"
 #include "support/Sandbox.h"
 
@@ -38,6 +39,7 @@ QStringList Tree(const QString& root) {
 }
 
 struct WebGalleryTest : ::testing::Test, Sandbox {
+    MessageRecorder messages;
     FolderItem previousTemplate;
     TTavraFolderHTMLPage::SiteOpener previousOpener;
     std::vector<FolderItem> opened;
@@ -46,6 +48,7 @@ struct WebGalleryTest : ::testing::Test, Sandbox {
         previousOpener = TTavraFolderHTMLPage::SetSiteOpener([this](const FolderItem& site) { opened.push_back(site); });
     }
     void TearDown() override {
+        QCoreApplication::processEvents();  // a run's report is answered here, not by a later test
         TTavraFolderHTMLPage::SetTemplateFolder(previousTemplate);
         TTavraFolderHTMLPage::SetSiteOpener(previousOpener);
     }
@@ -246,6 +249,9 @@ TEST_F(WebGalleryTest, UnreadablePicturesAreNumberedAndCountedAndCancelStops) {
     EXPECT_EQ(task->ErrorCode(), 0);
     EXPECT_EQ(task->UnreadableCount(), 1);
     EXPECT_EQ(task->GetStates(), QStringLiteral("1個の画像を読み込めませんでした"));
+    ASSERT_EQ(messages.CountHolding(QStringLiteral("Webページに入れられなかった画像があります")), 1);
+    EXPECT_TRUE(messages.asked.back().explanation.contains(QStringLiteral("b.jpg : ")));
+    EXPECT_FALSE(messages.asked.back().explanation.contains(QStringLiteral("a.jpg")));
     EXPECT_EQ(QImage(Path(QStringLiteral("site/gallery/img/1.jpg"))).size(), QSize(1, 1));
     const QImage blank(Path(QStringLiteral("site/gallery/thumb/1.jpg")));
     EXPECT_EQ(blank.size(), QSize(100, 100));
@@ -266,6 +272,53 @@ TEST_F(WebGalleryTest, UnreadablePicturesAreNumberedAndCountedAndCancelStops) {
     for (int i = 0; i < 6; ++i) written += Item(QStringLiteral("site2/gallery/img/%1.jpg").arg(i)).Exists();
     EXPECT_LT(written, 6);
     EXPECT_LT(canceled->GetProgress(), 100);
+}
+
+TEST_F(WebGalleryTest, APictureThatCannotBeWrittenFailsTheSiteAndIsNamed) {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        MakeFile(QStringLiteral("pics/") + QString::fromLatin1(name), Encoded(Solid(10, 10, Qt::red), "JPEG"));
+    // Something else takes the place of the second picture before it is written.
+    const auto previous = TTavraFolderHTMLPage::SetPictureHook([this](TTavraFolderHTMLPage&, int32_t index) {
+        if (index == 1) QDir().mkpath(Path(QStringLiteral("site/gallery/img/1.jpg")));
+    });
+    const auto task = Export(QStringLiteral("pics"), QStringLiteral("site"));
+    TTavraFolderHTMLPage::SetPictureHook(previous);
+    EXPECT_EQ(task->ErrorCode(), 103);
+    EXPECT_TRUE(task->HasError());
+    EXPECT_EQ(task->UnwrittenCount(), 1);
+    EXPECT_EQ(task->GetStates(), QStringLiteral("1個の画像を書き込めませんでした"));
+    EXPECT_TRUE(opened.empty()) << "a site with a picture missing is not shown as done";
+    ASSERT_EQ(messages.CountHolding(QStringLiteral("Webページに入れられなかった画像があります")), 1);
+    const QString told = messages.asked.back().explanation;
+    EXPECT_TRUE(told.contains(QStringLiteral("b.jpg : 書き込めません"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("a.jpg"))) << told.toStdString();
+    EXPECT_TRUE(Item(QStringLiteral("site/gallery/img/2.jpg")).Exists());
+}
+
+TEST_F(WebGalleryTest, TransparentPicturesLieOnWhiteInTheirThumbnailsAsInTheirPictures) {
+    // Fully transparent black around an opaque red middle: the hidden colour is black.
+    QImage picture(80, 40, QImage::Format_ARGB32);
+    picture.fill(qRgba(0, 0, 0, 0));
+    for (int y = 10; y < 30; ++y)
+        for (int x = 20; x < 60; ++x) picture.setPixel(x, y, qRgba(255, 0, 0, 255));
+    MakeFile(QStringLiteral("pics/clear.png"), Encoded(picture, "PNG"));
+    const auto task = Export(QStringLiteral("pics"), QStringLiteral("site"));
+    ASSERT_EQ(task->ErrorCode(), 0);
+    const QImage thumb(Path(QStringLiteral("site/gallery/thumb/0.jpg")));
+    const QImage full(Path(QStringLiteral("site/gallery/img/0.jpg")));
+    ASSERT_EQ(thumb.size(), QSize(100, 100));
+    ASSERT_EQ(full.size(), QSize(80, 40));
+    // Thumbnail: the picture 100 × 50 from y 25; its transparent corner and the margin above.
+    for (const QImage* image : {&thumb, &full}) {
+        const QPoint corner = image == &thumb ? QPoint(3, 28) : QPoint(2, 2);
+        const QColor c = image->pixelColor(corner);
+        EXPECT_GT(c.red(), 235) << (image == &thumb ? "thumbnail" : "picture");
+        EXPECT_GT(c.green(), 235) << (image == &thumb ? "thumbnail" : "picture");
+        EXPECT_GT(c.blue(), 235) << (image == &thumb ? "thumbnail" : "picture");
+    }
+    const QColor middle = thumb.pixelColor(50, 50);
+    EXPECT_GT(middle.red(), 200);
+    EXPECT_LT(middle.green(), 60);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "model/TavraPickUpFolder.h"
 #include "picturewindow/WinPVTCommands.h"
 #include "picturewindow/WinPVTFileDialogs.h"
+#include "picturewindow/WinPVTMenus.h"
 #include "settings/SpFolders.h"
 #include "support/MessageRecorder.h"
 #include "support/UserSettingsTest.h"
@@ -144,6 +145,42 @@ TEST_F(WinPVTFileCommandsTest, SaveAsWritesTheChosenFileWhichTheNextSaveWrites) 
     QFile first(box.Path(QStringLiteral("photo.png")));
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
     EXPECT_EQ(first.readAll(), originalBytes);
+}
+
+// GIF is written through Magick++: save as GIF writes a GIF frame of the picture, and the tab,
+// now of the GIF, is offered the save and writes the next edit over it.
+TEST_F(WinPVTFileCommandsTest, SaveAsGifWritesItsFrameAndTheTabSavesOverItAfterwards) {
+    WinPVT& w = NewWindow();
+    QImage red(6, 4, QImage::Format_ARGB32);
+    red.fill(QColor(220, 10, 10));
+    const PVTItemPtr item = AddImage(w, red, QStringLiteral("photo.png"));
+    dialogs.chosen = box.Item(QStringLiteral("anim.gif"));
+    MessageRecorder answers;
+    EXPECT_FALSE(WinPVTCommands::_FileSaveSeveAs_Action(w));
+    Drain(item);
+    EXPECT_TRUE(answers.asked.empty());
+    ASSERT_EQ(item->FolderItem(), box.Item(QStringLiteral("anim.gif")));
+    {
+        QImageReader reader(box.Path(QStringLiteral("anim.gif")));
+        EXPECT_EQ(reader.format(), QByteArray("gif"));
+        const QImage frame = reader.read();
+        ASSERT_EQ(frame.size(), QSize(6, 4));
+        const QColor c = frame.pixelColor(3, 2);
+        EXPECT_GT(c.red(), 180);
+        EXPECT_LT(c.green(), 60);
+    }
+    EXPECT_TRUE(WinPVTMenus::IsSaveableType(item->FolderItem()));
+    EXPECT_TRUE(WinPVTMenus::IsSaveable(item->FolderItem()));
+
+    ASSERT_FALSE(WinPVTCommands::_MPicTurnR_Action(w));
+    Drain(item);
+    EXPECT_TRUE(WinPVTCommands::_FileSaveSeve_Action(w));
+    Drain(item);
+    EXPECT_FALSE(item->IsEditted());
+    EXPECT_TRUE(answers.asked.empty());
+    QImageReader again(box.Path(QStringLiteral("anim.gif")));
+    EXPECT_EQ(again.format(), QByteArray("gif"));
+    EXPECT_EQ(again.read().size(), QSize(4, 6));
 }
 
 // The chosen name's type decides what is written, under that name; a type nothing writes is

@@ -220,6 +220,14 @@ const MenusPassCase kMenusPassCases[] = {
          return MenusNothing();
      },
      true, true, true, true, false, false, false, true, true, true, false, nullptr, true, false, false},
+    {"edited GIF (Magick++ writes it)",
+     [](WinPVTMenusTest& t, WinPVT&) {
+         auto& p = t;
+         const FolderItem file = MenusMakeImageFile(p.Box(), "anim.gif", "PNG");
+         p.Open(file, MakePicture(40, 30, QColor(10, 200, 10)))->SetIsEditted(true);
+         return MenusNothing();
+     },
+     true, true, true, true, false, false, false, true, true, true, false, nullptr, true, false, false},
     {"edited PICT file (no exporter writes it)",
      [](WinPVTMenusTest& t, WinPVT&) {
          auto& p = t;
@@ -473,19 +481,21 @@ TEST_F(WinPVTMenusTest, AnEditingItemHeldByAnEditIsOfferedAgainInThePassAfterThe
     (void)w;
 }
 
-TEST_F(WinPVTMenusTest, TheSaveableTestNeedsAWritableStrictImageThatAnExporterWrites) {
+TEST_F(WinPVTMenusTest, TheSaveableTestNeedsAWritablePictureThatAnExporterWritesBack) {
     const FolderItem jpeg = MenusMakeImageFile(box, "w.jpg", "JPEG");
     const FolderItem png = MenusMakeImageFile(box, "w.png", "PNG");
     const FolderItem psd = MenusMakeImageFile(box, "w.psd", "PNG");
     const FolderItem pict = MenusMakeImageFile(box, "w.pict", "PNG");
     const FolderItem gif = MenusMakeImageFile(box, "w.gif", "PNG");
+    const FolderItem pdf = MenusMakeImageFile(box, "w.pdf", "PNG");
     const FolderItem readOnly = MenusMakeImageFile(box, "r.png", "PNG");
     ASSERT_TRUE(QFile::setPermissions(box.Path("r.png"), QFile::ReadOwner));
     EXPECT_TRUE(WinPVTMenus::IsSaveable(jpeg));
     EXPECT_TRUE(WinPVTMenus::IsSaveable(png));
     EXPECT_TRUE(WinPVTMenus::IsSaveable(psd)) << "a strict image type Magick++ writes";
     EXPECT_FALSE(WinPVTMenus::IsSaveable(pict)) << "a strict image type no exporter writes";
-    EXPECT_FALSE(WinPVTMenus::IsSaveable(gif)) << "not a strict image type";
+    EXPECT_TRUE(WinPVTMenus::IsSaveable(gif)) << "a picture type Magick++ writes back";
+    EXPECT_FALSE(WinPVTMenus::IsSaveable(pdf)) << "a page document is never written over by one picture";
     EXPECT_FALSE(WinPVTMenus::IsSaveable(readOnly));
     EXPECT_FALSE(WinPVTMenus::IsSaveable(box.Item("missing.jpg")));
     EXPECT_FALSE(WinPVTMenus::IsSaveable(FolderItem()));
@@ -503,7 +513,8 @@ TEST_F(WinPVTMenusTest, SaveAsNeedsOnlyATypeAnExporterWritesNotAWritableFile) {
         {"c1.jpg", "JPEG", false, true, true},    {"c2.jpg", "JPEG", true, false, true},
         {"c3.png", "PNG", true, false, true},     {"c4.webp", "WEBP", false, true, true},
         {"c5.webp", "WEBP", true, false, true},   {"c6.pict", "PNG", true, false, false},
-        {"c7.gif", "PNG", true, false, false},    {"c8.jpg", nullptr, false, false, true},
+        {"c7.gif", "PNG", true, false, true},     {"c8.jpg", nullptr, false, false, true},
+        {"c9.gif", "PNG", false, true, true},     {"c10.pdf", "PNG", false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

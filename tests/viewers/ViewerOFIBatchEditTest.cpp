@@ -288,6 +288,32 @@ TEST_F(ViewerOFIBatchEditTest, FilesWithoutAWriterAreLeftOutAndCounted) {
         << messages.asked[1].explanation.toStdString();
 }
 
+TEST_F(ViewerOFIBatchEditTest, GifsAreEditedAndTheFilesLeftOutAreNamed) {
+    // GIF is written through Magick++; PICT has no writer and a PDF is never written over by one
+    // picture.
+    box.MakeFile(QStringLiteral("pics/a.jpg"), PictureBytes("JPEG"));
+    box.MakeFile(QStringLiteral("pics/anim.gif"), "GIF89a");
+    box.MakeFile(QStringLiteral("pics/old.pict"), "PICT");
+    box.MakeFile(QStringLiteral("pics/doc.pdf"), "%PDF-1.4");
+    const ViewerInterfacePtr viewer =
+        ViewerSelecting(box, QStringLiteral("pics"),
+                        {QStringLiteral("a.jpg"), QStringLiteral("anim.gif"), QStringLiteral("old.pict"),
+                         QStringLiteral("doc.pdf")});
+    KeptPosts posts;
+    ASSERT_TRUE(ViewerOFI_PostPicEditTask(viewer, std::make_shared<PicEditFlip>(), false));
+    ASSERT_EQ(posts.tasks.size(), 1u);
+    const auto batch = std::dynamic_pointer_cast<PicBatchGroup>(posts.tasks.front());
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->Steps().size(), 2u) << "the JPEG and the GIF";
+    ASSERT_EQ(messages.asked.size(), 2u);
+    EXPECT_EQ(messages.asked[1].message, QStringLiteral("保存できない形式のファイルがあります"));
+    const QString told = messages.asked[1].explanation;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("2個のファイル"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("old.pict"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("doc.pdf"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("anim.gif"))) << told.toStdString();
+}
+
 TEST_F(ViewerOFIBatchEditTest, NoPictureInTheSelectionPostsAnEmptyBatchWithoutDialogs) {
     box.MakeFile(QStringLiteral("pics/note.txt"), "text");
     box.MakeFolder(QStringLiteral("pics/sub"));
