@@ -70,6 +70,7 @@ void ContGuarded(const char* message, F&& f) {
 WinSlideCont* WinSlideCont::Instance() {
     if (!g_slidePalette) {
         g_slidePalette = new WinSlideCont();
+        g_slidePalette->KeepAbovePlayer();
         g_slidePalette->Show();
     }
     return g_slidePalette;
@@ -164,10 +165,7 @@ bool WinSlideCont::CanPlaceWindows() {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-void WinSlideCont::Event_Open() {
-    PlaceInCorner(10);
-    KeepAbovePlayer();
-}
+void WinSlideCont::Event_Open() { PlaceInCorner(10); }
 
 void WinSlideCont::PlaceInCorner(int margin) {
     const QRect screen = ContMainScreen();
@@ -192,9 +190,17 @@ void WinSlideCont::KeepAbovePlayer() {
     if (!player || player->IsFinished()) return;
     if (!windowHandle()) create();
     if (!player->windowHandle()) player->winId();
-    if (windowHandle() && player->windowHandle() && windowHandle()->transientParent() != player->windowHandle())
-        windowHandle()->setTransientParent(player->windowHandle());
-    if (isVisible()) raise();
+    if (!windowHandle() || !player->windowHandle()) return;
+    if (windowHandle()->transientParent() != player->windowHandle()) windowHandle()->setTransientParent(player->windowHandle());
+    if (!isVisible()) return;
+    // The window system learns the transient parent when the palette is mapped: mapped again
+    // once the player is on the screen (a window manager stacks it with the player from then on).
+    if (player->isVisible() && m_mappedAbove != player) {
+        QWidget::hide();
+        QWidget::show();
+    }
+    if (player->isVisible()) m_mappedAbove = player;
+    raise();
 }
 
 bool WinSlideCont::Event_CancelClose() {
@@ -335,8 +341,11 @@ void WinSlideCont::StopMusic() {
 
 void WinSlideCont::ShowIntoScreen() {
     if (CanPlaceWindows()) PlaceInCorner(0);
+    KeepAbovePlayer();  // before the show maps it
+    const bool mapped = !isVisible();
     Show();
-    KeepAbovePlayer();
+    if (WinSlideView* player = WinSlideView::Existing(); mapped && player && player->isVisible()) m_mappedAbove = player;
+    raise();
 }
 
 void WinSlideCont::HideOutOfScreen() {

@@ -116,6 +116,8 @@ private:
     QString m_note;
     // The margin of the last corner placement, kept while the frame is learnt; -1 once moved away.
     int m_cornerMargin = -1;
+    // The player the palette was last mapped above (its transient parent on the screen).
+    QPointer<QWidget> m_mappedAbove;
     std::unique_ptr<SlideMusic> m_music;
     bool UserAction = false;
     bool m_settingRow = false;
