@@ -4,10 +4,11 @@
 // "スライドショーを開始" start the show with the default settings (full screen, black background).
 // Return pauses it. The first picture is clear on its left half: the screen shows the black
 // background there. The pointer in the bottom-right corner brings the controller palette up,
-// above the full-screen player and whole on the screen; its "P" picks the slide and its "×" ends
+// above the full-screen player and whole on the screen; the window manager's close (Alt+F4) only
+// hides it, and it comes back as it was; its "P" picks the slide and its "×" ends
 // the show, which writes the pick into the pickup "スライドのピックアップ". A second show ends by
 // Ctrl+W (the menu's "閉じる").
-// Needs Xvfb, openbox, xdotool, xwininfo and import (ImageMagick); skipped without them or
+// Needs Xvfb, openbox, xdotool, xwininfo, import and compare (ImageMagick); skipped without them or
 // without the built program. The screen picture goes to build/screens/slideshow-fullscreen-palette.png.
 #include <QDir>
 #include <QFile>
@@ -74,6 +75,19 @@ if [ -z "$palette" ]; then kill -KILL $pid; wait $pid; cat "$TAVRA_LOG"; exit 5;
 xwininfo -id "$palette" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} /Map State:/ {m=$3} END {print "PALETTEGEOMETRY " x " " y " " w " " h " " m}'
 xprop -id "$palette" WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE _NET_WM_STATE | sed 's/^/PALETTEPROP /'
 import -window root "$SHOT"
+import -window "$palette" "$SANDBOX/palette-before.png"
+# The window manager's close (Alt+F4 on the palette, made active by a click on its body) only
+# hides it while the show runs; the corner brings the same palette back, rows and all.
+xdotool mousemove --window "$palette" 200 5; sleep 0.2; xdotool click 1; sleep 0.3
+xdotool key alt+F4
+sleep 1
+xwininfo -id "$palette" 2>/dev/null | awk '/Map State:/ {print "AFTERCLOSE " $3}'
+[ -n "$(window_titled "タヴラスライドショー")" ] && echo "PLAYERSTILL"
+xdotool mousemove 640 400; sleep 0.3; xdotool mousemove 1270 795; sleep 0.3; xdotool mousemove 1275 797
+sleep 1.5
+echo "PALETTE2 $(window_titled "コントローラ")"
+import -window "$palette" "$SANDBOX/palette-after.png"
+echo "PALETTEDIFF $(compare -metric AE "$SANDBOX/palette-before.png" "$SANDBOX/palette-after.png" null: 2>&1)"
 # Pick (P at 142, 81 of the palette), then end (× at 177, 81).
 xdotool mousemove --window "$palette" 142 81; sleep 0.3; xdotool click 1
 sleep 0.5
@@ -100,7 +114,7 @@ kill $wm 2>/dev/null
 )SH";
 
 TEST(TavraSlideShowXvfbTest, AFullScreenShowOfExecutableBitPicturesWithThePaletteClickedAndCtrlW) {
-    const QString skip = XvfbProgramSkipReason({"Xvfb", "openbox", "xdotool", "xwininfo", "import"});
+    const QString skip = XvfbProgramSkipReason({"Xvfb", "openbox", "xdotool", "xwininfo", "import", "compare"});
     if (!skip.isEmpty()) GTEST_SKIP() << skip.toStdString();
 
     Sandbox box;
@@ -159,6 +173,12 @@ TEST(TavraSlideShowXvfbTest, AFullScreenShowOfExecutableBitPicturesWithThePalett
     const QColor red(screen.pixel(900, 300));
     EXPECT_GT(red.red(), 180) << log;
     EXPECT_LT(red.green(), 80) << log;
+
+    // Closed by the window manager, it was hidden, the show went on, and it came back as it was.
+    EXPECT_EQ(XvfbTagged(all, QStringLiteral("AFTERCLOSE")), QStringLiteral("IsUnMapped")) << log;
+    EXPECT_TRUE(all.contains(QStringLiteral("\nPLAYERSTILL"))) << log;
+    EXPECT_EQ(XvfbTagged(all, QStringLiteral("PALETTE2")), XvfbTagged(all, QStringLiteral("PALETTE"))) << log;
+    EXPECT_EQ(XvfbTagged(all, QStringLiteral("PALETTEDIFF")), QStringLiteral("0")) << log;
 
     // The palette's buttons took the clicks: a pick, then the end of the show.
     EXPECT_TRUE(all.contains(QStringLiteral("ENDED BYPALETTE"))) << log;
