@@ -46,7 +46,7 @@ public:
     SlideObjPtr GetSObjAtIndex(int32_t index);
     int32_t GetSObjCount() const { return int32_t(SObjList.size()); }
     // Null when there is no such slide or its picture does not open; a size below 1 gives the
-    // decoded picture at its own size.
+    // decoded picture at its own size (over the background colour where it is transparent).
     QImage OpenSObjListPicAtIndex(int32_t index, int32_t width, int32_t height);
     bool SOL() const { return NowIndex <= 0; }
 

@@ -2,7 +2,8 @@
 // The slide-show player "タヴラスライドショー": one at a time, reached through Instance().
 //
 // SetSlidePreferences applies the settings dictionary, SetSlideWithTavraFolder makes one slide of
-// every file of the folder but folders and programs ("APPL": executables and .desktop files), and
+// every file of the folder but folders and programs ("APPL", .desktop files, and executables that
+// are ELF binaries or "#!" scripts: the execute bit alone, as FAT cards carry it, is no program), and
 // StartSlide shows the first slide that opens, full screen on the primary screen or in a window,
 // arms the slide timer and starts the music. StartSlideWithFiles does both for a list of files
 // without holding up the main thread: a worker checks the files in order only until one opens,
