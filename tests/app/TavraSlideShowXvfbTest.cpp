@@ -1,4 +1,4 @@
-// The real program under Xvfb with a window manager (openbox) plays a full-screen slide show of
+// The real program under Xvfb, with a window manager (openbox) and without one, plays a full-screen slide show of
 // pictures whose files all carry the execute bit (as on a FAT card): "tavra <folder>" opens the
 // folder window; a click on the first cell and the menu bar walked by keyboard to "オプション" /
 // "スライドショーを開始" start the show with the default settings (full screen, black background).
@@ -9,7 +9,8 @@
 // the show, which writes the pick into the pickup "スライドのピックアップ". A second show ends by
 // Ctrl+W (the menu's "閉じる").
 // Needs Xvfb, openbox, xdotool, xwininfo, import and compare (ImageMagick); skipped without them or
-// without the built program. The screen picture goes to build/screens/slideshow-fullscreen-palette.png.
+// without the built program. The screen pictures go to build/screens/slideshow-fullscreen-palette.png
+// (openbox) and slideshow-fullscreen-palette-no-wm.png.
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -34,9 +35,8 @@ wait_titled() {
   while [ -z "$w" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); w=$(window_titled "$1"); done
   echo "$w"
 }
-openbox --sm-disable >"$TAVRA_LOG.wm" 2>&1 &
-wm=$!
-sleep 1
+wm=""
+if [ -n "$WITH_WM" ]; then openbox --sm-disable >"$TAVRA_LOG.wm" 2>&1 & wm=$!; sleep 1; fi
 "$TAVRA_EXE" "$PICTURES" >"$TAVRA_LOG" 2>&1 &
 pid=$!
 w=$(wait_window cards)
@@ -78,10 +78,12 @@ import -window root "$SHOT"
 import -window "$palette" "$SANDBOX/palette-before.png"
 # The window manager's close (Alt+F4 on the palette, made active by a click on its body) only
 # hides it while the show runs; the corner brings the same palette back, rows and all.
-xdotool mousemove --window "$palette" 200 5; sleep 0.2; xdotool click 1; sleep 0.3
-xdotool key alt+F4
-sleep 1
-xwininfo -id "$palette" 2>/dev/null | awk '/Map State:/ {print "AFTERCLOSE " $3}'
+if [ -n "$WITH_WM" ]; then
+  xdotool mousemove --window "$palette" 200 5; sleep 0.2; xdotool click 1; sleep 0.3
+  xdotool key alt+F4
+  sleep 1
+  xwininfo -id "$palette" 2>/dev/null | awk '/Map State:/ {print "AFTERCLOSE " $3}'
+fi
 [ -n "$(window_titled "タヴラスライドショー")" ] && echo "PLAYERSTILL"
 xdotool mousemove 640 400; sleep 0.3; xdotool mousemove 1270 795; sleep 0.3; xdotool mousemove 1275 797
 sleep 1.5
@@ -110,11 +112,16 @@ fi
 grep -a "スターテス" -r "$SANDBOX" 2>/dev/null | head -n 4 | sed 's/^/STATUSLOG /'
 kill -KILL $pid
 wait $pid
-kill $wm 2>/dev/null
+[ -n "$wm" ] && kill $wm 2>/dev/null
 )SH";
 
-TEST(TavraSlideShowXvfbTest, AFullScreenShowOfExecutableBitPicturesWithThePaletteClickedAndCtrlW) {
-    const QString skip = XvfbProgramSkipReason({"Xvfb", "openbox", "xdotool", "xwininfo", "import", "compare"});
+// With openbox (full-screen stacking is the window manager's) and without a window manager.
+class TavraSlideShowXvfbTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TavraSlideShowXvfbTest, AFullScreenShowOfExecutableBitPicturesWithThePaletteClickedAndCtrlW) {
+    const bool withWm = GetParam();
+    const QString skip = withWm ? XvfbProgramSkipReason({"Xvfb", "openbox", "xdotool", "xwininfo", "import", "compare"})
+                                : XvfbProgramSkipReason({"Xvfb", "xdotool", "xwininfo", "import", "compare"});
     if (!skip.isEmpty()) GTEST_SKIP() << skip.toStdString();
 
     Sandbox box;
@@ -138,7 +145,8 @@ TEST(TavraSlideShowXvfbTest, AFullScreenShowOfExecutableBitPicturesWithThePalett
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                               QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
     QDir().mkpath(QStringLiteral(TAVRA_SCREENS_DIR));
-    const QString shot = QStringLiteral(TAVRA_SCREENS_DIR "/slideshow-fullscreen-palette.png");
+    const QString shot = withWm ? QStringLiteral(TAVRA_SCREENS_DIR "/slideshow-fullscreen-palette.png")
+                                : QStringLiteral(TAVRA_SCREENS_DIR "/slideshow-fullscreen-palette-no-wm.png");
     QFile::remove(shot);
 
     QProcessEnvironment env = ProgramRunEnvironment(box);
@@ -147,6 +155,7 @@ TEST(TavraSlideShowXvfbTest, AFullScreenShowOfExecutableBitPicturesWithThePalett
     env.insert(QStringLiteral("PICTURES"), box.Path(QStringLiteral("cards")));
     env.insert(QStringLiteral("SHOT"), shot);
     env.insert(QStringLiteral("SANDBOX"), box.Root().NativePath());
+    if (withWm) env.insert(QStringLiteral("WITH_WM"), QStringLiteral("1"));
     const QString all = RunUnderXvfb(env, QString::fromUtf8(kSlideShowScript), 180000);
     const std::string log = all.toStdString();
 
@@ -175,7 +184,7 @@ TEST(TavraSlideShowXvfbTest, AFullScreenShowOfExecutableBitPicturesWithThePalett
     EXPECT_LT(red.green(), 80) << log;
 
     // Closed by the window manager, it was hidden, the show went on, and it came back as it was.
-    EXPECT_EQ(XvfbTagged(all, QStringLiteral("AFTERCLOSE")), QStringLiteral("IsUnMapped")) << log;
+    if (withWm) EXPECT_EQ(XvfbTagged(all, QStringLiteral("AFTERCLOSE")), QStringLiteral("IsUnMapped")) << log;
     EXPECT_TRUE(all.contains(QStringLiteral("\nPLAYERSTILL"))) << log;
     EXPECT_EQ(XvfbTagged(all, QStringLiteral("PALETTE2")), XvfbTagged(all, QStringLiteral("PALETTE"))) << log;
     EXPECT_EQ(XvfbTagged(all, QStringLiteral("PALETTEDIFF")), QStringLiteral("0")) << log;
@@ -192,5 +201,8 @@ TEST(TavraSlideShowXvfbTest, AFullScreenShowOfExecutableBitPicturesWithThePalett
     ASSERT_FALSE(XvfbTagged(all, QStringLiteral("PLAYER2")).isEmpty()) << log;
     EXPECT_TRUE(all.contains(QStringLiteral("ENDED BYCTRLW"))) << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, TavraSlideShowXvfbTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Openbox" : "None"; });
 
 }  // namespace
