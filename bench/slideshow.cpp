@@ -5,7 +5,10 @@
 //     and the prefetch's decode time (on its worker; the main thread never decodes);
 //  3. many slides (12 and 24 megapixels) at an interval of 0.1 s with transitions: resident memory
 //     from slide 50 on (TAVRA_BENCH_SLIDES, default 1000);
-//  4. 10,000 items: time to the first slide, the longest main-thread stretch from the start on and
+//  4. composing a slide at 1920 x 1080 from a 24-megapixel JPEG and a 6-megapixel PNG with
+//     transparency: the alpha kept up to the background colour (ComposeSlide) beside the decode
+//     laid on white first and then drawn (how slides were made before);
+//  5. 10,000 items: time to the first slide, the longest main-thread stretch from the start on and
 //     the time until every slide is listed (the first slide found on a worker, the rest checked on
 //     the pool and listed a part per turn), beside the same start made at once on the main thread.
 // Run: QT_QPA_PLATFORM=offscreen build-release/bench/bench_slideshow
@@ -24,10 +27,13 @@
 
 #include "BenchPictures.h"
 #include "framework/Clock.h"
+#include "imaging/Imaging.h"
+#include "platform/OSLib.h"
 #include "model/TavraFile.h"
 #include "model/TavraFolder.h"
 #include "model/TvFList.h"
 #include "platform/QTEffectSequence.h"
+#include "slideshow/SlideData.h"
 #include "slideshow/SlidePrefetch.h"
 #include "slideshow/SlideShowMng.h"
 #include "slideshow/WinSlideCont.h"
@@ -149,6 +155,39 @@ void Advance(const std::vector<FolderItem>& big) {
     Close();
 }
 
+// The earlier composition: the decode laid on white, then drawn over the background.
+QImage ComposedOnWhite(const FolderItem& file, Color back, int w, int h) {
+    DecodeLimits limits;
+    limits.maxPixels = OSLib::PixelBudget();
+    const Imaging::HeaderInfo header = Imaging::Header(file, limits);
+    const QRect place = SlideData::Placement(header.size.width(), header.size.height(), w, h);
+    Imaging::Request request;
+    request.box = place.size().boundedTo(header.size);
+    request.pixels = Imaging::Pixels::OpaqueOnWhite;
+    const Imaging::Decoded d = Imaging::Reduced(file, request, limits);
+    return SlideData::OverBackground(d.image, back, QSize(w, h), place);
+}
+
+void Compose(const std::vector<std::pair<const char*, FolderItem>>& files) {
+    const Color back = Color::FromUInt32(0x203040);
+    for (const auto& [name, file] : files) {
+        std::vector<double> kept, white;
+        for (int i = 0; i < 7; ++i) {
+            QElapsedTimer t;
+            t.start();
+            const QImage a = SlideData::ComposeSlide(file, back, 1920, 1080, OSLib::PixelBudget());
+            kept.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            const QImage b = ComposedOnWhite(file, back, 1920, 1080);
+            white.push_back(double(t.nsecsElapsed()) / 1e6);
+            if (a.isNull() || b.isNull()) std::printf("compose %s: no picture\n", name);
+        }
+        const Figures k = Of(kept), w = Of(white);
+        std::printf("compose %-10s alpha kept median %7.2f ms, on white first median %7.2f ms (%+.1f %%)\n", name, k.median,
+                    w.median, (k.median / w.median - 1.0) * 100.0);
+    }
+}
+
 void Memory(const std::vector<FolderItem>& mixed, int slides) {
     WinSlideView* player = Player(FolderOf(mixed, slides), 0.1, 1000);
     double at50 = 0, peak = 0;
@@ -216,7 +255,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    const QByteArray only = qgetenv("TAVRA_BENCH_ONLY");  // frames, advance, items or memory
+    const QByteArray only = qgetenv("TAVRA_BENCH_ONLY");  // frames, advance, compose, items or memory
     auto runs = [&](const char* part) { return only.isEmpty() || only == part; };
     if (runs("frames")) Frames();
     const std::string d = dir.path().toStdString();
@@ -228,6 +267,15 @@ int main(int argc, char** argv) {
     const FolderItem big(dir.path() + QStringLiteral("/24a.jpg"));
     const FolderItem mid(dir.path() + QStringLiteral("/12a.jpg"));
     if (runs("advance")) Advance({big, mid});
+    if (runs("compose")) {
+        QImage clear(3000, 2000, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        const QImage photo = bench::PhotoLikePicture(3000, 1000)->Image();
+        for (int y = 0; y < 1000; ++y)
+            for (int x = 0; x < 3000; ++x) clear.setPixel(x, y + 500, (photo.pixel(x, y) & 0x00ffffffu) | (uint(x % 256) << 24));
+        clear.save(dir.path() + QStringLiteral("/clear.png"), "PNG");
+        Compose({{"24 MP JPEG", big}, {"6 MP PNG", FolderItem(dir.path() + QStringLiteral("/clear.png"))}});
+    }
     if (runs("items")) ManyItems({FolderItem(dir.path() + QStringLiteral("/small.jpg"))});
     const int slides = qEnvironmentVariableIsSet("TAVRA_BENCH_SLIDES") ? qEnvironmentVariableIntValue("TAVRA_BENCH_SLIDES") : 1000;
     if (runs("memory")) Memory({mid, big}, slides);

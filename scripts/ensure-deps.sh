@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good qt6-image-formats-plugins qt6-svg-dev qt6-pdf-dev
   libgl-dev libmagick++-6.q16-dev libjpeg62-turbo-dev libwebp-dev libxcb1-dev libfontconfig-dev
   libgtest-dev libbenchmark-dev
-  fonts-noto-cjk xvfb xauth xdotool x11-utils imagemagick
+  fonts-noto-cjk xvfb xauth xdotool x11-utils imagemagick openbox
   desktop-file-utils shared-mime-info libglib2.0-bin
   dbus
   clang libclang-rt-14-dev lld

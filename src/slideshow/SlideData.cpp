@@ -59,22 +59,29 @@ QImage SlideData::ComposeSlide(const FolderItem& file, Color back, int32_t width
     if (header.status != Imaging::Status::Ok || header.size.isEmpty()) return QImage();
     if (width < 1 || height < 1) {
         Imaging::Request full;
-        full.pixels = Imaging::Pixels::OpaqueOnWhite;
+        full.pixels = Imaging::Pixels::Premultiplied;
         const Imaging::Decoded d = Imaging::Full(file, full, limits);
-        return d.status == Imaging::Status::Ok ? d.image : QImage();
+        if (d.status != Imaging::Status::Ok || d.image.isNull()) return QImage();
+        if (!d.image.hasAlphaChannel()) return d.image;
+        return OverBackground(d.image, back, d.image.size(), d.image.rect());
     }
     const QRect place = Placement(header.size.width(), header.size.height(), width, height);
     Imaging::Request request;
     request.box = place.size().boundedTo(header.size);
-    request.pixels = Imaging::Pixels::OpaqueOnWhite;
+    // Alpha kept: a transparent part shows the show's background, laid under it here.
+    request.pixels = Imaging::Pixels::Premultiplied;
     const Imaging::Decoded d = Imaging::Reduced(file, request, limits);
     if (d.status != Imaging::Status::Ok || d.image.isNull()) return QImage();
-    QImage target(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (target.isNull()) return d.image;
+    return OverBackground(d.image, back, QSize(width, height), place);
+}
+
+QImage SlideData::OverBackground(const QImage& picture, Color back, QSize size, QRect place) {
+    QImage target(size, QImage::Format_ARGB32_Premultiplied);
+    if (target.isNull()) return picture;
     target.fill(QColor(back.Red, back.Green, back.Blue));
     QPainter p(&target);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(place, d.image);
+    p.drawImage(place, picture);
     p.end();
     return target;
 }

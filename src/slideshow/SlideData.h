@@ -7,7 +7,8 @@
 // index (GetSObjAtIndex) and opens a slide's picture composed at a size (OpenSObjListPicAtIndex):
 // the background colour, the picture scaled by min(width / w, height / h, 2) held in single
 // precision, centred with the offsets' fractions dropped, drawn into (x, y, width - 2x,
-// height - 2y). The decode is scaled to the size drawn and bounded by the pixel budget; a file that
+// height - 2y); a picture with transparency is laid over the background colour (its alpha kept
+// up to that point). The decode is scaled to the size drawn and bounded by the pixel budget; a file that
 // is gone, damaged, too large or no picture gives a null picture and is no error.
 //
 // ComposeSlide is the pure form any thread may call (the player's prefetch worker does); the list
@@ -45,7 +46,7 @@ public:
     SlideObjPtr GetSObjAtIndex(int32_t index);
     int32_t GetSObjCount() const { return int32_t(SObjList.size()); }
     // Null when there is no such slide or its picture does not open; a size below 1 gives the
-    // decoded picture at its own size.
+    // decoded picture at its own size (over the background colour where it is transparent).
     QImage OpenSObjListPicAtIndex(int32_t index, int32_t width, int32_t height);
     bool SOL() const { return NowIndex <= 0; }
 
@@ -57,6 +58,9 @@ public:
     // flag stops it (null picture).
     static QImage ComposeSlide(const FolderItem& file, Color back, int32_t width, int32_t height, int64_t maxPixels,
                                const std::atomic<bool>* cancel = nullptr);
+    // A picture drawn at `place` over a picture of `size` filled with the background colour: its
+    // transparent parts show that colour (opaque result).
+    static QImage OverBackground(const QImage& picture, Color back, QSize size, QRect place);
     // The placement of a w x h picture in a box: (x, y, drawn width, drawn height).
     static QRect Placement(int32_t w, int32_t h, int32_t width, int32_t height);
 

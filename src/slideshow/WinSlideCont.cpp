@@ -6,10 +6,17 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QScreen>
+#include <QSlider>
+#include <QStyle>
+#include <QVBoxLayout>
 #include <QToolButton>
 #include <QUrl>
 #include <QWindow>
+
+#include <algorithm>
+#include <cmath>
 
 #include "controls/ProjectCursors.h"
 #include "foundation/ErrMng.h"
@@ -63,6 +70,7 @@ void ContGuarded(const char* message, F&& f) {
 WinSlideCont* WinSlideCont::Instance() {
     if (!g_slidePalette) {
         g_slidePalette = new WinSlideCont();
+        g_slidePalette->KeepAbovePlayer();
         g_slidePalette->Show();
     }
     return g_slidePalette;
@@ -99,8 +107,45 @@ WinSlideCont::WinSlideCont()
     m_pop->installEventFilter(this);
     ContCaption(this, QStringLiteral("画像名："), QRect(21, 15, 44, 21), false);
     ContCaption(this, QStringLiteral("ＢＧＭ："), QRect(21, 40, 44, 21), false);
-    m_bgmNote = ContCaption(this, QString(), QRect(62, 42, 127, 15), false);
-    m_bgmNote->installEventFilter(this);  // the music row
+    // The music row: pause or play, step back, step on, the note, the speaker.
+    auto musicButton = [this](QStyle::StandardPixmap icon, int x, const char* name) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setIcon(style()->standardIcon(icon));
+        b->setIconSize(QSize(11, 11));
+        b->setAutoRaise(true);
+        b->setGeometry(x, 42, 15, 15);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setEnabled(false);
+        b->installEventFilter(this);
+        return b;
+    };
+    m_bgmPlay = musicButton(QStyle::SP_MediaPause, 62, "MPBgmPlay");
+    m_bgmBack = musicButton(QStyle::SP_MediaSeekBackward, 77, "MPBgmBack");
+    m_bgmStep = musicButton(QStyle::SP_MediaSeekForward, 92, "MPBgmStep");
+    m_bgmNote = ContCaption(this, QString(), QRect(108, 42, 66, 15), false);
+    m_bgmNote->setObjectName(QStringLiteral("MPBgmNote"));
+    m_bgmNote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_bgmNote->installEventFilter(this);
+    m_bgmSpeaker = musicButton(QStyle::SP_MediaVolume, 174, "MPBgmSpeaker");
+    m_volumePopup = new QWidget(this, Qt::Popup);
+    auto* popupLayout = new QVBoxLayout(m_volumePopup);
+    popupLayout->setContentsMargins(2, 4, 2, 4);
+    m_volume = new QSlider(Qt::Vertical, m_volumePopup);
+    m_volume->setObjectName(QStringLiteral("MPBgmVolume"));
+    m_volume->setRange(0, 100);
+    m_volume->setValue(100);
+    popupLayout->addWidget(m_volume);
+    m_volumePopup->resize(22, 90);
+    connect(m_bgmPlay, &QToolButton::clicked, this, [this] { MPBgm_PlayPause(); });
+    connect(m_bgmBack, &QToolButton::clicked, this, [this] { MPBgm_Step(-1); });
+    connect(m_bgmStep, &QToolButton::clicked, this, [this] { MPBgm_Step(1); });
+    connect(m_bgmSpeaker, &QToolButton::clicked, this, [this] {
+        m_volumePopup->move(m_bgmSpeaker->mapToGlobal(QPoint(m_bgmSpeaker->width() / 2 - m_volumePopup->width() / 2,
+                                                             -m_volumePopup->height())));
+        m_volumePopup->show();
+    });
+    connect(m_volume, &QSlider::valueChanged, this, [this](int v) { MPBgm_SetVolume(v); });
 
     connect(m_back, &QToolButton::clicked, this, [this] { BBack_Action(); });
     connect(m_next, &QToolButton::clicked, this, [this] { BNext_Action(); });
@@ -120,9 +165,49 @@ bool WinSlideCont::CanPlaceWindows() {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-void WinSlideCont::Event_Open() {
+void WinSlideCont::Event_Open() { PlaceInCorner(10); }
+
+void WinSlideCont::PlaceInCorner(int margin) {
     const QRect screen = ContMainScreen();
-    move(screen.width() - width() - 10, screen.height() - height() - 10);
+    const QRect frame = frameGeometry();
+    // move() places the frame; its size counts the title bar once the window manager has told it.
+    move(screen.width() - frame.width() - margin, screen.height() - frame.height() - margin);
+    m_cornerMargin = margin;
+}
+
+void WinSlideCont::moveEvent(QMoveEvent* event) {
+    FadingWindow::moveEvent(event);
+    if (m_cornerMargin < 0 || !CanPlaceWindows()) return;
+    const QRect screen = ContMainScreen();
+    const QRect frame = frameGeometry();
+    // The frame became known after the placement: placed again, whole on the screen.
+    if (frame.right() != screen.width() - 1 - m_cornerMargin || frame.bottom() != screen.height() - 1 - m_cornerMargin)
+        PlaceInCorner(m_cornerMargin);
+}
+
+void WinSlideCont::KeepAbovePlayer() {
+    WinSlideView* player = WinSlideView::Existing();
+    if (!player || player->IsFinished()) return;
+    if (!windowHandle()) create();
+    if (!player->windowHandle()) player->winId();
+    if (!windowHandle() || !player->windowHandle()) return;
+    if (windowHandle()->transientParent() != player->windowHandle()) windowHandle()->setTransientParent(player->windowHandle());
+    if (!isVisible()) return;
+    // The window system learns the transient parent when the palette is mapped: mapped again
+    // once the player is on the screen (a window manager stacks it with the player from then on).
+    if (player->isVisible() && m_mappedAbove != player) {
+        QWidget::hide();
+        QWidget::show();
+    }
+    if (player->isVisible()) m_mappedAbove = player;
+    raise();
+}
+
+bool WinSlideCont::Event_CancelClose() {
+    const WinSlideView* player = WinSlideView::Existing();
+    if (FadingWindow::IsAppQuitting() || !player || player->IsFinished()) return false;
+    Hide();
+    return true;
 }
 
 void WinSlideCont::PopPicName_AddRow(const QString& name) {
@@ -184,12 +269,53 @@ void WinSlideCont::BevelButton3_Action() {
 void WinSlideCont::TellMusic(const QString& text) {
     if (m_told) return;
     m_told = true;
-    m_bgmNote->setText(text);
-    m_bgmNote->setToolTip(text);
+    SetNote(text);
     LogMng::AddToLog(kContSender, text);
 }
 
-QString WinSlideCont::MusicNote() const { return m_bgmNote->text(); }
+void WinSlideCont::SetNote(const QString& text) {
+    m_note = text;
+    m_bgmNote->setText(m_bgmNote->fontMetrics().elidedText(text, Qt::ElideRight, m_bgmNote->width()));
+    m_bgmNote->setToolTip(text);
+    UpdateMusicControls();
+}
+
+QString WinSlideCont::MusicNote() const { return m_note; }
+QString WinSlideCont::ShownMusicNote() const { return m_bgmNote->text(); }
+
+void WinSlideCont::UpdateMusicControls() {
+    const bool playing = m_music && !m_told;
+    for (QToolButton* b : {m_bgmPlay, m_bgmBack, m_bgmStep, m_bgmSpeaker}) b->setEnabled(playing);
+    const bool paused = playing && m_music->Paused();
+    m_bgmPlay->setIcon(style()->standardIcon(paused ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
+    m_bgmPlay->setToolTip(paused ? QStringLiteral("再生") : QStringLiteral("一時停止"));
+}
+
+void WinSlideCont::MPBgm_PlayPause() {
+    ContGuarded("MPBgm:Play", [&] {
+        if (!m_music || m_told) return;
+        m_music->SetPaused(!m_music->Paused());
+        UpdateMusicControls();
+    });
+}
+
+void WinSlideCont::MPBgm_Step(int direction) {
+    ContGuarded("MPBgm:Step", [&] {
+        if (m_music && !m_told) m_music->Step(direction);
+    });
+}
+
+void WinSlideCont::MPBgm_SetVolume(int percent) {
+    ContGuarded("MPBgm:Volume", [&] {
+        percent = std::clamp(percent, 0, 100);
+        if (m_volume->value() != percent) m_volume->setValue(percent);  // comes back here once
+        if (m_music) m_music->SetVolume(float(percent) / 100.0f);
+        m_bgmSpeaker->setIcon(style()->standardIcon(percent == 0 ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+    });
+}
+
+bool WinSlideCont::MusicPaused() const { return m_music && m_music->Paused(); }
+int WinSlideCont::MusicVolume() const { return m_music ? int(std::lround(m_music->Volume() * 100)) : 100; }
 
 void WinSlideCont::PlayMusic(const QString& path) {
     const QFileInfo info(path);
@@ -202,8 +328,9 @@ void WinSlideCont::PlayMusic(const QString& path) {
         TellMusic(QStringLiteral("BGMを再生できません：") + info.fileName());
         return;
     }
-    m_bgmNote->setText(QStringLiteral("♪ ") + info.fileName());
+    m_music->SetVolume(float(m_volume->value()) / 100.0f);
     m_music->Play(info.absoluteFilePath(), [this, name = info.fileName()] { TellMusic(QStringLiteral("BGMを再生できません：") + name); });
+    if (!m_told) SetNote(QStringLiteral("♪ ") + info.fileName());
 }
 
 QObject* WinSlideCont::MPBgm() const { return m_music ? m_music->Player() : nullptr; }
@@ -213,19 +340,22 @@ void WinSlideCont::StopMusic() {
 }
 
 void WinSlideCont::ShowIntoScreen() {
-    if (CanPlaceWindows()) {
-        const QRect screen = ContMainScreen();
-        move(screen.width() - width(), screen.height() - height());
-    }
+    if (CanPlaceWindows()) PlaceInCorner(0);
+    KeepAbovePlayer();  // before the show maps it
+    const bool mapped = !isVisible();
     Show();
+    if (WinSlideView* player = WinSlideView::Existing(); mapped && player && player->isVisible()) m_mappedAbove = player;
+    raise();
 }
 
 void WinSlideCont::HideOutOfScreen() {
     if (!CanPlaceWindows()) return;  // it could not come back where it belongs
     const QRect screen = ContMainScreen();
     WinSlideView* player = WinSlideView::Existing();
-    if (player && player->width() >= screen.width() && player->height() >= screen.height())
-        move(screen.width() - width(), screen.height() + 10);
+    if (player && player->width() >= screen.width() && player->height() >= screen.height()) {
+        m_cornerMargin = -1;
+        move(screen.width() - frameGeometry().width(), screen.height() + 10);
+    }
     Hide();
 }
 
@@ -237,6 +367,7 @@ void WinSlideCont::mousePressEvent(QMouseEvent* event) {
 void WinSlideCont::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton) || !CanPlaceWindows()) return;
     const QPoint at = event->position().toPoint();
+    m_cornerMargin = -1;
     move(x() + at.x() - MDownPoint.x(), y() + at.y() - MDownPoint.y());
 }
 
@@ -247,14 +378,16 @@ void WinSlideCont::changeEvent(QEvent* event) {
 
 void WinSlideCont::leaveEvent(QEvent* event) {
     FadingWindow::leaveEvent(event);
-    if (!rect().contains(mapFromGlobal(QCursor::pos()))) HideOutOfScreen();
+    // Not while its volume slider is open: the pointer has gone to the slider.
+    if (!m_volumePopup->isVisible() && !rect().contains(mapFromGlobal(QCursor::pos()))) HideOutOfScreen();
 }
 
 bool WinSlideCont::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_pop) {
         if (event->type() == QEvent::Enter) PopPicName_MouseEnter();
         else if (event->type() == QEvent::Leave) PopPicName_MouseExit();
-    } else if (watched == m_bgmNote) {
+    } else if (watched == m_bgmNote || watched == m_bgmPlay || watched == m_bgmBack || watched == m_bgmStep ||
+               watched == m_bgmSpeaker) {
         if (event->type() == QEvent::Enter) MPBgm_MouseEnter();
         else if (event->type() == QEvent::Leave) MPBgm_MouseExit();
     }

@@ -1,6 +1,8 @@
 #include "slideshow/WinSlideView.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -15,7 +17,9 @@
 
 #include <algorithm>
 
+#include "commands/MenuAccessors.h"
 #include "controls/KeyText.h"
+#include "framework/MenuItem.h"
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
 #include "framework/Exceptions.h"
@@ -42,11 +46,18 @@ QString ViewMessageOf(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-// Programs: the Mac's "APPL" type, executables and desktop entries.
+// Programs: the Mac's "APPL" type, desktop entries, and executable files that are programs (an
+// ELF binary or a "#!" script). The execute bit alone makes no program: cards and shares formatted
+// FAT, NTFS or SMB give it to every file, pictures included.
 bool IsProgramFile(const FolderItem& item) {
     if (item.MacType() == QLatin1String("APPL")) return true;
     const QFileInfo info(item.NativePath());
-    return info.isExecutable() || info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0;
+    if (info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0) return true;
+    if (!info.isExecutable()) return false;
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = file.read(4);
+    return head == QByteArrayLiteral("\x7f" "ELF") || head.startsWith("#!");
 }
 
 // Whether a file of the folder becomes a slide: files only, no programs (the existence check is
@@ -78,6 +89,28 @@ WinSlideView::WinSlideView() : FadingWindow(nullptr, Qt::Window) {
     setFocusPolicy(Qt::StrongFocus);
     m_timer.Action = [this] { TimerSlideCont_Action(); };
     m_data.Opener = [this](int32_t index, const SlideObj& slide, QSize size) { return OpenPrepared(index, slide, size); };
+    AddMenuHandlers();
+}
+
+void WinSlideView::AddMenuHandlers() {
+    m_handlers.Add(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
+    // The show hides the menu bar: the window itself carries the keys of the items a show answers
+    // to, the menu's own items, so that a key runs the command the menu would run.
+    try {
+        for (QAction* item : {static_cast<QAction*>(FileClose()), static_cast<QAction*>(FileQuit())})
+            if (item) addAction(item);
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kViewSender, QStringLiteral("AddMenuHandlers") + kViewCR + ViewMessageOf(e));
+    }
+}
+
+void WinSlideView::EnableMenuItems() {
+    if (MenuItem* item = FileClose()) item->setEnabled(true);
+}
+
+bool WinSlideView::_FileClose_Action() {
+    FinishSlide(0);
+    return false;
 }
 
 WinSlideView::~WinSlideView() {
@@ -186,6 +219,8 @@ void WinSlideView::BeginShow(const QImage& pic) {
             Show();
             showFullScreen();
         }
+        // The palette stays above the player, also above a full-screen one.
+        if (WinSlideCont* palette = WinSlideCont::Existing()) palette->KeepAbovePlayer();
         PrefetchAround(m_data.NowSObjIndex());
         update();
     } else {

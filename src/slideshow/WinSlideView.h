@@ -2,7 +2,8 @@
 // The slide-show player "タヴラスライドショー": one at a time, reached through Instance().
 //
 // SetSlidePreferences applies the settings dictionary, SetSlideWithTavraFolder makes one slide of
-// every file of the folder but folders and programs ("APPL": executables and .desktop files), and
+// every file of the folder but folders and programs ("APPL", .desktop files, and executables that
+// are ELF binaries or "#!" scripts: the execute bit alone, as FAT cards carry it, is no program), and
 // StartSlide shows the first slide that opens, full screen on the primary screen or in a window,
 // arms the slide timer and starts the music. StartSlideWithFiles does both for a list of files
 // without holding up the main thread: a worker checks the files in order only until one opens,
@@ -12,7 +13,8 @@
 // last slide listed while the rest is still being listed waits for the next one rather than
 // ending the show. Slides move on by the slide timer (automatic) or by
 // keys: left arrow back, Return pause or resume, Escape ends, any other key forward. A click ends
-// the show. Between slides runs the slide's transition (SlideEffectMaker). The next slide is
+// the show. The menu's "閉じる" (Ctrl+W, "FileClose") ends the show and its "タヴラを終了" (Ctrl+Q)
+// quits: the player window carries those items' keys, its menu bar being hidden. Between slides runs the slide's transition (SlideEffectMaker). The next slide is
 // composed ahead on a worker at the show's size (SlidePrefetch).
 //
 // FinishSlide(status) runs once: it writes the picks into the pickup "スライドのピックアップ",
@@ -30,6 +32,7 @@
 #include <memory>
 #include <vector>
 
+#include "commands/MenuHandlerOwner.h"
 #include "framework/Color.h"
 #include "framework/Dictionary.h"
 #include "framework/FolderItem.h"
@@ -45,7 +48,10 @@ class TavraFolder;
 using TavraFilePtr = std::shared_ptr<TavraFile>;
 using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 
-class WinSlideView : public FadingWindow, public SlideEffectTarget, public RuntimeCounted<WinSlideView> {
+class WinSlideView : public FadingWindow,
+                     public SlideEffectTarget,
+                     public MenuHandlerOwner,
+                     public RuntimeCounted<WinSlideView> {
     Q_OBJECT
 public:
     // The open player, else a new hidden one.
@@ -78,6 +84,10 @@ public:
     Color PrGetColor() const { return SlideBackColor; }
     QTEffectSequencePtr MakeQTEffectObj(const QImage& a, const QImage& b, int32_t code, int32_t frames);
     void FinishSlide(int32_t status);
+    MenuHandlerTable& MenuHandlers() override { return m_handlers; }
+    void EnableMenuItems() override;
+    // "FileClose": ends the show (status 0); answers false (the command is not reported handled).
+    bool _FileClose_Action();
 
     // What tests and the palette read.
     SlideData& SData() { return m_data; }
@@ -127,12 +137,14 @@ private:
     void ListRest();
     // Ends StartSlideWithFiles's start; tell: ShowPrepared follows (not for a player closed first).
     void EndPreparation(bool tell = true);
+    void AddMenuHandlers();
     void TimerSlideCont_Action();
     void StopEffect();
     void PrefetchAround(int32_t index);
     QImage OpenPrepared(int32_t index, const SlideObj& slide, QSize size);
     int32_t WrappedIndex(int32_t index) const;
 
+    MenuHandlerTable m_handlers;
     SlideTimer m_timer;
     SlideData m_data;
     SlidePrefetch m_prefetch;

@@ -36,6 +36,37 @@ TEST_F(SlideDataTest, ASmallPictureIsDrawnAtTwiceItsSizeInTheMiddleOfTheBackgrou
     EXPECT_EQ(data.OpenSObjListPicAtIndex(0, 0, 0).size(), QSize(100, 100));
 }
 
+TEST_F(SlideDataTest, ATransparentPictureShowsTheShowsBackgroundNotWhite) {
+    // Left half clear, right half red at half opacity: the clear part shows the background, the
+    // half-clear part is red blended over it.
+    const QString path = Path("files/clear.png");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage source(100, 100, QImage::Format_ARGB32);
+    source.fill(Qt::transparent);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 50; x < 100; ++x) source.setPixel(x, y, qRgba(255, 0, 0, 128));
+    ASSERT_TRUE(source.save(path, "PNG"));
+    SlideData data;
+    ASSERT_FALSE(data.AddSlideObj(FolderItem(path), 0, 120, RGB(0, 0, 255)));
+    struct Case {
+        QSize size;
+        QPoint clear, half;
+    };
+    // At a show size (composed at twice the size, centred) and at the picture's own size.
+    for (const Case& c : {Case{QSize(400, 400), QPoint(120, 200), QPoint(280, 200)},
+                          Case{QSize(0, 0), QPoint(10, 50), QPoint(90, 50)}}) {
+        const QImage pic = data.OpenSObjListPicAtIndex(0, c.size.width(), c.size.height());
+        ASSERT_FALSE(pic.isNull()) << c.size.width();
+        const QColor clear(pic.pixel(c.clear));
+        const QColor half(pic.pixel(c.half));
+        EXPECT_EQ(clear, QColor(0, 0, 255)) << c.size.width();
+        EXPECT_NEAR(half.red(), 128, 2) << c.size.width();
+        EXPECT_EQ(half.green(), 0) << c.size.width();
+        EXPECT_NEAR(half.blue(), 127, 2) << c.size.width();
+        EXPECT_EQ(half.alpha(), 255) << c.size.width();
+    }
+}
+
 TEST_F(SlideDataTest, TheEndMarkAndTheCurrentIndexFollowEveryRequest) {
     SlideData data;
     EXPECT_EQ(data.GetSObjCount(), 0);

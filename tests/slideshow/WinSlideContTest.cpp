@@ -9,7 +9,10 @@
 #include <QMediaPlayer>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
+#include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@
 #include "model/TavraFile.h"
 #include "model/TavraFolder.h"
 #include "model/TvFList.h"
+#include "slideshow/SlideMusic.h"
 #include "support/LogRows.h"
 #include "support/MessageRecorder.h"
 #include "SlideshowTestSupport.h"
@@ -136,12 +140,16 @@ TEST_F(WinSlideContTest, ItsCursorsAndItHidesWhenDeactivated) {
     WinSlideCont* palette = WinSlideCont::Instance();
     EXPECT_EQ(palette->cursor().shape(), Qt::OpenHandCursor);
     auto* pop = palette->findChild<QComboBox*>();
-    QLabel* musicRow = nullptr;
-    for (QLabel* label : palette->findChildren<QLabel*>())
-        if (label->geometry() == QRect(62, 42, 127, 15)) musicRow = label;
     ASSERT_NE(pop, nullptr);
-    ASSERT_NE(musicRow, nullptr);
-    for (QWidget* part : {static_cast<QWidget*>(pop), static_cast<QWidget*>(musicRow)}) {
+    // The music row (62, 42, 127 x 15): its buttons and its note, the arrow over each.
+    std::vector<QWidget*> parts{pop};
+    for (const char* name : {"MPBgmPlay", "MPBgmBack", "MPBgmStep", "MPBgmNote", "MPBgmSpeaker"}) {
+        auto* part = palette->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(part, nullptr) << name;
+        EXPECT_TRUE(QRect(62, 42, 127, 15).contains(part->geometry())) << name;
+        parts.push_back(part);
+    }
+    for (QWidget* part : parts) {
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(part, &enter);
         EXPECT_EQ(palette->cursor().shape(), Qt::ArrowCursor) << part->metaObject()->className();
@@ -162,7 +170,9 @@ TEST_F(WinSlideContTest, ItsCursorsAndItHidesWhenDeactivated) {
 TEST_F(WinSlideContTest, ItOpensTenPixelsInAndComesBackFlushIntoTheCorner) {
     WinSlideCont* palette = WinSlideCont::Instance();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QPoint tenIn(screen.width() - palette->width() - 10, screen.height() - palette->height() - 10);
+    // Placed by its frame (title bar and borders), the whole window on the screen.
+    const QSize frame = palette->frameGeometry().size();
+    const QPoint tenIn(screen.width() - frame.width() - 10, screen.height() - frame.height() - 10);
     EXPECT_TRUE(palette->isVisible());
     EXPECT_EQ(palette->pos(), tenIn);
     palette->HideOutOfScreen();  // no full-screen show: hidden where it is
@@ -170,7 +180,8 @@ TEST_F(WinSlideContTest, ItOpensTenPixelsInAndComesBackFlushIntoTheCorner) {
     EXPECT_EQ(palette->pos(), tenIn);
     palette->ShowIntoScreen();
     EXPECT_TRUE(palette->isVisible());
-    EXPECT_EQ(palette->pos(), QPoint(screen.width() - palette->width(), screen.height() - palette->height()));
+    EXPECT_EQ(palette->pos(), QPoint(screen.width() - frame.width(), screen.height() - frame.height()));
+    EXPECT_EQ(palette->frameGeometry().bottomRight(), screen.bottomRight());
 }
 
 TEST_F(WinSlideContTest, LeavingItDuringAFullScreenShowParksItBelowTheScreen) {
@@ -181,10 +192,86 @@ TEST_F(WinSlideContTest, LeavingItDuringAFullScreenShowParksItBelowTheScreen) {
     WinSlideCont* palette = WinSlideCont::Instance();
     palette->HideOutOfScreen();
     EXPECT_FALSE(palette->isVisible());
-    EXPECT_EQ(palette->pos(), QPoint(screen.width() - palette->width(), screen.height() + 10));
+    EXPECT_EQ(palette->pos(), QPoint(screen.width() - palette->frameGeometry().width(), screen.height() + 10));
     // The corner zone of the player brings it back.
     QTest::mouseMove(player, QPoint(screen.width() - 5, screen.height() - 5));
     EXPECT_TRUE(palette->isVisible());
+}
+
+TEST_F(WinSlideContTest, DuringAShowItIsThePlayersTransientWindowAndACloseRequestOnlyHidesIt) {
+    for (const bool inWindow : {false, true}) {
+        SCOPED_TRACE(inWindow ? "in a window" : "full screen");
+        WinSlideView* player = Started(3, inWindow);
+        ASSERT_TRUE(player->isVisible());
+        WinSlideCont* palette = WinSlideCont::Instance();
+        ASSERT_NE(palette->windowHandle(), nullptr);
+        EXPECT_EQ(palette->windowHandle()->transientParent(), player->windowHandle());
+        EXPECT_TRUE(palette->windowFlags() & Qt::Tool);
+        EXPECT_TRUE(palette->windowFlags() & Qt::WindowStaysOnTopHint);
+        // A close box the window manager adds: the palette stays, with its rows, until the show ends.
+        palette->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(WinSlideCont::Existing(), palette);
+        EXPECT_FALSE(palette->isVisible());
+        EXPECT_EQ(palette->PopPicNameCount(), 3);
+        palette->ShowIntoScreen();
+        EXPECT_TRUE(palette->isVisible());
+        EXPECT_FALSE(player->IsFinished());
+        player->FinishSlide(0);
+        CloseShowWindows();
+        EXPECT_EQ(WinSlideCont::Existing(), nullptr);
+    }
+}
+
+TEST_F(WinSlideContTest, TheMusicRowPausesStepsAndSetsTheVolume) {
+    if (kMusicUnderThreadSanitizer) GTEST_SKIP() << "GStreamer's threads are not instrumented";
+    WinSlideCont* idle = WinSlideCont::Instance();
+    auto* play = idle->findChild<QToolButton*>(QStringLiteral("MPBgmPlay"));
+    ASSERT_NE(play, nullptr);
+    EXPECT_FALSE(play->isEnabled()) << "no music, no controller";
+    CloseShowWindows();
+    const FolderItem wav = ToneWav();
+    Started(2, true, wav.NativePath());
+    WinSlideCont* palette = WinSlideCont::Instance();
+    auto* music = qobject_cast<QMediaPlayer*>(palette->MPBgm());
+    ASSERT_NE(music, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(music->duration() > 900, 5000);
+    play = palette->findChild<QToolButton*>(QStringLiteral("MPBgmPlay"));
+    auto* step = palette->findChild<QToolButton*>(QStringLiteral("MPBgmStep"));
+    auto* speaker = palette->findChild<QToolButton*>(QStringLiteral("MPBgmSpeaker"));
+    auto* volume = palette->findChild<QSlider*>(QStringLiteral("MPBgmVolume"));
+    ASSERT_TRUE(play && step && speaker && volume);
+    for (QToolButton* b : {play, step, speaker}) EXPECT_TRUE(b->isEnabled());
+    play->click();
+    QTRY_VERIFY_WITH_TIMEOUT(music->playbackState() == QMediaPlayer::PausedState, 5000);
+    EXPECT_TRUE(palette->MusicPaused());
+    // A step of five seconds on in a one-second file comes round within it.
+    const qint64 before = music->position();
+    step->click();
+    EXPECT_EQ(music->position(), (before + SlideMusic::kStepMs) % music->duration());
+    speaker->click();
+    EXPECT_TRUE(volume->isVisible());
+    volume->setValue(30);
+    EXPECT_EQ(palette->MusicVolume(), 30);
+    play->click();
+    QTRY_VERIFY_WITH_TIMEOUT(music->playbackState() != QMediaPlayer::PausedState, 5000);
+    EXPECT_FALSE(palette->MusicPaused());
+}
+
+TEST_F(WinSlideContTest, ALongMusicNoteIsElidedWithTheWholeTextAsTooltip) {
+    LogRows log;
+    const QString name = QStringLiteral("a very long name of a music file that is not there.wav");
+    Started(2, true, Path(QStringLiteral("files/") + name));
+    WinSlideCont* palette = WinSlideCont::Instance();
+    const QString whole = QStringLiteral("BGMが見つかりません：") + name;
+    EXPECT_EQ(palette->MusicNote(), whole);
+    auto* note = palette->findChild<QLabel*>(QStringLiteral("MPBgmNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->toolTip(), whole);
+    EXPECT_EQ(palette->ShownMusicNote(), note->text());
+    EXPECT_NE(note->text(), whole);
+    EXPECT_TRUE(note->text().endsWith(QChar(0x2026))) << note->text().toStdString();
+    EXPECT_LE(note->fontMetrics().horizontalAdvance(note->text()), note->width());
 }
 
 TEST_F(WinSlideContTest, MusicIsSetLoopingAndPlaysWhereThereIsAnAudioDevice) {

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/MenuAccessors.h"
+#include "commands/MenuEnabling.h"
 #include "framework/Clock.h"
+#include "framework/MenuItem.h"
 #include "model/TavraFile.h"
 #include "model/TavraFolder.h"
 #include "model/TavraPickUpFolder.h"
@@ -109,6 +112,90 @@ TEST_F(WinSlideViewTest, OnlyFilesBecomeSlidesAndThePopUpHasOneRowPerSlide) {
     EXPECT_EQ(player->SData().SObjList[1]->PicF.Name(), QStringLiteral("notes.txt"));
     EXPECT_EQ(player->SData().SObjList[0]->EffectLengthMillSec, 120);
     EXPECT_TRUE(WinSlideView::Instance()->SetSlideWithTavraFolder(FolderOf({})));
+}
+
+TEST_F(WinSlideViewTest, PicturesWithTheExecuteBitAreSlidesAndProgramsAreNot) {
+    // Cards and shares formatted FAT, NTFS or SMB mark every file executable.
+    const auto exec = [](const FolderItem& item) {
+        QFile::setPermissions(item.NativePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup |
+                                                     QFile::ExeOther);
+        return item;
+    };
+    const FolderItem red = exec(MakePicture("files/card1.jpg", 40, 30, Qt::red, "JPEG"));
+    const FolderItem green = exec(MakePicture("files/card2.png", 40, 30, Qt::green));
+    const FolderItem script = exec(MakeFile("files/run", "#!/bin/sh\nexit 0\n"));
+    const FolderItem binary = exec(MakeFile("files/tool", QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(64, '\0')));
+    const FolderItem text = exec(MakeFile("files/notes.txt"));
+    struct Case {
+        const char* name;
+        std::vector<FolderItem> files;
+        QStringList slides;
+    };
+    const Case cases[] = {
+        {"only executable-bit pictures", {red, green}, {"card1.jpg", "card2.png"}},
+        {"with programs", {script, red, binary, text, green}, {"card1.jpg", "notes.txt", "card2.png"}},
+        {"only programs", {script, binary}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool worker : {false, true}) {
+            log.Clear();
+            WinSlideView* player = WinSlideView::Instance();
+            player->SetSlidePreferences(Settings(4, 0, 2, false));
+            bool done = false;
+            QStringList names;
+            bool shown = false;
+            auto look = [&] {
+                for (const SlideObjPtr& slide : player->SData().SObjList) names << slide->PicF.Name();
+                shown = player->isVisible() && !player->DisplayPic().isNull();
+                done = true;
+            };
+            if (worker) {
+                QObject::connect(player, &WinSlideView::ShowPrepared, player, look);
+                player->StartSlideWithFiles(c.files);
+                QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+            } else {
+                if (!player->SetSlideWithTavraFolder(FolderOf(c.files))) player->StartSlide();
+                look();
+            }
+            EXPECT_EQ(names, c.slides) << worker;
+            EXPECT_EQ(shown, !c.slides.isEmpty()) << worker;
+            CloseShowWindows();
+        }
+    }
+}
+
+TEST_F(WinSlideViewTest, TheMenusCloseKeyEndsTheShowAndItsQuitKeyQuits) {
+    int quits = 0;
+    QuitMenuItem::SetQuitRequest([&] { ++quits; });
+    const auto previous = MenuEnabling::SetApplicationEnablingHandler([] { FileQuit()->setEnabled(true); });
+    struct Case {
+        const char* name;
+        QKeyCombination key;
+        bool ends;
+        int quits;
+    };
+    for (const Case& c : {Case{"Ctrl+W", Qt::CTRL | Qt::Key_W, true, 0}, Case{"Ctrl+Q", Qt::CTRL | Qt::Key_Q, false, 1}}) {
+        SCOPED_TRACE(c.name);
+        quits = 0;
+        log.Clear();
+        WinSlideView* player = Started(Settings(4, 0, 2, false), Pictures(3));
+        ASSERT_TRUE(player->isVisible());
+        player->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(player));
+        QTest::keyClick(player, c.key.key(), c.key.keyboardModifiers());
+        EXPECT_EQ(quits, c.quits);
+        if (c.ends) {
+            EXPECT_TRUE(player->IsFinished());
+            EXPECT_EQ(log.Rows(QStringLiteral("WinSV")), QStringList{StatusRow(0)});
+        } else {
+            EXPECT_FALSE(player->IsFinished());
+            EXPECT_EQ(player->SData().NowSObjIndex(), 0) << "the key did not move the show on";
+        }
+        CloseShowWindows();
+    }
+    MenuEnabling::SetApplicationEnablingHandler(previous);
+    QuitMenuItem::SetQuitRequest(nullptr);
 }
 
 TEST_F(WinSlideViewTest, AStartPreparedOnAWorkerGivesTheShowAStartAtOnceGives) {

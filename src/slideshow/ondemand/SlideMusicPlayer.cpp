@@ -3,6 +3,8 @@
 #include <QMediaPlayer>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "slideshow/SlideMusic.h"
 
 namespace {
@@ -32,6 +34,22 @@ public:
     }
 
     void Stop() override { m_player.stop(); }
+
+    void SetPaused(bool paused) override {
+        if (paused) m_player.pause();
+        else m_player.play();
+    }
+    bool Paused() const override { return m_player.playbackState() == QMediaPlayer::PausedState; }
+
+    void Step(int direction) override {
+        const qint64 length = m_player.duration();
+        qint64 at = m_player.position() + (direction < 0 ? -kStepMs : kStepMs);
+        if (length > 0) at = ((at % length) + length) % length;
+        m_player.setPosition(std::max<qint64>(0, at));
+    }
+
+    void SetVolume(float volume) override { m_audio.setVolume(std::clamp(volume, 0.0f, 1.0f)); }
+    float Volume() const override { return m_audio.volume(); }
 
     QObject* Player() const override { return const_cast<QMediaPlayer*>(&m_player); }
 
