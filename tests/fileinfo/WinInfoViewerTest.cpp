@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <climits>
+#include <unistd.h>
 #include <memory>
 
 #include "fileinfo/FileInfoMng.h"
@@ -179,6 +180,20 @@ TEST_F(WinInfoViewerTest, TheBoxTogglesTheAttributeAndRefreshesOnce) {
     EXPECT_EQ(window->Refreshes(), before + 2);
 }
 
+// An item whose attribute cannot be written (a symbolic link takes no user attribute): the box
+// goes back to what is stored.
+TEST_F(WinInfoViewerTest, TheBoxShowsWhatIsStoredWhenTheAttributeCannotBeWritten) {
+    const FolderItem photo = files.MakeFile("photo.jpg", InfoPhoto(64, 48));
+    const FolderItem link = files.Item("link.jpg");
+    ASSERT_EQ(::symlink(photo.NativePathBytes().constData(), link.NativePathBytes().constData()), 0);
+    ASSERT_FALSE(FolderItem(link).SetExtensionVisible(false)) << "this file system takes attributes on links";
+    Target(link);
+    ASSERT_FALSE(window->HideExtensionBox()->isChecked());
+    window->HideExtensionBox()->click();
+    EXPECT_FALSE(window->HideExtensionBox()->isChecked());
+    EXPECT_TRUE(link.ExtensionVisible());
+}
+
 TEST_F(WinInfoViewerTest, RenamesFollowOnlyAnEditOfTheItemShown) {
     MessageRecorder messages;
     const FolderItem a = files.MakeFile("a.txt", "a");
@@ -207,6 +222,8 @@ TEST_F(WinInfoViewerTest, RenamesFollowOnlyAnEditOfTheItemShown) {
     Type(QStringLiteral("a/b"));
     QTest::keyClick(window->NameEdit(), Qt::Key_Return);
     EXPECT_FALSE(messages.Requests().empty());
+    EXPECT_EQ(window->NameEdit()->text(), QStringLiteral("b.txt")) << "the field keeps the refused name";
+    EXPECT_FALSE(window->NameEdit()->isModified());
     Target(longItem);
     EXPECT_EQ(Names(), (QStringList{"b.txt", longName, "renamed.txt"}));
 }
