@@ -174,4 +174,23 @@ TEST(QuickLookBusTest, TheDesktopPreviewerIsAskedOverTheSessionBus) {
     TavraQuickLookMng::SetBus(std::nullopt);
 }
 
+// A previewer on the bus that fails the request: the file comes up in our own window.
+TEST(QuickLookBusTest, AFailedPreviewerRequestFallsBackToOurWindow) {
+    Sandbox files;
+    const FolderItem note = files.MakeFile(QStringLiteral("note.txt"), "hello");
+    PrivateBus bus(true, false);
+    ASSERT_TRUE(bus.Ready()) << "dbus-daemon (package dbus) is needed";
+    TavraQuickLookMng::TerminateTavraQuickLookMng();
+    TavraQuickLookMng::SetBus(bus.Client());
+
+    TavraQuickLookMng::Show(note);
+    QTRY_VERIFY_WITH_TIMEOUT(TavraQuickLookMng::Window() && TavraQuickLookMng::Window()->isVisible(), 5000);
+    EXPECT_EQ(TavraQuickLookMng::Window()->ShownText(), QStringLiteral("hello"));
+    EXPECT_TRUE(TavraQuickLookMng::IsShown());
+    EXPECT_EQ(TavraQuickLookMng::ShownItem(), note);
+
+    TavraQuickLookMng::TerminateTavraQuickLookMng();
+    TavraQuickLookMng::SetBus(std::nullopt);
+}
+
 }  // namespace
