@@ -24,6 +24,7 @@
 #include <climits>
 #include <cmath>
 
+#include "commands/MenuDispatch.h"
 #include "fileinfo/FileInfoMng.h"
 #include "fileinfo/FileInfoViewerMng.h"
 #include "fileinfo/SinglePreview.h"
@@ -96,6 +97,8 @@ WinInfoViewer::WinInfoViewer(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::C
     setMinimumSize(200, 250);
     setMaximumSize(400, 800);
     BuildControls();
+    // No menu bar of its own: the menu's keys (Ctrl+I, Ctrl+Q...) work while it is in front.
+    MenuDispatch::ForwardMenuKeys(this);
 }
 
 WinInfoViewer::~WinInfoViewer() = default;

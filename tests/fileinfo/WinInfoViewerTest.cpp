@@ -4,6 +4,7 @@
 // its stored text on an injected screen, and the height that follows the information text.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -17,7 +18,12 @@
 #include <unistd.h>
 #include <memory>
 
+#include "commands/Menu.h"
+#include "commands/MenuDispatch.h"
+#include "commands/MenuEnabling.h"
+#include "commands/MenuHandlerTable.h"
 #include "fileinfo/FileInfoMng.h"
+#include "framework/MenuItem.h"
 #include "fileinfo/WinInfoViewer.h"
 #include "model/BasicFileInfoFinder.h"
 #include "model/TavraFile.h"
@@ -192,6 +198,30 @@ TEST_F(WinInfoViewerTest, TheBoxShowsWhatIsStoredWhenTheAttributeCannotBeWritten
     window->HideExtensionBox()->click();
     EXPECT_FALSE(window->HideExtensionBox()->isChecked());
     EXPECT_TRUE(link.ExtensionVisible());
+}
+
+// The window has no menu bar: the menu's keys typed in it (Ctrl+I in its name field) still run
+// the menu's items.
+TEST_F(WinInfoViewerTest, TheMenuKeysWorkWhileItIsInFront) {
+    Menu::ResetForTesting();
+    MenuBar* bar = Menu::Install();
+    MenuItem* info = bar->Lookup(QStringLiteral("FileInfo"));
+    ASSERT_TRUE(info);
+    const auto previous = MenuEnabling::SetApplicationEnablingHandler([info] { info->setEnabled(true); });
+    int asked = 0;
+    MenuDispatch::ApplicationHandlers().Add(QStringLiteral("FileInfo"), [&asked] {
+        ++asked;
+        return true;
+    });
+    Target(files.MakeFile("a.txt", "a"));
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window->NameEdit(), Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(asked, 1);
+    MenuDispatch::ApplicationHandlers().Add(QStringLiteral("FileInfo"), {});
+    MenuEnabling::SetApplicationEnablingHandler(previous);
+    Menu::ResetForTesting();
 }
 
 TEST_F(WinInfoViewerTest, RenamesFollowOnlyAnEditOfTheItemShown) {
