@@ -66,9 +66,10 @@ public:
             thread.start();
             previewer.moveToThread(&thread);
             QDBusConnection service = QDBusConnection::connectToBus(address, QStringLiteral("tavra-test-previewer"));
-            if (withObject)
+            if (withObject) {
                 EXPECT_TRUE(service.registerObject(QStringLiteral("/org/gnome/NautilusPreviewer2"), &previewer,
                                                    QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableProperties));
+            }
             EXPECT_TRUE(service.registerService(QStringLiteral("org.gnome.NautilusPreviewer2")));
         }
     }

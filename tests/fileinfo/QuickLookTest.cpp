@@ -3,6 +3,7 @@
 // and GNOME's previewer asked over a private session bus when it is there.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -130,6 +131,32 @@ TEST_F(QuickLookTest, EachKindOfFileShowsAsWhatItIs) {
         EXPECT_EQ(window->Shown(), c.content);
         EXPECT_EQ(window->ShownText(), QString::fromUtf8(c.text));
     }
+}
+
+// A transparent PNG shows over the grey the picture views show behind a picture, its alpha
+// blended, not flattened on white.
+TEST_F(QuickLookTest, ATransparentPictureShowsOverThePictureViewsGrey) {
+    QImage image(40, 20, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 20; x < 40; ++x) image.setPixelColor(x, y, QColor(255, 0, 0, 128));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    TavraQuickLookMng::Show(box.MakeFile(QStringLiteral("clear.png"), png));
+    QuickPreviewWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    QSignalSpy ready(window, &QuickPreviewWindow::PictureReady);
+    ASSERT_TRUE(ready.wait(10000));
+    const QImage shown = window->ShownPicture();
+    ASSERT_EQ(shown.size(), QSize(40, 20));
+    EXPECT_EQ(shown.pixelColor(5, 10), QColor(128, 128, 128));
+    const QColor half = shown.pixelColor(30, 10);
+    EXPECT_NEAR(half.red(), 191, 2);
+    EXPECT_NEAR(half.green(), 64, 2);
+    EXPECT_NEAR(half.blue(), 64, 2);
+    EXPECT_EQ(half.alpha(), 255);
 }
 
 TEST(QuickLookTextTest, TextIsUtf8ElseShiftJisAndNeverBinary) {
