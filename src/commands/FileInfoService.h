@@ -23,6 +23,9 @@ public:
     virtual TavraFilePtr Target() const;
     // Keeps the target (null allowed).
     virtual void SetTarget(const TavraFilePtr& target);
+    // What the window shows of its file changed though the file is the same (a label was set):
+    // the window reads it again. Nothing here.
+    virtual void Refresh() {}
 
 private:
     TavraFilePtr m_target;

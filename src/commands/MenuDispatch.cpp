@@ -1,11 +1,16 @@
 #include "commands/MenuDispatch.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
+#include "commands/Menu.h"
+#include "commands/MenuEnabling.h"
 #include "commands/MenuHandlerOwner.h"
 #include "commands/MenuHandlerTable.h"
+#include "foundation/ErrMng.h"
+#include "framework/MenuItem.h"
 
 namespace {
 
@@ -14,9 +19,77 @@ bool MenuDispatchOffer(QWidget* widget, const QString& name, int index) {
     return owner && owner->MenuHandlers().Run(name, index);
 }
 
+// Sits on a window without a menu bar. At its first activation it gives the window one key per
+// shortcut of the menu (window context, so a control that wants the key, such as a text field's
+// Ctrl+A, still gets it first); a key runs the item the enabling pass leaves enabled for it.
+class MenuKeyForwarder : public QObject {
+public:
+    explicit MenuKeyForwarder(QWidget* window) : QObject(window), m_window(window) {
+        window->installEventFilter(this);
+        if (window->isActiveWindow()) Build();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && event->type() == QEvent::WindowActivate) Build();
+        return false;
+    }
+
+private:
+    void Build() {
+        if (m_built) return;
+        MenuBar* bar = FilledApplicationMenuBar();
+        if (!bar) return;
+        m_built = true;
+        QList<QKeySequence> keys;
+        for (const MenuItem* item : bar->AllItems()) {
+            const QKeySequence sequence = item->shortcut();
+            if (sequence.isEmpty() || keys.contains(sequence)) continue;
+            keys << sequence;
+            auto* key = new QAction(m_window);
+            key->setShortcut(sequence);
+            key->setShortcutContext(Qt::WindowShortcut);
+            QObject::connect(key, &QAction::triggered, m_window, [this, sequence] { Run(sequence); });
+            m_window->addAction(key);
+        }
+    }
+
+    void Run(const QKeySequence& sequence) {
+        MenuBar* bar = FilledApplicationMenuBar();
+        if (!bar) return;
+        const QPointer<QWidget> window = m_window;
+        // The pass leaves one enabled item per key, as it does for a window with the bar.
+        MenuEnabling::RunFor(window);
+        for (MenuItem* item : bar->AllItems()) {
+            if (item->shortcut() != sequence || !item->isEnabled() || !item->isVisible()) continue;
+            const QString name = item->Name();
+            const int index = item->Index();
+            try {
+                if (!item->Event_Action() && window) MenuDispatch::RunIn(window, window->focusWidget(), name, index);
+            } catch (const std::exception& e) {
+                ErrMng::LogError(QStringLiteral("MenuDispatch"), name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+            } catch (...) {
+                ErrMng::LogError(QStringLiteral("MenuDispatch"), name);
+            }
+            return;
+        }
+    }
+
+    QWidget* m_window;
+    bool m_built = false;
+};
+
 }  // namespace
 
 namespace MenuDispatch {
+
+void ForwardMenuKeys(QWidget* window) {
+    static const char kForwarded[] = "tavraMenuKeysForwarded";
+    if (!window || window->property(kForwarded).toBool()) return;
+    window->setProperty(kForwarded, true);
+    new MenuKeyForwarder(window);
+}
+
 
 bool Run(const QString& name, int index) {
     QWidget* focus = QApplication::focusWidget();

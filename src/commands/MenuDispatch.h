@@ -17,5 +17,11 @@ bool Run(const QString& name, int index = -1);
 bool RunIn(QWidget* window, QWidget* focus, const QString& name, int index = -1);
 // The application object's handlers, asked last.
 MenuHandlerTable& ApplicationHandlers();
+// For a window that carries no menu bar (a floating window, the splash, the about box): the
+// menu's shortcuts typed while it is the active window run the menu's items as the menu would,
+// the window counting as the front window (the enabling pass for it first; a disabled item does
+// nothing; a control that wants the key, a text field's Ctrl+A, keeps it). The keys are made at
+// the window's first activation. Idempotent per window.
+void ForwardMenuKeys(QWidget* window);
 
 }  // namespace MenuDispatch

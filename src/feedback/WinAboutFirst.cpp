@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QUrl>
 
+#include "commands/MenuDispatch.h"
 #include "controls/DragableCanvas.h"
 #include "feedback/FeedbackSite.h"
 #include "feedback/FeedbackWidgets.h"
@@ -46,7 +47,8 @@ WinAboutFirst* WinAboutFirst::Instance(bool activate) {
 
 WinAboutFirst* WinAboutFirst::Existing() { return SplashCurrent().data(); }
 
-WinAboutFirst::WinAboutFirst() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
+// Kept above the document windows: it opens before the first folder window, which would cover it.
+WinAboutFirst::WinAboutFirst() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("タヴラについて"));
     setFixedSize(440, 591);
@@ -111,6 +113,8 @@ WinAboutFirst::WinAboutFirst() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindow
             [this] { FeedbackSite::OpenUrl(QUrl(m_twitter->text(), QUrl::StrictMode)); });
 
     m_handlers.Add(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
+    // No menu bar of its own: Ctrl+W and the menu's other keys reach it through the window.
+    MenuDispatch::ForwardMenuKeys(this);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect whole = screen->geometry();

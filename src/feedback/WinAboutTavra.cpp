@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QUrl>
 
+#include "commands/MenuDispatch.h"
 #include "feedback/FeedbackSite.h"
 #include "feedback/FeedbackWidgets.h"
 #include "foundation/AppVersion.h"
@@ -90,6 +91,8 @@ WinAboutTavra::WinAboutTavra() : QWidget(nullptr, Qt::Window) {
     connect(m_followLink, &FeedbackLinkLabel::Activated, this,
             [this] { FeedbackSite::OpenUrl(QUrl(m_twitter->text(), QUrl::StrictMode)); });
     m_handlers.Add(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
+    // No menu bar of its own: Ctrl+W and the menu's other keys reach it through the window.
+    MenuDispatch::ForwardMenuKeys(this);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

@@ -9,6 +9,7 @@
 #include "fileinfo/TavraScriptFInfo.h"
 #include "fileinfo/TavraScriptFInfoCodeReader.h"
 #include "foundation/ErrMng.h"
+#include "foundation/ModMessage.h"
 #include "framework/FolderItem.h"
 #include "model/BasicFileInfo.h"
 #include "settings/AppPref.h"
@@ -20,6 +21,8 @@ const QString kScriptKey = QStringLiteral("FileInfoMng:DefaultScript");
 
 std::unique_ptr<TavraScriptFInfoCodeReader> CodeMaker;
 std::unique_ptr<TavraScriptFInfo> InfoMaker;
+// The last template whose fault was shown to the user, so that one fault is told once.
+QString ReportedSource;
 
 enum class ReaderKind { None, Exif, Tiff, Riff };
 struct FormatRow {
@@ -78,7 +81,18 @@ void FInfoMng_SetDefaultInfoScr(const QString& source) {
     CodeMaker = std::make_unique<TavraScriptFInfoCodeReader>(source);
     const QString error = CodeMaker->GetErrorString();
     if (!error.isEmpty()) {
-        ErrMng::LogError(QStringLiteral("FInfoMng"), QStringLiteral("標準情報のスクリプト解釈に失敗しました：") + error);
+        const int position = CodeMaker->GetErrorPosition();
+        const QString where = position >= 0 ? QStringLiteral("（%1文字目）").arg(position + 1) : QString();
+        ErrMng::LogError(QStringLiteral("FInfoMng"), QStringLiteral("標準情報のスクリプト解釈に失敗しました：") + error + where);
+        if (source != ReportedSource) {
+            ReportedSource = source;
+            ModMessage::Msg_ShowMessage(QStringLiteral("ファイル情報のテンプレートに誤りがあります。"),
+                                        error + where + QChar(13) + QStringLiteral("誤りが直されるまで標準のテンプレートで表示します。"),
+                                        QStringLiteral("OK"), QString(), 2);
+        }
+        // Meanwhile the built-in template's information, not an empty one for every file.
+        if (!InfoMaker)
+            InfoMaker = std::make_unique<TavraScriptFInfo>(TavraScriptFInfoCodeReader(DefaultTemplate()).GetInterpretedSourceAsText());
         return;
     }
     InfoMaker = std::make_unique<TavraScriptFInfo>(CodeMaker->GetInterpretedSourceAsText());
@@ -114,6 +128,7 @@ QString FInfoMng_GetFormatInfoOfF(const FolderItem& file) {
 void ReleaseFileInfoMng() {
     CodeMaker.reset();
     InfoMaker.reset();
+    ReportedSource.clear();
 }
 
 }  // namespace FileInfoMng

@@ -17,8 +17,11 @@ QString DefaultTemplate();
 // Start-up: reads the stored template, stores the default when there is none, installs it.
 void InitFileInfoMng();
 // Installs a template given as source or as its compiled form (text beginning "TSCR0100",
-// installed unchanged). A source that does not compile is logged ("FInfoMng") and the installed
-// interpreter stays as it was. An empty text changes nothing.
+// installed unchanged). A source that does not compile is logged ("FInfoMng", the compiler's
+// message and the character at which the fault begins) and told to the user once per source (a
+// message box); the installed interpreter stays as it was, or, when there is none yet, the
+// built-in template is installed meanwhile. The stored source is not changed. An empty text
+// changes nothing.
 void FInfoMng_SetDefaultInfoScr(const QString& source);
 // The general information; empty while no template is installed.
 QString FInfoMng_GetDefaultInfo(const FolderItem& file);

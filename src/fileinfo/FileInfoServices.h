@@ -12,6 +12,7 @@ public:
     bool IsVisible() const override;
     TavraFilePtr Target() const override;
     void SetTarget(const TavraFilePtr& target) override;
+    void Refresh() override;
 };
 
 class QuickLookServices : public QuickLookService {

@@ -62,6 +62,11 @@ void FInfoViewer_SetTarget(const std::shared_ptr<TavraFile>& file) {
 
 std::shared_ptr<TavraFile> FInfoViewer_GetTarget() { return S().target; }
 
+void FInfoViewer_Refresh() {
+    if (IsViewerClosed()) return;
+    S().window->UpdateInfo();
+}
+
 void FInfoViewer_OpenNewViewer() {
     if (!IsViewerClosed()) return;
     auto* window = new WinInfoViewer();

@@ -26,6 +26,8 @@ bool FInfoViewer_GetVisible();
 // The file to describe (null allowed): shown while the window is wanted, else only kept.
 void FInfoViewer_SetTarget(const std::shared_ptr<TavraFile>& file);
 std::shared_ptr<TavraFile> FInfoViewer_GetTarget();
+// The open window reads its file's information again (after a label change); nothing without one.
+void FInfoViewer_Refresh();
 // Makes the window when none is open.
 void FInfoViewer_OpenNewViewer();
 // Closes the open window (and the wish for it); nothing when none is open.

@@ -129,7 +129,8 @@ void QuickPreviewWindow::ShowFile(const FolderItem& file) {
         // inside Qt, where it cannot see).
         QuickPreviewPool().start(TsanAnnotations::HandOver([self, file, box, generation] {
             if (QuickPreviewLatest().load() != generation) return;
-            QImage image = SinglePreview::Make(file, box.width(), box.height(), false);
+            // Transparent parts over the grey the program's picture views show behind a picture.
+            QImage image = SinglePreview::Make(file, box.width(), box.height(), false, QColor(128, 128, 128));
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 TsanAnnotations::HandOver([self, generation, image = std::move(image)] {

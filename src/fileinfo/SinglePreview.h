@@ -5,12 +5,14 @@
 // workers leave it alone because they already fill every core; a single preview has it to itself).
 // Null for a file that is no picture, a damaged, truncated or over-budget one.
 // Any thread.
+#include <QColor>
 #include <QImage>
 
 class FolderItem;
 
 namespace SinglePreview {
-// Fitted into width x height, proportions kept, never enlarged; with boxed, centred on a white
-// picture of exactly that size.
-QImage Make(const FolderItem& file, int width, int height, bool boxed);
+// Fitted into width x height, proportions kept, never enlarged; with boxed, centred on a picture
+// of exactly that size filled with the background. Transparent parts show the background, the
+// picture's alpha blended over it (white: the decoder's own flattening).
+QImage Make(const FolderItem& file, int width, int height, bool boxed, const QColor& background = Qt::white);
 }  // namespace SinglePreview

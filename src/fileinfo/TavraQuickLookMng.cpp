@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QGuiApplication>
@@ -25,6 +26,7 @@ struct State {
     QPointer<QuickPreviewWindow> window;
     FolderItem shown;
     bool previewerUsed = false;  // the last Show went to the desktop's previewer
+    uint64_t request = 0;        // counts Show and Hide calls, so a late answer knows it is stale
 };
 
 State& S() {
@@ -77,23 +79,8 @@ QuickPreviewWindow* OwnWindow() {
     }
     return S().window;
 }
-}  // namespace
 
-void Show(const FolderItem& item) {
-    if (item.IsNull() || !item.Exists()) return;
-    if (PreviewerAvailable()) {
-        if (S().window) S().window->hide();
-        QDBusMessage call = PreviewerCall(QStringLiteral("ShowFile"));
-        call << QUrl::fromLocalFile(item.NativePath()).toString(QUrl::FullyEncoded) << ParentHandle() << false;
-        if (!Bus().send(call)) {
-            ErrMng::LogError(kSender, QStringLiteral("ShowFile"));
-            return;
-        }
-        S().previewerUsed = true;
-        S().shown = item;
-        LogMng::AddToLog(kSender, QStringLiteral("Show:") + item.NativePath());
-        return;
-    }
+void ShowInOwnWindow(const FolderItem& item) {
     S().previewerUsed = false;
     QuickPreviewWindow* window = OwnWindow();
     window->ShowFile(item);
@@ -102,6 +89,42 @@ void Show(const FolderItem& item) {
     window->activateWindow();
     S().shown = item;
     LogMng::AddToLog(kSender, QStringLiteral("Show:") + item.NativePath());
+}
+
+// The previewer's answer to ShowFile: an error (it could not be started, or refused the file)
+// hands the file to the own window, unless another file or a Hide came meanwhile.
+void WatchShowFile(const QDBusPendingCall& pending, const FolderItem& item, uint64_t request) {
+    auto* watcher = new QDBusPendingCallWatcher(pending, qApp);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [item, request](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        if (!w->isError()) return;
+        ErrMng::LogError(kSender, QStringLiteral("ShowFile:") + w->error().name() + QStringLiteral(" ") + w->error().message());
+        if (request != S().request || !S().previewerUsed) return;
+        ShowInOwnWindow(item);
+    });
+}
+}  // namespace
+
+void Show(const FolderItem& item) {
+    if (item.IsNull() || !item.Exists()) return;
+    const uint64_t request = ++S().request;
+    if (PreviewerAvailable()) {
+        if (S().window) S().window->hide();
+        QDBusMessage call = PreviewerCall(QStringLiteral("ShowFile"));
+        call << QUrl::fromLocalFile(item.NativePath()).toString(QUrl::FullyEncoded) << ParentHandle() << false;
+        const QDBusPendingCall pending = Bus().asyncCall(call);
+        if (pending.isFinished() && pending.isError()) {
+            ErrMng::LogError(kSender, QStringLiteral("ShowFile:") + pending.error().name());
+            ShowInOwnWindow(item);
+            return;
+        }
+        S().previewerUsed = true;
+        S().shown = item;
+        WatchShowFile(pending, item, request);
+        LogMng::AddToLog(kSender, QStringLiteral("Show:") + item.NativePath());
+        return;
+    }
+    ShowInOwnWindow(item);
 }
 
 void Show(const QString& path) {
@@ -113,6 +136,7 @@ void Show(const QString& path) {
 }
 
 void Hide() {
+    ++S().request;
     if (S().previewerUsed) {
         S().previewerUsed = false;
         if (Bus().isConnected()) Bus().send(PreviewerCall(QStringLiteral("Close")));

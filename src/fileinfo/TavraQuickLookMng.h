@@ -3,7 +3,9 @@
 // (org.gnome.NautilusPreviewer2, from gnome-sushi) is on the session bus it is asked to show the
 // file (ShowFile with the file's URI, the parent window's handle and false) and to close (Close),
 // and its Visible property tells whether it shows; otherwise the program's own preview window
-// (QuickPreviewWindow) shows the file. No shell command and no signal by process id.
+// (QuickPreviewWindow) shows the file, as it does when the previewer answers ShowFile with an
+// error (logged; the answer of a request that another Show or a Hide has replaced is dropped).
+// No shell command and no signal by process id.
 //
 // Threads: main thread only (the own window decodes its picture on a worker).
 #include <QDBusConnection>

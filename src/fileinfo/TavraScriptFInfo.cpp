@@ -161,6 +161,8 @@ QString TavraScriptFInfo::ResolveItem(const QString& item, const QString& mode) 
     if (item == QLatin1String("SIZE")) {
         const int64_t length = m_info ? m_info->length : 0;
         if (comp) return Str(length) + QStringLiteral("Byte");
+        // A size of a kilobyte or less reads "-" here; the exact count is を詳しく's.
+        if (length <= 1024) return QStringLiteral("-");
         return TypeExchanger::TCast_MakeSizeStr(length, simp ? QStringLiteral("####") : QStringLiteral("####.##"));
     }
     if (item == QLatin1String("PSIZ")) return FileInfoValues::PictureSizeText(TargetFile, m_info, mode);

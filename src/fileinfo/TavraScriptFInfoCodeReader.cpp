@@ -36,23 +36,26 @@ qsizetype findChar(const QByteArray& bytes, const QByteArray& needle, qsizetype 
     return -1;
 }
 
-// Separators become "/", full-width digits ASCII ones; character by character.
-QByteArray normalise(const QByteArray& text) {
+// Separators become "/", full-width digits ASCII ones; character by character. `at` holds the
+// source position of each byte of `text`; `outAt` gets the source position of each byte made.
+QByteArray normalise(const QByteArray& text, const int* at, std::vector<int>& outAt) {
     QByteArray out;
     out.reserve(text.size());
-    for (qsizetype at = 0; at < text.size();) {
-        const int n = ShiftJis::CharLength(text, at);
-        const char c = text[at];
+    for (qsizetype i = 0; i < text.size();) {
+        const int n = ShiftJis::CharLength(text, i);
+        const char c = text[i];
+        const qsizetype before = out.size();
         if (n == 1) {
             out.append((c == '[' || c == ']' || c == '.') ? '/' : c);
         } else {
-            const QByteArray ch = text.mid(at, 2);
+            const QByteArray ch = text.mid(i, 2);
             if (ch == kWideOpen || ch == kWideClose) out.append('/');
             else if (uchar(ch[0]) == 0x82 && uchar(ch[1]) >= 0x4F && uchar(ch[1]) <= 0x58)
                 out.append(char('0' + (uchar(ch[1]) - 0x4F)));
             else out.append(ch);
         }
-        at += n;
+        outAt.insert(outAt.end(), size_t(out.size() - before), at[i]);
+        i += n;
     }
     return out;
 }
@@ -69,50 +72,69 @@ TavraScriptFInfoCodeReader::TavraScriptFInfoCodeReader(const QString& source) : 
         ErrMng::LogError(kSender, QStringLiteral("TavraScriptFInfoCodeReader"));
         PrHasErr = false;
         PrErrMsg.clear();
+        PrErrPos = -1;
         MBEscr.reset();
     }
 }
 
-void TavraScriptFInfoCodeReader::fail(const QString& message) {
+void TavraScriptFInfoCodeReader::fail(const QString& message, int position) {
     PrHasErr = true;
     PrErrMsg = message;
+    PrErrPos = position;
     MBEscr.reset();
     LogMng::AddToLog(kSender, message);
 }
 
 void TavraScriptFInfoCodeReader::compile() {
-    QByteArray work = ShiftJis::FromUnicode(OrgScr);
+    // The Shift-JIS text with the source position (character index) of every byte, so that a
+    // fault can say where it is. `base` counts the bytes the literal pass has consumed.
+    QByteArray work;
+    std::vector<int> workAt;
+    for (qsizetype i = 0; i < OrgScr.size();) {
+        const qsizetype n = (OrgScr[i].isHighSurrogate() && i + 1 < OrgScr.size() && OrgScr[i + 1].isLowSurrogate()) ? 2 : 1;
+        const QByteArray bytes = ShiftJis::FromUnicode(OrgScr.mid(i, n));
+        work.append(bytes);
+        workAt.insert(workAt.end(), size_t(bytes.size()), int(i));
+        i += n;
+    }
+    workAt.push_back(int(OrgScr.size()));
+    qsizetype base = 0;
 
     // Literal pass. The word text is kept with a mark on every byte of a reference the pass wrote,
     // so that only those count as references in the word pass, not an "@" the user typed.
     QByteArray words;
     std::vector<bool> isReference;
-    auto appendText = [&](const QByteArray& text) {
-        const QByteArray n = normalise(text);
+    std::vector<int> wordAt;
+    auto appendText = [&](qsizetype length) {
+        const QByteArray n = normalise(work.left(length), workAt.data() + base, wordAt);
         words.append(n);
         isReference.insert(isReference.end(), size_t(n.size()), false);
     };
     for (;;) {
         const qsizetype open = findChar(work, kOpenQuote);
         if (open < 0) break;
-        appendText(work.left(open));
+        appendText(open);
+        const int openAt = workAt[size_t(base + open)];
         work.remove(0, open + kOpenQuote.size());
+        base += open + kOpenQuote.size();
         const qsizetype close = findChar(work, kCloseQuote);
         if (close < 0) {
-            fail(QStringLiteral("「 に対応する 」 がありません。文字列は「」で閉じて下さい。"));
+            fail(QStringLiteral("「 に対応する 」 がありません。文字列は「」で閉じて下さい。"), openAt);
             return;
         }
         if (int(ArrCom.size()) >= kMaxLiterals) {
-            fail(QStringLiteral("文字列と数値の指定が多すぎます（%1個まで）。").arg(kMaxLiterals));
+            fail(QStringLiteral("文字列と数値の指定が多すぎます（%1個まで）。").arg(kMaxLiterals), openAt);
             return;
         }
         const QByteArray reference = '@' + digits(int(ArrCom.size()), 3);
         ArrCom.push_back(work.left(close));
         words.append(reference);
         isReference.insert(isReference.end(), size_t(reference.size()), true);
+        wordAt.insert(wordAt.end(), size_t(reference.size()), openAt);
         work.remove(0, close + kCloseQuote.size());
+        base += close + kCloseQuote.size();
     }
-    appendText(work);
+    appendText(work.size());
 
     // Word pass.
     QByteArray code;
@@ -133,12 +155,16 @@ void TavraScriptFInfoCodeReader::compile() {
             if (allReferences) token = field;
             else if (!anyReference && field[0] != '@') token = ExchangeKey(ShiftJis::ToUnicode(field));
             if (token.isEmpty()) {
+                // Where: the first character that is not a literal's reference.
+                qsizetype at = start;
+                while (at < end - 1 && isReference[size_t(at)]) ++at;
                 fail(QStringLiteral("項目 ") + ShiftJis::ToUnicode(field) +
-                     QStringLiteral(" は有効なキーワードではありません。文字列として扱うためにはこれを「」で囲って下さい。"));
+                         QStringLiteral(" は有効なキーワードではありません。文字列として扱うためにはこれを「」で囲って下さい。"),
+                     wordAt[size_t(at)]);
                 return;
             }
             if (int(ArrCom.size()) > kMaxLiterals) {
-                fail(QStringLiteral("文字列と数値の指定が多すぎます（%1個まで）。").arg(kMaxLiterals));
+                fail(QStringLiteral("文字列と数値の指定が多すぎます（%1個まで）。").arg(kMaxLiterals), wordAt[size_t(start)]);
                 return;
             }
             code.append(token);

@@ -19,6 +19,10 @@ public:
 
     // The fault that stopped the compile; empty after a compile that made its form.
     QString GetErrorString() const;
+    // Where that fault is: the index of the character of the source at which the faulty word or
+    // the unclosed 「 begins; -1 after a compile without fault or for a fault of the whole
+    // template (too long).
+    int GetErrorPosition() const { return PrHasErr ? PrErrPos : -1; }
     // The compiled form's bytes; empty after a fault. Without a form (the compile ended in an
     // unexpected failure) the call is logged ("TScrFInfoCR") and answers empty.
     QByteArray GetInterpretedSourceAsText() const;
@@ -37,11 +41,12 @@ protected:
 
     bool PrHasErr = false;
     QString PrErrMsg;
+    int PrErrPos = -1;
     std::optional<QByteArray> MBEscr;
     std::vector<QByteArray> ArrCom;
     QString OrgScr;
 
 private:
     void compile();
-    void fail(const QString& message);
+    void fail(const QString& message, int position = -1);
 };

@@ -10,6 +10,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -23,6 +24,7 @@
 #include <climits>
 #include <cmath>
 
+#include "commands/MenuDispatch.h"
 #include "fileinfo/FileInfoMng.h"
 #include "fileinfo/FileInfoViewerMng.h"
 #include "fileinfo/SinglePreview.h"
@@ -95,6 +97,8 @@ WinInfoViewer::WinInfoViewer(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::C
     setMinimumSize(200, 250);
     setMaximumSize(400, 800);
     BuildControls();
+    // No menu bar of its own: the menu's keys (Ctrl+I, Ctrl+Q...) work while it is in front.
+    MenuDispatch::ForwardMenuKeys(this);
 }
 
 WinInfoViewer::~WinInfoViewer() = default;
@@ -303,10 +307,12 @@ void WinInfoViewer::EFName_KeyDown() {
     const bool holdsComment = edited == m_commentFor;
     m_nameEditFor = FolderItem();
     m_name->setModified(false);
-    FileAction::SetFileNameWithUI(edited, m_name->text());
-    // The window is not refreshed; it goes on describing the item under its new name.
+    const bool renamed = FileAction::SetFileNameWithUI(edited, m_name->text()) == 0;
+    // The window is not refreshed; it goes on describing the item under its new name. A refused
+    // name gives way to the name the item has.
     if (isTarget) m_target = edited;
     if (holdsComment) m_commentFor = edited;
+    if (!renamed && isTarget && !BasicFileInfo::CheckBasicalFileErr(m_target)) ShowName();
 }
 
 void WinInfoViewer::ApplyGrey(int start, int length) {
@@ -322,6 +328,27 @@ void WinInfoViewer::ApplyGrey(int start, int length) {
     m_greyRange = {length > 0 ? start : 0, length};
 }
 
+bool WinInfoViewer::ShowName() {
+    const QString name = m_target.Name();
+    const QString displayName = m_target.DisplayName();
+    const bool hidden = !m_target.ExtensionVisible();
+    setWindowTitle(displayName + QStringLiteral("の情報"));
+
+    const NameField field = NameFieldOf(name, displayName, hidden);
+    m_nameEditFor = FolderItem();
+    m_name->setText(field.text);
+    m_name->setModified(false);
+    m_name->setEnabled(field.enabled);
+    m_name->setCursorPosition(0);
+    ApplyGrey(field.greyStart, field.greyStart >= 0 ? field.greyLength : 0);
+    if (field.baseLength > 0) {
+        m_name->setSelection(0, field.baseLength);
+    } else {
+        m_name->deselect();
+    }
+    return hidden;
+}
+
 void WinInfoViewer::UpdateInfo() {
     if (!m_inited) return;
     ++m_refreshes;
@@ -330,24 +357,7 @@ void WinInfoViewer::UpdateInfo() {
             DelInfo();
             return;
         }
-        const QString name = m_target.Name();
-        const QString displayName = m_target.DisplayName();
-        const bool hidden = !m_target.ExtensionVisible();
-        setWindowTitle(displayName + QStringLiteral("の情報"));
-
-        const NameField field = NameFieldOf(name, displayName, hidden);
-        m_nameEditFor = FolderItem();
-        m_name->setText(field.text);
-        m_name->setModified(false);
-        m_name->setEnabled(field.enabled);
-        m_name->setCursorPosition(0);
-        ApplyGrey(field.greyStart, field.greyStart >= 0 ? field.greyLength : 0);
-        if (field.baseLength > 0) {
-            m_name->setSelection(0, field.baseLength);
-        } else {
-            m_name->deselect();
-        }
-
+        const bool hidden = ShowName();
         m_hideExt->setChecked(hidden);
         m_hideExt->setEnabled(true);
         m_alias->setVisible(m_target.IsAlias());
@@ -417,6 +427,9 @@ void WinInfoViewer::CBHideEx_Action(bool checked) {
     if (m_target.ExtensionVisible() != checked) return;
     if (!m_target.SetExtensionVisible(!checked)) {
         ErrMng::LogError(kWinInfoSender, QStringLiteral("拡張子の表示を変更できません : ") + m_target.NativePath());
+        // The box shows what is stored, not what was asked.
+        const QSignalBlocker quiet(m_hideExt);
+        m_hideExt->setChecked(!m_target.ExtensionVisible());
         return;
     }
     UpdateInfo();

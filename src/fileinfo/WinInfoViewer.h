@@ -106,6 +106,9 @@ private:
     void BuildControls();
     void LayoutForWidth(int width);
     void EFName_KeyDown();
+    // Fills the name field and the title from the target's name; true when its extension is
+    // hidden.
+    bool ShowName();
     void CBHideEx_Action(bool checked);
     void PopupMenu1_Change(int index);
     void SavePrefs();

@@ -61,8 +61,10 @@ Imaging::Decoded DecodeWithQt(const Input& input, Head& head, const Imaging::Hea
     const double limitMb = std::ceil(double(limits.maxPixels) * 8 / (1024.0 * 1024.0));
     reader.setAllocationLimit(int(std::min(limitMb, double(std::numeric_limits<int>::max()))));
     // Readers that cannot scale while reading would scale with Qt's thread pool: those are scaled
-    // after the read instead.
-    if (reduced && declared.isValid() && !storedTarget.isEmpty() && storedTarget != declared &&
+    // after the read instead. So is a palette PNG with transparency: Qt's scaled PNG read keeps
+    // the palette and loses the partial alpha of its entries.
+    const bool paletteAlpha = header.format == ImageFormat::Png && header.colorModel == Imaging::ColorModel::Indexed && header.alpha;
+    if (reduced && declared.isValid() && !storedTarget.isEmpty() && storedTarget != declared && !paletteAlpha &&
         reader.supportsOption(QImageIOHandler::ScaledSize))
         reader.setScaledSize(storedTarget);
     QImage image;

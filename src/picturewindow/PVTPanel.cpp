@@ -186,6 +186,7 @@ void PVTPanel::CloseAtIndex(int32_t index) {
     if (i < s) {
         SelIndex = s - 1;  // the same picture stays selected
         ArrangeTabs();
+        emit TabClosed();
     } else if (i == s && i == last) {
         SelectAtIndex(i - 1);
     } else if (i == s) {
@@ -193,6 +194,7 @@ void PVTPanel::CloseAtIndex(int32_t index) {
         emit Changed(GetItemAtIndex(s));
     } else {
         ArrangeTabs();
+        emit TabClosed();
     }
 }
 

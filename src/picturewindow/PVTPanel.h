@@ -167,6 +167,8 @@ public:
 
 signals:
     void Changed(PVTItemPtr item);
+    // A tab other than the selected one was closed (the selection stays, so no Changed).
+    void TabClosed();
     void Updated();
 
 protected:

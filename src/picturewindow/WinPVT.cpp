@@ -189,6 +189,7 @@ void WinPVT::_CreateControls0() {
 
     connect(panel, &PVTPanel::Updated, this, [this, panel]() { Panel1_Updated(panel); });
     connect(panel, &PVTPanel::Changed, this, [this, panel](PVTItemPtr item) { Panel1_Changed(panel, item); });
+    connect(panel, &PVTPanel::TabClosed, this, [this, panel] { ShowOrHideTab(panel); });
     connect(view, &KiriImgView::Paint, this, [this, view](Graphics& g) { ImgView_Paint(view, g); });
     connect(m_sby, &QScrollBar::valueChanged, this, [this]() { SBY_ValueChanged(m_sby); });
     connect(m_sbx, &QScrollBar::valueChanged, this, [this]() { SBX_ValueChanged(m_sbx); });
@@ -226,13 +227,18 @@ void WinPVT::Panel1_Updated(PVTPanel* strip) {
     queueViewSync();
 }
 
-void WinPVT::Panel1_Changed(PVTPanel* strip, const PVTItemPtr& item) {
-    if (!strip) strip = m_panel;
+void WinPVT::ShowOrHideTab(PVTPanel* strip) {
     if (!strip || !m_imgView) return;
     if (strip->Count() == 1 && PVTPref::ShouldHidePanelWhenTabCountIs1.load())
         HideTab();
     else
         ShowTab();
+}
+
+void WinPVT::Panel1_Changed(PVTPanel* strip, const PVTItemPtr& item) {
+    if (!strip) strip = m_panel;
+    if (!strip || !m_imgView) return;
+    ShowOrHideTab(strip);
 
     if (m_crItem) {
         m_crItem->ViewerStatus = m_imgView->Status();

@@ -113,6 +113,8 @@ public:
     // An edit result reached the selected item (any thread: handed to the main thread).
     void Panel1_Updated(PVTPanel* strip);
     void Panel1_Changed(PVTPanel* strip, const PVTItemPtr& item);
+    // The strip hidden while it holds one tab and the setting asks so, else shown.
+    void ShowOrHideTab(PVTPanel* strip);
     void ImgView_Paint(KiriImgViewEdit* view, Graphics& g);
     int32_t ImgView_InputValue(KiriImgViewEdit* view, const QString& name, int32_t value);
     void SBY_ValueChanged(DefaultScrollBar* bar);

@@ -77,6 +77,7 @@ void TavraSpotlightFolder::UpdateQuery() {
     FullpathDic.clear();
     MergedChange = 0;
     IsSearchComplited = false;
+    FoundMore = false;
     {
         const std::lock_guard<std::mutex> lock(ContentsMutex);
         Contents = TavraFileList();
@@ -89,7 +90,8 @@ void TavraSpotlightFolder::UpdateQuery() {
     SPQuery->Synchronous = false;
     SPQuery->Request.Keyword = OrgKeyword;
     SPQuery->Request.IsPicture = SpotlightIsPictureName;
-    SPQuery->Request.MaxResults = MaxResultCount;
+    // One more than the folder holds, so that a full folder can tell whether there were more.
+    SPQuery->Request.MaxResults = MaxResultCount + 1;
     FileTypeMng::Init();  // the walk's threads read the format table
     if (!SPQuery->Run()) {
         LogMng::AddToLog(kSpotlightFolderSender, QStringLiteral("Run failed:") + OrgKeyword);
@@ -118,12 +120,16 @@ bool TavraSpotlightFolder::Update() {
     int32_t room = MaxResultCount - Count();
     TvFList list;
     for (const SpotlightItem& item : SPQuery->ItemLastAdd()) {
+        const QByteArray path = item.File.NativePathBytes();
+        if (FullpathDic.count(path)) continue;
         if (room <= 0) {
+            if (!FoundMore) {
+                FoundMore = true;
+                LogMng::AddToLog(kSpotlightFolderSender, QStringLiteral("%1項目を超えて見つかったので検索を打ち切りました：").arg(MaxResultCount) + OrgKeyword);
+            }
             SPQuery->Stop();
             break;
         }
-        const QByteArray path = item.File.NativePathBytes();
-        if (FullpathDic.count(path)) continue;
         const TavraFilePtr file = TavraFile::New(item.File);
         list.AddFile(file);
         FullpathDic.emplace(path, file);
@@ -152,7 +158,7 @@ void TavraSpotlightFolder::Touch() {
 QString TavraSpotlightFolder::DisplayName() {
     if (OrgKeyword.isEmpty()) return QStringLiteral("検索");
     return OrgKeyword + QLatin1Char('(') + QString::number(Count()) +
-           (IsSearchComplited ? QStringLiteral("項目)") : QStringLiteral("項目...)"));
+           (IsSearchComplited && !FoundMore ? QStringLiteral("項目)") : QStringLiteral("項目...)"));
 }
 
 FolderItem TavraSpotlightFolder::GetFolderItem() {

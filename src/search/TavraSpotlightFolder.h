@@ -4,7 +4,9 @@
 // for its keyword, at most MaxResultCount (1000) of them, after the items of its own location
 // (the "Search" folder in the settings folder). Every non-empty Keyword write starts the search
 // over with a new query and no items; the name reads "検索" without a keyword, "cat(12項目...)"
-// while the search runs and "cat(12項目)" once it has completed.
+// while the search runs and "cat(12項目)" once it has completed. A search stopped because more
+// than MaxResultCount were found (the query asks for one more) keeps "cat(1000項目...)" and says so
+// (FoundMoreThanHeld, a log line).
 //
 // The query's changes reach the folder through callbacks that hold it weakly: a change that comes
 // after the folder is gone runs nothing. Update merges the last change once (removed paths out, new
@@ -57,6 +59,8 @@ public:
     // The current query; null until a non-empty keyword is set. For the tests and the logs.
     TavraSpotlightQuery* Query() const { return SPQuery.get(); }
     bool IsSearchComplete() const { return IsSearchComplited; }
+    // Whether the search found more than the folder holds and was stopped at MaxResultCount.
+    bool FoundMoreThanHeld() const { return FoundMore; }
 
 protected:
     void UpdateQuery();
@@ -68,6 +72,7 @@ private:
     QString OrgKeyword;
     std::unique_ptr<TavraSpotlightQuery> SPQuery;
     bool IsSearchComplited = true;
+    bool FoundMore = false;
     std::map<QByteArray, TavraFilePtr> FullpathDic;
     // The query's change last merged (TavraSpotlightQuery::LastChangeNumber).
     uint64_t MergedChange = 0;

@@ -6,6 +6,7 @@
 
 #include "foundation/LogMng.h"
 #include "foundation/MainThread.h"
+#include "foundation/ModMessage.h"
 #include "framework/InputState.h"
 #include "model/TavraFile.h"
 #include "model/TavraFolder.h"
@@ -81,14 +82,30 @@ bool ViewerInterface::CloseTab(int32_t index) {
 
 bool ViewerInterface::History_Back() {
     _Status->StatusTable()->CrStack()->Back();
+    ReplaceGoneFolder();
     Redraw(true);
     return false;
 }
 
 bool ViewerInterface::History_Prev() {
     _Status->StatusTable()->CrStack()->Prev();
+    ReplaceGoneFolder();
     Redraw(true);
     return false;
+}
+
+void ViewerInterface::ReplaceGoneFolder() {
+    const ViewerStatusPtr page = _Status->StatusTable()->CrStack()->CrStatus();
+    if (!page || !page->Folder || page->Folder->Exists()) return;
+    // The page's folder was deleted or moved since it was shown: its remembered items are not
+    // shown as if it were still there.
+    const FolderItem item = page->Folder->GetFolderItem();
+    const QString name = page->Folder->DisplayName();
+    LogMng::AddToLog(viewerInterfaceSender(), QStringLiteral("History:フォルダが見つかりません:") + item.NativePath());
+    page->Folder = TavraFolderMng::NewTavraFolderForMainView(item);
+    ModMessage::Msg_ShowMessage(QStringLiteral("フォルダが見つかりません"),
+                                QStringLiteral("「") + name + QStringLiteral("」は削除されたか移動されたため、その内容は表示できません。"),
+                                QStringLiteral("OK"), QString(), 2);
 }
 
 void ViewerInterface::History_Enable(bool& canGoBack, bool& canGoForward) const {

@@ -55,7 +55,8 @@ public:
     bool OpenTab(const TavraFolderPtr& folder);
     // Removes the tab (negative: the current one) while more than one is open; redraws all.
     bool CloseTab(int32_t index);
-    // One page back / forward in the current tab; both redraw all and answer false.
+    // One page back / forward in the current tab; both redraw all and answer false. A page whose
+    // folder no longer exists gets a fresh, empty folder for its place, and the user is told.
     bool History_Back() override;
     bool History_Prev() override;
     void History_Enable(bool& canGoBack, bool& canGoForward) const override;
@@ -114,6 +115,8 @@ public:
     const ViewerPictureKeeper& PictureKeeper() const { return m_pictures; }
 
 private:
+    // After a move in the history: a page whose folder is gone gets a fresh one, with a message.
+    void ReplaceGoneFolder();
     void RedrawOnMainThread(bool redrawRequired);
     void RefleshOnMainThread();
     // Runs the redraw requests handed over from other threads.

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "commands/FileInfoService.h"
 #include "foundation/AtomicSave.h"
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
@@ -175,6 +176,8 @@ void ViewerOFI_SetLabel(const ViewerPtr& viewer, int32_t label) {
         if (const std::shared_ptr<TavraFileView> cell = item->FileView()) cell->ReleaseImg();
     }
     viewer->Redraw(true);
+    // The information window shows the label too; its file is the same, so it is told.
+    FileInfoService::Current()->Refresh();
 }
 
 bool ViewerOFI_TrashAll(const ViewerPtr& viewer) {

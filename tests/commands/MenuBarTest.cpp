@@ -3,6 +3,7 @@
 // the developer items), shortcuts reaching items through a window's menu bar, and a bar installed
 // with its titles whose items are made later or at their first need.
 #include <QApplication>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -404,6 +405,44 @@ TEST_F(MenuBarTest, AShortcutFiresAnItemThePassEnablesExactlyOnceInEveryWindow) 
     QTest::keyClick(second.get(), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(opened, 2) << "the other window's bar still reaches the shared menus";
     EXPECT_EQ(second->menuBar()->actions().size(), 8);
+}
+
+// A window without a menu bar that forwards the menu's keys: a key its controls leave reaches the
+// item, with the window as the front window; a disabled item and a key the control takes do not.
+TEST_F(MenuBarTest, AWindowWithoutABarForwardsTheMenuKeys) {
+    int opened = 0;
+    AddApplicationHandler("FileNew", [&opened] {
+        ++opened;
+        return true;
+    });
+    bool allowNew = true;
+    MenuEnabling::SetApplicationEnablingHandler([&allowNew] { FileNew()->setEnabled(allowNew); });
+    OwnerWindow window;
+    int closed = 0;
+    window.table.Add(QStringLiteral("FileClose"), [&closed] {
+        ++closed;
+        return true;
+    });
+    auto* field = new QLineEdit(&window);
+    MenuDispatch::ForwardMenuKeys(&window);
+    MenuDispatch::ForwardMenuKeys(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+
+    QTest::keyClick(field, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(opened, 1) << "the key the field left reached the application's handler, once";
+    QTest::keyClick(field, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(closed, 1) << "the window's own handler";
+    allowNew = false;
+    QTest::keyClick(field, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(opened, 1) << "the pass turned it off";
+    field->setText(QStringLiteral("abc"));
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(field->selectedText(), QStringLiteral("abc")) << "the field keeps its own keys";
+    QTest::keyClick(field, Qt::Key_N);
+    EXPECT_EQ(field->text(), QStringLiteral("n"));
 }
 
 // Everything of an item a window shows or a command reads, one line per item of the bar in order.

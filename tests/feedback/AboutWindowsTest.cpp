@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
 
 #include "FeedbackTestSupport.h"
+#include "commands/Menu.h"
 #include "commands/MenuDispatch.h"
 #include "feedback/FeedbackServices.h"
 #include "feedback/FeedbackWidgets.h"
@@ -76,6 +78,35 @@ TEST(Splash, ClosableAfterAppInitedAndOnlyByTheUser) {
     EXPECT_FALSE(MenuDispatch::RunIn(splash, nullptr, QStringLiteral("FileClose")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(WinAboutFirst::Existing());
+}
+
+// The splash floats above the document windows, and the menu's Ctrl+W typed in it or in the about
+// box closes that window.
+TEST(Splash, FloatsAboveAndCtrlWClosesItAndTheAboutBox) {
+    FeedbackSandbox box;
+    Menu::ResetForTesting();
+    Menu::Install();
+    FeedbackServices services;
+    services.ShowFirstRun(0);
+    QPointer<WinAboutFirst> splash = WinAboutFirst::Existing();
+    ASSERT_TRUE(splash);
+    EXPECT_TRUE(splash->windowFlags() & Qt::WindowStaysOnTopHint);
+    services.FirstRunAppInited();
+    QApplication::setActiveWindow(splash);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(splash));
+    QTest::keyClick(splash->BBClose(), Qt::Key_W, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(splash);
+
+    QPointer<WinAboutTavra> about = WinAboutTavra::Instance();
+    ASSERT_TRUE(about);
+    about->show();
+    QApplication::setActiveWindow(about);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(about));
+    QTest::keyClick(about, Qt::Key_W, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(about);
+    Menu::ResetForTesting();
 }
 
 // Held by start-up, the splash asked for shows only at the release, in the state it was told:

@@ -50,10 +50,11 @@ private:
     QStringList calls;
 };
 
-// The private bus, and the previewer on it (when serve is true).
+// The private bus, and the previewer on it (when serve is true). With withObject false the
+// previewer's name is taken but no object answers: every call to it fails.
 class PrivateBus {
 public:
-    explicit PrivateBus(bool serve) {
+    explicit PrivateBus(bool serve, bool withObject = true) {
         daemon.setProgram(QStringLiteral("dbus-daemon"));
         daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         daemon.start();
@@ -65,8 +66,10 @@ public:
             thread.start();
             previewer.moveToThread(&thread);
             QDBusConnection service = QDBusConnection::connectToBus(address, QStringLiteral("tavra-test-previewer"));
-            EXPECT_TRUE(service.registerObject(QStringLiteral("/org/gnome/NautilusPreviewer2"), &previewer,
-                                               QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableProperties));
+            if (withObject) {
+                EXPECT_TRUE(service.registerObject(QStringLiteral("/org/gnome/NautilusPreviewer2"), &previewer,
+                                                   QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableProperties));
+            }
             EXPECT_TRUE(service.registerService(QStringLiteral("org.gnome.NautilusPreviewer2")));
         }
     }

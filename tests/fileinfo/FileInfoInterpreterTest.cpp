@@ -105,11 +105,13 @@ TEST_F(FileInfoInterpreterTest, SizesTypesAndExtensions) {
     };
     const QString source = QStringLiteral("[サイズ]「|」[サイズ]を詳しく.「|」[サイズ]を簡単に.「|」[タイプ]「|」[クリエーター]");
     const std::vector<Case> cases = {
-        {"kilo.png", QByteArray(1024, 'x'), "1024.Byte|1024Byte|1024Byte|PNGf|png"},
+        {"kilo.png", QByteArray(1024, 'x'), "-|1024Byte|-|PNGf|png"},
+        {"small.png", QByteArray(500, 'x'), "-|500Byte|-|PNGf|png"},
+        {"over.png", QByteArray(1025, 'x'), "1.KB|1025Byte|1KB|PNGf|png"},
         {"empty", QByteArray(), "-|0Byte|-|未設定|未設定"},
         {"big.jpeg", QByteArray(3 * 1024 * 1024 + 512 * 1024, 'x'), "3.5MB|3670016Byte|4MB|JPEG|jpeg"},
-        {"paint.riff", "RIFF", "4.Byte|4Byte|4Byte|RIFF|riff"},
-        {"sound.wav", "RIFF", "4.Byte|4Byte|4Byte|未設定|wav"},
+        {"paint.riff", "RIFF", "-|4Byte|-|RIFF|riff"},
+        {"sound.wav", "RIFF", "-|4Byte|-|未設定|wav"},
     };
     for (const Case& c : cases) EXPECT_EQ(RunTemplate(source, MakeFile(c.name, c.contents)), c.expected) << c.name.toStdString();
     FolderItem typed = MakeFile("typed.dat", "x");

@@ -8,6 +8,7 @@
 #include "fileinfo/FileInfoMng.h"
 #include "fileinfo/ShiftJis.h"
 #include "fileinfo/TavraScriptFInfoCodeReader.h"
+#include "support/MessageRecorder.h"
 #include "settings/PrefsTestSupport.h"
 #include "support/Sandbox.h"
 
@@ -44,14 +45,59 @@ TEST_F(FileInfoMngTest, FirstStartStoresTheDefaultAndRunsIt) {
     EXPECT_EQ(lines[1], QStringLiteral("ファイルサイズ：120.56KB(123456Byte)"));
 }
 
-TEST_F(FileInfoMngTest, ABadStoredTemplateIsLoggedAndKept) {
-    AppPref::AppPref_SetPref(kKey, QStringLiteral("[ファイル名]abc"));
-    FileInfoMng::InitFileInfoMng();
-    EXPECT_TRUE(Logged(QStringLiteral("[err] sender=FInfoMng,msg=標準情報のスクリプト解釈に失敗しました：項目 abc は有効なキーワードではありません。")));
-    EXPECT_EQ(AppPref::AppPref_GetPref(kKey), QStringLiteral("[ファイル名]abc"));
+// A stored template with a fault: one log line and one message saying what is wrong and at which
+// character, the stored source kept, and the built-in template's information meanwhile.
+TEST_F(FileInfoMngTest, ABadStoredTemplateIsToldOnceAndTheDefaultShown) {
+    struct Case {
+        QString source;
+        QString fault;
+        QString where;
+    };
+    const Case cases[] = {
+        {QStringLiteral("「種類：」 [ファイルの種類]"), QStringLiteral("項目 @000  は有効なキーワードではありません。"), QStringLiteral("（6文字目）")},
+        {QStringLiteral("[ファイル名]「abc"), QStringLiteral("「 に対応する 」 がありません。"), QStringLiteral("（8文字目）")},
+        {QStringLiteral("[ファイル名]abc"), QStringLiteral("項目 abc は有効なキーワードではありません。"), QStringLiteral("（8文字目）")},
+        {QStringLiteral("[サイズ] [改行]"), QStringLiteral("項目   は有効なキーワードではありません。"), QStringLiteral("（6文字目）")},
+    };
+    const FolderItem file = files.MakeFile("a.bin", QByteArray(123456, 'x'));
+    FileInfoMng::ReleaseFileInfoMng();
+    FileInfoMng::FInfoMng_SetDefaultInfoScr(FileInfoMng::DefaultTemplate());
+    const QString standard = FileInfoMng::FInfoMng_GetDefaultInfo(file);
+    ASSERT_TRUE(standard.contains(QStringLiteral("ファイルサイズ：120.56KB")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        FileInfoMng::ReleaseFileInfoMng();
+        const size_t mark = syslog.Lines().size();
+        MessageRecorder messages;
+        AppPref::AppPref_SetPref(kKey, c.source);
+        FileInfoMng::InitFileInfoMng();
+        const auto lines = syslog.Lines();
+        int logged = 0;
+        for (size_t i = mark; i < lines.size(); ++i)
+            logged += lines[i].second.startsWith(QStringLiteral("[err] sender=FInfoMng,msg=標準情報のスクリプト解釈に失敗しました：") + c.fault) &&
+                      lines[i].second.endsWith(c.where);
+        EXPECT_EQ(logged, 1);
+        ASSERT_EQ(messages.Requests().size(), 1u);
+        EXPECT_TRUE(messages.Requests()[0].explanation.contains(c.fault));
+        EXPECT_TRUE(messages.Requests()[0].explanation.contains(c.where));
+        EXPECT_EQ(AppPref::AppPref_GetPref(kKey), c.source);
+        EXPECT_EQ(FileInfoMng::FInfoMng_GetDefaultInfo(file), standard);
+        // The same fault again is logged, not told again.
+        FileInfoMng::FInfoMng_SetDefaultInfoScr(c.source);
+        EXPECT_EQ(messages.Requests().size(), 1u);
+        EXPECT_EQ(FileInfoMng::FInfoMng_GetDefaultInfo(file), standard);
+    }
     const FolderItem png = files.MakeFile("p.png", "x");
-    EXPECT_EQ(FileInfoMng::FInfoMng_GetDefaultInfo(png), QString());
     EXPECT_TRUE(FileInfoMng::FInfoMng_GetFormatInfoOfF(png).startsWith(QStringLiteral("フォーマット：PNGf\r\r")));
+}
+
+// A later template with a fault keeps the one installed before.
+TEST_F(FileInfoMngTest, ABadTemplateKeepsTheInstalledOne) {
+    MessageRecorder messages;
+    FileInfoMng::FInfoMng_SetDefaultInfoScr(QStringLiteral("「名前：」[ファイル名]"));
+    FileInfoMng::FInfoMng_SetDefaultInfoScr(QStringLiteral("[ファイル名]abc"));
+    EXPECT_EQ(messages.Requests().size(), 1u);
+    EXPECT_EQ(FileInfoMng::FInfoMng_GetDefaultInfo(files.MakeFile("n.txt", "x")), QStringLiteral("名前：n.txt"));
 }
 
 TEST_F(FileInfoMngTest, AStoredCompiledFormIsInstalledUnchanged) {

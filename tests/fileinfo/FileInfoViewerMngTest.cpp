@@ -8,7 +8,12 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <QLabel>
+
 #include "fileinfo/FileInfoMng.h"
+#include "fileinfo/FileInfoServices.h"
+#include "foundation/MacSysInfoMng.h"
+#include "model/BasicFileInfoFinder.h"
 #include "fileinfo/FileInfoViewerMng.h"
 #include "fileinfo/WinInfoViewer.h"
 #include "model/TavraFile.h"
@@ -76,6 +81,26 @@ TEST_F(FileInfoViewerMngTest, TheWindowComesWithTheFirstTargetAndKeepsTheLastOne
     FileInfoViewerMng::FInfoViewer_SetVisible(true);
     EXPECT_TRUE(Shown());
     EXPECT_EQ(ShownItem(), b->GetFolderItem());
+}
+
+// A label set on the file shown: the service's Refresh reads the same file again, so the window
+// shows the new label; without a window it does nothing.
+TEST_F(FileInfoViewerMngTest, RefreshShowsANewLabelOfTheSameFile) {
+    FileInfoViewerServices services;
+    services.Refresh();
+    EXPECT_TRUE(FileInfoViewerMng::IsViewerClosed());
+    FileInfoMng::FInfoMng_SetDefaultInfoScr(QStringLiteral("「ラベル：」[ラベル]"));
+    FileInfoViewerMng::FInfoViewer_SetVisible(true);
+    FileInfoViewerMng::FInfoViewer_SetTarget(a);
+    WinInfoViewer* window = FileInfoViewerMng::Viewer();
+    ASSERT_TRUE(window);
+    const QString before = window->InfoLabel()->text();
+    BasicFileInfo::FInfo_SetFileLabel(a->GetFolderItem(), 2);
+    FileInfoViewerMng::FInfoViewer_SetTarget(a);
+    EXPECT_EQ(window->InfoLabel()->text(), before) << "the same item again refreshes nothing";
+    services.Refresh();
+    EXPECT_EQ(window->InfoLabel()->text(), QStringLiteral("ラベル：") + MacSysInfoMng::MacSys_GetLabelStrAtIndex(2));
+    EXPECT_NE(window->InfoLabel()->text(), before);
 }
 
 TEST_F(FileInfoViewerMngTest, ShownAgainANewWindowStandsWhereTheOldOneWasStored) {

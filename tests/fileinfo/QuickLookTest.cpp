@@ -3,6 +3,7 @@
 // and GNOME's previewer asked over a private session bus when it is there.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -132,6 +133,32 @@ TEST_F(QuickLookTest, EachKindOfFileShowsAsWhatItIs) {
     }
 }
 
+// A transparent PNG shows over the grey the picture views show behind a picture, its alpha
+// blended, not flattened on white.
+TEST_F(QuickLookTest, ATransparentPictureShowsOverThePictureViewsGrey) {
+    QImage image(40, 20, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 20; x < 40; ++x) image.setPixelColor(x, y, QColor(255, 0, 0, 128));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    TavraQuickLookMng::Show(box.MakeFile(QStringLiteral("clear.png"), png));
+    QuickPreviewWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    QSignalSpy ready(window, &QuickPreviewWindow::PictureReady);
+    ASSERT_TRUE(ready.wait(10000));
+    const QImage shown = window->ShownPicture();
+    ASSERT_EQ(shown.size(), QSize(40, 20));
+    EXPECT_EQ(shown.pixelColor(5, 10), QColor(128, 128, 128));
+    const QColor half = shown.pixelColor(30, 10);
+    EXPECT_NEAR(half.red(), 191, 2);
+    EXPECT_NEAR(half.green(), 64, 2);
+    EXPECT_NEAR(half.blue(), 64, 2);
+    EXPECT_EQ(half.alpha(), 255);
+}
+
 TEST(QuickLookTextTest, TextIsUtf8ElseShiftJisAndNeverBinary) {
     const QByteArray cut = QStringLiteral("あいう").toUtf8().left(7);  // the last character split
     EXPECT_EQ(QuickPreviewWindow::TextOf(cut), QStringLiteral("あい"));
@@ -171,6 +198,25 @@ TEST(QuickLookBusTest, TheDesktopPreviewerIsAskedOverTheSessionBus) {
     TavraQuickLookMng::TerminateTavraQuickLookMng();
     QTRY_COMPARE_WITH_TIMEOUT(bus.previewer.Calls().size(), 4, 5000);
     EXPECT_EQ(bus.previewer.Calls().last(), QStringLiteral("Close")) << "quitting hides";
+    TavraQuickLookMng::SetBus(std::nullopt);
+}
+
+// A previewer on the bus that fails the request: the file comes up in our own window.
+TEST(QuickLookBusTest, AFailedPreviewerRequestFallsBackToOurWindow) {
+    Sandbox files;
+    const FolderItem note = files.MakeFile(QStringLiteral("note.txt"), "hello");
+    PrivateBus bus(true, false);
+    ASSERT_TRUE(bus.Ready()) << "dbus-daemon (package dbus) is needed";
+    TavraQuickLookMng::TerminateTavraQuickLookMng();
+    TavraQuickLookMng::SetBus(bus.Client());
+
+    TavraQuickLookMng::Show(note);
+    QTRY_VERIFY_WITH_TIMEOUT(TavraQuickLookMng::Window() && TavraQuickLookMng::Window()->isVisible(), 5000);
+    EXPECT_EQ(TavraQuickLookMng::Window()->ShownText(), QStringLiteral("hello"));
+    EXPECT_TRUE(TavraQuickLookMng::IsShown());
+    EXPECT_EQ(TavraQuickLookMng::ShownItem(), note);
+
+    TavraQuickLookMng::TerminateTavraQuickLookMng();
     TavraQuickLookMng::SetBus(std::nullopt);
 }
 

@@ -4,6 +4,7 @@
 // its stored text on an injected screen, and the height that follows the information text.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -14,9 +15,15 @@
 #include <QTest>
 
 #include <climits>
+#include <unistd.h>
 #include <memory>
 
+#include "commands/Menu.h"
+#include "commands/MenuDispatch.h"
+#include "commands/MenuEnabling.h"
+#include "commands/MenuHandlerTable.h"
 #include "fileinfo/FileInfoMng.h"
+#include "framework/MenuItem.h"
 #include "fileinfo/WinInfoViewer.h"
 #include "model/BasicFileInfoFinder.h"
 #include "model/TavraFile.h"
@@ -179,6 +186,44 @@ TEST_F(WinInfoViewerTest, TheBoxTogglesTheAttributeAndRefreshesOnce) {
     EXPECT_EQ(window->Refreshes(), before + 2);
 }
 
+// An item whose attribute cannot be written (a symbolic link takes no user attribute): the box
+// goes back to what is stored.
+TEST_F(WinInfoViewerTest, TheBoxShowsWhatIsStoredWhenTheAttributeCannotBeWritten) {
+    const FolderItem photo = files.MakeFile("photo.jpg", InfoPhoto(64, 48));
+    const FolderItem link = files.Item("link.jpg");
+    ASSERT_EQ(::symlink(photo.NativePathBytes().constData(), link.NativePathBytes().constData()), 0);
+    ASSERT_FALSE(FolderItem(link).SetExtensionVisible(false)) << "this file system takes attributes on links";
+    Target(link);
+    ASSERT_FALSE(window->HideExtensionBox()->isChecked());
+    window->HideExtensionBox()->click();
+    EXPECT_FALSE(window->HideExtensionBox()->isChecked());
+    EXPECT_TRUE(link.ExtensionVisible());
+}
+
+// The window has no menu bar: the menu's keys typed in it (Ctrl+I in its name field) still run
+// the menu's items.
+TEST_F(WinInfoViewerTest, TheMenuKeysWorkWhileItIsInFront) {
+    Menu::ResetForTesting();
+    MenuBar* bar = Menu::Install();
+    MenuItem* info = bar->Lookup(QStringLiteral("FileInfo"));
+    ASSERT_TRUE(info);
+    const auto previous = MenuEnabling::SetApplicationEnablingHandler([info] { info->setEnabled(true); });
+    int asked = 0;
+    MenuDispatch::ApplicationHandlers().Add(QStringLiteral("FileInfo"), [&asked] {
+        ++asked;
+        return true;
+    });
+    Target(files.MakeFile("a.txt", "a"));
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window->NameEdit(), Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(asked, 1);
+    MenuDispatch::ApplicationHandlers().Add(QStringLiteral("FileInfo"), {});
+    MenuEnabling::SetApplicationEnablingHandler(previous);
+    Menu::ResetForTesting();
+}
+
 TEST_F(WinInfoViewerTest, RenamesFollowOnlyAnEditOfTheItemShown) {
     MessageRecorder messages;
     const FolderItem a = files.MakeFile("a.txt", "a");
@@ -207,6 +252,8 @@ TEST_F(WinInfoViewerTest, RenamesFollowOnlyAnEditOfTheItemShown) {
     Type(QStringLiteral("a/b"));
     QTest::keyClick(window->NameEdit(), Qt::Key_Return);
     EXPECT_FALSE(messages.Requests().empty());
+    EXPECT_EQ(window->NameEdit()->text(), QStringLiteral("b.txt")) << "the field keeps the refused name";
+    EXPECT_FALSE(window->NameEdit()->isModified());
     Target(longItem);
     EXPECT_EQ(Names(), (QStringList{"b.txt", longName, "renamed.txt"}));
 }

@@ -157,6 +157,33 @@ TEST(ThumbnailerAlpha, TransparentPartsAreWhite) {
     EXPECT_EQ(preview.pixel(16, 16), qRgb(255, 255, 255));
 }
 
+// A palette PNG whose transparent entry comes from tRNS thumbnails as an RGBA PNG does: its
+// transparent parts white, at its own size and reduced.
+TEST(ThumbnailerAlpha, APalettePngKeepsItsTransparency) {
+    QTemporaryDir dir;
+    for (const int n : {64, 600}) {
+        QImage image(n, n, QImage::Format_Indexed8);
+        image.setColorTable({qRgba(0, 0, 0, 0), qRgb(255, 0, 0), qRgba(0, 0, 255, 128)});
+        image.fill(0);
+        for (int y = 0; y < n; ++y)
+            for (int x = n / 2; x < n; ++x) image.setPixel(x, y, y < n / 2 ? 1 : 2);
+        const QByteArray png = PngBytes(image);
+        ASSERT_TRUE(png.contains("PLTE") && png.contains("tRNS")) << "a palette PNG with tRNS";
+        const FolderItem file = Write(dir, QStringLiteral("palette%1.png").arg(n).toUtf8().constData(), png);
+        for (const int side : {n, 32}) {
+            SCOPED_TRACE(QStringLiteral("%1 to %2").arg(n).arg(side).toStdString());
+            const QImage preview = Thumbnailer::Preview(file, side, side, false);
+            ASSERT_EQ(preview.size(), QSize(side, side));
+            EXPECT_EQ(preview.pixel(side / 4, side / 2), qRgb(255, 255, 255)) << "the transparent entry on white";
+            EXPECT_EQ(preview.pixel(side * 3 / 4, side / 4), qRgb(255, 0, 0));
+            const QColor half = preview.pixelColor(side * 3 / 4, side * 3 / 4);
+            EXPECT_NEAR(half.red(), 127, 2);
+            EXPECT_NEAR(half.green(), 127, 2);
+            EXPECT_NEAR(half.blue(), 255, 2);
+        }
+    }
+}
+
 // Orientation: the stored picture (and its thumbnail) are 2:1 quadrants; the preview must be upright.
 struct OrientCase {
     int orientation;

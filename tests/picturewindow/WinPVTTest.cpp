@@ -289,6 +289,19 @@ TEST_F(WinPVTTest, KeysWithOneTabAndAHiddenStripOnlyStopTheArrows) {
     w.Panel1()->CloseAtIndex(1);
     Settle();
     EXPECT_FALSE(w.TabbarVisible());
+
+    // So does closing the one not selected, before or after the selected one.
+    for (const int closed : {0, 1}) {
+        SCOPED_TRACE(closed);
+        AddPicture(w, 60, 30);
+        ASSERT_TRUE(w.TabbarVisible());
+        w.Panel1()->SelectAtIndex(1 - closed);
+        w.Panel1()->CloseAtIndex(closed);
+        Settle();
+        EXPECT_EQ(w.Panel1()->Count(), 1);
+        EXPECT_FALSE(w.TabbarVisible());
+        EXPECT_FALSE(w.Panel1()->isVisible());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

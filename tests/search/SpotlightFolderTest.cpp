@@ -111,7 +111,7 @@ TEST_F(SpotlightFolderTest, TheKeywordReachesTheEngineAsAValueAndRestartsTheSear
     const auto folder = TavraSpotlightFolder::New(keyword);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]->request.Keyword, keyword) << "matched literally, never spliced";
-    EXPECT_EQ(records[0]->request.MaxResults, 1000);
+    EXPECT_EQ(records[0]->request.MaxResults, 1001) << "one more than the folder holds, to tell there were more";
     ASSERT_TRUE(records[0]->request.IsPicture);
     EXPECT_TRUE(records[0]->request.IsPicture(QStringLiteral("Cat.JPG")));
     EXPECT_FALSE(records[0]->request.IsPicture(QStringLiteral("cat.txt")));
@@ -192,6 +192,32 @@ TEST_F(SpotlightFolderTest, TheNameCountsTheItemsAndTellsTheSearchEnded) {
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->FileView()->ShouldUseMask);
     EXPECT_TRUE(item->FileView()->ShouldDrawAsPickup);
+}
+
+// A search stopped at the cap is not named like a finished one, and says that more were found;
+// one that found exactly as many as the folder holds is finished.
+TEST_F(SpotlightFolderTest, ASearchStoppedAtTheCapSaysThereWereMore) {
+    LogRows log;
+    const auto full = TavraSpotlightFolder::New();
+    full->MaxResultCount = 2;
+    full->SetKeyword(QStringLiteral("e"));
+    // As the engines do: at most the request's MaxResults, then completion unless stopped.
+    const QStringList found{"a.jpg", "b.jpg", "c.jpg", "d.jpg"};
+    Event(found.mid(0, records.back()->request.MaxResults));
+    if (records.back()->sink.Completed) Complete();
+    EXPECT_TRUE(records.back()->stopped);
+    EXPECT_EQ(full->Count(), 2);
+    EXPECT_TRUE(full->FoundMoreThanHeld());
+    EXPECT_EQ(full->DisplayName(), QStringLiteral("e(2項目...)"));
+    EXPECT_EQ(log.Rows(QStringLiteral("TavraSpotlightFolder")).count(QStringLiteral("2項目を超えて見つかったので検索を打ち切りました：e")), 1);
+
+    const auto exact = TavraSpotlightFolder::New();
+    exact->MaxResultCount = 2;
+    exact->SetKeyword(QStringLiteral("f"));
+    Event({"a.jpg", "b.jpg", "a.jpg"});
+    Complete();
+    EXPECT_FALSE(exact->FoundMoreThanHeld()) << "a path met twice is no more";
+    EXPECT_EQ(exact->DisplayName(), QStringLiteral("f(2項目)"));
 }
 
 TEST_F(SpotlightFolderTest, AnEmptyChangeIsLoggedAndDropped) {

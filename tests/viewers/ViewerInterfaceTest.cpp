@@ -1,5 +1,6 @@
 // The viewer controller with a recording window: opening, tabs, history, selection and focus.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTest>
 
@@ -9,6 +10,7 @@
 #include "tasks/FunctionTask.h"
 #include "tasks/TaskMng.h"
 #include "ViewersTestSupport.h"
+#include "support/MessageRecorder.h"
 #include "support/QtWaits.h"
 
 namespace {
@@ -77,6 +79,38 @@ struct NewWindowCase {
     bool currentExists;
     bool newWindow;
 };
+
+// Going back or forward to a folder deleted meanwhile shows no remembered items and tells why.
+TEST_F(ViewerInterfaceTest, GoingBackToADeletedFolderTellsAndShowsNothingOld) {
+    MessageRecorder messages;
+    const ViewerInterfacePtr viewer = ViewerInterface::New();
+    const TavraFolderPtr a = box.FolderOf(QStringLiteral("a"), 2);
+    const TavraFolderPtr b = box.FolderOf(QStringLiteral("b"), 2);
+    const TavraFolderPtr c = box.FolderOf(QStringLiteral("c"), 2);
+    ASSERT_TRUE(viewer->Open(a));
+    ASSERT_TRUE(viewer->Open(b));
+    ASSERT_TRUE(viewer->Open(c));
+    ASSERT_EQ(a->Count(), 2);
+    ASSERT_EQ(c->Count(), 2);
+    ASSERT_TRUE(QDir(box.Item(QStringLiteral("a")).NativePath()).removeRecursively());
+    ASSERT_TRUE(QDir(box.Item(QStringLiteral("c")).NativePath()).removeRecursively());
+
+    viewer->History_Back();
+    EXPECT_EQ(viewer->Folder(), b) << "a folder still there is kept";
+    EXPECT_TRUE(messages.Requests().empty());
+    viewer->History_Back();
+    EXPECT_NE(viewer->Folder(), a);
+    EXPECT_EQ(viewer->Folder()->GetFolderItem().NativePath(), box.Item(QStringLiteral("a")).NativePath());
+    EXPECT_EQ(viewer->Folder()->Count(), 0);
+    ASSERT_EQ(messages.Requests().size(), 1u);
+    EXPECT_EQ(messages.Requests()[0].message, QStringLiteral("フォルダが見つかりません"));
+    EXPECT_TRUE(messages.Requests()[0].explanation.contains(QStringLiteral("「a」")));
+
+    viewer->History_Prev();
+    viewer->History_Prev();
+    EXPECT_EQ(viewer->Folder()->Count(), 0) << "forward too";
+    EXPECT_EQ(messages.Requests().size(), 2u);
+}
 
 TEST_F(ViewerInterfaceTest, NewWindowTableOfOptionSettingAndCurrentFolder) {
     const std::vector<NewWindowCase> cases = {

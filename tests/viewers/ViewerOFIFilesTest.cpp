@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/FileInfoService.h"
 #include "framework/Picture.h"
 #include "framework/Volumes.h"
 #include "support/RenameSheetRecorder.h"
@@ -189,7 +190,15 @@ TEST_F(ViewerOFIFilesTest, SetLabelChangesExistingItemsOnlyKeepsTimesAndRedrawsA
     EXPECT_EQ(box.Item(QStringLiteral("l/a.txt")).ModificationTimeNs(), old);
     EXPECT_EQ(box.Item(QStringLiteral("l")).ModificationTimeNs(), old) << "the folder's time stays too";
 
+    // The information window is told, as its file may be one of them.
+    struct CountingInfo : FileInfoService {
+        int refreshes = 0;
+        void Refresh() override { ++refreshes; }
+    };
+    const auto info = std::make_shared<CountingInfo>();
+    const FileInfoService::Scoped scoped(info);
     ViewerOFI_SetLabel(viewer, 0);
+    EXPECT_EQ(info->refreshes, 1);
     EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(box.Item(QStringLiteral("l/a.txt"))), 0);
     EXPECT_EQ(box.Item(QStringLiteral("l/a.txt")).ModificationTimeNs(), old);
 }
