@@ -30,6 +30,9 @@ const char* const kSlideShowScript = R"SH(
 window_titled() {
   xwininfo -root -tree 2>/dev/null | grep -F -- "\"$1" | awk '{print $1}' | head -n 1
 }
+visible_windows() {
+  xwininfo -root -children 2>/dev/null | grep -c '"tavra"' 
+}
 wait_titled() {
   w=""; i=0
   while [ -z "$w" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); w=$(window_titled "$1"); done
@@ -42,6 +45,15 @@ pid=$!
 w=$(wait_window cards)
 if [ -z "$w" ]; then echo "NOFOLDER"; kill -KILL $pid; wait $pid; cat "$TAVRA_LOG"; exit 3; fi
 echo "FOLDERWIN $w"
+# A first start's welcome window stays above the folder window: closed first, as a user would.
+s=$(wait_titled "タヴラについて")
+if [ -n "$s" ]; then
+  # Its button "閉じる" stands at 326, 171 of the window.
+  xdotool mousemove --window "$s" 326 171 click 1
+  i=0
+  while [ -n "$(window_titled "タヴラについて")" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+fi
+echo "SPLASHGONE $([ -z "$(window_titled "タヴラについて")" ] && echo yes || echo no)"
 sleep 2
 start_show() {
   player=""; n=0
@@ -50,9 +62,16 @@ start_show() {
     # The first grid cell stands at 287, 165 of the window.
     xdotool mousemove --window "$w" 287 165 click 1; sleep 0.5
     # Alt takes the menu bar; the sixth title is オプション; its fourth enabled row the command.
+    # Keys sent before the menu's window has taken the keyboard go elsewhere: the first Down opens
+    # it, and the rest wait until it is on the screen.
+    before=$(visible_windows)
     xdotool key alt; sleep 0.4
     for i in 1 2 3 4 5; do xdotool key Right; sleep 0.15; done
-    for i in 1 2 3 4; do xdotool key Down; sleep 0.2; done
+    xdotool key Down
+    j=0
+    while [ "$(visible_windows)" -le "$before" ] && [ $j -lt 50 ]; do sleep 0.1; j=$((j + 1)); done
+    sleep 0.3
+    for i in 1 2 3; do xdotool key Down; sleep 0.2; done
     xdotool key Return
     player=$(wait_titled "タヴラスライドショー")
     n=$((n + 1))
