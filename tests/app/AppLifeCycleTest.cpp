@@ -471,47 +471,53 @@ TEST(AppFirstRunTest, ShowsAfterTheFolderWindowsFirstFrame) {
 
 // The program's App follows the Qt application: its Quit event (Ctrl+Q, the last window's close,
 // the platform) goes on only when the quit request was accepted.
-TEST(AppQtQuitEventTest, TheQuitEventGoesOnOnlyOnceAccepted) {
+// The application following the Qt application's events, over the recording module table, with
+// picture windows of the test's own.
+class AppQtQuitEventTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app = App::Create(App::QtEvents::Follow);
+        app->SetModuleTable(RecordingTable(app->ModuleTable()));
+        app->InitTavra();
+        log = std::make_unique<AppLogRows>();
+        PictureWindowService::Install(pictureWindows);
+    }
+    void TearDown() override {
+        log.reset();
+        app.reset();
+        ResetAppServices();
+        Menu::ResetForTesting();
+        // The quit that went on marked this thread's event loops to end at once (a dialog's exec in a
+        // later test would return without showing); one turn of the application's own loop clears it.
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+
     ViewerXdgSandbox box;
     ScopedRecordingWindows windows;
-    std::unique_ptr<class App> app = App::Create(App::QtEvents::Follow);
-    app->SetModuleTable(RecordingTable(app->ModuleTable()));
-    app->InitTavra();
-    AppLogRows log;
-    auto pictureWindows = std::make_shared<FakePictureWindows>();
-    PictureWindowService::Install(pictureWindows);
+    std::unique_ptr<class App> app;
+    std::unique_ptr<AppLogRows> log;
+    std::shared_ptr<FakePictureWindows> pictureWindows = std::make_shared<FakePictureWindows>();
+};
+
+TEST_F(AppQtQuitEventTest, TheQuitEventGoesOnOnlyOnceAccepted) {
     pictureWindows->cancel = [] { return true; };
     QEvent refused(QEvent::Quit);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &refused);
     EXPECT_FALSE(refused.isAccepted());
-    EXPECT_FALSE(log.Rows(kSenders).contains(QStringLiteral("test|save:AppPref")));
+    EXPECT_FALSE(log->Rows(kSenders).contains(QStringLiteral("test|save:AppPref")));
 
     pictureWindows->cancel = [] { return false; };
     QEvent accepted(QEvent::Quit);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &accepted);
     EXPECT_TRUE(accepted.isAccepted());
-    EXPECT_EQ(log.Rows(kSenders).count(QStringLiteral("test|save:AppPref")), 1);
-    app.reset();
-    ResetAppServices();
-    Menu::ResetForTesting();
-    // The quit that went on marked this thread's event loops to end at once (a dialog's exec in a
-    // later test would return without showing); one turn of the application's own loop clears it.
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
+    EXPECT_EQ(log->Rows(kSenders).count(QStringLiteral("test|save:AppPref")), 1);
 }
 
 // "終了" after an error quits the ordinary way: a picture window that stays open keeps the program
 // running (and the code is forgotten); once the quit is accepted every module saves as on Ctrl+Q,
 // and the code comes back for the process to end with.
-TEST(AppQtQuitEventTest, AQuitChosenAfterAnErrorSavesAsTheOrdinaryQuitAndKeepsItsCode) {
-    ViewerXdgSandbox box;
-    ScopedRecordingWindows windows;
-    std::unique_ptr<class App> app = App::Create(App::QtEvents::Follow);
-    app->SetModuleTable(RecordingTable(app->ModuleTable()));
-    app->InitTavra();
-    AppLogRows log;
-    auto pictureWindows = std::make_shared<FakePictureWindows>();
-    PictureWindowService::Install(pictureWindows);
+TEST_F(AppQtQuitEventTest, AQuitChosenAfterAnErrorSavesAsTheOrdinaryQuitAndKeepsItsCode) {
     int asked = 0;
     pictureWindows->cancel = [&asked] {
         ++asked;
@@ -523,7 +529,7 @@ TEST(AppQtQuitEventTest, AQuitChosenAfterAnErrorSavesAsTheOrdinaryQuitAndKeepsIt
     QTimer::singleShot(0, QCoreApplication::instance(), [&] {
         App()->Quit(1);
         codeAfterRefusal = app->ExitCode();
-        savedAfterRefusal = log.Rows(kSenders).contains(QStringLiteral("test|save:AppPref"));
+        savedAfterRefusal = log->Rows(kSenders).contains(QStringLiteral("test|save:AppPref"));
         pictureWindows->cancel = [] { return false; };
         QTimer::singleShot(0, QCoreApplication::instance(), [] { App()->Quit(1); });
     });
@@ -532,14 +538,9 @@ TEST(AppQtQuitEventTest, AQuitChosenAfterAnErrorSavesAsTheOrdinaryQuitAndKeepsIt
     EXPECT_EQ(codeAfterRefusal, 0);
     EXPECT_FALSE(savedAfterRefusal);
     EXPECT_EQ(app->ExitCode(), 1);
-    const QStringList rows = log.Rows(kSenders);
+    const QStringList rows = log->Rows(kSenders);
     EXPECT_EQ(rows.count(QStringLiteral("test|save:AppPref")), 1);
     EXPECT_EQ(rows.count(QStringLiteral("test|save:FolderViewerMng")), 1);
-    app.reset();
-    ResetAppServices();
-    Menu::ResetForTesting();
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
 }
 
 }  // namespace
