@@ -7,6 +7,7 @@
 #include "framework/FolderItem.h"
 #include "imaging/Imaging.h"
 #include "imaging/PixelOps.h"
+#include "platform/ColorProfile.h"
 #include "platform/OSLib.h"
 
 namespace Thumbnailer {
@@ -96,6 +97,29 @@ QImage FittedPreview(const FolderItem& file, int width, int height) {
         return ThumbnailerFitted(d.image, width, height);
     } catch (const std::bad_alloc&) {
         return {};
+    }
+}
+
+QImage FittedPreviewInSrgb(const FolderItem& file, int width, int height) {
+    if (file.IsNull() || width < 1 || height < 1) return {};
+    try {
+        const Imaging::Decoded d = ThumbnailerDecode(file, width, height);
+        if (d.status != Imaging::Status::Ok) return {};
+        QImage fitted = ThumbnailerFitted(d.image, width, height);
+        if (!fitted.isNull() && d.header.icc.Found()) fitted = ColorProfile::ToSrgb(fitted, Imaging::Metadata(file).icc);
+        return fitted;
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+QImage PreviewInSrgb(const FolderItem& file, const QImage& preview) {
+    if (file.IsNull() || preview.isNull()) return preview;
+    try {
+        if (!Imaging::Header(file, DecodeLimits()).icc.Found()) return preview;
+        return ColorProfile::ToSrgb(preview, Imaging::Metadata(file).icc);
+    } catch (const std::bad_alloc&) {
+        return preview;
     }
 }
 

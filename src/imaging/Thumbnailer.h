@@ -49,6 +49,13 @@ Result MakePreview(const FolderItem& file, int width, int height, bool fixedSize
 // place on the white fixed-size preview is FittedPlace (the same pixels there). A null image as
 // Preview. Printing draws it alone, so a sheet of paper is not sent the white.
 QImage FittedPreview(const FolderItem& file, int width, int height);
+// FittedPreview in sRGB: the fitted picture's pixels (and only those) turned from the file's ICC
+// profile (ColorProfile::ToSrgb), what a printed contact sheet shows; the profile is read only
+// when the decode met one.
+QImage FittedPreviewInSrgb(const FolderItem& file, int width, int height);
+// A preview of the file (of any size) turned into sRGB from the file's profile, read from its
+// header; the preview itself when the file has none, or one that is sRGB.
+QImage PreviewInSrgb(const FolderItem& file, const QImage& preview);
 // Where a fitted picture of that size stands on the white width x height preview: centred.
 QPoint FittedPlace(QSize fitted, int width, int height);
 

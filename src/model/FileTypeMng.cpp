@@ -8,6 +8,7 @@
 #include "foundation/ErrMng.h"
 #include "framework/FolderItem.h"
 #include "model/BasicFileInfo.h"
+#include "platform/GraphicsExporter.h"
 
 namespace FileTypeMng {
 namespace {
@@ -126,19 +127,21 @@ QString GetImgFileMacType(const FolderItem& item) {
 }
 
 bool IsImageFile(const FolderItem& item, bool strict) {
+    const QString type = GetImgFileMacType(item);
+    if (type.isEmpty()) return false;
     // The loose answer needs no format name.
-    if (!strict) return !GetImgFileMacType(item).isEmpty();
-    return GetImageKind(item) == ImageKind::Strict;
+    if (!strict) return true;
+    const QString format = GetFormatNameForMacType(type);
+    for (const char* name : kStrictFormats) {
+        if (format.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
 }
 
 ImageKind GetImageKind(const FolderItem& item) {
     const QString type = GetImgFileMacType(item);
     if (type.isEmpty()) return ImageKind::None;
-    const QString format = GetFormatNameForMacType(type);
-    for (const char* name : kStrictFormats) {
-        if (format.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return ImageKind::Strict;
-    }
-    return ImageKind::Loose;
+    return GraphicsExporter::WritesBackOver(type) ? ImageKind::WrittenBack : ImageKind::Loose;
 }
 
 }  // namespace FileTypeMng

@@ -45,9 +45,11 @@ QString GetFormatNameForMacType(const QString& macType);
 // Any known format loosely; strictly only "BMP", "JPEG", "PICT", "PNG", "PhotoshopPSD",
 // "QTImage", "TIFF" and "WebP".
 bool IsImageFile(const FolderItem& item, bool strict);
-// Both tests of IsImageFile from one read of the type attribute: Strict when the strict test
-// holds, Loose when only the loose one does, None otherwise.
-enum class ImageKind { None, Loose, Strict };
+// What a folder window's menus need of a file from one read of the type attribute: WrittenBack
+// for a picture whose type an edit writes back over the file (GraphicsExporter::WritesBackOver,
+// the batch edits' rule: GIF, TGA, SGI too; never PDF, PICT), Loose for any other picture (the
+// loose test of IsImageFile), None otherwise.
+enum class ImageKind { None, Loose, WrittenBack };
 ImageKind GetImageKind(const FolderItem& item);
 
 // Builds the table once (the getters call it; calling it again does nothing).

@@ -235,9 +235,17 @@ void SheetJob::startCell(int32_t index) {
             try {
                 // A folder's cell shows its icon.
                 const FolderItem file = item->GetFolderItem();
-                if (!file.IsNull() && !file.Directory())
-                    preview = fit ? Picture::FromQImage(Thumbnailer::FittedPreview(file, px, px))
-                                  : item->Preview(px, px, true);
+                // Paper and PDF pages show sRGB: a photo's profile goes into the cell's pixels
+                // (of the preview only, never a full decode).
+                if (!file.IsNull() && !file.Directory()) {
+                    if (fit) {
+                        preview = Picture::FromQImage(Thumbnailer::FittedPreviewInSrgb(file, px, px));
+                    } else if (const PicturePtr made = item->Preview(px, px, true)) {
+                        const QImage image = made->Image();
+                        const QImage srgb = Thumbnailer::PreviewInSrgb(file, image);
+                        preview = srgb.constBits() == image.constBits() ? made : Picture::FromQImage(srgb);
+                    }
+                }
             } catch (...) {
                 preview = nullptr;  // the cell shows the item's icon
             }

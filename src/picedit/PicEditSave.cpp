@@ -42,9 +42,13 @@ GraphicsExporterPtr ExporterFor(const FolderItem& file, const QString& fallbackT
 }
 
 GraphicsExporterPtr SaveOverExporterFor(const FolderItem& file) {
-    GraphicsExporterPtr exporter = ExporterFor(file);
-    if (exporter && exporter->WriterKind() == GraphicsExporter::Writer::Pdf) return nullptr;
-    return exporter;
+    const QString type = TypeFor(file);
+    return GraphicsExporter::WritesBackOver(type) ? GraphicsExporter::GetQTGraphicsExporter(type) : nullptr;
+}
+
+bool SavesOver(const FolderItem& file) {
+    // The loose picture test is a known type, which TypeFor answers (empty when unknown).
+    return !file.IsNull() && GraphicsExporter::WritesBackOver(TypeFor(file));
 }
 
 QString CannotSaveTitle() { return QStringLiteral("画像を保存できません"); }

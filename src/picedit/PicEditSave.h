@@ -48,6 +48,9 @@ GraphicsExporterPtr ExporterFor(const FolderItem& file, const QString& fallbackT
 // batch edit): ExporterFor, and null also for a page document (PDF), which a one-page picture
 // would replace. GIF, TGA and SGI files are written through Magick++.
 GraphicsExporterPtr SaveOverExporterFor(const FolderItem& file);
+// Whether SaveOverExporterFor has an exporter for the file (GraphicsExporter::WritesBackOver of
+// its type): a picture file a batch edit writes back.
+bool SavesOver(const FolderItem& file);
 // The title of the messages of a save that cannot be done or failed ("画像を保存できません"), and
 // the explanation for a type nothing here writes.
 QString CannotSaveTitle();

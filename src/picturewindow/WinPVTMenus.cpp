@@ -131,8 +131,7 @@ bool IsSaveableType(const FolderItem& file) {
     // Any picture file the table knows (GIF, TGA and SGI too, written through Magick++): the save
     // picks its exporter by the file's type; offer it only where there is one (never a PDF, which
     // a one-page picture would replace).
-    if (file.IsNull() || !BasicFileInfo::FInfo_IsImageFile(file)) return false;
-    return PicEditSave::SaveOverExporterFor(file) != nullptr;
+    return PicEditSave::SavesOver(file);
 }
 
 bool IsSaveable(const FolderItem& file) {

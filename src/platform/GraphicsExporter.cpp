@@ -58,6 +58,12 @@ GraphicsExporterPtr GraphicsExporter::GetQTGraphicsExporter(const QString& macTy
     return nullptr;
 }
 
+bool GraphicsExporter::WritesBackOver(const QString& macType) {
+    for (const ExporterRow& row : kExporterRows)
+        if (macType.compare(QLatin1String(row.macType), Qt::CaseInsensitive) == 0) return row.writer != Writer::Pdf;
+    return false;
+}
+
 QStringList GraphicsExporter::WritableTypes() {
     QStringList types;
     for (const ExporterRow& row : kExporterRows) types << QLatin1String(row.macType);

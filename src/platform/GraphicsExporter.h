@@ -76,6 +76,10 @@ public:
     static GraphicsExporterPtr GetQTGraphicsExporter(const QString& macType);
     // The types that have an exporter, in the table's order.
     static QStringList WritableTypes();
+    // Whether an edited picture of the type is written back over its file: an exporter writes the
+    // type, and it is no page document (a PDF, which a one-page picture would replace). The one
+    // rule for the picture window's save, the batch edits and the menus that offer them.
+    static bool WritesBackOver(const QString& macType);
     // The exporter a SettingsDescription names, with its options; null for an unknown type, an
     // option the type does not have, a value that is no whole number from 0 to 100, a repeated
     // option or any other damage.

@@ -65,7 +65,7 @@ void MenuScanRange(const TvFList& selection, int32_t from, int32_t to, MenuScanS
         // A link whose original is gone has a picture's name but no picture to open.
         if (look.mayBeLink && look.item.Original().IsNull()) continue;
         shared.picture.store(true, std::memory_order_relaxed);
-        if (picture == FileTypeMng::ImageKind::Strict) shared.editable.store(true);
+        if (picture == FileTypeMng::ImageKind::WrittenBack) shared.editable.store(true);
     }
 }
 

@@ -2,7 +2,8 @@
 // What the menu pass needs to know of a folder viewer's selection, found in one pass that stops
 // as soon as every answer is known: whether some selected item that exists is an alias (asked
 // only when wanted), whether any item is a picture by the loose test, and whether any is one of
-// the pictures the program edits (the strict test, which also makes it a picture).
+// the pictures the batch edits take (FileTypeMng::ImageKind::WrittenBack: the batch's own rule,
+// GraphicsExporter::WritesBackOver, GIF too, never PDF or PICT).
 //
 // Items that do not resolve aliases are looked at by their recorded path: the type test needs
 // their name and type attribute (read once for both tests and remembered by the item, see

@@ -95,19 +95,20 @@ TEST(FileTypeMngTest, ImageTestByExtensionLooseAndStrict) {
         const char* type;  // GetImgFileMacType
         bool loose;
         bool strict;
+        bool writtenBack;  // GetImageKind: an edit writes it back over the file
     };
     const std::vector<Case> cases = {
-        {"photo.jpeg", "JPEG", true, true},   {"IMG_0001.JPG", "JPEG", true, true},
-        {"scan.bitmap", "BMP ", true, true},  {"shot.png", "PNGf", true, true},
-        {"layers.psd", "8BPS", true, true},   {"movie.qtif", "qtif", true, true},
-        {"old.pct", "PICT", true, true},      {"page.TIFF", "TIFF", true, true},
-        {"anim.gif", "GIFf", true, false},    {"a.tga", "TPIC", true, false},
-        {"a.sgi", ".SGI", true, false},       {"a.pntg", "PNTG", true, false},
-        {"a.pdf", "PDF ", true, false},       {"a.ai", "PDF ", true, false},
-        {"a.eps", "EPS ", true, false},       {"w.webp", "WEBP", true, true},
-        {"SHOT.WEBP", "WEBP", true, true},    {"notes.txt", "", false, false},
-        {"noext", "", false, false},          {".jpg", "", false, false},
-        {"trailing.", "", false, false},
+        {"photo.jpeg", "JPEG", true, true, true},   {"IMG_0001.JPG", "JPEG", true, true, true},
+        {"scan.bitmap", "BMP ", true, true, true},  {"shot.png", "PNGf", true, true, true},
+        {"layers.psd", "8BPS", true, true, true},   {"movie.qtif", "qtif", true, true, false},
+        {"old.pct", "PICT", true, true, false},     {"page.TIFF", "TIFF", true, true, true},
+        {"anim.gif", "GIFf", true, false, true},    {"a.tga", "TPIC", true, false, true},
+        {"a.sgi", ".SGI", true, false, true},       {"a.pntg", "PNTG", true, false, false},
+        {"a.pdf", "PDF ", true, false, false},      {"a.ai", "PDF ", true, false, false},
+        {"a.eps", "EPS ", true, false, false},      {"w.webp", "WEBP", true, true, true},
+        {"SHOT.WEBP", "WEBP", true, true, true},    {"notes.txt", "", false, false, false},
+        {"noext", "", false, false, false},         {".jpg", "", false, false, false},
+        {"trailing.", "", false, false, false},
     };
     Sandbox box;
     for (const Case& c : cases) {
@@ -118,9 +119,9 @@ TEST(FileTypeMngTest, ImageTestByExtensionLooseAndStrict) {
         EXPECT_EQ(FileTypeMng::IsImageFile(item, true), c.strict);
         EXPECT_EQ(BasicFileInfo::FInfo_IsImageFile(item), c.loose);
         EXPECT_EQ(BasicFileInfo::FInfo_IsImageFile(item, true), c.strict);
-        const FileTypeMng::ImageKind kind = c.strict  ? FileTypeMng::ImageKind::Strict
-                                            : c.loose ? FileTypeMng::ImageKind::Loose
-                                                      : FileTypeMng::ImageKind::None;
+        const FileTypeMng::ImageKind kind = c.writtenBack ? FileTypeMng::ImageKind::WrittenBack
+                                            : c.loose     ? FileTypeMng::ImageKind::Loose
+                                                          : FileTypeMng::ImageKind::None;
         EXPECT_EQ(FileTypeMng::GetImageKind(item), kind);
     }
     EXPECT_EQ(FileTypeMng::GetImageKind(FolderItem()), FileTypeMng::ImageKind::None);
@@ -134,14 +135,20 @@ TEST(FileTypeMngTest, OwnMacTypeWinsOverTheExtension) {
     SET_TYPE_OR_SKIP(jfif, QStringLiteral("JFIF"));
     EXPECT_EQ(FileTypeMng::GetImgFileMacType(jfif), QStringLiteral("JFIF"));
     EXPECT_TRUE(FileTypeMng::IsImageFile(jfif, true));
-    // A strict own type makes a loose extension strict, and a loose one a strict extension loose.
+    // A strict own type makes a loose extension strict, and a loose one a strict extension loose;
+    // likewise whether an edit writes it back.
     const FolderItem gifAsJpeg = box.MakeFile(QStringLiteral("anim.gif"));
     SET_TYPE_OR_SKIP(gifAsJpeg, QStringLiteral("JPEG"));
-    EXPECT_EQ(FileTypeMng::GetImageKind(gifAsJpeg), FileTypeMng::ImageKind::Strict);
+    EXPECT_TRUE(FileTypeMng::IsImageFile(gifAsJpeg, true));
     const FolderItem jpegAsGif = box.MakeFile(QStringLiteral("shot.jpg"));
     SET_TYPE_OR_SKIP(jpegAsGif, QStringLiteral("GIFf"));
-    EXPECT_EQ(FileTypeMng::GetImageKind(jpegAsGif), FileTypeMng::ImageKind::Loose);
     EXPECT_FALSE(FileTypeMng::IsImageFile(jpegAsGif, true));
+    const FolderItem pdfAsJpeg = box.MakeFile(QStringLiteral("page.pdf"));
+    SET_TYPE_OR_SKIP(pdfAsJpeg, QStringLiteral("JPEG"));
+    EXPECT_EQ(FileTypeMng::GetImageKind(pdfAsJpeg), FileTypeMng::ImageKind::WrittenBack);
+    const FolderItem jpegAsPdf = box.MakeFile(QStringLiteral("photo.jpg"));
+    SET_TYPE_OR_SKIP(jpegAsPdf, QStringLiteral("PDF "));
+    EXPECT_EQ(FileTypeMng::GetImageKind(jpegAsPdf), FileTypeMng::ImageKind::Loose);
 
     // A type the table does not know leaves the decision to the extension.
     const FolderItem text = box.MakeFile(QStringLiteral("photo.gif"));

@@ -53,8 +53,8 @@ TEST(TavraFileImageKind, AnswersAsTheTableAndReadsOncePerItem) {
         const char* name;
         PicKind kind;
     };
-    const Case cases[] = {{"a.gif", PicKind::Loose}, {"b.jpg", PicKind::Strict}, {"c.txt", PicKind::None},
-                          {"d.png", PicKind::Strict}};
+    const Case cases[] = {{"a.pdf", PicKind::Loose}, {"b.jpg", PicKind::WrittenBack}, {"c.txt", PicKind::None},
+                          {"d.gif", PicKind::WrittenBack}};
     for (const Case& c : cases) box.MakeFile(QStringLiteral("dir/") + QString::fromLatin1(c.name), "x");
     const TavraFileList listed = TavraFolderLoader().LoadAsTavraFile(box.Item("dir"));
     ASSERT_EQ(listed.UBound(), 4);
@@ -101,7 +101,7 @@ TEST(TavraFileImageKind, TheProgramsOwnTypeWritesAreSeenWithoutALook) {
         const char* type;
         PicKind kind;
     };
-    const Step steps[] = {{"JPEG", PicKind::Strict}, {"GIFf", PicKind::Loose}, {"", PicKind::None}, {"PNGf", PicKind::Strict}};
+    const Step steps[] = {{"JPEG", PicKind::WrittenBack}, {"PDF ", PicKind::Loose}, {"", PicKind::None}, {"PNGf", PicKind::WrittenBack}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.type);
         ASSERT_TRUE(written.SetMacType(QString::fromLatin1(s.type)));
@@ -116,7 +116,7 @@ TEST(TavraFileImageKind, TheProgramsOwnTypeWritesAreSeenWithoutALook) {
     ASSERT_EQ(ImageKindAsk(*targetFile, reads), PicKind::None);
     ASSERT_TRUE(QFile::remove(box.Path("b.dat")));
     ASSERT_TRUE(written.CopyFileTo(box.Item("b.dat")));
-    EXPECT_EQ(ImageKindAsk(*targetFile, reads), PicKind::Strict);
+    EXPECT_EQ(ImageKindAsk(*targetFile, reads), PicKind::WrittenBack);
 }
 
 TEST(TavraFileImageKind, ForeignTypeWritesAreSeenByTheNextLook) {
@@ -139,17 +139,17 @@ TEST(TavraFileImageKind, ForeignTypeWritesAreSeenByTheNextLook) {
     // The item's own look (Update) sees the new change time; the modification time stays.
     ImageKindWriteRaw(box, "here/a.dat", "JPEG");
     EXPECT_FALSE(a->Update());
-    EXPECT_EQ(ImageKindAsk(*a, reads), PicKind::Strict);
+    EXPECT_EQ(ImageKindAsk(*a, reads), PicKind::WrittenBack);
     EXPECT_EQ(reads, 1u);
 
     // The folder's merge answers for its items from the listing's stats.
-    ImageKindWriteRaw(box, "here/b.dat", "GIFf");
+    ImageKindWriteRaw(box, "here/b.dat", "PDF ");
     ASSERT_TRUE(root.SetModificationNs(kBaseNs + kSecond));
     folder->Update();
     ASSERT_EQ(folder->GetContentsAtNum(2), b);
     EXPECT_EQ(ImageKindAsk(*b, reads), PicKind::Loose);
     EXPECT_EQ(reads, 1u);
-    EXPECT_EQ(ImageKindAsk(*a, reads), PicKind::Strict);
+    EXPECT_EQ(ImageKindAsk(*a, reads), PicKind::WrittenBack);
     EXPECT_EQ(reads, 0u);
 
     // Another file in the item's place, found by the archive reader: asked afresh.

@@ -771,6 +771,41 @@ TEST_F(PrintingTest, AnAdobeRgbPhotoPrintsWithItsColoursInSrgb) {
     EXPECT_LE(Distance(page.pixel(page.width() / 2, page.height() / 2), SrgbColour()), 4);
 }
 
+// A contact sheet of an Adobe RGB photo shows its colours: the cells' pictures (framed or not)
+// are sRGB, as the picture print's.
+TEST_F(PrintingTest, AContactSheetOfAnAdobeRgbPhotoShowsItsColoursInSrgb) {
+    using namespace metadataphoto;
+    ASSERT_GT(Distance(SrgbColour(), Colour().rgb()), 12) << "the two must tell apart";
+    const auto frame = StandardPrintFrame();
+    ASSERT_TRUE(frame->IsInited());
+    for (const bool framed : {false, true}) {
+        ScopedCellStyles styles;
+        if (framed) styles.Styles.insert(kPanel, FramedStyle(frame));
+        const QString folderName = framed ? QStringLiteral("adobeframed") : QStringLiteral("adobeplain");
+        MakeFile(folderName + QStringLiteral("/adobe.jpg"), Photo(400, 300));
+        const TavraFolderPtr folder = TavraFolderMng::NewTavraFolder(Item(folderName));
+        const auto view = folder->GetContentsAtNum(1)->FileView();
+        view->ImgSize = 128;
+        ASSERT_EQ(view->FramesImage(), framed);
+        pagePoints = QSizeF(view->MinWidth() + 1, view->MinHeight() + 1);
+        pdf = Path(folderName + QStringLiteral(".pdf"));
+        tavraPrintingMng::PrintTavraFolder(folder);
+        tavraPrintingMng::FinishSheets();
+        const QImage page = PdfPage(pdf, 1, 72, Path(folderName + QStringLiteral("-page")));
+        ASSERT_FALSE(page.isNull()) << folderName.toStdString();
+        int srgb = 0, raw = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QRgb pixel = page.pixel(x, y);
+                if (Distance(pixel, SrgbColour()) <= 4) ++srgb;
+                if (Distance(pixel, Colour().rgb()) <= 4) ++raw;
+            }
+        // The photo fills about 96 x 72 points of its cell (turned upright by its orientation).
+        EXPECT_GT(srgb, 64 * 48) << folderName.toStdString();
+        EXPECT_EQ(raw, 0) << folderName.toStdString();
+    }
+}
+
 TEST_F(PrintingTest, FailedPicturesAreReportedAndPickedUp) {
     MessageRecorder answers;
     answers.answer = QStringLiteral("ピックアップ");

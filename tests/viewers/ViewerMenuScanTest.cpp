@@ -31,6 +31,8 @@ TEST(ViewerMenuScan, AnswersPicturesAndAliasesOfTheSelection) {
     box.MakeFile("dir/a.gif", "x");
     box.MakeFile("dir/b.jpg", "x");
     box.MakeFile("dir/notes.txt", "x");
+    box.MakeFile("dir/c.pdf", "x");
+    box.MakeFile("dir/d.pict", "x");
     box.MakeLink("dir/link.txt", box.Path("dir/notes.txt"));
     struct Case {
         std::initializer_list<const char*> names;
@@ -39,10 +41,13 @@ TEST(ViewerMenuScan, AnswersPicturesAndAliasesOfTheSelection) {
     };
     const Case cases[] = {
         {{"notes.txt"}, true, false, false, false},
-        {{"a.gif", "notes.txt"}, true, false, true, false},
+        // Editable: what the batch edits write back (GIF too; never a PDF or PICT).
+        {{"a.gif", "notes.txt"}, true, false, true, true},
         {{"notes.txt", "b.jpg"}, true, false, true, true},
-        {{"a.gif", "link.txt"}, true, true, true, false},
-        {{"a.gif", "link.txt"}, false, false, true, false},
+        {{"c.pdf", "notes.txt"}, true, false, true, false},
+        {{"c.pdf", "d.pict"}, true, false, true, false},
+        {{"c.pdf", "link.txt"}, true, true, true, false},
+        {{"c.pdf", "link.txt"}, false, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(*c.names.begin());
@@ -53,12 +58,12 @@ TEST(ViewerMenuScan, AnswersPicturesAndAliasesOfTheSelection) {
     }
 }
 
-TEST(ViewerMenuScan, OwnTypeAttributeDecidesTheStrictTest) {
+TEST(ViewerMenuScan, OwnTypeAttributeDecidesTheEditableTest) {
     FileTypeMng::Init();
     Sandbox box;
-    FolderItem gif = box.MakeFile("dir/a.gif", "x");
-    if (!gif.SetMacType(QStringLiteral("JPEG"))) GTEST_SKIP() << "no user attributes";
-    const ViewerMenuScan scan = ViewerMenuScan::Run(MenuScanSelection(box, {"a.gif"}), true);
+    FolderItem pdf = box.MakeFile("dir/a.pdf", "x");
+    if (!pdf.SetMacType(QStringLiteral("JPEG"))) GTEST_SKIP() << "no user attributes";
+    const ViewerMenuScan scan = ViewerMenuScan::Run(MenuScanSelection(box, {"a.pdf"}), true);
     EXPECT_TRUE(scan.AnyPicture);
     EXPECT_TRUE(scan.EditablePicture);
 }
@@ -131,10 +136,10 @@ TEST(ViewerMenuScan, ALargeSelectionsAnswerIsFoundWhereverItsItemStands) {
 TEST(ViewerMenuScan, LaterPassesReuseTheItemsAnswers) {
     FileTypeMng::Init();
     Sandbox box;
-    // Only the loose test holds for GIF files, so every item is looked at, on both sides of the
+    // PDF files are pictures no edit writes back, so every item is looked at, on both sides of the
     // parallel split.
     const int32_t count = ViewerMenuScan::kParallelFrom + 100;
-    for (int32_t n = 0; n < count; ++n) box.MakeFile(QStringLiteral("dir/%1.gif").arg(n), "x");
+    for (int32_t n = 0; n < count; ++n) box.MakeFile(QStringLiteral("dir/%1.pdf").arg(n), "x");
     const TavraFileList listed = TavraFolderLoader().LoadAsTavraFile(box.Item("dir"));
     TvFList all;
     TvFList few;

@@ -263,7 +263,12 @@ TEST_P(ViewerOFIMenuPictureTest, PictureMenusFollowTheSelection) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ViewerOFIMenuPictureTest,
     ::testing::Values(MenuPictureCase{"nopics", {"a.txt", "b.doc"}, false, false},
-                      MenuPictureCase{"loose", {"a.txt", "b.gif", "c.tga"}, true, false},
+                      // Editing: a picture the batch edits write back (GIF and TGA too, never a
+                      // PDF or PICT).
+                      MenuPictureCase{"notwritten", {"a.txt", "b.pdf", "c.pict"}, true, false},
+                      MenuPictureCase{"pdfonly", {"a.pdf"}, true, false},
+                      MenuPictureCase{"gifonly", {"a.gif", "b.gif"}, true, true},
+                      MenuPictureCase{"tgaonly", {"c.tga"}, true, true},
                       MenuPictureCase{"strict", {"a.gif", "b.txt", "c.jpg"}, true, true},
                       MenuPictureCase{"strictonly", {"c.png"}, true, true},
                       // A link is a picture while its original is there; a dangling or looping
