@@ -1,5 +1,6 @@
 #include "picedit/TPicEditFilter.h"
 
+#include "foundation/ErrMng.h"
 #include "framework/Hook.h"
 #include "picedit/PicEditGeometrySteps.h"
 
@@ -42,8 +43,15 @@ PicturePtr TPicEditFilter::RunPicEditTask(const PicturePtr& input) {
     if (IsCanceled.load()) return nullptr;
     if (!ParamFilter) return nullptr;
     SetTaskInfo(QStringLiteral("フィルタを適用中..."));
-    ParamFilter->AcceptFilterToPicture(*ParamImg);
+    const bool filtered = ParamFilter->AcceptFilterToPicture(*ParamImg);
     if (IsCanceled.load()) return nullptr;
+    if (!filtered && ParamFilter->FilterSize() > 0) {
+        // A kernel that made no result (no memory for it, or a picture it cannot filter): the
+        // picture stays as it was and the step fails. A filter without a kernel changes nothing.
+        ErrMng::LogError(LogSender(), QStringLiteral("フィルタを適用できませんでした"));
+        SetErrorCode(ErrNoDrawablePicture);
+        return nullptr;
+    }
     SetProgress(100);
     SetTaskInfo(QStringLiteral("完了"));
     return ParamImg;

@@ -12,9 +12,11 @@
 
 #include "controls/DefaultScrollBar.h"
 #include "controls/KiriImgViewEdit.h"
+#include "picturewindow/PVTItem.h"
 #include "picturewindow/PVTPanel.h"
 #include "picturewindow/PVTPref.h"
 #include "picturewindow/WinPVT.h"
+#include "picturewindow/WinPVTMenus.h"
 
 namespace {
 constexpr char16_t kWinPVTLeftArrow = 28;
@@ -122,6 +124,16 @@ bool WinPVT::Event_KeyDown(const QString& key) {
 }
 
 void WinPVT::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Save)) {
+        // "画像を保存" is off for an edited picture whose file cannot be overwritten, so its shortcut
+        // reaches the window: the save then says why it cannot overwrite instead of doing nothing.
+        const WinPVTMenus::EnableState s = WinPVTMenus::ReadState(*this);
+        if (s.shown && s.edited && s.saveableType && !s.saveable) {
+            if (const PVTItemPtr item = CrItem()) item->SavePicture(nullptr);
+            event->accept();
+            return;
+        }
+    }
     QString key;
     switch (event->key()) {
     case Qt::Key_Left:

@@ -133,6 +133,21 @@ TEST_F(TPicEditFilterTest, NoPictureAndACancelWhileQueuedGiveNoResult) {
     EXPECT_EQ(queued.ErrorCode(), 2);
 }
 
+TEST_F(TPicEditFilterTest, AFilterThatMakesNoResultFailsTheStep) {
+    // A kernel that cannot make its result picture (here: the picture is a mask, which the filter
+    // does not work on) fails the step instead of handing the picture on as done.
+    PictureFilter blur = Filter(3, {1, 1, 1, 1, 1, 1, 1, 1, 1}, 9);
+    TPicEditFilter step(nullptr, &blur);
+    const PicturePtr owner = Noise(20, 20, 7);
+    const PicturePtr mask = owner->Mask(true);
+    ASSERT_TRUE(mask && mask->IsMask());
+    const QImage before = mask->Image().copy();
+    EXPECT_FALSE(RunOn(step, mask));
+    EXPECT_EQ(step.ErrorCode(), 5);
+    EXPECT_NE(step.GetStates(), QStringLiteral("完了"));
+    EXPECT_EQ(mask->Image(), before);
+}
+
 // The step's settings request: the custom filter window's answer after Apply becomes the step's
 // filter and its preview the step's; after Cancel the step keeps its filter.
 TEST_F(TPicEditFilterTest, TheSettingsComeFromTheCustomFilterWindow) {

@@ -688,6 +688,41 @@ TEST_F(WinPVTMenusTest, CopyTakesTheSelectionElseTheWholePictureAsShown) {
     EXPECT_EQ(view->Selection().Width, 0);
 }
 
+TEST_F(WinPVTMenusTest, CtrlSOnAnEditedPictureWhoseFileCannotBeWrittenSaysSo) {
+    WinPVT& w = NewWindow();
+    w.show();
+    const FolderItem file = MenusMakeImageFile(box, "ro.jpg", "JPEG");
+    ASSERT_TRUE(QFile::setPermissions(box.Path("ro.jpg"), QFile::ReadOwner | QFile::ReadGroup));
+    const auto bytes = [&] {
+        QFile f(box.Path("ro.jpg"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    const PVTItemPtr item = Open(file);
+    std::vector<MessageRequest> shown;
+    ModMessage::SetResponder([&](const MessageRequest& request) {
+        shown.push_back(request);
+        return QStringLiteral("OK");
+    });
+    // Unedited there is nothing to save and nothing to say; edited, the key says why it cannot.
+    for (bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited" : "unedited");
+        item->SetIsEditted(edited);
+        Pass();
+        shown.clear();
+        QWidget* target = w.focusWidget() ? w.focusWidget() : static_cast<QWidget*>(&w);
+        QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
+        if (!edited) {
+            EXPECT_TRUE(shown.empty());
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].message, QStringLiteral("上書き保存ができません"));
+        EXPECT_TRUE(shown[0].explanation.contains(QStringLiteral("「別名で保存」"))) << shown[0].explanation.toStdString();
+    }
+    EXPECT_EQ(bytes(), before);
+}
+
 TEST_F(WinPVTMenusTest, CopyWithoutAPictureTellsTheUserAndLeavesTheClipboard) {
     WinPVT& w = NewWindow();
     QImage kept(3, 3, QImage::Format_RGB32);
