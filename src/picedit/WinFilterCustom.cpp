@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include "framework/Fonts.h"
 #include "framework/Format.h"
 #include "framework/Hook.h"
+#include "picedit/PicEditMng.h"
 #include "picedit/PicEditOutLink.h"
 #include "picedit/PicEditPrefCenter.h"
 #include "picedit/PicEditServices.h"
@@ -439,15 +442,49 @@ void WinFilterCustom::PushButton2_Action() { hide(); }
 
 namespace {
 
+// Keeps folders and the files the load dialog offers.
+class FilterFileProxy : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files) return true;
+        const QModelIndex index = files->index(row, 0, parent);
+        return files->isDir(index) || WinFilterCustom::IsLoadableFilterFile(FolderItem(files->filePath(index)));
+    }
+};
+
 FolderItem FilterCustomChooseFile(QWidget* parent, bool save, const FolderItem& folder, const QString& suggested) {
     if (const WinFilterCustom::FileChooser chooser = FilterFileChooser().Get()) return chooser(save, folder, suggested);
     const QString start = folder.IsNull() ? QString() : folder.AbsolutePath();
-    const QString path = save ? QFileDialog::getSaveFileName(parent, QString(), start + QLatin1Char('/') + suggested)
-                              : QFileDialog::getOpenFileName(parent, QString(), start);
-    return path.isEmpty() ? FolderItem() : FolderItem(path);
+    if (save) {
+        const QString path = QFileDialog::getSaveFileName(parent, QString(), start + QLatin1Char('/') + suggested);
+        return path.isEmpty() ? FolderItem() : FolderItem(path);
+    }
+    std::unique_ptr<QFileDialog> dialog(WinFilterCustom::NewLoadDialog(parent, folder));
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return FolderItem();
+    return FolderItem(dialog->selectedFiles().constFirst());
 }
 
 }  // namespace
+
+bool WinFilterCustom::IsLoadableFilterFile(const FolderItem& file) {
+    if (file.IsNull() || file.Directory()) return false;
+    return file.MacType() == QLatin1String("TvFl") || PicEditMng::IsFilterFile(file);
+}
+
+QFileDialog* WinFilterCustom::NewLoadDialog(QWidget* parent, const FolderItem& folder) {
+    auto* dialog = new QFileDialog(parent);
+    // The platform's own dialog takes no proxy: ours lists by the files' types.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setProxyModel(new FilterFileProxy(dialog));
+    if (!folder.IsNull()) dialog->setDirectory(folder.AbsolutePath());
+    return dialog;
+}
 
 void WinFilterCustom::PushButton3_Action() {
     const FolderItem file = FilterCustomChooseFile(this, true, FilterFolder(), QStringLiteral("NewFilter"));

@@ -15,14 +15,15 @@
 // made; it is cleared however the write ends.
 //
 // Files: saved through the atomic-save helper (an old file stays when the save fails, and the user
-// is told), with type "TvFl" and creator "tVra"; a loaded file that holds no valid filter is
-// reported and changes nothing.
+// is told), with type "TvFl" and creator "tVra"; the load dialog lists only filter files; a
+// loaded file that holds no valid filter is reported and changes nothing.
 //
 // Order of use (the filter step, through Ask): make it, SetPreviewSource, ShowModal (returns when
 // Apply, Cancel or the close box hid it), GetSettingDict and GetPreviewOfresult, then close it.
 // Main thread only.
 #include "framework/Runtime.h"
 #include <QDialog>
+#include <QFileDialog>
 
 #include <array>
 #include <functional>
@@ -115,6 +116,11 @@ public:
     static FileChooser SetFileChooserForTesting(FileChooser chooser);
     // The folder the file dialogs start in: "Filter" in the library overlay (created).
     static FolderItem FilterFolder();
+    // The files the load dialog lists: filter files of type "TvFl" (what the save writes) and the
+    // Filter menu's own filter files (PicEditMng::IsFilterFile); folders are listed to move through.
+    static bool IsLoadableFilterFile(const FolderItem& file);
+    // The load dialog, starting in the folder and listing only those files (made, not shown).
+    static QFileDialog* NewLoadDialog(QWidget* parent, const FolderItem& folder);
 
     // The handlers, as the controls call them.
     void PushButton1_Action();

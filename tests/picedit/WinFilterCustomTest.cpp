@@ -12,6 +12,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
+#include <QSortFilterProxyModel>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <set>
 
 #include "PicEditSettingsSandbox.h"
 #include "PictureFilterSupport.h"
@@ -280,6 +286,55 @@ TEST_F(WinFilterCustomTest, LoadingFillsTheCellsAndStaysThroughCancel) {
     chosen = FolderItem();
     next.PushButton4()->click();
     EXPECT_EQ(Cells(next), inner);
+}
+
+TEST_F(WinFilterCustomTest, TheLoadDialogListsFilterFilesAndFoldersOnly) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto make = [&](const QString& name, const QString& type) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("3,1,0,0,0,0,1,0,0,0,0,0,0.000,");
+        f.close();
+        FolderItem item(dir.filePath(name));
+        if (!type.isEmpty()) EXPECT_TRUE(item.SetMacType(type));
+        return item;
+    };
+    const struct {
+        const char* name;
+        const char* type;
+        bool listed;
+    } cases[] = {
+        {"NewFilter", "TvFl", true},   // what the window saves
+        {"Sharpen.txt", "", true},     // a Filter menu file by its name
+        {"Soft", "TEXT", true},        // a Filter menu file by its type
+        {"photo.jpg", "", false},
+        {"notes", "", false},
+        {"other", "JPEG", false},
+    };
+    std::set<QString> expected{QStringLiteral("sub")};
+    for (const auto& c : cases) {
+        const FolderItem item = make(QString::fromLatin1(c.name), QString::fromLatin1(c.type));
+        EXPECT_EQ(WinFilterCustom::IsLoadableFilterFile(item), c.listed) << c.name;
+        if (c.listed) expected.insert(QString::fromLatin1(c.name));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    EXPECT_FALSE(WinFilterCustom::IsLoadableFilterFile(FolderItem(dir.filePath(QStringLiteral("sub")))));
+
+    std::unique_ptr<QFileDialog> dialog(WinFilterCustom::NewLoadDialog(nullptr, FolderItem(dir.path())));
+    dialog->show();
+    QAbstractProxyModel* proxy = dialog->proxyModel();
+    ASSERT_TRUE(proxy);
+    auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+    ASSERT_TRUE(files);
+    const auto listed = [&] {
+        std::set<QString> names;
+        const QModelIndex root = proxy->mapFromSource(files->index(dir.path()));
+        for (int i = 0; i < proxy->rowCount(root); ++i) names.insert(proxy->index(i, 0, root).data().toString());
+        return names;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(listed() == expected, 5000);
+    EXPECT_EQ(listed(), expected);
 }
 
 TEST_F(WinFilterCustomTest, ABadFileIsReportedAndChangesNothing) {
