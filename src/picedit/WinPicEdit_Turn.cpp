@@ -333,9 +333,10 @@ void WinPicEdit_Turn::PushButton1_Action() {
 void WinPicEdit_Turn::PushButton2_Action() { reject(); }
 
 void WinPicEdit_Turn::keyPressEvent(QKeyEvent* event) {
-    // Escape is not Cancel here: only the buttons and the close box end the dialog.
+    // Escape is Cancel: the window closes and stores nothing.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
+        PushButton2_Action();
         return;
     }
     QDialog::keyPressEvent(event);

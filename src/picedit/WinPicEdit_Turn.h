@@ -7,7 +7,7 @@
 // The answers live in the editing settings store as "TurnPictureWithRadian" (PicEditTurnPrefs):
 // making the window reads them (making and storing the defaults the first time) and resets
 // "UserSelectedOK"; OK writes the angle, the box and the colour and sets "UserSelectedOK"; Cancel
-// and the close box store nothing. Escape is not bound to Cancel.
+// and the close box store nothing. Escape is Cancel.
 //
 // Order of use (the rotation step, through AskForRotation): make it, SetParmPreviewPic, ShowModal
 // (returns when the window hid itself), GetSettingDict and GetPreviewOfResult, then close it.

@@ -172,14 +172,24 @@ TEST_F(WinPicEditTurnTest, TheNextOpeningShowsTheAnswerAndCancelKeepsIt) {
     EXPECT_EQ(stored->Value(Variant("BackC")).ColorValue(), Color(255, 0, 0, 0));
     EXPECT_FALSE(stored->Value(Variant("UserSelectedOK")).BooleanValue());
 
-    // The close box stores nothing either; Escape does not end the dialog.
+    // The close box stores nothing either.
+    {
+        WinPicEdit_Turn window;
+        window.show();
+        window.EFAngle()->setText(QStringLiteral("77"));
+        window.close();
+        EXPECT_EQ(Stored()->Value(Variant("R")).Int32Value(), 10);
+    }
+    // Escape is Cancel: from the angle field too, it ends the dialog rejected and stores nothing.
     WinPicEdit_Turn window;
     window.show();
+    window.EFAngle()->setText(QStringLiteral("66"));
+    window.EFAngle()->setFocus();
     QTest::keyClick(window.EFAngle(), Qt::Key_Escape);
-    EXPECT_TRUE(window.isVisible());
-    window.EFAngle()->setText(QStringLiteral("77"));
-    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), int(QDialog::Rejected));
     EXPECT_EQ(Stored()->Value(Variant("R")).Int32Value(), 10);
+    EXPECT_FALSE(Stored()->Value(Variant("UserSelectedOK")).BooleanValue());
 }
 
 TEST_F(WinPicEditTurnTest, TheAnswerIsACopyIndependentOfTheStore) {
