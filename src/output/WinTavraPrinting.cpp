@@ -193,7 +193,8 @@ QLabel* NewLabel(QWidget* parent, const QString& text, const QRect& r, int size 
 QCheckBox* NewCheckBox(QWidget* parent, const QString& text, const QRect& r, bool on) {
     auto* box = new QCheckBox(text, parent);
     box->setFont(FrameworkFont(QStringLiteral("Osaka"), 12));
-    box->setGeometry(r);
+    // At least as wide as its label needs: a font wider than the one laid out for cuts no text.
+    box->setGeometry(QRect(r.topLeft(), QSize(std::max(r.width(), box->sizeHint().width()), r.height())));
     box->setChecked(on);
     return box;
 }
@@ -217,6 +218,9 @@ WinTavraPrinting::WinTavraPrinting() : m_pool(std::make_unique<QThreadPool>()) {
     auto* orientationLabel = NewLabel(this, QStringLiteral("画像の向きとサイズ："), QRect(258, 79, 144, 20));
     m_turn = NewCheckBox(this, QStringLiteral("縦横比に合わせて回転"), QRect(279, 106, 153, 20), false);
     m_removeMargin = NewCheckBox(this, QStringLiteral("余白をなくす（裁ち落とし）"), QRect(279, 133, 163, 20), false);
+    // The longest label: moved left as far as it needs to stay inside the window.
+    if (m_removeMargin->geometry().right() > kWidth - 9)
+        m_removeMargin->move(std::max(258, kWidth - 8 - m_removeMargin->width()), m_removeMargin->y());
     auto* optionsLabel = NewLabel(this, QStringLiteral("オプション："), QRect(258, 165, 144, 20));
     m_minOn = NewCheckBox(this, QStringLiteral("最低解像度："), QRect(280, 218, 95, 22), true);
     m_efMinRes = new QLineEdit(QStringLiteral("72dpi"), this);
@@ -399,11 +403,15 @@ void WinTavraPrinting::CheckBox3_Action() {
     m_minResolution = on ? LeadingWhole(m_efMinRes->text()) : 1;
 }
 
-void WinTavraPrinting::EFMinRes_TextChange() {
+void WinTavraPrinting::ShowMinResValidity() {
     const double number = Val(m_efMinRes->text());
     QPalette palette = m_efMinRes->palette();
     palette.setColor(QPalette::Text, number > 0 ? QColor(0, 0, 0) : QColor(255, 48, 0));
     m_efMinRes->setPalette(palette);
+}
+
+void WinTavraPrinting::EFMinRes_TextChange() {
+    ShowMinResValidity();
     m_fieldResolution = std::max<int32_t>(1, LeadingWhole(m_efMinRes->text()));
     if (m_minOn->isChecked()) m_minResolution = m_fieldResolution;
 }
@@ -412,6 +420,8 @@ void WinTavraPrinting::EFMinRes_LostFocus() {
     const int32_t shown = m_minOn->isChecked() ? std::max<int32_t>(1, m_minResolution) : m_fieldResolution;
     const QSignalBlocker quiet(m_efMinRes);
     m_efMinRes->setText(QString::number(shown) + QStringLiteral("dpi"));
+    // The corrected number is valid: its colour follows the text written without its handler.
+    ShowMinResValidity();
 }
 
 int32_t WinTavraPrinting::Print() {

@@ -90,6 +90,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The minimum resolution field's text colour: black for a number above 0, else red.
+    void ShowMinResValidity();
     void paintCanvas(QPainter& painter);
     // The kept thumbnails of the files, made on the thread pool for those not kept yet.
     void fetchPreviews(const std::vector<FolderItem>& files);

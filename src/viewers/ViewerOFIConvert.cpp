@@ -3,6 +3,7 @@
 // (PicEditSave), the one the picture window saves by.
 #include <QChar>
 
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -36,6 +37,19 @@ bool ConvertConfirmOverwrite(const QString& stepName) {
         QStringLiteral("OK"), QStringLiteral("キャンセル"), 2);
 }
 
+// The JPEG quality last chosen in a batch's options this session: the next batch's question
+// starts there instead of at the exporter's default.
+std::atomic<int> g_lastBatchQuality{-1};
+
+// The exporter's options for a batch: false when the user cancels them.
+bool AskBatchExporterSettings(GraphicsExporter& exporter) {
+    const bool asksQuality = exporter.HasSettingsDialog();
+    if (asksQuality && g_lastBatchQuality.load() >= 0) exporter.SetQuality(g_lastBatchQuality.load());
+    if (!exporter.RequestSettings()) return false;
+    if (asksQuality) g_lastBatchQuality.store(exporter.Quality());
+    return true;
+}
+
 }  // namespace
 
 namespace ViewerOptionalFuncsInterface {
@@ -45,7 +59,7 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& macType) {
     const TvFList selection = viewer->Selection();
     if (selection.Count() == 0) return false;
     const GraphicsExporterPtr exporter = GraphicsExporter::GetQTGraphicsExporter(macType);
-    if (!exporter || !exporter->RequestSettings()) return false;
+    if (!exporter || !AskBatchExporterSettings(*exporter)) return false;
 
     int32_t refused = 0;
     std::vector<FolderItem> toConvert;
@@ -116,7 +130,7 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
         if (found == exporters.end()) {
             // The type alone decides (a page document is never written over by one picture).
             GraphicsExporterPtr exporter = PicEditSave::SaveOverExporterFor(item);
-            if (exporter && !exporter->RequestSettings()) return false;
+            if (exporter && !AskBatchExporterSettings(*exporter)) return false;
             found = exporters.emplace(key, std::move(exporter)).first;
         }
         if (!found->second) {

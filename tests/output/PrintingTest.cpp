@@ -914,6 +914,16 @@ TEST_F(PrintingTest, ACancelledPrintDialogKeepsTheWindowAndItsSettings) {
     EXPECT_EQ(OpenWindows().size(), 2u);
 }
 
+TEST_F(PrintingTest, TheCheckBoxesShowTheirWholeLabels) {
+    WinTavraPrinting* w = OpenWindow(Pictures(1));
+    ASSERT_NE(w, nullptr);
+    for (QCheckBox* box : {w->CheckBox1(), w->CheckBox2(), w->CheckBox3(), w->CheckBox4()}) {
+        SCOPED_TRACE(box->text().toStdString());
+        EXPECT_GE(box->width(), box->sizeHint().width());
+        EXPECT_LE(box->geometry().right(), w->width() - 1) << "inside the window";
+    }
+}
+
 TEST_F(PrintingTest, TheMinimumResolutionFieldReadsTheLeadingNumber) {
     WinTavraPrinting* w = OpenWindow(Pictures(1));
     ASSERT_NE(w, nullptr);
@@ -934,6 +944,8 @@ TEST_F(PrintingTest, TheMinimumResolutionFieldReadsTheLeadingNumber) {
         EXPECT_EQ(w->MinResolution(), c.minimum) << c.text;
         w->EFMinRes_LostFocus();
         EXPECT_EQ(w->EFMinRes()->text(), QString::fromUtf8(c.shownAfter)) << c.text;
+        // The corrected text is a valid number: no longer shown in red.
+        EXPECT_EQ(w->EFMinRes()->palette().color(QPalette::Text), black) << c.text;
     }
     // Off prints with 1 whatever the field says; on takes the field again.
     w->EFMinRes()->setText(QStringLiteral("200dpi"));

@@ -248,6 +248,36 @@ TEST_F(ViewerOFIBatchEditTest, CancelledWarningOrOptionsPostNothingAndKeepTheTag
     }
 }
 
+TEST_F(ViewerOFIBatchEditTest, TheJpegQualityQuestionStartsAtTheLastChoice) {
+    // Each batch's question is answered with a new quality (or cancelled); the next one starts
+    // where the last accepted answer left it.
+    const struct {
+        int answer;  // -1: cancelled
+    } rounds[] = {{55}, {70}, {-1}, {33}};
+    std::vector<int> startedAt;
+    int answer = 0;
+    const GraphicsExporter::SettingsHook previous = GraphicsExporter::SetSettingsHook([&](GraphicsExporter& exporter) {
+        startedAt.push_back(exporter.Quality());
+        if (answer < 0) return false;
+        exporter.SetQuality(answer);
+        return true;
+    });
+    for (const auto& round : rounds) {
+        ViewerSandbox local;
+        local.MakeFile(QStringLiteral("pics/a.jpg"), PictureBytes("JPEG"));
+        const ViewerInterfacePtr viewer = ViewerSelecting(local, QStringLiteral("pics"), {QStringLiteral("a.jpg")});
+        KeptPosts posts;
+        answer = round.answer;
+        EXPECT_EQ(ViewerOFI_PostPicEditTask(viewer, std::make_shared<PicEditFlip>(), false), round.answer >= 0);
+        ViewerSandbox::CloseAll();
+    }
+    GraphicsExporter::SetSettingsHook(previous);
+    ASSERT_EQ(startedAt.size(), 4u);
+    EXPECT_EQ(startedAt[1], 55);
+    EXPECT_EQ(startedAt[2], 70);
+    EXPECT_EQ(startedAt[3], 70) << "a cancelled question leaves the last choice";
+}
+
 TEST_F(ViewerOFIBatchEditTest, AskedSettingsComeWithTheFirstPictureBeforeTheWarning) {
     const ViewerInterfacePtr viewer = TwoJpegsAndAFolder();
     KeptPosts posts;
