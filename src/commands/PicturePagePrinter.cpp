@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commands/OutputService.h"
 #include "commands/PrinterGraphics.h"
 #include "foundation/LogMng.h"
 #include "framework/ParallelJobs.h"
@@ -30,9 +31,18 @@ PicturePagePrinter::PicturePagePrinter(PrinterGraphics* g, int32_t xCount, int32
     m_imgPerPage = m_imgXCount * m_imgYCount;
 }
 
+PicturePagePrinter::PicturePagePrinter() : PicturePagePrinter(nullptr, 1, 1) {
+    m_ownPrinter = OutputService::Current()->GetPrinter(nullptr);
+    G = m_ownPrinter.get();
+}
+
 PicturePagePrinter::~PicturePagePrinter() { LogMng::AddToLog(QStringLiteral("PPP"), QStringLiteral("Cloed")); }
 
-void PicturePagePrinter::Print() { G = nullptr; }
+void PicturePagePrinter::Print() {
+    G = nullptr;
+    // Releasing the dialog's printer sends its job.
+    m_ownPrinter.reset();
+}
 
 QRectF PicturePagePrinter::GetNextPrintRect() const {
     const int32_t k = m_printedImgCount % m_imgPerPage;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "framework/Picture.h"
 
@@ -28,6 +29,10 @@ public:
     // Grid arguments below 1 count as 1.
     PicturePagePrinter(PrinterGraphics* g, int32_t xCount, int32_t yCount);
     explicit PicturePagePrinter(PrinterGraphics* g) : PicturePagePrinter(g, 1, 1) {}
+    // Shows the print dialog (OutputService::GetPrinter, no parent window) and lays out 1 x 1 on
+    // the printer it answers, which this printer holds until Print sends the job; after a
+    // cancelled dialog nothing is drawn.
+    PicturePagePrinter();
     ~PicturePagePrinter();
     PicturePagePrinter(const PicturePagePrinter&) = delete;
     PicturePagePrinter& operator=(const PicturePagePrinter&) = delete;
@@ -99,6 +104,7 @@ private:
     void drawIn(const QImage& image, const QRect& destination);
 
     PrinterGraphics* G = nullptr;
+    std::unique_ptr<PrinterGraphics> m_ownPrinter;  // the dialog's printer (the no-argument form)
     int32_t m_imgXCount = 1;
     int32_t m_imgYCount = 1;
     int32_t m_imgPerPage = 1;

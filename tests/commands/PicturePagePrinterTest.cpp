@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "commands/OutputService.h"
 #include "commands/PicturePagePrinter.h"
 #include "commands/PrinterGraphics.h"
 
@@ -240,5 +241,75 @@ TEST(PicturePagePrinterTest, APreparedPictureIsScaledAndTurnedWholeOntoTheCanvas
                                   std::abs(here.blue() - line.blue())});
             }
         EXPECT_LE(worst, 2) << "turned " << c.turn;
+    }
+}
+
+namespace {
+
+// A printer target over a page picture that notes when it is released (the job sent).
+class ReleasedTarget : public PrinterGraphics {
+public:
+    ReleasedTarget(QImage* image, bool* released) : PrinterGraphics(image), m_released(released) {}
+    ~ReleasedTarget() override { *m_released = true; }
+
+private:
+    bool* m_released;
+};
+
+// The print dialog as the output services give it: answered with a page, or cancelled.
+class DialogOutputService : public OutputService {
+public:
+    void ExportPictures(const std::vector<FolderItem>&, QWidget*) override {}
+    void CreateWebGallery(const TavraFolderPtr&) override {}
+    void PrintTavraFolder(const TavraFolderPtr&) override {}
+    void PrintImgFiles(const FList&) override {}
+    void OpenPrinterSetup() override {}
+    void ShowClipboard() override {}
+    std::unique_ptr<PrinterGraphics> GetPrinter(QWidget* parent) override {
+        ++asked;
+        parents.push_back(parent);
+        if (cancel) return nullptr;
+        return std::make_unique<ReleasedTarget>(page, &released);
+    }
+    QImage* page = nullptr;
+    bool cancel = false;
+    bool released = false;
+    int asked = 0;
+    std::vector<QWidget*> parents;
+};
+
+}  // namespace
+
+TEST(PicturePagePrinterTest, WithoutATargetItAsksThePrintDialogAndPrintsOnItsAnswer) {
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "answered");
+        QImage page = Page(120, 80);
+        auto service = std::make_shared<DialogOutputService>();
+        service->page = &page;
+        service->cancel = cancel;
+        const std::shared_ptr<OutputService> previous = OutputService::Install(service);
+        {
+            PicturePagePrinter printer;
+            EXPECT_EQ(service->asked, 1);
+            EXPECT_EQ(service->parents, std::vector<QWidget*>{nullptr});
+            EXPECT_EQ(printer.ImgPerPage(), 1);
+            printer.DrawPicture(Solid(40, 40, QColor(255, 0, 0)));
+            EXPECT_FALSE(service->released) << "held until Print";
+            printer.Print();
+            EXPECT_EQ(service->released, !cancel) << "Print sends the job";
+            EXPECT_EQ(printer.PrintedImgCount(), cancel ? 0 : 1);
+        }
+        OutputService::Install(previous);
+        if (cancel) {
+            EXPECT_TRUE(Ink(page).isEmpty());
+        } else {
+            // One cell over the page: the square picture drawn square, centred on the page.
+            const QRect ink = Ink(page);
+            ASSERT_FALSE(ink.isEmpty());
+            EXPECT_EQ(ink.width(), ink.height());
+            EXPECT_LE(std::abs(ink.left() + ink.right() - (page.width() - 1)), 1);
+            EXPECT_LE(std::abs(ink.top() + ink.bottom() - (page.height() - 1)), 1);
+            EXPECT_TRUE(Near(page.pixelColor(60, 40), QColor(255, 0, 0)));
+        }
     }
 }
