@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "commands/OutputService.h"
 #include "commands/PicturePagePrinter.h"
 #include "commands/PrinterGraphics.h"
+#include "support/QuietServices.h"
 
 namespace {
 
@@ -257,14 +257,8 @@ private:
 };
 
 // The print dialog as the output services give it: answered with a page, or cancelled.
-class DialogOutputService : public OutputService {
+class DialogOutputService : public QuietOutput {
 public:
-    void ExportPictures(const std::vector<FolderItem>&, QWidget*) override {}
-    void CreateWebGallery(const TavraFolderPtr&) override {}
-    void PrintTavraFolder(const TavraFolderPtr&) override {}
-    void PrintImgFiles(const FList&) override {}
-    void OpenPrinterSetup() override {}
-    void ShowClipboard() override {}
     std::unique_ptr<PrinterGraphics> GetPrinter(QWidget* parent) override {
         ++asked;
         parents.push_back(parent);
