@@ -488,7 +488,11 @@ int32_t WinTavraPrinting::Print() {
         };
         // The next page's pictures are made ready while this page is drawn.
         PrintPreparer preparer(files, pages.Job(), size_t(std::max<int32_t>(2, m_xCount * m_yCount)),
-                               [&relay, &slice] { QMetaObject::invokeMethod(&relay, slice, Qt::QueuedConnection); });
+                               [&relay, &slice] {
+                                   // From the preparer's thread: the copy it queues is handed over
+                                   // to the main thread (the sanitizer does not see Qt's queue).
+                                   QMetaObject::invokeMethod(&relay, TsanAnnotations::HandOver(slice), Qt::QueuedConnection);
+                               });
         preparing = &preparer;
         QMetaObject::invokeMethod(&relay, slice, Qt::QueuedConnection);
         if (!files.empty()) loop.exec();
