@@ -158,6 +158,7 @@ set(TAVRA_FUZZ_SOURCES
   src/picedit/TSavePicture.cpp
   src/platform/CFType.cpp
   src/platform/CFTypes.cpp
+  src/platform/ColorProfile.cpp
   src/platform/FileIconProvider.cpp
   src/platform/FinderLabels.cpp
   src/platform/FolderWatcher.cpp
@@ -185,6 +186,7 @@ set(TAVRA_FUZZ_SOURCES
   src/platform/exif/ExifTags.cpp
   src/platform/exif/JpegMarkers.cpp
   src/platform/exif/TiffReader.cpp
+  src/platform/exif/XmpRewrite.cpp
   src/platform/exif/WebpChunks.cpp
   src/renamer/RenamerElements.cpp
   src/renamer/RenamerOperand.cpp
