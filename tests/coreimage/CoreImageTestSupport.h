@@ -5,6 +5,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -89,6 +90,35 @@ inline double Psnr(const QImage& a, const QImage& b) {
         }
     const double mse = se / (3.0 * x.width() * x.height());
     return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The mean absolute difference of the colour components (0 to 255) of two pictures of one size.
+inline double MeanAbsDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
+    if (x.size() != y.size() || x.isNull()) return 1000;
+    double sum = 0;
+    for (int j = 0; j < x.height(); ++j)
+        for (int i = 0; i < x.width(); ++i) {
+            const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+// A photo with grain finer than a fit-to-window preview's pixels: the scene with every pixel
+// lightened or darkened by a fixed pseudo-random amount.
+inline PicturePtr GrainyPhoto(int w, int h) {
+    PicturePtr p = Scene(w, h);
+    QImage& img = p->Image();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t k = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
+            k = (k ^ (k >> 13)) * 0x5bd1e995u;
+            const int d = int((k >> 8) % 61) - 30;
+            const QRgb c = img.pixel(x, y);
+            img.setPixel(x, y, qRgb(std::clamp(qRed(c) + d, 0, 255), std::clamp(qGreen(c) + d, 0, 255), std::clamp(qBlue(c) + d, 0, 255)));
+        }
+    return p;
 }
 
 // Keeps the calling thread on one core for its scope: the band pool then runs every band here.
