@@ -2,14 +2,17 @@
 
 #include <QCloseEvent>
 #include <QPushButton>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
 
 #include "coreimage/ZuCIFilterApplier.h"
 #include "coreimage/dialogs/CIFilterDialogs.h"
 #include "coreimage/dialogs/WinCIFilterPreview.h"
 #include "foundation/ErrMng.h"
+#include "framework/TsanAnnotations.h"
 
 namespace {
 const QString kSender = QStringLiteral("ZuCoreImageSettingDialog");
@@ -20,7 +23,58 @@ ZuCoreImageSettingDialog::ZuCoreImageSettingDialog(QWidget* parent)
     setModal(true);
 }
 
-ZuCoreImageSettingDialog::~ZuCoreImageSettingDialog() { Event_Close(); }
+// The full-size previews waiting for the pool and the one it renders, shared by the dialog and
+// the pool job. The job posts each result to the dialog while it holds the lock, and the dialog
+// clears `owner` under the same lock before it goes, so no post reaches a dialog that has gone.
+struct ZuCoreImageSettingDialog::SettleQueue {
+    std::mutex mutex;
+    ZuCoreImageSettingDialog* owner = nullptr;  // guarded by mutex
+    ZuCoreImage::ZuCIImagePtr waiting;          // guarded by mutex
+    uint64_t waitingPreview = 0;                // guarded by mutex
+    bool running = false;                       // guarded by mutex: a job is on the pool
+
+    // Runs on the pool: renders the waiting previews, the latest each time, until none waits.
+    static void Work(const std::shared_ptr<SettleQueue>& queue) {
+        for (;;) {
+            ZuCoreImage::ZuCIImagePtr image;
+            uint64_t preview = 0;
+            {
+                const std::lock_guard<std::mutex> lock(queue->mutex);
+                if (!queue->waiting || !queue->owner) {
+                    queue->waiting.reset();
+                    queue->running = false;
+                    return;
+                }
+                image = std::move(queue->waiting);
+                queue->waiting.reset();
+                preview = queue->waitingPreview;
+            }
+            try {
+                if (image->Pixels().isNull()) image.reset();
+            } catch (const std::exception& e) {
+                ErrMng::LogError(kSender, QStringLiteral("SettleInBackground: the full-size preview could not be rendered: ") +
+                                              QString::fromUtf8(e.what()));
+                image.reset();
+            }
+            if (!image) continue;
+            const std::lock_guard<std::mutex> lock(queue->mutex);
+            if (!queue->owner || queue->waiting) continue;  // gone, or already superseded
+            ZuCoreImageSettingDialog* const owner = queue->owner;
+            QMetaObject::invokeMethod(
+                owner, TsanAnnotations::HandOver([owner, image, preview] { owner->ShowFullSizePreview(image, preview); }),
+                Qt::QueuedConnection);
+        }
+    }
+};
+
+ZuCoreImageSettingDialog::~ZuCoreImageSettingDialog() {
+    if (m_settle) {
+        const std::lock_guard<std::mutex> lock(m_settle->mutex);
+        m_settle->owner = nullptr;
+        m_settle->waiting.reset();
+    }
+    Event_Close();
+}
 
 std::unique_ptr<ZuCoreImageSettingDialog> ZuCoreImageSettingDialog::NewDialogForFilter(const ZuCIFilterPtr& filter) {
     return CIFilterDialogs::NewDialogFor(filter);
@@ -67,6 +121,7 @@ std::shared_ptr<ZuCIFilterApplier> ZuCoreImageSettingDialog::ShowModalWithFilter
 
 void ZuCoreImageSettingDialog::UpdatePreview() {
     if (!m_isInitted || !m_previewIn || !m_previewOut) return;
+    const uint64_t preview = ++m_latestPreview;
     try {
         Event_updateFilter(FirstFilter());
         const PicturePtr result = m_filterApp->ExecuteFilter(m_previewScale, m_previewOut, true);
@@ -76,6 +131,16 @@ void ZuCoreImageSettingDialog::UpdatePreview() {
         ErrMng::LogError(kSender, QStringLiteral("UpdatePreview: the preview could not be rendered: ") + QString::fromUtf8(e.what()));
         return;
     }
+    ShowPreview();
+    if (m_filterApp->PreviewNeedsFullSize(m_previewScale)) {
+        SettleInBackground();
+    } else {
+        m_settledPreview = preview;
+        emit previewSettled();
+    }
+}
+
+void ZuCoreImageSettingDialog::ShowPreview() {
     if (m_previewCb) {
         try {
             m_previewCb();
@@ -84,6 +149,50 @@ void ZuCoreImageSettingDialog::UpdatePreview() {
         }
     }
     if (m_previewBox) m_previewBox->RedrawPreview();
+}
+
+void ZuCoreImageSettingDialog::SettleInBackground() {
+    ZuCoreImage::ZuCIImagePtr image;
+    try {
+        // The chain's settings of this moment: the image renders them whatever the controls do next.
+        image = m_filterApp->FullSizePreviewImage(m_previewScale);
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kSender, QStringLiteral("SettleInBackground: ") + QString::fromUtf8(e.what()));
+    }
+    if (!image) return;
+    if (!m_settle) {
+        m_settle = std::make_shared<SettleQueue>();
+        m_settle->owner = this;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(m_settle->mutex);
+        m_settle->waiting = std::move(image);
+        m_settle->waitingPreview = m_latestPreview;
+        if (m_settle->running) return;
+        m_settle->running = true;
+    }
+    QThreadPool* const pool = QThreadPool::globalInstance();
+    const std::shared_ptr<SettleQueue> queue = m_settle;
+    if (pool) {
+        pool->start(TsanAnnotations::HandOver([queue] { SettleQueue::Work(queue); }));
+    } else {
+        SettleQueue::Work(queue);
+    }
+}
+
+void ZuCoreImageSettingDialog::ShowFullSizePreview(const ZuCoreImage::ZuCIImagePtr& image, uint64_t preview) {
+    // A result overtaken by a newer preview, or arriving after OK or Cancel, draws nothing.
+    if (preview != m_latestPreview || !isVisible() || !m_previewOut) return;
+    try {
+        ZuCIFilterApplier::PlacePreview(image, m_previewOut);
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kSender, QStringLiteral("ShowFullSizePreview: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    ++m_fullSizeCount;
+    m_settledPreview = preview;
+    ShowPreview();
+    emit previewSettled();
 }
 
 void ZuCoreImageSettingDialog::RequestPreview() {

@@ -13,6 +13,7 @@
 #include "coreimage/ZuCICustom.h"
 #include "coreimage/ZuCIFilterApplier.h"
 #include "coreimage/ZuCIFilters.h"
+#include "coreimage/ZuCIKernels.h"
 #include "coreimage/dialogs/CIFilterDialogs.h"
 #include "coreimage/dialogs/WinCIFilterPreview.h"
 #include "framework/Exceptions.h"
@@ -267,5 +268,60 @@ TEST(WinCIFilterPreviewTest, ResizeFitsThePictureAgain) {
     EXPECT_TRUE(view->IsFitted(1));
     EXPECT_LT(view->Scale(), before);
 }
+
+// ---- The settled preview.
+
+struct SettleCase {
+    const char* name;
+    std::function<ZuCIFilterPtr()> make;
+    const char* slider;
+    int position;
+    bool fullSize;  // the reduced render is replaced by a full-size one
+};
+
+class ZuCoreImageSettingDialogSettleTest : public ::testing::TestWithParam<SettleCase> {};
+
+// At a fit-to-window zoom the preview the dialog settles on, after a slider moved, is the result
+// with the slider's value reduced the same way (an earlier preview's render never shows last).
+TEST_P(ZuCoreImageSettingDialogSettleTest, TheSettledPreviewIsTheResultReduced) {
+    CoreImageTest::Register();
+    const SettleCase& c = GetParam();
+    const ZuCIFilterPtr filter = c.make();
+    const auto dialog = ZuCoreImageSettingDialog::NewDialogForFilter(filter);
+    ASSERT_TRUE(dialog);
+    const PicturePtr in = CoreImageTest::GrainyPhoto(400, 300);
+    const PicturePtr out = Picture::New(100, 75);
+    bool settled = false;
+    int fullSize = -1, callbacks = 0, callbacksAtSettle = -1;
+    QImage shown;
+    DialogDriver::WhenModal([&](ZuCoreImageSettingDialog& d) {
+        QSignalSpy spy(&d, &ZuCoreImageSettingDialog::previewSettled);
+        dynamic_cast<CIFilterDialogFrame&>(d).Slider(QString::fromLatin1(c.slider))->setValue(c.position);
+        QApplication::processEvents();  // the queued preview
+        while (!d.PreviewIsSettled() && spy.wait(20000)) {
+        }
+        settled = d.PreviewIsSettled();
+        fullSize = d.FullSizePreviewCount();
+        callbacksAtSettle = callbacks;
+        shown = out->Image().copy();
+        dynamic_cast<CIFilterDialogFrame&>(d).OkButton()->click();
+    });
+    ASSERT_TRUE(dialog->ShowModalWithFilter(filter, in, out, [&] { ++callbacks; }, false));
+    EXPECT_FLOAT_EQ(dialog->PreviewScale(), 0.25f);
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(fullSize >= 1, c.fullSize);
+    EXPECT_GE(callbacksAtSettle, 2 + (c.fullSize ? 1 : 0));  // the first preview, the slider's, the full-size one
+    ZuCIFilterApplier result(in, filter);
+    const QImage full = result.ExecuteFilter(nullptr, true)->Image();
+    const QImage reference = ZuCoreImage::Kernels::Resample(full.convertToFormat(QImage::Format_ARGB32_Premultiplied), 100, 75);
+    EXPECT_LE(CoreImageTest::MeanAbsDifference(shown, reference), 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, ZuCoreImageSettingDialogSettleTest,
+    ::testing::Values(SettleCase{"Edges", [] { return std::make_shared<ZuCIEdges>(); }, "Int", 50, true},
+                      SettleCase{"Crystallize", [] { return std::make_shared<ZuCICrystallize>(); }, "Radius", 12, true},
+                      SettleCase{"GaussianBlur", [] { return std::make_shared<ZuCIGaussianBlur>(); }, "Rad", 300, false}),
+    [](const ::testing::TestParamInfo<SettleCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
