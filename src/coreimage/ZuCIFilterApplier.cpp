@@ -93,9 +93,7 @@ PicturePtr ZuCIFilterApplier::ExecuteFilter(const PicturePtr& target, bool updat
         dest = Picture::New(int(inRect.width), int(inRect.height), 32);
         if (!dest) return nullptr;
     }
-    const Extent& outRect = out->GetExtent();
-    PlaceCIImage(*out, *dest, outRect.x, outRect.y);
-    return dest;
+    return PlacePreview(out, dest);
 }
 
 ZuCIFilterPtr ZuCIFilterApplier::UpdatePreviewFilter(float scale) {

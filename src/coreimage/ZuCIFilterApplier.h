@@ -50,8 +50,8 @@ public:
     // The settled preview into the target now: the preview form where it equals the result
     // reduced, else FullSizePreviewImage placed.
     PicturePtr ExecuteSettledPreview(float scale, const PicturePtr& target);
-    // Puts a preview image in place of the target's pixels where it lies (null for no image or
-    // target, else the target).
+    // Puts an engine image in place of the target's pixels at its own place (PlaceCIImage; null
+    // for no image or target, else the target).
     static PicturePtr PlacePreview(const ZuCoreImage::ZuCIImagePtr& image, const PicturePtr& target);
 
 protected:
