@@ -80,6 +80,17 @@ private:
     std::vector<Point> m_points;
 };
 
+// The bilinear sample at a position, packed: the channels side by side in one vector where SSE2 is
+// there (the same bytes as Pack of View::Bilinear).
+inline uint32_t Sample(const View& in, double x, double y) {
+#ifdef __SSE2__
+    return PackLanes(in.BilinearLanes(x, y));
+#else
+    const Px p = in.Bilinear(x, y);
+    return Pack(p.r, p.g, p.b, p.a);
+#endif
+}
+
 template <class F>
 QImage MapPositions(const QImage& src, int64_t cost, F sampleAt) {
     if (src.isNull()) return QImage();
@@ -217,8 +228,7 @@ QImage Kaleidoscope(const QImage& src, Point center, int count, double angle) {
         else if (cross(maps[size_t(h + 1)], dx, dy) >= 0) h = h + 1 == halves ? 0 : h + 1;
         const Map& m = maps[size_t(h)];
         const double qx = m.xx * dx + m.xy * dy, qy = m.yx * dx + m.yy * dy;
-        const Px p = in.Bilinear(center.x + qx, center.y - qy);
-        return Pack(p.r, p.g, p.b, p.a);
+        return Sample(in, center.x + qx, center.y - qy);
     });
 }
 
@@ -237,8 +247,7 @@ QImage TriangleTile(const QImage& src, Point center, double angle, double width)
         if (fa + fb > 1.0) fa = 1.0 - fa, fb = 1.0 - fb;  // the other half of the rhombus, turned
         const double lu = fa * w + fb * w / 2.0, lv = fb * h;
         const double sx = c * lu - s * lv, sy = s * lu + c * lv;
-        const Px p = in.Bilinear(center.x + sx, center.y - sy);
-        return Pack(p.r, p.g, p.b, p.a);
+        return Sample(in, center.x + sx, center.y - sy);
     });
 }
 
