@@ -322,6 +322,41 @@ QImage BlurCombined(const QImage& src, double sigma, Fn fn) {
     return BlurCombined(src, src, sigma, fn);
 }
 
+// mix(component, its blur) for each of the four components of each pixel (premultiplied, 0 to
+// 255; the blur rounded to bytes first, as BlurCombined hands it), packed: with SSE2 the four in
+// one vector, mix taking and giving vectors (the same operations per lane, so the same bytes as
+// the components one at a time).
+template <class Mix>
+QImage BlurMixed(const QImage& src, double sigma, Mix mix) {
+#ifdef __SSE2__
+    if (!(sigma >= 0.25))
+        return CombinePixels(src, src, [&mix](uint32_t pixel, uint32_t blurred) { return PackLanes(mix(UnpackLanes(pixel), UnpackLanes(blurred))); });
+    const Plan plan = PlanFor(sigma);
+    QImage tmp = NewLike(src);
+    HorizontalPass(src, tmp, plan);
+    QImage out = NewLike(src);
+    const View orig(src);
+    const Rows o(out);
+    VerticalPass(tmp, plan, [&](int y, int x0, int cols, const float* q) {
+        const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+        const uint32_t* s = orig.Row(y) + x0;
+        uint32_t* d = o.Row(y) + x0;
+        for (int i = 0; i < cols; ++i) {
+            // ToByte of each lane, as a float again.
+            const __m128 lanes = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(q + 4 * i), zero), top);
+            const __m128 blurred = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_add_ps(lanes, half)));
+            d[i] = PackLanes(mix(UnpackLanes(s[i]), blurred));
+        }
+    });
+    return out;
+#else
+    return BlurCombined(src, sigma, [&mix](uint32_t pixel, uint32_t blurred) {
+        const Px p = Unpack(pixel), q = Unpack(blurred);
+        return Pack(mix(p.r, q.r), mix(p.g, q.g), mix(p.b, q.b), mix(p.a, q.a));
+    });
+#endif
+}
+
 #ifdef __SSE2__
 // The sum of n bilinear samples along a path wholly inside the picture, from (x0, y0) (positions
 // less half a pixel) in steps (dx, dy), with AVX2: the two pixels of a row widen to floats in one
@@ -559,22 +594,15 @@ QImage UnsharpMask(const QImage& src, double sigma, double intensity) {
     if (src.isNull()) return QImage();
     if (!(sigma >= 0.25) || intensity == 0) return src.copy();
     const float k = float(intensity);
-    return BlurCombined(src, sigma, [k](uint32_t pixel, uint32_t blurred) {
-        const Px p = Unpack(pixel), q = Unpack(blurred);
-        return Pack(p.r + k * (p.r - q.r), p.g + k * (p.g - q.g), p.b + k * (p.b - q.b), p.a + k * (p.a - q.a));
-    });
+    return BlurMixed(src, sigma, [k](auto c, auto g) { return c + k * (c - g); });
 }
 
 QImage Bloom(const QImage& src, double sigma, double intensity) {
     if (src.isNull()) return QImage();
     if (intensity == 0) return src.copy();
     const float k = float(intensity);
-    return BlurCombined(src, sigma, [k](uint32_t pixel, uint32_t blurred) {
-        const Px p = Unpack(pixel), q = Unpack(blurred);
-        // Screen of the picture with the glow of its blur.
-        auto screen = [k](float c, float g) { return c + k * g - c * k * g / 255.0f; };
-        return Pack(screen(p.r, q.r), screen(p.g, q.g), screen(p.b, q.b), screen(p.a, q.a));
-    });
+    // Screen of the picture with the glow of its blur.
+    return BlurMixed(src, sigma, [k](auto c, auto g) { return c + k * g - c * k * g / 255.0f; });
 }
 
 QImage Gloom(const QImage& src, double sigma, double intensity) {
