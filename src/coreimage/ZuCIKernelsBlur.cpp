@@ -329,26 +329,7 @@ QImage BlurCombined(const QImage& src, double sigma, Fn fn) {
 template <class Mix>
 QImage BlurMixed(const QImage& src, double sigma, Mix mix) {
 #ifdef __SSE2__
-    if (!(sigma >= 0.25))
-        return CombinePixels(src, src, [&mix](uint32_t pixel, uint32_t blurred) { return PackLanes(mix(UnpackLanes(pixel), UnpackLanes(blurred))); });
-    const Plan plan = PlanFor(sigma);
-    QImage tmp = NewLike(src);
-    HorizontalPass(src, tmp, plan);
-    QImage out = NewLike(src);
-    const View orig(src);
-    const Rows o(out);
-    VerticalPass(tmp, plan, [&](int y, int x0, int cols, const float* q) {
-        const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
-        const uint32_t* s = orig.Row(y) + x0;
-        uint32_t* d = o.Row(y) + x0;
-        for (int i = 0; i < cols; ++i) {
-            // ToByte of each lane, as a float again.
-            const __m128 lanes = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(q + 4 * i), zero), top);
-            const __m128 blurred = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_add_ps(lanes, half)));
-            d[i] = PackLanes(mix(UnpackLanes(s[i]), blurred));
-        }
-    });
-    return out;
+    return BlurCombined(src, sigma, [&mix](uint32_t pixel, uint32_t blurred) { return PackLanes(mix(UnpackLanes(pixel), UnpackLanes(blurred))); });
 #else
     return BlurCombined(src, sigma, [&mix](uint32_t pixel, uint32_t blurred) {
         const Px p = Unpack(pixel), q = Unpack(blurred);
