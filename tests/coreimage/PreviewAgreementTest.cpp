@@ -19,7 +19,7 @@ constexpr int kPreviewWidth = 200, kPreviewHeight = 150;
 
 QImage ResultReduced(ZuCIFilterApplier& applier) {
     const QImage full = applier.ExecuteFilter(nullptr, true)->Image();
-    return Kernels::Resample(full.convertToFormat(QImage::Format_ARGB32_Premultiplied), kPreviewWidth, kPreviewHeight);
+    return Kernels::Resample(Kernels::Premultiplied(full), kPreviewWidth, kPreviewHeight);
 }
 
 }  // namespace

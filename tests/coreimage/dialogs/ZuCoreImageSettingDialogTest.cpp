@@ -313,7 +313,7 @@ TEST_P(ZuCoreImageSettingDialogSettleTest, TheSettledPreviewIsTheResultReduced) 
     EXPECT_GE(callbacksAtSettle, 2 + (c.fullSize ? 1 : 0));  // the first preview, the slider's, the full-size one
     ZuCIFilterApplier result(in, filter);
     const QImage full = result.ExecuteFilter(nullptr, true)->Image();
-    const QImage reference = ZuCoreImage::Kernels::Resample(full.convertToFormat(QImage::Format_ARGB32_Premultiplied), 100, 75);
+    const QImage reference = ZuCoreImage::Kernels::Resample(ZuCoreImage::Kernels::Premultiplied(full), 100, 75);
     EXPECT_LE(CoreImageTest::MeanAbsDifference(shown, reference), 2.0);
 }
 
