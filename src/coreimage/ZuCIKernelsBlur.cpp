@@ -590,13 +590,25 @@ QImage Gloom(const QImage& src, double sigma, double intensity) {
     if (src.isNull()) return QImage();
     if (intensity == 0) return src.copy();
     const float k = float(intensity);
+    // Multiply by the blur's darkness: highlights dull, shadows spread; the alpha stays.
+#ifdef __SSE2__
+    // Four components at a time, the alpha lane kept (the same operations per lane).
+    return BlurCombined(src, sigma, [k](uint32_t pixel, uint32_t blurred) {
+        const __m128 p = UnpackLanes(pixel), q = UnpackLanes(blurred), one = _mm_set1_ps(1.0f);
+        const __m128 ga = _mm_max_ps(_mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 3, 3, 3)), one);
+        const __m128 keep = _mm_min_ps(_mm_div_ps(q, ga), one);
+        const __m128 dulled = _mm_mul_ps(p, _mm_add_ps(_mm_set1_ps(1.0f - k), _mm_mul_ps(_mm_set1_ps(k), keep)));
+        const __m128 alpha = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
+        return PackLanes(_mm_or_ps(_mm_and_ps(alpha, p), _mm_andnot_ps(alpha, dulled)));
+    });
+#else
     return BlurCombined(src, sigma, [k](uint32_t pixel, uint32_t blurred) {
         const Px p = Unpack(pixel), q = Unpack(blurred);
-        // Multiply by the blur's darkness: highlights dull, shadows spread.
         const float ga = std::max(q.a, 1.0f);
         auto dull = [&](float c, float g) { return c * (1.0f - k + k * std::min(g / ga, 1.0f)); };
         return Pack(dull(p.r, q.r), dull(p.g, q.g), dull(p.b, q.b), p.a);
     });
+#endif
 }
 
 QImage EdgeWork(const QImage& src, double sigma) {
