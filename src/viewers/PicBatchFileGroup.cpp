@@ -9,6 +9,7 @@ void PicBatchFileGroup::AddStep(const TaskPtr& step) {
     if (!step) return;
     AddTaskToGroup(step);
     m_steps.push_back(step);
+    m_last = step;
 }
 
 std::vector<TaskPtr> PicBatchFileGroup::Steps() const {
@@ -26,5 +27,8 @@ void PicBatchFileGroup::Finish() {
         SetErrorCode(ErrNone);
         SetHasError(false);
     }
+    // The last step (the save) ran through, also when a stop came while it ran: the file is done.
+    if (m_last && m_last->IsFinished() && !m_last->HasError() && m_report) m_report->AddWritten(m_file);
+    m_last.reset();
     TaskGroup::Finish();
 }

@@ -50,6 +50,12 @@ bool AskBatchExporterSettings(GraphicsExporter& exporter) {
     return true;
 }
 
+// The message for a file that cannot be read as a picture.
+QString UnreadableText(const FolderItem& item) {
+    return QStringLiteral("「") + item.DisplayName() + QStringLiteral("」は画像として読み込めないため、編集できません。") +
+           QChar(13) + QStringLiteral("ファイルは元のまま残っています。");
+}
+
 }  // namespace
 
 namespace ViewerOptionalFuncsInterface {
@@ -111,13 +117,28 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
     auto batch = std::make_shared<PicBatchGroup>(QStringLiteral("一括画像編集"), report);
     bool first = true;
     QStringList skipped;
+    // The image files of the selection, in order.
+    std::vector<std::pair<TavraFilePtr, FolderItem>> files;
     for (int32_t i = 0; i < selection.Count(); ++i) {
         const TavraFilePtr file = selection.GetFileAtIndex(i);
         if (!file || !file->Exists()) continue;
         const FolderItem item = file->GetFolderItem();
-        if (!BasicFileInfo::FInfo_IsImageFile(item)) continue;
+        if (BasicFileInfo::FInfo_IsImageFile(item)) files.emplace_back(file, item);
+    }
+    for (const auto& [file, item] : files) {
         if (first && askSettings) {
+            // The settings are asked with the first picture that can be read: a file that cannot
+            // is told at once when it is the only one, else named at the end and left out.
             PicturePtr sample = OSLib::OpenAsPictureByCoreGraphics(item);
+            if (!sample || sample->IsNull()) {
+                if (files.size() == 1) {
+                    ModMessage::Msg_ShowMessage(QStringLiteral("画像を読み込めません"), UnreadableText(item), QStringLiteral("OK"),
+                                                QString(), 2);
+                    return false;
+                }
+                report->AddFailure(item.DisplayName(), PicBatchReport::ReasonFor(Task::ErrCannotOpen));
+                continue;
+            }
             if (!step->OpenSettingWindow(sample)) return false;
             sample.reset();
             if (!ConvertConfirmOverwrite(step->TaskName())) return false;
@@ -143,6 +164,24 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
         batch->AddStep(fileGroup);
     }
     exporters.clear();
+    if (first && askSettings && !files.empty()) {
+        // No selected file could be read: nothing was asked and nothing is posted.
+        QStringList names;
+        for (const auto& entry : files) names << entry.second.DisplayName();
+        ModMessage::Msg_ShowMessage(QStringLiteral("画像を読み込めません"),
+                                    QStringLiteral("選択されたファイルはどれも画像として読み込めないため、編集できません。") +
+                                        QChar(13) + names.join(QChar(13)),
+                                    QStringLiteral("OK"), QString(), 2);
+        return false;
+    }
+    // Once the batch has ended, the window forgets what it showed of the rewritten files, so
+    // that its thumbnails and side preview show them anew.
+    report->SetFinishedHook([weakViewer = std::weak_ptr<ViewerInterface>(viewer), files](const std::vector<FolderItem>& written) {
+        for (const auto& [file, item] : files)
+            for (const FolderItem& done : written)
+                if (done.AbsolutePath() == item.AbsolutePath()) file->Update();
+        if (const ViewerPtr alive = weakViewer.lock(); alive && !written.empty()) alive->Redraw(true);
+    });
     PicEditLastAction::Set(std::dynamic_pointer_cast<PicEditTask>(step->Copy()));
     if (!skipped.isEmpty())
         ModMessage::Msg_ShowMessage(QStringLiteral("保存できない形式のファイルがあります"),
