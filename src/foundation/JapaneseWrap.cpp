@@ -79,6 +79,11 @@ QString BreakAtPhrases(const QString& text) {
     });
 }
 
+QString KeepWhole(const QString& name) {
+    if (Plain(name).size() > kLongestKept) return name;
+    return Join(name, [](const QString&, qsizetype) { return false; });
+}
+
 QString Plain(QString text) {
     text.remove(QChar(kJoiner));
     return text;

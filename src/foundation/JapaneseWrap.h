@@ -20,6 +20,8 @@ QString KeepQuotesWhole(const QString& text);
 // inside of a compound: 読み込む); between two Latin characters the toolkit's
 // word rule stands. Quoted spans stay whole as above.
 QString BreakAtPhrases(const QString& text);
+// A name (a file name) kept on one line when it has at most kLongestKept characters.
+QString KeepWhole(const QString& name);
 // The text without the joiners.
 QString Plain(QString text);
 

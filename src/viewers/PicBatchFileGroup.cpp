@@ -1,5 +1,7 @@
 #include "viewers/PicBatchFileGroup.h"
 
+#include "picedit/TSavePicture.h"
+
 PicBatchFileGroup::PicBatchFileGroup(const QString& name, const FolderItem& file, std::shared_ptr<PicBatchReport> report)
     : m_file(file), m_report(std::move(report)) {
     SetTaskName(name);
@@ -28,7 +30,14 @@ void PicBatchFileGroup::Finish() {
         SetHasError(false);
     }
     // The last step (the save) ran through, also when a stop came while it ran: the file is done.
-    if (m_last && m_last->IsFinished() && !m_last->HasError() && m_report) m_report->AddWritten(m_file);
+    // The save names its file once it has written it (or found it already holds the picture),
+    // whatever a stop that came meanwhile marked on the step.
+    bool written = false;
+    if (const auto save = std::dynamic_pointer_cast<TSavePicture>(m_last))
+        written = !save->SavedFile().IsNull();
+    else
+        written = m_last && m_last->IsFinished() && !m_last->HasError();
+    if (written && m_report) m_report->AddWritten(m_file);
     m_last.reset();
     TaskGroup::Finish();
 }

@@ -60,6 +60,11 @@ PicBatchReport::Message PicBatchReport::Closing() const {
         stopped = m_stopped;
     }
     const QChar cr(13);
+    // File names stay whole on their lines; the reasons break at phrases.
+    for (QString& line : failures) {
+        const qsizetype at = line.indexOf(QStringLiteral(" : "));
+        if (at > 0) line = JapaneseWrap::KeepWhole(line.left(at)) + line.mid(at);
+    }
     Message out;
     if (stopped) {
         out.title = QStringLiteral("中止しました");
@@ -68,7 +73,7 @@ PicBatchReport::Message PicBatchReport::Closing() const {
             parts << QStringLiteral("書き換えたファイルはありません。");
         } else {
             QStringList names;
-            for (const FolderItem& file : written) names << file.DisplayName();
+            for (const FolderItem& file : written) names << JapaneseWrap::KeepWhole(file.DisplayName());
             parts << QStringLiteral("中止までに書き換えたファイル（") + QString::number(names.size()) +
                          QStringLiteral("個）：") + cr + names.join(cr);
         }

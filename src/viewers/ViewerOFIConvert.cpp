@@ -9,6 +9,7 @@
 
 #include "model/TavraFile.h"
 #include "picedit/PicEditLastAction.h"
+#include "foundation/JapaneseWrap.h"
 #include "foundation/ModMessage.h"
 #include "model/BasicFileInfo.h"
 #include "model/FileTypeMng.h"
@@ -18,6 +19,7 @@
 #include "viewers/PicBatchFileGroup.h"
 #include "viewers/PicBatchGroup.h"
 #include "viewers/PicBatchReport.h"
+#include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerOFIPost.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
@@ -31,9 +33,9 @@ namespace {
 bool ConvertConfirmOverwrite(const QString& stepName) {
     return ModMessage::Msg_ShowMessage(
         QStringLiteral("この操作は取り消しできません"),
-        QStringLiteral("一覧ウインドウでの「") + stepName +
-            QStringLiteral("」は指定したファイルを上書き保存し、取り消しもできません。") + QChar(13) +
-            QStringLiteral("続けてよろしいですか？"),
+        JapaneseWrap::BreakAtPhrases(QStringLiteral("一覧ウインドウでの「") + stepName +
+                                     QStringLiteral("」は指定したファイルを上書き保存し、取り消しもできません。") + QChar(13) +
+                                     QStringLiteral("続けてよろしいですか？")),
         QStringLiteral("OK"), QStringLiteral("キャンセル"), 2);
 }
 
@@ -52,8 +54,9 @@ bool AskBatchExporterSettings(GraphicsExporter& exporter) {
 
 // The message for a file that cannot be read as a picture.
 QString UnreadableText(const FolderItem& item) {
-    return QStringLiteral("「") + item.DisplayName() + QStringLiteral("」は画像として読み込めないため、編集できません。") +
-           QChar(13) + QStringLiteral("ファイルは元のまま残っています。");
+    return JapaneseWrap::BreakAtPhrases(QStringLiteral("「") + item.DisplayName() +
+                                        QStringLiteral("」は画像として読み込めないため、編集できません。") + QChar(13) +
+                                        QStringLiteral("ファイルは元のまま残っています。"));
 }
 
 }  // namespace
@@ -169,8 +172,9 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
         QStringList names;
         for (const auto& entry : files) names << entry.second.DisplayName();
         ModMessage::Msg_ShowMessage(QStringLiteral("画像を読み込めません"),
-                                    QStringLiteral("選択されたファイルはどれも画像として読み込めないため、編集できません。") +
-                                        QChar(13) + names.join(QChar(13)),
+                                    JapaneseWrap::BreakAtPhrases(
+                                        QStringLiteral("選択されたファイルはどれも画像として読み込めないため、編集できません。") +
+                                        QChar(13) + names.join(QChar(13))),
                                     QStringLiteral("OK"), QString(), 2);
         return false;
     }
@@ -180,7 +184,11 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
         for (const auto& [file, item] : files)
             for (const FolderItem& done : written)
                 if (done.AbsolutePath() == item.AbsolutePath()) file->Update();
-        if (const ViewerPtr alive = weakViewer.lock(); alive && !written.empty()) alive->Redraw(true);
+        const ViewerPtr alive = weakViewer.lock();
+        if (!alive || written.empty()) return;
+        // The thumbnails of the items in view are made again at the next firing.
+        if (ViewerBaseWindow* window = alive->ViewerWindow()) window->ForeceUpdateContents();
+        alive->Redraw(true);
     });
     PicEditLastAction::Set(std::dynamic_pointer_cast<PicEditTask>(step->Copy()));
     if (!skipped.isEmpty())

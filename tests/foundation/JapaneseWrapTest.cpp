@@ -83,6 +83,15 @@ TEST(JapaneseWrapTest, JoinersGoOnlyWhereNeeded) {
     }
 }
 
+TEST(JapaneseWrapTest, ANameIsKeptWholeUnlessItIsTooLong) {
+    const QString name = QStringLiteral("夏休みの旅行_写真_02.jpg");
+    const QString whole = JapaneseWrap::KeepWhole(name);
+    EXPECT_EQ(JapaneseWrap::Plain(whole), name);
+    EXPECT_EQ(whole.size(), 2 * name.size() - 1);
+    const QString tooLong(JapaneseWrap::kLongestKept + 1, QChar(0x3042));
+    EXPECT_EQ(JapaneseWrap::KeepWhole(tooLong), tooLong);
+}
+
 TEST(JapaneseWrapTest, RespondersReadTheWordsWithoutJoiners) {
     MessageRequest seen;
     auto previous = ModMessage::SetResponder([&](const MessageRequest& r) {

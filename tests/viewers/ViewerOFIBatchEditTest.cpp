@@ -492,9 +492,10 @@ TEST(PicBatchReportTest, ClosingMessages) {
          QStringLiteral("b.jpg : 画像として読み込めません") + cr + QStringLiteral("これらのファイルは元のまま残っています。")},
         {"StoppedAtOnce", {}, {}, true, QStringLiteral("中止しました"),
          QStringLiteral("書き換えたファイルはありません。") + cr + QStringLiteral("ほかのファイルは元のまま残っています。")},
-        {"StoppedAfterTwoAndAFailure", {QStringLiteral("a.jpg"), QStringLiteral("c.jpg")}, {QStringLiteral("b.jpg")}, true,
-         QStringLiteral("中止しました"),
-         QStringLiteral("中止までに書き換えたファイル（2個）：") + cr + QStringLiteral("a.jpg") + cr + QStringLiteral("c.jpg") + cr +
+        {"StoppedAfterTwoAndAFailure", {QStringLiteral("a.jpg"), QStringLiteral("夏休みの旅行_北海道_富良野の写真_02.jpg")},
+         {QStringLiteral("b.jpg")}, true, QStringLiteral("中止しました"),
+         QStringLiteral("中止までに書き換えたファイル（2個）：") + cr + QStringLiteral("a.jpg") + cr +
+             QStringLiteral("夏休みの旅行_北海道_富良野の写真_02.jpg") + cr +
              QStringLiteral("編集できなかったファイルがあります：") + cr + QStringLiteral("b.jpg : 画像として読み込めません") + cr +
              QStringLiteral("ほかのファイルは元のまま残っています。")},
     };
@@ -513,7 +514,8 @@ TEST(PicBatchReportTest, ClosingMessages) {
             const QString broken = labeltest::BreakInside(
                 labeltest::LaidOut(QString(m.explanation).replace(cr, QChar(10)), font, width),
                 {QStringLiteral("書き換えた"), QStringLiteral("ファイル"), QStringLiteral("元のまま"), QStringLiteral("残っています。"),
-                 QStringLiteral("ありません。"), QStringLiteral("読み込めません"), QStringLiteral("中止までに")});
+                 QStringLiteral("ありません。"), QStringLiteral("読み込めません"), QStringLiteral("中止までに"),
+                 QStringLiteral("夏休みの旅行_北海道_富良野の写真_02.jpg")});
             EXPECT_TRUE(broken.isEmpty()) << width << ": " << broken.toStdString();
         }
     }
