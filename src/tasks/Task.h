@@ -64,6 +64,9 @@ public:
     virtual Variant Run(const Variant& input);
 
     virtual int32_t GetProgress() const;
+    // Whether GetProgress counts the work from its start, so that 0 means "none done yet" (a bar
+    // at 0) rather than "unknown" (a busy bar). False unless a kind says otherwise.
+    virtual bool CountsProgress() const { return false; }
     virtual QString GetStates() const;
     // A new blank 32 by 32 managed picture on every call (nullptr when it cannot be made).
     virtual PicturePtr GetIcon() const;

@@ -1,5 +1,6 @@
 #include "coreimage/dialogs/ZuCoreImageSettingDialog.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QThreadPool>
@@ -121,6 +122,7 @@ std::shared_ptr<ZuCIFilterApplier> ZuCoreImageSettingDialog::ShowModalWithFilter
 
 void ZuCoreImageSettingDialog::UpdatePreview() {
     if (!m_isInitted || !m_previewIn || !m_previewOut) return;
+    if (m_previewBox && !m_previewBox->isVisible() && isVisible()) m_previewBox->show();
     const uint64_t preview = ++m_latestPreview;
     try {
         Event_updateFilter(FirstFilter());
@@ -222,8 +224,11 @@ void ZuCoreImageSettingDialog::AnswerOk() {
 
 PicturePtr ZuCoreImageSettingDialog::OpenPreviewOutput(const PicturePtr& picture) {
     if (!picture || picture->IsNull()) return nullptr;
-    m_previewBox = new WinCIFilterPreview();
-    KiriImgViewEdit* view = m_previewBox->SetPicture(picture);
+    // A window of the dialog's own, so that the modal run does not block it (its close box works),
+    // placed beside the dialog so that neither hides the other.
+    m_previewBox = new WinCIFilterPreview(this);
+    connect(m_previewBox.data(), &WinCIFilterPreview::ClosedByUser, this, &ZuCoreImageSettingDialog::PreviewClosed);
+    KiriImgViewEdit* view = m_previewBox->SetPictureBeside(picture, this);
     return view ? view->GetPreviewOut() : nullptr;
 }
 
@@ -259,8 +264,18 @@ void ZuCoreImageSettingDialog::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void ZuCoreImageSettingDialog::PreviewClosed() {
+    // Closing the preview window ends the preview: Preview goes off (no more renders), and
+    // switching it on again brings the window back.
+    if (auto* check = findChild<QCheckBox*>(QStringLiteral("CBPreview"), Qt::FindDirectChildrenOnly)) {
+        const QSignalBlocker quiet(check);
+        check->setChecked(false);
+    }
+}
+
 void ZuCoreImageSettingDialog::Event_Close() {
     if (m_previewBox) {
+        disconnect(m_previewBox.data(), nullptr, this, nullptr);
         m_previewBox->close();
         delete m_previewBox.data();
         m_previewBox = nullptr;

@@ -19,7 +19,9 @@
 //
 // Escape presses the first push button captioned "キャンセル" (given that role when the window
 // first opens), Return the default button; the window has no close box. Closing the dialog closes
-// its preview window.
+// its preview window. Its own preview window is a window of the dialog (the modal run does not
+// block it), placed beside the dialog; closing that window switches Preview off, switching
+// Preview on shows it again.
 //
 // Ownership: the caller owns the dialog (NewDialogForFilter gives it), the dialog its preview
 // window. Main thread only. A preview whose render fails is logged and leaves the dialog usable.
@@ -102,6 +104,7 @@ private:
     void Event_Open();
     void Event_Close();
     PicturePtr OpenPreviewOutput(const PicturePtr& picture);
+    void PreviewClosed();
     ZuCIFilterPtr FirstFilter() const;
     // Hands the full-size preview of the latest preview to the pool; ShowFullSizePreview draws it
     // when it is still the latest.
