@@ -65,7 +65,6 @@ bool TPicEditResizer::TakeSettings(const DictionaryPtr& answer) {
     return true;
 }
 
-void TPicEditResizer::TaskCanceled() { m_canceled.store(true); }
 
 DictionaryPtr TPicEditResizer::ArchiveTask() {
     DictionaryPtr dict = DictionaryServices::CreateSignedDict(*this);
