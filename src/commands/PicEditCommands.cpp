@@ -20,6 +20,9 @@ StepPtr MakeResize(PicEditStepFactory& f, const PicEditCommand&, const Input&) {
 StepPtr MakeChangeColor(PicEditStepFactory& f, const PicEditCommand&, const Input&) { return f.MakeChangeColor(); }
 StepPtr MakeCustomFilter(PicEditStepFactory& f, const PicEditCommand&, const Input&) { return f.MakeFilter(nullptr); }
 
+// A step class without a maker of its own: made by its class name, with its defaults.
+StepPtr MakeByClass(PicEditStepFactory& f, const PicEditCommand& c, const Input&) { return f.MakeStep(QString::fromLatin1(c.stepClass)); }
+
 StepPtr MakeCoreImage(PicEditStepFactory& f, const PicEditCommand& c, const Input& in) {
     return f.MakeCoreImageStep(QString::fromLatin1(c.parameter), in.editor);
 }
@@ -43,8 +46,21 @@ StepPtr MakePlugin(PicEditStepFactory& f, const PicEditCommand&, const Input& in
 constexpr unsigned kAll = PicEditCommand::AllWindows;
 constexpr unsigned kViewers = PicEditCommand::FolderWindow | PicEditCommand::PictureWindow;
 
-PicEditCommand CoreImage(const char* name, const char* filterClass) {
-    return {name, "TPicEditCoreImageFilter", &MakeCoreImage, true, false, true, kViewers, filterClass};
+constexpr bool on = true;
+constexpr bool off = false;
+
+// A row of the picture menu with an accessor of its name.
+PicEditCommand::MenuPlace Item(const char* under, const char* after, const char* caption, const char* shortcut = "",
+                               bool autoEnable = off) {
+    return {under, after, caption, shortcut, autoEnable, true};
+}
+// The bar's own row (an item array's template).
+constexpr PicEditCommand::MenuPlace kBarRow = {nullptr, nullptr, nullptr, nullptr, off, false};
+
+PicEditCommand CoreImage(const char* name, const char* filterClass, const char* after, const char* caption,
+                         const char* shortcut = "") {
+    return {name, "TPicEditCoreImageFilter", &MakeCoreImage, true, false, true, kViewers, filterClass,
+            Item("PicMenu", after, caption, shortcut)};
 }
 
 }  // namespace
@@ -53,35 +69,43 @@ namespace PicEditCommands {
 
 const std::vector<PicEditCommand>& Rows() {
     static const std::vector<PicEditCommand> rows = {
-        {"MPicRefH", "TPicEditReflect", &MakeFlipRows, false, false, false, kAll, ""},
-        {"MPicRefV", "TPicEditReflect", &MakeFlipColumns, false, false, false, kAll, ""},
-        {"MPicTurnR", "TPicEditTurn", &MakeTurnClockwise, false, false, false, kAll, ""},
-        {"MPicTurnL", "TPicEditTurn", &MakeTurnCounterClockwise, false, false, false, kAll, ""},
-        {"MPicRotateWithAngle", "TPicEditRotate", &MakeRotate, true, false, false, kAll, ""},
-        {"MPicResize", "TPicEditResizer", &MakeResize, true, false, false, kAll, ""},
-        CoreImage("MPicCustomCIHSVAdjust", "ZuCustomCIHSVAdjust"),
-        CoreImage("MPicCIColorControls", "ZuCIColorControls"),
-        CoreImage("MPicCIExposureAdjust", "ZuCIExposureAdjust"),
-        CoreImage("MPicCIGammaAdjust", "ZuCIGammaAdjust"),
-        CoreImage("MPicCIGaussianBlur", "ZuCIGaussianBlur"),
-        CoreImage("MPicCIUnsharpMask", "ZuCIUnsharpMask"),
-        CoreImage("MPicCINoiseReduction", "ZuCINoiseReduction"),
-        CoreImage("MPicCIMotionBlur", "ZuCIMotionBlur"),
-        CoreImage("MPicCIZoomBlur", "ZuCIZoomBlur"),
-        CoreImage("MPicCICrystallize", "ZuCICrystallize"),
-        CoreImage("MPicCIBloom", "ZuCIBloom"),
-        CoreImage("MPicCIGloom", "ZuCIGloom"),
-        CoreImage("MPicCIEdgeWork", "ZuCIEdgeWork"),
-        CoreImage("MPicCIEdges", "ZuCIEdges"),
-        CoreImage("MPicCIPixellate", "ZuCIPixellate"),
-        CoreImage("MPicCIPointillize", "ZuCIPointillize"),
-        CoreImage("MPicCIKaleidoscope", "ZuCIKaleidoscope"),
+        {"MPicRefH", "TPicEditReflect", &MakeFlipRows, false, false, false, kAll, "",
+         Item("PicMenu", "UntitledMenu9", "上下反転")},
+        {"MPicRefV", "TPicEditReflect", &MakeFlipColumns, false, false, false, kAll, "",
+         Item("PicMenu", "MPicRefH", "左右反転")},
+        {"MPicTurnR", "TPicEditTurn", &MakeTurnClockwise, false, false, false, kAll, "",
+         Item("PicMenu", "UntitledMenu8", "時計回りに回転")},
+        {"MPicTurnL", "TPicEditTurn", &MakeTurnCounterClockwise, false, false, false, kAll, "",
+         Item("PicMenu", "MPicTurnR", "反時計回りに回転")},
+        {"MPicRotateWithAngle", "TPicEditRotate", &MakeRotate, true, false, false, kAll, "",
+         Item("PicMenu", "MPicTurnL", "角度を指定して回転...")},
+        {"MPicResize", "TPicEditResizer", &MakeResize, true, false, false, kAll, "",
+         Item("PicMenu", "UntitledMenu7", "サイズを調整...", "Cmd+Option+R")},
+        CoreImage("MPicCustomCIHSVAdjust", "ZuCustomCIHSVAdjust", "UntitledSeparator1", "色の調整...", "Cmd+Option+A"),
+        CoreImage("MPicCIColorControls", "ZuCIColorControls", "MPicCustomCIHSVAdjust", "輝度・コントラスト..."),
+        CoreImage("MPicCIExposureAdjust", "ZuCIExposureAdjust", "MPicCIColorControls", "露出の調整..."),
+        CoreImage("MPicCIGammaAdjust", "ZuCIGammaAdjust", "MPicCIExposureAdjust", "ガンマの調整..."),
+        CoreImage("MPicCIGaussianBlur", "ZuCIGaussianBlur", "UntitledSeparator3", "ぼかし..."),
+        CoreImage("MPicCIUnsharpMask", "ZuCIUnsharpMask", "MPicCIGaussianBlur", "シャープ..."),
+        CoreImage("MPicCINoiseReduction", "ZuCINoiseReduction", "MPicCIUnsharpMask", "ノイズ低減..."),
+        CoreImage("MPicCIMotionBlur", "ZuCIMotionBlur", "MPicCINoiseReduction", "モーションブラー..."),
+        CoreImage("MPicCIZoomBlur", "ZuCIZoomBlur", "MPicCIMotionBlur", "ズームブラー..."),
+        CoreImage("MPicCICrystallize", "ZuCICrystallize", "UntitledSeparator4", "水晶..."),
+        CoreImage("MPicCIBloom", "ZuCIBloom", "MPicCICrystallize", "光彩..."),
+        CoreImage("MPicCIGloom", "ZuCIGloom", "MPicCIBloom", "暗影..."),
+        CoreImage("MPicCIEdgeWork", "ZuCIEdgeWork", "MPicCIGloom", "エッジワーク..."),
+        CoreImage("MPicCIEdges", "ZuCIEdges", "MPicCIEdgeWork", "エッジの検出..."),
+        CoreImage("MPicCIPixellate", "ZuCIPixellate", "MPicCIEdges", "モザイク..."),
+        CoreImage("MPicCIPointillize", "ZuCIPointillize", "MPicCIPixellate", "点描..."),
+        CoreImage("MPicCIKaleidoscope", "ZuCIKaleidoscope", "MPicCIPointillize", "万華鏡..."),
         // The menu item keeps its old spelling; the filter is the triangle tile.
-        CoreImage("MPicCITriangleTitle", "ZuCITriangleTile"),
-        {"MPicColorHSV", "TPicEditChangeColor", &MakeChangeColor, true, false, false, kAll, ""},
-        {"MPicFilterItem", "TPicEditFilter", &MakeMemberFilter, false, true, false, kAll, ""},
-        {"MPicFilterEdit", "TPicEditFilter", &MakeCustomFilter, true, false, false, kAll, ""},
-        {"MPicPluginItem", "TPicEditExecuteImgPlugin", &MakePlugin, true, true, false, kAll, ""},
+        CoreImage("MPicCITriangleTitle", "ZuCITriangleTile", "MPicCIKaleidoscope", "三角タイル..."),
+        {"MPicColorHSV", "TPicEditChangeColor", &MakeChangeColor, true, false, false, kAll, "",
+         Item("PicMenu", "UntitledMenu6", "色調の調整...")},
+        {"MPicFilterItem", "TPicEditFilter", &MakeMemberFilter, false, true, false, kAll, "", kBarRow},
+        {"MPicFilterEdit", "TPicEditFilter", &MakeCustomFilter, true, false, false, kAll, "",
+         Item("MPicFilter", "UntitledMenu5", "カスタムフィルタ...", "", on)},
+        {"MPicPluginItem", "TPicEditExecuteImgPlugin", &MakePlugin, true, true, false, kAll, "", kBarRow},
     };
     return rows;
 }

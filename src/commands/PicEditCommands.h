@@ -8,8 +8,11 @@
 // Each window binds every row it offers with one loop (Bind) to one function of its own, which
 // posts the step to its target, and its enabling pass enables the same rows.
 //
+// The menu bar (Menu) takes the commands' rows from here too, each after the item it follows.
+//
 // Adding an editing step: a row here, the step class and its settings window. A step class the
-// factory has no maker of its own for is made by its class name (PicEditStepFactory::MakeStep).
+// factory has no maker of its own for is made by its class name (MakeByClass: the factory's
+// MakeStep, which makes the classes the editing module's archive knows).
 //
 // Threads: main thread (the commands and the enabling pass); the table itself is constant.
 #include <QString>
@@ -38,6 +41,18 @@ struct PicEditCommand {
     // posts nothing).
     using Maker = std::shared_ptr<PicEditTask> (*)(PicEditStepFactory& steps, const PicEditCommand& command, const Input& input);
 
+    // The command's row in the picture menu: the menu it hangs under, the item it follows there,
+    // its caption, shortcut text, auto-enable flag and whether MenuAccessors has a function of its
+    // name. A null caption: the bar holds the row itself (the item arrays' templates).
+    struct MenuPlace {
+        const char* under;
+        const char* after;
+        const char* caption;
+        const char* shortcut;
+        bool autoEnable;
+        bool accessor;
+    };
+
     const char* name;           // the menu item ("MPicRefH")
     const char* stepClass;      // the class of the step it makes ("TPicEditReflect")
     Maker make;
@@ -46,6 +61,7 @@ struct PicEditCommand {
     bool previewsInView;        // made with the window's picture view, whose dialog previews in it
     unsigned windows;           // Window bits
     const char* parameter;      // the maker's own argument (the Core Image filter's class), or ""
+    MenuPlace menu;
 
     bool OfferedIn(Window window) const { return (windows & window) != 0; }
 };

@@ -38,7 +38,6 @@ bool TPicEditReflect::SettingRequested(const PicturePtr& picture) {
     return true;
 }
 
-
 DictionaryPtr TPicEditReflect::ArchiveTask() {
     DictionaryPtr dict = NewDictionary();
     dict->SetValue(Variant(MarkerKey(kReflectClass)), Variant(true));

@@ -70,7 +70,6 @@ PicturePtr TPicEditRotate::RunPicEditTask(const PicturePtr& input) {
     });
 }
 
-
 DictionaryPtr TPicEditRotate::ArchiveTask() {
     DictionaryPtr dict = NewDictionary();
     dict->SetValue(Variant(MarkerKey(kRotateClass)), Variant(true));

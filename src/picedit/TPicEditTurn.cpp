@@ -38,7 +38,6 @@ bool TPicEditTurn::SettingRequested(const PicturePtr& picture) {
     return true;
 }
 
-
 DictionaryPtr TPicEditTurn::ArchiveTask() {
     DictionaryPtr dict = NewDictionary();
     dict->SetValue(Variant(MarkerKey(kTurnClass)), Variant(true));
