@@ -93,7 +93,7 @@ PicturePtr TPicEditChangeColor::RunPicEditTask(const PicturePtr& input) {
                         for (int32_t x = 0; x < width; ++x) row[x] = PicEditServices::ChangePixelHSV(row[x], h, s, v);
                     }
                 },
-                &IsTaskCanceled, progress);
+                &CancelFlag(), progress);
         } else {
             SetTaskInfo(QStringLiteral("色調の調整中(RGB)..."));
             whole = PicEditBands::Run(
@@ -104,7 +104,7 @@ PicturePtr TPicEditChangeColor::RunPicEditTask(const PicturePtr& input) {
                         for (int32_t x = 0; x < width; ++x) row[x] = PicEditServices::ChangePixelRGB(row[x], r, g, b);
                     }
                 },
-                &IsTaskCanceled, progress);
+                &CancelFlag(), progress);
         }
     }
     if (!whole) {
@@ -119,7 +119,6 @@ PicturePtr TPicEditChangeColor::RunPicEditTask(const PicturePtr& input) {
 
 void TPicEditChangeColor::TaskCanceled() {
     SetTaskInfo(QStringLiteral("中断処理中..."));
-    IsTaskCanceled.store(true);
 }
 
 bool TPicEditChangeColor::SettingRequested(const PicturePtr& picture) {

@@ -23,7 +23,6 @@
 // Threads: made and asked for settings on the main thread; run on the worker that runs it, which
 // shares the rows with the editing pool; the cancel request from any thread.
 #include "framework/Runtime.h"
-#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -78,7 +77,7 @@ protected:
     // "中断されました", no result. No picture: no result, the code unchanged.
     PicturePtr RunPicEditTask(const PicturePtr& input) override;
     bool SettingRequested(const PicturePtr& picture) override;
-    // "中断処理中..." and the step's own flag, read by the bands before each row.
+    // "中断処理中..."; the bands read the task's cancel flag (CancelFlag) before each row.
     void TaskCanceled() override;
     DictionaryPtr ArchiveTask() override;
     void InitTaskWithArchive(const DictionaryPtr& dict) override;
@@ -88,7 +87,6 @@ protected:
     double ParamH = 0.0;
     double ParamS = 1.0;
     double ParamV = 1.0;
-    std::atomic<bool> IsTaskCanceled{false};
     double ParamR = 0.0;
     double ParamG = 0.0;
     double ParamB = 0.0;

@@ -40,11 +40,11 @@ PicturePtr TPicEditFilter::RunPicEditTask(const PicturePtr& input) {
     }
     // A stop request left on the filter from before this run is not this run's.
     if (ParamFilter) ParamFilter->ShouldStop.store(false);
-    if (IsCanceled.load()) return nullptr;
+    if (IsCanceled()) return nullptr;
     if (!ParamFilter) return nullptr;
     SetTaskInfo(QStringLiteral("フィルタを適用中..."));
     const bool filtered = ParamFilter->AcceptFilterToPicture(*ParamImg);
-    if (IsCanceled.load()) return nullptr;
+    if (IsCanceled()) return nullptr;
     if (!filtered && ParamFilter->FilterSize() > 0) {
         // A kernel that made no result (no memory for it, or a picture it cannot filter): the
         // picture stays as it was and the step fails. A filter without a kernel changes nothing.
@@ -72,7 +72,6 @@ bool TPicEditFilter::SettingRequested(const PicturePtr& picture) {
 
 void TPicEditFilter::TaskCanceled() {
     if (ParamFilter) ParamFilter->ShouldStop.store(true);
-    IsCanceled.store(true);
 }
 
 DictionaryPtr TPicEditFilter::ArchiveTask() {

@@ -15,7 +15,6 @@
 // no progress or stop request. Failure: no picture, code 4; a cancel, no result (code 2 from the
 // request).
 #include "framework/Runtime.h"
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -59,5 +58,4 @@ protected:
 
     PicturePtr ParamImg;
     std::shared_ptr<PictureFilter> ParamFilter;
-    std::atomic<bool> IsCanceled{false};
 };

@@ -65,8 +65,6 @@ bool TPicEditResizer::TakeSettings(const DictionaryPtr& answer) {
     return true;
 }
 
-void TPicEditResizer::TaskCanceled() { m_canceled.store(true); }
-
 DictionaryPtr TPicEditResizer::ArchiveTask() {
     DictionaryPtr dict = DictionaryServices::CreateSignedDict(*this);
     dict->SetValue(QString::fromLatin1(PicEditResizerPrefs::ResizerKey), PicEditResizerPrefs::ArchiveText(*ParamResizer));

@@ -16,7 +16,6 @@
 // Resizer.InitWithArchive", sender "TPicEditResizer") and leaves the rule as it was.
 // Threads: made and asked for settings on the main thread; run on the worker that runs it.
 #include "framework/Runtime.h"
-#include <atomic>
 #include <functional>
 
 #include "picedit/NOTAttachParam.h"
@@ -46,13 +45,12 @@ public:
     const PictureResizerPtr& Resizer() const { return ParamResizer; }
     const PicturePtr& Picture() const { return ParamImg; }
     // Whether a cancel was asked for.
-    bool CancelRequested() const { return m_canceled.load(); }
+    bool CancelRequested() const { return IsCanceled(); }
 
 protected:
     PicturePtr RunPicEditTask(const PicturePtr& input) override;
     // Shows the resize window on the picture; true after OK (the rule is the window's).
     bool SettingRequested(const PicturePtr& picture) override;
-    void TaskCanceled() override;
     DictionaryPtr ArchiveTask() override;
     void InitTaskWithArchive(const DictionaryPtr& dict) override;
     bool HandlesInitTaskWithArchive() const override { return true; }
@@ -60,5 +58,4 @@ protected:
 private:
     PicturePtr ParamImg;
     PictureResizerPtr ParamResizer;
-    std::atomic<bool> m_canceled{false};
 };

@@ -65,12 +65,10 @@ PicturePtr TPicEditRotate::RunPicEditTask(const PicturePtr& input) {
     double radian = PicEditServices::ChangeAngleToRadian(ParamAngle);
     if (!std::isfinite(radian)) radian = 0.0;
     SetTaskInfo(QStringLiteral("回転中..."));
-    return RunBandEdit(m_canceled, [&](const PicEditServices::Control& control) {
+    return RunBandEdit(CancelFlag(), [&](const PicEditServices::Control& control) {
         return PicEditServices::TurnPictureWithRadian(source, radian, ParamShouldResizeCanvas, ParamBGColor, control);
     });
 }
-
-void TPicEditRotate::TaskCanceled() { m_canceled.store(true); }
 
 DictionaryPtr TPicEditRotate::ArchiveTask() {
     DictionaryPtr dict = NewDictionary();

@@ -18,7 +18,6 @@
 // Failure: no picture, code 4; a picture that cannot be made, code 5; a cancel, no result and
 // code 2.
 #include "framework/Runtime.h"
-#include <atomic>
 #include <functional>
 
 #include "framework/Color.h"
@@ -59,12 +58,10 @@ public:
 protected:
     PicturePtr RunPicEditTask(const PicturePtr& input) override;
     bool SettingRequested(const PicturePtr& picture) override;
-    void TaskCanceled() override;
     DictionaryPtr ArchiveTask() override;
     void InitTaskWithArchive(const DictionaryPtr& dict) override;
     bool HandlesInitTaskWithArchive() const override { return true; }
 
     // The picture to turn; empty: the one the chain hands over. Emptied when the run starts.
     PicturePtr ParamImg;
-    std::atomic<bool> m_canceled{false};
 };

@@ -124,6 +124,10 @@ protected:
     // ErrorCode is not 0. Overrides call the base version last.
     virtual void Finish();
 
+    // The flag ReqCancel sets (IsCanceled), for work that watches it between rows or items, such
+    // as the band edits (PicEditBands). Read from any thread.
+    const std::atomic<bool>& CancelFlag() const { return m_isCanceled; }
+
     // Written by the kind's own work, read by the progress window.
     int32_t Progress() const { return m_progress.load(); }
     void SetProgress(int32_t percent) { m_progress.store(percent); }

@@ -15,6 +15,7 @@
 #include "viewers/OpenApp.h"
 #include "framework/MenuItem.h"
 #include "commands/MenuAccessors.h"
+#include "commands/PicEditCommands.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerMenuScan.h"
 #include "viewers/ViewerMenus.h"
@@ -62,15 +63,14 @@ void SetMenuSortDirection() {
 
 void SetMenuPictureMenus() {
     SetMenuEnabled("MPicLastAction", PicEditLastAction::Get() != nullptr);
-    SetMenuEnable({"MPicColorHSV", "MPicFilterEdit"});
-    SetMenuEnableMembers("MPicFilterItem");
-    SetMenuEnableMembers("MPicPluginItem");
-    SetMenuEnable({"MPicRefH", "MPicRefV", "MPicResize", "MPicRotateWithAngle", "MPicTurnL", "MPicTurnR",
-                   "MPicCICrystallize", "MPicCIBloom", "MPicCIColorControls", "MPicCIEdges", "MPicCIEdgeWork",
-                   "MPicCIExposureAdjust", "MPicCIGammaAdjust", "MPicCIGaussianBlur", "MPicCIGloom",
-                   "MPicCIKaleidoscope", "MPicCIMotionBlur", "MPicCINoiseReduction", "MPicCIPixellate",
-                   "MPicCIPointillize", "MPicCITriangleTitle", "MPicCIUnsharpMask", "MPicCIZoomBlur",
-                   "MPicCustomCIHSVAdjust"});
+    // Every editing command of the table the folder window offers; of an item array every member.
+    for (const PicEditCommand& command : PicEditCommands::Rows()) {
+        if (!command.OfferedIn(PicEditCommand::FolderWindow)) continue;
+        if (command.itemArray)
+            SetMenuEnableMembers(command.name);
+        else
+            SetMenuEnabled(command.name, true);
+    }
 }
 
 // The files the open-with entries hand to an application. The first must exist (its type picks
