@@ -41,12 +41,8 @@
 #include "picedit/PicEditMng.h"
 #include "picedit/PicEditPrefCenter.h"
 #include "picedit/PictureFilterMenu.h"
-#include "picedit/WinFilterCustom.h"
-#include "picedit/WinPicEdit_HSV.h"
-#include "picedit/WinPicEdit_Resizer.h"
 #include "prefswindow/PrefsVerCheck.h"
 #include "prefswindow/PrefsWindowServices.h"
-#include "picedit/WinPicEdit_Turn.h"
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTPanel.h"  // PVTWinDragIcon.h holds QPointer<PVTPanel>
 #include "picturewindow/PVTPref.h"
@@ -194,10 +190,6 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
         // The Core Image maker derives from the standard steps; it registers the filter classes.
         PicEditStepFactory::Install(std::make_shared<ZuCoreImageSteps>());
         PicEditMenuService::Install(std::make_shared<PicEditMngMenus>());
-        WinPicEdit_Turn::InstallAsRotationDialog();
-        WinPicEdit_Resizer::InstallAsResizeDialog();
-        WinPicEdit_HSV::InstallAsColourDialog();
-        WinFilterCustom::InstallAsFilterDialog();
     };
     picEdit.Start = [] { PicEditMng::InitPicEditMng(); };
     picEdit.Save = [] { PicEditMng::SavePicEditMng(); };

@@ -1,21 +1,12 @@
 #include "picedit/TPicEditFilter.h"
 
 #include "foundation/ErrMng.h"
-#include "framework/Hook.h"
 #include "picedit/PicEditGeometrySteps.h"
+#include "picedit/WinFilterCustom.h"
 
 namespace {
 const QString kFilterClass = QStringLiteral("TPicEditFilter");
-
-Hook<TPicEditFilter::SettingDialog>& FilterSettingDialog() {
-    static Hook<TPicEditFilter::SettingDialog> hook;
-    return hook;
-}
 }  // namespace
-
-TPicEditFilter::SettingDialog TPicEditFilter::SetSettingDialog(SettingDialog dialog) {
-    return FilterSettingDialog().Set(std::move(dialog));
-}
 
 TPicEditFilter::TPicEditFilter() : TPicEditFilter(nullptr, nullptr) {}
 
@@ -59,9 +50,9 @@ PicturePtr TPicEditFilter::RunPicEditTask(const PicturePtr& input) {
 
 bool TPicEditFilter::SettingRequested(const PicturePtr& picture) {
     if (!picture) return false;
-    const SettingDialog dialog = FilterSettingDialog().Get();
-    if (!dialog) return false;
-    const SettingAnswer answer = dialog(picture);
+    // The window's answer: its settings dictionary ("UserSelectedOK", "FilterString") and its
+    // preview of the result.
+    const WinFilterCustom::Answer answer = WinFilterCustom::Ask(picture);
     if (!answer.settings || !answer.settings->Lookup(Variant("UserSelectedOK"), Variant(false)).BooleanValue()) return false;
     auto filter = std::make_shared<PictureFilter>();
     filter->InitWithArchive(answer.settings->Lookup(Variant("FilterString"), Variant(QString())).StringValue());

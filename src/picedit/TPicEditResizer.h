@@ -8,8 +8,8 @@
 // and "ArchiveInfoText" ("サイズを調整 "); class number 2008. A copy (Task::Copy) carries the rule
 // alone. A cancel request is recorded; a resize that has begun is finished.
 //
-// The settings request runs the resize window through SettingDialog, which the window's module
-// installs at start-up (WinPicEdit_Resizer::InstallAsResizeDialog); without one it answers false.
+// The settings request runs the resize window (WinPicEdit_Resizer::AskForResize) and takes its
+// answer.
 //
 // Failure: no picture to work on gives ErrorCode 4 and no result; a size the rule refuses gives
 // no result (the rule logs why). A damaged archive is logged ("Invalid SignedDict", "fail to
@@ -33,11 +33,6 @@ public:
     // Registers the class with the archive, by number (2008) and by name. Any thread.
     static void RegisterArchiveClass();
 
-    // The settings window: shows itself modally, previewed on the picture, and answers its settings
-    // dictionary after OK, null after Cancel.
-    using SettingDialog = std::function<DictionaryPtr(const PicturePtr& picture)>;
-    // Installs the window (main thread, at start-up); answers the one installed before.
-    static SettingDialog SetSettingDialog(SettingDialog dialog);
     // Takes a confirmed answer: the rule from its "Resizer" text (a text that is no rule's archive
     // is logged and changes nothing). True for any answer, false for none.
     bool TakeSettings(const DictionaryPtr& answer);

@@ -12,9 +12,10 @@ void ScriptingServices::ShowScriptWindow() {
     window->activateWindow();
 }
 
+void ScriptingServices::RunToolBarScript(const FolderItem& document) { ToolBarScript(document).Execute(); }
+
 void ScriptingServices::Install() {
     ScriptService::Install(std::make_shared<ScriptingServices>());
-    ToolBarScript::Install();
     // After the editing module's factory: the plug-in kind wraps it.
     GraphicsPluginSteps::Install();
     // After the editing module's menus: plug-in authoring wraps them.

@@ -1,6 +1,6 @@
 #pragma once
 // What the scripting layer offers the windows below it: the script test window through the
-// commands' ScriptService, the tool bar's script items through style's factory, and the graphics
+// commands' ScriptService, the tool bar's script items (ToolBarScript, run here), and the graphics
 // plug-in steps and plug-in objects through the step factory and the plug-in menu items, and plug-in
 // authoring through the editing menus' service. Install
 // puts them in place (the application's module table calls it at start-up, after the picture
@@ -10,5 +10,6 @@
 class ScriptingServices : public ScriptService {
 public:
     void ShowScriptWindow() override;
+    void RunToolBarScript(const FolderItem& document) override;
     static void Install();
 };

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "foundation/ErrMng.h"
+#include "framework/Hook.h"
 #include "picedit/PicEditLastAction.h"
 #include "foundation/LogMng.h"
 #include "model/FileTypeMng.h"
@@ -25,8 +26,8 @@ namespace {
 
 const QString kSetMenuSender = QStringLiteral("ViewerOFI");
 
-ViewerOptionalFuncsInterface::OpenWithMenuFiller& SetMenuOpenWithFiller() {
-    static ViewerOptionalFuncsInterface::OpenWithMenuFiller filler;
+Hook<ViewerOptionalFuncsInterface::OpenWithMenuFiller>& SetMenuOpenWithFiller() {
+    static Hook<ViewerOptionalFuncsInterface::OpenWithMenuFiller> filler;
     return filler;
 }
 
@@ -167,7 +168,7 @@ void SetMenuPass(ViewerInterface& viewer) {
     SetMenuEnabled("OptionRenamer", hasSelection);
     {
         MenuItem* openWith = MOptionOpenWith();
-        const ViewerOptionalFuncsInterface::OpenWithMenuFiller& filler = SetMenuOpenWithFiller();
+        const ViewerOptionalFuncsInterface::OpenWithMenuFiller& filler = SetMenuOpenWithFiller().Get();
         const std::vector<FolderItem> files = hasSelection ? SetMenuOpenWithFiles(selection) : std::vector<FolderItem>();
         if (filler)
             filler(openWith, files, true);
@@ -195,9 +196,7 @@ void ViewerOFI_SetMenu(const ViewerPtr& viewer) {
 }
 
 OpenWithMenuFiller SetOpenWithMenuFiller(OpenWithMenuFiller filler) {
-    OpenWithMenuFiller previous = std::move(SetMenuOpenWithFiller());
-    SetMenuOpenWithFiller() = std::move(filler);
-    return previous;
+    return SetMenuOpenWithFiller().Set(std::move(filler));
 }
 
 }  // namespace ViewerOptionalFuncsInterface

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/FolderItem.h"
+#include "framework/Hook.h"
 #include "imaging/Imaging.h"
 #include "output/ImgFormatExchanger.h"
 #include "output/OutputTestSupport.h"
@@ -222,13 +223,12 @@ TEST_F(ImgFormatExchangerTest, ProgressInListOrderStateTextsAndTheSourceFolder) 
         progress.push_back(value);
     });
     QStringList states;
-    const auto previous = TExchangeImgFormat::SetNameChosenHook(
+    ScopedHook<&TExchangeImgFormat::SetNameChosenHook> scoped(
         [&](TExchangeImgFormat& t, const FolderItem&, const QString&) {
             std::lock_guard<std::mutex> lock(progressMutex);
             states << t.GetStates();
         });
     task->Run(Variant());
-    TExchangeImgFormat::SetNameChosenHook(previous);
 
     EXPECT_EQ(progress, (std::vector<int32_t>{0, 33, 66, 100}));
     EXPECT_EQ(task->GetProgress(), 100);
@@ -248,12 +248,10 @@ TEST_F(ImgFormatExchangerTest, CancelStopsBeforeTheNextFileAndKeepsWhatWasWritte
     std::vector<FolderItem> files;
     for (int i = 0; i < 5; ++i) files.push_back(Jpeg(QStringLiteral("src/p%1.jpg").arg(i)));
     const FolderItem out = MakeFolder(QStringLiteral("out"));
-    const int previousLimit = TExchangeImgFormat::SetWorkerLimit(1);
-    const auto previous = TExchangeImgFormat::SetNameChosenHook(
+    ScopedHook<&TExchangeImgFormat::SetWorkerLimit> scopedLimit(1);
+    ScopedHook<&TExchangeImgFormat::SetNameChosenHook> scoped(
         [](TExchangeImgFormat& t, const FolderItem&, const QString&) { t.ReqCancel(); });
     const auto task = Convert(files, QStringLiteral("PNGf"), out, QStringLiteral("png"));
-    TExchangeImgFormat::SetNameChosenHook(previous);
-    TExchangeImgFormat::SetWorkerLimit(previousLimit);
 
     EXPECT_EQ(task->ErrorCode(), 2);
     EXPECT_TRUE(task->HasError());
@@ -355,7 +353,7 @@ TEST_F(ImgFormatExchangerTest, ANameTakenDuringTheRunIsNotReplaced) {
     const FolderItem a = Jpeg(QStringLiteral("src/a.jpg"));
     const FolderItem out = MakeFolder(QStringLiteral("out"));
     bool taken = false;
-    const auto previous = TExchangeImgFormat::SetNameChosenHook(
+    ScopedHook<&TExchangeImgFormat::SetNameChosenHook> scoped(
         [&](TExchangeImgFormat&, const FolderItem& folder, const QString& name) {
             if (taken) return;
             taken = true;
@@ -364,7 +362,6 @@ TEST_F(ImgFormatExchangerTest, ANameTakenDuringTheRunIsNotReplaced) {
             f.write("someone else's");
         });
     const auto task = Convert({a}, QStringLiteral("PNGf"), out, QStringLiteral("png"));
-    TExchangeImgFormat::SetNameChosenHook(previous);
     EXPECT_EQ(task->ErrorCode(), 0);
     EXPECT_EQ(ReadAll(out.Child(QStringLiteral("a.png"))), QByteArray("someone else's"));
     ASSERT_EQ(task->Written().size(), 1u);

@@ -1,5 +1,6 @@
 // The batch edit of the selected pictures: the warning, the task tree, the options asked once per
 // type, the last-edit tag, the files left out for want of a writer, and the edit run for real.
+#include "framework/Hook.h"
 #include "picedit/PicEditLastAction.h"
 #include "settings/ArchiveService.h"
 #include "framework/MenuItem.h"
@@ -283,7 +284,7 @@ TEST_F(ViewerOFIBatchEditTest, TheJpegQualityQuestionStartsAtTheLastChoice) {
     } rounds[] = {{55}, {70}, {-1}, {33}};
     std::vector<int> startedAt;
     int answer = 0;
-    const GraphicsExporter::SettingsHook previous = GraphicsExporter::SetSettingsHook([&](GraphicsExporter& exporter) {
+    ScopedHook<&GraphicsExporter::SetSettingsHook> scoped([&](GraphicsExporter& exporter) {
         startedAt.push_back(exporter.Quality());
         if (answer < 0) return false;
         exporter.SetQuality(answer);
@@ -298,7 +299,6 @@ TEST_F(ViewerOFIBatchEditTest, TheJpegQualityQuestionStartsAtTheLastChoice) {
         EXPECT_EQ(ViewerOFI_PostPicEditTask(viewer, std::make_shared<PicEditFlip>(), false), round.answer >= 0);
         ViewerSandbox::CloseAll();
     }
-    GraphicsExporter::SetSettingsHook(previous);
     ASSERT_EQ(startedAt.size(), 4u);
     EXPECT_EQ(startedAt[1], 55);
     EXPECT_EQ(startedAt[2], 70);
