@@ -12,6 +12,7 @@
 
 #include "imaging/PixelPool.h"
 #include "picedit/PicEditBands.h"
+#include "picedit/PicEditDeep.h"
 #include "tasks/MPicMng.h"
 
 namespace PicEditGeometry {
@@ -279,8 +280,14 @@ PicturePtr Reflect(const Picture& source, bool reverseRows, bool reverseColumns,
         }
     };
     const int64_t pixels = W;
+    const auto carry = [&] {
+        PicEditDeep::Carry(source, *result, [&](const QImage& deep) { return PicEditDeep::Reflect(deep, reverseRows, reverseColumns); });
+    };
     if (!PicEditBands::Run(H, 1, pixels, rowPass, control.cancel, Pass(control, 0, bothWays ? 50 : 100))) return nullptr;
-    if (!bothWays) return result;
+    if (!bothWays) {
+        carry();
+        return result;
+    }
     const auto columnPass = [&](int32_t y0, int32_t y1) {
         for (int32_t y = y0; y < y1; ++y) {
             ReverseInPlace(to.Pixels(y), W);
@@ -288,6 +295,7 @@ PicturePtr Reflect(const Picture& source, bool reverseRows, bool reverseColumns,
         }
     };
     if (!PicEditBands::Run(H, 1, pixels, columnPass, control.cancel, Pass(control, 50, 100))) return nullptr;
+    carry();
     return result;
 }
 
@@ -308,6 +316,7 @@ PicturePtr QuarterTurn(const Picture& source, bool clockwise, const Control& con
         if (toMask) TurnStrip8(*fromMask, *toMask, clockwise, y0, y1);
     };
     if (!PicEditBands::Run(W, kTurnStrip, H, strip, control.cancel, Pass(control, 0, 100))) return nullptr;
+    PicEditDeep::Carry(source, *result, [&](const QImage& deep) { return PicEditDeep::QuarterTurn(deep, clockwise); });
     return result;
 }
 
@@ -355,6 +364,11 @@ PicturePtr Turn(const Picture& source, double radian, PicEditServices::TurnMargi
     p.kx = psx - 0.5 + c * (0.5 - pdx) - s * (0.5 - pdy);
     p.ky = psy - 0.5 + s * (0.5 - pdx) + c * (0.5 - pdy);
 
+    const auto carry = [&] {
+        PicEditDeep::Carry(source, *result, [&](const QImage& deep) {
+            return PicEditDeep::Turn(deep, masked, s, c, QSizeF(psx, psy), QSize(p.DW, p.DH), QPointF(pdx, pdy), background);
+        });
+    };
     const PicEditBands::Rows to(result->Image());
     const std::optional<PicEditBands::Rows> toMask =
         masked ? std::optional<PicEditBands::Rows>(PicEditBands::Rows(result->Mask(false)->Image())) : std::nullopt;
@@ -377,6 +391,7 @@ PicturePtr Turn(const Picture& source, double radian, PicEditServices::TurnMargi
             }
         };
         if (!PicEditBands::Run(p.DH, 1, p.DW, copyRows, control.cancel, Pass(control, 0, 100))) return nullptr;
+        carry();
         return result;
     }
 
@@ -419,6 +434,7 @@ PicturePtr Turn(const Picture& source, double radian, PicEditServices::TurnMargi
         }
     };
     if (!PicEditBands::Run(p.DH, 1, p.DW, rows, control.cancel, Pass(control, 0, 100))) return nullptr;
+    carry();
     return result;
 }
 
