@@ -98,6 +98,11 @@ public:
     // the ICC profile gives (ExportMetadata).
     bool KeepsMetadata() const { return m_writer == Writer::Jpeg; }
 
+    // Whether the format keeps transparency (all but JPEG and BMP). Encode lays a transparent
+    // picture for the others on Picture::kShownBackdrop, the colour the picture views show
+    // behind transparency.
+    bool KeepsAlpha() const { return m_format != "jpeg" && m_format != "bmp"; }
+
     // Whether EncodeDeep keeps pixels deeper than a picture's 8 bits a component (PNG, TIFF).
     bool KeepsDeepPixels() const { return m_writer == Writer::Qt && (m_format == "png" || m_format == "tiff"); }
 
@@ -113,7 +118,8 @@ public:
     QString SettingsDescription() const;
 
     // The picture in the exporter's format, upright as it is given, with what the format carries of
-    // the metadata (ExportMetadata). JPEG: the picture's colours (a masked picture on white), the
+    // the metadata (ExportMetadata); a masked picture in a format without transparency on
+    // Picture::kShownBackdrop (KeepsAlpha). JPEG: the picture's colours, the
     // Exif made true for the new picture (ExifRewrite: Orientation 1, the new pixel size, no
     // thumbnail; dropped when it cannot be), the XMP likewise (XmpRewrite), the ICC profile and the
     // other segments. Empty on failure (logged).
