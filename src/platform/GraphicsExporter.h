@@ -43,8 +43,10 @@ class QWidget;
 // format carries; empty parts are not written.
 //   JPEG      all of it: the Exif and the XMP made true for the new picture (ExifRewrite,
 //             XmpRewrite), the ICC profile (an RGB one) and the other segments as they are.
-//   PNG       the ICC profile (iCCP) and the text chunks.
-//   TIFF, WebP   the ICC profile.
+//   PNG       the ICC profile (iCCP), the text chunks, the XMP (iTXt) and the Exif (eXIf), both
+//             made true for the new picture.
+//   WebP      the ICC profile, the Exif and the XMP, made true likewise.
+//   TIFF      the ICC profile and the XMP, made true likewise.
 //   BMP, GIF, TGA, SGI, PSD, PDF   none: the pixels are turned into sRGB from the profile.
 struct ExportMetadata {
     QByteArray exif;  // the Exif TIFF block (without "Exif\0\0")
