@@ -136,14 +136,26 @@ void TurnStrip32(const uint8_t* srcBits, qsizetype srcStride, int32_t W, int32_t
 }
 
 // The same for the 8-bit rows of a mask.
+// The mask's levels of destination rows y0..y1, in blocks of kTurnStrip rows: each source row is
+// read once per block (a run of kTurnStrip neighbouring bytes) and the block's rows are written
+// side by side, front to back, rather than a source column walked byte by byte per row.
 void TurnStrip8(const QImage& source, const PicEditBands::Rows& target, bool clockwise, int32_t y0, int32_t y1) {
     const int32_t W = source.width(), H = source.height();
-    for (int32_t y = y0; y < y1; ++y) {
-        uchar* d = target.Line(y);
-        if (clockwise)
-            for (int32_t x = 0; x < H; ++x) d[x] = source.constScanLine(H - 1 - x)[y];
-        else
-            for (int32_t x = 0; x < H; ++x) d[x] = source.constScanLine(x)[W - 1 - y];
+    const uchar* bits = source.constBits();
+    const qsizetype stride = source.bytesPerLine();
+    uchar* lines[kTurnStrip];
+    for (int32_t block = y0; block < y1; block += kTurnStrip) {
+        const int32_t n = std::min(kTurnStrip, y1 - block);
+        for (int32_t i = 0; i < n; ++i) lines[i] = target.Line(block + i);
+        for (int32_t x = 0; x < H; ++x) {
+            if (clockwise) {
+                const uchar* s = bits + qsizetype(H - 1 - x) * stride + block;
+                for (int32_t i = 0; i < n; ++i) lines[i][x] = s[i];
+            } else {
+                const uchar* s = bits + qsizetype(x) * stride + (W - 1 - block);
+                for (int32_t i = 0; i < n; ++i) lines[i][x] = s[-i];
+            }
+        }
     }
 }
 
