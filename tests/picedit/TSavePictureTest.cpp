@@ -538,14 +538,20 @@ QImage SaveTestDeepImage(int w, int h) {
     return image;
 }
 
+// The image as PNG bytes (at its own depth); empty when it cannot be written.
+QByteArray SaveTestPng(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "PNG") ? bytes : QByteArray();
+}
+
 // A 16-bit PNG saved as PNG or TIFF without an edit keeps its 16 bits, pixel for pixel; an edited
 // picture holds 8 bits a component and is written so.
 TEST_F(TSavePictureTest, AnUneditedSixteenBitPictureKeepsItsDepth) {
     const QImage deep = SaveTestDeepImage(30, 20);
-    QByteArray source;
-    QBuffer buffer(&source);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(deep.save(&buffer, "PNG"));
+    const QByteArray source = SaveTestPng(deep);
+    ASSERT_FALSE(source.isEmpty());
     MakeFile(QStringLiteral("deep.png"), source);
     const PicturePtr opened = TOpenImage::OpenPicture(Item(QStringLiteral("deep.png")));
     ASSERT_TRUE(opened);
@@ -590,10 +596,8 @@ TEST_F(TSavePictureTest, AnUneditedSixteenBitPictureKeepsItsDepth) {
 TEST_F(TSavePictureTest, AnEditedSixteenBitPictureKeepsItsDepthThroughTheStepsThatCan) {
     PicEditClasses::RegisterArchiveClasses();
     const QImage deep = SaveTestDeepImage(30, 20);
-    QByteArray source;
-    QBuffer buffer(&source);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(deep.save(&buffer, "PNG"));
+    const QByteArray source = SaveTestPng(deep);
+    ASSERT_FALSE(source.isEmpty());
     MakeFile(QStringLiteral("deep.png"), source);
     using R = PictureResizer;
     struct Case {
