@@ -266,7 +266,9 @@ TEST_F(WinClipboardTest, ThePictureMenuOffersWhatTheWindowRunsOnTheClipboardsPic
     for (const char* name : {"MPicRefH", "MPicRefV", "MPicTurnR", "MPicTurnL", "MPicRotateWithAngle", "MPicResize",
                              "MPicColorHSV", "MPicFilter", "MPicFilterEdit", "FileSaveSeve"}) {
         EXPECT_TRUE(on(name)) << name;
-        if (std::string(name) != "MPicFilter") EXPECT_TRUE(w->MenuHandlers().Has(QString::fromLatin1(name))) << name;
+        if (std::string(name) != "MPicFilter") {
+            EXPECT_TRUE(w->MenuHandlers().Has(QString::fromLatin1(name))) << name;
+        }
     }
     for (const char* name : {"MPicCustomCIHSVAdjust", "MPicCIColorControls", "MPicCIExposureAdjust", "MPicCIGammaAdjust",
                              "MPicCIGaussianBlur", "MPicCIUnsharpMask", "MPicCINoiseReduction", "MPicCIMotionBlur",
