@@ -29,4 +29,15 @@ inline bool WritePhotoJpeg(const std::string& path, int w, int h) {
     return writer.write(PhotoLikePicture(w, h)->Image());
 }
 
+// A copy of the picture seen through a half-transparent veil: its mask at mid grey (opacity 127 of
+// 255) everywhere, for the timings of what keeping the alpha costs.
+inline PicturePtr HalfTransparent(const PicturePtr& picture) {
+    PicturePtr copy = picture ? picture->Clone() : nullptr;
+    if (!copy) return nullptr;
+    const PicturePtr mask = copy->Mask(true);
+    if (!mask) return nullptr;
+    mask->Image().fill(128);
+    return copy;
+}
+
 }  // namespace bench

@@ -11,6 +11,8 @@
 //    at its far end, in ms per megapixel; target: none above 100.
 // 3. The preview form from the photo into a 1920 x 1080 target: the reduced input's making, then a
 //    render once it exists; target: at most 30 ms per filter.
+// 4. The cost of keeping the alpha: every filter at its initial values on the photo and on it half
+//    transparent (BenchAlphaCost.h, target at most 1.10).
 //
 // Ours: a chain renderer made on the photo with the filter and its render into a new picture (the
 // photo's conversion to the engine's pixels included). Usage:
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchAlphaCost.h"
 #include "BenchPictures.h"
 #include "CoreImagePresets.h"
 #include "VipsReference.h"
@@ -151,6 +154,16 @@ int main(int argc, char** argv) {
         const bool met = ms[0] <= 30 && ms[1] <= 30;
         allMet = allMet && met;
         std::printf("  %-22s %12.1f %10.1f %10.1f  %s\n", preset.name.toUtf8().constData(), first, ms[0], ms[1], met ? "met" : "NOT MET");
+    }
+    // ---- 4. Keeping the alpha.
+    std::printf("\n4. Keeping the alpha (half-transparent photo / opaque photo, target <= %.2f)\n", bench::kAlphaCostTarget);
+    const PicturePtr veiled = bench::HalfTransparent(photo);
+    for (const auto& preset : CoreImagePresets::All()) {
+        if (!chosen(preset.name)) continue;
+        const bool met = bench::ReportAlphaCost(
+            preset.name.toUtf8().constData(), std::max(1, runs / 2), [&] { return RenderMs(photo, preset.make(false)); },
+            [&] { return RenderMs(veiled, preset.make(false)); });
+        allMet = allMet && met;
     }
     std::printf("\n%s\n", allMet ? "All targets met." : "Some targets NOT met.");
     return 0;

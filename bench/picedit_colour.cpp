@@ -17,6 +17,8 @@
 //    The usual 200 x 190 source is printed beside it.
 // 3. The undo of a colour change of the photo on the picture window's stack (StackablePicture):
 //    from the undo until the photo is in hand again; the redo likewise. Target: at most 300 ms.
+// 4. The cost of keeping the alpha: the changes of 1. on the photo and on it half transparent
+//    (BenchAlphaCost.h, target at most 1.10).
 //
 // Usage: bench_picedit_colour [runs (5)] [cores (0: all this process may use)]
 // Run it on a Release build (scripts/bench-picedit.sh installs libvips-tools).
@@ -36,6 +38,7 @@
 #include <tuple>
 #include <vector>
 
+#include "BenchAlphaCost.h"
 #include "BenchPictures.h"
 #include "BenchTargets.h"
 #include "VipsReference.h"
@@ -235,6 +238,15 @@ int main(int argc, char** argv) {
     }
     Dialog(runs);
     Undo(photo, runs);
+    std::printf("\n4. keeping the alpha (half-transparent photo / opaque photo, target <= %.2f)\n", bench::kAlphaCostTarget);
+    const PicturePtr veiled = bench::HalfTransparent(photo);
+    for (const int32_t mode : {0, 1}) {
+        const auto make = [mode] {
+            return std::make_shared<TPicEditChangeColor>(nullptr, mode, mode == 0 ? 0.1 : 10, mode == 0 ? 1.2 : 0, mode == 0 ? 0.9 : -10);
+        };
+        bench::ReportAlphaCost(mode == 0 ? "HSV 0.1, 1.2, 0.9" : "RGB 10, 0, -10", runs,
+                               [&] { return bench::TimedOnCopy(photo, make); }, [&] { return bench::TimedOnCopy(veiled, make); });
+    }
 
     PicEditPrefCenter::ReleasePicEditPrefCenter();
     std::remove(vFile.c_str());

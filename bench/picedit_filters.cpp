@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchAlphaCost.h"
 #include "BenchPictures.h"
 #include "BenchTargets.h"
 #include "VipsReference.h"
@@ -233,6 +234,11 @@ int main(int argc, char** argv) {
         AgainstVips(operations, photo, f, cores, runs);
     }
     Undo(edits, photo, runs);
+    std::printf("\nkeeping the alpha (half-transparent photo / opaque photo, target <= %.2f)\n", bench::kAlphaCostTarget);
+    const PicturePtr veiled = bench::HalfTransparent(photo);
+    for (const Operation& op : operations)
+        bench::ReportAlphaCost(op.name.c_str(), runs, [&] { return bench::TimedOnCopy(photo, op.step); },
+                               [&] { return bench::TimedOnCopy(veiled, op.step); });
 
     const std::string cleanup = "rm -rf '" + f.dir + "'";
     if (std::system(cleanup.c_str()) != 0) std::printf("could not remove %s\n", f.dir.c_str());

@@ -5,6 +5,8 @@
 //   flip, left to right (TPicEditReflect, ParamV)         vs  vips flip photo.v out.v horizontal
 //   quarter turn clockwise (TPicEditTurn)                 vs  vips rot photo.v out.v d90
 // Targets: each ratio (ours / vips) at most 1.0.
+// Then the cost of keeping the alpha: each step on the photo and on it half transparent
+// (BenchAlphaCost.h, target at most 1.10).
 //
 // What is timed. Ours: the step's Run on the photo already in memory (decoded once before, as an
 // open picture holds it), the new picture made and every pixel written, on all the pinned cores
@@ -26,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchAlphaCost.h"
 #include "BenchPictures.h"
 #include "BenchTargets.h"
 #include "VipsReference.h"
@@ -116,6 +119,20 @@ int main(int argc, char** argv) {
         allMet = allMet && met;
         std::printf("%s: ours %.1f ms, vips %.1f ms (medians); ratio min %.2f / median %.2f / max %.2f (target <= 1.0) %s\n",
                     op.name, t.median, v.median, r.min, r.median, r.max, met ? "met" : "NOT MET");
+    }
+    std::printf("Keeping the alpha (half-transparent photo / opaque photo, target <= %.2f)\n", bench::kAlphaCostTarget);
+    const PicturePtr veiled = bench::HalfTransparent(photo);
+    for (const Operation& op : operations) {
+        const auto on = [&](const PicturePtr& picture) {
+            return [&, picture]() -> double {
+                const std::shared_ptr<PicEditTask> step = op.step();
+                const double start = bench::vips::NowMs();
+                PicturePtr result = step->Run(Variant(picture)).ObjectAs<Picture>();
+                const double ms = bench::vips::NowMs() - start;
+                return result && result->Width() == op.width ? ms : -1;
+            };
+        };
+        allMet = bench::ReportAlphaCost(op.name, runs, on(photo), on(veiled)) && allMet;
     }
     std::remove(out.c_str());
     std::remove(vFile.c_str());

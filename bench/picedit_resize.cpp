@@ -18,6 +18,8 @@
 //    the photo is in hand again (as bench_picturewindow_undo counts it); the redo likewise.
 //    Target: at most 300 ms each. The time until it is also drawn fitted into a 1280 x 800 view
 //    (KiriImgView, as the picture window shows it) is printed beside them.
+// 4. The cost of keeping the alpha: the resizes of 1. on the photo and on it half transparent
+//    (BenchAlphaCost.h, target at most 1.10).
 //
 // Usage: bench_picedit_resize [runs (5)] [cores (0: all this process may use)]
 // Run it on a Release build (scripts/bench-picedit.sh builds it and installs libvips-tools).
@@ -36,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchAlphaCost.h"
 #include "BenchEventLoop.h"
 #include "BenchPictures.h"
 #include "BenchTargets.h"
@@ -99,6 +102,26 @@ void AgainstVips(const PicturePtr& photo, const std::string& vFile, const std::s
         std::printf("  %3g %% (%d x %d): ours %.1f ms, vips %.1f ms (medians); ratio min %.2f / median %.2f / max "
                     "%.2f (target <= 1.0) %s\n",
                     op.percent, w, h, t.median, v.median, r.min, r.median, r.max, bench::Verdict(met));
+    }
+}
+
+// ---- 4. Keeping the alpha ----
+
+void AlphaCost(const PicturePtr& photo, int runs) {
+    std::printf("\n4. keeping the alpha (half-transparent photo / opaque photo, target <= %.2f)\n", bench::kAlphaCostTarget);
+    const PicturePtr veiled = bench::HalfTransparent(photo);
+    for (const double percent : {50.0, 25.0, 150.0}) {
+        const auto on = [percent](const PicturePtr& picture) {
+            return [percent, picture]() -> double {
+                const auto step = ResizeStep(percent);
+                const double start = bench::vips::NowMs();
+                PicturePtr result = step->Run(Variant(picture)).ObjectAs<Picture>();
+                const double ms = bench::vips::NowMs() - start;
+                return result ? ms : -1;
+            };
+        };
+        const std::string name = "resize " + std::to_string(int(percent)) + " %";
+        bench::ReportAlphaCost(name.c_str(), runs, on(photo), on(veiled));
     }
 }
 
@@ -252,6 +275,7 @@ int main(int argc, char** argv) {
     }
     Window(photo, runs);
     Undo(photo, runs);
+    AlphaCost(photo, runs);
 
     PicEditPrefCenter::ReleasePicEditPrefCenter();
     std::remove(out.c_str());

@@ -7,7 +7,9 @@
 //     from slide 50 on (TAVRA_BENCH_SLIDES, default 1000);
 //  4. composing a slide at 1920 x 1080 from a 24-megapixel JPEG and a 6-megapixel PNG with
 //     transparency: the alpha kept up to the background colour (ComposeSlide) beside the decode
-//     laid on white first and then drawn (how slides were made before);
+//     laid on white first and then drawn (how slides were made before); and the cost of keeping the
+//     alpha: a 6-megapixel PNG opaque and the same PNG half transparent (BenchAlphaCost.h, target
+//     at most 1.10);
 //  5. 10,000 items: time to the first slide, the longest main-thread stretch from the start on and
 //     the time until every slide is listed (the first slide found on a worker, the rest checked on
 //     the pool and listed a part per turn), beside the same start made at once on the main thread.
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchAlphaCost.h"
 #include "BenchPictures.h"
 #include "framework/Clock.h"
 #include "imaging/Imaging.h"
@@ -275,6 +278,26 @@ int main(int argc, char** argv) {
             for (int x = 0; x < 3000; ++x) clear.setPixel(x, y + 500, (photo.pixel(x, y) & 0x00ffffffu) | (uint(x % 256) << 24));
         clear.save(dir.path() + QStringLiteral("/clear.png"), "PNG");
         Compose({{"24 MP JPEG", big}, {"6 MP PNG", FolderItem(dir.path() + QStringLiteral("/clear.png"))}});
+        // The same photo as an opaque PNG and as a half-transparent one.
+        QImage opaque = bench::PhotoLikePicture(3000, 2000)->Image().convertToFormat(QImage::Format_ARGB32);
+        QImage half = opaque.copy();
+        for (int y = 0; y < half.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(half.scanLine(y));
+            for (int x = 0; x < half.width(); ++x) row[x] = (row[x] & 0x00ffffffu) | 0x80000000u;
+        }
+        opaque.save(dir.path() + QStringLiteral("/opaque.png"), "PNG");
+        half.save(dir.path() + QStringLiteral("/half.png"), "PNG");
+        const auto compose = [&](const char* name) {
+            const FolderItem file(dir.path() + QLatin1Char('/') + QLatin1String(name));
+            return [file]() -> double {
+                QElapsedTimer t;
+                t.start();
+                const QImage slide = SlideData::ComposeSlide(file, Color::FromUInt32(0x203040), 1920, 1080, OSLib::PixelBudget());
+                return slide.isNull() ? -1 : double(t.nsecsElapsed()) / 1e6;
+            };
+        };
+        std::printf("keeping the alpha (half-transparent PNG / opaque PNG, target <= %.2f)\n", bench::kAlphaCostTarget);
+        bench::ReportAlphaCost("compose 6 MP PNG", 7, compose("opaque.png"), compose("half.png"));
     }
     if (runs("items")) ManyItems({FolderItem(dir.path() + QStringLiteral("/small.jpg"))});
     const int slides = qEnvironmentVariableIsSet("TAVRA_BENCH_SLIDES") ? qEnvironmentVariableIntValue("TAVRA_BENCH_SLIDES") : 1000;

@@ -133,6 +133,7 @@ set(TAVRA_FUZZ_SOURCES
   src/model/TavraFileViewPicture.cpp
   src/model/VirtualControl.cpp
   src/picedit/PicEditBands.cpp
+  src/picedit/PicEditDeep.cpp
   src/picedit/PicEditFlip.cpp
   src/picedit/PicEditGeometry.cpp
   src/picedit/PicEditHSVPrefs.cpp
@@ -159,6 +160,7 @@ set(TAVRA_FUZZ_SOURCES
   src/platform/CFType.cpp
   src/platform/CFTypes.cpp
   src/platform/ColorProfile.cpp
+  src/platform/ContainerMetadata.cpp
   src/platform/FileIconProvider.cpp
   src/platform/FinderLabels.cpp
   src/platform/FolderWatcher.cpp

@@ -164,7 +164,8 @@ public:
     int32_t CurrentDragMode() const { return DragMode; }
     const KiriImgViewScaledCache& ScaledCache() const { return *m_cache; }
 
-    Color BackgroundColor = Color::FromUInt32(0x808080);
+    // What shows around the picture and behind its transparent parts.
+    Color BackgroundColor = Picture::kShownBackdrop;
     Coodinates::sRect SelectionRect;
     Color GuideColor = Color::FromUInt32(0xDDDDDD);
     int32_t GuideX = -1;

@@ -75,7 +75,23 @@ bool Picture::PixelsOpaque() const {
 int64_t Picture::SizeInBytes() const {
     int64_t bytes = int64_t(m_image.sizeInBytes());
     if (m_mask) bytes += int64_t(m_mask->m_image.sizeInBytes());
+    if (!m_deep.isNull()) bytes += int64_t(m_deep.sizeInBytes());
     return bytes;
+}
+
+void Picture::SetDeepPixels(QImage deep) {
+    const QImage::Format f = deep.format();
+    const bool usable = !m_isMask && !deep.isNull() && deep.size() == m_image.size() &&
+                        (f == QImage::Format_RGBA64 || f == QImage::Format_RGBX64 || f == QImage::Format_Grayscale16);
+    m_deep = usable ? std::move(deep) : QImage();
+    m_deepOf = m_image.cacheKey();
+    m_deepMaskOf = m_mask ? m_mask->m_image.cacheKey() : 0;
+}
+
+QImage Picture::DeepPixels() const {
+    if (m_deep.isNull() || m_image.cacheKey() != m_deepOf) return QImage();
+    if ((m_mask ? m_mask->m_image.cacheKey() : 0) != m_deepMaskOf) return QImage();
+    return m_deep;
 }
 
 PicturePtr Picture::Mask(bool create) {
@@ -106,7 +122,9 @@ QImage Picture::ToQImageWithAlpha() const {
 
 PicturePtr Picture::Clone() const {
     if (IsNull()) return nullptr;
-    return CopyRect(0, 0, Width(), Height());
+    PicturePtr copy = CopyRect(0, 0, Width(), Height());
+    if (copy) copy->SetDeepPixels(DeepPixels());
+    return copy;
 }
 
 PicturePtr Picture::WithWhiteTransparent() const {

@@ -28,6 +28,11 @@ public:
 
     QString ClassName() const override { return QStringLiteral("Picture"); }
 
+    // The colour the picture views lay behind a picture's transparent parts (a mid grey): what
+    // the user sees there, and so what a transparent picture is laid on where a result must be
+    // opaque (a JPEG, a BMP).
+    static constexpr Color kShownBackdrop = Color(128, 128, 128);
+
     // A white picture of the given size. The depth is accepted as the framework gives it; every
     // picture holds 32-bit pixels.
     static PicturePtr New(int width, int height, int depth = 32);
@@ -70,7 +75,15 @@ public:
     // image itself, shared, when there is no mask. A mask picture gives itself in ARGB32.
     QImage ToQImageWithAlpha() const;
 
-    // A deep copy with the mask; nullptr when memory runs out.
+    // Deep pixels: the same picture at 16 bits a component (Format_RGBA64, RGBX64 or
+    // Grayscale16, straight alpha), kept beside the 8-bit pixels when it was read from a deeper
+    // file, for the writers that keep the depth. They hold only as long as the 8-bit pixels and
+    // the mask are the ones they were set with: any change of those (a write through Image(), a
+    // new or dropped mask) leaves DeepPixels null, so a step that cannot work at 16 bits needs
+    // no care. Setting an image of another size or format clears them.
+    void SetDeepPixels(QImage deep);
+    QImage DeepPixels() const;
+    // A deep copy with the mask (and the deep pixels); nullptr when memory runs out.
     PicturePtr Clone() const;
     // The framework's transparent picture: a copy in which pure white pixels (255, 255, 255) are
     // not drawn (mask white); the other pixels keep the opacity they had. nullptr for a mask
@@ -95,6 +108,10 @@ private:
     // The pixels' cache key when they were last found opaque (0: not known).
     mutable qint64 m_opaqueKey = 0;
     PicturePtr m_mask;
+    // The deep pixels and the cache keys of the pixels and the mask they were set with.
+    QImage m_deep;
+    qint64 m_deepOf = 0;
+    qint64 m_deepMaskOf = 0;
     std::unique_ptr<::Graphics> m_graphics;
     bool m_isMask = false;
 };

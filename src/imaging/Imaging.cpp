@@ -21,6 +21,7 @@
 #include "imaging/JpegThumbDecoder.h"
 #include "imaging/PixelOps.h"
 #include "imaging/Workspaces.h"
+#include "platform/ContainerMetadata.h"
 #include "platform/exif/TiffReader.h"
 #include "platform/exif/WebpChunks.h"
 
@@ -606,6 +607,7 @@ MetadataBlocks ImagingMetadataOf(const Input& input) {
             QImageReader reader(&buffer, name);
             if (!name.isEmpty()) reader.setAutoDetectImageFormat(false);
             out.icc = reader.read().colorSpace().iccProfile();
+            if (h.format == ImageFormat::Tiff) out.xmp = ContainerMetadata::TiffXmp(bytes);
         }
     } catch (const std::bad_alloc&) {
         out = MetadataBlocks{};

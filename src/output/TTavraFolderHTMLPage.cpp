@@ -188,6 +188,21 @@ QString TTavraFolderHTMLPage::PictureList(const QStringList& names) {
     return lines.join(QChar(13));
 }
 
+namespace {
+
+// The page is white: a transparent picture lies on it in its JPEG as the page shows it (the
+// exporter would lay it on the picture view's grey).
+PicturePtr GalleryOnWhite(const PicturePtr& picture) {
+    if (!picture->HasMask()) return picture;
+    QImage page(picture->Width(), picture->Height(), QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    QPainter(&page).drawImage(0, 0, picture->ToQImageWithAlpha());
+    const PicturePtr flat = Picture::FromQImage(std::move(page));
+    return flat ? flat : picture;
+}
+
+}  // namespace
+
 QImage TTavraFolderHTMLPage::Thumbnail(const QImage& picture) {
     QImage thumb(100, 100, QImage::Format_ARGB32);
     thumb.fill(Qt::white);
@@ -393,7 +408,7 @@ bool TTavraFolderHTMLPage::MakePicture(int32_t index) {
             if (picture && !picture->IsNull()) {
                 const PicturePtr small = Picture::FromQImage(Thumbnail(picture->ToQImageWithAlpha()));
                 if (small) thumbBytes = exporter->Encode(*small);
-                imgBytes = exporter->Encode(*picture);
+                imgBytes = exporter->Encode(*GalleryOnWhite(picture));
             }
         }
         if (!picture || picture->IsNull()) {

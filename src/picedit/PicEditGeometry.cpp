@@ -12,6 +12,7 @@
 
 #include "imaging/PixelPool.h"
 #include "picedit/PicEditBands.h"
+#include "picedit/PicEditDeep.h"
 #include "tasks/MPicMng.h"
 
 namespace PicEditGeometry {
@@ -135,14 +136,26 @@ void TurnStrip32(const uint8_t* srcBits, qsizetype srcStride, int32_t W, int32_t
 }
 
 // The same for the 8-bit rows of a mask.
+// The mask's levels of destination rows y0..y1, in blocks of kTurnStrip rows: each source row is
+// read once per block (a run of kTurnStrip neighbouring bytes) and the block's rows are written
+// side by side, front to back, rather than a source column walked byte by byte per row.
 void TurnStrip8(const QImage& source, const PicEditBands::Rows& target, bool clockwise, int32_t y0, int32_t y1) {
     const int32_t W = source.width(), H = source.height();
-    for (int32_t y = y0; y < y1; ++y) {
-        uchar* d = target.Line(y);
-        if (clockwise)
-            for (int32_t x = 0; x < H; ++x) d[x] = source.constScanLine(H - 1 - x)[y];
-        else
-            for (int32_t x = 0; x < H; ++x) d[x] = source.constScanLine(x)[W - 1 - y];
+    const uchar* bits = source.constBits();
+    const qsizetype stride = source.bytesPerLine();
+    uchar* lines[kTurnStrip];
+    for (int32_t block = y0; block < y1; block += kTurnStrip) {
+        const int32_t n = std::min(kTurnStrip, y1 - block);
+        for (int32_t i = 0; i < n; ++i) lines[i] = target.Line(block + i);
+        for (int32_t x = 0; x < H; ++x) {
+            if (clockwise) {
+                const uchar* s = bits + qsizetype(H - 1 - x) * stride + block;
+                for (int32_t i = 0; i < n; ++i) lines[i][x] = s[i];
+            } else {
+                const uchar* s = bits + qsizetype(x) * stride + (W - 1 - block);
+                for (int32_t i = 0; i < n; ++i) lines[i][x] = s[-i];
+            }
+        }
     }
 }
 
@@ -279,8 +292,14 @@ PicturePtr Reflect(const Picture& source, bool reverseRows, bool reverseColumns,
         }
     };
     const int64_t pixels = W;
+    const auto carry = [&] {
+        PicEditDeep::Carry(source, *result, [&](const QImage& deep) { return PicEditDeep::Reflect(deep, reverseRows, reverseColumns); });
+    };
     if (!PicEditBands::Run(H, 1, pixels, rowPass, control.cancel, Pass(control, 0, bothWays ? 50 : 100))) return nullptr;
-    if (!bothWays) return result;
+    if (!bothWays) {
+        carry();
+        return result;
+    }
     const auto columnPass = [&](int32_t y0, int32_t y1) {
         for (int32_t y = y0; y < y1; ++y) {
             ReverseInPlace(to.Pixels(y), W);
@@ -288,6 +307,7 @@ PicturePtr Reflect(const Picture& source, bool reverseRows, bool reverseColumns,
         }
     };
     if (!PicEditBands::Run(H, 1, pixels, columnPass, control.cancel, Pass(control, 50, 100))) return nullptr;
+    carry();
     return result;
 }
 
@@ -308,6 +328,7 @@ PicturePtr QuarterTurn(const Picture& source, bool clockwise, const Control& con
         if (toMask) TurnStrip8(*fromMask, *toMask, clockwise, y0, y1);
     };
     if (!PicEditBands::Run(W, kTurnStrip, H, strip, control.cancel, Pass(control, 0, 100))) return nullptr;
+    PicEditDeep::Carry(source, *result, [&](const QImage& deep) { return PicEditDeep::QuarterTurn(deep, clockwise); });
     return result;
 }
 
@@ -355,6 +376,11 @@ PicturePtr Turn(const Picture& source, double radian, PicEditServices::TurnMargi
     p.kx = psx - 0.5 + c * (0.5 - pdx) - s * (0.5 - pdy);
     p.ky = psy - 0.5 + s * (0.5 - pdx) + c * (0.5 - pdy);
 
+    const auto carry = [&] {
+        PicEditDeep::Carry(source, *result, [&](const QImage& deep) {
+            return PicEditDeep::Turn(deep, masked, s, c, QSizeF(psx, psy), QSize(p.DW, p.DH), QPointF(pdx, pdy), background);
+        });
+    };
     const PicEditBands::Rows to(result->Image());
     const std::optional<PicEditBands::Rows> toMask =
         masked ? std::optional<PicEditBands::Rows>(PicEditBands::Rows(result->Mask(false)->Image())) : std::nullopt;
@@ -377,6 +403,7 @@ PicturePtr Turn(const Picture& source, double radian, PicEditServices::TurnMargi
             }
         };
         if (!PicEditBands::Run(p.DH, 1, p.DW, copyRows, control.cancel, Pass(control, 0, 100))) return nullptr;
+        carry();
         return result;
     }
 
@@ -419,6 +446,7 @@ PicturePtr Turn(const Picture& source, double radian, PicEditServices::TurnMargi
         }
     };
     if (!PicEditBands::Run(p.DH, 1, p.DW, rows, control.cancel, Pass(control, 0, 100))) return nullptr;
+    carry();
     return result;
 }
 

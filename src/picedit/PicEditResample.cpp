@@ -16,6 +16,7 @@
 
 #include "imaging/PixelPool.h"
 #include "picedit/PicEditBands.h"
+#include "picedit/PicEditDeep.h"
 
 namespace PicEditResample {
 
@@ -366,6 +367,7 @@ PicturePtr DrawScaled(const Picture& source, const Placement& p) {
         }
         job.out = &result->Image();
         resampleRunBands(job, p.canvasHeight);
+        PicEditDeep::Carry(source, *result, [&](const QImage& deep) { return PicEditDeep::Scaled(deep, sourceMask != nullptr, p); });
         return result;
     } catch (const std::bad_alloc&) {
         return nullptr;

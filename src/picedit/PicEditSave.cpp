@@ -161,7 +161,10 @@ QImage DeepPixelsOf(const FolderItem& file, const Picture& picture) {
 QByteArray Encode(const GraphicsExporter& exporter, const Picture& picture, const ExportMetadata& metadata,
                   const FolderItem& source) {
     if (exporter.KeepsDeepPixels()) {
-        const QImage deep = DeepPixelsOf(source, picture);
+        // The picture's own deep pixels (kept from its file through the edits that keep them),
+        // else the source file's when they are the picture.
+        QImage deep = picture.DeepPixels();
+        if (deep.isNull()) deep = DeepPixelsOf(source, picture);
         if (!deep.isNull()) return exporter.EncodeDeep(deep, metadata);
     }
     return exporter.Encode(picture, metadata);

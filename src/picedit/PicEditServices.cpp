@@ -55,6 +55,7 @@ PicturePtr CopyPicture(const PicturePtr& source) {
                 nullptr, {});
             if (const PicturePtr mask = source->Mask(false)) copy->ApplyMask(*mask);
             if (source->HasMask() && !copy->HasMask()) return nullptr;
+            copy->SetDeepPixels(source->DeepPixels());
             return copy;
         }
         PicturePtr copy = MPicMng::NewMPicture(source->Width(), source->Height(), 32);
@@ -65,6 +66,7 @@ PicturePtr CopyPicture(const PicturePtr& source) {
             painter.drawImage(0, 0, source->Image().convertToFormat(QImage::Format_ARGB32));
         }
         if (const PicturePtr mask = source->Mask(false)) copy->ApplyMask(*mask);
+        copy->SetDeepPixels(source->DeepPixels());
         return copy;
     } catch (...) {
         LogFailure(CopyPictureFailureText());

@@ -8,6 +8,7 @@
 #include "imaging/OSLibImages.h"
 #include "model/BasicFileInfo.h"
 #include "model/TavraFile.h"
+#include "picedit/PicEditSave.h"
 #include "settings/ArchiveService.h"
 
 namespace {
@@ -32,7 +33,11 @@ PicturePtr OpenImageByReader(const FolderItem& file, Imaging::CutShort cutShort,
         if (refusedCutShort) *refusedCutShort = true;
         return nullptr;
     }
-    return Picture::FromQImage(decoded.image);
+    PicturePtr picture = Picture::FromQImage(decoded.image);
+    // A file of 16 bits a component keeps them beside the picture's 8 (read a second time, at its
+    // depth), so that an edit that works at that depth and the save keep them.
+    if (picture && decoded.header.bitsPerSample > 8) picture->SetDeepPixels(PicEditSave::DeepPixelsOf(file, *picture));
+    return picture;
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ void WinPicEdit_HSV::CreateControls() {
     m_canPreview = new KiriImgView(this);
     m_canPreview->setObjectName(QStringLiteral("CanPreview"));
     m_canPreview->setGeometry(14, 295, 200, 190);
-    m_canPreview->BackgroundColor = Color::FromUInt32(0x808080);
+    m_canPreview->BackgroundColor = Picture::kShownBackdrop;
     m_canPreview->GuideColor = Color::FromUInt32(0xDDDDDD);
     m_canPreview->GuideX = -1;
     m_canPreview->GuideY = -1;

@@ -119,7 +119,7 @@ void WinPicEdit_Resizer::CreateControls() {
     m_ivPreview = new KiriImgView(this);
     m_ivPreview->setObjectName(QStringLiteral("IVPreview"));
     m_ivPreview->setGeometry(28, 392, 290, 286);
-    m_ivPreview->BackgroundColor = Color(128, 128, 128);
+    m_ivPreview->BackgroundColor = Picture::kShownBackdrop;
     m_ivPreview->GuideColor = Color(221, 221, 221);
     m_ivPreview->GuideX = -1;
     m_ivPreview->GuideY = -1;

@@ -130,7 +130,7 @@ void WinPVT::_CreateControls0() {
     auto* view = new PVTImgView(this, surface);
     view->setObjectName(QStringLiteral("ImgView"));
     view->setGeometry(0, 94, 626, 383);
-    view->BackgroundColor = Color(128, 128, 128);
+    view->BackgroundColor = Picture::kShownBackdrop;
     view->GuideColor = Color(221, 221, 221);
     view->GuideX = -1;
     view->GuideY = -1;

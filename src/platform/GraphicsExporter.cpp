@@ -1,6 +1,7 @@
 #include "platform/GraphicsExporter.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <array>
 #include <cmath>
@@ -43,6 +44,19 @@ constexpr std::array<ExporterRow, 11> kExporterRows = {{
 Hook<GraphicsExporter::SettingsHook>& ExporterSettingsHook() {
     static Hook<GraphicsExporter::SettingsHook> hook;
     return hook;
+}
+
+// A transparent picture laid on the colour the picture views show behind transparency, opaque;
+// nullptr when memory runs out.
+PicturePtr ExporterOnShownBackdrop(const Picture& picture) {
+    QImage flat(picture.Width(), picture.Height(), QImage::Format_ARGB32);
+    if (flat.isNull()) return nullptr;
+    flat.fill(Picture::kShownBackdrop.ToQColor());
+    {
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, picture.ToQImageWithAlpha());
+    }
+    return Picture::FromQImage(std::move(flat));
 }
 
 }  // namespace
@@ -137,11 +151,22 @@ QByteArray GraphicsExporter::encodeLogged(const std::function<QByteArray(QString
 QByteArray GraphicsExporter::Encode(const Picture& picture, const ExportMetadata& metadata) const {
     if (picture.IsNull() || picture.Width() <= 0 || picture.Height() <= 0) return QByteArray();
     return encodeLogged([&](QString* error) {
+        // Every save, conversion and export of a transparent picture into a format without
+        // transparency passes here: the file shows what the user saw in the picture view.
+        PicturePtr flat;
+        if (picture.HasMask() && !KeepsAlpha()) {
+            flat = ExporterOnShownBackdrop(picture);
+            if (!flat) {
+                *error = QStringLiteral("no memory for the opaque picture");
+                return QByteArray();
+            }
+        }
+        const Picture& given = flat ? *flat : picture;
         switch (m_writer) {
-        case Writer::Jpeg: return GraphicsExporterWriters::Jpeg(picture, Quality(), metadata, error);
-        case Writer::Qt: return GraphicsExporterWriters::QtWriter(picture, m_format, metadata, error);
-        case Writer::Magick: return GraphicsExporterWriters::Magick(picture, m_format, metadata, error);
-        case Writer::Pdf: return GraphicsExporterWriters::Pdf(picture, metadata, error);
+        case Writer::Jpeg: return GraphicsExporterWriters::Jpeg(given, Quality(), metadata, error);
+        case Writer::Qt: return GraphicsExporterWriters::QtWriter(given, m_format, metadata, error);
+        case Writer::Magick: return GraphicsExporterWriters::Magick(given, m_format, metadata, error);
+        case Writer::Pdf: return GraphicsExporterWriters::Pdf(given, metadata, error);
         }
         return QByteArray();
     });

@@ -43,8 +43,10 @@ class QWidget;
 // format carries; empty parts are not written.
 //   JPEG      all of it: the Exif and the XMP made true for the new picture (ExifRewrite,
 //             XmpRewrite), the ICC profile (an RGB one) and the other segments as they are.
-//   PNG       the ICC profile (iCCP) and the text chunks.
-//   TIFF, WebP   the ICC profile.
+//   PNG       the ICC profile (iCCP), the text chunks, the XMP (iTXt) and the Exif (eXIf), both
+//             made true for the new picture.
+//   WebP      the ICC profile, the Exif and the XMP, made true likewise.
+//   TIFF      the ICC profile and the XMP, made true likewise.
 //   BMP, GIF, TGA, SGI, PSD, PDF   none: the pixels are turned into sRGB from the profile.
 struct ExportMetadata {
     QByteArray exif;  // the Exif TIFF block (without "Exif\0\0")
@@ -98,6 +100,11 @@ public:
     // the ICC profile gives (ExportMetadata).
     bool KeepsMetadata() const { return m_writer == Writer::Jpeg; }
 
+    // Whether the format keeps transparency (all but JPEG and BMP). Encode lays a transparent
+    // picture for the others on Picture::kShownBackdrop, the colour the picture views show
+    // behind transparency.
+    bool KeepsAlpha() const { return m_format != "jpeg" && m_format != "bmp"; }
+
     // Whether EncodeDeep keeps pixels deeper than a picture's 8 bits a component (PNG, TIFF).
     bool KeepsDeepPixels() const { return m_writer == Writer::Qt && (m_format == "png" || m_format == "tiff"); }
 
@@ -113,7 +120,8 @@ public:
     QString SettingsDescription() const;
 
     // The picture in the exporter's format, upright as it is given, with what the format carries of
-    // the metadata (ExportMetadata). JPEG: the picture's colours (a masked picture on white), the
+    // the metadata (ExportMetadata); a masked picture in a format without transparency on
+    // Picture::kShownBackdrop (KeepsAlpha). JPEG: the picture's colours, the
     // Exif made true for the new picture (ExifRewrite: Orientation 1, the new pixel size, no
     // thumbnail; dropped when it cannot be), the XMP likewise (XmpRewrite), the ICC profile and the
     // other segments. Empty on failure (logged).

@@ -1,8 +1,8 @@
-// The JPEG exporter's encoder: the picture as it is shown (a masked picture on white), with the
-// Exif and XMP of the photo it replaces made true for the new picture, its ICC profile and its
-// other segments.
+// The JPEG exporter's encoder: the opaque picture (Encode lays a masked one on the colour the
+// picture views show behind transparency), with the Exif and XMP of the photo it replaces made
+// true for the new picture, its ICC profile and its other segments; and the rewrite of those
+// blocks that every writer shares.
 #include <QImage>
-#include <QPainter>
 
 #include "framework/Picture.h"
 #include "platform/GraphicsExporter.h"
@@ -12,14 +12,12 @@
 #include "platform/exif/ExifRewrite.h"
 #include "platform/exif/XmpRewrite.h"
 
-namespace {
+namespace GraphicsExporterWriters {
 
-// A block made true for the new picture by its rewrite, or nothing (logged) when it is damaged or
-// too large for its segment.
-QByteArray JpegKept(QByteArray (*rewrite)(const QByteArray&, int, int), const QByteArray& block,
-                    const Picture& picture, int maxBytes, const QString& name) {
+QByteArray KeptBlock(QByteArray (*rewrite)(const QByteArray&, int, int), const QByteArray& block, int width,
+                     int height, qsizetype maxBytes, const QString& name) {
     if (block.isEmpty()) return QByteArray();
-    const QByteArray kept = rewrite(block, picture.Width(), picture.Height());
+    const QByteArray kept = rewrite(block, width, height);
     if (kept.isEmpty()) {
         PlatformLog::LogError(QStringLiteral("GraphicsExporter"), name + QStringLiteral("情報が壊れているため引き継ぎません"));
         return QByteArray();
@@ -31,7 +29,7 @@ QByteArray JpegKept(QByteArray (*rewrite)(const QByteArray&, int, int), const QB
     return kept;
 }
 
-}  // namespace
+}  // namespace GraphicsExporterWriters
 
 namespace GraphicsExporterWriters {
 
@@ -45,25 +43,17 @@ QByteArray Jpeg(const Picture& picture, int quality, const ExportMetadata& metad
     else if (!metadata.icc.isEmpty())
         PlatformLog::LogError(QStringLiteral("GraphicsExporter"),
                               QStringLiteral("RGB以外のカラープロファイルは引き継ぎません"));
-    options.exif = JpegKept(ExifRewrite::ForNewPicture, metadata.exif, picture, JpegWriter::kMaxExifBytes,
-                            QStringLiteral("Exif"));
-    options.xmp = JpegKept(XmpRewrite::ForNewPicture, metadata.xmp, picture, JpegWriter::kMaxXmpBytes,
-                           QStringLiteral("XMP"));
+    options.exif = KeptBlock(ExifRewrite::ForNewPicture, metadata.exif, picture.Width(), picture.Height(),
+                             JpegWriter::kMaxExifBytes, QStringLiteral("Exif"));
+    options.xmp = KeptBlock(XmpRewrite::ForNewPicture, metadata.xmp, picture.Width(), picture.Height(),
+                            JpegWriter::kMaxXmpBytes, QStringLiteral("XMP"));
     for (const QByteArray& segment : metadata.jpegSegments) {
         const uint8_t marker = segment.isEmpty() ? 0 : uint8_t(segment[0]);
         const bool kept = ((marker >= 0xE1 && marker <= 0xEF && marker != 0xE2 && marker != 0xEE) || marker == 0xFE) &&
                           segment.size() - 1 <= JpegWriter::kMaxSegmentBytes;
         if (kept) options.segments << segment;
     }
-    if (!picture.HasMask()) return JpegWriter::Encode(picture.Image(), options, error);
-    // JPEG has no transparency: what the mask hides shows white, as on a white page.
-    QImage flat(picture.Width(), picture.Height(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    {
-        QPainter painter(&flat);
-        painter.drawImage(0, 0, picture.ToQImageWithAlpha());
-    }
-    return JpegWriter::Encode(flat, options, error);
+    return JpegWriter::Encode(picture.Image(), options, error);
 }
 
 }  // namespace GraphicsExporterWriters

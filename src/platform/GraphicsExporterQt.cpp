@@ -1,5 +1,6 @@
-// The exporters' encoders over Qt: its image writers (PNG, TIFF, BMP) and its PDF writer. The
-// picture's ICC profile goes with it where the format carries one, else into its pixels (sRGB).
+// The exporters' encoders over Qt: its image writers (PNG, TIFF, BMP, WebP) and its PDF writer.
+// The picture's ICC profile goes with it where the format carries one, else into its pixels
+// (sRGB); the Exif and XMP where the format has a place for them.
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
@@ -8,13 +9,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include <array>
-#include <cstdint>
-
 #include "framework/Picture.h"
 #include "platform/ColorProfile.h"
+#include "platform/ContainerMetadata.h"
 #include "platform/GraphicsExporter.h"
 #include "platform/GraphicsExporterWriters.h"
+#include "platform/exif/ExifRewrite.h"
 #include "platform/exif/XmpRewrite.h"
 
 namespace {
@@ -31,39 +31,9 @@ QImage ExporterQtImage(const Picture& picture) {
     return QImage(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(), QImage::Format_RGB32);
 }
 
-// The CRC of a PNG chunk (ISO 3309, over its type and data).
-uint32_t ExporterPngCrc(const QByteArray& bytes) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    uint32_t crc = 0xFFFFFFFFu;
-    for (const char b : bytes) crc = table[(crc ^ uint8_t(b)) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
-void ExporterPutBe32(QByteArray& out, uint32_t v) {
-    for (int shift : {24, 16, 8, 0}) out.append(char((v >> shift) & 0xFF));
-}
-
-// The PNG with the XMP packet as the readers look for it: an uncompressed iTXt chunk
-// "XML:com.adobe.xmp" without language, right after the header chunk (Qt's own text chunks
-// compress it and name a language, which XMP readers pass over).
-QByteArray ExporterPngWithXmp(const QByteArray& png, const QByteArray& xmp) {
-    constexpr qsizetype kAfterHeader = 8 + 8 + 13 + 4;  // signature, IHDR
-    if (png.size() < kAfterHeader || png.mid(12, 4) != "IHDR") return png;
-    const QByteArray body = QByteArray("iTXt") + QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + xmp;
-    QByteArray chunk;
-    ExporterPutBe32(chunk, uint32_t(body.size() - 4));
-    chunk += body;
-    ExporterPutBe32(chunk, ExporterPngCrc(body));
-    return png.left(kAfterHeader) + chunk + png.mid(kAfterHeader);
-}
+// A block in a container chunk or tag: far below what the containers hold, far above any
+// camera's or editor's block.
+constexpr qsizetype kMaxContainerBlock = 16 * 1024 * 1024;
 
 }  // namespace
 
@@ -101,9 +71,26 @@ QByteArray QtWriterImage(const QImage& given, const QByteArray& format, const Ex
         if (error) *error = writer.errorString();
         return QByteArray();
     }
-    if (format == "png" && !metadata.xmp.isEmpty()) {
-        const QByteArray xmp = XmpRewrite::ForNewPicture(metadata.xmp, image.width(), image.height());
-        if (!xmp.isEmpty()) bytes = ExporterPngWithXmp(bytes, xmp);
+    // What Qt's writers take no part in: the Exif and the XMP made true for the new picture
+    // (orientation 1, its size), where the format has a place for them.
+    const bool png = format == "png", webp = format == "webp", tiff = format == "tiff";
+    if (!png && !webp && !tiff) return bytes;
+    const QByteArray exif = png || webp ? KeptBlock(ExifRewrite::ForNewPicture, metadata.exif, image.width(),
+                                                    image.height(), kMaxContainerBlock, QStringLiteral("Exif"))
+                                        : QByteArray();
+    const QByteArray xmp = KeptBlock(XmpRewrite::ForNewPicture, metadata.xmp, image.width(), image.height(),
+                                     kMaxContainerBlock, QStringLiteral("XMP"));
+    if (png) {
+        // The XMP packet as its readers look for it: an uncompressed iTXt chunk
+        // "XML:com.adobe.xmp" without language (Qt's own text chunks compress it and name a
+        // language, which XMP readers pass over).
+        if (!xmp.isEmpty())
+            bytes = ContainerMetadata::PngWithChunk(bytes, "iTXt", QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + xmp);
+        if (!exif.isEmpty()) bytes = ContainerMetadata::PngWithChunk(bytes, "eXIf", exif);
+    } else if (webp) {
+        bytes = ContainerMetadata::WebpWithMetadata(bytes, exif, xmp, image.hasAlphaChannel());
+    } else {
+        bytes = ContainerMetadata::TiffWithXmp(bytes, xmp);
     }
     return bytes;
 }

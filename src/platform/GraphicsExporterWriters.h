@@ -10,11 +10,18 @@ struct ExportMetadata;
 
 namespace GraphicsExporterWriters {
 
+// A metadata block made true for the new picture of width x height by its rewrite
+// (ExifRewrite::ForNewPicture, XmpRewrite::ForNewPicture), or nothing (logged under the block's
+// name) when it is damaged or larger than maxBytes.
+QByteArray KeptBlock(QByteArray (*rewrite)(const QByteArray&, int, int), const QByteArray& block, int width,
+                     int height, qsizetype maxBytes, const QString& name);
+
 // libjpeg-turbo at the quality; the Exif rewritten for the new picture and the ICC profile kept.
 QByteArray Jpeg(const Picture& picture, int quality, const ExportMetadata& metadata, QString* error);
 // Qt's writer of the format ("png", "tiff", "bmp", "webp"); the mask as alpha where the format
 // has it. The ICC profile embedded (PNG, TIFF, WebP) or the pixels turned into sRGB (BMP); PNG
-// keeps the text chunks.
+// keeps the text chunks, the Exif (eXIf) and the XMP, WebP the Exif and the XMP, TIFF the XMP,
+// each made true for the new picture.
 QByteArray QtWriter(const Picture& picture, const QByteArray& format, const ExportMetadata& metadata, QString* error);
 // Qt's writer of the format for an image as it is (its depth kept), with the same metadata.
 QByteArray QtWriterImage(const QImage& image, const QByteArray& format, const ExportMetadata& metadata, QString* error);

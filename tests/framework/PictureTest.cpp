@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 QRgb at(const Picture& p, int x, int y) { return p.Image().pixel(x, y); }
@@ -163,6 +166,45 @@ TEST(Picture, CloneAndCopyRectAreDeepWithTheirMask) {
     EXPECT_EQ(maskLevel(*inside, 1, 1), 0);
     inside->Graphics().SetPixel(1, 1, RGB(0, 0, 255));
     EXPECT_EQ(at(*pic, 1, 1), qRgb(255, 0, 0));
+}
+
+// Deep pixels hold only while the 8-bit pixels and the mask are the ones they were set with: a
+// write, a new mask or a dropped one leaves none; a clone carries them; another size is refused.
+TEST(Picture, DeepPixelsLastUntilThePictureChanges) {
+    QImage deep(4, 3, QImage::Format_RGBX64);
+    deep.fill(QColor::fromRgba64(1000, 2000, 3000));
+    struct Case {
+        const char* what;
+        std::function<void(Picture&)> change;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Picture&) {}, true},
+        {"a read", [](Picture& p) { (void)std::as_const(p).Image().pixel(1, 1); }, true},
+        {"a pixel written", [](Picture& p) { p.Image().setPixel(1, 1, qRgb(1, 2, 3)); }, false},
+        {"drawn into", [](Picture& p) { p.Graphics().FillRect(0, 0, 2, 2); }, false},
+        {"a new mask", [](Picture& p) { p.Mask(true); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PicturePtr picture = Picture::New(4, 3);
+        picture->SetDeepPixels(deep);
+        ASSERT_FALSE(picture->DeepPixels().isNull());
+        c.change(*picture);
+        EXPECT_EQ(!picture->DeepPixels().isNull(), c.kept);
+    }
+    const PicturePtr masked = Picture::New(4, 3);
+    masked->Mask(true);
+    masked->SetDeepPixels(deep);
+    const PicturePtr clone = masked->Clone();
+    ASSERT_TRUE(clone);
+    EXPECT_EQ(clone->DeepPixels().pixelColor(2, 2), deep.pixelColor(2, 2));
+    masked->RemoveMask();
+    EXPECT_TRUE(masked->DeepPixels().isNull());
+    clone->SetDeepPixels(QImage(5, 3, QImage::Format_RGBX64));
+    EXPECT_TRUE(clone->DeepPixels().isNull()) << "another size";
+    clone->SetDeepPixels(QImage(4, 3, QImage::Format_ARGB32));
+    EXPECT_TRUE(clone->DeepPixels().isNull()) << "8 bits a component";
 }
 
 TEST(Picture, CanBeDrawnOnAWorkerThread) {

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "commands/MPicMenuItems.h"
 #include "commands/Menu.h"
 #include "commands/MenuAccessors.h"
@@ -245,6 +247,42 @@ TEST_F(WinClipboardTest, TheMenuItemsFollowWhatIsShown) {
         for (const char* name : pictureItems) EXPECT_EQ(on(name), c.content == 0) << c.name << " " << name;
     }
     EXPECT_TRUE(w->MenuHandlers().Has(QStringLiteral("MPicRefV"))) << "\"MpicRefV\" binds MPicRefV";
+}
+
+// Through the program's own enabling pass, with a picture on the clipboard: the picture menu
+// offers what this window runs on it (the flips, turns, rotation, resize, the colour change, the
+// filters), while the Core Image items ("色の調整..." and the filters after it), which the window
+// has no command for, stay greyed as the application leaves them: offered, they would do nothing.
+TEST_F(WinClipboardTest, ThePictureMenuOffersWhatTheWindowRunsOnTheClipboardsPicture) {
+    PicEditStepFactory::Scoped steps(std::make_shared<PicEditStandardSteps>());
+    board->setImage(Halves(10, 10));
+    w->UpdateContents();
+    MenuEnabling::RunFor(w.data());
+    auto on = [](const char* name) {
+        const MenuItem* item = MenuAccessors::Lookup(QString::fromLatin1(name));
+        if (!item) ADD_FAILURE() << "the bar has no " << name;
+        return item && item->isEnabled();
+    };
+    for (const char* name : {"MPicRefH", "MPicRefV", "MPicTurnR", "MPicTurnL", "MPicRotateWithAngle", "MPicResize",
+                             "MPicColorHSV", "MPicFilter", "MPicFilterEdit", "FileSaveSeve"}) {
+        EXPECT_TRUE(on(name)) << name;
+        if (std::string(name) != "MPicFilter") {
+            EXPECT_TRUE(w->MenuHandlers().Has(QString::fromLatin1(name))) << name;
+        }
+    }
+    for (const char* name : {"MPicCustomCIHSVAdjust", "MPicCIColorControls", "MPicCIExposureAdjust", "MPicCIGammaAdjust",
+                             "MPicCIGaussianBlur", "MPicCIUnsharpMask", "MPicCINoiseReduction", "MPicCIMotionBlur",
+                             "MPicCIZoomBlur", "MPicCICrystallize", "MPicCIBloom", "MPicCIGloom", "MPicCIEdgeWork",
+                             "MPicCIEdges", "MPicCIPixellate", "MPicCIPointillize", "MPicCIKaleidoscope",
+                             "MPicCITriangleTitle", "MPicClop"}) {
+        EXPECT_FALSE(on(name)) << name;
+        EXPECT_FALSE(w->MenuHandlers().Has(QString::fromLatin1(name))) << name;
+    }
+    // Without a picture the window's own picture items are greyed too.
+    board->clear();
+    w->UpdateContents();
+    MenuEnabling::RunFor(w.data());
+    for (const char* name : {"MPicRefH", "MPicColorHSV", "MPicResize", "FileSaveSeve"}) EXPECT_FALSE(on(name)) << name;
 }
 
 TEST_F(WinClipboardTest, EditChainsRunOnTheClipboardsPictureAndACancelPostsNothing) {

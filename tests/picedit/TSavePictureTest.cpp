@@ -16,9 +16,11 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QTransform>
 
 #include <csignal>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/mount.h>
@@ -27,7 +29,14 @@
 #include "ExifBuilder.h"
 #include "framework/Picture.h"
 #include "imaging/Imaging.h"
+#include "picedit/PicEditClasses.h"
+#include "picedit/PictureResizer.h"
 #include "picedit/TOpenImage.h"
+#include "picedit/TPicEditChangeColor.h"
+#include "picedit/TPicEditReflect.h"
+#include "picedit/TPicEditResizer.h"
+#include "picedit/TPicEditRotate.h"
+#include "picedit/TPicEditTurn.h"
 #include "picedit/TSavePicture.h"
 #include "platform/GraphicsExporter.h"
 #include "platform/exif/TiffReader.h"
@@ -392,8 +401,9 @@ TEST_F(TSavePictureTest, AJpegKeepsTheExifOfTheFileItReplacesElseOfItsSource) {
 
 // A photo turned and saved keeps what it carried on every format that can hold it: a JPEG every
 // XMP tag (Orientation made 1, the new size), the Exif with its GPS but without the old thumbnail,
-// the IPTC caption and the Adobe RGB profile; PNG and TIFF the profile over the same pixels; BMP,
-// which carries none, the colours turned into sRGB.
+// the IPTC caption and the Adobe RGB profile; PNG and WebP the Exif, the XMP and the profile over
+// the same pixels, TIFF the XMP and the profile; BMP, which carries none, the colours turned into
+// sRGB.
 TEST_F(TSavePictureTest, ATurnedPhotoKeepsItsMetadataAndItsColoursOnEveryFormat) {
     using namespace metadataphoto;
     if (Exiftool().isEmpty()) GTEST_SKIP() << "exiftool is not installed";
@@ -411,15 +421,19 @@ TEST_F(TSavePictureTest, ATurnedPhotoKeepsItsMetadataAndItsColoursOnEveryFormat)
         QString name;
         const char* type;
         bool replace;  // over the photo itself (else a new file whose source is the photo)
-        bool everything;  // JPEG: the Exif, XMP and IPTC too
-        bool profile;     // the profile embedded (else the pixels in sRGB)
+        bool exif;     // the Exif made true for the new picture
+        bool xmp;      // the XMP made true likewise
+        bool iptc;     // JPEG's other segments
+        bool profile;  // the profile embedded (else the pixels in sRGB)
+        int tolerance = 3;
     };
     const std::vector<Case> cases = {
-        {"the photo saved over itself", QStringLiteral("photo.jpg"), "JPEG", true, true, true},
-        {"saved as a new JPEG", QStringLiteral("copy.jpg"), "JPEG", false, true, true},
-        {"saved as PNG", QStringLiteral("copy.png"), "PNGf", false, false, true},
-        {"saved as TIFF", QStringLiteral("copy.tif"), "TIFF", false, false, true},
-        {"saved as BMP", QStringLiteral("copy.bmp"), "BMP ", false, false, false},
+        {"the photo saved over itself", QStringLiteral("photo.jpg"), "JPEG", true, true, true, true, true},
+        {"saved as a new JPEG", QStringLiteral("copy.jpg"), "JPEG", false, true, true, true, true},
+        {"saved as PNG", QStringLiteral("copy.png"), "PNGf", false, true, true, false, true},
+        {"saved as TIFF", QStringLiteral("copy.tif"), "TIFF", false, false, true, false, true},
+        {"saved as WebP", QStringLiteral("copy.webp"), "WEBP", false, true, true, false, true, 6},
+        {"saved as BMP", QStringLiteral("copy.bmp"), "BMP ", false, false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -431,18 +445,33 @@ TEST_F(TSavePictureTest, ATurnedPhotoKeepsItsMetadataAndItsColoursOnEveryFormat)
         ASSERT_EQ(save->ErrorCode(), 0);
         const QJsonObject after = Tags(Path(c.name));
         ASSERT_FALSE(after.isEmpty());
-        if (c.everything) {
-            const QStringList xmpAfter = TagsOf(after, QStringLiteral("XMP-"));
+        const QStringList xmpAfter = TagsOf(after, QStringLiteral("XMP-"));
+        if (c.xmp) {
             for (const QString& tag : xmpBefore) EXPECT_TRUE(xmpAfter.contains(tag)) << tag.toStdString();
             EXPECT_EQ(after.value(QStringLiteral("XMP-tiff:Orientation")).toInt(), 1);
             EXPECT_EQ(after.value(QStringLiteral("XMP-exif:ExifImageWidth")).toInt(), 30);
             EXPECT_EQ(after.value(QStringLiteral("XMP-exif:ExifImageHeight")).toInt(), 40);
-            for (const char* same : {"XMP-xmp:Rating", "XMP-aux:Lens", "XMP-dc:Subject", "XMP-dc:Description",
-                                     "GPS:GPSLatitude", "GPS:GPSLongitude", "IFD0:Model", "IPTC:Caption-Abstract"})
+            for (const char* same : {"XMP-xmp:Rating", "XMP-aux:Lens", "XMP-dc:Subject", "XMP-dc:Description"})
+                EXPECT_EQ(after.value(QLatin1String(same)), before.value(QLatin1String(same))) << same;
+        } else {
+            EXPECT_TRUE(xmpAfter.isEmpty()) << xmpAfter.join(' ').toStdString();
+        }
+        if (c.exif) {
+            for (const char* same : {"GPS:GPSLatitude", "GPS:GPSLongitude", "IFD0:Model", "ExifIFD:ExposureTime"})
                 EXPECT_EQ(after.value(QLatin1String(same)), before.value(QLatin1String(same))) << same;
             EXPECT_EQ(after.value(QStringLiteral("IFD0:Orientation")).toInt(), 1);
+            EXPECT_EQ(after.value(QStringLiteral("ExifIFD:ExifImageWidth")).toInt(), 30);
+            EXPECT_EQ(after.value(QStringLiteral("ExifIFD:ExifImageHeight")).toInt(), 40);
             EXPECT_FALSE(after.contains(QStringLiteral("IFD1:ThumbnailImage")));
+        } else {
+            EXPECT_FALSE(after.contains(QStringLiteral("GPS:GPSLatitude")));
         }
+        if (c.iptc)
+            EXPECT_EQ(after.value(QStringLiteral("IPTC:Caption-Abstract")), before.value(QStringLiteral("IPTC:Caption-Abstract")));
+        // And the program reads them back, for the next file made from this one.
+        const Imaging::MetadataBlocks back = Imaging::Metadata(Item(c.name));
+        EXPECT_EQ(!back.exif.isEmpty(), c.exif);
+        EXPECT_EQ(back.xmp.contains("TavraLens"), c.xmp);
         const QImage written(Path(c.name));
         ASSERT_FALSE(written.isNull());
         const QRgb pixel = written.pixel(15, 20);
@@ -450,10 +479,10 @@ TEST_F(TSavePictureTest, ATurnedPhotoKeepsItsMetadataAndItsColoursOnEveryFormat)
             EXPECT_EQ(after.value(QStringLiteral("ICC-header:ColorSpaceData")).toString(), QStringLiteral("RGB "));
             EXPECT_EQ(after.value(QStringLiteral("ICC_Profile:ProfileDescription")),
                       before.value(QStringLiteral("ICC_Profile:ProfileDescription")));
-            EXPECT_LE(Distance(pixel, Colour().rgb()), 3);
+            EXPECT_LE(Distance(pixel, Colour().rgb()), c.tolerance);
         } else {
             EXPECT_TRUE(TagsOf(after, QStringLiteral("ICC")).isEmpty());
-            EXPECT_LE(Distance(pixel, SrgbColour()), 3);
+            EXPECT_LE(Distance(pixel, SrgbColour()), c.tolerance);
         }
     }
     // The two readings of the colour differ: a lost profile would show.
@@ -509,14 +538,20 @@ QImage SaveTestDeepImage(int w, int h) {
     return image;
 }
 
+// The image as PNG bytes (at its own depth); empty when it cannot be written.
+QByteArray SaveTestPng(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "PNG") ? bytes : QByteArray();
+}
+
 // A 16-bit PNG saved as PNG or TIFF without an edit keeps its 16 bits, pixel for pixel; an edited
 // picture holds 8 bits a component and is written so.
 TEST_F(TSavePictureTest, AnUneditedSixteenBitPictureKeepsItsDepth) {
     const QImage deep = SaveTestDeepImage(30, 20);
-    QByteArray source;
-    QBuffer buffer(&source);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(deep.save(&buffer, "PNG"));
+    const QByteArray source = SaveTestPng(deep);
+    ASSERT_FALSE(source.isEmpty());
     MakeFile(QStringLiteral("deep.png"), source);
     const PicturePtr opened = TOpenImage::OpenPicture(Item(QStringLiteral("deep.png")));
     ASSERT_TRUE(opened);
@@ -551,6 +586,81 @@ TEST_F(TSavePictureTest, AnUneditedSixteenBitPictureKeepsItsDepth) {
             EXPECT_EQ(written.pixelColor(at).rgba64().green(), deep.pixelColor(at).rgba64().green());
             EXPECT_EQ(written.pixelColor(at).rgba64().blue(), deep.pixelColor(at).rgba64().blue());
         }
+    }
+}
+
+// A 16-bit PNG edited by a step that works at 16 bits (a flip, a quarter turn, a rotation, a
+// resize) and saved as PNG is written at 16 bits: the flips and quarter turns with every component
+// where it lands, the rotation and the resize with components no 8-bit value gives. The colour
+// change works at 8 bits, and its result is written so.
+TEST_F(TSavePictureTest, AnEditedSixteenBitPictureKeepsItsDepthThroughTheStepsThatCan) {
+    PicEditClasses::RegisterArchiveClasses();
+    const QImage deep = SaveTestDeepImage(30, 20);
+    const QByteArray source = SaveTestPng(deep);
+    ASSERT_FALSE(source.isEmpty());
+    MakeFile(QStringLiteral("deep.png"), source);
+    using R = PictureResizer;
+    struct Case {
+        const char* what;
+        std::function<TaskPtr()> step;
+        QSize size;
+        // The 16-bit picture the written one must be exactly; null: only its depth is checked.
+        QImage exact;
+        bool deep;
+    };
+    const std::vector<Case> cases = {
+        {"upside down", [] { return std::make_shared<TPicEditReflect>(true, false); }, QSize(30, 20), deep.mirrored(false, true), true},
+        {"mirror image", [] { return std::make_shared<TPicEditReflect>(false, true); }, QSize(30, 20), deep.mirrored(true, false), true},
+        {"both ways", [] { return std::make_shared<TPicEditReflect>(true, true); }, QSize(30, 20), deep.mirrored(true, true), true},
+        {"a clockwise quarter turn", [] { return std::make_shared<TPicEditTurn>(true); }, QSize(20, 30),
+         deep.transformed(QTransform().rotate(90)), true},
+        {"a counter-clockwise quarter turn", [] { return std::make_shared<TPicEditTurn>(false); }, QSize(20, 30),
+         deep.transformed(QTransform().rotate(-90)), true},
+        {"a rotation by 180 degrees", [] { return std::make_shared<TPicEditRotate>(nullptr, 180.0, false, Color(0, 0, 0)); },
+         QSize(30, 20), deep.mirrored(true, true), true},
+        {"a rotation by 30 degrees", [] { return std::make_shared<TPicEditRotate>(nullptr, 30.0, true, Color(0, 0, 0)); },
+         QSize(), QImage(), true},
+        {"a resize to 60 %", [] {
+             return std::make_shared<TPicEditResizer>(nullptr, std::make_shared<PictureResizer>(60, 60, R::Stretch, R::Percent, R::None));
+         }, QSize(18, 12), QImage(), true},
+        {"a colour change, at 8 bits", [] { return std::make_shared<TPicEditChangeColor>(nullptr, 1, 10.0, 0.0, 0.0); },
+         QSize(30, 20), QImage(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PicturePtr opened = TOpenImage::OpenPicture(Item(QStringLiteral("deep.png")));
+        ASSERT_TRUE(opened);
+        const PicturePtr edited = c.step()->Run(Variant(opened)).ObjectAs<Picture>();
+        ASSERT_TRUE(edited);
+        auto save = std::make_shared<TSavePicture>(edited, Item(QStringLiteral("edited.png")),
+                                                   GraphicsExporter::GetQTGraphicsExporter(QStringLiteral("PNGf")));
+        save->SetMetadataSource(Item(QStringLiteral("deep.png")));
+        save->Run(Variant());
+        ASSERT_EQ(save->ErrorCode(), 0);
+        const QImage written(Path(QStringLiteral("edited.png")));
+        ASSERT_FALSE(written.isNull());
+        if (c.size.isValid()) EXPECT_EQ(written.size(), c.size);
+        EXPECT_EQ(written.depth() == 64, c.deep) << written.format();
+        if (!c.deep) continue;
+        // What the picture shows (its 8 bits) is what was written, to the rounding (and, along a
+        // rotated edge, to the blend).
+        const QImage shown = edited->ToQImageWithAlpha().convertToFormat(QImage::Format_ARGB32);
+        const QImage written8 = written.convertToFormat(QImage::Format_ARGB32);
+        int off = 0, fine = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb a = shown.pixel(x, y), b = written8.pixel(x, y);
+                if (std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qGreen(a) - qGreen(b)) > 8 || std::abs(qBlue(a) - qBlue(b)) > 8) ++off;
+                const QRgba64 w = written.pixelColor(x, y).rgba64();
+                if (w.red() % 257 != 0 || w.green() % 257 != 0 || w.blue() % 257 != 0) ++fine;
+            }
+        EXPECT_LE(off, shown.width() * shown.height() / 50);
+        EXPECT_GT(fine, shown.width() * shown.height() / 4) << "components an 8-bit picture cannot hold";
+        if (c.exact.isNull()) continue;
+        ASSERT_EQ(written.size(), c.exact.size());
+        for (int y = 0; y < written.height(); ++y)
+            for (int x = 0; x < written.width(); ++x)
+                ASSERT_EQ(written.pixelColor(x, y).rgba64(), c.exact.pixelColor(x, y).rgba64()) << x << "," << y;
     }
 }
 

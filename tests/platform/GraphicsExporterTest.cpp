@@ -383,18 +383,38 @@ TEST_F(GraphicsExporterTest, DamagedExifIsDroppedAndAFailingEncoderIsLogged) {
     EXPECT_TRUE(jpeg->Encode(Picture(0, 0, false)).isEmpty());
 }
 
-TEST_F(GraphicsExporterTest, TransparentPartsAreWhiteInAJpegAndKeptWhereTheFormatHasAlpha) {
+// A format without transparency (JPEG, BMP) shows the transparent parts in the colour the picture
+// views show behind transparency, what the user saw; the others keep the alpha.
+TEST_F(GraphicsExporterTest, TransparentPartsShowTheViewsBackdropWhereTheFormatHasNoAlpha) {
     PicturePtr picture = ExporterHalves(20, 10);
     PicturePtr mask = picture->Mask(true);
     mask->Image().fill(0);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x) mask->Image().scanLine(y)[x] = 255;  // the left half transparent
-    const QImage jpeg = QImage::fromData(GraphicsExporter::GetQTGraphicsExporter(QStringLiteral("JPEG"))->Encode(*picture));
-    EXPECT_TRUE(ExporterNear(jpeg.pixelColor(2, 5), Qt::white, 8));
-    EXPECT_TRUE(ExporterNear(jpeg.pixelColor(17, 5), QColor(30, 30, 220), 24));
-    const QImage png = QImage::fromData(GraphicsExporter::GetQTGraphicsExporter(QStringLiteral("PNGf"))->Encode(*picture));
-    EXPECT_EQ(qAlpha(png.pixel(2, 5)), 0);
-    EXPECT_EQ(qAlpha(png.pixel(17, 5)), 255);
+    const QColor backdrop = Picture::kShownBackdrop.ToQColor();
+    EXPECT_EQ(backdrop, QColor(128, 128, 128));
+    struct Case {
+        const char* type;
+        bool alpha;
+        int tolerance;
+    };
+    for (const Case& c : {Case{"JPEG", false, 8}, Case{"BMP ", false, 0}, Case{"BMPf", false, 0}, Case{"PNGf", true, 0},
+                          Case{"TIFF", true, 0}, Case{"WEBP", true, 0}}) {
+        SCOPED_TRACE(c.type);
+        const GraphicsExporterPtr exporter = GraphicsExporter::GetQTGraphicsExporter(QLatin1String(c.type));
+        ASSERT_TRUE(exporter);
+        EXPECT_EQ(exporter->KeepsAlpha(), c.alpha);
+        const QImage written = QImage::fromData(exporter->Encode(*picture));
+        ASSERT_FALSE(written.isNull());
+        EXPECT_EQ(qAlpha(written.pixel(17, 5)), 255);
+        if (c.alpha) {
+            EXPECT_EQ(qAlpha(written.pixel(2, 5)), 0);
+            continue;
+        }
+        EXPECT_EQ(qAlpha(written.pixel(2, 5)), 255);
+        EXPECT_TRUE(ExporterNear(written.pixelColor(2, 5), backdrop, c.tolerance)) << written.pixelColor(2, 5).name().toStdString();
+        EXPECT_TRUE(ExporterNear(written.pixelColor(17, 5), QColor(30, 30, 220), c.tolerance ? 24 : 0));
+    }
 }
 
 // The options dialog, driven as the user would: the quality changes only on OK; a type without

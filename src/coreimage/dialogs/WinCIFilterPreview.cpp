@@ -20,7 +20,7 @@ WinCIFilterPreview::WinCIFilterPreview(QWidget* parent)
     m_view->setObjectName(QStringLiteral("MainView"));
     m_view->setGeometry(0, 0, 600, 400);
     m_view->setFocusPolicy(Qt::NoFocus);
-    m_view->BackgroundColor = Color::FromUInt32(0x808080);
+    m_view->BackgroundColor = Picture::kShownBackdrop;
     m_view->GuideColor = Color::FromUInt32(0xDDDDDD);
     m_view->GuideX = -1;
     m_view->GuideY = -1;
