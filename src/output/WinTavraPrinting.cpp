@@ -13,8 +13,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +28,7 @@
 #include "foundation/ModMessage.h"
 #include "framework/Fonts.h"
 #include "framework/Format.h"
+#include "framework/ParallelJobs.h"
 #include "framework/TsanAnnotations.h"
 #include "imaging/Imaging.h"
 #include "imaging/OSLibImages.h"
@@ -201,8 +200,7 @@ QCheckBox* NewCheckBox(QWidget* parent, const QString& text, const QRect& r, boo
 
 }  // namespace
 
-WinTavraPrinting::WinTavraPrinting() : m_pool(std::make_unique<QThreadPool>()) {
-    m_pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+WinTavraPrinting::WinTavraPrinting() : m_previewJobs(std::make_unique<ParallelJobs::Group>()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("印刷設定"));
     setWindowFlags(Qt::Window);
@@ -284,7 +282,7 @@ void WinTavraPrinting::fetchPreviews(const std::vector<FolderItem>& files) {
         if (queued) continue;
         auto delivery = std::make_shared<PreviewSlot>();
         pending.emplace_back(key, delivery);
-        m_pool->start(TsanAnnotations::HandOver([file, delivery]() {
+        m_previewJobs->Start([file, delivery]() {
             PicturePtr preview;
             try {
                 preview = std::make_shared<TavraFile>(file)->Preview(kPreviewSide, kPreviewSide, false);
@@ -292,8 +290,10 @@ void WinTavraPrinting::fetchPreviews(const std::vector<FolderItem>& files) {
                 preview = nullptr;  // left out of the preview
             }
             delivery->Set(std::move(preview));
-        }));
+        });
     }
+    // What no pool thread has begun yet is made here.
+    m_previewJobs->Wait();
     for (auto& p : pending) m_previews[p.first] = p.second->Get();
 }
 

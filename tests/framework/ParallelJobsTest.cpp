@@ -190,3 +190,76 @@ TEST_F(ParallelJobsShared, ThreadsStartedAheadServeLaterWorkWithoutNewThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+// Jobs queued for later: each runs once and has ended when Wait returns; with every pool thread
+// taken, Wait runs the queued jobs on the calling thread instead of waiting; a cancelled job that
+// had not begun never runs, and the group's end waits for the one under way.
+TEST_F(ParallelJobsShared, GroupRunsEachJobOnceAndWaitEndsThem) {
+    for (const int count : {0, 1, 5, 64}) {
+        SCOPED_TRACE(testing::Message() << count << " jobs");
+        std::vector<int> written(size_t(count), 0);  // plain writes, read after Wait
+        ParallelJobs::Group group;
+        for (int j = 0; j < count; ++j) group.Start([&written, j] { written[size_t(j)] += j + 1; });
+        group.Wait();
+        EXPECT_TRUE(group.Idle());
+        for (int j = 0; j < count; ++j) EXPECT_EQ(written[size_t(j)], j + 1) << j;
+    }
+}
+
+TEST_F(ParallelJobsShared, GroupWaitRunsQueuedJobsItselfWhenThePoolIsBusy) {
+    QThreadPool* const pool = QThreadPool::globalInstance();
+    ParallelJobs::RunShared(8, 7, [](int) {});
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i) pool->reserveThread();
+    std::set<std::thread::id> seen;  // only the calling thread may run them: no lock
+    {
+        ParallelJobs::Group group;
+        for (int j = 0; j < 6; ++j) group.Start([&seen] { seen.insert(std::this_thread::get_id()); });
+        EXPECT_FALSE(group.Idle());
+        group.Wait();
+        EXPECT_TRUE(group.Idle());
+    }
+    for (int i = 0; i < threads; ++i) pool->releaseThread();
+    EXPECT_EQ(seen, std::set<std::thread::id>{std::this_thread::get_id()});
+}
+
+TEST_F(ParallelJobsShared, GroupCancelDropsJobsNotBegunAndTheEndWaitsForTheRunningOne) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool begun = false, release = false;
+    std::atomic<int> later{0};
+    std::atomic<bool> firstEnded{false};
+    {
+        ParallelJobs::Group group;
+        group.Start([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            begun = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+            firstEnded.store(true);
+        });
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return begun; });
+        }
+        // Every other pool thread taken: the next jobs stay queued until cancelled.
+        QThreadPool* const pool = QThreadPool::globalInstance();
+        const int others = pool->maxThreadCount() - 1;
+        for (int i = 0; i < others; ++i) pool->reserveThread();
+        for (int j = 0; j < 4; ++j) group.Start([&later] { later.fetch_add(1); });
+        group.Cancel();
+        for (int i = 0; i < others; ++i) pool->releaseThread();
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            release = true;
+        }
+        changed.notify_all();
+        // The group's end cancels and waits.
+    }
+    EXPECT_TRUE(firstEnded.load());
+    EXPECT_EQ(later.load(), 0);
+}
+
+}  // namespace
