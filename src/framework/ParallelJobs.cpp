@@ -229,15 +229,23 @@ void Group::Cancel() {
     if (m_state->running == 0) m_state->ended.notify_all();
 }
 
-void Group::Wait() {
+bool Group::RunOne() {
     for (;;) {
         std::shared_ptr<GroupJob> next;
         {
             const std::lock_guard<std::mutex> lock(m_state->mutex);
-            if (m_state->waiting.empty()) break;
+            if (m_state->waiting.empty()) return false;
             next = m_state->waiting.front();
         }
-        if (m_state->Take(next)) m_state->Run(*next);
+        if (m_state->Take(next)) {
+            m_state->Run(*next);
+            return true;
+        }
+    }
+}
+
+void Group::Wait() {
+    while (RunOne()) {
     }
     std::unique_lock<std::mutex> lock(m_state->mutex);
     m_state->ended.wait(lock, [this] { return m_state->running == 0 && m_state->waiting.empty(); });

@@ -50,6 +50,8 @@ public:
     void Cancel();
     // Returns once every job started so far has ended or was cancelled.
     void Wait();
+    // Runs the oldest job no pool thread has begun yet here; false when none waits.
+    bool RunOne();
     // No job of this group is queued or under way.
     bool Idle() const;
 
