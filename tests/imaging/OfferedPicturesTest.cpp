@@ -64,7 +64,10 @@ TEST(OfferedPictures, RenditionsAreDecodedWithinTheBudgetPngFirst) {
         for (const QImage& image : all) sizes.push_back(image.size());
         EXPECT_EQ(sizes, c.sizes);
         const QImage first = OfferedPictures::First(data);
-        EXPECT_EQ(first.size(), c.sizes.empty() ? QSize() : c.sizes.front());
+        if (c.sizes.empty())
+            EXPECT_TRUE(first.isNull());
+        else
+            EXPECT_EQ(first.size(), c.sizes.front());
     }
     OSLib::SetPixelBudget(OSLib::kDefaultPixelBudget);
     EXPECT_EQ(QColor(OfferedPictures::First(data).pixel(0, 0)), QColor(Qt::red));
