@@ -208,20 +208,49 @@ TEST_F(ParallelJobsShared, GroupRunsEachJobOnceAndWaitEndsThem) {
     }
 }
 
+// Holds every thread of the program's pool with a job that waits until released (a reserved
+// thread would not do: Qt hands queued work to an idle thread all the same).
+class PoolHeld {
+public:
+    explicit PoolHeld(int count) : m_count(count) {
+        for (int i = 0; i < count; ++i) {
+            QThreadPool::globalInstance()->start([this] {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                ++m_running;
+                m_changed.notify_all();
+                m_changed.wait(lock, [this] { return m_released; });
+                --m_running;
+                m_changed.notify_all();
+            });
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_running == m_count; });
+    }
+    ~PoolHeld() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_running == 0; });
+    }
+
+private:
+    const int m_count;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_running = 0;
+    bool m_released = false;
+};
+
 TEST_F(ParallelJobsShared, GroupWaitRunsQueuedJobsItselfWhenThePoolIsBusy) {
-    QThreadPool* const pool = QThreadPool::globalInstance();
-    ParallelJobs::RunShared(8, 7, [](int) {});
-    const int threads = pool->maxThreadCount();
-    for (int i = 0; i < threads; ++i) pool->reserveThread();
     std::set<std::thread::id> seen;  // only the calling thread may run them: no lock
     {
+        const PoolHeld held(QThreadPool::globalInstance()->maxThreadCount());
         ParallelJobs::Group group;
         for (int j = 0; j < 6; ++j) group.Start([&seen] { seen.insert(std::this_thread::get_id()); });
         EXPECT_FALSE(group.Idle());
         group.Wait();
         EXPECT_TRUE(group.Idle());
     }
-    for (int i = 0; i < threads; ++i) pool->releaseThread();
     EXPECT_EQ(seen, std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
@@ -244,13 +273,12 @@ TEST_F(ParallelJobsShared, GroupCancelDropsJobsNotBegunAndTheEndWaitsForTheRunni
             std::unique_lock<std::mutex> lock(mutex);
             changed.wait(lock, [&] { return begun; });
         }
-        // Every other pool thread taken: the next jobs stay queued until cancelled.
-        QThreadPool* const pool = QThreadPool::globalInstance();
-        const int others = pool->maxThreadCount() - 1;
-        for (int i = 0; i < others; ++i) pool->reserveThread();
-        for (int j = 0; j < 4; ++j) group.Start([&later] { later.fetch_add(1); });
-        group.Cancel();
-        for (int i = 0; i < others; ++i) pool->releaseThread();
+        {
+            // Every other pool thread held: the next jobs stay queued until cancelled.
+            const PoolHeld held(QThreadPool::globalInstance()->maxThreadCount() - 1);
+            for (int j = 0; j < 4; ++j) group.Start([&later] { later.fetch_add(1); });
+            group.Cancel();
+        }
         {
             const std::lock_guard<std::mutex> lock(mutex);
             release = true;
