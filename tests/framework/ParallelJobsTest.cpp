@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/TsanAnnotations.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -214,14 +216,15 @@ class PoolHeld {
 public:
     explicit PoolHeld(int count) : m_count(count) {
         for (int i = 0; i < count; ++i) {
-            QThreadPool::globalInstance()->start([this] {
+            // Qt's pool passes the job under a lock the thread sanitizer does not see.
+            QThreadPool::globalInstance()->start(TsanAnnotations::HandOver([this] {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 ++m_running;
                 m_changed.notify_all();
                 m_changed.wait(lock, [this] { return m_released; });
                 --m_running;
                 m_changed.notify_all();
-            });
+            }));
         }
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [this] { return m_running == m_count; });
