@@ -3,23 +3,17 @@
 // renditions left out; data with a picture and no bytes gives that picture.
 #include "imaging/OfferedPictures.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QMimeData>
 
 #include <gtest/gtest.h>
 
+#include "ImagingFixtures.h"
 #include "platform/OSLib.h"
 
 namespace {
 
-QByteArray Encoded(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format));
-    return bytes;
-}
+using imagingfixtures::Encoded;
 
 QImage Filled(int width, int height, QColor colour) {
     QImage image(width, height, QImage::Format_ARGB32);
