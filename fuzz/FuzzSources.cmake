@@ -80,6 +80,7 @@ set(TAVRA_FUZZ_SOURCES
   src/framework/ParallelJobs.cpp
   src/framework/Picture.cpp
   src/framework/ProgramSymbols.cpp
+  src/framework/ReadOnlyOpen.cpp
   src/framework/ReadablePath.cpp
   src/framework/Runtime.cpp
   src/framework/SaveAsDialog.cpp

@@ -488,7 +488,7 @@ void App::FinaliseModules() {
     // The shared manager ends its workers here, before the Qt application goes.
     SetAppBackGround(nullptr);
     // Files still being written in the background (settings files made at start-up).
-    AtomicSave::WaitForBackgroundSaves();
+    AtomicSave::EndBackgroundSaves();
 }
 
 // ---- Services.

@@ -6,23 +6,25 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <thread>
 #include <utility>
 
 #include "framework/Fonts.h"
 #include "framework/Graphics.h"
+#include "framework/ParallelJobs.h"
 #include "model/ProjectPictures.h"
 
 namespace {
-// The about art read and put in the pixmap's own format on a thread of its own, so the first-run
+// The about art read and put in the pixmap's own format on the program's pool, so the first-run
 // window, shown while the program starts, finds it ready.
 struct AboutArtPreparing {
-    std::thread worker;  // main thread only
-    QImage image;        // the worker's, read once it is joined
+    ParallelJobs::Group worker;  // main thread only
+    bool started = false;        // main thread only
+    QImage image;                // the job's, read once it has ended
 
     ~AboutArtPreparing() { Join(); }
     void Join() {
-        if (worker.joinable()) worker.join();
+        worker.Wait();
+        started = false;
     }
 };
 
@@ -47,8 +49,9 @@ namespace FeedbackWidgets {
 
 void PrepareAboutArt() {
     AboutArtPreparing& preparing = ArtPreparing();
-    if (preparing.worker.joinable() || !preparing.image.isNull()) return;
-    preparing.worker = std::thread([&preparing] {
+    if (preparing.started || !preparing.image.isNull()) return;
+    preparing.started = true;
+    preparing.worker.Start([&preparing] {
         preparing.image = PixmapReadyArt();
         // The splash's other picture.
         (void)ProjectPictures::PicTwitter();

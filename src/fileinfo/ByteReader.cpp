@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "framework/FolderItem.h"
+#include "framework/ReadOnlyOpen.h"
 
 namespace {
 constexpr uint64_t kBlockBytes = 4096;
@@ -15,17 +16,12 @@ constexpr uint64_t kBlockBytes = 4096;
 
 ByteReader::ByteReader(const FolderItem& file) {
     if (file.IsNull()) return;
-    // O_NONBLOCK: a named pipe called "x.jpg" must not hold the caller (the main thread, for the
-    // information window) until some writer comes; anything but a regular file is refused below.
-    m_fd = ::open(file.NativePathBytes().constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (m_fd < 0) return;
+    // A named pipe called "x.jpg" must not hold the caller (the main thread, for the information
+    // window) until some writer comes; anything but a regular file is refused.
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        Close();
-        return;
-    }
-    const int flags = ::fcntl(m_fd, F_GETFL);
-    if (flags >= 0) ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK);
+    const int fd = ReadOnlyOpen::Open(file.NativePathBytes(), ReadOnlyOpen::Kinds::Regular, true, &st);
+    if (fd < 0) return;
+    m_fd = fd;
     m_size = uint64_t(st.st_size);
 }
 

@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStringDecoder>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "fileinfo/SinglePreview.h"
 #include "framework/TsanAnnotations.h"
 #include "framework/Fonts.h"
+#include "framework/ParallelJobs.h"
 #include "foundation/TypeExchanger.h"
 #include "imaging/DecodeLimits.h"
 #include "imaging/Imaging.h"
@@ -34,13 +34,11 @@ std::atomic<uint64_t>& QuickPreviewLatest() {
     return latest;
 }
 
-QThreadPool& QuickPreviewPool() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool(QCoreApplication::instance());
-        p->setMaxThreadCount(1);
-        return p;
-    }();
-    return *pool;
+// The window's pictures, on the program's pool; a request no longer the newest decodes nothing.
+// Never destroyed: the application waits for the pool's jobs as it ends.
+ParallelJobs::Group& QuickPreviewJobs() {
+    static auto* jobs = new ParallelJobs::Group;
+    return *jobs;
 }
 
 QSize QuickPreviewScreenBox() {
@@ -125,9 +123,9 @@ void QuickPreviewWindow::ShowFile(const FolderItem& file) {
         m_decoding = true;
         const QSize box = QuickPreviewScreenBox();
         QPointer<QuickPreviewWindow> self(this);
-        // Both hand-overs are marked for the thread sanitizer (Qt's pool and event queue lock
-        // inside Qt, where it cannot see).
-        QuickPreviewPool().start(TsanAnnotations::HandOver([self, file, box, generation] {
+        // The hand-over back is marked for the thread sanitizer (Qt's event queue locks inside
+        // Qt, where it cannot see).
+        QuickPreviewJobs().Start([self, file, box, generation] {
             if (QuickPreviewLatest().load() != generation) return;
             // Transparent parts over the grey the program's picture views show behind a picture.
             QImage image = SinglePreview::Make(file, box.width(), box.height(), false, QColor(128, 128, 128));
@@ -140,7 +138,7 @@ void QuickPreviewWindow::ShowFile(const FolderItem& file) {
                     emit self->PictureReady();
                 }),
                 Qt::QueuedConnection);
-        }));
+        });
         Place();
         return;
     }

@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTextCharFormat>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -31,6 +30,7 @@
 #include "framework/Fonts.h"
 #include "framework/Format.h"
 #include "framework/Graphics.h"
+#include "framework/ParallelJobs.h"
 #include "framework/Picture.h"
 #include "framework/TsanAnnotations.h"
 #include "foundation/ErrMng.h"
@@ -50,15 +50,12 @@ std::optional<QRect>& InjectedScreen() {
     return screen;
 }
 
-// One worker for the window's previews: an arrow-key walk queues a request per item, and every
-// request but the newest finds itself stale before it decodes anything.
-QThreadPool& PreviewPool() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool(QCoreApplication::instance());
-        p->setMaxThreadCount(1);
-        return p;
-    }();
-    return *pool;
+// The window's previews, on the program's pool: an arrow-key walk queues a request per item, and
+// every request but the newest finds itself stale before it decodes anything. Never destroyed:
+// the application waits for the pool's jobs as it ends.
+ParallelJobs::Group& PreviewJobs() {
+    static auto* jobs = new ParallelJobs::Group;
+    return *jobs;
 }
 
 std::atomic<uint64_t>& LatestPreview() {
@@ -252,9 +249,9 @@ void WinInfoViewer::RequestPreview(const FolderItem& item) {
     m_previewGeneration = generation;
     LatestPreview().store(generation, std::memory_order_relaxed);
     QPointer<WinInfoViewer> self(this);
-    // Both hand-overs are marked for the thread sanitizer (Qt's pool and event queue lock inside
-    // Qt, where it cannot see).
-    PreviewPool().start(TsanAnnotations::HandOver([self, item, generation] {
+    // The hand-over back is marked for the thread sanitizer (Qt's event queue locks inside Qt,
+    // where it cannot see).
+    PreviewJobs().Start([self, item, generation] {
         if (LatestPreview().load(std::memory_order_relaxed) != generation) return;
         QImage preview = MakeWinInfoPreview(item);
         if (preview.isNull()) return;
@@ -266,7 +263,7 @@ void WinInfoViewer::RequestPreview(const FolderItem& item) {
                 emit self->PreviewShown();
             }),
             Qt::QueuedConnection);
-    }));
+    });
 }
 
 // Controls locked to both sides keep their margins; those locked right keep their distance to

@@ -193,9 +193,11 @@ Writer BytesWriter(const QByteArray& bytes) {
     return [&bytes](int fd) { return WriteAll(fd, bytes.constData(), bytes.size()); };
 }
 
-// The save thread and its queue. The thread starts with the first save queued and is never
-// joined: the program waits for the queue (WaitForBackgroundSaves) before it ends, and a save cut
-// off by an ending process leaves at most a temporary file, which the next start sweeps away.
+// The save thread and its queue. A thread of its own, not a pool job: the saves run one after
+// another in the order asked for, and a pool job per save could not keep that order. It starts
+// with the first save queued and ends at the program's end (EndBackgroundSaves, which joins it);
+// a save cut off by a killed process leaves at most a temporary file, which the next start
+// sweeps away.
 struct BackgroundSaves {
     struct Job {
         QByteArray path;
@@ -208,12 +210,14 @@ struct BackgroundSaves {
     std::deque<Job> jobs;
     bool running = false;  // a job taken from the queue is being saved
     bool started = false;
-    std::thread::id thread;
+    bool ending = false;  // the thread ends once the queue is empty
+    std::thread worker;
 
     void Loop() {
         std::unique_lock lock(mutex);
         for (;;) {
-            changed.wait(lock, [this] { return !jobs.empty(); });
+            changed.wait(lock, [this] { return ending || !jobs.empty(); });
+            if (jobs.empty()) return;
             Job job = std::move(jobs.front());
             jobs.pop_front();
             running = true;
@@ -228,7 +232,8 @@ struct BackgroundSaves {
 };
 
 BackgroundSaves& Saves() {
-    // Never destroyed: its thread may still wait on it while the process ends.
+    // Never destroyed: a program that never calls EndBackgroundSaves (a test) may end with its
+    // thread still waiting on it.
     static auto* saves = new BackgroundSaves();
     return *saves;
 }
@@ -242,9 +247,8 @@ void WriteFileInBackground(const QByteArray& path, const QByteArray& bytes, Exis
     saves.jobs.push_back({path, bytes, existing, std::move(done)});
     if (!saves.started) {
         saves.started = true;
-        std::thread worker([&saves] { saves.Loop(); });
-        saves.thread = worker.get_id();
-        worker.detach();
+        saves.ending = false;
+        saves.worker = std::thread([&saves] { saves.Loop(); });
     }
     saves.changed.notify_all();
 }
@@ -252,8 +256,23 @@ void WriteFileInBackground(const QByteArray& path, const QByteArray& bytes, Exis
 void WaitForBackgroundSaves() {
     BackgroundSaves& saves = Saves();
     std::unique_lock lock(saves.mutex);
-    if (!saves.started || std::this_thread::get_id() == saves.thread) return;
+    if (!saves.started || std::this_thread::get_id() == saves.worker.get_id()) return;
     saves.changed.wait(lock, [&saves] { return saves.jobs.empty() && !saves.running; });
+}
+
+void EndBackgroundSaves() {
+    BackgroundSaves& saves = Saves();
+    std::thread worker;
+    {
+        std::unique_lock lock(saves.mutex);
+        if (!saves.started || std::this_thread::get_id() == saves.worker.get_id()) return;
+        saves.changed.wait(lock, [&saves] { return saves.jobs.empty() && !saves.running; });
+        saves.ending = true;
+        saves.started = false;  // a save asked for later starts the thread again
+        worker = std::move(saves.worker);
+    }
+    saves.changed.notify_all();
+    worker.join();
 }
 
 Result WriteFile(const QByteArray& path, const QByteArray& bytes, Existing existing) {

@@ -79,6 +79,9 @@ void WriteFileInBackground(const QByteArray& path, const QByteArray& bytes, Exis
 // Waits until every save queued so far has ended (at once on the save thread itself, and when
 // none is queued). The program waits here before it ends.
 void WaitForBackgroundSaves();
+// Waits for the queued saves as WaitForBackgroundSaves does, then ends the save thread and joins it
+// (the program's end); a save asked for later starts it again. Not from the save thread.
+void EndBackgroundSaves();
 
 // Renames a regular file without ever replacing an existing item: 0 or the errno. Where the file
 // system lacks RENAME_NOREPLACE it links under the new name and unlinks the old one, undoing the

@@ -5,6 +5,7 @@
 #include "framework/FolderItemRemoval.h"
 #include "framework/FolderItemSeam.h"
 #include "framework/NativePathBytes.h"
+#include "framework/ReadOnlyOpen.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -138,14 +139,9 @@ int copyData(int in, int out, int64_t size) {
 }
 
 int copyFile(const QByteArray& from, const QByteArray& to, bool& created) {
-    const int in = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (in < 0) return errno;
     struct stat st {};
-    const int statError = ::fstat(in, &st) != 0 ? errno : (S_ISREG(st.st_mode) ? 0 : EINVAL);
-    if (statError != 0) {
-        ::close(in);
-        return statError;
-    }
+    const int in = ReadOnlyOpen::Open(from, ReadOnlyOpen::Kinds::Regular, false, &st);
+    if (in < 0) return -in;
     const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (out < 0) {
         const int err = errno;

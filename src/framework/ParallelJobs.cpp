@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -153,6 +154,106 @@ void StartThreads() {
     gate->wanted = started;
     gate->all.notify_all();
     gate->all.wait_for(lock, std::chrono::milliseconds(100), [&gate] { return gate->arrived >= gate->wanted; });
+}
+
+// One job of a group: taken once, by a pool thread or by a waiter.
+struct GroupJob {
+    std::function<void()> work;
+    bool taken = false;  // guarded by the group's mutex
+};
+
+struct Group::State {
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::deque<std::shared_ptr<GroupJob>> waiting;  // started, not taken yet; guarded by mutex
+    int running = 0;                                // taken, not ended; guarded by mutex
+
+    // Takes the job unless someone else did; true when the caller is to run it.
+    bool Take(const std::shared_ptr<GroupJob>& job) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (job->taken) return false;
+        job->taken = true;
+        for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+            if (*it == job) {
+                waiting.erase(it);
+                break;
+            }
+        }
+        ++running;
+        return true;
+    }
+    void Run(GroupJob& job) {
+        try {
+            job.work();
+        } catch (...) {
+            // Jobs report their own failures; nothing is left to hand one to.
+        }
+        job.work = nullptr;  // what it holds goes before the waiter hears it ended
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (--running == 0 && waiting.empty()) ended.notify_all();
+    }
+};
+
+Group::Group() : m_state(std::make_shared<State>()) {}
+
+Group::~Group() {
+    Cancel();
+    Wait();
+}
+
+void Group::Start(std::function<void()> job) {
+    auto entry = std::make_shared<GroupJob>();
+    entry->work = std::move(job);
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->waiting.push_back(entry);
+    }
+    QThreadPool* const pool = QThreadPool::globalInstance();
+    if (pool) {
+        // Qt's pool passes the job under a lock the thread sanitizer does not see.
+        pool->start(TsanAnnotations::HandOver([state = m_state, entry] {
+            if (state->Take(entry)) state->Run(*entry);
+        }));
+        return;
+    }
+    if (m_state->Take(entry)) m_state->Run(*entry);
+}
+
+void Group::Cancel() {
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
+    for (const std::shared_ptr<GroupJob>& job : m_state->waiting) {
+        job->taken = true;
+        job->work = nullptr;
+    }
+    m_state->waiting.clear();
+    if (m_state->running == 0) m_state->ended.notify_all();
+}
+
+bool Group::RunOne() {
+    for (;;) {
+        std::shared_ptr<GroupJob> next;
+        {
+            const std::lock_guard<std::mutex> lock(m_state->mutex);
+            if (m_state->waiting.empty()) return false;
+            next = m_state->waiting.front();
+        }
+        if (m_state->Take(next)) {
+            m_state->Run(*next);
+            return true;
+        }
+    }
+}
+
+void Group::Wait() {
+    while (RunOne()) {
+    }
+    std::unique_lock<std::mutex> lock(m_state->mutex);
+    m_state->ended.wait(lock, [this] { return m_state->running == 0 && m_state->waiting.empty(); });
+}
+
+bool Group::Idle() const {
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->running == 0 && m_state->waiting.empty();
 }
 
 }  // namespace ParallelJobs

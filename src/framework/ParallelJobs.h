@@ -1,7 +1,9 @@
 #pragma once
 // Runs a handful of jobs side by side and waits for all of them (the parts of a large sort), or
-// many small parts shared out among the threads that are free for them.
+// many small parts shared out among the threads that are free for them; or jobs queued on the
+// program's pool that their owner waits for later (Group).
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace ParallelJobs {
@@ -27,5 +29,36 @@ void RunShared(int count, int helpers, const std::function<void(int)>& job);
 // and free again, or once the pool has no free thread for one more (work already in it). Waits
 // at most about 100 ms.
 void StartThreads();
+
+// Jobs queued on the program's pool, in the order started, that their owner may cancel and waits
+// for (a slide read ahead, a print's pictures, a save queue): work that runs on pool threads
+// instead of threads of its own, so none is started per item and none outlives the application
+// (which waits for the pool's jobs as it ends). Where no pool is left, a job runs at Start.
+// A job that no pool thread has begun yet is run by Wait on the calling thread, so a waiter never
+// waits behind other queued work; a job must therefore not care which thread runs it.
+// Threads: any thread may call; the destructor cancels and waits. A job's failure is swallowed
+// (jobs catch and report their own).
+class Group {
+public:
+    Group();
+    ~Group();
+    Group(const Group&) = delete;
+    Group& operator=(const Group&) = delete;
+
+    void Start(std::function<void()> job);
+    // Jobs not begun yet never run; the ones under way go on (their own flags stop them).
+    void Cancel();
+    // Returns once every job started so far has ended or was cancelled.
+    void Wait();
+    // Runs the oldest job no pool thread has begun yet here; false when none waits.
+    bool RunOne();
+    // No job of this group is queued or under way.
+    bool Idle() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};
 
 }  // namespace ParallelJobs

@@ -2,9 +2,9 @@
 
 #include <QFile>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "framework/ReadOnlyOpen.h"
 
 bool ReadablePath::SurvivesText(const QByteArray& path) { return QFile::encodeName(QFile::decodeName(path)) == path; }
 
@@ -15,17 +15,9 @@ ReadablePath::ReadablePath(const FolderItem& item) {
         m_path = item.NativePath();
         return;
     }
-    // O_NONBLOCK: a FIFO of that name must not hang the reader; it is refused below.
-    const int fd = ::open(bytes.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // A FIFO of that name must not hang the reader; it is refused, as folders and sockets are.
+    const int fd = ReadOnlyOpen::Open(bytes, ReadOnlyOpen::Kinds::NotFolderNorStream, true);
     if (fd < 0) return;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
-        ::close(fd);
-        return;
-    }
-    // Reads go on as for any file: the descriptor is made blocking again.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     m_fd = fd;
     m_path = QStringLiteral("/proc/self/fd/") + QString::number(fd);
 }

@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <QCoreApplication>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,13 +20,31 @@ namespace {
 
 std::atomic<int64_t> g_lastUse{0};
 std::atomic<bool> g_trimmed{true};
-std::once_flag g_trimmerStarted;
+
+// The trimming thread. A thread of its own rather than a pool job: it sleeps between its looks,
+// which would hold a pool thread the decoders share. It ends with the application (StopTrimming,
+// a post routine of Qt's application object) or when the program calls StopTrimming.
+struct Trimmer {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;  // guarded by mutex
+    bool stop = false;     // guarded by mutex
+    std::thread thread;
+};
+
+Trimmer& TheTrimmer() {
+    // Never destroyed: StopTrimming may run while static objects go.
+    static auto* trimmer = new Trimmer;
+    return *trimmer;
+}
 
 void WorkspacesTrimmer() {
-    // Never ends: the pools live as long as the process.
-    for (;;) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+    Trimmer& t = TheTrimmer();
+    std::unique_lock lock(t.mutex);
+    while (!t.changed.wait_for(lock, std::chrono::seconds(1), [&t] { return t.stop; })) {
+        lock.unlock();
         TrimIfIdle();
+        lock.lock();
     }
 }
 
@@ -36,7 +56,35 @@ void NoteUse() {
 }
 
 void StartTrimming() {
-    std::call_once(g_trimmerStarted, [] { std::thread(WorkspacesTrimmer).detach(); });
+    Trimmer& t = TheTrimmer();
+    {
+        const std::lock_guard lock(t.mutex);
+        if (t.started) return;
+        t.started = true;
+        t.stop = false;
+        t.thread = std::thread(WorkspacesTrimmer);
+    }
+    // Ends it as the application ends (before the static objects go), when there is one.
+    if (QCoreApplication::instance()) qAddPostRoutine(StopTrimming);
+}
+
+void StopTrimming() {
+    Trimmer& t = TheTrimmer();
+    std::thread thread;
+    {
+        const std::lock_guard lock(t.mutex);
+        if (!t.started) return;
+        t.started = false;
+        t.stop = true;
+        thread = std::move(t.thread);
+    }
+    t.changed.notify_all();
+    thread.join();
+}
+
+bool Trimming() {
+    const std::lock_guard lock(TheTrimmer().mutex);
+    return TheTrimmer().started;
 }
 
 bool TrimIfIdle() {

@@ -6,8 +6,8 @@
 // core leaves one of each per core; once no decode has ended for kIdleMicros (the injectable
 // Clock), each pool keeps one for the next decode and lets the rest go.
 // The trimming runs on a thread of its own that looks once a second, started by the program at
-// start-up (StartTrimming: the application's seams); tests and benchmarks call TrimIfIdle
-// themselves or start it.
+// start-up (StartTrimming: the application's seams) and ended with the application object
+// (StopTrimming); tests and benchmarks call TrimIfIdle themselves or start it.
 // Threads: any; the pools keep their own locks, the times are atomics.
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +23,14 @@ void NoteUse();
 bool TrimIfIdle();
 // Trims every pool to `keep` of each now.
 void TrimTo(size_t keep);
-// Starts the trimming thread (once; later calls do nothing).
+// Starts the trimming thread (once until stopped; later calls do nothing). With an application
+// object, the thread ends as the application does.
 void StartTrimming();
+// Ends the trimming thread and joins it (nothing when it does not run). Not from a post routine's
+// own trimming look.
+void StopTrimming();
+// The trimming thread runs.
+bool Trimming();
 
 // What the pools hold now.
 struct Kept {

@@ -3,9 +3,9 @@
 #include <QImage>
 
 #include <mutex>
-#include <thread>
 #include <utility>
 
+#include "framework/ParallelJobs.h"
 #include "imaging/Imaging.h"
 #include "settings/SpFolders.h"
 
@@ -51,12 +51,10 @@ PicturePtr ProjectPicFromFile(const FolderItem& folder, ProjectPicture which) {
     return Picture::FromQImage(decoded.image);
 }
 
-// ReadAhead's thread; main thread only. Joined at the process's end, before the kept pictures go.
+// ReadAhead's job on the program's pool; main thread only. Waited for at the process's end, before
+// the kept pictures go.
 struct ProjectPicReader {
-    std::thread thread;
-    ~ProjectPicReader() {
-        if (thread.joinable()) thread.join();
-    }
+    ParallelJobs::Group job;
 };
 
 ProjectPicReader& ProjectPicReadAhead() {
@@ -73,7 +71,7 @@ void ReadAhead(std::vector<ProjectPicture> pictures) {
     if (pictures.empty()) return;
     // The folder found here first: what it reads of the application is read on this thread.
     (void)ProjectPicFolder();
-    ProjectPicReadAhead().thread = std::thread([pictures = std::move(pictures)] {
+    ProjectPicReadAhead().job.Start([pictures = std::move(pictures)] {
         // A picture that cannot be read is tried again, and reported if at all, by its first use.
         try {
             for (const ProjectPicture which : pictures) (void)Get(which);
@@ -83,8 +81,7 @@ void ReadAhead(std::vector<ProjectPicture> pictures) {
 }
 
 void WaitForReadAhead() {
-    ProjectPicReader& reader = ProjectPicReadAhead();
-    if (reader.thread.joinable()) reader.thread.join();
+    ProjectPicReadAhead().job.Wait();
 }
 
 PicturePtr Get(ProjectPicture which) {

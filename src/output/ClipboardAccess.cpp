@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "foundation/MainThread.h"
+#include "imaging/OfferedPictures.h"
 
 namespace ClipboardAccess {
 namespace {
@@ -27,7 +28,7 @@ PicturePtr ReadPicture() {
         QClipboard* board = Board();
         const QMimeData* data = board ? board->mimeData() : nullptr;
         if (!data || !data->hasImage()) return;
-        const QImage image = board->image();
+        const QImage image = OfferedPictures::First(*data);
         if (!image.isNull()) picture = Picture::FromQImage(image);
     });
     return picture;

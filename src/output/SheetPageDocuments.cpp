@@ -55,7 +55,9 @@ SheetPageDocuments::SheetPageDocuments(const QPrinter& printer, int32_t imgSize,
         m_printers.push_back(std::move(p));
     }
     m_drawing = int(m_printers.size());
-    // Threads the sanitizer sees joined (a QThread's wait goes through Qt's own locks).
+    // Threads of the job's own, not pool jobs: they wait for pages whose previews the pool makes,
+    // and on the pool they could hold every thread those previews need. Plain threads, which the
+    // sanitizer sees joined (a QThread's wait goes through Qt's own locks).
     for (int i = 0; i < int(m_printers.size()); ++i) m_threads.emplace_back([this, i] { draw(i); });
     m_threads.emplace_back([this] { join(); });
 }

@@ -13,15 +13,12 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "commands/PicturePagePrinter.h"
@@ -30,6 +27,7 @@
 #include "foundation/ModMessage.h"
 #include "framework/Fonts.h"
 #include "framework/Format.h"
+#include "framework/ParallelJobs.h"
 #include "framework/TsanAnnotations.h"
 #include "imaging/Imaging.h"
 #include "imaging/OSLibImages.h"
@@ -103,71 +101,81 @@ ReadyPicture PrepareForPrint(const FolderItem& file, const PicturePagePrinter::C
     return result;
 }
 
-// The pictures of a print made ready on a worker in list order while the main thread draws the
-// ones before: at most `ahead` ready pictures wait, and one picture is decoded at a time (the JPEG
-// decoder spreads one picture over the cores). `ready` is called on the worker after each picture.
+// The pictures of a print made ready on the program's pool in list order while the main thread
+// draws the ones before: at most `ahead` ready pictures wait, and one picture is decoded at a time
+// (the JPEG decoder spreads one picture over the cores): each picture's job starts the next one
+// when there is room. `ready` is called after each picture, on the thread that made it.
 class PrintPreparer {
 public:
     PrintPreparer(std::vector<FolderItem> files, const PicturePagePrinter::CellJob& job, size_t ahead,
                   std::function<void()> ready = {})
         : m_files(std::move(files)), m_job(job), m_ahead(std::max<size_t>(1, ahead)), m_ready(m_files.size()),
           m_onReady(std::move(ready)) {
-        m_worker = std::thread([this] { run(); });
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        startNext();
     }
     ~PrintPreparer() {
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
         }
-        m_changed.notify_all();
-        m_worker.join();
+        m_jobs.Cancel();
+        m_jobs.Wait();
     }
     PrintPreparer(const PrintPreparer&) = delete;
     PrintPreparer& operator=(const PrintPreparer&) = delete;
 
-    // The index-th picture, waiting for it; indices in order from 0.
+    // The index-th picture, waiting for it (making it here when no pool thread has begun it);
+    // indices in order from 0.
     ReadyPicture Take(size_t index) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_done > index; });
+        while (m_done <= index) {
+            lock.unlock();
+            const bool ran = m_jobs.RunOne();
+            lock.lock();
+            if (ran) continue;
+            const size_t seen = m_done;
+            m_changed.wait(lock, [&] { return m_done != seen; });
+        }
         ReadyPicture picture = std::move(m_ready[index]);
         m_taken = index + 1;
-        lock.unlock();
-        m_changed.notify_all();
+        startNext();
         return picture;
     }
     // The index-th picture when it is ready, without waiting; indices in order from 0.
     bool TryTake(size_t index, ReadyPicture& picture) {
-        std::unique_lock<std::mutex> lock(m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         if (m_done <= index) return false;
         picture = std::move(m_ready[index]);
         m_taken = index + 1;
-        lock.unlock();
-        m_changed.notify_all();
+        startNext();
         return true;
     }
 
 private:
-    void run() {
-        for (size_t i = 0; i < m_files.size(); ++i) {
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_changed.wait(lock, [&] { return m_stop || i < m_taken + m_ahead; });
-                if (m_stop) return;
-            }
-            ReadyPicture picture;
-            try {
-                picture = PrepareForPrint(m_files[i], m_job);
-            } catch (...) {
-                picture = ReadyPicture();  // reported as failed
-            }
-            {
-                const std::lock_guard<std::mutex> lock(m_mutex);
-                m_ready[i] = std::move(picture);
-                m_done = i + 1;
-            }
-            m_changed.notify_all();
-            if (m_onReady) m_onReady();
+    // Starts the next picture's job when none runs and there is room; under m_mutex.
+    void startNext() {
+        if (m_stop || m_busy || m_started >= m_files.size() || m_started >= m_taken + m_ahead) return;
+        m_busy = true;
+        const size_t i = m_started++;
+        m_jobs.Start([this, i] { prepare(i); });
+    }
+    void prepare(size_t i) {
+        ReadyPicture picture;
+        try {
+            picture = PrepareForPrint(m_files[i], m_job);
+        } catch (...) {
+            picture = ReadyPicture();  // reported as failed
         }
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_ready[i] = std::move(picture);
+            m_done = i + 1;
+            m_busy = false;
+            startNext();
+        }
+        m_changed.notify_all();
+        if (m_onReady) m_onReady();
     }
 
     const std::vector<FolderItem> m_files;
@@ -176,11 +184,13 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<ReadyPicture> m_ready;
-    size_t m_done = 0;
-    size_t m_taken = 0;
+    size_t m_done = 0;     // pictures ready, in order
+    size_t m_taken = 0;    // pictures taken, in order
+    size_t m_started = 0;  // pictures whose job was started
+    bool m_busy = false;   // a picture's job is queued or under way
     bool m_stop = false;
     const std::function<void()> m_onReady;
-    std::thread m_worker;
+    ParallelJobs::Group m_jobs;  // last: its end waits for the jobs, which use the members above
 };
 
 QLabel* NewLabel(QWidget* parent, const QString& text, const QRect& r, int size = 12) {
@@ -201,8 +211,7 @@ QCheckBox* NewCheckBox(QWidget* parent, const QString& text, const QRect& r, boo
 
 }  // namespace
 
-WinTavraPrinting::WinTavraPrinting() : m_pool(std::make_unique<QThreadPool>()) {
-    m_pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+WinTavraPrinting::WinTavraPrinting() : m_previewJobs(std::make_unique<ParallelJobs::Group>()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("印刷設定"));
     setWindowFlags(Qt::Window);
@@ -284,7 +293,7 @@ void WinTavraPrinting::fetchPreviews(const std::vector<FolderItem>& files) {
         if (queued) continue;
         auto delivery = std::make_shared<PreviewSlot>();
         pending.emplace_back(key, delivery);
-        m_pool->start(TsanAnnotations::HandOver([file, delivery]() {
+        m_previewJobs->Start([file, delivery]() {
             PicturePtr preview;
             try {
                 preview = std::make_shared<TavraFile>(file)->Preview(kPreviewSide, kPreviewSide, false);
@@ -292,8 +301,10 @@ void WinTavraPrinting::fetchPreviews(const std::vector<FolderItem>& files) {
                 preview = nullptr;  // left out of the preview
             }
             delivery->Set(std::move(preview));
-        }));
+        });
     }
+    // What no pool thread has begun yet is made here.
+    m_previewJobs->Wait();
     for (auto& p : pending) m_previews[p.first] = p.second->Get();
 }
 

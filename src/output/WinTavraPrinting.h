@@ -25,7 +25,9 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QThreadPool;
+namespace ParallelJobs {
+class Group;
+}
 
 class WinTavraPrinting : public QWidget {
     Q_OBJECT
@@ -121,7 +123,7 @@ private:
     bool m_printing = false;
     PicturePtr m_pagePreviewImg;
     // The preview's workers, ended with the window.
-    std::unique_ptr<QThreadPool> m_pool;
+    std::unique_ptr<ParallelJobs::Group> m_previewJobs;
     // Path bytes to the thumbnail (null: none could be made).
     std::map<QByteArray, PicturePtr> m_previews;
 };

@@ -8,7 +8,6 @@
 #include <QImageWriter>
 #include <QPrinter>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +19,7 @@
 #include "commands/PrinterGraphics.h"
 #include "foundation/ModMessage.h"
 #include "framework/Hook.h"
+#include "framework/ParallelJobs.h"
 #include "framework/TsanAnnotations.h"
 #include "imaging/Thumbnailer.h"
 #include "model/FileCellContent.h"
@@ -140,16 +140,17 @@ public:
     // picture instead, so the PDF engine encodes only the picture's own pixels).
     bool fitted = false;
     bool printedAny = false;
-    // The print's own workers: none is left running once the job is gone.
-    QThreadPool pool;
+    // The print's previews on the program's pool: none is left running once the job is gone.
+    ParallelJobs::Group pool;
 
     // Starts the workers on the first cells' previews.
     void StartPreviews() {
-        // The main thread draws while the workers make previews: they leave it a core of its own.
-        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        // The main thread draws while the workers make previews: they are counted leaving it a
+        // core of its own.
+        const int workers = std::max(1, QThread::idealThreadCount() - 1);
         // The PDF engine writes the cells' pictures through Qt's JPEG writer: its plug-in is
         // loaded here on a worker, not in the first slice.
-        pool.start([] {
+        pool.Start([] {
             QByteArray bytes;
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
@@ -157,7 +158,7 @@ public:
             dot.fill(Qt::white);
             QImageWriter(&buffer, "jpeg").write(dot);
         });
-        m_ahead = 2 * pool.maxThreadCount();
+        m_ahead = 2 * workers;
         m_started = counter;
         topUp();
     }
@@ -167,7 +168,7 @@ public:
         grid = sheetGrid;
         if (first != counter) {
             m_cells.clear();
-            pool.clear();
+            pool.Cancel();
             m_started = first;
         }
         counter = first;
@@ -192,7 +193,7 @@ public:
     // file. False when it cannot print (no job is sent).
     bool Start(std::shared_ptr<QPrinter> printer);
     void Drop() {
-        pool.clear();
+        pool.Cancel();
         pages.reset();
         g.reset();
     }
@@ -230,8 +231,8 @@ void SheetJob::startCell(int32_t index) {
     } else {
         // A made preview asks for a slice when the slices wait for it (from its worker; the job
         // may be gone by then).
-        pool.start(TsanAnnotations::HandOver([item = cell.item, delivery = cell.preview, shared = m_shared,
-                                              weak = weak_from_this(), index, px = pixels, fit = fitted]() {
+        pool.Start([item = cell.item, delivery = cell.preview, shared = m_shared, weak = weak_from_this(), index,
+                    px = pixels, fit = fitted]() {
             PicturePtr preview;
             try {
                 // A folder's cell shows its icon.
@@ -255,7 +256,7 @@ void SheetJob::startCell(int32_t index) {
             delivery->Set(std::move(preview));
             if (shared->waitingFor.load() != index) return;
             OnMain(weak, &SheetJob::Slice);
-        }));
+        });
     }
     m_cells.push_back(std::move(cell));
 }

@@ -25,6 +25,7 @@
 #include "framework/InputState.h"
 #include "framework/Picture.h"
 #include "framework/ScopedOptionKey.h"
+#include "imaging/OfferedPictures.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
 #include "model/TavraFolder.h"
@@ -43,20 +44,10 @@ const QString kDropMoveSender = QStringLiteral("TavraFileViewPanel");
 constexpr int kDropSpringDelayMs = 1000;
 
 
-// The pictures a drag offers, best first: Qt's own image, then every image/* rendition.
+// The pictures a drag offers, best first, decoded by the imaging module within the pixel budget.
 std::vector<QImage> DropPictures(const QMimeData* data) {
-    std::vector<QImage> pictures;
-    if (!data) return pictures;
-    if (data->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(data->imageData());
-        if (!image.isNull()) pictures.push_back(image);
-    }
-    for (const QString& format : data->formats()) {
-        if (!format.startsWith(QLatin1String("image/"))) continue;
-        const QImage image = QImage::fromData(data->data(format));
-        if (!image.isNull()) pictures.push_back(image);
-    }
-    return pictures;
+    if (!data) return {};
+    return OfferedPictures::All(*data);
 }
 
 // Whether the drag offers a picture, judged by its formats alone: a drag from another program

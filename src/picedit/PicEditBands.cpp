@@ -3,13 +3,11 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <utility>
+
+#include "framework/ParallelJobs.h"
 
 namespace PicEditBands {
 namespace {
@@ -20,51 +18,9 @@ constexpr int64_t kPixelsWorthSharing = 64 * 1024;
 // Bands per thread: enough that a thread slowed by other work on its core only takes fewer.
 constexpr int32_t kBandsPerThread = 4;
 
-// Threads that wait for jobs and run them one after another. Grown on demand, never shrunk; the
-// threads live as long as the process (the pool is never destroyed, so that a picture dropped
-// during static destruction cannot find it gone).
-class BandPool {
-public:
-    static BandPool& Shared() {
-        static auto* pool = new BandPool;
-        return *pool;
-    }
-
-    // Queues `count` runs of the job, with at least `count` threads to take them.
-    void Post(int32_t count, const std::function<void()>& job) {
-        std::lock_guard lock(m_mutex);
-        for (int32_t i = 0; i < count; ++i) m_jobs.push_back(job);
-        while (m_threads < count) {
-            std::thread([this] { Serve(); }).detach();
-            ++m_threads;
-        }
-        m_wake.notify_all();
-    }
-
-private:
-    void Serve() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return !m_jobs.empty(); });
-                job = std::move(m_jobs.front());
-                m_jobs.pop_front();
-            }
-            job();  // never raises: the run catches what its work raises
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
-    int32_t m_threads = 0;
-};
-
 // One run, shared by the threads that work on it. The work, the cancel flag and the progress live
-// on the caller's stack: a thread touches them only after it claimed a band, and the caller waits
-// for every claimed band, so they outlive every use. A thread that claims nothing touches only this
-// state, which it co-owns.
+// on the caller's stack: a thread touches them only while it runs a band, and the caller waits for
+// every band, so they outlive every use.
 struct RunState {
     int32_t rows = 0;
     int32_t granule = 1;
@@ -74,16 +30,10 @@ struct RunState {
     const std::atomic<bool>* cancel = nullptr;
     const Progress* progress = nullptr;
 
-    std::atomic<int32_t> nextBand{0};
     std::atomic<bool> stop{false};
     std::atomic<int64_t> rowsDone{0};
     std::atomic<int32_t> reported{-1};
     std::mutex reportMutex;
-
-    std::mutex endMutex;
-    std::condition_variable ended;
-    int32_t bandsEnded = 0;
-    std::exception_ptr failure;
 };
 
 void Report(RunState& s, int32_t rowsJustDone) {
@@ -107,26 +57,19 @@ bool Stopped(RunState& s) {
     return false;
 }
 
-// Claims bands until none is left.
-void Work(RunState& s) {
-    for (;;) {
-        const int32_t band = s.nextBand.fetch_add(1);
-        if (band >= s.bandCount) return;
-        try {
-            const int32_t first = band * s.bandRows;
-            const int32_t end = std::min(s.rows, first + s.bandRows);
-            for (int32_t y = first; y < end && !Stopped(s); y += s.granule) {
-                const int32_t pieceEnd = std::min(end, y + s.granule);
-                (*s.work)(y, pieceEnd);
-                Report(s, pieceEnd - y);
-            }
-        } catch (...) {
-            s.stop.store(true);
-            std::lock_guard lock(s.endMutex);
-            if (!s.failure) s.failure = std::current_exception();
+// Runs one band; a failure stops the other bands and goes on to the caller.
+void Work(RunState& s, int32_t band) {
+    try {
+        const int32_t first = band * s.bandRows;
+        const int32_t end = std::min(s.rows, first + s.bandRows);
+        for (int32_t y = first; y < end && !Stopped(s); y += s.granule) {
+            const int32_t pieceEnd = std::min(end, y + s.granule);
+            (*s.work)(y, pieceEnd);
+            Report(s, pieceEnd - y);
         }
-        std::lock_guard lock(s.endMutex);
-        if (++s.bandsEnded == s.bandCount) s.ended.notify_all();
+    } catch (...) {
+        s.stop.store(true);
+        throw;
     }
 }
 
@@ -159,13 +102,7 @@ bool Run(int32_t rows, int32_t granule, int64_t pixelsPerRow, const std::functio
     s.bandCount = (rows + s.bandRows - 1) / s.bandRows;
 
     const int32_t helpers = std::min(threads - 1, s.bandCount - 1);
-    if (helpers > 0) BandPool::Shared().Post(helpers, [state] { Work(*state); });
-    Work(s);
-    {
-        std::unique_lock lock(s.endMutex);
-        s.ended.wait(lock, [&s] { return s.bandsEnded == s.bandCount; });
-        if (s.failure) std::rethrow_exception(s.failure);
-    }
+    ParallelJobs::RunShared(s.bandCount, helpers, [state](int band) { Work(*state, band); });
     return s.rowsDone.load() == rows;
 }
 

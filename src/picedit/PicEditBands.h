@@ -1,13 +1,13 @@
 #pragma once
-// Row bands on every core for the pixel operations of the editing code, on a small thread pool of
-// its own: Qt's global pool is where Qt's image scaling and the program's other parallel work run,
-// and an edit queued behind them (or they behind an edit) would wait for no reason.
+// Row bands on every core for the pixel operations of the editing code, shared out among the
+// calling thread and the free threads of the program's pool (ParallelJobs::RunShared): a run never
+// queues behind the pool's other work, a pool thread that is busy just takes no band.
 //
 // Run splits the rows into bands that the calling thread and the pool's threads claim one after
 // another, so a busy core only takes fewer bands; the caller always works too, and returns once
-// every band claimed has ended (a pool thread that comes too late finds no band and leaves). The
-// work is handed `granule` rows at a time (the last piece may be shorter); between two pieces each
-// thread looks at the cancel flag and reports the share of rows done, which never falls.
+// every band has ended. The work is handed `granule` rows at a time (the last piece may be
+// shorter); between two pieces each thread looks at the cancel flag and reports the share of rows
+// done, which never falls.
 //
 // Threads: any thread may call Run, also several at once (they share the pool). The work runs on
 // the calling thread and the pool's threads at the same time: it must only touch its own rows.

@@ -15,12 +15,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 #include "controls/ColorWell.h"
 #include "foundation/ModMessage.h"
 #include "framework/Hook.h"
+#include "framework/ParallelJobs.h"
 #include "scripting/TSGraphicsPluginCodeEditor.h"
 #include "scripting/TavraZUScript.h"
 #include "tasks/MPicMng.h"
@@ -49,29 +50,37 @@ QFont OsakaFont(int pixelSize, bool underline = false) {
     return font;
 }
 
-// Sets the flag when the time runs out, unless the run ended first.
+// Sets the flag when the time runs out, unless the run ended first. The wait is a job on the
+// program's pool, up to a time fixed here (a wait that begins late still ends on time); a wait no
+// pool thread has begun by the run's end is dropped.
 class PreviewDeadline {
 public:
-    PreviewDeadline(std::atomic<bool>& flag, int ms)
-        : m_thread([this, &flag, ms] {
-              std::unique_lock<std::mutex> lock(m_mutex);
-              if (!m_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_done; }))
-                  flag.store(true);
-          }) {}
+    PreviewDeadline(std::atomic<bool>& flag, int ms) : m_state(std::make_shared<State>()) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        m_wait.Start([state = m_state, &flag, end] {
+            std::unique_lock<std::mutex> lock(state->mutex);
+            if (!state->cv.wait_until(lock, end, [&state] { return state->done; }))
+                flag.store(true);
+        });
+    }
     ~PreviewDeadline() {
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_done = true;
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            m_state->done = true;
         }
-        m_cv.notify_all();
-        m_thread.join();
+        m_state->cv.notify_all();
+        m_wait.Cancel();
+        m_wait.Wait();
     }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_done = false;
-    std::thread m_thread;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool done = false;
+    };
+    const std::shared_ptr<State> m_state;
+    ParallelJobs::Group m_wait;
 };
 
 template <typename T>

@@ -14,33 +14,21 @@ std::atomic<int64_t> g_lastPrefetchDecode{0};
 SlidePrefetch::~SlidePrefetch() {
     for (auto& [index, entry] : m_work) Retire(entry);
     m_work.clear();
-    for (Entry& e : m_retired)
-        if (e.thread.joinable()) e.thread.join();
+    m_retired.clear();  // each group's end waits for its job
 }
 
 void SlidePrefetch::Retire(Entry& entry) {
     entry.state->cancel.store(true);
+    entry.job->Cancel();
     m_retired.push_back(std::move(entry));
 }
 
-void SlidePrefetch::JoinFinished() {
-    for (auto it = m_retired.begin(); it != m_retired.end();) {
-        bool done;
-        {
-            std::lock_guard<std::mutex> lock(it->state->mutex);
-            done = it->state->done;
-        }
-        if (done) {
-            if (it->thread.joinable()) it->thread.join();
-            it = m_retired.erase(it);
-        } else {
-            ++it;
-        }
-    }
+void SlidePrefetch::DropFinished() {
+    std::erase_if(m_retired, [](const Entry& e) { return e.job->Idle(); });
 }
 
 void SlidePrefetch::Request(int32_t index, const FolderItem& file, Color back, QSize size, int32_t wipeCode) {
-    JoinFinished();
+    DropFinished();
     auto it = m_work.find(index);
     if (it != m_work.end() && it->second.size == size) return;
     if (it != m_work.end()) {
@@ -51,10 +39,17 @@ void SlidePrefetch::Request(int32_t index, const FolderItem& file, Color back, Q
     Entry entry;
     entry.size = size;
     entry.state = std::make_shared<State>();
-    entry.thread = std::thread([state = entry.state, file, back, size, wipeCode, budget]() {
+    entry.job = std::make_unique<ParallelJobs::Group>();
+    entry.job->Start([state = entry.state, file, back, size, wipeCode, budget]() {
         QElapsedTimer clock;
         clock.start();
-        QImage picture = SlideData::ComposeSlide(file, back, size.width(), size.height(), budget, &state->cancel);
+        QImage picture;
+        try {
+            picture = SlideData::ComposeSlide(file, back, size.width(), size.height(), budget, &state->cancel);
+        } catch (...) {
+            // Not composed: the caller's fallback composes it on the main thread, where it is reported.
+            picture = QImage();
+        }
         g_lastPrefetchDecode.store(clock.nsecsElapsed() / 1000);
         if (!picture.isNull() && !state->cancel.load() && TransitionCatalogue::IsWipeCode(wipeCode)) {
             try {
@@ -74,6 +69,7 @@ void SlidePrefetch::Request(int32_t index, const FolderItem& file, Color back, Q
 bool SlidePrefetch::Take(int32_t index, QSize size, QImage& picture) {
     auto it = m_work.find(index);
     if (it == m_work.end() || it->second.size != size) return false;
+    it->second.job->Wait();
     State& state = *it->second.state;
     std::unique_lock<std::mutex> lock(state.mutex);
     state.ready.wait(lock, [&] { return state.done; });
@@ -90,7 +86,7 @@ void SlidePrefetch::KeepOnly(int32_t a, int32_t b) {
         Retire(it->second);
         it = m_work.erase(it);
     }
-    JoinFinished();
+    DropFinished();
 }
 
 int64_t SlidePrefetch::LastDecodeMicroseconds() { return g_lastPrefetchDecode.load(); }

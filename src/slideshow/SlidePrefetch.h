@@ -3,10 +3,12 @@
 // (SlideData::ComposeSlide, scaled decode) and, for a wipe, its threshold map, so that moving on
 // never waits for a decode on the main thread. Only the slides asked for last are kept.
 //
-// Request and Take belong to the main thread; each request runs on a thread of its own and takes
-// its inputs by value. Take waits for a decode under way rather than starting a second one; a
-// slide never requested is composed by the caller's fallback. A dropped request is cancelled
-// (its decode stops between rows) and joined later; the destructor cancels and joins them all.
+// Request and Take belong to the main thread; each request is a job on the program's pool
+// (ParallelJobs::Group) and takes its inputs by value. Take waits for a decode under way rather
+// than starting a second one, and runs a request no pool thread has begun yet itself; a slide
+// never requested is composed by the caller's fallback. A dropped request is cancelled (its decode
+// stops between rows, or never begins) and waited for later; the destructor cancels and waits for
+// them all.
 #include <QImage>
 #include <QSize>
 
@@ -16,11 +18,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "framework/Color.h"
 #include "framework/FolderItem.h"
+#include "framework/ParallelJobs.h"
 
 class SlidePrefetch {
 public:
@@ -49,11 +51,11 @@ private:
     struct Entry {
         QSize size;
         std::shared_ptr<State> state;
-        std::thread thread;
+        std::unique_ptr<ParallelJobs::Group> job;
     };
     void Retire(Entry& entry);
-    void JoinFinished();
+    void DropFinished();
 
     std::map<int32_t, Entry> m_work;
-    std::vector<Entry> m_retired;  // cancelled, waiting to be joined
+    std::vector<Entry> m_retired;  // cancelled, waiting to end
 };

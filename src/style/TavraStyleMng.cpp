@@ -6,13 +6,13 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
-#include <thread>
 
 #include "foundation/ErrMng.h"
 #include "framework/Color.h"
 #include "framework/Exceptions.h"
 #include "framework/Format.h"
 #include "framework/Hook.h"
+#include "framework/ParallelJobs.h"
 #include "imaging/OSLibImages.h"
 #include "settings/PlanePrefs.h"
 #include "settings/SpFolders.h"
@@ -26,10 +26,7 @@ struct StyleState {
     std::mutex mutex;
     std::shared_ptr<const TavraStyleMng::StyleSnapshot> current = std::make_shared<TavraStyleMng::StyleSnapshot>();
     uint64_t generation = 0;
-    std::thread preparing;  // PrepareImagesInBackground's; main thread only
-    ~StyleState() {
-        if (preparing.joinable()) preparing.join();
-    }
+    ParallelJobs::Group preparing;  // PrepareImagesInBackground's job on the program's pool; main thread only
 };
 
 StyleState& styleState() {
@@ -277,12 +274,12 @@ FolderItem ThemeFolderForName(const QString& name) {
 
 void PrepareImagesInBackground() {
     WaitForPreparedImages();
-    styleState().preparing = std::thread([style = CurrentStyle()] { prepareImages(style); });
+    styleState().preparing.Start([style = CurrentStyle()] { prepareImages(style); });
 }
 
 void WaitForPreparedImages() {
     StyleState& state = styleState();
-    if (state.preparing.joinable()) state.preparing.join();
+    state.preparing.Wait();
 }
 
 void ResetForTesting() {

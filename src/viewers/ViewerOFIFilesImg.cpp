@@ -5,8 +5,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
+#include <QMimeData>
 
 #include "foundation/ErrMng.h"
+#include "imaging/OfferedPictures.h"
 #include "model/TavraFile.h"
 #include "model/TavraFolder.h"
 #include "viewers/ViewerInterface.h"
@@ -49,7 +51,9 @@ bool ViewerOFI_PasteImg(const ViewerPtr& viewer) {
     if (!viewer) return false;
     const QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) return false;
-    const QImage image = clipboard->image();
+    const QMimeData* data = clipboard->mimeData();
+    if (!data) return false;
+    const QImage image = OfferedPictures::First(*data);
     if (image.isNull()) return false;
     const FolderItem made = OFIImgWriteNewTiff(viewer, image);
     if (made.IsNull()) return false;

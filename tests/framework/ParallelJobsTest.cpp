@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/TsanAnnotations.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -187,6 +189,108 @@ TEST_F(ParallelJobsShared, ThreadsStartedAheadServeLaterWorkWithoutNewThreads) {
     release.store(true);
     pool->waitForDone();
     EXPECT_EQ(busyDone.load(), n);
+}
+
+}  // namespace
+
+namespace {
+
+// Jobs queued for later: each runs once and has ended when Wait returns; with every pool thread
+// taken, Wait runs the queued jobs on the calling thread instead of waiting; a cancelled job that
+// had not begun never runs, and the group's end waits for the one under way.
+TEST_F(ParallelJobsShared, GroupRunsEachJobOnceAndWaitEndsThem) {
+    for (const int count : {0, 1, 5, 64}) {
+        SCOPED_TRACE(testing::Message() << count << " jobs");
+        std::vector<int> written(size_t(count), 0);  // plain writes, read after Wait
+        ParallelJobs::Group group;
+        for (int j = 0; j < count; ++j) group.Start([&written, j] { written[size_t(j)] += j + 1; });
+        group.Wait();
+        EXPECT_TRUE(group.Idle());
+        for (int j = 0; j < count; ++j) EXPECT_EQ(written[size_t(j)], j + 1) << j;
+    }
+}
+
+// Holds every thread of the program's pool with a job that waits until released (a reserved
+// thread would not do: Qt hands queued work to an idle thread all the same).
+class PoolHeld {
+public:
+    explicit PoolHeld(int count) : m_count(count) {
+        for (int i = 0; i < count; ++i) {
+            // Qt's pool passes the job under a lock the thread sanitizer does not see.
+            QThreadPool::globalInstance()->start(TsanAnnotations::HandOver([this] {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                ++m_running;
+                m_changed.notify_all();
+                m_changed.wait(lock, [this] { return m_released; });
+                --m_running;
+                m_changed.notify_all();
+            }));
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_running == m_count; });
+    }
+    ~PoolHeld() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_running == 0; });
+    }
+
+private:
+    const int m_count;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_running = 0;
+    bool m_released = false;
+};
+
+TEST_F(ParallelJobsShared, GroupWaitRunsQueuedJobsItselfWhenThePoolIsBusy) {
+    std::set<std::thread::id> seen;  // only the calling thread may run them: no lock
+    {
+        const PoolHeld held(QThreadPool::globalInstance()->maxThreadCount());
+        ParallelJobs::Group group;
+        for (int j = 0; j < 6; ++j) group.Start([&seen] { seen.insert(std::this_thread::get_id()); });
+        EXPECT_FALSE(group.Idle());
+        group.Wait();
+        EXPECT_TRUE(group.Idle());
+    }
+    EXPECT_EQ(seen, std::set<std::thread::id>{std::this_thread::get_id()});
+}
+
+TEST_F(ParallelJobsShared, GroupCancelDropsJobsNotBegunAndTheEndWaitsForTheRunningOne) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool begun = false, release = false;
+    std::atomic<int> later{0};
+    std::atomic<bool> firstEnded{false};
+    {
+        ParallelJobs::Group group;
+        group.Start([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            begun = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+            firstEnded.store(true);
+        });
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return begun; });
+        }
+        {
+            // Every other pool thread held: the next jobs stay queued until cancelled.
+            const PoolHeld held(QThreadPool::globalInstance()->maxThreadCount() - 1);
+            for (int j = 0; j < 4; ++j) group.Start([&later] { later.fetch_add(1); });
+            group.Cancel();
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            release = true;
+        }
+        changed.notify_all();
+        // The group's end cancels and waits.
+    }
+    EXPECT_TRUE(firstEnded.load());
+    EXPECT_EQ(later.load(), 0);
 }
 
 }  // namespace

@@ -95,4 +95,18 @@ TEST(ImagingWorkspaces, IdleWorkspacesAreTrimmedToOneAfterAFewSeconds) {
     EXPECT_TRUE(Workspaces::TrimIfIdle());
 }
 
+// The trimming thread is joined when stopped (the application's end) and may start again.
+TEST(ImagingWorkspaces, TheTrimmingThreadStopsAndStartsAgain) {
+    EXPECT_FALSE(Workspaces::Trimming());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Workspaces::StartTrimming();
+        Workspaces::StartTrimming();  // once
+        EXPECT_TRUE(Workspaces::Trimming());
+        Workspaces::StopTrimming();
+        EXPECT_FALSE(Workspaces::Trimming());
+        Workspaces::StopTrimming();  // nothing left to stop
+    }
+}
+
 }  // namespace imagingthreads

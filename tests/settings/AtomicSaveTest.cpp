@@ -411,6 +411,33 @@ TEST_F(AtomicSaveTest, BackgroundSavesLandInOrderAndALaterSaveComesAfterThem) {
     EXPECT_EQ(sandbox.Read(QStringLiteral("later.txt")), QByteArray("later"));
 }
 
+// The program's end: the saves queued land first, then the save thread ends (joined); a save asked
+// for later starts it again, off the calling thread.
+TEST_F(AtomicSaveTest, EndingTheBackgroundSavesLandsTheQueueAndALaterSaveStartsAgain) {
+    std::mutex mutex;
+    std::vector<std::thread::id> threads;
+    auto report = [&](const AtomicSave::Result&) {
+        std::lock_guard lock(mutex);
+        threads.push_back(std::this_thread::get_id());
+    };
+    for (int i = 1; i <= 3; ++i)
+        AtomicSave::WriteFileInBackground(sandbox.PathBytes(QStringLiteral("end%1.txt").arg(i)), "e" + QByteArray::number(i),
+                                          AtomicSave::Existing::Keep, report);
+    AtomicSave::EndBackgroundSaves();
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(sandbox.Read(QStringLiteral("end%1.txt").arg(i)), "e" + QByteArray::number(i));
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(threads.size(), 3u);
+    }
+    AtomicSave::EndBackgroundSaves();  // nothing running: returns
+    AtomicSave::WriteFileInBackground(sandbox.PathBytes(QStringLiteral("again.txt")), "again", AtomicSave::Existing::Keep, report);
+    AtomicSave::EndBackgroundSaves();
+    EXPECT_EQ(sandbox.Read(QStringLiteral("again.txt")), QByteArray("again"));
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(threads.size(), 4u);
+    EXPECT_NE(threads[3], std::this_thread::get_id());
+}
+
 // A save streamed by a writer: the writer's bytes land whole, written into a temporary file of the
 // reserved name beside the file (never the file itself); a writer that fails (an errno, a file-size
 // limit met midway, an exception) leaves the old file byte for byte, or no file, and no temporary.
