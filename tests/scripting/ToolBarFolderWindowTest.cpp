@@ -22,7 +22,7 @@ TEST_F(ToolBarFolderWindowTest, AScriptItemOpensASecondFolderWindow) {
     TavraScriptMng::ResetForTesting();
     const ToolBarScriptIF::Factory previous = ToolBarScriptIF::SetFactory({});
     ScriptService::Scoped service(std::make_shared<ScriptingServices>());
-    ScriptingServices::Install();
+    scripting::InstallServices();
     sandbox.MakeFolder(QStringLiteral("second"));
     const QByteArray script = "Viewer_OpenNewViewer \"" + sandbox.Path(QStringLiteral("second")).toUtf8() +
                               "\";TS_SetPref \"count\", Str(Viewer_Count)";

@@ -140,7 +140,7 @@ TEST_F(FolderViewerMngTest, VersionDecidesTheToolBarWipeAndCompVerTheSettings) {
         EXPECT_TRUE(left.contains(QStringLiteral("sub"))) << c.name;
         EXPECT_EQ(box.Read(QStringLiteral("config/com.korvane.tavra4/FolderViewerToolBar/sub/inner")), "i") << c.name;
         EXPECT_EQ(box.Read(QStringLiteral("outside.txt")), "keep") << c.name;
-        EXPECT_EQ(FolderViewerMng::ShouldSaveViewerStates, !c.saveStatesRead) << c.name;
+        EXPECT_EQ(FolderViewerMng::ShouldSaveViewerStates(), !c.saveStatesRead) << c.name;
         QFile::remove(box.BarPath() + QStringLiteral("/000a.alias"));
         QFile::remove(box.BarPath() + QStringLiteral("/001b.alias"));
     }
