@@ -70,10 +70,10 @@ QString app::InstallServices() {
     FeedbackSite::SetUrlOpener(&App::OpenUrl);
     PrefsVerCheck::Install(std::make_shared<AppPrefsVerCheck>());
     MenuEnabling::SetApplicationEnablingHandler([] {
-        if (App* application = App::Instance()) application->Event_EnableMenuItems();
+        if (class App* application = App::Instance()) application->Event_EnableMenuItems();
     });
     PVT_TOpenImgOnDef::SetFailedHandler([](const FolderItem& file, const QString& reason) {
-        if (App* application = App::Instance()) application->PictureOpenFailed(file, reason);
+        if (class App* application = App::Instance()) application->PictureOpenFailed(file, reason);
     });
     return {};
 }

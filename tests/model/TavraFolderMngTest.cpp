@@ -270,18 +270,18 @@ std::ostream& operator<<(std::ostream& os, const Settings& s) {
 
 Settings Current() {
     using namespace TavraFolderMng;
-    return {PICTResourcePreviewSize,  ShouldCreatePICTResouce, ShouldCreateResourceForkAutomaticaly,
-            LoaderType,               LoadPreviewWithGCD,      LoadPreviewWithGCDMinSize};
+    return {PICTResourcePreviewSize(),  ShouldCreatePICTResouce(), ShouldCreateResourceForkAutomaticaly(),
+            LoaderType(),               LoadPreviewWithGCD(),      LoadPreviewWithGCDMinSize()};
 }
 
 void Assign(const Settings& s) {
     using namespace TavraFolderMng;
-    PICTResourcePreviewSize = s.previewSize;
-    ShouldCreatePICTResouce = s.pict;
-    ShouldCreateResourceForkAutomaticaly = s.fork;
-    LoaderType = s.loaderType;
-    LoadPreviewWithGCD = s.gcd;
-    LoadPreviewWithGCDMinSize = s.gcdMinSize;
+    SetPICTResourcePreviewSize(s.previewSize);
+    SetShouldCreatePICTResouce(s.pict);
+    SetShouldCreateResourceForkAutomaticaly(s.fork);
+    SetLoaderType(s.loaderType);
+    SetLoadPreviewWithGCD(s.gcd);
+    SetLoadPreviewWithGCDMinSize(s.gcdMinSize);
 }
 
 const Settings kStart{128, false, false, QString(), true, 3145728};
