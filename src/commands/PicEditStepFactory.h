@@ -3,8 +3,8 @@
 // of step the picture menu builds. A command that gets no step (null) ends without posting
 // anything, as one whose dialog was cancelled does.
 //
-// The editing modules install their factory at start-up (the application's module table); each
-// later one derives from the one before and adds its kinds. This class itself makes no step: each
+// The editing modules install their factory at start-up (their install functions, in layer order):
+// each later one derives from the one before or wraps it, and adds its kinds. This class itself makes no step: each
 // maker answers null until a factory overrides it.
 //
 // Threads: main thread (the commands and the enabling pass). Install and Current may be called
