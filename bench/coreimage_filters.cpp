@@ -14,7 +14,8 @@
 //
 // Ours: a chain renderer made on the photo with the filter and its render into a new picture (the
 // photo's conversion to the engine's pixels included). Usage:
-//   bench_coreimage_filters [runs (3)] [cores (0: all)] [part of a filter's name: only those]
+//   bench_coreimage_filters [runs (3)] [cores (0: all)] [part of a filter's name: only those ("": all)]
+//                           [sections to run, e.g. "3" (all)]
 // Run it on a Release build.
 #include <QGuiApplication>
 
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
     const int cores = bench::vips::PinToCores(argc > 2 ? std::atoi(argv[2]) : 0);
     const QString only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     const auto chosen = [&](const QString& name) { return only.isEmpty() || name.contains(only, Qt::CaseInsensitive); };
+    const std::string sections = argc > 4 ? argv[4] : "123";
+    const auto section = [&](char n) { return sections.find(n) != std::string::npos; };
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
     ZuCoreImageClasses::RegisterArchiveClasses();
@@ -66,10 +69,11 @@ int main(int argc, char** argv) {
     bool allMet = true;
 
     // ---- 1. Against vips.
-    const bool haveVips = bench::vips::Installed();
+    const bool haveVips = section('1') && bench::vips::Installed();
     const std::string dir = haveVips ? bench::vips::TmpfsFolder("tavra-ci-bench") : std::string();
     const std::string jpeg = dir + "/photo.jpg", in = dir + "/photo.v", out = dir + "/out.v";
-    if (!haveVips || dir.empty() || !bench::WritePhotoJpeg(jpeg, kWidth, kHeight) || !bench::vips::ToVipsFormat(jpeg, in, cores)) {
+    if (!section('1')) {
+    } else if (!haveVips || dir.empty() || !bench::WritePhotoJpeg(jpeg, kWidth, kHeight) || !bench::vips::ToVipsFormat(jpeg, in, cores)) {
         std::printf("\n1. vips is not available: the comparison is left out\n");
     } else {
         const std::vector<VsVips> ops = {
@@ -110,7 +114,7 @@ int main(int argc, char** argv) {
     std::printf("\n2. Every filter on the photo, ms per megapixel (target at most 100)\n");
     std::printf("  %-22s %10s %10s\n", "filter", "initial", "maximum");
     for (const auto& preset : CoreImagePresets::All()) {
-        if (!chosen(preset.name)) continue;
+        if (!chosen(preset.name) || !section('2')) continue;
         double perMp[2];
         for (int m = 0; m < 2; ++m) {
             double best = 1e300;
@@ -127,7 +131,7 @@ int main(int argc, char** argv) {
     std::printf("\n3. Preview form into 1920 x 1080 (scale %.3f), ms (target at most 30 once reduced)\n", double(scale));
     std::printf("  %-22s %12s %10s %10s\n", "filter", "first+reduce", "initial", "maximum");
     for (const auto& preset : CoreImagePresets::All()) {
-        if (!chosen(preset.name)) continue;
+        if (!chosen(preset.name) || !section('3')) continue;
         double first = 0, ms[2];
         for (int m = 0; m < 2; ++m) {
             const ZuCIFilterPtr f = preset.make(m == 1);

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "framework/Hook.h"
 #include "settings/AppSettings.h"
 #include "commands/DevToolsService.h"
 #include "commands/FeedbackService.h"
@@ -39,8 +40,8 @@
 #include "viewers/ViewerOptionalFuncsInterface.h"
 
 namespace {
-App::UrlOpener& InstalledUrlOpener() {
-    static App::UrlOpener opener;
+Hook<App::UrlOpener>& InstalledUrlOpener() {
+    static Hook<App::UrlOpener> opener;
     return opener;
 }
 
@@ -280,11 +281,11 @@ bool App::_HelpSendComment_Action() {
 }
 
 bool App::OpenUrl(const QUrl& url) {
-    if (const UrlOpener& opener = InstalledUrlOpener()) return opener(url);
+    if (const UrlOpener& opener = InstalledUrlOpener().Get()) return opener(url);
     return QDesktopServices::openUrl(url);
 }
 
-App::UrlOpener App::SetUrlOpener(UrlOpener opener) { return std::exchange(InstalledUrlOpener(), std::move(opener)); }
+App::UrlOpener App::SetUrlOpener(UrlOpener opener) { return InstalledUrlOpener().Set(std::move(opener)); }
 
 bool App::_HelpShowWeb_Action() {
     const QUrl home = AppSettings::MakerHomePage();

@@ -11,7 +11,7 @@
 
 struct AppModuleRow {
     QString Name;
-    // The same-layer openers and dialogs still filled by the table (the modules' services and
+    // A test table's own installation (the program's rows have none: the modules' services and
     // seams are their install functions', AppInstall.h). Run once for every row, in table order,
     // after the install functions, when the application object is made: before the menu bar and
     // before any start step.

@@ -1,8 +1,7 @@
 // The program's module table: every module the application starts, in start order, with the place
 // of its settings in the save order, its quit step and its finalisation. A row leaves out the steps
 // its module does not need. The modules' services and seams are installed before, in layer order,
-// by their own install functions (AppInstall.h); a row's Install step holds only the same-layer
-// openers and dialogs that are still filled here.
+// by their own install functions (AppInstall.h); no row of the program's table has an Install step.
 #include "app/App.h"
 
 #include "commands/FeedbackService.h"
@@ -13,14 +12,9 @@
 #include "fileinfo/TavraQuickLookMng.h"
 #include "model/TavraFolderMng.h"
 #include "model/TavraPickupMng.h"
-#include "output/TTavraFolderHTMLPage.h"
 #include "output/tavraPrintingMng.h"
 #include "picedit/PicEditMng.h"
 #include "picedit/PicEditPrefCenter.h"
-#include "picedit/WinFilterCustom.h"
-#include "picedit/WinPicEdit_HSV.h"
-#include "picedit/WinPicEdit_Resizer.h"
-#include "picedit/WinPicEdit_Turn.h"
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTPref.h"
 #include "platform/FontConfigWarmUp.h"
@@ -126,12 +120,6 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     rows.push_back(std::move(quickLook));
 
     AppModuleRow picEdit = Row("PicEditMng");
-    picEdit.Install = [] {
-        WinPicEdit_Turn::InstallAsRotationDialog();
-        WinPicEdit_Resizer::InstallAsResizeDialog();
-        WinPicEdit_HSV::InstallAsColourDialog();
-        WinFilterCustom::InstallAsFilterDialog();
-    };
     picEdit.Start = [] { PicEditMng::InitPicEditMng(); };
     picEdit.Save = [] { PicEditMng::SavePicEditMng(); };
     picEdit.SaveRank = SavePicEditMng;
@@ -154,11 +142,6 @@ std::vector<AppModuleRow> App::DefaultModuleTable() {
     rows.push_back(std::move(history));
 
     AppModuleRow viewers = Row("FolderViewerMng", {QStringLiteral("初期化：タヴラビューア")});
-    viewers.Install = [] {
-        TTavraFolderHTMLPage::SetSiteOpener([](const FolderItem& site) { TavraViewersMng::OpenFolderItem(site); });
-        // The pictures that failed to print, picked up, open in a folder window.
-        tavraPrintingMng::SetPickupOpener([](const FolderItem& pickup) { TavraViewersMng::OpenFolderItem(pickup); });
-    };
     // A launch with documents shows them instead of a home window when nothing was saved.
     // The first window has text: the font configuration main began reading is awaited here, as
     // fontconfig would otherwise read it a second time on this thread beside the reading under way.

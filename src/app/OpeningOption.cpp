@@ -9,6 +9,7 @@
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
 #include "foundation/ModMessage.h"
+#include "framework/Hook.h"
 #include "model/FileAction.h"
 #include "platform/KeyMapProbe.h"
 #include "settings/SpFolders.h"
@@ -19,18 +20,18 @@ namespace {
 
 const QString kOpeningSender = QStringLiteral("OpeningOption");
 
-OpeningOptionSeams::SpaceProbe& OpeningSpaceProbe() {
-    static OpeningOptionSeams::SpaceProbe probe;
+Hook<OpeningOptionSeams::SpaceProbe>& OpeningSpaceProbe() {
+    static Hook<OpeningOptionSeams::SpaceProbe> probe;
     return probe;
 }
 
-OpeningOptionSeams::Trasher& OpeningTrasher() {
-    static OpeningOptionSeams::Trasher trasher;
+Hook<OpeningOptionSeams::Trasher>& OpeningTrasher() {
+    static Hook<OpeningOptionSeams::Trasher> trasher;
     return trasher;
 }
 
 int32_t OpeningToTrash(const FolderItem& item) {
-    const OpeningOptionSeams::Trasher& trasher = OpeningTrasher();
+    const OpeningOptionSeams::Trasher& trasher = OpeningTrasher().Get();
     return trasher ? trasher({item}) : FileAction::MoveFilesToTrash({item});
 }
 
@@ -114,7 +115,7 @@ bool OpeningOptionRequested(const QStringList& args) {
         if (args[i] == QStringLiteral("--startup-options")) return true;
     }
     // The display server's key map: the space bar held before the program had a window counts.
-    const OpeningOptionSeams::SpaceProbe& probe = OpeningSpaceProbe();
+    const OpeningOptionSeams::SpaceProbe& probe = OpeningSpaceProbe().Get();
     return probe ? probe() : KeyMapProbe::SpaceBarDown();
 }
 
@@ -140,14 +141,10 @@ OpeningOutcome CarryOutOpeningOption(int32_t result) {
 
 namespace OpeningOptionSeams {
 SpaceProbe SetSpaceProbe(SpaceProbe probe) {
-    SpaceProbe previous = std::move(OpeningSpaceProbe());
-    OpeningSpaceProbe() = std::move(probe);
-    return previous;
+    return OpeningSpaceProbe().Set(std::move(probe));
 }
 
 Trasher SetTrasher(Trasher trasher) {
-    Trasher previous = std::move(OpeningTrasher());
-    OpeningTrasher() = std::move(trasher);
-    return previous;
+    return OpeningTrasher().Set(std::move(trasher));
 }
 }  // namespace OpeningOptionSeams

@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "framework/Exceptions.h"
 #include "commands/MenuClasses.h"
 #include "commands/MenuEnabling.h"
+#include "commands/PicEditCommands.h"
 
 namespace {
 
@@ -23,8 +25,23 @@ constexpr bool off = false;
 constexpr bool acc = true;
 constexpr bool no = false;
 
+// The rows with the items of the editing commands put in from their table (PicEditCommands), each
+// after the item it follows, in the table's order.
+std::vector<R> WithEditCommands(std::vector<R> rows) {
+    for (const PicEditCommand& command : PicEditCommands::Rows()) {
+        const PicEditCommand::MenuPlace& place = command.menu;
+        if (!place.caption) continue;
+        const auto after =
+            std::find_if(rows.begin(), rows.end(), [&](const R& row) { return qstrcmp(row.name, place.after) == 0; });
+        if (after == rows.end()) qFatal("Menu: the item %s follows %s, which the bar lacks", command.name, place.after);
+        rows.insert(after + 1, R{place.under, command.name, -1, place.caption, place.shortcut, place.autoEnable, "",
+                                 place.accessor});
+    }
+    return rows;
+}
+
 const std::vector<R>& MenuRowTable() {
-    static const std::vector<R> rows = {
+    static const std::vector<R> rows = WithEditCommands({
         // Menu 1: File.
         {nullptr, "UntitledMenu23", -1, "ファイル", "", off, "", no},
         {"UntitledMenu23", "FileNew", -1, "新規一覧ウインドウ", "Cmd+N", off, "", acc},
@@ -139,42 +156,16 @@ const std::vector<R>& MenuRowTable() {
         {nullptr, "PicMenu", -1, "画像", "", off, "", no},
         {"PicMenu", "MPicLastAction", -1, "直前の操作", "Cmd+/", off, "", acc},
         {"PicMenu", "UntitledMenu9", -1, "-", "", on, "", no},
-        {"PicMenu", "MPicRefH", -1, "上下反転", "", off, "", acc},
-        {"PicMenu", "MPicRefV", -1, "左右反転", "", off, "", acc},
         {"PicMenu", "UntitledMenu8", -1, "-", "", off, "", no},
-        {"PicMenu", "MPicTurnR", -1, "時計回りに回転", "", off, "", acc},
-        {"PicMenu", "MPicTurnL", -1, "反時計回りに回転", "", off, "", acc},
-        {"PicMenu", "MPicRotateWithAngle", -1, "角度を指定して回転...", "", off, "", acc},
         {"PicMenu", "UntitledMenu7", -1, "-", "", off, "", no},
-        {"PicMenu", "MPicResize", -1, "サイズを調整...", "Cmd+Option+R", off, "", acc},
         {"PicMenu", "MPicClop", -1, "選択範囲で切り抜き", "Cmd+Option+C", off, "", acc},
         {"PicMenu", "UntitledSeparator1", -1, "-", "", on, "", no},
-        {"PicMenu", "MPicCustomCIHSVAdjust", -1, "色の調整...", "Cmd+Option+A", off, "", acc},
-        {"PicMenu", "MPicCIColorControls", -1, "輝度・コントラスト...", "", off, "", acc},
-        {"PicMenu", "MPicCIExposureAdjust", -1, "露出の調整...", "", off, "", acc},
-        {"PicMenu", "MPicCIGammaAdjust", -1, "ガンマの調整...", "", off, "", acc},
         {"PicMenu", "UntitledSeparator3", -1, "-", "", on, "", no},
-        {"PicMenu", "MPicCIGaussianBlur", -1, "ぼかし...", "", off, "", acc},
-        {"PicMenu", "MPicCIUnsharpMask", -1, "シャープ...", "", off, "", acc},
-        {"PicMenu", "MPicCINoiseReduction", -1, "ノイズ低減...", "", off, "", acc},
-        {"PicMenu", "MPicCIMotionBlur", -1, "モーションブラー...", "", off, "", acc},
-        {"PicMenu", "MPicCIZoomBlur", -1, "ズームブラー...", "", off, "", acc},
         {"PicMenu", "UntitledSeparator4", -1, "-", "", on, "", no},
-        {"PicMenu", "MPicCICrystallize", -1, "水晶...", "", off, "", acc},
-        {"PicMenu", "MPicCIBloom", -1, "光彩...", "", off, "", acc},
-        {"PicMenu", "MPicCIGloom", -1, "暗影...", "", off, "", acc},
-        {"PicMenu", "MPicCIEdgeWork", -1, "エッジワーク...", "", off, "", acc},
-        {"PicMenu", "MPicCIEdges", -1, "エッジの検出...", "", off, "", acc},
-        {"PicMenu", "MPicCIPixellate", -1, "モザイク...", "", off, "", acc},
-        {"PicMenu", "MPicCIPointillize", -1, "点描...", "", off, "", acc},
-        {"PicMenu", "MPicCIKaleidoscope", -1, "万華鏡...", "", off, "", acc},
-        {"PicMenu", "MPicCITriangleTitle", -1, "三角タイル...", "", off, "", acc},
         {"PicMenu", "UntitledMenu6", -1, "-", "", off, "", no},
-        {"PicMenu", "MPicColorHSV", -1, "色調の調整...", "", off, "", acc},
         {"PicMenu", "MPicFilter", -1, "フィルタ", "", off, "", acc},
         {"MPicFilter", "MPicFilterItem", 0, "(Filter)", "", off, "PictureFilterMenu", acc},
         {"MPicFilter", "UntitledMenu5", -1, "-", "", on, "", no},
-        {"MPicFilter", "MPicFilterEdit", -1, "カスタムフィルタ...", "", on, "", acc},
         {"PicMenu", "MPicPlugin", -1, "プラグイン", "", on, "", acc},
         {"MPicPlugin", "MPicPluginItem", 0, "(Plugin)", "", on, "PicturePluginMenu", acc},
         {"MPicPlugin", "UntitledMenu4", -1, "-", "", on, "", no},
@@ -208,7 +199,7 @@ const std::vector<R>& MenuRowTable() {
         {"UntitledMenu1", "AppleVerCheck", -1, "アップデートを確認...", "", on, "AppleMenuItem", no},
         {"UntitledMenu1", "HelpShowWeb", -1, "タヴラのホームページを開く", "", on, "", no},
         {"UntitledMenu1", "HelpSendComment", -1, "コメント・要望を送る...", "", on, "", no},
-    };
+    });
     return rows;
 }
 

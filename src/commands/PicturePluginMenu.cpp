@@ -1,18 +1,13 @@
 #include "commands/PicturePluginMenu.h"
 
-#include <mutex>
+#include "framework/Hook.h"
 
 namespace {
 const QString kSettingsDocument = QStringLiteral("pluginsetting.ppref");
 const QString kDocumentEnding = QStringLiteral(".ppref");
 
-std::mutex& MakerMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-PicturePluginMenu::PluginMaker& Maker() {
-    static PicturePluginMenu::PluginMaker maker;
+Hook<PicturePluginMenu::PluginMaker>& Maker() {
+    static Hook<PicturePluginMenu::PluginMaker> maker;
     return maker;
 }
 
@@ -36,11 +31,7 @@ void PicturePluginMenu::SetPluginFile(const FolderItem& item) {
 
 GraphicsPluginObjectPtr PicturePluginMenu::GetPluginObj() const {
     if (m_pluginFile.IsNull() || !m_pluginFile.Exists() || !EndsAsDocument(m_pluginFile)) return nullptr;
-    PluginMaker maker;
-    {
-        std::lock_guard<std::mutex> lock(MakerMutex());
-        maker = Maker();
-    }
+    const PluginMaker maker = Maker().Get();
     return maker ? maker(m_pluginFile) : nullptr;
 }
 
@@ -52,8 +43,5 @@ void PicturePluginMenu::Event_EnableMenu() {
 }
 
 PicturePluginMenu::PluginMaker PicturePluginMenu::SetPluginMaker(PluginMaker maker) {
-    std::lock_guard<std::mutex> lock(MakerMutex());
-    PluginMaker previous = std::move(Maker());
-    Maker() = std::move(maker);
-    return previous;
+    return Maker().Set(std::move(maker));
 }

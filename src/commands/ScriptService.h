@@ -1,9 +1,8 @@
 #pragma once
 // User scripts: the script test window, and the scripts a tool bar's script items run.
 //
-// The application installs scripting's ScriptingServices (the window). A tool-bar script item is
-// made by the tool bar's factory (style's ToolBarScriptIF, which the scripting layer fills) and
-// executed; nothing runs while no factory is installed.
+// The application installs scripting's ScriptingServices, which runs a tool-bar script item
+// itself (scripting's ToolBarScript).
 // Threads: main thread only.
 #include "commands/Service.h"
 #include "framework/FolderItem.h"
@@ -13,5 +12,5 @@ public:
     // The script test window.
     virtual void ShowScriptWindow() = 0;
     // Runs the tool-bar script document, or tells the user why it cannot run.
-    virtual void RunToolBarScript(const FolderItem& document);
+    virtual void RunToolBarScript(const FolderItem& document) = 0;
 };

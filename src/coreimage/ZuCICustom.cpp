@@ -77,6 +77,12 @@ int ZuCICustom::LeafCount() const {
     return n;
 }
 
+bool ZuCICustom::NeedsFullResolution() const {
+    for (const auto& f : m_filters)
+        if (f->NeedsFullResolution()) return true;
+    return false;
+}
+
 QByteArray ZuCICustom::Archive() { return DictionaryServices::Dictionary_Description(m_settings); }
 
 void ZuCICustom::InitWithArchive(const QByteArray& archive) {

@@ -50,6 +50,7 @@ public:
 
     const std::vector<ZuCIFilterPtr>& Filters() const { return m_filters; }
     int LeafCount() const override;
+    bool NeedsFullResolution() const override;
 
 protected:
     void AppendFilter(const ZuCIFilterPtr& member);

@@ -180,6 +180,19 @@ std::unique_ptr<EngineFilter> EngineFilter::New(const QString& name) {
 
 bool EngineFilter::Knows(const QString& name) { return FindSpec(name) != nullptr; }
 
+bool EngineFilter::NeedsFullResolution(const QString& name) {
+    // Edges, edge work and noise reduction measure differences between neighbours; the cell
+    // filters take the colour of single pixels (a cell's centre), which a reduced picture has
+    // averaged with its neighbours; posterizing and gamma are curves per pixel, so the curve of an
+    // average is not the average of the curve; the kaleidoscope and the triangle tile repeat the
+    // pixels of one small area (its edge pixels over wide bands when the centre lies at an edge).
+    static const QStringList names{QStringLiteral("CIEdges"),        QStringLiteral("CIEdgeWork"),     QStringLiteral("CINoiseReduction"),
+                                   QStringLiteral("CIPixellate"),    QStringLiteral("CICrystallize"),  QStringLiteral("CIPointillize"),
+                                   QStringLiteral("CIColorPosterize"), QStringLiteral("CIGammaAdjust"), QStringLiteral("CIKaleidoscope"),
+                                   QStringLiteral("CITriangleTile")};
+    return names.contains(name);
+}
+
 QStringList EngineFilter::Names() {
     QStringList names;
     for (const Spec& s : Specs()) names << s.name;

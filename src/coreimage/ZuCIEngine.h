@@ -32,6 +32,10 @@ public:
     static std::unique_ptr<EngineFilter> New(const QString& name);
     static bool Knows(const QString& name);
     static QStringList Names();
+    // Whether the named filter's output hangs on detail finer than a reduced picture keeps
+    // (differences between neighbouring pixels, the colour of single pixels, curves per pixel):
+    // its settled preview renders it at full size and reduces the output, as the result reduced.
+    static bool NeedsFullResolution(const QString& name);
 
     const QString& Name() const { return m_name; }
     void SetDefaults();

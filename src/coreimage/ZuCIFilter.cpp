@@ -118,6 +118,8 @@ void ZuCIFilter::InitWithFilterName(const QString& name, const QString& displayN
 
 const Value* ZuCIFilter::EngineValue(const QString& key) const { return m_filter ? m_filter->GetValue(key) : nullptr; }
 
+bool ZuCIFilter::NeedsFullResolution() const { return EngineFilter::NeedsFullResolution(m_filterName); }
+
 void ZuCIFilter::SetValueForKey(double value, const QString& key) {
     if (key.isEmpty()) return;
     RequireFilter();

@@ -78,6 +78,9 @@ public:
     const ZuCoreImage::Value* EngineValue(const QString& key) const;
     // The filters this one renders through (1 for a plain filter; the members of a composite).
     virtual int LeafCount() const { return 1; }
+    // Whether a settled preview renders this filter at full size (EngineFilter::NeedsFullResolution;
+    // a composite when any member does).
+    virtual bool NeedsFullResolution() const;
 
 protected:
     ZuCoreImage::Vector2 PointVectorToCIVector(const PointVector& point) const;

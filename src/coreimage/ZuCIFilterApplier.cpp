@@ -93,9 +93,7 @@ PicturePtr ZuCIFilterApplier::ExecuteFilter(const PicturePtr& target, bool updat
         dest = Picture::New(int(inRect.width), int(inRect.height), 32);
         if (!dest) return nullptr;
     }
-    const Extent& outRect = out->GetExtent();
-    PlaceCIImage(*out, *dest, outRect.x, outRect.y);
-    return dest;
+    return PlacePreview(out, dest);
 }
 
 ZuCIFilterPtr ZuCIFilterApplier::UpdatePreviewFilter(float scale) {
@@ -129,4 +127,40 @@ PicturePtr ZuCIFilterApplier::ExecuteFilter(float scale, const PicturePtr& targe
         }
     } restore{*this};
     return ExecuteFilter(target, update);
+}
+
+bool ZuCIFilterApplier::PreviewNeedsFullSize(float scale) const {
+    if (!m_inImg || !std::isfinite(scale) || scale <= 0 || scale >= 1) return false;
+    for (const auto& f : m_filters)
+        if (f->NeedsFullResolution()) return true;
+    return false;
+}
+
+ZuCIImagePtr ZuCIFilterApplier::FullSizePreviewImage(float scale) {
+    if (!m_inImg || m_filters.empty()) return nullptr;
+    // The chain over the full input (the preview form's reduced input is set only while it runs).
+    const ZuCIImagePtr out = UpdateFilterChain();
+    if (!out) throw NilObjectException(QStringLiteral("ZuCIFilterApplier: the last filter gave no output"));
+    const ZuCIFilterPtr f = UpdatePreviewFilter(scale);
+    f->SetInputCIImage(out);
+    return f->GetOutputCIImage();
+}
+
+PicturePtr ZuCIFilterApplier::ExecuteSettledPreview(float scale, const PicturePtr& target) {
+    if (!PreviewNeedsFullSize(scale)) return ExecuteFilter(scale, target, true);
+    const ZuCIImagePtr image = FullSizePreviewImage(scale);
+    if (!image) return nullptr;
+    PicturePtr dest = target;
+    if (!dest) {
+        dest = Picture::New(PixelSide(image->GetExtent().width, 1.0), PixelSide(image->GetExtent().height, 1.0), 32);
+        if (!dest) return nullptr;
+    }
+    return PlacePreview(image, dest);
+}
+
+PicturePtr ZuCIFilterApplier::PlacePreview(const ZuCIImagePtr& image, const PicturePtr& target) {
+    if (!image || !target) return nullptr;
+    const Extent& e = image->GetExtent();
+    PlaceCIImage(*image, *target, e.x, e.y);
+    return target;
 }

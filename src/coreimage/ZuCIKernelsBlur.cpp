@@ -322,6 +322,22 @@ QImage BlurCombined(const QImage& src, double sigma, Fn fn) {
     return BlurCombined(src, src, sigma, fn);
 }
 
+// mix(component, its blur) for each of the four components of each pixel (premultiplied, 0 to
+// 255; the blur rounded to bytes first, as BlurCombined hands it), packed: with SSE2 the four in
+// one vector, mix taking and giving vectors (the same operations per lane, so the same bytes as
+// the components one at a time).
+template <class Mix>
+QImage BlurMixed(const QImage& src, double sigma, Mix mix) {
+#ifdef __SSE2__
+    return BlurCombined(src, sigma, [&mix](uint32_t pixel, uint32_t blurred) { return PackLanes(mix(UnpackLanes(pixel), UnpackLanes(blurred))); });
+#else
+    return BlurCombined(src, sigma, [&mix](uint32_t pixel, uint32_t blurred) {
+        const Px p = Unpack(pixel), q = Unpack(blurred);
+        return Pack(mix(p.r, q.r), mix(p.g, q.g), mix(p.b, q.b), mix(p.a, q.a));
+    });
+#endif
+}
+
 #ifdef __SSE2__
 // The sum of n bilinear samples along a path wholly inside the picture, from (x0, y0) (positions
 // less half a pixel) in steps (dx, dy), with AVX2: the two pixels of a row widen to floats in one
@@ -559,35 +575,40 @@ QImage UnsharpMask(const QImage& src, double sigma, double intensity) {
     if (src.isNull()) return QImage();
     if (!(sigma >= 0.25) || intensity == 0) return src.copy();
     const float k = float(intensity);
-    return BlurCombined(src, sigma, [k](uint32_t pixel, uint32_t blurred) {
-        const Px p = Unpack(pixel), q = Unpack(blurred);
-        return Pack(p.r + k * (p.r - q.r), p.g + k * (p.g - q.g), p.b + k * (p.b - q.b), p.a + k * (p.a - q.a));
-    });
+    return BlurMixed(src, sigma, [k](auto c, auto g) { return c + k * (c - g); });
 }
 
 QImage Bloom(const QImage& src, double sigma, double intensity) {
     if (src.isNull()) return QImage();
     if (intensity == 0) return src.copy();
     const float k = float(intensity);
-    return BlurCombined(src, sigma, [k](uint32_t pixel, uint32_t blurred) {
-        const Px p = Unpack(pixel), q = Unpack(blurred);
-        // Screen of the picture with the glow of its blur.
-        auto screen = [k](float c, float g) { return c + k * g - c * k * g / 255.0f; };
-        return Pack(screen(p.r, q.r), screen(p.g, q.g), screen(p.b, q.b), screen(p.a, q.a));
-    });
+    // Screen of the picture with the glow of its blur.
+    return BlurMixed(src, sigma, [k](auto c, auto g) { return c + k * g - c * k * g / 255.0f; });
 }
 
 QImage Gloom(const QImage& src, double sigma, double intensity) {
     if (src.isNull()) return QImage();
     if (intensity == 0) return src.copy();
     const float k = float(intensity);
+    // Multiply by the blur's darkness: highlights dull, shadows spread; the alpha stays.
+#ifdef __SSE2__
+    // Four components at a time, the alpha lane kept (the same operations per lane).
+    return BlurCombined(src, sigma, [k](uint32_t pixel, uint32_t blurred) {
+        const __m128 p = UnpackLanes(pixel), q = UnpackLanes(blurred), one = _mm_set1_ps(1.0f);
+        const __m128 ga = _mm_max_ps(_mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 3, 3, 3)), one);
+        const __m128 keep = _mm_min_ps(_mm_div_ps(q, ga), one);
+        const __m128 dulled = _mm_mul_ps(p, _mm_add_ps(_mm_set1_ps(1.0f - k), _mm_mul_ps(_mm_set1_ps(k), keep)));
+        const __m128 alpha = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
+        return PackLanes(_mm_or_ps(_mm_and_ps(alpha, p), _mm_andnot_ps(alpha, dulled)));
+    });
+#else
     return BlurCombined(src, sigma, [k](uint32_t pixel, uint32_t blurred) {
         const Px p = Unpack(pixel), q = Unpack(blurred);
-        // Multiply by the blur's darkness: highlights dull, shadows spread.
         const float ga = std::max(q.a, 1.0f);
         auto dull = [&](float c, float g) { return c * (1.0f - k + k * std::min(g / ga, 1.0f)); };
         return Pack(dull(p.r, q.r), dull(p.g, q.g), dull(p.b, q.b), p.a);
     });
+#endif
 }
 
 QImage EdgeWork(const QImage& src, double sigma) {

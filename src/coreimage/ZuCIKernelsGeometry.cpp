@@ -24,8 +24,8 @@ uint32_t Hash(int64_t i, int64_t j, uint32_t seed) {
 }
 
 
-// The jittered cell points of a grid of spacing g anchored at the centre, and the one nearest to a
-// position. The points of the cells over the picture (and a ring around it) are worked out once
+// The jittered cell points of a grid of spacing g anchored at the centre, and the nine of them
+// that can lie nearest to a position. The points of the cells over the picture (and a ring around it) are worked out once
 // per render; further cells, which only far-away centres reach, are worked out as they are met.
 struct Site {
     double x, y, d2;
@@ -52,17 +52,25 @@ public:
         }
     }
 
-    Site Nearest(double x, double y) const {
-        const int64_t ci = Floor((x - m_anchor.x) / m_g);
-        const int64_t cj = Floor((y - m_anchor.y) / m_g);
-        Site best{0, 0, 1e300};
+    // The cell of a position along each axis.
+    int64_t CellX(double x) const { return Floor((x - m_anchor.x) / m_g); }
+    int64_t CellY(double y) const { return Floor((y - m_anchor.y) / m_g); }
+    // The nine points that can lie nearest to a position in cell (ci, cj): its own and its
+    // neighbours', rows first.
+    void Candidates(int64_t ci, int64_t cj, Point* out) const {
         const bool stored = ci - 1 >= m_i0 && ci + 1 < m_i0 + m_ni && cj - 1 >= m_j0 && cj + 1 < m_j0 + m_nj;
         for (int64_t j = cj - 1; j <= cj + 1; ++j)
-            for (int64_t i = ci - 1; i <= ci + 1; ++i) {
-                const Point p = stored ? m_points[size_t((j - m_j0) * m_ni + (i - m_i0))] : Point_(i, j);
-                const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y);
-                if (d2 < best.d2) best = {p.x, p.y, d2};
-            }
+            for (int64_t i = ci - 1; i <= ci + 1; ++i)
+                *out++ = stored ? m_points[size_t((j - m_j0) * m_ni + (i - m_i0))] : Point_(i, j);
+    }
+    // The nearest of the nine candidates (the first of equals).
+    static Site NearestOf(const Point* candidates, double x, double y) {
+        Site best{0, 0, 1e300};
+        for (int k = 0; k < 9; ++k) {
+            const Point& p = candidates[k];
+            const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y);
+            if (d2 < best.d2) best = {p.x, p.y, d2};
+        }
         return best;
     }
 
@@ -80,6 +88,17 @@ private:
     std::vector<Point> m_points;
 };
 
+// The bilinear sample at a position, packed: the channels side by side in one vector where SSE2 is
+// there (the same bytes as Pack of View::Bilinear).
+inline uint32_t Sample(const View& in, double x, double y) {
+#ifdef __SSE2__
+    return PackLanes(in.BilinearLanes(x, y));
+#else
+    const Px p = in.Bilinear(x, y);
+    return Pack(p.r, p.g, p.b, p.a);
+#endif
+}
+
 template <class F>
 QImage MapPositions(const QImage& src, int64_t cost, F sampleAt) {
     if (src.isNull()) return QImage();
@@ -90,6 +109,36 @@ QImage MapPositions(const QImage& src, int64_t cost, F sampleAt) {
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
             for (int x = 0; x < srcWidth; ++x) d[x] = sampleAt(x + 0.5, y + 0.5);
+        }
+    });
+    return out;
+}
+
+// A new picture whose pixels are colourOf(the site nearest to each pixel's centre): the sites
+// a row compares are looked up once per cell it crosses, not once per pixel.
+template <class F>
+QImage MapCells(const QImage& src, const Sites& sites, F colourOf) {
+    if (src.isNull()) return QImage();
+    QImage out = NewLike(src);
+    const Rows o(out);
+    ForRows(src.height(), int64_t(src.width()) * 9, [&](int first, int end) {
+        const int srcWidth = src.width();  // once: an out-of-line call in the loop's test
+        Point candidates[9];
+        for (int y = first; y < end; ++y) {
+            uint32_t* d = o.Row(y);
+            const double py = y + 0.5;
+            const int64_t cj = sites.CellY(py);
+            bool have = false;
+            int64_t ci = 0;
+            for (int x = 0; x < srcWidth; ++x) {
+                const double px = x + 0.5;
+                const int64_t c = sites.CellX(px);
+                if (!have || c != ci) {
+                    sites.Candidates(c, cj, candidates);
+                    ci = c, have = true;
+                }
+                d[x] = colourOf(Sites::NearestOf(candidates, px, py));
+            }
         }
     });
     return out;
@@ -146,10 +195,7 @@ QImage Crystallize(const QImage& src, Point center, double radius, uint32_t seed
     const View in(src);
     const double g = std::max(1.0, radius);
     const Sites sites(src.width(), src.height(), center, g, seed);
-    return MapPositions(src, 9, [&](double x, double y) {
-        const Site s = sites.Nearest(x, y);
-        return in.Nearest(s.x, s.y);
-    });
+    return MapCells(src, sites, [&](const Site& s) { return in.Nearest(s.x, s.y); });
 }
 
 QImage Pointillize(const QImage& src, Point center, double radius, uint32_t seed) {
@@ -157,8 +203,7 @@ QImage Pointillize(const QImage& src, Point center, double radius, uint32_t seed
     const double r = std::max(1.0, radius);
     const double g = 1.6 * r;
     const Sites sites(src.width(), src.height(), center, g, seed ^ 0x5bd1e995u);
-    return MapPositions(src, 9, [&](double x, double y) -> uint32_t {
-        const Site s = sites.Nearest(x, y);
+    return MapCells(src, sites, [&](const Site& s) -> uint32_t {
         // Dots of the colour under their centre on white paper, their rims smoothed over a pixel.
         const double coverage = std::clamp(r - std::sqrt(s.d2) + 0.5, 0.0, 1.0);
         if (coverage <= 0) return 0xffffffffu;
@@ -217,8 +262,7 @@ QImage Kaleidoscope(const QImage& src, Point center, int count, double angle) {
         else if (cross(maps[size_t(h + 1)], dx, dy) >= 0) h = h + 1 == halves ? 0 : h + 1;
         const Map& m = maps[size_t(h)];
         const double qx = m.xx * dx + m.xy * dy, qy = m.yx * dx + m.yy * dy;
-        const Px p = in.Bilinear(center.x + qx, center.y - qy);
-        return Pack(p.r, p.g, p.b, p.a);
+        return Sample(in, center.x + qx, center.y - qy);
     });
 }
 
@@ -237,8 +281,7 @@ QImage TriangleTile(const QImage& src, Point center, double angle, double width)
         if (fa + fb > 1.0) fa = 1.0 - fa, fb = 1.0 - fb;  // the other half of the rhombus, turned
         const double lu = fa * w + fb * w / 2.0, lv = fb * h;
         const double sx = c * lu - s * lv, sy = s * lu + c * lv;
-        const Px p = in.Bilinear(center.x + sx, center.y - sy);
-        return Pack(p.r, p.g, p.b, p.a);
+        return Sample(in, center.x + sx, center.y - sy);
     });
 }
 

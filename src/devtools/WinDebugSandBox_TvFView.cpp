@@ -8,6 +8,7 @@
 #include "devtools/DevToolsSupport.h"
 #include "framework/Format.h"
 #include "framework/Graphics.h"
+#include "framework/Hook.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
 
@@ -22,14 +23,14 @@ namespace {
 // cell), and with it the memory one press may take.
 constexpr int32_t kMaxResolution = 1200;
 
-WinDebugSandBox_TvFView::FileMaker& Maker() {
-    static WinDebugSandBox_TvFView::FileMaker maker;
+Hook<WinDebugSandBox_TvFView::FileMaker>& Maker() {
+    static Hook<WinDebugSandBox_TvFView::FileMaker> maker;
     return maker;
 }
 }  // namespace
 
 WinDebugSandBox_TvFView::FileMaker WinDebugSandBox_TvFView::SetFileMakerForTesting(FileMaker maker) {
-    return std::exchange(Maker(), std::move(maker));
+    return Maker().Set(std::move(maker));
 }
 
 WinDebugSandBox_TvFView::WinDebugSandBox_TvFView() {
@@ -51,7 +52,8 @@ void WinDebugSandBox_TvFView::resizeEvent(QResizeEvent* event) {
 
 void WinDebugSandBox_TvFView::PushButton1_Action() {
     const FolderItem item = DevTools::ChooseFile(this);
-    const TavraFilePtr file = Maker() ? Maker()(item) : TavraFile::New(item);
+    const WinDebugSandBox_TvFView::FileMaker maker = Maker().Get();
+    const TavraFilePtr file = maker ? maker(item) : TavraFile::New(item);
     const std::shared_ptr<TavraFileView> view = file->FileView();
     const int w = m_canvas->width(), h = m_canvas->height();
     view->ImgSize = static_cast<int32_t>(0.7 * std::min(w, h));

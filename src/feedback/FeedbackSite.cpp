@@ -6,11 +6,12 @@
 #include <utility>
 
 #include "foundation/LogMng.h"
+#include "framework/Hook.h"
 #include "settings/AppSettings.h"
 
 namespace {
-FeedbackSite::UrlOpener& FeedbackSiteOpener() {
-    static FeedbackSite::UrlOpener opener;
+Hook<FeedbackSite::UrlOpener>& FeedbackSiteOpener() {
+    static Hook<FeedbackSite::UrlOpener> opener;
     return opener;
 }
 
@@ -47,10 +48,10 @@ bool OpenUrl(const QUrl& url) {
         LogMng::AddToLog(QStringLiteral("Feedback"), QStringLiteral("開かないアドレス：") + url.toString());
         return false;
     }
-    if (const UrlOpener& opener = FeedbackSiteOpener()) return opener(url);
+    if (const UrlOpener& opener = FeedbackSiteOpener().Get()) return opener(url);
     return QDesktopServices::openUrl(url);
 }
 
-UrlOpener SetUrlOpener(UrlOpener opener) { return std::exchange(FeedbackSiteOpener(), std::move(opener)); }
+UrlOpener SetUrlOpener(UrlOpener opener) { return FeedbackSiteOpener().Set(std::move(opener)); }
 
 }  // namespace FeedbackSite

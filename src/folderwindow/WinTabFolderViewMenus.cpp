@@ -1,4 +1,5 @@
 // The folder window's menu handlers by item name.
+#include "commands/PicEditCommands.h"
 #include "folderwindow/WinTabFolderView.h"
 
 namespace {
@@ -38,17 +39,7 @@ void WinTabFolderView::AddMenuHandlers() {
         {"FileQuickLook", &ViewerBaseWindow::_FileQuickLook_Action},
         {"FileRoot", &ViewerBaseWindow::_FileRoot_Action},
         {"FileTrash", &ViewerBaseWindow::_FileTrash_Action},
-        {"MPicColorHSV", &ViewerBaseWindow::_MPicColorHSV_Action},
-        {"MPicFilterEdit", &ViewerBaseWindow::_MPicFilterEdit_Action},
-        {"MPicFilterItem", nullptr},
         {"MPicLastAction", &ViewerBaseWindow::_MPicLastAction_Action},
-        {"MPicPluginItem", nullptr},
-        {"MPicRefH", &ViewerBaseWindow::_MPicRefH_Action},
-        {"MPicRefV", &ViewerBaseWindow::_MPicRefV_Action},
-        {"MPicResize", &ViewerBaseWindow::_MPicResize_Action},
-        {"MPicRotateWithAngle", &ViewerBaseWindow::_MPicRotateWithAngle_Action},
-        {"MPicTurnL", &ViewerBaseWindow::_MPicTurnL_Action},
-        {"MPicTurnR", &ViewerBaseWindow::_MPicTurnR_Action},
         {"OptionRenamer", &ViewerBaseWindow::_OptionRenamer_Action},
         {"SlideStart", &ViewerBaseWindow::_SlideStart_Action},
         {"ViewBack", &ViewerBaseWindow::_ViewBack_Action},
@@ -75,30 +66,10 @@ void WinTabFolderView::AddMenuHandlers() {
         {"ViewToolbar", &ViewerBaseWindow::_ViewToolbar_Action},
         {"ViewGoTrash", &ViewerBaseWindow::_ViewGoTrash_Action},
         {"FileAddTab", &ViewerBaseWindow::_FileAddTab_Action},
-        {"MPicCICrystallize", &ViewerBaseWindow::_MPicCICrystallize_Action},
-        {"MPicCIBloom", &ViewerBaseWindow::_MPicCIBloom_Action},
-        {"MPicCIColorControls", &ViewerBaseWindow::_MPicCIColorControls_Action},
-        {"MPicCIEdges", &ViewerBaseWindow::_MPicCIEdges_Action},
-        {"MPicCIEdgeWork", &ViewerBaseWindow::_MPicCIEdgeWork_Action},
-        {"MPicCIExposureAdjust", &ViewerBaseWindow::_MPicCIExposureAdjust_Action},
-        {"MPicCIGammaAdjust", &ViewerBaseWindow::_MPicCIGammaAdjust_Action},
-        {"MPicCIGaussianBlur", &ViewerBaseWindow::_MPicCIGaussianBlur_Action},
-        {"MPicCIGloom", &ViewerBaseWindow::_MPicCIGloom_Action},
-        {"MPicCIKaleidoscope", &ViewerBaseWindow::_MPicCIKaleidoscope_Action},
-        {"MPicCIMotionBlur", &ViewerBaseWindow::_MPicCIMotionBlur_Action},
-        {"MPicCINoiseReduction", &ViewerBaseWindow::_MPicCINoiseReduction_Action},
-        {"MPicCIPixellate", &ViewerBaseWindow::_MPicCIPixellate_Action},
-        {"MPicCIPointillize", &ViewerBaseWindow::_MPicCIPointillize_Action},
-        {"MPicCITriangleTitle", &ViewerBaseWindow::_MPicCITriangleTitle_Action},
-        {"MPicCIUnsharpMask", &ViewerBaseWindow::_MPicCIUnsharpMask_Action},
-        {"MPicCIZoomBlur", &ViewerBaseWindow::_MPicCIZoomBlur_Action},
-        {"MPicCustomCIHSVAdjust", &ViewerBaseWindow::_MPicCustomCIHSVAdjust_Action},
     };
     static const WinTabMenuArray kWinTabMenuArray[] = {
         {"FileExchangeTo", &ViewerBaseWindow::_FileExchangeTo_Action},
         {"FileLabelItem", &ViewerBaseWindow::_FileLabelItem_Action},
-        {"MPicFilterItem", &ViewerBaseWindow::_MPicFilterItem_Action},
-        {"MPicPluginItem", &ViewerBaseWindow::_MPicPluginItem_Action},
     };
     // The list keeps the registration order; an item array's place is held by a null entry.
     size_t nextArray = 0;
@@ -112,4 +83,7 @@ void WinTabFolderView::AddMenuHandlers() {
         const auto handler = item.handler;
         table.Add(QString::fromLatin1(item.name), [this, handler]() { return (this->*handler)(); });
     }
+    // The editing commands: every row of their table the folder window offers.
+    PicEditCommands::Bind(table, PicEditCommand::FolderWindow,
+                          [this](const PicEditCommand& command, int index) { return RunEditCommand(command, index); });
 }

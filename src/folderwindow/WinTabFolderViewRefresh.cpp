@@ -354,7 +354,7 @@ void WinTabFolderView::MUpdateSidebar(const ViewerWindowStatus& status, ViewerSt
         preview->SetFolder(page.Folder);
     else
         preview->UpdateFolder();
-    if (preview->GetTarget() != current || changed) preview->SetFile(current);
+    if (preview->GetTarget() != current || changed || preview->IsTargetOutdated()) preview->SetFile(current);
 }
 
 void WinTabFolderView::MUpdateDirList(const ViewerStatus& page) {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "foundation/ErrMng.h"
+#include "foundation/JapaneseWrap.h"
 #include "foundation/MainThread.h"
 #include "foundation/WinAsk.h"
 #include "framework/Hook.h"
@@ -52,8 +53,9 @@ int Ask(const QString& message, const QString& explanation, const QString& actio
     }
     MessageRequest request;
     request.title = box->windowTitle();
-    request.message = message;
-    request.explanation = explanation;
+    // Responders read the words; the joiners that steer line breaks are the box's business.
+    request.message = JapaneseWrap::Plain(message);
+    request.explanation = JapaneseWrap::Plain(explanation);
     request.action = action;
     request.cancel = cancel;
     request.alternate = alternate;
@@ -87,8 +89,9 @@ std::unique_ptr<QMessageBox> BuildMessageBox(const QString& message, const QStri
     box->setWindowTitle(QStringLiteral("タヴラ"));
     box->setWindowModality(Qt::ApplicationModal);
     box->setTextFormat(Qt::PlainText);
-    box->setText(WithLineFeeds(message));
-    box->setInformativeText(WithLineFeeds(explanation));
+    // Quoted names (「ぼかし」) never break across lines.
+    box->setText(JapaneseWrap::KeepQuotesWhole(WithLineFeeds(message)));
+    box->setInformativeText(JapaneseWrap::KeepQuotesWhole(WithLineFeeds(explanation)));
     // Texts may carry file names with "<" or "&": never read them as markup.
     for (QLabel* label : box->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
     QMessageBox::Icon boxIcon;

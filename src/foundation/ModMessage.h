@@ -15,7 +15,7 @@
 
 class QWidget;
 
-// One message box as asked: the texts as the caller gave them, the captions of the buttons shown
+// One message box as asked: the texts as the caller gave them (without word joiners, U+2060), the captions of the buttons shown
 // (action first, then cancel and alternate when not empty) and the icon argument.
 struct MessageRequest {
     QString title;
@@ -48,7 +48,8 @@ InputResponder SetInputResponder(InputResponder responder);
 
 // The configured message box, not shown (main thread; the caller owns it). Icon 0 to 3 give none,
 // information, warning and critical; other values leave the box's default. Empty cancel and
-// alternate captions add no button. Carriage returns in the texts show as line breaks.
+// alternate captions add no button. Carriage returns in the texts show as line breaks; quoted
+// spans (「…」) are kept on one line (JapaneseWrap::KeepQuotesWhole).
 std::unique_ptr<QMessageBox> BuildMessageBox(const QString& message, const QString& explanation,
                                              const QString& action, const QString& cancel,
                                              const QString& alternate, int32_t icon);

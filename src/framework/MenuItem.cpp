@@ -7,16 +7,17 @@
 #include <set>
 
 #include "framework/Exceptions.h"
+#include "framework/Hook.h"
 
 namespace {
 
-MenuItem::CommandRouter& MenuItemRouter() {
-    static MenuItem::CommandRouter router;
+Hook<MenuItem::CommandRouter>& MenuItemRouter() {
+    static Hook<MenuItem::CommandRouter> router;
     return router;
 }
 
-std::function<void()>& MenuItemQuitRequest() {
-    static std::function<void()> request;
+Hook<std::function<void()>>& MenuItemQuitRequest() {
+    static Hook<std::function<void()>> request;
     return request;
 }
 
@@ -162,14 +163,14 @@ QList<MenuItem*> MenuItem::AllItems() const {
 }
 
 void MenuItem::RunChoice() {
-    const CommandRouter& router = MenuItemRouter();
+    const CommandRouter& router = MenuItemRouter().Get();
     if (router)
         router(*this);
     else
         Event_Action();
 }
 
-void MenuItem::SetCommandRouter(CommandRouter router) { MenuItemRouter() = std::move(router); }
+void MenuItem::SetCommandRouter(CommandRouter router) { MenuItemRouter().Set(std::move(router)); }
 
 // ---- MenuBar
 
@@ -226,14 +227,14 @@ PrefsMenuItem::PrefsMenuItem(QObject* parent) : MenuItem(parent) { setMenuRole(Q
 QuitMenuItem::QuitMenuItem(QObject* parent) : MenuItem(parent) { setMenuRole(QAction::QuitRole); }
 
 bool QuitMenuItem::Event_Action() {
-    if (const std::function<void()>& request = MenuItemQuitRequest())
+    if (const std::function<void()>& request = MenuItemQuitRequest().Get())
         request();
     else
         QCoreApplication::quit();
     return true;
 }
 
-void QuitMenuItem::SetQuitRequest(std::function<void()> request) { MenuItemQuitRequest() = std::move(request); }
+void QuitMenuItem::SetQuitRequest(std::function<void()> request) { MenuItemQuitRequest().Set(std::move(request)); }
 
 // ---- The application's bar and the class registry
 

@@ -1,5 +1,7 @@
 #include "framework/SaveAsDialog.h"
 
+#include "framework/Hook.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -8,19 +10,19 @@
 
 namespace {
 
-SaveAsDialog::Responder& SaveAsResponder() {
-    static SaveAsDialog::Responder responder;
+Hook<SaveAsDialog::Responder>& SaveAsResponder() {
+    static Hook<SaveAsDialog::Responder> responder;
     return responder;
 }
 
 }  // namespace
 
 SaveAsDialog::Responder SaveAsDialog::SetResponder(Responder responder) {
-    return std::exchange(SaveAsResponder(), std::move(responder));
+    return SaveAsResponder().Set(std::move(responder));
 }
 
 FolderItem SaveAsDialog::ShowModal(QWidget* parent) const {
-    if (const Responder& responder = SaveAsResponder())
+    if (const Responder& responder = SaveAsResponder().Get())
         return responder(Request{Title, PromptText, InitialDirectory, SuggestedFileName});
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return FolderItem();
     QFileDialog dialog(parent, Title);

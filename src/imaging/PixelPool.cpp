@@ -5,6 +5,7 @@
 #include <limits>
 #include <mutex>
 
+#include "framework/Hook.h"
 #include "platform/HugePageMapping.h"
 
 namespace PixelPool {
@@ -21,14 +22,13 @@ struct Block {
     size_t bytes;
 };
 
-std::mutex g_roomMutex;
-std::function<int64_t()> g_room;
+Hook<std::function<int64_t()>> g_room;
 
 // What the budget leaves for idle buffers (the installed answer; without one, no limit beyond
 // the counts below).
 int64_t roomForFree() {
-    std::lock_guard lock(g_roomMutex);
-    return g_room ? g_room() : std::numeric_limits<int64_t>::max() / 4;
+    const std::function<int64_t()> room = g_room.Get();
+    return room ? room() : std::numeric_limits<int64_t>::max() / 4;
 }
 
 class Pool {
@@ -171,8 +171,7 @@ int64_t Trim() { return Pool::Shared().trim(); }
 int64_t TrimTo(int keep) { return Pool::Shared().trimTo(size_t(std::max(0, keep))); }
 
 void SetIdleRoom(std::function<int64_t()> room) {
-    std::lock_guard lock(g_roomMutex);
-    g_room = std::move(room);
+    g_room.Set(std::move(room));
 }
 
 }  // namespace PixelPool

@@ -13,6 +13,7 @@
 #include "framework/Clock.h"
 #include "framework/Dictionary.h"
 #include "framework/Exceptions.h"
+#include "framework/Hook.h"
 #include "model/FileAction.h"
 #include "settings/AppPref.h"
 #include "settings/SpFolders.h"
@@ -36,14 +37,17 @@ const QString kDictKey = QStringLiteral("Class:TavraPickupMng");
 constexpr int32_t kPickupMngVersion = 100;
 constexpr int64_t kSecondsPerDay = 24 * 3600;
 
-FolderOpener g_opener;
+Hook<FolderOpener> g_opener;
 
 int64_t FloorDiv(int64_t value, int64_t by) {
     const int64_t q = value / by;
     return (value % by != 0 && (value < 0) != (by < 0)) ? q - 1 : q;
 }
 
-int32_t OpenFolder(const FolderItem& folder) { return g_opener ? g_opener(folder) : 0; }
+int32_t OpenFolder(const FolderItem& folder) {
+    const FolderOpener opener = g_opener.Get();
+    return opener ? opener(folder) : 0;
+}
 
 // The question of the asking methods; true when the user chose "削除".
 bool AskForRemoval(const std::vector<FolderItem>& expired, bool toTrash) {
@@ -165,9 +169,7 @@ std::vector<FolderItem> ExpiredPickups(const FolderItem& folder, int64_t nowSeco
 int32_t OpenWithFolderOpener(const FolderItem& folder) { return OpenFolder(folder); }
 
 FolderOpener SetFolderOpener(FolderOpener opener) {
-    FolderOpener previous = std::move(g_opener);
-    g_opener = std::move(opener);
-    return previous;
+    return g_opener.Set(std::move(opener));
 }
 
 }  // namespace TavraPickupMng

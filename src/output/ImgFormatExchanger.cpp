@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/ModMessage.h"
+#include "framework/Hook.h"
 #include "model/BasicFileInfo.h"
 #include "model/FileTypeMng.h"
 #include "output/TExchangeImgFormat.h"
@@ -11,8 +12,8 @@
 #include "viewers/PicBatchReport.h"
 
 namespace {
-ImgFormatExchanger::ModalRunner& ExchangerModalRunner() {
-    static ImgFormatExchanger::ModalRunner runner;
+Hook<ImgFormatExchanger::ModalRunner>& ExchangerModalRunner() {
+    static Hook<ImgFormatExchanger::ModalRunner> runner;
     return runner;
 }
 // The managers made for jobs given none: kept for the life of the program, as the progress
@@ -34,8 +35,7 @@ ImgFormatExchanger::~ImgFormatExchanger() {
 }
 
 ImgFormatExchanger::ModalRunner ImgFormatExchanger::SetModalRunner(ModalRunner runner) {
-    std::swap(ExchangerModalRunner(), runner);
-    return runner;
+    return ExchangerModalRunner().Set(std::move(runner));
 }
 
 void ImgFormatExchanger::AddFile(const FolderItem& file) {
@@ -86,9 +86,9 @@ bool ImgFormatExchanger::OpenSettingWindow(QWidget* parent) {
     // not a parent was named (the export command names none).
     (void)parent;
     SettingW->setWindowModality(Qt::ApplicationModal);
-    if (ExchangerModalRunner()) {
+    if (const ModalRunner runner = ExchangerModalRunner().Get()) {
         SettingW->show();
-        ExchangerModalRunner()(*SettingW);
+        runner(*SettingW);
     } else {
         SettingW->exec();
     }

@@ -9,6 +9,7 @@
 
 #include "foundation/AtomicSave.h"
 #include "foundation/ErrMng.h"
+#include "framework/Hook.h"
 #include "framework/ParallelJobs.h"
 #include "imaging/Imaging.h"
 #include "model/BasicFileInfo.h"
@@ -25,12 +26,8 @@ const char* const kExchangeSender = "TExchangeImgFormat";
 // times at most before the file counts as not written.
 constexpr int kExchangeNameTries = 100;
 
-std::mutex& ExchangeHookMutex() {
-    static std::mutex m;
-    return m;
-}
-TExchangeImgFormat::NameChosenHook& ExchangeHook() {
-    static TExchangeImgFormat::NameChosenHook hook;
+Hook<TExchangeImgFormat::NameChosenHook>& ExchangeHook() {
+    static Hook<TExchangeImgFormat::NameChosenHook> hook;
     return hook;
 }
 std::atomic<int>& ExchangeWorkerLimit() {
@@ -88,9 +85,7 @@ bool TExchangeImgFormat::IsUsableExtension(const QString& extension) {
 }
 
 TExchangeImgFormat::NameChosenHook TExchangeImgFormat::SetNameChosenHook(NameChosenHook hook) {
-    std::lock_guard<std::mutex> lock(ExchangeHookMutex());
-    std::swap(ExchangeHook(), hook);
-    return hook;
+    return ExchangeHook().Set(std::move(hook));
 }
 
 int TExchangeImgFormat::SetWorkerLimit(int limit) { return ExchangeWorkerLimit().exchange(std::max(0, limit)); }
@@ -251,12 +246,7 @@ bool TExchangeImgFormat::ConvertOne(int32_t index) {
         if (destination.IsNull() || destination.Parent() != target) return cannotWrite(QStringLiteral("name"), noName);
         SetSlot(index, Stage::Saving, name + QStringLiteral("を保存中..."));
         {
-            NameChosenHook hook;
-            {
-                std::lock_guard<std::mutex> lock(ExchangeHookMutex());
-                hook = ExchangeHook();
-            }
-            if (hook) hook(*this, target, name);
+            if (const NameChosenHook hook = ExchangeHook().Get()) hook(*this, target, name);
         }
         const AtomicSave::Result saved =
             AtomicSave::WriteFile(destination.NativePathBytes(), bytes, AtomicSave::Existing::Keep);

@@ -44,6 +44,8 @@ class PicBatchReport;
 
 class TExchangeImgFormat : public Task, public RuntimeCounted<TExchangeImgFormat> {
 public:
+    // The files are counted from the first: the bar starts at 0, not busy.
+    bool CountsProgress() const override { return true; }
     // A blank task (the archive's construction).
     TExchangeImgFormat();
     TExchangeImgFormat(const FList& files, const GraphicsExporterPtr& exporter, const FolderItem& folder,

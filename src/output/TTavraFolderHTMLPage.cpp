@@ -17,6 +17,7 @@
 #include "foundation/AtomicSave.h"
 #include "foundation/ErrMng.h"
 #include "foundation/MainThread.h"
+#include "framework/Hook.h"
 #include "framework/ParallelJobs.h"
 #include "imaging/Imaging.h"
 #include "model/BasicFileInfo.h"
@@ -42,16 +43,16 @@ std::mutex& GalleryHookMutex() {
     static std::mutex m;
     return m;
 }
-TTavraFolderHTMLPage::SiteOpener& GallerySiteOpener() {
-    static TTavraFolderHTMLPage::SiteOpener opener;
+Hook<TTavraFolderHTMLPage::SiteOpener>& GallerySiteOpener() {
+    static Hook<TTavraFolderHTMLPage::SiteOpener> opener;
     return opener;
 }
 FolderItem& GalleryTemplateOverride() {
     static FolderItem folder;
     return folder;
 }
-TTavraFolderHTMLPage::PictureHook& GalleryPictureHook() {
-    static TTavraFolderHTMLPage::PictureHook hook;
+Hook<TTavraFolderHTMLPage::PictureHook>& GalleryPictureHook() {
+    static Hook<TTavraFolderHTMLPage::PictureHook> hook;
     return hook;
 }
 
@@ -119,9 +120,7 @@ TTavraFolderHTMLPage::TTavraFolderHTMLPage(const FolderItem& site, const std::sh
 TTavraFolderHTMLPage::~TTavraFolderHTMLPage() = default;
 
 TTavraFolderHTMLPage::SiteOpener TTavraFolderHTMLPage::SetSiteOpener(SiteOpener opener) {
-    std::lock_guard<std::mutex> lock(GalleryHookMutex());
-    std::swap(GallerySiteOpener(), opener);
-    return opener;
+    return GallerySiteOpener().Set(std::move(opener));
 }
 
 FolderItem TTavraFolderHTMLPage::SetTemplateFolder(const FolderItem& folder) {
@@ -132,9 +131,7 @@ FolderItem TTavraFolderHTMLPage::SetTemplateFolder(const FolderItem& folder) {
 }
 
 TTavraFolderHTMLPage::PictureHook TTavraFolderHTMLPage::SetPictureHook(PictureHook hook) {
-    std::lock_guard<std::mutex> lock(GalleryHookMutex());
-    std::swap(GalleryPictureHook(), hook);
-    return hook;
+    return GalleryPictureHook().Set(std::move(hook));
 }
 
 QString TTavraFolderHTMLPage::HtmlEscaped(const QString& text) {
@@ -225,12 +222,7 @@ Variant TTavraFolderHTMLPage::RunTask(const Variant&) {
         SetProgress(100);
         return Variant();
     }
-    SiteOpener opener;
-    {
-        std::lock_guard<std::mutex> lock(GalleryHookMutex());
-        opener = GallerySiteOpener();
-    }
-    if (opener) {
+    if (const SiteOpener opener = GallerySiteOpener().Get()) {
         const FolderItem site = FIndex.Parent();
         MainThread::Post([opener, site] { opener(site); });
     }
@@ -359,12 +351,7 @@ bool TTavraFolderHTMLPage::CreateImg() {
 
 bool TTavraFolderHTMLPage::MakePicture(int32_t index) {
     {
-        PictureHook hook;
-        {
-            std::lock_guard<std::mutex> lock(GalleryHookMutex());
-            hook = GalleryPictureHook();
-        }
-        if (hook) hook(*this, index);
+        if (const PictureHook hook = GalleryPictureHook().Get()) hook(*this, index);
     }
     if (IsCanceled_.load()) return false;
     const TavraFilePtr item = TargetTvFL->GetFileAtIndex(index);

@@ -19,6 +19,7 @@
 
 #include "commands/Menu.h"
 #include "commands/MenuAccessors.h"
+#include "commands/PicEditCommands.h"
 #include "commands/PicEditStepFactory.h"
 #include "commands/PicturePluginMenu.h"
 #include "foundation/AtomicSave.h"
@@ -45,7 +46,13 @@ QPointer<WinClipboard>& Open() {
     return window;
 }
 
-std::shared_ptr<PicEditStepFactory> Steps() { return PicEditStepFactory::Current(); }
+// The commands that answer false whatever happened: the fixed flips and turns and the colour
+// change; the others answer true when they end without posting.
+bool AnswersFalse(const PicEditCommand& command) {
+    for (const char* name : {"MPicRefH", "MPicRefV", "MPicTurnR", "MPicTurnL", "MPicColorHSV"})
+        if (qstricmp(command.name, name) == 0) return true;
+    return false;
+}
 
 void Enable(const char* name, bool on) {
     if (MenuItem* item = MenuAccessors::Lookup(QString::fromLatin1(name))) item->setEnabled(on);
@@ -124,21 +131,14 @@ WinClipboard::WinClipboard() {
 WinClipboard::~WinClipboard() = default;
 
 void WinClipboard::AddMenuHandlers() {
-    m_handlers.Add(QStringLiteral("MPicColorHSV"), [this] { return _MPicColorHSV_Action(); });
-    m_handlers.AddArray(QStringLiteral("MPicFilterItem"), [this](int i) { return _MPicFilterItem_Action(i); });
-    m_handlers.Add(QStringLiteral("MPicFilterEdit"), [this] { return _MPicFilterEdit_Action(); });
-    m_handlers.Add(QStringLiteral("MPicRefH"), [this] { return _MPicRefH_Action(); });
-    m_handlers.Add(QStringLiteral("MpicRefV"), [this] { return _MpicRefV_Action(); });
-    m_handlers.Add(QStringLiteral("MPicResize"), [this] { return _MPicResize_Action(); });
-    m_handlers.Add(QStringLiteral("MPicRotateWithAngle"), [this] { return _MPicRotateWithAngle_Action(); });
-    m_handlers.Add(QStringLiteral("MPicTurnL"), [this] { return _MPicTurnL_Action(); });
-    m_handlers.Add(QStringLiteral("MPicTurnR"), [this] { return _MPicTurnR_Action(); });
     m_handlers.Add(QStringLiteral("FileSaveSeve"), [this] { return _FileSaveSeve_Action(); });
     m_handlers.Add(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
-    m_handlers.AddArray(QStringLiteral("MPicPluginItem"), [this](int i) { return _MPicPluginItem_Action(i); });
     m_handlers.Add(QStringLiteral("EditCopy"), [this] { return _EditCopy_Action(); });
     m_handlers.Add(QStringLiteral("EditPaste"), [this] { return _EditPaste_Action(); });
     m_handlers.Add(QStringLiteral("EditSelectAll"), [this] { return _EditSelectAll_Action(); });
+    // The editing commands: every row of their table the clipboard window offers.
+    PicEditCommands::Bind(m_handlers, PicEditCommand::ClipboardWindow,
+                          [this](const PicEditCommand& command, int index) { return RunEditCommand(command, index); });
 }
 
 int32_t WinClipboard::ContentType() const { return m_pages->currentIndex(); }
@@ -244,65 +244,32 @@ std::vector<TaskPtr> WinClipboard::MakeChain(const std::shared_ptr<PicEditTask>&
     return chain;
 }
 
-bool WinClipboard::postPlain(const std::shared_ptr<PicEditTask>& step) {
-    if (!step) return true;
-    PostImgTask(step);
-    return false;
+bool WinClipboard::RunEditCommand(const PicEditCommand& command, int index) {
+    const std::shared_ptr<PicEditTask> step = PicEditCommands::MakeStep(command, index, nullptr);
+    const bool post = step && (!command.asksSettings || step->OpenSettingWindow(m_clipImg));
+    if (post) PostImgTask(step);
+    return !post && !AnswersFalse(command);
 }
 
-bool WinClipboard::postAsked(const std::shared_ptr<PicEditTask>& step) {
-    if (!step || !step->OpenSettingWindow(m_clipImg)) return true;
-    PostImgTask(step);
-    return false;
+bool WinClipboard::RunEditCommand(const char* name, int index) {
+    const PicEditCommand* command = PicEditCommands::Find(QString::fromLatin1(name));
+    return !command || RunEditCommand(*command, index);
 }
 
-bool WinClipboard::_MPicRefH_Action() {
-    postPlain(Steps()->MakeReflect(true, false));
-    return false;
-}
-
-bool WinClipboard::_MpicRefV_Action() {
-    postPlain(Steps()->MakeReflect(false, true));
-    return false;
-}
-
-bool WinClipboard::_MPicTurnR_Action() {
-    postPlain(Steps()->MakeTurn(true));
-    return false;
-}
-
-bool WinClipboard::_MPicTurnL_Action() {
-    postPlain(Steps()->MakeTurn(false));
-    return false;
-}
-
-bool WinClipboard::_MPicRotateWithAngle_Action() { return postAsked(Steps()->MakeRotate()); }
-bool WinClipboard::_MPicResize_Action() { return postAsked(Steps()->MakeResizer()); }
-
-bool WinClipboard::_MPicColorHSV_Action() {
-    postAsked(Steps()->MakeChangeColor());
-    return false;
-}
-
-bool WinClipboard::_MPicFilterItem_Action(int index) {
-    const MenuItem* member = MenuAccessors::Lookup(QStringLiteral("MPicFilterItem"), index);
-    if (!member || member->Index() < 1) return true;  // the bar's template holds no filter
-    return postPlain(Steps()->MakeFilter(member));
-}
-
-bool WinClipboard::_MPicFilterEdit_Action() { return postAsked(Steps()->MakeFilter(nullptr)); }
+bool WinClipboard::_MPicRefH_Action() { return RunEditCommand("MPicRefH"); }
+bool WinClipboard::_MpicRefV_Action() { return RunEditCommand("MPicRefV"); }
+bool WinClipboard::_MPicTurnR_Action() { return RunEditCommand("MPicTurnR"); }
+bool WinClipboard::_MPicTurnL_Action() { return RunEditCommand("MPicTurnL"); }
+bool WinClipboard::_MPicRotateWithAngle_Action() { return RunEditCommand("MPicRotateWithAngle"); }
+bool WinClipboard::_MPicResize_Action() { return RunEditCommand("MPicResize"); }
+bool WinClipboard::_MPicColorHSV_Action() { return RunEditCommand("MPicColorHSV"); }
+bool WinClipboard::_MPicFilterItem_Action(int index) { return RunEditCommand("MPicFilterItem", index); }
+bool WinClipboard::_MPicFilterEdit_Action() { return RunEditCommand("MPicFilterEdit"); }
+bool WinClipboard::_MPicPluginItem_Action(int index) { return RunEditCommand("MPicPluginItem", index); }
 
 std::shared_ptr<PicEditTask> WinClipboard::MakePluginStep(const PicturePluginMenu& member) {
-    // The plug-in is read afresh from its folder at every command.
-    const GraphicsPluginObjectPtr plugin = member.GetPluginObj();
-    if (!plugin) return nullptr;
-    return Steps()->MakeExecuteImgPlugin(plugin);
-}
-
-bool WinClipboard::_MPicPluginItem_Action(int index) {
-    auto* member = dynamic_cast<PicturePluginMenu*>(MenuAccessors::Lookup(QStringLiteral("MPicPluginItem"), index));
-    if (!member) return true;
-    return postAsked(MakePluginStep(*member));
+    const PicEditCommand* command = PicEditCommands::Find(QStringLiteral("MPicPluginItem"));
+    return command->make(*PicEditStepFactory::Current(), *command, {&member, nullptr});
 }
 
 void WinClipboard::saveFailed(const QString& explanation) {
@@ -352,9 +319,9 @@ void WinClipboard::EnableMenuItems() {
     Enable("FileClose", true);
     enablePluginItems();
     if (!m_clipImg) return;
-    for (const char* name : {"FileSaveSeve", "MPicColorHSV", "MPicRefH", "MPicRefV", "MPicTurnL", "MPicTurnR",
-                             "MPicRotateWithAngle", "MPicResize", "MPicFilterEdit"})
-        Enable(name, true);
+    Enable("FileSaveSeve", true);
+    for (const PicEditCommand& command : PicEditCommands::Rows())
+        if (command.OfferedIn(PicEditCommand::ClipboardWindow) && !command.itemArray) Enable(command.name, true);
     if (MenuItem* filters = MenuAccessors::Lookup(QStringLiteral("MPicFilter")))
         for (MenuItem* child : filters->Children()) child->setEnabled(true);
 }

@@ -31,6 +31,7 @@
 #include "framework/Picture.h"
 #include "tasks/Task.h"
 
+struct PicEditCommand;
 class PicEditTask;
 class PicturePluginMenu;
 class QLabel;
@@ -87,7 +88,16 @@ public:
     // Pictures taken from the clipboard so far.
     int64_t PicturesTaken() const { return m_taken; }
 
-    // Menu handlers: true when nothing was posted (a dialog cancelled, no filter or plug-in).
+    // The window's function for a command of the table of editing commands (PicEditCommands),
+    // bound to each row the clipboard window offers: its step on the clipboard's picture (the
+    // member's index for an item array), after its settings where it asks for them. True when
+    // nothing was posted (a dialog cancelled, no filter or plug-in), except the flips, the turns
+    // and the colour change, which answer false.
+    bool RunEditCommand(const PicEditCommand& command, int index);
+    // The same by item name; a name that is no row, true.
+    bool RunEditCommand(const char* name, int index = -1);
+
+    // Menu handlers (the editing ones through RunEditCommand).
     bool _MPicColorHSV_Action();
     bool _MPicFilterItem_Action(int index);
     bool _MPicFilterEdit_Action();
@@ -119,9 +129,6 @@ protected:
 private:
     void AddMenuHandlers();
     void showPage(int page);
-    // Posts the step after its settings dialog when it has one; true when nothing was posted.
-    bool postAsked(const std::shared_ptr<PicEditTask>& step);
-    bool postPlain(const std::shared_ptr<PicEditTask>& step);
     void textEdited();
     void enablePluginItems();
     // Logs the failed save and tells the user why.

@@ -17,6 +17,7 @@
 
 #include "foundation/ModMessage.h"
 #include "framework/Fonts.h"
+#include "framework/Hook.h"
 #include "model/BasicFileInfo.h"
 #include "model/FileTypeMng.h"
 #include "model/TavraFile.h"
@@ -37,8 +38,8 @@ constexpr ExchangeFormatRow kExchangeFormatRows[] = {
     {"JPEG", "JPEG"}, {"TIFF", "TIFF"}, {"PICT", "PICT"}, {"PNG", "PNGf"}, {"BMP", "BMPf"},
 };
 
-WinExchangeFormat::FolderChooser& ExchangeFolderChooser() {
-    static WinExchangeFormat::FolderChooser chooser;
+Hook<WinExchangeFormat::FolderChooser>& ExchangeFolderChooser() {
+    static Hook<WinExchangeFormat::FolderChooser> chooser;
     return chooser;
 }
 
@@ -70,8 +71,7 @@ WinExchangeFormat::WinExchangeFormat() {
 WinExchangeFormat::~WinExchangeFormat() = default;
 
 WinExchangeFormat::FolderChooser WinExchangeFormat::SetFolderChooser(FolderChooser chooser) {
-    std::swap(ExchangeFolderChooser(), chooser);
-    return chooser;
+    return ExchangeFolderChooser().Set(std::move(chooser));
 }
 
 void WinExchangeFormat::Layout() {
@@ -221,8 +221,8 @@ FolderItem WinExchangeFormat::ChooserStart() const {
 void WinExchangeFormat::PushButton6_Action() {
     const FolderItem start = ChooserStart();
     FolderItem chosen;
-    if (ExchangeFolderChooser()) {
-        chosen = ExchangeFolderChooser()(this, start);
+    if (const FolderChooser chooser = ExchangeFolderChooser().Get()) {
+        chosen = chooser(this, start);
     } else {
         const QString path = QFileDialog::getExistingDirectory(this, QStringLiteral("保存場所"), start.NativePath());
         if (!path.isEmpty()) chosen = FolderItem(path);

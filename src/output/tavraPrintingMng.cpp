@@ -19,6 +19,7 @@
 
 #include "commands/PrinterGraphics.h"
 #include "foundation/ModMessage.h"
+#include "framework/Hook.h"
 #include "framework/TsanAnnotations.h"
 #include "imaging/Thumbnailer.h"
 #include "model/FileCellContent.h"
@@ -46,8 +47,8 @@ Hooks& InstalledHooks() {
     return hooks;
 }
 
-PickupOpener& InstalledOpener() {
-    static PickupOpener opener;
+Hook<PickupOpener>& InstalledOpener() {
+    static Hook<PickupOpener> opener;
     return opener;
 }
 
@@ -455,10 +456,10 @@ void ReleasePrinterSetup() {
 
 Hooks SetHooks(Hooks hooks) { return std::exchange(InstalledHooks(), std::move(hooks)); }
 
-PickupOpener SetPickupOpener(PickupOpener opener) { return std::exchange(InstalledOpener(), std::move(opener)); }
+PickupOpener SetPickupOpener(PickupOpener opener) { return InstalledOpener().Set(std::move(opener)); }
 
 void OpenPickup(const FolderItem& pickup) {
-    if (InstalledOpener()) InstalledOpener()(pickup);
+    if (const PickupOpener opener = InstalledOpener().Get()) opener(pickup);
 }
 
 }  // namespace tavraPrintingMng

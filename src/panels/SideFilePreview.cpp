@@ -75,7 +75,10 @@ void SideFilePreview::SetFile(const TavraFilePtr& file) {
         if (WaiterTask) Waiter = TaskWaitRun::Create(kStartDelay, WaiterTask, AppBackGround());
     }
     TargetTvF = file;
+    m_targetStamp = file ? file->LastUpdateNs() : 0;
 }
+
+bool SideFilePreview::IsTargetOutdated() { return TargetTvF && TargetTvF->LastUpdateNs() != m_targetStamp; }
 
 std::shared_ptr<SidePreviewTask> SideFilePreview::MakeTask(const TavraFilePtr& file,
                                                            const std::shared_ptr<TavraStyleGraphics>& drawer) {

@@ -45,6 +45,9 @@ public:
     QWidget* ViewObject() override { return this; }
     TavraFolderPtr GetFolder() override { return TargetFolder; }
     void UpdateFolder() override {}
+    // True when the target's recorded modification time is not the one it had at SetFile (the
+    // item was updated after a rewrite).
+    bool IsTargetOutdated() override;
 
     // Makes the picture the backdrop; null leaves the pane empty.
     void SetImg(const PicturePtr& picture);
@@ -86,4 +89,5 @@ protected:
 private:
     PicturePtr m_backdrop;
     uint64_t m_generation = 0;
+    int64_t m_targetStamp = 0;  // the target's LastUpdateNs at SetFile
 };

@@ -27,6 +27,9 @@ public:
     virtual QWidget* ViewObject() = 0;
     virtual TavraFolderPtr GetFolder() = 0;
     virtual void UpdateFolder() = 0;
+    // Whether the file now previewed changed on disk since it was shown (it was rewritten): the
+    // window then sets it again. False by default.
+    virtual bool IsTargetOutdated() { return false; }
 
 protected:
     SidePreviewIF() = default;

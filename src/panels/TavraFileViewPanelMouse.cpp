@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/ErrMng.h"
+#include "framework/Hook.h"
 #include "framework/InputState.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
@@ -30,8 +31,8 @@ const QString kMouseLogSender = QStringLiteral("TvFVP");
 // The drawn part of a dragged cell: the cell less this margin on every side.
 constexpr int32_t kMouseDragInset = 5;
 
-TavraFileViewPanel::DragStarter& MouseDragStarterHook() {
-    static TavraFileViewPanel::DragStarter starter;
+Hook<TavraFileViewPanel::DragStarter>& MouseDragStarterHook() {
+    static Hook<TavraFileViewPanel::DragStarter> starter;
     return starter;
 }
 
@@ -80,7 +81,7 @@ QPixmap MouseDragPixmap(const std::vector<MouseDragEntry>& entries, QPoint& orig
 
 }  // namespace
 
-void TavraFileViewPanel::SetDragStarter(DragStarter starter) { MouseDragStarterHook() = std::move(starter); }
+void TavraFileViewPanel::SetDragStarter(DragStarter starter) { MouseDragStarterHook().Set(std::move(starter)); }
 
 bool TavraFileViewPanel::Event_MouseDown(int32_t x, int32_t y) {
     setFocus(Qt::MouseFocusReason);
@@ -212,7 +213,7 @@ void TavraFileViewPanel::Event_MouseDrag(int32_t x, int32_t y) {
         drag->setHotSpot(press - origin);
     }
     QPointer<TavraFileViewPanel> self(this);
-    const DragStarter& starter = MouseDragStarterHook();
+    const DragStarter& starter = MouseDragStarterHook().Get();
     const Qt::DropAction action = starter ? starter(*drag) : MouseStandardDrag(*drag);
     // The standard drag deletes it later itself; a second request is harmless.
     drag->deleteLater();

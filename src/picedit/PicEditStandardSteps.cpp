@@ -8,6 +8,7 @@
 #include "picedit/TPicEditResizer.h"
 #include "picedit/TPicEditRotate.h"
 #include "picedit/TPicEditTurn.h"
+#include "settings/ArchiveService.h"
 
 std::shared_ptr<PicEditTask> PicEditStandardSteps::MakeReflect(bool paramH, bool paramV) {
     PicEditClasses::RegisterArchiveClasses();
@@ -41,4 +42,9 @@ std::shared_ptr<PicEditTask> PicEditStandardSteps::MakeFilter(const MenuItem* fi
     const std::shared_ptr<const PictureFilter> filter = member ? member->GetFilter() : nullptr;
     if (!filter) return nullptr;
     return std::make_shared<TPicEditFilter>(nullptr, filter.get());
+}
+
+std::shared_ptr<PicEditTask> PicEditStandardSteps::MakeStep(const QString& stepClass) {
+    PicEditClasses::RegisterArchiveClasses();
+    return std::dynamic_pointer_cast<PicEditTask>(ArchiveService::NewObject(stepClass, {}));
 }

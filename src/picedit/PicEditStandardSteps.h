@@ -23,4 +23,7 @@ public:
     // A member of the editing module's filter class with a filter: a step on a copy of it (null
     // for a member without one); no member: the identity, asking for its filter.
     std::shared_ptr<PicEditTask> MakeFilter(const MenuItem* filterMember) override;
+    // Any step class of this module's archive classes (PicEditClasses), with its defaults; null
+    // for a name that is no editing step of the archive.
+    std::shared_ptr<PicEditTask> MakeStep(const QString& stepClass) override;
 };

@@ -5,18 +5,19 @@
 
 #include "foundation/ErrMng.h"
 #include "framework/Exceptions.h"
+#include "framework/Hook.h"
 #include "picedit/PicEditServices.h"
 #include "tasks/PicUtil.h"
 
 namespace {
-PicEditTask::SettingsHook& PicEditSettingsHookSlot() {
-    static PicEditTask::SettingsHook hook;
+Hook<PicEditTask::SettingsHook>& PicEditSettingsHookSlot() {
+    static Hook<PicEditTask::SettingsHook> hook;
     return hook;
 }
 }  // namespace
 
 bool PicEditTask::OpenSettingWindow(const PicturePtr& picture) {
-    const SettingsHook& hook = PicEditSettingsHookSlot();
+    const SettingsHook& hook = PicEditSettingsHookSlot().Get();
     if (hook) return hook(*this, picture);
     return SettingRequested(picture);
 }
@@ -27,9 +28,7 @@ bool PicEditTask::SettingRequested(const PicturePtr& picture) {
 }
 
 PicEditTask::SettingsHook PicEditTask::SetSettingsHook(SettingsHook hook) {
-    SettingsHook previous = std::move(PicEditSettingsHookSlot());
-    PicEditSettingsHookSlot() = std::move(hook);
-    return previous;
+    return PicEditSettingsHookSlot().Set(std::move(hook));
 }
 
 void PicEditTask::SetPreviewOfResult(const PicturePtr& preview) {

@@ -8,20 +8,15 @@
 #include "foundation/ErrMng.h"
 #include "framework/Exceptions.h"
 #include "framework/Format.h"
-#include "framework/Hook.h"
 #include "picedit/PicEditBands.h"
 #include "picedit/PicEditGeometrySteps.h"
 #include "picedit/PicEditServices.h"
 #include "picedit/PictureResizer.h"
+#include "picedit/WinPicEdit_HSV.h"
 
 namespace {
 
 const QString kColorStepClass = QStringLiteral("TPicEditChangeColor");
-
-Hook<TPicEditChangeColor::SettingDialog>& colorDialogSlot() {
-    static Hook<TPicEditChangeColor::SettingDialog> slot;
-    return slot;
-}
 
 // A number of a dictionary, or the neutral value when the key is missing, holds no number or
 // holds one that is not finite (a damaged archive or answer must not reach the pixels).
@@ -61,10 +56,6 @@ TPicEditChangeColor::TPicEditChangeColor(const PicturePtr& picture, int32_t mode
 
 void TPicEditChangeColor::RegisterArchiveClass() { PicEditGeometrySteps::RegisterStep<TPicEditChangeColor>(2000); }
 
-TPicEditChangeColor::SettingDialog TPicEditChangeColor::SetSettingDialog(SettingDialog dialog) {
-    return colorDialogSlot().Set(std::move(dialog));
-}
-
 PicturePtr TPicEditChangeColor::RunPicEditTask(const PicturePtr& input) {
     SetTaskInfo(QStringLiteral("パラメータを評価中..."));
     if (!ParamTargetImg) ParamTargetImg = input;
@@ -93,7 +84,7 @@ PicturePtr TPicEditChangeColor::RunPicEditTask(const PicturePtr& input) {
                         for (int32_t x = 0; x < width; ++x) row[x] = PicEditServices::ChangePixelHSV(row[x], h, s, v);
                     }
                 },
-                &IsTaskCanceled, progress);
+                &CancelFlag(), progress);
         } else {
             SetTaskInfo(QStringLiteral("色調の調整中(RGB)..."));
             whole = PicEditBands::Run(
@@ -104,7 +95,7 @@ PicturePtr TPicEditChangeColor::RunPicEditTask(const PicturePtr& input) {
                         for (int32_t x = 0; x < width; ++x) row[x] = PicEditServices::ChangePixelRGB(row[x], r, g, b);
                     }
                 },
-                &IsTaskCanceled, progress);
+                &CancelFlag(), progress);
         }
     }
     if (!whole) {
@@ -119,7 +110,6 @@ PicturePtr TPicEditChangeColor::RunPicEditTask(const PicturePtr& input) {
 
 void TPicEditChangeColor::TaskCanceled() {
     SetTaskInfo(QStringLiteral("中断処理中..."));
-    IsTaskCanceled.store(true);
 }
 
 bool TPicEditChangeColor::SettingRequested(const PicturePtr& picture) {
@@ -127,10 +117,9 @@ bool TPicEditChangeColor::SettingRequested(const PicturePtr& picture) {
         if (!picture) return false;
         const PicturePtr preview = PictureResizer::CreateMaxPixelResizer(PreviewWidth, PreviewHeight, true)->Resize(picture);
         if (!preview) return false;
-        // The dialog's module installs it; a program without it offers no settings to confirm.
-        const SettingDialog dialog = colorDialogSlot().Get();
-        if (!dialog) return false;
-        return TakeSettings(dialog(preview), preview);
+        // The dialog is shown modally on the preview and answers a copy of its answer dictionary
+        // whichever way it was left (null when it could not run).
+        return TakeSettings(WinPicEdit_HSV::AskForColour(preview), preview);
     } catch (...) {
         const RuntimeException failure = ToRuntimeException(std::current_exception());
         ErrMng::LogError(QStringLiteral("TPicEditChangeColorHSV"), QStringLiteral("ERROR@Setting : ") + failure.Message());

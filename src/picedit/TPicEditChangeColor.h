@@ -17,13 +17,11 @@
 // finite takes its neutral value (0 for the offsets and the turn, 1 for the factors, HSV mode).
 //
 // The settings request fits the picture into 200 x 190 (CreateMaxPixelResizer), hands it to the
-// colour dialog (SettingDialog, installed at start-up by WinPicEdit_HSV::InstallAsColourDialog;
-// without one the request answers false) and takes its answer (TakeSettings).
+// colour dialog (WinPicEdit_HSV::AskForColour) and takes its answer (TakeSettings).
 //
 // Threads: made and asked for settings on the main thread; run on the worker that runs it, which
 // shares the rows with the editing pool; the cancel request from any thread.
 #include "framework/Runtime.h"
-#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -46,11 +44,6 @@ public:
     // Registers the class with the archive, by number (2000) and by name. Any thread.
     static void RegisterArchiveClass();
 
-    // The colour dialog: shown modally on the preview (the picture fitted into 200 x 190), answers
-    // a copy of its answer dictionary whichever way it was left (null when it could not run).
-    using SettingDialog = std::function<DictionaryPtr(const PicturePtr& preview)>;
-    // Installs the dialog (main thread, at start-up); answers the one installed before.
-    static SettingDialog SetSettingDialog(SettingDialog dialog);
     // Takes the dialog's answer: false unless "UserSelectedOK" is true and "AnsExchangeType" is
     // there. "HSV" takes "H", "S", "V" ÷ 100 and mode 0; "RGB" takes "R", "G", "B" and mode 1 (a
     // missing or unreadable value is neutral); any other type keeps the parameters. The preview
@@ -78,7 +71,7 @@ protected:
     // "中断されました", no result. No picture: no result, the code unchanged.
     PicturePtr RunPicEditTask(const PicturePtr& input) override;
     bool SettingRequested(const PicturePtr& picture) override;
-    // "中断処理中..." and the step's own flag, read by the bands before each row.
+    // "中断処理中..."; the bands read the task's cancel flag (CancelFlag) before each row.
     void TaskCanceled() override;
     DictionaryPtr ArchiveTask() override;
     void InitTaskWithArchive(const DictionaryPtr& dict) override;
@@ -88,7 +81,6 @@ protected:
     double ParamH = 0.0;
     double ParamS = 1.0;
     double ParamV = 1.0;
-    std::atomic<bool> IsTaskCanceled{false};
     double ParamR = 0.0;
     double ParamG = 0.0;
     double ParamB = 0.0;

@@ -1,21 +1,12 @@
 #include "picedit/TPicEditFilter.h"
 
 #include "foundation/ErrMng.h"
-#include "framework/Hook.h"
 #include "picedit/PicEditGeometrySteps.h"
+#include "picedit/WinFilterCustom.h"
 
 namespace {
 const QString kFilterClass = QStringLiteral("TPicEditFilter");
-
-Hook<TPicEditFilter::SettingDialog>& FilterSettingDialog() {
-    static Hook<TPicEditFilter::SettingDialog> hook;
-    return hook;
-}
 }  // namespace
-
-TPicEditFilter::SettingDialog TPicEditFilter::SetSettingDialog(SettingDialog dialog) {
-    return FilterSettingDialog().Set(std::move(dialog));
-}
 
 TPicEditFilter::TPicEditFilter() : TPicEditFilter(nullptr, nullptr) {}
 
@@ -40,11 +31,11 @@ PicturePtr TPicEditFilter::RunPicEditTask(const PicturePtr& input) {
     }
     // A stop request left on the filter from before this run is not this run's.
     if (ParamFilter) ParamFilter->ShouldStop.store(false);
-    if (IsCanceled.load()) return nullptr;
+    if (IsCanceled()) return nullptr;
     if (!ParamFilter) return nullptr;
     SetTaskInfo(QStringLiteral("フィルタを適用中..."));
     const bool filtered = ParamFilter->AcceptFilterToPicture(*ParamImg);
-    if (IsCanceled.load()) return nullptr;
+    if (IsCanceled()) return nullptr;
     if (!filtered && ParamFilter->FilterSize() > 0) {
         // A kernel that made no result (no memory for it, or a picture it cannot filter): the
         // picture stays as it was and the step fails. A filter without a kernel changes nothing.
@@ -59,9 +50,9 @@ PicturePtr TPicEditFilter::RunPicEditTask(const PicturePtr& input) {
 
 bool TPicEditFilter::SettingRequested(const PicturePtr& picture) {
     if (!picture) return false;
-    const SettingDialog dialog = FilterSettingDialog().Get();
-    if (!dialog) return false;
-    const SettingAnswer answer = dialog(picture);
+    // The window's answer: its settings dictionary ("UserSelectedOK", "FilterString") and its
+    // preview of the result.
+    const WinFilterCustom::Answer answer = WinFilterCustom::Ask(picture);
     if (!answer.settings || !answer.settings->Lookup(Variant("UserSelectedOK"), Variant(false)).BooleanValue()) return false;
     auto filter = std::make_shared<PictureFilter>();
     filter->InitWithArchive(answer.settings->Lookup(Variant("FilterString"), Variant(QString())).StringValue());
@@ -72,7 +63,6 @@ bool TPicEditFilter::SettingRequested(const PicturePtr& picture) {
 
 void TPicEditFilter::TaskCanceled() {
     if (ParamFilter) ParamFilter->ShouldStop.store(true);
-    IsCanceled.store(true);
 }
 
 DictionaryPtr TPicEditFilter::ArchiveTask() {

@@ -3,7 +3,7 @@
 // its chain, in place (the chain puts a copy before it). Made from a member of the Filter menu it
 // holds its own copy of the member's filter and asks nothing; made without a filter it holds the
 // 3 × 3 identity (weight 0, which divides by 1) and asks for its filter in the custom filter window
-// (installed through SetSettingDialog).
+// (WinFilterCustom::Ask).
 //
 // Archive: "Class:TPicEditFilter" = true and "ParamFilter" (the filter's text form); class number
 // 2002. A restored step whose text holds no filter changes nothing; without "ParamFilter" it keeps
@@ -15,7 +15,6 @@
 // no progress or stop request. Failure: no picture, code 4; a cancel, no result (code 2 from the
 // request).
 #include "framework/Runtime.h"
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -38,16 +37,6 @@ public:
 
     int32_t GetProgress() const override;
 
-    // The settings window's answer: its settings dictionary ("UserSelectedOK", "FilterString") and
-    // its preview of the result.
-    struct SettingAnswer {
-        DictionaryPtr settings;
-        PicturePtr preview;
-    };
-    // The custom filter window, installed at start-up (WinFilterCustom::InstallAsFilterDialog);
-    // without one the settings request answers false. Answers the previous one.
-    using SettingDialog = std::function<SettingAnswer(const PicturePtr& picture)>;
-    static SettingDialog SetSettingDialog(SettingDialog dialog);
 
 protected:
     PicturePtr RunPicEditTask(const PicturePtr& input) override;
@@ -59,5 +48,4 @@ protected:
 
     PicturePtr ParamImg;
     std::shared_ptr<PictureFilter> ParamFilter;
-    std::atomic<bool> IsCanceled{false};
 };

@@ -25,7 +25,7 @@ PicturePtr TPicEditReflect::RunPicEditTask(const PicturePtr& input) {
     if (!ParamH && !ParamV) return PicEditServices::CopyPicture(source);
     SetTaskInfo(QStringLiteral("準備中..."));
     SetTaskInfo(QStringLiteral("処理中..."));
-    PicturePtr result = RunBandEdit(m_canceled, [&](const PicEditServices::Control& control) {
+    PicturePtr result = RunBandEdit(CancelFlag(), [&](const PicEditServices::Control& control) {
         return PicEditGeometry::Reflect(*source, ParamH, ParamV, control);
     });
     if (!result) return nullptr;
@@ -37,8 +37,6 @@ bool TPicEditReflect::SettingRequested(const PicturePtr& picture) {
     (void)picture;
     return true;
 }
-
-void TPicEditReflect::TaskCanceled() { m_canceled.store(true); }
 
 DictionaryPtr TPicEditReflect::ArchiveTask() {
     DictionaryPtr dict = NewDictionary();

@@ -12,7 +12,6 @@
 // Failure: no picture gives no result and no code; a picture that cannot be made, code 5; a
 // cancel, no result and code 2.
 #include "framework/Runtime.h"
-#include <atomic>
 
 #include "picedit/NOTAttachParam.h"
 #include "picedit/PicEditTask.h"
@@ -33,12 +32,10 @@ public:
 protected:
     PicturePtr RunPicEditTask(const PicturePtr& input) override;
     bool SettingRequested(const PicturePtr& picture) override;
-    void TaskCanceled() override;
     DictionaryPtr ArchiveTask() override;
     void InitTaskWithArchive(const DictionaryPtr& dict) override;
     bool HandlesInitTaskWithArchive() const override { return true; }
 
     // The picture to flip; empty: the one the chain hands over. Forgotten after a finished flip.
     PicturePtr ParamImg;
-    std::atomic<bool> m_canceled{false};
 };

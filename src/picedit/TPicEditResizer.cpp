@@ -4,18 +4,13 @@
 
 #include "foundation/ErrMng.h"
 #include "framework/Exceptions.h"
-#include "framework/Hook.h"
 #include "picedit/PicEditGeometrySteps.h"
 #include "picedit/PicEditResizerPrefs.h"
+#include "picedit/WinPicEdit_Resizer.h"
 #include "settings/DictionaryServices.h"
 
 namespace {
 const QString kResizerStepClass = QStringLiteral("TPicEditResizer");
-
-Hook<TPicEditResizer::SettingDialog>& resizerDialogSlot() {
-    static Hook<TPicEditResizer::SettingDialog> slot;
-    return slot;
-}
 
 PictureResizerPtr resizerUnchangedSize() {
     return std::make_shared<PictureResizer>(100, 100, PictureResizer::Stretch, PictureResizer::Percent,
@@ -42,15 +37,7 @@ PicturePtr TPicEditResizer::RunPicEditTask(const PicturePtr& input) {
     return result;
 }
 
-TPicEditResizer::SettingDialog TPicEditResizer::SetSettingDialog(SettingDialog dialog) {
-    return resizerDialogSlot().Set(std::move(dialog));
-}
-
-bool TPicEditResizer::SettingRequested(const PicturePtr& picture) {
-    // The window's module installs the dialog; a program without it offers no settings to confirm.
-    const SettingDialog dialog = resizerDialogSlot().Get();
-    return dialog && TakeSettings(dialog(picture));
-}
+bool TPicEditResizer::SettingRequested(const PicturePtr& picture) { return TakeSettings(WinPicEdit_Resizer::AskForResize(picture)); }
 
 bool TPicEditResizer::TakeSettings(const DictionaryPtr& answer) {
     if (!answer) return false;
@@ -64,8 +51,6 @@ bool TPicEditResizer::TakeSettings(const DictionaryPtr& answer) {
     }
     return true;
 }
-
-void TPicEditResizer::TaskCanceled() { m_canceled.store(true); }
 
 DictionaryPtr TPicEditResizer::ArchiveTask() {
     DictionaryPtr dict = DictionaryServices::CreateSignedDict(*this);

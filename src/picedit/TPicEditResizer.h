@@ -8,15 +8,14 @@
 // and "ArchiveInfoText" ("サイズを調整 "); class number 2008. A copy (Task::Copy) carries the rule
 // alone. A cancel request is recorded; a resize that has begun is finished.
 //
-// The settings request runs the resize window through SettingDialog, which the window's module
-// installs at start-up (WinPicEdit_Resizer::InstallAsResizeDialog); without one it answers false.
+// The settings request runs the resize window (WinPicEdit_Resizer::AskForResize) and takes its
+// answer.
 //
 // Failure: no picture to work on gives ErrorCode 4 and no result; a size the rule refuses gives
 // no result (the rule logs why). A damaged archive is logged ("Invalid SignedDict", "fail to
 // Resizer.InitWithArchive", sender "TPicEditResizer") and leaves the rule as it was.
 // Threads: made and asked for settings on the main thread; run on the worker that runs it.
 #include "framework/Runtime.h"
-#include <atomic>
 #include <functional>
 
 #include "picedit/NOTAttachParam.h"
@@ -34,11 +33,6 @@ public:
     // Registers the class with the archive, by number (2008) and by name. Any thread.
     static void RegisterArchiveClass();
 
-    // The settings window: shows itself modally, previewed on the picture, and answers its settings
-    // dictionary after OK, null after Cancel.
-    using SettingDialog = std::function<DictionaryPtr(const PicturePtr& picture)>;
-    // Installs the window (main thread, at start-up); answers the one installed before.
-    static SettingDialog SetSettingDialog(SettingDialog dialog);
     // Takes a confirmed answer: the rule from its "Resizer" text (a text that is no rule's archive
     // is logged and changes nothing). True for any answer, false for none.
     bool TakeSettings(const DictionaryPtr& answer);
@@ -46,13 +40,12 @@ public:
     const PictureResizerPtr& Resizer() const { return ParamResizer; }
     const PicturePtr& Picture() const { return ParamImg; }
     // Whether a cancel was asked for.
-    bool CancelRequested() const { return m_canceled.load(); }
+    bool CancelRequested() const { return IsCanceled(); }
 
 protected:
     PicturePtr RunPicEditTask(const PicturePtr& input) override;
     // Shows the resize window on the picture; true after OK (the rule is the window's).
     bool SettingRequested(const PicturePtr& picture) override;
-    void TaskCanceled() override;
     DictionaryPtr ArchiveTask() override;
     void InitTaskWithArchive(const DictionaryPtr& dict) override;
     bool HandlesInitTaskWithArchive() const override { return true; }
@@ -60,5 +53,4 @@ protected:
 private:
     PicturePtr ParamImg;
     PictureResizerPtr ParamResizer;
-    std::atomic<bool> m_canceled{false};
 };

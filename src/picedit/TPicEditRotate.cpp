@@ -1,21 +1,15 @@
 #include "picedit/TPicEditRotate.h"
 
 #include <cmath>
-#include <mutex>
 #include <utility>
 
 #include "picedit/PicEditGeometrySteps.h"
 #include "picedit/PicEditServices.h"
+#include "picedit/WinPicEdit_Turn.h"
 
 namespace {
 
 const QString kRotateClass = QStringLiteral("TPicEditRotate");
-
-std::mutex g_dialogMutex;
-TPicEditRotate::SettingDialog& DialogSlot() {
-    static TPicEditRotate::SettingDialog dialog;
-    return dialog;
-}
 
 }  // namespace
 
@@ -28,20 +22,8 @@ TPicEditRotate::TPicEditRotate(PicturePtr picture, double angle, bool resizeCanv
 
 void TPicEditRotate::RegisterArchiveClass() { PicEditGeometrySteps::RegisterStep<TPicEditRotate>(2005); }
 
-TPicEditRotate::SettingDialog TPicEditRotate::SetSettingDialog(SettingDialog dialog) {
-    std::lock_guard lock(g_dialogMutex);
-    return std::exchange(DialogSlot(), std::move(dialog));
-}
-
 bool TPicEditRotate::SettingRequested(const PicturePtr& picture) {
-    SettingDialog dialog;
-    {
-        std::lock_guard lock(g_dialogMutex);
-        dialog = DialogSlot();
-    }
-    // The window's module installs the dialog; a program without it offers no settings to confirm.
-    if (!dialog) return false;
-    const SettingAnswer answer = dialog(picture);
+    const SettingAnswer answer = WinPicEdit_Turn::AskForRotation(picture);
     return TakeSettings(answer.settings, answer.preview);
 }
 
@@ -65,12 +47,10 @@ PicturePtr TPicEditRotate::RunPicEditTask(const PicturePtr& input) {
     double radian = PicEditServices::ChangeAngleToRadian(ParamAngle);
     if (!std::isfinite(radian)) radian = 0.0;
     SetTaskInfo(QStringLiteral("回転中..."));
-    return RunBandEdit(m_canceled, [&](const PicEditServices::Control& control) {
+    return RunBandEdit(CancelFlag(), [&](const PicEditServices::Control& control) {
         return PicEditServices::TurnPictureWithRadian(source, radian, ParamShouldResizeCanvas, ParamBGColor, control);
     });
 }
-
-void TPicEditRotate::TaskCanceled() { m_canceled.store(true); }
 
 DictionaryPtr TPicEditRotate::ArchiveTask() {
     DictionaryPtr dict = NewDictionary();

@@ -5,9 +5,8 @@
 // with ParamShouldResizeCanvas the canvas takes the turned picture's bounding box. It makes a new
 // picture (NOTAttachParam). A non-finite angle turns by 0.
 //
-// Settings: SettingRequested runs the rotation settings window through the installed
-// SettingDialog (the window's module installs it at start-up; without one the request answers
-// false) and takes its answer with TakeSettings.
+// Settings: SettingRequested runs the rotation settings window (WinPicEdit_Turn::AskForRotation)
+// and takes its answer with TakeSettings.
 //
 // Archive: "Class:TPicEditRotate" = true, "ParamAngle", "ParamBGColor", "ParamShouldResizeCanvas"
 // and the readable "ArchiveInfoText" ("画像を回転 角度:" and the angle); class number 2005
@@ -18,7 +17,6 @@
 // Failure: no picture, code 4; a picture that cannot be made, code 5; a cancel, no result and
 // code 2.
 #include "framework/Runtime.h"
-#include <atomic>
 #include <functional>
 
 #include "framework/Color.h"
@@ -45,10 +43,6 @@ public:
         DictionaryPtr settings;
         PicturePtr preview;
     };
-    // Shows the window modally, previewed on the picture, and answers when it has closed.
-    using SettingDialog = std::function<SettingAnswer(const PicturePtr& picture)>;
-    // Installs the window (main thread, at start-up); answers the one installed before.
-    static SettingDialog SetSettingDialog(SettingDialog dialog);
 
     // Takes a confirmed answer ("UserSelectedOK" true): the preview becomes the step's preview
     // and icon, "R" the angle (a non-finite one counts as 0), "Resize" and "BackC" the growth and
@@ -59,12 +53,10 @@ public:
 protected:
     PicturePtr RunPicEditTask(const PicturePtr& input) override;
     bool SettingRequested(const PicturePtr& picture) override;
-    void TaskCanceled() override;
     DictionaryPtr ArchiveTask() override;
     void InitTaskWithArchive(const DictionaryPtr& dict) override;
     bool HandlesInitTaskWithArchive() const override { return true; }
 
     // The picture to turn; empty: the one the chain hands over. Emptied when the run starts.
     PicturePtr ParamImg;
-    std::atomic<bool> m_canceled{false};
 };

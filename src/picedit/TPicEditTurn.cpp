@@ -25,7 +25,7 @@ PicturePtr TPicEditTurn::RunPicEditTask(const PicturePtr& input) {
     }
     SetTaskInfo(QStringLiteral("準備中..."));
     SetTaskInfo(QStringLiteral("回転中..."));
-    PicturePtr result = RunBandEdit(m_canceled, [&](const PicEditServices::Control& control) {
+    PicturePtr result = RunBandEdit(CancelFlag(), [&](const PicEditServices::Control& control) {
         return PicEditGeometry::QuarterTurn(*ParamImg, ParamDirection != 1, control);
     });
     if (!result) return nullptr;
@@ -37,8 +37,6 @@ bool TPicEditTurn::SettingRequested(const PicturePtr& picture) {
     (void)picture;
     return true;
 }
-
-void TPicEditTurn::TaskCanceled() { m_canceled.store(true); }
 
 DictionaryPtr TPicEditTurn::ArchiveTask() {
     DictionaryPtr dict = NewDictionary();

@@ -9,7 +9,6 @@
 // Threads: as TPicEditReflect. Failure: no picture, code 4; a picture that cannot be made,
 // code 5; a cancel, no result and code 2.
 #include "framework/Runtime.h"
-#include <atomic>
 
 #include "picedit/NOTAttachParam.h"
 #include "picedit/PicEditTask.h"
@@ -30,12 +29,10 @@ public:
 protected:
     PicturePtr RunPicEditTask(const PicturePtr& input) override;
     bool SettingRequested(const PicturePtr& picture) override;
-    void TaskCanceled() override;
     DictionaryPtr ArchiveTask() override;
     void InitTaskWithArchive(const DictionaryPtr& dict) override;
     bool HandlesInitTaskWithArchive() const override { return true; }
 
     // The picture to turn; empty: the one the chain hands over. Forgotten after a finished turn.
     PicturePtr ParamImg;
-    std::atomic<bool> m_canceled{false};
 };

@@ -139,12 +139,6 @@ WinFilterCustom::Answer WinFilterCustom::Ask(const PicturePtr& picture) {
     return answer;
 }
 
-void WinFilterCustom::InstallAsFilterDialog() {
-    TPicEditFilter::SetSettingDialog([](const PicturePtr& picture) {
-        const Answer answer = Ask(picture);
-        return TPicEditFilter::SettingAnswer{answer.settings, answer.preview};
-    });
-}
 
 void WinFilterCustom::Layout() {
     setWindowTitle(QStringLiteral("カスタムフィルタ"));

@@ -79,8 +79,6 @@ public:
         PicturePtr preview;
     };
     static Answer Ask(const PicturePtr& picture);
-    // Makes Ask the filter step's settings window (the application's start-up).
-    static void InstallAsFilterDialog();
 
     // Controls, by their design names.
     QWidget* Canvas1() const;

@@ -114,7 +114,6 @@ DictionaryPtr WinPicEdit_HSV::AskForColour(const PicturePtr& preview) {
     return answer;
 }
 
-void WinPicEdit_HSV::InstallAsColourDialog() { TPicEditChangeColor::SetSettingDialog(&WinPicEdit_HSV::AskForColour); }
 
 // ---- Building ----
 

@@ -67,8 +67,6 @@ public:
 
     // The colour step's settings request: the dialog on the preview, its answer copied, closed.
     static DictionaryPtr AskForColour(const PicturePtr& preview);
-    // Makes AskForColour the colour step's dialog (the application's start-up).
-    static void InstallAsColourDialog();
 
     // For tests and benches: runs instead of the modal loop while set (the window is shown); an
     // empty function puts the loop back. Answers the previous one.

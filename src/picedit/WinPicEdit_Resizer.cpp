@@ -80,7 +80,6 @@ DictionaryPtr WinPicEdit_Resizer::AskForResize(const PicturePtr& picture) {
     return answer;
 }
 
-void WinPicEdit_Resizer::InstallAsResizeDialog() { TPicEditResizer::SetSettingDialog(&WinPicEdit_Resizer::AskForResize); }
 
 void WinPicEdit_Resizer::Event_Open() { Init(); }
 

@@ -136,8 +136,6 @@ public:
     // The resize step's settings request: a window previewed on the picture, run application-modal;
     // its answer after OK (null after Cancel); then closed.
     static DictionaryPtr AskForResize(const PicturePtr& picture);
-    // Makes AskForResize the resize step's settings window (the application's start-up).
-    static void InstallAsResizeDialog();
 
     // The scale the preview view gives a canvas of that size: fitted into the view, never above
     // 1, and once 0.75 of that when the fitted canvas would take more than 0.75 of the view.

@@ -90,7 +90,6 @@ TPicEditRotate::SettingAnswer WinPicEdit_Turn::AskForRotation(const PicturePtr& 
     return answer;
 }
 
-void WinPicEdit_Turn::InstallAsRotationDialog() { TPicEditRotate::SetSettingDialog(&WinPicEdit_Turn::AskForRotation); }
 
 void WinPicEdit_Turn::Layout() {
     setWindowTitle(QStringLiteral("回転"));

@@ -81,8 +81,6 @@ public:
     // The rotation step's settings request: a window previewed on the picture, run
     // application-modal, its answer and preview read, then closed.
     static TPicEditRotate::SettingAnswer AskForRotation(const PicturePtr& picture);
-    // Makes AskForRotation the rotation step's settings window (the application's start-up).
-    static void InstallAsRotationDialog();
 
     // For tests: runs instead of the modal loop while set (the window is shown); an empty
     // function puts the loop back. Answers the previous one.

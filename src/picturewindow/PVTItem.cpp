@@ -15,6 +15,7 @@
 #include "foundation/LogMng.h"
 #include "foundation/MainThread.h"
 #include "foundation/ModMessage.h"
+#include "framework/Hook.h"
 #include "model/FileTypeMng.h"
 #include "picedit/NOTAttachParam.h"
 #include "picedit/PicEditTask.h"
@@ -46,8 +47,7 @@ bool HadStack(LoadState state) {
     return state == LoadState::Full || state == LoadState::Released || state == LoadState::Reloading;
 }
 
-std::mutex g_hookMutex;
-PVTItem::IconWindowHook g_iconWindowHook;  // guarded by g_hookMutex
+Hook<PVTItem::IconWindowHook> g_iconWindowHook;
 
 // The main thread of a running application: the one thread that must never wait for a decode.
 bool OnUiThread() { return QCoreApplication::instance() != nullptr && MainThread::IsMainThread(); }
@@ -73,8 +73,7 @@ private:
 }  // namespace
 
 PVTItem::IconWindowHook PVTItem::SetIconWindowHook(IconWindowHook hook) {
-    std::lock_guard lock(g_hookMutex);
-    return std::exchange(g_iconWindowHook, std::move(hook));
+    return g_iconWindowHook.Set(std::move(hook));
 }
 
 PVTItem::PVTItem(const ::FolderItem& file, const PicturePtr& picture)
@@ -460,12 +459,7 @@ void PVTItem::SetItemInfo(const QString& info) {
 }
 
 void PVTItem::ShowIconWindow(int32_t x, int32_t y) {
-    IconWindowHook hook;
-    {
-        std::lock_guard lock(g_hookMutex);
-        hook = g_iconWindowHook;
-    }
-    if (hook) hook(shared_from_this(), x, y);
+    if (const IconWindowHook hook = g_iconWindowHook.Get()) hook(shared_from_this(), x, y);
 }
 
 std::shared_ptr<TaskMng> PVTItem::Manager() {

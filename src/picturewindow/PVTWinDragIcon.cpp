@@ -22,6 +22,7 @@
 #include "controls/KiriTabItem.h"
 #include "foundation/LogMng.h"
 #include "foundation/ZuExWinMng.h"
+#include "framework/Hook.h"
 #include "framework/InputState.h"
 #include "picturewindow/PVTDB.h"
 #include "picturewindow/PVTItem.h"
@@ -45,8 +46,8 @@ QWidget* windowOfDragTarget(PVTPanel* panel) {
     return w ? w : panel->window();
 }
 
-std::function<void(QDrag&)>& dragIconSystemRunner() {
-    static std::function<void(QDrag&)> runner;
+Hook<std::function<void(QDrag&)>>& dragIconSystemRunner() {
+    static Hook<std::function<void(QDrag&)>> runner;
     return runner;
 }
 
@@ -313,7 +314,7 @@ private:
 };
 
 void PVTWinDragIcon::SetSystemDragRunnerForTesting(std::function<void(QDrag&)> runner) {
-    dragIconSystemRunner() = std::move(runner);
+    dragIconSystemRunner().Set(std::move(runner));
 }
 
 QString PVTWinDragIcon::SystemDragMimeType() { return QString::fromLatin1(PVTCarriedTabFilter::kMimeType); }
@@ -333,7 +334,7 @@ void PVTWinDragIcon::carryInSystemDrag() {
             drag->setPixmap(QPixmap::fromImage(m_shown));
             drag->setHotSpot(LocalMouse());
         }
-        if (const auto& runner = dragIconSystemRunner()) {
+        if (const auto runner = dragIconSystemRunner().Get()) {
             runner(*drag);
             drag->deleteLater();
         } else {

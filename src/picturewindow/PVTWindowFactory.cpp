@@ -1,20 +1,22 @@
 #include "picturewindow/PVTWindowFactory.h"
 
+#include "framework/Hook.h"
+
 #include <utility>
 
 namespace {
-PVTWindowFactory::Maker& InstalledMaker() {
-    static PVTWindowFactory::Maker maker;
+Hook<PVTWindowFactory::Maker>& InstalledMaker() {
+    static Hook<PVTWindowFactory::Maker> maker;
     return maker;
 }
 }  // namespace
 
 namespace PVTWindowFactory {
 
-Maker Install(Maker maker) { return std::exchange(InstalledMaker(), std::move(maker)); }
+Maker Install(Maker maker) { return InstalledMaker().Set(std::move(maker)); }
 
 PVTWindow* MakeWindow() {
-    const Maker& maker = InstalledMaker();
+    const Maker& maker = InstalledMaker().Get();
     return maker ? maker() : nullptr;
 }
 

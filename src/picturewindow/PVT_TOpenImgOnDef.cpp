@@ -5,6 +5,7 @@
 
 #include "foundation/ErrMng.h"
 #include "foundation/MainThread.h"
+#include "framework/Hook.h"
 #include "model/BasicFileInfo.h"
 #include "picedit/TOpenImage.h"
 #include "picturewindow/PVTDB.h"
@@ -16,25 +17,18 @@
 
 namespace {
 
-std::mutex g_observerMutex;
-PVT_TOpenImgOnDef::MadeObserver& Observer() {
-    static PVT_TOpenImgOnDef::MadeObserver observer;
+Hook<PVT_TOpenImgOnDef::MadeObserver>& Observer() {
+    static Hook<PVT_TOpenImgOnDef::MadeObserver> observer;
     return observer;
 }
 
-std::mutex g_failedMutex;
-PVT_TOpenImgOnDef::FailedHandler& FailedHandlerSlot() {
-    static PVT_TOpenImgOnDef::FailedHandler handler;
+Hook<PVT_TOpenImgOnDef::FailedHandler>& FailedHandlerSlot() {
+    static Hook<PVT_TOpenImgOnDef::FailedHandler> handler;
     return handler;
 }
 
 void NoteMade(const FList& files) {
-    PVT_TOpenImgOnDef::MadeObserver observer;
-    {
-        std::lock_guard lock(g_observerMutex);
-        observer = Observer();
-    }
-    if (observer) observer(files);
+    if (const PVT_TOpenImgOnDef::MadeObserver observer = Observer().Get()) observer(files);
 }
 
 // Main thread: shows the open item of the file; when it was closed since the worker looked, the
@@ -51,8 +45,7 @@ void ShowOpenFile(const FolderItem& file) {
 }  // namespace
 
 PVT_TOpenImgOnDef::MadeObserver PVT_TOpenImgOnDef::SetMadeObserver(MadeObserver observer) {
-    std::lock_guard lock(g_observerMutex);
-    return std::exchange(Observer(), std::move(observer));
+    return Observer().Set(std::move(observer));
 }
 
 PVT_TOpenImgOnDef::PVT_TOpenImgOnDef(const FList& files) {
@@ -70,8 +63,7 @@ PVT_TOpenImgOnDef::PVT_TOpenImgOnDef(const FList& files) {
 }
 
 PVT_TOpenImgOnDef::FailedHandler PVT_TOpenImgOnDef::SetFailedHandler(FailedHandler handler) {
-    std::lock_guard lock(g_failedMutex);
-    return std::exchange(FailedHandlerSlot(), std::move(handler));
+    return FailedHandlerSlot().Set(std::move(handler));
 }
 
 QString PVT_TOpenImgOnDef::FailureReason(const FolderItem& file, PVTPictureSource::Status status) {
@@ -101,12 +93,7 @@ void PVT_TOpenImgOnDef::Failed(const FolderItem& file, PVTPictureSource::Status 
     ErrMng::LogError(QStringLiteral("PVT_TOpenImgOnDef"), QStringLiteral("開けません：") + file.NativePath() +
                                                                QStringLiteral("：") + reason);
     MainThread::Post([file, reason] {
-        FailedHandler handler;
-        {
-            std::lock_guard lock(g_failedMutex);
-            handler = FailedHandlerSlot();
-        }
-        if (handler) handler(file, reason);
+        if (const FailedHandler handler = FailedHandlerSlot().Get()) handler(file, reason);
     });
 }
 

@@ -7,17 +7,20 @@
 
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
+#include "framework/Hook.h"
 #include "tasks/CPicture.h"
 
 namespace {
 const QString kStackSender = QStringLiteral("StackablePicture");
 
-std::mutex g_randomMutex;
-StackablePicture::RandomSource g_random;  // guarded by g_randomMutex
+Hook<StackablePicture::RandomSource> g_random;
+std::mutex g_drawMutex;
 
 double NextRandom() {
-    std::lock_guard lock(g_randomMutex);
-    if (g_random) return g_random();
+    const StackablePicture::RandomSource source = g_random.Get();
+    // One draw at a time, from the installed source or the engine.
+    std::lock_guard lock(g_drawMutex);
+    if (source) return source();
     static std::mt19937 engine{std::random_device{}()};
     return std::uniform_real_distribution<double>(0.0, 1.0)(engine);
 }
@@ -35,8 +38,7 @@ struct Pending {
 }  // namespace
 
 StackablePicture::RandomSource StackablePicture::SetRandomSource(RandomSource source) {
-    std::lock_guard lock(g_randomMutex);
-    return std::exchange(g_random, std::move(source));
+    return g_random.Set(std::move(source));
 }
 
 StackablePicture::StackablePicture(const PicturePtr& firstPicture, int32_t undoCount) {

@@ -1,6 +1,7 @@
 #pragma once
 // The picture window's menu commands, one free function per command, bound by item name when the
-// window is made (WinPVTMenus::AddMenuHandlers). Each answers whether the command counts as
+// window is made (WinPVTMenus::AddMenuHandlers; the editing commands of the table of editing
+// commands are bound by one loop to RunEditCommand, which their named functions also call). Each answers whether the command counts as
 // handled (several answer false after acting); the handlers of the item arrays MPicFilterItem and
 // MPicPluginItem receive the chosen member's index.
 //
@@ -12,6 +13,7 @@
 // Threads: main thread only (menu commands). Failures: nothing is caught here; an exception goes
 // on to the caller (the menu router logs it).
 
+struct PicEditCommand;
 class WinPVT;
 
 namespace WinPVTCommands {
@@ -32,6 +34,12 @@ bool _ViewGuide_Action(WinPVT& w);         // true
 bool _EditSelectNone_Action(WinPVT& w);    // true
 
 // --- editing (WinPVTEditCommands.cpp) ---
+// The window's function for a command of the table of editing commands (PicEditCommands), bound
+// to each row the picture window offers: its step for the selected tab's item (the member's index
+// for an item array). True when it ends without posting, false after posting; a Core Image command
+// always true. By name: a name that is no row, true.
+bool RunEditCommand(WinPVT& w, const PicEditCommand& command, int index);
+bool RunEditCommand(WinPVT& w, const char* name, int index = -1);
 bool _MPicColorHSV_Action(WinPVT& w);
 bool _MPicFilterItem_Action(WinPVT& w, int index);
 bool _EditUndo_Action(WinPVT& w);

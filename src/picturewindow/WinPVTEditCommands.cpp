@@ -1,13 +1,12 @@
-// The picture window's editing commands: the step commands (made by the installed step factory,
-// asked for their settings where they have some, posted to the selected tab's item and kept as a
-// copy for the repeat command; a command that gets no step posts nothing), the Core Image commands through ExecCIFilter, the repeat command, and undo, redo and
-// crop, which change the current item's undo stack on the main thread.
+// The picture window's editing commands: the commands of the table of editing commands
+// (PicEditCommands: made by the installed step factory, asked for their settings where they have
+// some, posted to the selected tab's item and kept as a copy for the repeat command; a command
+// that gets no step posts nothing; the Core Image steps ask in the window's view), the repeat
+// command, and undo, redo and crop, which change the current item's undo stack on the main thread.
 #include <memory>
 
-#include "framework/MenuItem.h"
-#include "commands/MenuAccessors.h"
+#include "commands/PicEditCommands.h"
 #include "commands/PicEditStepFactory.h"
-#include "commands/PicturePluginMenu.h"
 #include "controls/KiriImgViewEdit.h"
 #include "picedit/PicEditLastAction.h"
 #include "picedit/PicEditTask.h"
@@ -48,9 +47,14 @@ bool EditPostStep(WinPVT& w, const PVTItemPtr& item, const std::shared_ptr<PicEd
     return false;
 }
 
-std::shared_ptr<PicEditStepFactory> EditFactory() { return PicEditStepFactory::Current(); }
-
-bool EditCoreImage(WinPVT& w, const char* filterClass) { return w.ExecCIFilter(QString::fromLatin1(filterClass)); }
+// A Core Image step: its dialog previews in the view (the step's editor) and is given no picture
+// of its own; the command answers true whatever happened.
+bool EditPostInView(WinPVT& w, const PVTItemPtr& item, const std::shared_ptr<PicEditTask>& step) {
+    if (!item || !step) return true;
+    if (!step->OpenSettingWindow(nullptr)) return true;
+    EditPostStep(w, item, step, false);
+    return true;
+}
 
 // Undo or redo on the current item's stack. When the stack moved the item is edited unless it is
 // back at what the file holds; its tab and the window's title show that at once.
@@ -79,84 +83,34 @@ bool EditStepStack(WinPVT& w, bool forward) {
 bool WinPVT::ExecCIFilter(const QString& filterClass) {
     const PVTItemPtr item = SelectedItem();
     if (!item) return true;
-    const std::shared_ptr<PicEditTask> step = EditFactory()->MakeCoreImageStep(filterClass, ImgView());
-    if (!step) return true;
-    // The dialog previews in the view (the step's editor); it is given no picture of its own.
-    if (!step->OpenSettingWindow(nullptr)) return true;
-    EditPostStep(*this, item, step, false);
-    return true;
+    return EditPostInView(*this, item, PicEditStepFactory::Current()->MakeCoreImageStep(filterClass, ImgView()));
 }
 
 namespace WinPVTCommands {
 
-bool _MPicColorHSV_Action(WinPVT& w) {
+bool RunEditCommand(WinPVT& w, const PicEditCommand& command, int index) {
     const PVTItemPtr item = w.SelectedItem();
     if (!item) return true;
-    return EditPostStep(w, item, EditFactory()->MakeChangeColor(), true);
+    const std::shared_ptr<PicEditTask> step = PicEditCommands::MakeStep(command, index, w.ImgView());
+    if (command.previewsInView) return EditPostInView(w, item, step);
+    return EditPostStep(w, item, step, command.asksSettings);
 }
 
-bool _MPicFilterItem_Action(WinPVT& w, int index) {
-    // The bar's template (index 0) holds no filter.
-    const MenuItem* member = MenuAccessors::Lookup(QStringLiteral("MPicFilterItem"), index);
-    if (!member || member->Index() < 1) return true;
-    const PVTItemPtr item = w.SelectedItem();
-    if (!item) return true;
-    const std::shared_ptr<PicEditTask> step = EditFactory()->MakeFilter(member);
-    if (!step) return true;
-    return EditPostStep(w, item, step, false);
+bool RunEditCommand(WinPVT& w, const char* name, int index) {
+    const PicEditCommand* command = PicEditCommands::Find(QString::fromLatin1(name));
+    return !command || RunEditCommand(w, *command, index);
 }
 
-bool _MPicFilterEdit_Action(WinPVT& w) {
-    const PVTItemPtr item = w.SelectedItem();
-    if (!item) return true;
-    return EditPostStep(w, item, EditFactory()->MakeFilter(nullptr), true);
-}
-
-bool _MPicRefH_Action(WinPVT& w) {
-    const PVTItemPtr item = w.SelectedItem();
-    if (!item) return true;
-    return EditPostStep(w, item, EditFactory()->MakeReflect(true, false), false);
-}
-
-bool _MPicRefV_Action(WinPVT& w) {
-    const PVTItemPtr item = w.SelectedItem();
-    if (!item) return true;
-    return EditPostStep(w, item, EditFactory()->MakeReflect(false, true), false);
-}
-
-bool _MPicTurnL_Action(WinPVT& w) {
-    const PVTItemPtr item = w.SelectedItem();
-    if (!item) return true;
-    return EditPostStep(w, item, EditFactory()->MakeTurn(false), false);
-}
-
-bool _MPicTurnR_Action(WinPVT& w) {
-    const PVTItemPtr item = w.SelectedItem();
-    if (!item) return true;
-    return EditPostStep(w, item, EditFactory()->MakeTurn(true), false);
-}
-
-bool _MPicRotateWithAngle_Action(WinPVT& w) {
-    const PVTItemPtr item = w.SelectedItem();
-    if (!item) return true;
-    return EditPostStep(w, item, EditFactory()->MakeRotate(), true);
-}
-
-bool _MPicResize_Action(WinPVT& w) {
-    const PVTItemPtr item = w.SelectedItem();
-    if (!item) return true;
-    return EditPostStep(w, item, EditFactory()->MakeResizer(), true);
-}
-
-bool _MPicPluginItem_Action(WinPVT& w, int index) {
-    auto* member = dynamic_cast<PicturePluginMenu*>(MenuAccessors::Lookup(QStringLiteral("MPicPluginItem"), index));
-    if (!member) return true;
-    const GraphicsPluginObjectPtr plugin = member->GetPluginObj();
-    if (!plugin) return true;
-    const PVTItemPtr item = w.SelectedItem();
-    if (!item) return true;
-    return EditPostStep(w, item, EditFactory()->MakeExecuteImgPlugin(plugin), true);
-}
+bool _MPicFilterItem_Action(WinPVT& w, int index) { return RunEditCommand(w, "MPicFilterItem", index); }
+bool _MPicPluginItem_Action(WinPVT& w, int index) { return RunEditCommand(w, "MPicPluginItem", index); }
+bool _MPicColorHSV_Action(WinPVT& w) { return RunEditCommand(w, "MPicColorHSV"); }
+bool _MPicFilterEdit_Action(WinPVT& w) { return RunEditCommand(w, "MPicFilterEdit"); }
+bool _MPicRefH_Action(WinPVT& w) { return RunEditCommand(w, "MPicRefH"); }
+bool _MPicRefV_Action(WinPVT& w) { return RunEditCommand(w, "MPicRefV"); }
+bool _MPicTurnL_Action(WinPVT& w) { return RunEditCommand(w, "MPicTurnL"); }
+bool _MPicTurnR_Action(WinPVT& w) { return RunEditCommand(w, "MPicTurnR"); }
+bool _MPicRotateWithAngle_Action(WinPVT& w) { return RunEditCommand(w, "MPicRotateWithAngle"); }
+bool _MPicResize_Action(WinPVT& w) { return RunEditCommand(w, "MPicResize"); }
 
 bool _MPicLastAction_Action(WinPVT& w) {
     if (!PicEditLastAction::Get()) return false;
@@ -198,24 +152,23 @@ bool _MPicClop_Action(WinPVT& w) {
     return false;
 }
 
-bool _MPicCICrystallize_Action(WinPVT& w) { return EditCoreImage(w, "ZuCICrystallize"); }
-bool _MPicCustomCIHSVAdjust_Action(WinPVT& w) { return EditCoreImage(w, "ZuCustomCIHSVAdjust"); }
-bool _MPicCIColorControls_Action(WinPVT& w) { return EditCoreImage(w, "ZuCIColorControls"); }
-bool _MPicCIExposureAdjust_Action(WinPVT& w) { return EditCoreImage(w, "ZuCIExposureAdjust"); }
-bool _MPicCIGammaAdjust_Action(WinPVT& w) { return EditCoreImage(w, "ZuCIGammaAdjust"); }
-bool _MPicCIBloom_Action(WinPVT& w) { return EditCoreImage(w, "ZuCIBloom"); }
-bool _MPicCIGloom_Action(WinPVT& w) { return EditCoreImage(w, "ZuCIGloom"); }
-bool _MPicCIEdgeWork_Action(WinPVT& w) { return EditCoreImage(w, "ZuCIEdgeWork"); }
-bool _MPicCIEdges_Action(WinPVT& w) { return EditCoreImage(w, "ZuCIEdges"); }
-bool _MPicCIPixellate_Action(WinPVT& w) { return EditCoreImage(w, "ZuCIPixellate"); }
-bool _MPicCIPointillize_Action(WinPVT& w) { return EditCoreImage(w, "ZuCIPointillize"); }
-bool _MPicCIKaleidoscope_Action(WinPVT& w) { return EditCoreImage(w, "ZuCIKaleidoscope"); }
-// The item keeps its old spelling; the filter is the triangle tile.
-bool _MPicCITriangleTitle_Action(WinPVT& w) { return EditCoreImage(w, "ZuCITriangleTile"); }
-bool _MPicCIUnsharpMask_Action(WinPVT& w) { return EditCoreImage(w, "ZuCIUnsharpMask"); }
-bool _MPicCIGaussianBlur_Action(WinPVT& w) { return EditCoreImage(w, "ZuCIGaussianBlur"); }
-bool _MPicCIMotionBlur_Action(WinPVT& w) { return EditCoreImage(w, "ZuCIMotionBlur"); }
-bool _MPicCINoiseReduction_Action(WinPVT& w) { return EditCoreImage(w, "ZuCINoiseReduction"); }
-bool _MPicCIZoomBlur_Action(WinPVT& w) { return EditCoreImage(w, "ZuCIZoomBlur"); }
+bool _MPicCICrystallize_Action(WinPVT& w) { return RunEditCommand(w, "MPicCICrystallize"); }
+bool _MPicCustomCIHSVAdjust_Action(WinPVT& w) { return RunEditCommand(w, "MPicCustomCIHSVAdjust"); }
+bool _MPicCIColorControls_Action(WinPVT& w) { return RunEditCommand(w, "MPicCIColorControls"); }
+bool _MPicCIExposureAdjust_Action(WinPVT& w) { return RunEditCommand(w, "MPicCIExposureAdjust"); }
+bool _MPicCIGammaAdjust_Action(WinPVT& w) { return RunEditCommand(w, "MPicCIGammaAdjust"); }
+bool _MPicCIBloom_Action(WinPVT& w) { return RunEditCommand(w, "MPicCIBloom"); }
+bool _MPicCIGloom_Action(WinPVT& w) { return RunEditCommand(w, "MPicCIGloom"); }
+bool _MPicCIEdgeWork_Action(WinPVT& w) { return RunEditCommand(w, "MPicCIEdgeWork"); }
+bool _MPicCIEdges_Action(WinPVT& w) { return RunEditCommand(w, "MPicCIEdges"); }
+bool _MPicCIPixellate_Action(WinPVT& w) { return RunEditCommand(w, "MPicCIPixellate"); }
+bool _MPicCIPointillize_Action(WinPVT& w) { return RunEditCommand(w, "MPicCIPointillize"); }
+bool _MPicCIKaleidoscope_Action(WinPVT& w) { return RunEditCommand(w, "MPicCIKaleidoscope"); }
+bool _MPicCITriangleTitle_Action(WinPVT& w) { return RunEditCommand(w, "MPicCITriangleTitle"); }
+bool _MPicCIUnsharpMask_Action(WinPVT& w) { return RunEditCommand(w, "MPicCIUnsharpMask"); }
+bool _MPicCIGaussianBlur_Action(WinPVT& w) { return RunEditCommand(w, "MPicCIGaussianBlur"); }
+bool _MPicCIMotionBlur_Action(WinPVT& w) { return RunEditCommand(w, "MPicCIMotionBlur"); }
+bool _MPicCINoiseReduction_Action(WinPVT& w) { return RunEditCommand(w, "MPicCINoiseReduction"); }
+bool _MPicCIZoomBlur_Action(WinPVT& w) { return RunEditCommand(w, "MPicCIZoomBlur"); }
 
 }  // namespace WinPVTCommands

@@ -20,6 +20,7 @@
 #include "commands/MenuClasses.h"
 #include "commands/MenuEnabling.h"
 #include "commands/MenuHandlerTable.h"
+#include "commands/PicEditCommands.h"
 #include "viewers/OpenApp.h"
 #include "viewers/ViewerMenus.h"
 
@@ -47,59 +48,20 @@ const PVTMenuBinding kPVTMenuBindings[] = {
     {"ViewInputSize", &WinPVTCommands::_ViewInputSize_Action, nullptr},
     {"FileClose", &WinPVTCommands::_FileClose_Action, nullptr},
     {"FileCloseAll", &WinPVTCommands::_FileCloseAll_Action, nullptr},
-    {"MPicColorHSV", &WinPVTCommands::_MPicColorHSV_Action, nullptr},
-    {"MPicFilterItem", nullptr, &WinPVTCommands::_MPicFilterItem_Action},
     {"EditUndo", &WinPVTCommands::_EditUndo_Action, nullptr},
     {"EditRedo", &WinPVTCommands::_EditRedo_Action, nullptr},
-    {"MPicFilterEdit", &WinPVTCommands::_MPicFilterEdit_Action, nullptr},
-    {"MPicRefH", &WinPVTCommands::_MPicRefH_Action, nullptr},
-    {"MPicRefV", &WinPVTCommands::_MPicRefV_Action, nullptr},
-    {"MPicTurnL", &WinPVTCommands::_MPicTurnL_Action, nullptr},
-    {"MPicTurnR", &WinPVTCommands::_MPicTurnR_Action, nullptr},
-    {"MPicRotateWithAngle", &WinPVTCommands::_MPicRotateWithAngle_Action, nullptr},
-    {"MPicResize", &WinPVTCommands::_MPicResize_Action, nullptr},
     {"MPicClop", &WinPVTCommands::_MPicClop_Action, nullptr},
     {"FileSaveSeve", &WinPVTCommands::_FileSaveSeve_Action, nullptr},
     {"FileSaveSeveAs", &WinPVTCommands::_FileSaveSeveAs_Action, nullptr},
     {"MPicLastAction", &WinPVTCommands::_MPicLastAction_Action, nullptr},
     {"FilePrintPic", &WinPVTCommands::_FilePrintPic_Action, nullptr},
     {"FileInfo", &WinPVTCommands::_FileInfo_Action, nullptr},
-    {"MPicPluginItem", nullptr, &WinPVTCommands::_MPicPluginItem_Action},
     {"FileAddtoFavorite", &WinPVTCommands::_FileAddtoFavorite_Action, nullptr},
     {"SlideStart", &WinPVTCommands::_SlideStart_Action, nullptr},
     {"WindowFullScreen", &WinPVTCommands::_WindowFullScreen_Action, nullptr},
     {"ViewToolbar", &WinPVTCommands::_ViewToolbar_Action, nullptr},
     {"ViewGuide", &WinPVTCommands::_ViewGuide_Action, nullptr},
     {"EditSelectNone", &WinPVTCommands::_EditSelectNone_Action, nullptr},
-    {"MPicCICrystallize", &WinPVTCommands::_MPicCICrystallize_Action, nullptr},
-    {"MPicCustomCIHSVAdjust", &WinPVTCommands::_MPicCustomCIHSVAdjust_Action, nullptr},
-    {"MPicCIColorControls", &WinPVTCommands::_MPicCIColorControls_Action, nullptr},
-    {"MPicCIExposureAdjust", &WinPVTCommands::_MPicCIExposureAdjust_Action, nullptr},
-    {"MPicCIGammaAdjust", &WinPVTCommands::_MPicCIGammaAdjust_Action, nullptr},
-    {"MPicCIBloom", &WinPVTCommands::_MPicCIBloom_Action, nullptr},
-    {"MPicCIGloom", &WinPVTCommands::_MPicCIGloom_Action, nullptr},
-    {"MPicCIEdgeWork", &WinPVTCommands::_MPicCIEdgeWork_Action, nullptr},
-    {"MPicCIEdges", &WinPVTCommands::_MPicCIEdges_Action, nullptr},
-    {"MPicCIPixellate", &WinPVTCommands::_MPicCIPixellate_Action, nullptr},
-    {"MPicCIPointillize", &WinPVTCommands::_MPicCIPointillize_Action, nullptr},
-    {"MPicCIKaleidoscope", &WinPVTCommands::_MPicCIKaleidoscope_Action, nullptr},
-    {"MPicCITriangleTitle", &WinPVTCommands::_MPicCITriangleTitle_Action, nullptr},
-    {"MPicCIUnsharpMask", &WinPVTCommands::_MPicCIUnsharpMask_Action, nullptr},
-    {"MPicCIGaussianBlur", &WinPVTCommands::_MPicCIGaussianBlur_Action, nullptr},
-    {"MPicCIMotionBlur", &WinPVTCommands::_MPicCIMotionBlur_Action, nullptr},
-    {"MPicCINoiseReduction", &WinPVTCommands::_MPicCINoiseReduction_Action, nullptr},
-    {"MPicCIZoomBlur", &WinPVTCommands::_MPicCIZoomBlur_Action, nullptr},
-};
-
-// The flip, turn, rotate, resize, crop and Core Image items the pass enables after the members of
-// the Filter and Plug-in submenus, in this order.
-const char* const kPVTMenuEditItems[] = {
-    "MPicRefH", "MPicRefV", "MPicTurnL", "MPicTurnR", "MPicRotateWithAngle", "MPicResize", "MPicClop",
-    "MPicCICrystallize", "MPicCustomCIHSVAdjust", "MPicCIColorControls", "MPicCIGammaAdjust",
-    "MPicCIExposureAdjust", "MPicCIBloom", "MPicCIEdges", "MPicCIEdgeWork", "MPicCIGloom",
-    "MPicCIKaleidoscope", "MPicCIPointillize", "MPicCIPixellate", "MPicCITriangleTitle",
-    "MPicCIUnsharpMask", "MPicCIGaussianBlur", "MPicCIMotionBlur", "MPicCINoiseReduction",
-    "MPicCIZoomBlur",
 };
 
 void pvtMenuEnable(const char* name, bool enabled) {
@@ -125,6 +87,9 @@ void AddMenuHandlers(WinPVT& window) {
             table.Add(name, [w, handler]() { return handler(*w); });
         }
     }
+    // The editing commands: every row of their table the picture window offers.
+    PicEditCommands::Bind(table, PicEditCommand::PictureWindow,
+                          [w](const PicEditCommand& command, int index) { return WinPVTCommands::RunEditCommand(*w, command, index); });
 }
 
 bool IsSaveableType(const FolderItem& file) {
@@ -218,10 +183,11 @@ void Apply(const EnableState& s) {
     if (s.hasSelected) TavraViewersMng::CreateDirMenu(s.selectedFile);
     // 21: the editing items.
     if (s.shown && !s.locked) {
-        pvtMenuEnable("MPicColorHSV", true);
         pvtMenuEnableChildren(MPicFilter());
         pvtMenuEnableChildren(MPicPlugin());
-        for (const char* name : kPVTMenuEditItems) pvtMenuEnable(name, true);
+        for (const PicEditCommand& command : PicEditCommands::Rows())
+            if (command.OfferedIn(PicEditCommand::PictureWindow) && !command.itemArray) pvtMenuEnable(command.name, true);
+        pvtMenuEnable("MPicClop", true);
     }
     // 22: the kept step.
     if (s.kept) {

@@ -6,14 +6,15 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "framework/Hook.h"
 #include "platform/PlatformLog.h"
 
 namespace {
 
 const QString kLaunchSender = QStringLiteral("DesktopLaunch");
 
-DesktopLaunch::Launcher& launchOverride() {
-    static DesktopLaunch::Launcher launcher;
+Hook<DesktopLaunch::Launcher>& launchOverride() {
+    static Hook<DesktopLaunch::Launcher> launcher;
     return launcher;
 }
 
@@ -156,9 +157,7 @@ bool TryExecFound(const QString& tryExec) {
 }
 
 Launcher SetLauncher(Launcher launcher) {
-    Launcher previous = std::move(launchOverride());
-    launchOverride() = std::move(launcher);
-    return previous;
+    return launchOverride().Set(std::move(launcher));
 }
 
 Result OpenFile(const QString& desktopFile, const QString& file) {
@@ -183,7 +182,7 @@ Result OpenFile(const QString& desktopFile, const QString& file) {
     command.program = argv->first();
     command.arguments = argv->mid(1);
     if (QDir::isAbsolutePath(entry.workingDir)) command.workingDirectory = entry.workingDir;
-    const Launcher& launcher = launchOverride();
+    const Launcher& launcher = launchOverride().Get();
     const bool started = launcher ? launcher(command) : launchDetached(command);
     if (!started) {
         PlatformLog::LogError(kLaunchSender, QStringLiteral("could not start ") + command.program);

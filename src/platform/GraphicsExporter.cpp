@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "framework/Format.h"
+#include "framework/Hook.h"
 #include "framework/Picture.h"
 #include "platform/GraphicsExporterWriters.h"
 #include "platform/JpegQualityDialog.h"
@@ -39,8 +40,8 @@ constexpr std::array<ExporterRow, 11> kExporterRows = {{
     {"WEBP", GraphicsExporter::Writer::Qt, "webp", "webp"},
 }};
 
-GraphicsExporter::SettingsHook& ExporterSettingsHook() {
-    static GraphicsExporter::SettingsHook hook;
+Hook<GraphicsExporter::SettingsHook>& ExporterSettingsHook() {
+    static Hook<GraphicsExporter::SettingsHook> hook;
     return hook;
 }
 
@@ -100,7 +101,7 @@ GraphicsExporterPtr GraphicsExporter::FromSettingsDescription(const QString& des
 void GraphicsExporter::SetQuality(int quality) { m_quality.store(quality < 0 ? 0 : quality > 100 ? 100 : quality); }
 
 bool GraphicsExporter::RequestSettings(QWidget* parent) {
-    if (const SettingsHook& hook = ExporterSettingsHook()) return hook(*this);
+    if (const SettingsHook& hook = ExporterSettingsHook().Get()) return hook(*this);
     if (!HasSettingsDialog()) return true;
     JpegQualityDialog dialog(Quality(), parent);
     if (dialog.exec() != QDialog::Accepted) return false;
@@ -161,7 +162,5 @@ QByteArray GraphicsExporter::EncodeDeep(const QImage& image, const ExportMetadat
 }
 
 GraphicsExporter::SettingsHook GraphicsExporter::SetSettingsHook(SettingsHook hook) {
-    SettingsHook previous = std::move(ExporterSettingsHook());
-    ExporterSettingsHook() = std::move(hook);
-    return previous;
+    return ExporterSettingsHook().Set(std::move(hook));
 }

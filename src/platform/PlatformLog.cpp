@@ -1,30 +1,20 @@
 #include "platform/PlatformLog.h"
 
-#include <mutex>
-
+#include "framework/Hook.h"
 #include "platform/SystemLog.h"
 
 namespace {
-std::mutex g_mutex;
-PlatformLog::ErrorLogger g_logger;
+Hook<PlatformLog::ErrorLogger> g_logger;
 }  // namespace
 
 namespace PlatformLog {
 
 ErrorLogger SetErrorLogger(ErrorLogger logger) {
-    std::lock_guard lock(g_mutex);
-    ErrorLogger previous = std::move(g_logger);
-    g_logger = std::move(logger);
-    return previous;
+    return g_logger.Set(std::move(logger));
 }
 
 void LogError(const QString& sender, const QString& message) {
-    ErrorLogger logger;
-    {
-        std::lock_guard lock(g_mutex);
-        logger = g_logger;
-    }
-    if (logger) {
+    if (const ErrorLogger logger = g_logger.Get()) {
         logger(sender, message);
         return;
     }

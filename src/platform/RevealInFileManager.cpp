@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "framework/Hook.h"
 #include "platform/PlatformLog.h"
 
 namespace {
@@ -23,19 +24,19 @@ const QString kRevealInterface = QStringLiteral("org.freedesktop.FileManager1");
 // for a call that fails, so the wait is generous.
 constexpr int kRevealReplyTimeoutMs = 10000;
 
-RevealInFileManager::Revealer& InstalledRevealer() {
-    static RevealInFileManager::Revealer revealer;
+Hook<RevealInFileManager::Revealer>& InstalledRevealer() {
+    static Hook<RevealInFileManager::Revealer> revealer;
     return revealer;
 }
 
-RevealInFileManager::UrlOpener& InstalledUrlOpener() {
-    static RevealInFileManager::UrlOpener opener;
+Hook<RevealInFileManager::UrlOpener>& InstalledUrlOpener() {
+    static Hook<RevealInFileManager::UrlOpener> opener;
     return opener;
 }
 
 bool OpenRevealFolder(const QString& folderPath) {
     const QUrl url = QUrl::fromLocalFile(folderPath);
-    if (const RevealInFileManager::UrlOpener& opener = InstalledUrlOpener()) return opener(url);
+    if (const RevealInFileManager::UrlOpener& opener = InstalledUrlOpener().Get()) return opener(url);
     const bool opened = QDesktopServices::openUrl(url);
     if (!opened) PlatformLog::LogError(kRevealSender, QStringLiteral("openUrl failed:") + folderPath);
     return opened;
@@ -74,7 +75,7 @@ Route RevealOn(const QDBusConnection& bus, const QString& itemPath, const QStrin
 }
 
 void ScrShowinFinder(const QString& itemPath, const QString& folderPath) {
-    if (const Revealer& revealer = InstalledRevealer()) {
+    if (const Revealer& revealer = InstalledRevealer().Get()) {
         revealer(itemPath, folderPath);
         return;
     }
@@ -82,15 +83,11 @@ void ScrShowinFinder(const QString& itemPath, const QString& folderPath) {
 }
 
 Revealer InstallRevealer(Revealer revealer) {
-    Revealer previous = std::move(InstalledRevealer());
-    InstalledRevealer() = std::move(revealer);
-    return previous;
+    return InstalledRevealer().Set(std::move(revealer));
 }
 
 UrlOpener InstallUrlOpener(UrlOpener opener) {
-    UrlOpener previous = std::move(InstalledUrlOpener());
-    InstalledUrlOpener() = std::move(opener);
-    return previous;
+    return InstalledUrlOpener().Set(std::move(opener));
 }
 
 }  // namespace RevealInFileManager

@@ -3,16 +3,14 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
+#include "framework/Hook.h"
 #include "platform/SpotlightTrackerEngine.h"
 #include "platform/SpotlightWalkEngine.h"
 
-#include <mutex>
-
 namespace {
 
-std::mutex g_spotlightFactoryMutex;
-SpotlightQuery::EngineFactory& SpotlightFactory() {
-    static SpotlightQuery::EngineFactory factory;
+Hook<SpotlightQuery::EngineFactory>& SpotlightFactory() {
+    static Hook<SpotlightQuery::EngineFactory> factory;
     return factory;
 }
 
@@ -25,8 +23,7 @@ SpotlightQuery::~SpotlightQuery() {
 }
 
 void SpotlightQuery::SetEngineFactory(EngineFactory factory) {
-    const std::lock_guard<std::mutex> lock(g_spotlightFactoryMutex);
-    SpotlightFactory() = std::move(factory);
+    SpotlightFactory().Set(std::move(factory));
 }
 
 bool SpotlightQuery::TrackerMinerRunning() {
@@ -43,11 +40,7 @@ std::unique_ptr<SpotlightEngine> SpotlightQuery::DefaultEngine() {
 
 bool SpotlightQuery::Run() {
     Stop();
-    EngineFactory factory;
-    {
-        const std::lock_guard<std::mutex> lock(g_spotlightFactoryMutex);
-        factory = SpotlightFactory();
-    }
+    const EngineFactory factory = SpotlightFactory().Get();
     std::unique_ptr<SpotlightEngine> engine = factory ? factory() : DefaultEngine();
     if (!engine) return false;
     const uint64_t generation = ++m_generation;

@@ -5,18 +5,7 @@
 #include "scripting/GraphicsPlugin.h"
 #include "scripting/TPicEditExecuteImgPlugin.h"
 
-GraphicsPluginSteps::GraphicsPluginSteps(std::shared_ptr<PicEditStepFactory> base)
-    : m_base(base ? std::move(base) : std::make_shared<PicEditStepFactory>()) {}
-
-std::shared_ptr<PicEditTask> GraphicsPluginSteps::MakeReflect(bool paramH, bool paramV) { return m_base->MakeReflect(paramH, paramV); }
-std::shared_ptr<PicEditTask> GraphicsPluginSteps::MakeTurn(bool clockwise) { return m_base->MakeTurn(clockwise); }
-std::shared_ptr<PicEditTask> GraphicsPluginSteps::MakeRotate() { return m_base->MakeRotate(); }
-std::shared_ptr<PicEditTask> GraphicsPluginSteps::MakeResizer() { return m_base->MakeResizer(); }
-std::shared_ptr<PicEditTask> GraphicsPluginSteps::MakeChangeColor() { return m_base->MakeChangeColor(); }
-std::shared_ptr<PicEditTask> GraphicsPluginSteps::MakeFilter(const MenuItem* filterMember) { return m_base->MakeFilter(filterMember); }
-std::shared_ptr<PicEditTask> GraphicsPluginSteps::MakeCoreImageStep(const QString& filterClass, KiriImgEditor* editor) {
-    return m_base->MakeCoreImageStep(filterClass, editor);
-}
+GraphicsPluginSteps::GraphicsPluginSteps(std::shared_ptr<PicEditStepFactory> base) : PicEditStepFactory(std::move(base)) {}
 
 std::shared_ptr<PicEditTask> GraphicsPluginSteps::MakeExecuteImgPlugin(const GraphicsPluginObjectPtr& plugin) {
     // Only this layer's plug-in objects can be run.

@@ -18,9 +18,10 @@ void ScriptingServices::ShowScriptWindow() {
     window->activateWindow();
 }
 
+void ScriptingServices::RunToolBarScript(const FolderItem& document) { ToolBarScript(document).Execute(); }
+
 QString scripting::InstallServices() {
     ScriptService::Install(std::make_shared<ScriptingServices>());
-    ToolBarScript::Install();
     // The wrappers need what they wrap: a wrapper over nothing would hide the missing service.
     QStringList missing;
     if (!PicEditStepFactory::IsInstalled()) missing << QStringLiteral("PicEditStepFactory");

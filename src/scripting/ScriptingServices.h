@@ -1,6 +1,6 @@
 #pragma once
 // What the scripting layer offers the windows below it: the script test window through the
-// commands' ScriptService, the tool bar's script items through style's factory, and the graphics
+// commands' ScriptService, the tool bar's script items (ToolBarScript, run here), and the graphics
 // plug-in steps and plug-in objects through the step factory and the plug-in menu items, and plug-in
 // authoring through the editing menus' service. scripting::InstallServices puts them in place; the
 // application calls it once at start-up, in layer order (app/AppInstall.cpp). The plug-in kind of
@@ -14,6 +14,7 @@
 class ScriptingServices : public ScriptService {
 public:
     void ShowScriptWindow() override;
+    void RunToolBarScript(const FolderItem& document) override;
 };
 
 namespace scripting {

@@ -20,6 +20,7 @@
 
 #include "controls/ColorWell.h"
 #include "foundation/ModMessage.h"
+#include "framework/Hook.h"
 #include "scripting/TSGraphicsPluginCodeEditor.h"
 #include "scripting/TavraZUScript.h"
 #include "tasks/MPicMng.h"
@@ -32,12 +33,12 @@ constexpr int kMinHeight = 309;
 constexpr int kValueLeft = 324;
 constexpr int kPreviewSide = 200;
 
-TSGraphicsPluginWindow::FileChooser& FileChooserHook() {
-    static TSGraphicsPluginWindow::FileChooser hook;
+Hook<TSGraphicsPluginWindow::FileChooser>& FileChooserHook() {
+    static Hook<TSGraphicsPluginWindow::FileChooser> hook;
     return hook;
 }
-TSGraphicsPluginWindow::ModalHook& ModalHookSlot() {
-    static TSGraphicsPluginWindow::ModalHook hook;
+Hook<TSGraphicsPluginWindow::ModalHook>& ModalHookSlot() {
+    static Hook<TSGraphicsPluginWindow::ModalHook> hook;
     return hook;
 }
 
@@ -300,7 +301,7 @@ void TSGraphicsPluginWindow::InitWithScript(const QString& source, const QString
     m_edit->setVisible(!ScrFile.IsNull());
     UpdatePreview();
     m_hidden = false;
-    if (const ModalHook hook = ModalHookSlot()) {
+    if (const ModalHook hook = ModalHookSlot().Get()) {
         hook(*this);
     } else {
         exec();
@@ -453,7 +454,7 @@ void TSGraphicsPluginWindow::Item_Slider_ValueChanged(int index) {
 }
 
 void TSGraphicsPluginWindow::Item_FileButton_Action(int index) {
-    const FileChooser chooser = FileChooserHook();
+    const FileChooser chooser = FileChooserHook().Get();
     QString path;
     if (chooser) {
         path = chooser(this);
@@ -477,14 +478,10 @@ bool TSGraphicsPluginWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 TSGraphicsPluginWindow::FileChooser TSGraphicsPluginWindow::SetFileChooserForTesting(FileChooser chooser) {
-    FileChooser previous = std::move(FileChooserHook());
-    FileChooserHook() = std::move(chooser);
-    return previous;
+    return FileChooserHook().Set(std::move(chooser));
 }
 
 TSGraphicsPluginWindow::ModalHook TSGraphicsPluginWindow::SetModalHookForTesting(ModalHook hook) {
-    ModalHook previous = std::move(ModalHookSlot());
-    ModalHookSlot() = std::move(hook);
-    return previous;
+    return ModalHookSlot().Set(std::move(hook));
 }
 

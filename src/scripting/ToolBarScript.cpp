@@ -78,8 +78,3 @@ void ToolBarScript::Execute() {
     }
     ModMessage::Msg_ShowMessage(Message(), QString(), QStringLiteral("OK"), QString(), kToolBarStopIcon);
 }
-
-void ToolBarScript::Install() {
-    ToolBarScriptIF::SetFactory(
-        [](const FolderItem& document) -> std::unique_ptr<ToolBarScriptIF> { return std::make_unique<ToolBarScript>(document); });
-}

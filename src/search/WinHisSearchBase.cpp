@@ -16,6 +16,7 @@
 
 #include "controls/KeyText.h"
 #include "framework/Fonts.h"
+#include "framework/Hook.h"
 #include "framework/Picture.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
@@ -59,8 +60,8 @@ private:
 
 namespace {
 
-WinHisSearchBase::FolderChooser& HisSearchChooser() {
-    static WinHisSearchBase::FolderChooser chooser;
+Hook<WinHisSearchBase::FolderChooser>& HisSearchChooser() {
+    static Hook<WinHisSearchBase::FolderChooser> chooser;
     return chooser;
 }
 
@@ -69,7 +70,7 @@ constexpr int kHisSearchShownHeight = 196;
 
 }  // namespace
 
-void WinHisSearchBase::SetFolderChooser(FolderChooser chooser) { HisSearchChooser() = std::move(chooser); }
+void WinHisSearchBase::SetFolderChooser(FolderChooser chooser) { HisSearchChooser().Set(std::move(chooser)); }
 
 WinHisSearchBase::WinHisSearchBase(bool sheet, QWidget* parent) : QDialog(parent), m_sheet(sheet) {
     Layout();
@@ -244,7 +245,7 @@ void WinHisSearchBase::PBcan_Action() {
 
 void WinHisSearchBase::PBBr_Action() {
     FolderItem chosen;
-    if (const FolderChooser& chooser = HisSearchChooser())
+    if (const FolderChooser& chooser = HisSearchChooser().Get())
         chosen = chooser(this);
     else {
         const QString path = QFileDialog::getExistingDirectory(this);

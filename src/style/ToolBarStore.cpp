@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "framework/Hook.h"
 #include "framework/Volumes.h"
 #include "settings/SpFolders.h"
 #include "style/ToolBarDB.h"
@@ -26,15 +27,15 @@ std::shared_ptr<ToolBarDB> MakeStore(const TavraFolderPtr& folder) {
     return store;
 }
 
-std::function<std::shared_ptr<ToolBarDB>()>& toolBarStoreKeeper() {
-    static std::function<std::shared_ptr<ToolBarDB>()> keeper;
+Hook<std::function<std::shared_ptr<ToolBarDB>()>>& toolBarStoreKeeper() {
+    static Hook<std::function<std::shared_ptr<ToolBarDB>()>> keeper;
     return keeper;
 }
 
-void SetKeeper(std::function<std::shared_ptr<ToolBarDB>()> keeper) { toolBarStoreKeeper() = std::move(keeper); }
+void SetKeeper(std::function<std::shared_ptr<ToolBarDB>()> keeper) { toolBarStoreKeeper().Set(std::move(keeper)); }
 
 std::shared_ptr<ToolBarDB> Shared() {
-    if (const auto& keeper = toolBarStoreKeeper()) return keeper();
+    if (const auto& keeper = toolBarStoreKeeper().Get()) return keeper();
     std::shared_ptr<ToolBarDB>& store = toolBarStoreShared();
     if (store) return store;
     store = MakeStore(SpFolders::ToolBar());

@@ -64,6 +64,9 @@ public:
     virtual Variant Run(const Variant& input);
 
     virtual int32_t GetProgress() const;
+    // Whether GetProgress counts the work from its start, so that 0 means "none done yet" (a bar
+    // at 0) rather than "unknown" (a busy bar). False unless a kind says otherwise.
+    virtual bool CountsProgress() const { return false; }
     virtual QString GetStates() const;
     // A new blank 32 by 32 managed picture on every call (nullptr when it cannot be made).
     virtual PicturePtr GetIcon() const;
@@ -120,6 +123,10 @@ protected:
     // Marks the task finished and schedules OnFinish once on the main thread. Sets HasError when
     // ErrorCode is not 0. Overrides call the base version last.
     virtual void Finish();
+
+    // The flag ReqCancel sets (IsCanceled), for work that watches it between rows or items, such
+    // as the band edits (PicEditBands). Read from any thread.
+    const std::atomic<bool>& CancelFlag() const { return m_isCanceled; }
 
     // Written by the kind's own work, read by the progress window.
     int32_t Progress() const { return m_progress.load(); }

@@ -16,7 +16,15 @@ constexpr int kWidth = 364;
 constexpr int kTaskViewerHeight = 149;
 constexpr int kRowPitch = 120;
 constexpr int kHeightBesideRows = 24;
+constexpr int kTextWidth = 326;  // the name and state lines, as wide as the progress bar
 const QString kCancelingText = QStringLiteral("処理の中断を待っています...");
+
+// One line, the whole text when it fits; else elided in the middle, the whole text in the tooltip.
+void ShowWhole(QLabel* label, const QString& text) {
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->width());
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
+}
 
 QPalette BlackText(QPalette palette) {
     palette.setColor(QPalette::WindowText, Qt::black);
@@ -47,16 +55,16 @@ void WinTaskViewer::MakeRow(int32_t row) {
 
     auto* name = new QLabel(QStringLiteral("処理"), this);
     name->setFont(FrameworkFont(QStringLiteral("System"), 13, true));
-    name->setWordWrap(true);
     name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     name->setPalette(BlackText(name->palette()));
-    name->setGeometry(20, 17 + dy, 225, 15);
+    // One line as wide as the bar below: a long name is elided in the middle (ShowWhole).
+    name->setGeometry(20, 17 + dy, kTextWidth, 19);
 
     auto* info = new QLabel(QStringLiteral("処理中..."), this);
     info->setFont(FrameworkFont(QStringLiteral("System"), 11));
     info->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     info->setPalette(BlackText(info->palette()));
-    info->setGeometry(20, 36 + dy, 245, 19);
+    info->setGeometry(20, 36 + dy, kTextWidth, 19);
 
     auto* bar = new QProgressBar(this);
     bar->setRange(0, 0);
@@ -99,6 +107,11 @@ void WinTaskViewer::Update(const std::vector<TaskPtr>& tasks, int32_t waiting) {
                 SetMsg(i, task->TaskName(), kCancelingText, task->GetProgress(), false);
             else
                 SetMsg(i, task->TaskName(), task->GetStates(), task->GetProgress(), true);
+            // A task that counts its work from the start shows an empty bar at 0, not a busy one.
+            if (task->CountsProgress() && !task->IsCanceled() && task->GetProgress() <= 0) {
+                PBarTaskProgress[size_t(i)]->setRange(0, 100);
+                PBarTaskProgress[size_t(i)]->setValue(0);
+            }
         }
         STWait->setText(waiting >= 1 ? QStringLiteral("処理待ち：") + QString::number(waiting) + QStringLiteral("項目")
                                      : QStringLiteral("処理待ち：なし"));
@@ -112,8 +125,8 @@ void WinTaskViewer::SetMsg(int32_t row, const QString& name, const QString& info
                            bool cancelEnabled) {
     if (row < 0 || row >= GetCrCount()) return;
     const size_t r = size_t(row);
-    STTaskName[r]->setText(name);
-    STTaskInfo[r]->setText(info);
+    ShowWhole(STTaskName[r], name);
+    ShowWhole(STTaskInfo[r], info);
     // A maximum of 0 is the busy bar without a fraction.
     PBarTaskProgress[r]->setRange(0, progress > 0 ? 100 : 0);
     PBarTaskProgress[r]->setValue(std::clamp(progress, 0, 100));

@@ -3,6 +3,9 @@
 // bar, cancel button "中止") and below them the number of waiting tasks. Everything it shows
 // comes in through Update; the only thing it does by itself is to forward a row's cancel button
 // to that row's task. Rows are made on demand and never destroyed (surplus rows are hidden).
+// Names and state texts are one line as wide as the bar: whole when they fit, else elided in the
+// middle with the whole text in the tooltip. A task that counts its progress from the start
+// (Task::CountsProgress) shows an empty bar at 0 instead of the busy bar.
 //
 // Ownership: made, shown, placed and closed by its manager; holds the tasks of the last Update.
 // Threads: main thread only. It reads the tasks' own guarded properties while workers run them.

@@ -12,6 +12,7 @@
 
 #include "foundation/ErrMng.h"
 #include "foundation/ModMessage.h"
+#include "framework/Hook.h"
 #include "model/FList.h"
 #include "platform/DesktopApplications.h"
 #include "platform/DesktopLaunch.h"
@@ -24,8 +25,8 @@ namespace {
 
 const QString kOpenAppSender = QStringLiteral("OpenApp");
 
-OpenApp::Chooser& openAppChooser() {
-    static OpenApp::Chooser chooser;
+Hook<OpenApp::Chooser>& openAppChooser() {
+    static Hook<OpenApp::Chooser> chooser;
     return chooser;
 }
 
@@ -124,7 +125,7 @@ void SetAppOpenMenuItem(QMenu* item, const std::vector<FolderItem>& files, bool 
 bool OpenFileWithPrompt(const FList& list, QWidget* parent) {
     if (list.Count() == 0) return false;
     const std::vector<FolderItem> apps = AppsForFolderItem(list.GetFileAtIndex(0));
-    const Chooser& chooser = openAppChooser();
+    const Chooser& chooser = openAppChooser().Get();
     const FolderItem chosen = chooser ? chooser(apps, parent) : openAppDefaultChooser(apps, parent);
     if (chosen.IsNull()) return true;
     OpenFilesWithApp(list.GetFiles(), chosen);
@@ -177,9 +178,7 @@ QIcon AppIcon(const FolderItem& app) {
 }
 
 Chooser SetChooser(Chooser chooser) {
-    Chooser previous = std::move(openAppChooser());
-    openAppChooser() = std::move(chooser);
-    return previous;
+    return openAppChooser().Set(std::move(chooser));
 }
 
 }  // namespace OpenApp

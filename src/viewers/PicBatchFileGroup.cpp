@@ -1,5 +1,7 @@
 #include "viewers/PicBatchFileGroup.h"
 
+#include "picedit/TSavePicture.h"
+
 PicBatchFileGroup::PicBatchFileGroup(const QString& name, const FolderItem& file, std::shared_ptr<PicBatchReport> report)
     : m_file(file), m_report(std::move(report)) {
     SetTaskName(name);
@@ -9,6 +11,7 @@ void PicBatchFileGroup::AddStep(const TaskPtr& step) {
     if (!step) return;
     AddTaskToGroup(step);
     m_steps.push_back(step);
+    m_last = step;
 }
 
 std::vector<TaskPtr> PicBatchFileGroup::Steps() const {
@@ -26,5 +29,15 @@ void PicBatchFileGroup::Finish() {
         SetErrorCode(ErrNone);
         SetHasError(false);
     }
+    // The last step (the save) ran through, also when a stop came while it ran: the file is done.
+    // The save names its file once it has written it (or found it already holds the picture),
+    // whatever a stop that came meanwhile marked on the step.
+    bool written = false;
+    if (const auto save = std::dynamic_pointer_cast<TSavePicture>(m_last))
+        written = !save->SavedFile().IsNull();
+    else
+        written = m_last && m_last->IsFinished() && !m_last->HasError();
+    if (written && m_report) m_report->AddWritten(m_file);
+    m_last.reset();
     TaskGroup::Finish();
 }

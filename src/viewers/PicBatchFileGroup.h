@@ -2,7 +2,8 @@
 // The steps of one file in a batch of picture files (open, edit, save), run in order. A file
 // that fails leaves its original as the save step promises, is named in the batch's report, and
 // does not stop the batch: the group itself ends without an error, so the batch goes on with the
-// next file. A cancel request still ends the batch.
+// next file. A cancel request still ends the batch. A file whose last step (the save) ran through
+// is told to the report as written.
 //
 // Ownership, threads and failure: as TaskGroup.
 #include "framework/Runtime.h"
@@ -36,4 +37,5 @@ private:
     const std::shared_ptr<PicBatchReport> m_report;
     std::vector<std::weak_ptr<Task>> m_steps;  // main thread, before posting
     std::atomic<int32_t> m_failedCode{0};
+    TaskPtr m_last;  // the last step added (the save), until the group finishes
 };

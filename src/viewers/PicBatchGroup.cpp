@@ -18,6 +18,7 @@ std::vector<TaskPtr> PicBatchGroup::Steps() const {
 }
 
 void PicBatchGroup::Finish() {
+    if (m_report && IsCanceled()) m_report->SetStopped();
     TaskGroup::Finish();
     if (m_report) m_report->Deliver();
 }

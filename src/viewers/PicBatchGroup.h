@@ -1,6 +1,7 @@
 #pragma once
 // One background batch of picture files: a group of per-file groups (PicBatchFileGroup) that, once
-// it has ended, has the batch's report tell the user which files failed.
+// it has ended, has the batch's report tell the user which files failed, or, after a stop, which
+// files were written.
 //
 // Ownership, threads and failure: as TaskGroup.
 #include "framework/Runtime.h"
@@ -15,6 +16,8 @@ public:
     PicBatchGroup(const QString& name, std::shared_ptr<PicBatchReport> report);
 
     QString ClassName() const override { return QStringLiteral("PicBatchGroup"); }
+    // The files are counted from the first: the bar starts at 0, not busy.
+    bool CountsProgress() const override { return true; }
 
     // Adds a member (TaskGroup::AddTaskToGroup) and remembers it for Steps.
     void AddStep(const TaskPtr& step);

@@ -1,6 +1,7 @@
 #include "viewers/TavraViewersMng.h"
 
 #include "commands/PictureWindowService.h"
+#include "framework/Hook.h"
 #include "model/BasicFileInfo.h"
 #include "model/FileTypeMng.h"
 #include "settings/PlanePrefDebugMng.h"
@@ -10,13 +11,13 @@
 
 namespace {
 
-TavraViewersMng::OpenWithPrompt& InstalledOpenWithPrompt() {
-    static TavraViewersMng::OpenWithPrompt prompt;
+Hook<TavraViewersMng::OpenWithPrompt>& InstalledOpenWithPrompt() {
+    static Hook<TavraViewersMng::OpenWithPrompt> prompt;
     return prompt;
 }
 
 bool PromptToOpenWith(const FList& files) {
-    if (const auto& prompt = InstalledOpenWithPrompt()) return prompt(files, nullptr);
+    if (const auto& prompt = InstalledOpenWithPrompt().Get()) return prompt(files, nullptr);
     return OpenApp::OpenFileWithPrompt(files, nullptr);
 }
 
@@ -87,9 +88,7 @@ int32_t OpenFolderItems(const std::vector<FolderItem>& items) {
 }
 
 OpenWithPrompt SetOpenWithPrompt(OpenWithPrompt prompt) {
-    OpenWithPrompt previous = std::move(InstalledOpenWithPrompt());
-    InstalledOpenWithPrompt() = std::move(prompt);
-    return previous;
+    return InstalledOpenWithPrompt().Set(std::move(prompt));
 }
 
 }  // namespace TavraViewersMng

@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include "framework/Hook.h"
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ViewerContentsUpdater.h"
 #include "viewers/ViewerInterface.h"
@@ -149,22 +150,20 @@ int ViewerBaseWindow::MenuBarInset() const {
 
 namespace ViewerWindowFactory {
 namespace {
-Factory& viewerWindowFactorySlot() {
-    static Factory factory;
+Hook<Factory>& viewerWindowFactorySlot() {
+    static Hook<Factory> factory;
     return factory;
 }
 }  // namespace
 
 ViewerBaseWindow* MakeWindow() {
-    const Factory& factory = viewerWindowFactorySlot();
+    const Factory& factory = viewerWindowFactorySlot().Get();
     ViewerBaseWindow* window = factory ? factory() : new ViewerBaseWindow();
     if (window) window->Build();
     return window;
 }
 
 Factory Install(Factory factory) {
-    Factory previous = std::move(viewerWindowFactorySlot());
-    viewerWindowFactorySlot() = std::move(factory);
-    return previous;
+    return viewerWindowFactorySlot().Set(std::move(factory));
 }
 }  // namespace ViewerWindowFactory

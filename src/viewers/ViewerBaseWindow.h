@@ -28,6 +28,7 @@
 #include "viewers/ViewerWindowStatus.h"
 
 class KiriImgEditor;
+struct PicEditCommand;
 class PicEditTask;
 class QTimer;
 class ViewerContentsUpdater;
@@ -73,6 +74,10 @@ public:
     // Edits the selected pictures with the step as one batch (asking for its settings when ask);
     // false without viewer, step or selection, or when cancelled.
     bool EditPictureWithTask(const std::shared_ptr<PicEditTask>& step, bool ask);
+    // The window's function for a command of the table of editing commands (PicEditCommands),
+    // bound to each row the folder window offers: its step for the selected picture files (the
+    // member's index for an item array); false when there is no viewer or no step.
+    bool RunEditCommand(const PicEditCommand& command, int index);
 
     // ---- Menu handlers (true when handled). File and edit.
     virtual bool _EditPaste_Action();
@@ -183,8 +188,8 @@ private:
     bool SortBy(int key);
     // Checks the chosen direction item and reverses the order shown.
     bool SortDirection(bool descending);
-    // The Core Image filter command of the filter class.
-    bool EditWithCoreImage(const QString& filterClass);
+    // The editing command of the table by its item name (see RunEditCommand).
+    bool RunEditCommand(const char* name, int index = -1);
     bool OpenFolderItem(const FolderItem& item, bool forMainView);
 
     std::shared_ptr<ViewerInterface> m_viewer;

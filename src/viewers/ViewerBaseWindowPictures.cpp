@@ -1,14 +1,9 @@
-// The picture commands of a folder window: each asks the installed step factory for its step and
-// has the viewer edit every selected picture file with it, in place, as one background batch. A
-// command that gets no step from the factory posts nothing. The Core Image filters go through EditPictureWithTask and carry the
-// window's picture view for their dialog's preview.
-#include <QAction>
-#include <QMenu>
-
-#include "commands/MenuAccessors.h"
-#include "commands/PicEditStepFactory.h"
-#include "commands/PicturePluginMenu.h"
-#include "framework/MenuItem.h"
+// The picture commands of a folder window: each command of the table of editing commands
+// (PicEditCommands) asks the installed step factory for its step and has the viewer edit every
+// selected picture file with it, in place, as one background batch. A command that gets no step
+// posts nothing. The Core Image filters go through EditPictureWithTask and carry the window's
+// picture view for their dialog's preview.
+#include "commands/PicEditCommands.h"
 #include "model/TvFList.h"
 #include "picedit/PicEditClasses.h"
 #include "picedit/PicEditLastAction.h"
@@ -29,8 +24,6 @@ bool PicturesPost(const std::shared_ptr<ViewerInterface>& viewer, const std::sha
     return true;
 }
 
-std::shared_ptr<PicEditStepFactory> PicturesFactory() { return PicEditStepFactory::Current(); }
-
 }  // namespace
 
 bool ViewerBaseWindow::EditPictureWithTask(const std::shared_ptr<PicEditTask>& step, bool ask) {
@@ -41,27 +34,20 @@ bool ViewerBaseWindow::EditPictureWithTask(const std::shared_ptr<PicEditTask>& s
     return ViewerOptionalFuncsInterface::ViewerOFI_PostPicEditTask(viewer, step, ask);
 }
 
-// ---- Steps with fixed parameters: the overwrite warning only.
-
-bool ViewerBaseWindow::_MPicRefH_Action() {
-    return PicturesPost(Viewer(), PicturesFactory()->MakeReflect(true, false), false);
-}
-
-bool ViewerBaseWindow::_MPicRefV_Action() {
-    return PicturesPost(Viewer(), PicturesFactory()->MakeReflect(false, true), false);
-}
-
-bool ViewerBaseWindow::_MPicTurnR_Action() { return PicturesPost(Viewer(), PicturesFactory()->MakeTurn(true), false); }
-
-bool ViewerBaseWindow::_MPicTurnL_Action() { return PicturesPost(Viewer(), PicturesFactory()->MakeTurn(false), false); }
-
-bool ViewerBaseWindow::_MPicFilterItem_Action(int index) {
-    // Only a member of the editing module's filter class holds a filter (not the bar's template).
-    const MenuItem* member = MenuAccessors::Lookup(QStringLiteral("MPicFilterItem"), index);
-    if (!Viewer() || !member || member->Index() < 1) return false;
-    const std::shared_ptr<PicEditTask> step = PicturesFactory()->MakeFilter(member);
+// The window's one function for the table of editing commands: the step from the installed
+// factory, then the batch over the selection; a Core Image step carries the window's picture view
+// for its dialog's preview and goes through EditPictureWithTask. False when there is no step.
+bool ViewerBaseWindow::RunEditCommand(const PicEditCommand& command, int index) {
+    KiriImgEditor* editor = command.previewsInView ? Event_RequestViewEditor() : nullptr;
+    const std::shared_ptr<PicEditTask> step = PicEditCommands::MakeStep(command, index, editor);
     if (!step) return false;
-    return PicturesPost(Viewer(), step, false);
+    if (command.previewsInView) return EditPictureWithTask(step, command.asksSettings);
+    return PicturesPost(Viewer(), step, command.asksSettings);
+}
+
+bool ViewerBaseWindow::RunEditCommand(const char* name, int index) {
+    const PicEditCommand* command = PicEditCommands::Find(QString::fromLatin1(name));
+    return command && RunEditCommand(*command, index);
 }
 
 // Repeats the step the last batch stored, without a dialog; nothing when none was stored.
@@ -71,57 +57,31 @@ bool ViewerBaseWindow::_MPicLastAction_Action() {
     return PicturesPost(Viewer(), step, false);
 }
 
-// ---- Steps that ask for their settings first.
-
-bool ViewerBaseWindow::_MPicRotateWithAngle_Action() {
-    return PicturesPost(Viewer(), PicturesFactory()->MakeRotate(), true);
-}
-
-bool ViewerBaseWindow::_MPicResize_Action() {
-    return PicturesPost(Viewer(), PicturesFactory()->MakeResizer(), true);
-}
-
-bool ViewerBaseWindow::_MPicColorHSV_Action() {
-    return PicturesPost(Viewer(), PicturesFactory()->MakeChangeColor(), true);
-}
-
-bool ViewerBaseWindow::_MPicFilterEdit_Action() {
-    return PicturesPost(Viewer(), PicturesFactory()->MakeFilter(nullptr), true);
-}
-
-bool ViewerBaseWindow::_MPicPluginItem_Action(int index) {
-    auto* member = dynamic_cast<PicturePluginMenu*>(MenuAccessors::Lookup(QStringLiteral("MPicPluginItem"), index));
-    if (!Viewer() || !member) return false;
-    // Read afresh from disk; a member whose plug-in is gone gives none, and nothing is edited.
-    const GraphicsPluginObjectPtr plugin = member->GetPluginObj();
-    if (!plugin) return false;
-    return PicturesPost(Viewer(), PicturesFactory()->MakeExecuteImgPlugin(plugin), true);
-}
-
-// ---- Core Image filters.
-
-bool ViewerBaseWindow::EditWithCoreImage(const QString& filterClass) {
-    const std::shared_ptr<PicEditTask> step = PicturesFactory()->MakeCoreImageStep(filterClass, Event_RequestViewEditor());
-    if (!step) return false;
-    return EditPictureWithTask(step, true);
-}
-
-bool ViewerBaseWindow::_MPicCustomCIHSVAdjust_Action() { return EditWithCoreImage(QStringLiteral("ZuCustomCIHSVAdjust")); }
-bool ViewerBaseWindow::_MPicCIColorControls_Action() { return EditWithCoreImage(QStringLiteral("ZuCIColorControls")); }
-bool ViewerBaseWindow::_MPicCIExposureAdjust_Action() { return EditWithCoreImage(QStringLiteral("ZuCIExposureAdjust")); }
-bool ViewerBaseWindow::_MPicCIGammaAdjust_Action() { return EditWithCoreImage(QStringLiteral("ZuCIGammaAdjust")); }
-bool ViewerBaseWindow::_MPicCIGaussianBlur_Action() { return EditWithCoreImage(QStringLiteral("ZuCIGaussianBlur")); }
-bool ViewerBaseWindow::_MPicCIUnsharpMask_Action() { return EditWithCoreImage(QStringLiteral("ZuCIUnsharpMask")); }
-bool ViewerBaseWindow::_MPicCINoiseReduction_Action() { return EditWithCoreImage(QStringLiteral("ZuCINoiseReduction")); }
-bool ViewerBaseWindow::_MPicCIMotionBlur_Action() { return EditWithCoreImage(QStringLiteral("ZuCIMotionBlur")); }
-bool ViewerBaseWindow::_MPicCIZoomBlur_Action() { return EditWithCoreImage(QStringLiteral("ZuCIZoomBlur")); }
-bool ViewerBaseWindow::_MPicCICrystallize_Action() { return EditWithCoreImage(QStringLiteral("ZuCICrystallize")); }
-bool ViewerBaseWindow::_MPicCIBloom_Action() { return EditWithCoreImage(QStringLiteral("ZuCIBloom")); }
-bool ViewerBaseWindow::_MPicCIGloom_Action() { return EditWithCoreImage(QStringLiteral("ZuCIGloom")); }
-bool ViewerBaseWindow::_MPicCIEdgeWork_Action() { return EditWithCoreImage(QStringLiteral("ZuCIEdgeWork")); }
-bool ViewerBaseWindow::_MPicCIEdges_Action() { return EditWithCoreImage(QStringLiteral("ZuCIEdges")); }
-bool ViewerBaseWindow::_MPicCIPixellate_Action() { return EditWithCoreImage(QStringLiteral("ZuCIPixellate")); }
-bool ViewerBaseWindow::_MPicCIPointillize_Action() { return EditWithCoreImage(QStringLiteral("ZuCIPointillize")); }
-bool ViewerBaseWindow::_MPicCIKaleidoscope_Action() { return EditWithCoreImage(QStringLiteral("ZuCIKaleidoscope")); }
-// The menu item keeps its old spelling; the filter is the triangle tile.
-bool ViewerBaseWindow::_MPicCITriangleTitle_Action() { return EditWithCoreImage(QStringLiteral("ZuCITriangleTile")); }
+bool ViewerBaseWindow::_MPicFilterItem_Action(int index) { return RunEditCommand("MPicFilterItem", index); }
+bool ViewerBaseWindow::_MPicPluginItem_Action(int index) { return RunEditCommand("MPicPluginItem", index); }
+bool ViewerBaseWindow::_MPicRefH_Action() { return RunEditCommand("MPicRefH"); }
+bool ViewerBaseWindow::_MPicRefV_Action() { return RunEditCommand("MPicRefV"); }
+bool ViewerBaseWindow::_MPicTurnR_Action() { return RunEditCommand("MPicTurnR"); }
+bool ViewerBaseWindow::_MPicTurnL_Action() { return RunEditCommand("MPicTurnL"); }
+bool ViewerBaseWindow::_MPicRotateWithAngle_Action() { return RunEditCommand("MPicRotateWithAngle"); }
+bool ViewerBaseWindow::_MPicResize_Action() { return RunEditCommand("MPicResize"); }
+bool ViewerBaseWindow::_MPicColorHSV_Action() { return RunEditCommand("MPicColorHSV"); }
+bool ViewerBaseWindow::_MPicFilterEdit_Action() { return RunEditCommand("MPicFilterEdit"); }
+bool ViewerBaseWindow::_MPicCustomCIHSVAdjust_Action() { return RunEditCommand("MPicCustomCIHSVAdjust"); }
+bool ViewerBaseWindow::_MPicCIColorControls_Action() { return RunEditCommand("MPicCIColorControls"); }
+bool ViewerBaseWindow::_MPicCIExposureAdjust_Action() { return RunEditCommand("MPicCIExposureAdjust"); }
+bool ViewerBaseWindow::_MPicCIGammaAdjust_Action() { return RunEditCommand("MPicCIGammaAdjust"); }
+bool ViewerBaseWindow::_MPicCIGaussianBlur_Action() { return RunEditCommand("MPicCIGaussianBlur"); }
+bool ViewerBaseWindow::_MPicCIUnsharpMask_Action() { return RunEditCommand("MPicCIUnsharpMask"); }
+bool ViewerBaseWindow::_MPicCINoiseReduction_Action() { return RunEditCommand("MPicCINoiseReduction"); }
+bool ViewerBaseWindow::_MPicCIMotionBlur_Action() { return RunEditCommand("MPicCIMotionBlur"); }
+bool ViewerBaseWindow::_MPicCIZoomBlur_Action() { return RunEditCommand("MPicCIZoomBlur"); }
+bool ViewerBaseWindow::_MPicCICrystallize_Action() { return RunEditCommand("MPicCICrystallize"); }
+bool ViewerBaseWindow::_MPicCIBloom_Action() { return RunEditCommand("MPicCIBloom"); }
+bool ViewerBaseWindow::_MPicCIGloom_Action() { return RunEditCommand("MPicCIGloom"); }
+bool ViewerBaseWindow::_MPicCIEdgeWork_Action() { return RunEditCommand("MPicCIEdgeWork"); }
+bool ViewerBaseWindow::_MPicCIEdges_Action() { return RunEditCommand("MPicCIEdges"); }
+bool ViewerBaseWindow::_MPicCIPixellate_Action() { return RunEditCommand("MPicCIPixellate"); }
+bool ViewerBaseWindow::_MPicCIPointillize_Action() { return RunEditCommand("MPicCIPointillize"); }
+bool ViewerBaseWindow::_MPicCIKaleidoscope_Action() { return RunEditCommand("MPicCIKaleidoscope"); }
+bool ViewerBaseWindow::_MPicCITriangleTitle_Action() { return RunEditCommand("MPicCITriangleTitle"); }

@@ -9,6 +9,7 @@
 
 #include "model/TavraFile.h"
 #include "picedit/PicEditLastAction.h"
+#include "foundation/JapaneseWrap.h"
 #include "foundation/ModMessage.h"
 #include "model/BasicFileInfo.h"
 #include "model/FileTypeMng.h"
@@ -18,6 +19,7 @@
 #include "viewers/PicBatchFileGroup.h"
 #include "viewers/PicBatchGroup.h"
 #include "viewers/PicBatchReport.h"
+#include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerOFIPost.h"
 #include "viewers/ViewerOptionalFuncsInterface.h"
@@ -31,9 +33,9 @@ namespace {
 bool ConvertConfirmOverwrite(const QString& stepName) {
     return ModMessage::Msg_ShowMessage(
         QStringLiteral("この操作は取り消しできません"),
-        QStringLiteral("一覧ウインドウでの「") + stepName +
-            QStringLiteral("」は指定したファイルを上書き保存し、取り消しもできません。") + QChar(13) +
-            QStringLiteral("続けてよろしいですか？"),
+        JapaneseWrap::BreakAtPhrases(QStringLiteral("一覧ウインドウでの「") + stepName +
+                                     QStringLiteral("」は指定したファイルを上書き保存し、取り消しもできません。") + QChar(13) +
+                                     QStringLiteral("続けてよろしいですか？")),
         QStringLiteral("OK"), QStringLiteral("キャンセル"), 2);
 }
 
@@ -48,6 +50,13 @@ bool AskBatchExporterSettings(GraphicsExporter& exporter) {
     if (!exporter.RequestSettings()) return false;
     if (asksQuality) g_lastBatchQuality.store(exporter.Quality());
     return true;
+}
+
+// The message for a file that cannot be read as a picture.
+QString UnreadableText(const FolderItem& item) {
+    return JapaneseWrap::BreakAtPhrases(QStringLiteral("「") + item.DisplayName() +
+                                        QStringLiteral("」は画像として読み込めないため、編集できません。") + QChar(13) +
+                                        QStringLiteral("ファイルは元のまま残っています。"));
 }
 
 }  // namespace
@@ -111,13 +120,28 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
     auto batch = std::make_shared<PicBatchGroup>(QStringLiteral("一括画像編集"), report);
     bool first = true;
     QStringList skipped;
+    // The image files of the selection, in order.
+    std::vector<std::pair<TavraFilePtr, FolderItem>> files;
     for (int32_t i = 0; i < selection.Count(); ++i) {
         const TavraFilePtr file = selection.GetFileAtIndex(i);
         if (!file || !file->Exists()) continue;
         const FolderItem item = file->GetFolderItem();
-        if (!BasicFileInfo::FInfo_IsImageFile(item)) continue;
+        if (BasicFileInfo::FInfo_IsImageFile(item)) files.emplace_back(file, item);
+    }
+    for (const auto& [file, item] : files) {
         if (first && askSettings) {
+            // The settings are asked with the first picture that can be read: a file that cannot
+            // is told at once when it is the only one, else named at the end and left out.
             PicturePtr sample = OSLib::OpenAsPictureByCoreGraphics(item);
+            if (!sample || sample->IsNull()) {
+                if (files.size() == 1) {
+                    ModMessage::Msg_ShowMessage(QStringLiteral("画像を読み込めません"), UnreadableText(item), QStringLiteral("OK"),
+                                                QString(), 2);
+                    return false;
+                }
+                report->AddFailure(item.DisplayName(), PicBatchReport::ReasonFor(Task::ErrCannotOpen));
+                continue;
+            }
             if (!step->OpenSettingWindow(sample)) return false;
             sample.reset();
             if (!ConvertConfirmOverwrite(step->TaskName())) return false;
@@ -143,6 +167,29 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
         batch->AddStep(fileGroup);
     }
     exporters.clear();
+    if (first && askSettings && !files.empty()) {
+        // No selected file could be read: nothing was asked and nothing is posted.
+        QStringList names;
+        for (const auto& entry : files) names << entry.second.DisplayName();
+        ModMessage::Msg_ShowMessage(QStringLiteral("画像を読み込めません"),
+                                    JapaneseWrap::BreakAtPhrases(
+                                        QStringLiteral("選択されたファイルはどれも画像として読み込めないため、編集できません。") +
+                                        QChar(13) + names.join(QChar(13))),
+                                    QStringLiteral("OK"), QString(), 2);
+        return false;
+    }
+    // Once the batch has ended, the window forgets what it showed of the rewritten files, so
+    // that its thumbnails and side preview show them anew.
+    report->SetFinishedHook([weakViewer = std::weak_ptr<ViewerInterface>(viewer), files](const std::vector<FolderItem>& written) {
+        for (const auto& [file, item] : files)
+            for (const FolderItem& done : written)
+                if (done.AbsolutePath() == item.AbsolutePath()) file->Update();
+        const ViewerPtr alive = weakViewer.lock();
+        if (!alive || written.empty()) return;
+        // The thumbnails of the items in view are made again at the next firing.
+        if (ViewerBaseWindow* window = alive->ViewerWindow()) window->ForeceUpdateContents();
+        alive->Redraw(true);
+    });
     PicEditLastAction::Set(std::dynamic_pointer_cast<PicEditTask>(step->Copy()));
     if (!skipped.isEmpty())
         ModMessage::Msg_ShowMessage(QStringLiteral("保存できない形式のファイルがあります"),

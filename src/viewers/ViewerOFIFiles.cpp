@@ -2,6 +2,8 @@
 // revealing items, the originals of aliases and pickup entries, pickups and favourites. The
 // picture-writing commands are in ViewerOFIFilesImg.cpp.
 #include "viewers/ViewerOFIFiles.h"
+
+#include "framework/Hook.h"
 #include "viewers/RenameSheet.h"
 
 #include <QStringList>
@@ -37,13 +39,13 @@ const QString kOFIFilesSender = QStringLiteral("ViewerOFI");
 // give up rather than loop.
 constexpr int kOFIFilesMaxNameTries = 100;
 
-ViewerOFIFiles::NameChosenHook& OFIFilesNameHook() {
-    static ViewerOFIFiles::NameChosenHook hook;
+Hook<ViewerOFIFiles::NameChosenHook>& OFIFilesNameHook() {
+    static Hook<ViewerOFIFiles::NameChosenHook> hook;
     return hook;
 }
 
 void OFIFilesNameChosen(const FolderItem& folder, const QString& name) {
-    if (const ViewerOFIFiles::NameChosenHook& hook = OFIFilesNameHook()) hook(folder, name);
+    if (const ViewerOFIFiles::NameChosenHook& hook = OFIFilesNameHook().Get()) hook(folder, name);
 }
 
 // Makes the existing item with that path in the viewer's folder the only selected and focused
@@ -126,9 +128,7 @@ FolderItem CreateFreeFile(const FolderItem& folder, const QString& body, const Q
 }
 
 NameChosenHook SetNameChosenHook(NameChosenHook hook) {
-    NameChosenHook previous = std::move(OFIFilesNameHook());
-    OFIFilesNameHook() = std::move(hook);
-    return previous;
+    return OFIFilesNameHook().Set(std::move(hook));
 }
 
 }  // namespace ViewerOFIFiles

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "foundation/ErrMng.h"
+#include "framework/Hook.h"
 #include "picedit/PicEditLastAction.h"
 #include "foundation/LogMng.h"
 #include "model/FileTypeMng.h"
@@ -15,6 +16,7 @@
 #include "viewers/OpenApp.h"
 #include "framework/MenuItem.h"
 #include "commands/MenuAccessors.h"
+#include "commands/PicEditCommands.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewerMenuScan.h"
 #include "viewers/ViewerMenus.h"
@@ -24,8 +26,8 @@ namespace {
 
 const QString kSetMenuSender = QStringLiteral("ViewerOFI");
 
-ViewerOptionalFuncsInterface::OpenWithMenuFiller& SetMenuOpenWithFiller() {
-    static ViewerOptionalFuncsInterface::OpenWithMenuFiller filler;
+Hook<ViewerOptionalFuncsInterface::OpenWithMenuFiller>& SetMenuOpenWithFiller() {
+    static Hook<ViewerOptionalFuncsInterface::OpenWithMenuFiller> filler;
     return filler;
 }
 
@@ -62,15 +64,14 @@ void SetMenuSortDirection() {
 
 void SetMenuPictureMenus() {
     SetMenuEnabled("MPicLastAction", PicEditLastAction::Get() != nullptr);
-    SetMenuEnable({"MPicColorHSV", "MPicFilterEdit"});
-    SetMenuEnableMembers("MPicFilterItem");
-    SetMenuEnableMembers("MPicPluginItem");
-    SetMenuEnable({"MPicRefH", "MPicRefV", "MPicResize", "MPicRotateWithAngle", "MPicTurnL", "MPicTurnR",
-                   "MPicCICrystallize", "MPicCIBloom", "MPicCIColorControls", "MPicCIEdges", "MPicCIEdgeWork",
-                   "MPicCIExposureAdjust", "MPicCIGammaAdjust", "MPicCIGaussianBlur", "MPicCIGloom",
-                   "MPicCIKaleidoscope", "MPicCIMotionBlur", "MPicCINoiseReduction", "MPicCIPixellate",
-                   "MPicCIPointillize", "MPicCITriangleTitle", "MPicCIUnsharpMask", "MPicCIZoomBlur",
-                   "MPicCustomCIHSVAdjust"});
+    // Every editing command of the table the folder window offers; of an item array every member.
+    for (const PicEditCommand& command : PicEditCommands::Rows()) {
+        if (!command.OfferedIn(PicEditCommand::FolderWindow)) continue;
+        if (command.itemArray)
+            SetMenuEnableMembers(command.name);
+        else
+            SetMenuEnabled(command.name, true);
+    }
 }
 
 // The files the open-with entries hand to an application. The first must exist (its type picks
@@ -167,7 +168,7 @@ void SetMenuPass(ViewerInterface& viewer) {
     SetMenuEnabled("OptionRenamer", hasSelection);
     {
         MenuItem* openWith = MOptionOpenWith();
-        const ViewerOptionalFuncsInterface::OpenWithMenuFiller& filler = SetMenuOpenWithFiller();
+        const ViewerOptionalFuncsInterface::OpenWithMenuFiller& filler = SetMenuOpenWithFiller().Get();
         const std::vector<FolderItem> files = hasSelection ? SetMenuOpenWithFiles(selection) : std::vector<FolderItem>();
         if (filler)
             filler(openWith, files, true);
@@ -195,9 +196,7 @@ void ViewerOFI_SetMenu(const ViewerPtr& viewer) {
 }
 
 OpenWithMenuFiller SetOpenWithMenuFiller(OpenWithMenuFiller filler) {
-    OpenWithMenuFiller previous = std::move(SetMenuOpenWithFiller());
-    SetMenuOpenWithFiller() = std::move(filler);
-    return previous;
+    return SetMenuOpenWithFiller().Set(std::move(filler));
 }
 
 }  // namespace ViewerOptionalFuncsInterface

@@ -1,11 +1,12 @@
 #include "viewers/ViewerOFIPost.h"
 
+#include "framework/Hook.h"
 #include "tasks/AppBackGround.h"
 #include "tasks/TaskMng.h"
 
 namespace {
-ViewerOFIPost::Poster& OFIPoster() {
-    static ViewerOFIPost::Poster poster;
+Hook<ViewerOFIPost::Poster>& OFIPoster() {
+    static Hook<ViewerOFIPost::Poster> poster;
     return poster;
 }
 }  // namespace
@@ -14,7 +15,7 @@ namespace ViewerOFIPost {
 
 void ToBackGround(const TaskPtr& task) {
     if (!task) return;
-    if (const Poster& poster = OFIPoster()) {
+    if (const Poster& poster = OFIPoster().Get()) {
         poster(task);
         return;
     }
@@ -22,9 +23,7 @@ void ToBackGround(const TaskPtr& task) {
 }
 
 Poster SetPoster(Poster poster) {
-    Poster previous = std::move(OFIPoster());
-    OFIPoster() = std::move(poster);
-    return previous;
+    return OFIPoster().Set(std::move(poster));
 }
 
 }  // namespace ViewerOFIPost

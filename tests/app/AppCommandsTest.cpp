@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "AppTestSupport.h"
+#include "framework/Hook.h"
 #include "support/RenameSheetRecorder.h"
 #include "commands/DevToolsService.h"
 #include "commands/FeedbackService.h"
@@ -59,7 +60,7 @@ TEST(AppSeamsTest, NoSeamIsLeftOnItsStandIn) {
     const auto drawers = CellStyleGraphics::SetDrawerFactory(nullptr);
     const auto opener = TavraPickupMng::SetFolderOpener(nullptr);
     const auto windows = ViewerWindowFactory::Install(nullptr);
-    const auto siteOpener = TTavraFolderHTMLPage::SetSiteOpener(nullptr);
+    ScopedHook<&TTavraFolderHTMLPage::SetSiteOpener> siteOpener(nullptr);
     SpFolders::SetFolderFactory({});
     SpFolders::ReleaseKeptFolders();
     ASSERT_FALSE(SpFolders::Favorite());
@@ -95,7 +96,6 @@ TEST(AppSeamsTest, NoSeamIsLeftOnItsStandIn) {
     EXPECT_TRUE(ModelPictures::SetPictureFactory(pictures));
     EXPECT_TRUE(CellStyleGraphics::SetDrawerFactory(drawers));
     EXPECT_TRUE(TavraPickupMng::SetFolderOpener(opener));
-    TTavraFolderHTMLPage::SetSiteOpener(siteOpener);
     std::unique_ptr<ViewerBaseWindow> window(ViewerWindowFactory::MakeWindow());
     EXPECT_TRUE(dynamic_cast<WinTabFolderView*>(window.get()));
     window.reset();
@@ -148,13 +148,12 @@ TEST(AppSettingsTest, OnlyTheMakersWebServerIsOpened) {
 
     ScopedApp app;
     QList<QUrl> opened;
-    const App::UrlOpener previous = App::SetUrlOpener([&opened](const QUrl& url) {
+    ScopedHook<&App::SetUrlOpener> scoped([&opened](const QUrl& url) {
         opened << url;
         return true;
     });
     EXPECT_TRUE(app->_HelpShowWeb_Action());
     EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://tavra.korvane.example/"))}));
-    App::SetUrlOpener(previous);
 }
 
 class AppViewersTest : public ::testing::Test {
@@ -323,6 +322,7 @@ TEST_F(AppViewersTest, WindowsOfOtherSubsystemsAreReachedThroughTheirServices) {
     struct Scripts : ScriptService {
         QStringList* r;
         void ShowScriptWindow() override { *r << "ShowScriptWindow"; }
+        void RunToolBarScript(const FolderItem&) override { *r << "RunToolBarScript"; }
     };
     struct DevTools : DevToolsService {
         QStringList* r;

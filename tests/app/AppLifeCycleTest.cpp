@@ -55,8 +55,7 @@ TEST(AppModuleTableTest, StartAndSaveOrdersOfEveryModule) {
                                           "AppPref"}));
 
     // Which modules have real steps today; the others keep their place with empty ones. The
-    // modules' services are their install functions' (AppInstall.h): a row's Install step holds
-    // only the same-layer openers and dialogs still filled by the table.
+    // modules' services are their install functions' (AppInstall.h): no row installs anything.
     struct Steps {
         const char* name;
         bool install, start, save, quit, finalise;
@@ -67,8 +66,8 @@ TEST(AppModuleTableTest, StartAndSaveOrdersOfEveryModule) {
         {"TavraFolderMng", false, true, true, false, true},      {"TavraPickupMng", false, true, true, false, false},
         {"TavraThemeMng", false, true, false, false, false},     {"FileInfoMng", false, true, false, false, true},
         {"FileInfoViewerMng", false, true, false, false, true},  {"TavraQuickLookMng", false, false, false, true, false},
-        {"PicEditMng", true, true, true, false, true},            {"RenamerMng", false, true, true, false, true},
-        {"HistorySearch", false, false, true, false, true},      {"FolderViewerMng", true, true, true, true, false},
+        {"PicEditMng", false, true, true, false, true},            {"RenamerMng", false, true, true, false, true},
+        {"HistorySearch", false, false, true, false, true},      {"FolderViewerMng", false, true, true, true, false},
         {"PVTPref", false, true, true, false, false},            {"PVTDB", false, true, false, false, true},
         {"LabelMenu", false, true, false, false, false},         {"VerCheckMng", false, true, true, false, false},
     };

@@ -72,7 +72,6 @@ inline void ResetAppServices() {
     PictureWindowService::Install(nullptr);
     PicEditStepFactory::Install(nullptr);
     PicEditMenuService::Install(nullptr);
-    TPicEditRotate::SetSettingDialog(nullptr);
     ItemOpeningService::Install(nullptr);
     FeedbackService::Install(nullptr);
     RenamerService::Install(nullptr);

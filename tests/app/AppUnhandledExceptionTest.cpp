@@ -13,6 +13,7 @@
 #include "feedback/WinAppErrReport.h"
 #include "foundation/TavraSystemReport.h"
 #include "framework/Exceptions.h"
+#include "framework/Hook.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST(AppUnhandledExceptionTest, AnExceptionLetThroughReachesTheErrorWindowOnceAn
         SCOPED_TRACE(withApplicationObject ? "through the application object" : "straight to the error manager");
         std::unique_ptr<ScopedApp> app = withApplicationObject ? std::make_unique<ScopedApp>() : nullptr;
         // As the start-up installs it (a new application object puts the plain window back).
-        const auto previous = TavraSystemReport::SetWindowFunction(&WinAppErrReport::Ask);
+        ScopedHook<&TavraSystemReport::SetWindowFunction> scoped(&WinAppErrReport::Ask);
         report.shown = 0;
         Thrower thrower;
         QEvent event(QEvent::User);
@@ -50,7 +51,6 @@ TEST(AppUnhandledExceptionTest, AnExceptionLetThroughReachesTheErrorWindowOnceAn
         EXPECT_TRUE(AppQApplication::DeliverGuarded([&] { return QCoreApplication::sendEvent(&thrower, &next); }));
         EXPECT_EQ(thrower.handled, 1);
         EXPECT_EQ(report.shown, 1);
-        TavraSystemReport::SetWindowFunction(previous);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "app/OpeningOption.h"
 #include "app/WinTavraOpeningOption.h"
 #include "foundation/LogMng.h"
+#include "framework/Hook.h"
 #include "settings/SpFolders.h"
 #include "support/FakeVolumes.h"
 #include "support/MessageRecorder.h"
@@ -42,9 +43,10 @@ protected:
     }
     void TearDown() override {
         Volumes::SetProvider(m_previousVolumes);
-        OpeningOptionSeams::SetTrasher({});
-        OpeningOptionSeams::SetSpaceProbe({});
     }
+    // Whatever a test installs goes when it ends.
+    ScopedHook<&OpeningOptionSeams::SetTrasher> m_trasher;
+    ScopedHook<&OpeningOptionSeams::SetSpaceProbe> m_spaceProbe;
 
     static QString SettingsName() { return QStringLiteral("com.korvane.tavra4"); }
     QString SettingsPath(const QString& inside = QString()) const {

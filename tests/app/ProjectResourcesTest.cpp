@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ProjectResources.h"
+#include "framework/Hook.h"
 #include "platform/DesktopLaunch.h"
 #include "platform/RevealInFileManager.h"
 #include "support/Sandbox.h"
@@ -61,12 +62,11 @@ TEST(ProjectResourcesTest, ScriptsReachTheRevealAndTheLauncher) {
                                         "[Desktop Entry]\nType=Application\nName=Viewer\nExec=/bin/true --open %f\n");
     const FolderItem photo = box.MakeFile(QStringLiteral("写真 1.jpg"), "J");
     std::vector<DesktopLaunch::Command> started;
-    auto previousLauncher = DesktopLaunch::SetLauncher([&started](const DesktopLaunch::Command& c) {
+    ScopedHook<&DesktopLaunch::SetLauncher> scopedLauncher([&started](const DesktopLaunch::Command& c) {
         started.push_back(c);
         return true;
     });
     ProjectResources::ScrOpenTheFileUsingTheApp({Variant(photo.NativePath()), Variant(app.NativePath())});
-    DesktopLaunch::SetLauncher(previousLauncher);
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].program, QStringLiteral("/bin/true"));
     EXPECT_EQ(started[0].arguments, QStringList({QStringLiteral("--open"), photo.NativePath()}));

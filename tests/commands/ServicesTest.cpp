@@ -30,7 +30,6 @@
 #include "commands/SlideShowService.h"
 #include "foundation/WinTavraLog.h"
 #include "model/TavraFolder.h"
-#include "style/ToolBarScript.h"
 #include "support/LogRows.h"
 #include "support/MessageRecorder.h"
 #include "support/QuietServices.h"
@@ -197,33 +196,11 @@ TEST_F(ServicesTest, TheDefaultsKeepTheirStateAsTheWindowsExpectIt) {
     EXPECT_EQ(fileInfo.Target(), target);
 }
 
-TEST_F(ServicesTest, AToolBarScriptRunsTheItemTheToolBarFactoryMakes) {
+TEST_F(ServicesTest, AToolBarScriptRunsThroughTheInstalledScriptService) {
     const FolderItem document = MakeFile(
         QStringLiteral("s.ppref"), "!Format=[PlanePrefs]\n!DocumentName=[Class:ToolBarScript]\n!DocumentVersion=[100]\n%\n%\n%\n");
     MessageRecorder messages;
-    // The service's own way to run one (the scripting layer's keeps it): through the factory.
     ScriptService::Scoped quiet(std::make_shared<QuietScripts>());
-    // No factory: nothing runs and nothing is shown.
-    const ToolBarScriptIF::Factory previous = ToolBarScriptIF::SetFactory({});
-    ScriptService::Current()->RunToolBarScript(document);
-    EXPECT_TRUE(messages.Requests().empty());
-
-    struct Item : ToolBarScriptIF {
-        std::vector<FolderItem>* executed;
-        FolderItem document;
-        void Execute() override { executed->push_back(document); }
-        bool IsExecutable() const override { return true; }
-    };
-    std::vector<FolderItem> executed;
-    ToolBarScriptIF::SetFactory([&executed](const FolderItem& given) {
-        auto item = std::make_unique<Item>();
-        item->executed = &executed;
-        item->document = given;
-        return item;
-    });
-    ScriptService::Current()->RunToolBarScript(document);
-    EXPECT_EQ(executed, std::vector<FolderItem>({document}));
-
     struct Runner : QuietScripts {
         std::vector<FolderItem> ran;
         void RunToolBarScript(const FolderItem& given) override { ran.push_back(given); }
@@ -234,8 +211,9 @@ TEST_F(ServicesTest, AToolBarScriptRunsTheItemTheToolBarFactoryMakes) {
         ScriptService::Current()->RunToolBarScript(document);
     }
     EXPECT_EQ(runner->ran, std::vector<FolderItem>({document}));
-    EXPECT_EQ(executed.size(), 1u) << "an installed runner replaces the service's own";
-    ToolBarScriptIF::SetFactory(previous);
+    ScriptService::Current()->RunToolBarScript(document);
+    EXPECT_EQ(runner->ran.size(), 1u) << "the previous service is back after the scope";
+    EXPECT_TRUE(messages.Requests().empty());
 }
 
 }  // namespace

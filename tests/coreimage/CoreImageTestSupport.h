@@ -5,6 +5,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -89,6 +90,40 @@ inline double Psnr(const QImage& a, const QImage& b) {
         }
     const double mse = se / (3.0 * x.width() * x.height());
     return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The mean absolute difference of the colour components (0 to 255) of two pictures of one size.
+inline double MeanAbsDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
+    if (x.size() != y.size() || x.isNull()) return 1000;
+    double sum = 0;
+    for (int j = 0; j < x.height(); ++j)
+        for (int i = 0; i < x.width(); ++i) {
+            const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+// A photo with grain finer than a fit-to-window preview's pixels: a sky's gradient with a sun and
+// a hill, every pixel lightened or darkened by a fixed pseudo-random amount. Made pixel by pixel
+// (a painter would spread a large picture over Qt's own threads).
+inline PicturePtr GrainyPhoto(int w, int h) {
+    PicturePtr p = Picture::New(w, h);
+    QImage& img = p->Image();
+    const auto inside = [](double x, double y, double cx, double cy, double r) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double t = (double(x) / w + double(y) / h) / 2;
+            int r = int(40 + 210 * t), g = int(90 + 110 * t), b = int(180 - 30 * t);
+            if (inside(x, y, w * 0.7, h * 0.3, h * 0.15)) r = 255, g = 230, b = 90;
+            if (inside(x, y, w * 0.25, h * 0.85, h * 0.3)) r = 50, g = 130, b = 60;
+            uint32_t k = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
+            k = (k ^ (k >> 13)) * 0x5bd1e995u;
+            const int d = int((k >> 8) % 61) - 30;
+            img.setPixel(x, y, qRgb(std::clamp(r + d, 0, 255), std::clamp(g + d, 0, 255), std::clamp(b + d, 0, 255)));
+        }
+    return p;
 }
 
 // Keeps the calling thread on one core for its scope: the band pool then runs every band here.

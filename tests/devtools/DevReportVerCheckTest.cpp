@@ -18,11 +18,12 @@
 #include "foundation/ErrMng.h"
 #include "foundation/TavraSystemReport.h"
 #include "framework/Exceptions.h"
+#include "framework/Hook.h"
 
 TEST(DevReport, TheButtonsExceptionReachesTheErrorReportWithAStack) {
     DevToolsSandbox box;
     FeedbackSandbox feedback;
-    const auto previous = TavraSystemReport::SetWindowFunction(&WinAppErrReport::Ask);
+    ScopedHook<&TavraSystemReport::SetWindowFunction> scoped(&WinAppErrReport::Ask);
     WinDebugSandBox_Report* w = WinDebugSandBox_Report::Instance();
     EXPECT_EQ(w->PushButton1()->text(), QStringLiteral("Exception"));
     ErrorReportAnswerer report;
@@ -44,7 +45,6 @@ TEST(DevReport, TheButtonsExceptionReachesTheErrorReportWithAStack) {
         EXPECT_GT(report.detail.size(), trace + 14);  // frames follow
         EXPECT_TRUE(w->isVisible());          // "続行" keeps the test window
     }
-    TavraSystemReport::SetWindowFunction(previous);
 }
 
 TEST(DevVerCheck, FieldsOnOpeningSetToPrefAndTheChecksAgainstALoopbackServer) {

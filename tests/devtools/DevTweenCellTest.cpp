@@ -13,6 +13,7 @@
 #include "devtools/DevTestWindows.h"
 #include "foundation/KiriTweenContainer.h"
 #include "framework/Clock.h"
+#include "framework/Hook.h"
 #include "model/ProjectPictures.h"
 #include "model/TavraFile.h"
 #include "model/TavraFileView.h"
@@ -132,7 +133,7 @@ TEST(DevTvFView, TheCellIsSizedToTheCanvasAtTheTypedResolution) {
     image.fill(Qt::darkGreen);
     ASSERT_TRUE(image.save(path));
     std::vector<int32_t> sides;
-    const auto previous = WinDebugSandBox_TvFView::SetFileMakerForTesting(
+    ScopedHook<&WinDebugSandBox_TvFView::SetFileMakerForTesting> scoped(
         [&](const FolderItem& item) { return std::make_shared<SideRecordingFile>(item, &sides); });
 
     WinDebugSandBox_TvFView* w = WinDebugSandBox_TvFView::Instance();
@@ -167,7 +168,6 @@ TEST(DevTvFView, TheCellIsSizedToTheCanvasAtTheTypedResolution) {
     w->resize(175 + 70, 45 + 200);
     w->PushButton1()->click();
     EXPECT_EQ(w->LastImgSize, 49);
-    WinDebugSandBox_TvFView::SetFileMakerForTesting(previous);
 }
 
 TEST(DevCoreImage, TheCanvasShowsTheBlurredAboutPicture) {

@@ -21,6 +21,7 @@
 #include "feedback/WinCommentReport.h"
 #include "foundation/ErrMng.h"
 #include "foundation/TavraSystemReport.h"
+#include "framework/Hook.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ TEST_F(ReportWindows, CommentWindow) {
 // A slot of a running window throws: the error-report window comes once, and "続行" keeps the
 // program running.
 TEST_F(ReportWindows, AnExceptionInASlotReachesTheWindowOnce) {
-    const auto previous = TavraSystemReport::SetWindowFunction(&WinAppErrReport::Ask);
+    ScopedHook<&TavraSystemReport::SetWindowFunction> scoped(&WinAppErrReport::Ask);
     ErrorReportAnswerer report;
     QPushButton button(QStringLiteral("throw"));
     QObject::connect(&button, &QPushButton::clicked, [] { throw RuntimeException(QStringLiteral("スロットの例外")); });
@@ -213,7 +214,6 @@ TEST_F(ReportWindows, AnExceptionInASlotReachesTheWindowOnce) {
     EXPECT_TRUE(report.detail.startsWith(QStringLiteral("AppInfo:\rVersion      : 4.0.0\r")));
     EXPECT_TRUE(report.detail.contains(QStringLiteral("\r\rExcptionReport:\rスロットの例外\rStackTrace:")));
     EXPECT_TRUE(button.isVisible());  // still running
-    TavraSystemReport::SetWindowFunction(previous);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "commands/MenuEnabling.h"
 #include "commands/MenuHandlerTable.h"
 #include "fileinfo/FileInfoMng.h"
+#include "framework/Hook.h"
 #include "framework/MenuItem.h"
 #include "fileinfo/WinInfoViewer.h"
 #include "model/BasicFileInfoFinder.h"
@@ -207,7 +208,7 @@ TEST_F(WinInfoViewerTest, TheMenuKeysWorkWhileItIsInFront) {
     MenuBar* bar = Menu::Install();
     MenuItem* info = bar->Lookup(QStringLiteral("FileInfo"));
     ASSERT_TRUE(info);
-    const auto previous = MenuEnabling::SetApplicationEnablingHandler([info] { info->setEnabled(true); });
+    ScopedHook<&MenuEnabling::SetApplicationEnablingHandler> scoped([info] { info->setEnabled(true); });
     int asked = 0;
     MenuDispatch::ApplicationHandlers().Add(QStringLiteral("FileInfo"), [&asked] {
         ++asked;
@@ -220,7 +221,6 @@ TEST_F(WinInfoViewerTest, TheMenuKeysWorkWhileItIsInFront) {
     QTest::keyClick(window->NameEdit(), Qt::Key_I, Qt::ControlModifier);
     EXPECT_EQ(asked, 1);
     MenuDispatch::ApplicationHandlers().Add(QStringLiteral("FileInfo"), {});
-    MenuEnabling::SetApplicationEnablingHandler(previous);
     Menu::ResetForTesting();
 }
 

@@ -19,6 +19,8 @@
 #include "controls/KeyText.h"
 #include "folderwindow/FolderWindowKeyFilter.h"
 #include "framework/Clock.h"
+#include "model/TavraFolder.h"
+#include "model/TvFList.h"
 #include "controls/KiriImgEditor.h"
 #include "panels/TavraFileViewPanel.h"
 #include "panels/TavraSingleViewPanel.h"

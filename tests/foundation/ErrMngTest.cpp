@@ -17,6 +17,7 @@
 #include "foundation/ModMessage.h"
 #include "foundation/TavraSystemReport.h"
 #include "foundation/WinPlainErrReport.h"
+#include "framework/Hook.h"
 
 namespace {
 
@@ -32,11 +33,10 @@ RuntimeException MakeException(const QString& message, const QStringList& stack)
 
 class ErrMngTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        ModMessage::SetResponder(nullptr);
-        TavraSystemReport::SetWindowFunction(nullptr);
-        ResetLog();
-    }
+    void TearDown() override { ResetLog(); }
+    // Whatever a test installs goes when it ends.
+    ScopedHook<&ModMessage::SetResponder> m_responder;
+    ScopedHook<&TavraSystemReport::SetWindowFunction> m_reportWindow;
     SyslogCapture syslog;
     FakeApp app;
 };

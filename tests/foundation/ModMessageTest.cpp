@@ -19,6 +19,7 @@
 #include "foundation/ModMessage.h"
 #include "foundation/WinAsk.h"
 #include "framework/Exceptions.h"
+#include "framework/Hook.h"
 
 namespace {
 
@@ -71,9 +72,10 @@ void TypeText(QWidget* widget, const QString& text) {
 
 class ModMessageTest : public ::testing::Test {
 protected:
+    // Whatever a test installs goes when it ends.
+    ScopedHook<&ModMessage::SetResponder> m_responder;
+    ScopedHook<&ModMessage::SetInputResponder> m_inputResponder;
     void TearDown() override {
-        ModMessage::SetResponder(nullptr);
-        ModMessage::SetInputResponder(nullptr);
         if (WinAsk* window = WinAsk::Current()) window->CloseWindow();
         FlushDeletes();
         ResetLog();

@@ -2,6 +2,7 @@
 #include "foundation/StringUtil.h"
 #include "framework/Exceptions.h"
 #include "framework/Clock.h"
+#include "framework/Hook.h"
 #include "platform/SystemLog.h"
 
 #include <QStringList>
@@ -50,7 +51,7 @@ void expectPairsKept(const ObjectSort& s, const std::vector<Variant>& originalKe
 
 TEST(ObjectSort, KeyKindDecidesWhatIsTaken) {
     QStringList lines;
-    const SystemLog::Sink previous = SystemLog::SetSink([&](int32_t, const QString& text) { lines.append(text); });
+    ScopedHook<&SystemLog::SetSink> scoped([&](int32_t, const QString& text) { lines.append(text); });
     ObjectSort doubles(5);
     doubles.AddObjWithKey(QStringLiteral("a"), QStringLiteral("1.5"));
     doubles.AddObjWithKey(QStringLiteral("b"), int32_t(3));
@@ -58,7 +59,6 @@ TEST(ObjectSort, KeyKindDecidesWhatIsTaken) {
     ObjectSort ints(2);
     ints.AddObjWithKey(QStringLiteral("d"), 2.5);
     ints.AddObjWithKey(QStringLiteral("e"), int32_t(4));
-    SystemLog::SetSink(previous);
 
     EXPECT_EQ(lines, QStringList({QStringLiteral("[err] sender=ObjectSort,msg=不正なキータイプ：5に対する8です"),
                                   QStringLiteral("[err] sender=ObjectSort,msg=不正なキータイプ：2に対する5です")}));

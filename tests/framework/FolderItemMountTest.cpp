@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "ChangeSandbox.h"
+#include "framework/Hook.h"
 #include "framework/MountGuard.h"
 #include "support/ForkedCheck.h"
 
@@ -19,10 +20,8 @@ protected:
             return from.contains("/.tavra-") ? FolderItemSeam::RealRename(from, to, flags) : EXDEV;
         });
     }
-    void TearDown() override {
-        FolderItemSeam::SetRemove({});
-        ChangeSandbox::TearDown();
-    }
+    // Whatever a test installs goes when it ends.
+    ScopedHook<&FolderItemSeam::SetRemove> m_remove;
     std::string P(const char* relative) const { return PathBytes(U(relative)).toStdString(); }
 };
 

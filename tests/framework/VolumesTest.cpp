@@ -1,3 +1,4 @@
+#include "framework/Hook.h"
 #include "framework/Volumes.h"
 
 #include <QDir>
@@ -169,7 +170,7 @@ TEST(Volumes, MountRules) {
 }
 
 TEST(Volumes, TheRealProviderPutsTheRootFirst) {
-    const auto previous = Volumes::SetProvider(nullptr);
+    ScopedHook<&Volumes::SetProvider> scoped(nullptr);
     const std::vector<VolumeInfo> volumes = Volumes::List();
     ASSERT_FALSE(volumes.empty());
     EXPECT_EQ(volumes[0].root, FolderItem(QStringLiteral("/")));
@@ -180,7 +181,6 @@ TEST(Volumes, TheRealProviderPutsTheRootFirst) {
     EXPECT_EQ(Volumes::VolumeOf(FolderItem(QStringLiteral("/"))).root, FolderItem(QStringLiteral("/")));
     EXPECT_FALSE(SpecialFolder::Home().IsNull());
     EXPECT_FALSE(SpecialFolder::Temporary().IsNull());
-    Volumes::SetProvider(previous);
 }
 // The real list follows the mount table: a folder mounted or unmounted after a reading shows in the
 // next one. In a child process with a mount table of its own, so nothing outside sees the mount;

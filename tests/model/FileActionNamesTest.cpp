@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FileActionTestSupport.h"
+#include "framework/Hook.h"
 #include "support/Sandbox.h"
 #include "framework/FolderItem.h"
 #include "model/FileAction.h"
@@ -137,7 +138,8 @@ TEST(FileNameValidityTest, RefusedNames) {
 
 class RenameTest : public ::testing::Test {
 protected:
-    void TearDown() override { FileAction::SetNameChosenHook(nullptr); }
+    // Whatever a test installs goes when it ends.
+    ScopedHook<&FileAction::SetNameChosenHook> m_nameChosenHook;
     Sandbox box;
     MessageScript messages;
 };

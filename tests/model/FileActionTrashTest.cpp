@@ -14,6 +14,7 @@
 #include "FileActionTestSupport.h"
 #include "framework/FolderItem.h"
 #include "framework/FolderItemSeam.h"
+#include "framework/Hook.h"
 #include "model/FileAction.h"
 #include "support/FakeVolumes.h"
 
@@ -183,11 +184,10 @@ TEST_F(TrashTest, ItemsAlreadyInATrashStayWithTheirRecords) {
 
 TEST_F(TrashTest, FailedMoveTakesItsRecordBack) {
     const FolderItem photo = MakeFileAt(Boot(QStringLiteral("home/user/p.jpg")), "p");
-    FolderItemSeam::RenameFn previous = FolderItemSeam::SetRename([](const QByteArray& from, const QByteArray& to, unsigned flags) {
+    ScopedHook<&FolderItemSeam::SetRename> scoped([](const QByteArray& from, const QByteArray& to, unsigned flags) {
         return to.contains("/Trash/files/") ? EIO : FolderItemSeam::RealRename(from, to, flags);
     });
     const int32_t code = FileAction::MoveFilesToTrash({photo});
-    FolderItemSeam::SetRename(std::move(previous));
     EXPECT_EQ(code, EIO);
     EXPECT_EQ(ReadItem(photo), "p");
     EXPECT_TRUE(names(HomeTrash().Child(QStringLiteral("info"))).isEmpty());

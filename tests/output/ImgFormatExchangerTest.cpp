@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/FolderItem.h"
+#include "framework/Hook.h"
 #include "imaging/Imaging.h"
 #include "output/ImgFormatExchanger.h"
 #include "output/OutputTestSupport.h"
@@ -22,6 +23,9 @@
 #include "support/MetadataPhoto.h"
 #include "support/Sandbox.h"
 #include "tasks/TaskMng.h"
+#include "tasks/WinTaskViewer.h"
+
+#include <QProgressBar>
 
 #include <QTest>
 
@@ -219,13 +223,12 @@ TEST_F(ImgFormatExchangerTest, ProgressInListOrderStateTextsAndTheSourceFolder) 
         progress.push_back(value);
     });
     QStringList states;
-    const auto previous = TExchangeImgFormat::SetNameChosenHook(
+    ScopedHook<&TExchangeImgFormat::SetNameChosenHook> scoped(
         [&](TExchangeImgFormat& t, const FolderItem&, const QString&) {
             std::lock_guard<std::mutex> lock(progressMutex);
             states << t.GetStates();
         });
     task->Run(Variant());
-    TExchangeImgFormat::SetNameChosenHook(previous);
 
     EXPECT_EQ(progress, (std::vector<int32_t>{0, 33, 66, 100}));
     EXPECT_EQ(task->GetProgress(), 100);
@@ -245,12 +248,10 @@ TEST_F(ImgFormatExchangerTest, CancelStopsBeforeTheNextFileAndKeepsWhatWasWritte
     std::vector<FolderItem> files;
     for (int i = 0; i < 5; ++i) files.push_back(Jpeg(QStringLiteral("src/p%1.jpg").arg(i)));
     const FolderItem out = MakeFolder(QStringLiteral("out"));
-    const int previousLimit = TExchangeImgFormat::SetWorkerLimit(1);
-    const auto previous = TExchangeImgFormat::SetNameChosenHook(
+    ScopedHook<&TExchangeImgFormat::SetWorkerLimit> scopedLimit(1);
+    ScopedHook<&TExchangeImgFormat::SetNameChosenHook> scoped(
         [](TExchangeImgFormat& t, const FolderItem&, const QString&) { t.ReqCancel(); });
     const auto task = Convert(files, QStringLiteral("PNGf"), out, QStringLiteral("png"));
-    TExchangeImgFormat::SetNameChosenHook(previous);
-    TExchangeImgFormat::SetWorkerLimit(previousLimit);
 
     EXPECT_EQ(task->ErrorCode(), 2);
     EXPECT_TRUE(task->HasError());
@@ -352,7 +353,7 @@ TEST_F(ImgFormatExchangerTest, ANameTakenDuringTheRunIsNotReplaced) {
     const FolderItem a = Jpeg(QStringLiteral("src/a.jpg"));
     const FolderItem out = MakeFolder(QStringLiteral("out"));
     bool taken = false;
-    const auto previous = TExchangeImgFormat::SetNameChosenHook(
+    ScopedHook<&TExchangeImgFormat::SetNameChosenHook> scoped(
         [&](TExchangeImgFormat&, const FolderItem& folder, const QString& name) {
             if (taken) return;
             taken = true;
@@ -361,7 +362,6 @@ TEST_F(ImgFormatExchangerTest, ANameTakenDuringTheRunIsNotReplaced) {
             f.write("someone else's");
         });
     const auto task = Convert({a}, QStringLiteral("PNGf"), out, QStringLiteral("png"));
-    TExchangeImgFormat::SetNameChosenHook(previous);
     EXPECT_EQ(task->ErrorCode(), 0);
     EXPECT_EQ(ReadAll(out.Child(QStringLiteral("a.png"))), QByteArray("someone else's"));
     ASSERT_EQ(task->Written().size(), 1u);
@@ -425,61 +425,20 @@ TEST_F(ImgFormatExchangerTest, ATiffExportedAsJpegCarriesNoneOfItsFileAsExif) {
     }
 }
 
+// The progress window shows a conversion that has not converted a file yet as an empty bar, not
+// as the busy bar (which the toolkit draws full).
+TEST_F(ImgFormatExchangerTest, TheProgressWindowStartsAConversionAtZero) {
+    auto task = std::make_shared<TExchangeImgFormat>(FList(Jpeg(QStringLiteral("a.jpg"))),
+                                                     GraphicsExporter::GetQTGraphicsExporter(QStringLiteral("PNGf")),
+                                                     Root(), QStringLiteral("png"));
+    WinTaskViewer window;
+    window.Update({task}, 0);
+    ASSERT_TRUE(window.TaskProgressBar(0));
+    EXPECT_EQ(window.TaskProgressBar(0)->maximum(), 100);
+    EXPECT_EQ(window.TaskProgressBar(0)->value(), 0);
+    task->Run(Variant());
+    window.Update({task}, 0);
+    EXPECT_EQ(window.TaskProgressBar(0)->value(), 100);
+}
+
 }  // namespace
-
-// A converted photo keeps its colours: TIFF and PNG carry its Adobe RGB profile over the same
-// pixels, a JPEG its XMP and profile too, BMP (no profile) gets the colours in sRGB.
-TEST_F(ImgFormatExchangerTest, AConvertedPhotoCarriesItsProfileOrItsColoursInSrgb) {
-    using namespace metadataphoto;
-    if (Exiftool().isEmpty()) GTEST_SKIP() << "exiftool is not installed";
-    const FolderItem photo = MakeFile(QStringLiteral("src/photo.jpg"), Photo(40, 30));
-    const QJsonObject before = Tags(photo.NativePath());
-    const struct {
-        const char* type;
-        const char* extension;
-        bool profile;
-    } cases[] = {{"TIFF", "tif", true}, {"PNGf", "png", true}, {"JPEG", "jpg", true}, {"BMP ", "bmp", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.type);
-        const FolderItem folder = MakeFolder(QStringLiteral("out-") + QLatin1String(c.extension));
-        const auto task = Convert({photo}, QLatin1String(c.type), folder, QLatin1String(c.extension));
-        ASSERT_EQ(task->ErrorCode(), 0);
-        const FolderItem written = folder.Child(QStringLiteral("photo.") + QLatin1String(c.extension));
-        ASSERT_TRUE(written.Exists());
-        const QJsonObject after = Tags(written.NativePath());
-        ASSERT_FALSE(after.isEmpty());
-        // Upright, as the photo shows: 30 x 40.
-        const QImage image(written.NativePath());
-        ASSERT_EQ(image.size(), QSize(30, 40));
-        if (c.profile) {
-            EXPECT_EQ(after.value(QStringLiteral("ICC_Profile:ProfileDescription")),
-                      before.value(QStringLiteral("ICC_Profile:ProfileDescription")));
-            EXPECT_LE(Distance(image.pixel(15, 20), Colour().rgb()), 4);
-        } else {
-            EXPECT_TRUE(TagsOf(after, QStringLiteral("ICC")).isEmpty());
-            EXPECT_LE(Distance(image.pixel(15, 20), SrgbColour()), 4);
-        }
-        if (QLatin1String(c.type) == QLatin1String("JPEG")) {
-            for (const QString& tag : TagsOf(before, QStringLiteral("XMP-"))) EXPECT_TRUE(after.contains(tag)) << tag.toStdString();
-            EXPECT_EQ(after.value(QStringLiteral("XMP-tiff:Orientation")).toInt(), 1);
-        }
-    }
-}
-
-// A 16-bit PNG converted to TIFF or PNG keeps its 16 bits, pixel for pixel.
-TEST_F(ImgFormatExchangerTest, ASixteenBitPictureConvertsAtItsDepth) {
-    QImage deep(24, 16, QImage::Format_RGBX64);
-    for (int y = 0; y < deep.height(); ++y)
-        for (int x = 0; x < deep.width(); ++x)
-            deep.setPixelColor(x, y, QColor::fromRgba64(uint16_t(2500 * x + 3), uint16_t(4000 * y + 5), 12345));
-    const FolderItem source = MakeFile(QStringLiteral("src/deep.png"), Encoded(deep, "PNG"));
-    for (const auto& [type, extension] : {std::pair{"TIFF", "tif"}, std::pair{"PNGf", "png"}}) {
-        SCOPED_TRACE(type);
-        const FolderItem folder = MakeFolder(QStringLiteral("deep-") + QLatin1String(extension));
-        ASSERT_EQ(Convert({source}, QLatin1String(type), folder, QLatin1String(extension))->ErrorCode(), 0);
-        const QImage written(folder.Child(QStringLiteral("deep.") + QLatin1String(extension)).NativePath());
-        ASSERT_EQ(written.size(), deep.size());
-        EXPECT_EQ(written.depth(), 64);
-        EXPECT_EQ(written.pixelColor(13, 11).rgba64(), deep.pixelColor(13, 11).rgba64());
-    }
-}

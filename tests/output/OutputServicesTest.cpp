@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/Hook.h"
 #include "framework/SaveAsDialog.h"
 #include "model/TavraFolderMng.h"
 #include "output/ImgFormatExchanger.h"
@@ -29,7 +30,7 @@ TEST(OutputServicesTest, TheExportRunsOnlyAfterRunAndTheGalleryOnlyAtAChosenPlac
     const FolderItem b = box.MakeFile(QStringLiteral("pics/b.jpg"), Encoded(Solid(20, 30, Qt::blue), "JPEG"));
 
     // Cancelled: nothing is posted.
-    auto previousRunner = ImgFormatExchanger::SetModalRunner([](WinExchangeFormat& w) { w.PushButton4_Action(); });
+    ScopedHook<&ImgFormatExchanger::SetModalRunner> scopedRunner([](WinExchangeFormat& w) { w.PushButton4_Action(); });
     services.ExportPictures({a, b}, nullptr);
     QTest::qWait(50);
     EXPECT_FALSE(box.Item(QStringLiteral("pics/a.png")).Exists());
@@ -39,7 +40,6 @@ TEST(OutputServicesTest, TheExportRunsOnlyAfterRunAndTheGalleryOnlyAtAChosenPlac
         w.PushButton3_Action();
     });
     services.ExportPictures({a, b}, nullptr);
-    ImgFormatExchanger::SetModalRunner(previousRunner);
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return box.Item(QStringLiteral("pics/a.png")).Exists() && box.Item(QStringLiteral("pics/b.png")).Exists();
     }, 20000));
@@ -47,10 +47,10 @@ TEST(OutputServicesTest, TheExportRunsOnlyAfterRunAndTheGalleryOnlyAtAChosenPlac
     const FolderItem previousTemplate =
         TTavraFolderHTMLPage::SetTemplateFolder(FolderItem(QStringLiteral(TAVRA_SOURCE_DIR "/resources/TavraLibrary/HTML")));
     std::vector<FolderItem> opened;
-    const auto previousOpener = TTavraFolderHTMLPage::SetSiteOpener([&](const FolderItem& site) { opened.push_back(site); });
+    ScopedHook<&TTavraFolderHTMLPage::SetSiteOpener> scopedOpener([&](const FolderItem& site) { opened.push_back(site); });
     QStringList suggested;
     FolderItem answer;
-    const auto previousResponder = SaveAsDialog::SetResponder([&](const SaveAsDialog::Request& request) {
+    ScopedHook<&SaveAsDialog::SetResponder> scopedResponder([&](const SaveAsDialog::Request& request) {
         suggested << request.suggestedName;
         return answer;
     });
@@ -63,8 +63,6 @@ TEST(OutputServicesTest, TheExportRunsOnlyAfterRunAndTheGalleryOnlyAtAChosenPlac
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], box.Item(QStringLiteral("web")));
     EXPECT_TRUE(box.Item(QStringLiteral("web/gallery/img/3.jpg")).Exists());  // a.jpg a.png b.jpg b.png
-    SaveAsDialog::SetResponder(previousResponder);
-    TTavraFolderHTMLPage::SetSiteOpener(previousOpener);
     TTavraFolderHTMLPage::SetTemplateFolder(previousTemplate);
     EXPECT_TRUE(messages.Requests().empty());
 }
@@ -79,9 +77,9 @@ TEST(OutputServicesTest, AnExistingSiteTheUserAgreedToReplaceGoesToTheTrashButNe
     const FolderItem previousTemplate =
         TTavraFolderHTMLPage::SetTemplateFolder(FolderItem(QStringLiteral(TAVRA_SOURCE_DIR "/resources/TavraLibrary/HTML")));
     std::vector<FolderItem> opened;
-    const auto previousOpener = TTavraFolderHTMLPage::SetSiteOpener([&](const FolderItem& site) { opened.push_back(site); });
+    ScopedHook<&TTavraFolderHTMLPage::SetSiteOpener> scopedOpener([&](const FolderItem& site) { opened.push_back(site); });
     FolderItem answer = box.Item(QStringLiteral("web"));
-    const auto previousResponder = SaveAsDialog::SetResponder([&](const SaveAsDialog::Request&) { return answer; });
+    ScopedHook<&SaveAsDialog::SetResponder> scopedResponder([&](const SaveAsDialog::Request&) { return answer; });
     const TavraFolderPtr folder = TavraFolderMng::NewTavraFolderForMainView(box.Item(QStringLiteral("pics")));
 
     services.CreateWebGallery(folder);
@@ -100,8 +98,6 @@ TEST(OutputServicesTest, AnExistingSiteTheUserAgreedToReplaceGoesToTheTrashButNe
         EXPECT_EQ(messages.CountHolding(QStringLiteral("Webページを作成できません")), 1) << place.toStdString();
         EXPECT_TRUE(box.Item(QStringLiteral("pics/a.jpg")).Exists());
     }
-    SaveAsDialog::SetResponder(previousResponder);
-    TTavraFolderHTMLPage::SetSiteOpener(previousOpener);
     TTavraFolderHTMLPage::SetTemplateFolder(previousTemplate);
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/Hook.h"
 #include "imaging/Imaging.h"
 #include "model/TavraFolder.h"
 #include "model/TavraFolderMng.h"
@@ -260,11 +261,10 @@ TEST_F(WebGalleryTest, UnreadablePicturesAreNumberedAndCountedAndCancelStops) {
     // Cancelled while the pictures are written: the rest is not written and the site stays shut.
     for (int i = 0; i < 6; ++i) MakeFile(QStringLiteral("many/p%1.jpg").arg(i), Encoded(Solid(10, 10, Qt::red), "JPEG"));
     opened.clear();
-    const auto previous = TTavraFolderHTMLPage::SetPictureHook([](TTavraFolderHTMLPage& t, int32_t index) {
+    ScopedHook<&TTavraFolderHTMLPage::SetPictureHook> scoped([](TTavraFolderHTMLPage& t, int32_t index) {
         if (index == 0) t.ReqCancel();
     });
     const auto canceled = Export(QStringLiteral("many"), QStringLiteral("site2"));
-    TTavraFolderHTMLPage::SetPictureHook(previous);
     EXPECT_EQ(canceled->ErrorCode(), 2);
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(Item(QStringLiteral("site2/index.html")).Exists());
@@ -278,11 +278,10 @@ TEST_F(WebGalleryTest, APictureThatCannotBeWrittenFailsTheSiteAndIsNamed) {
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
         MakeFile(QStringLiteral("pics/") + QString::fromLatin1(name), Encoded(Solid(10, 10, Qt::red), "JPEG"));
     // Something else takes the place of the second picture before it is written.
-    const auto previous = TTavraFolderHTMLPage::SetPictureHook([this](TTavraFolderHTMLPage&, int32_t index) {
+    ScopedHook<&TTavraFolderHTMLPage::SetPictureHook> scoped([this](TTavraFolderHTMLPage&, int32_t index) {
         if (index == 1) QDir().mkpath(Path(QStringLiteral("site/gallery/img/1.jpg")));
     });
     const auto task = Export(QStringLiteral("pics"), QStringLiteral("site"));
-    TTavraFolderHTMLPage::SetPictureHook(previous);
     EXPECT_EQ(task->ErrorCode(), 103);
     EXPECT_TRUE(task->HasError());
     EXPECT_EQ(task->UnwrittenCount(), 1);

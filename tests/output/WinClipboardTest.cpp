@@ -24,6 +24,7 @@
 #include "commands/MenuAccessors.h"
 #include "commands/MenuEnabling.h"
 #include "commands/PicEditStepFactory.h"
+#include "framework/Hook.h"
 #include "framework/MenuItem.h"
 #include "framework/SaveAsDialog.h"
 #include "output/ClipboardAccess.h"
@@ -168,12 +169,11 @@ TEST_F(WinClipboardTest, SavingWritesTheWholeClipboardPictureInTheChosenFormat) 
     // Without a picture the dialog is not shown.
     board->setText(QStringLiteral("only text"));
     w->UpdateContents();
-    SaveAsDialog::Responder previous = SaveAsDialog::SetResponder([&](const SaveAsDialog::Request&) {
+    ScopedHook<&SaveAsDialog::SetResponder> scoped([&](const SaveAsDialog::Request&) {
         ++asked;
         return FolderItem(dir.filePath(QStringLiteral("text.png")));
     });
     w->_FileSaveSeve_Action();
-    SaveAsDialog::SetResponder(previous);
     EXPECT_EQ(asked, int(std::size(cases)));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("text.png"))));
 }
@@ -274,13 +274,12 @@ TEST_F(WinClipboardTest, EditChainsRunOnTheClipboardsPictureAndACancelPostsNothi
     EXPECT_TRUE(WaitForPicture([](const QImage& now) { return now.size() == QSize(20, 40); }));
 
     // Cancelled dialogs post nothing and answer true.
-    const auto previous = PicEditTask::SetSettingsHook([](PicEditTask&, const PicturePtr&) { return false; });
+    ScopedHook<&PicEditTask::SetSettingsHook> scoped([](PicEditTask&, const PicturePtr&) { return false; });
     const QImage before = board->image();
     EXPECT_TRUE(w->_MPicRotateWithAngle_Action());
     EXPECT_TRUE(w->_MPicResize_Action());
     EXPECT_TRUE(w->_MPicFilterEdit_Action());
     EXPECT_FALSE(w->_MPicColorHSV_Action());
-    PicEditTask::SetSettingsHook(previous);
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(board->image(), before) << "the clipboard is unchanged";
     EXPECT_EQ(w->TM()->WaitingCount(), 0);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/Hook.h"
 #include "output/ImgFormatExchanger.h"
 #include "output/OutputTestSupport.h"
 #include "output/WinExchangeFormat.h"
@@ -36,9 +37,8 @@ struct WinExchangeFormatTest : ::testing::Test, Sandbox {
     }
     // Opens the job's window with a runner that acts on it.
     bool Open(const std::function<void(WinExchangeFormat&)>& act) {
-        const auto previous = ImgFormatExchanger::SetModalRunner(act);
+        ScopedHook<&ImgFormatExchanger::SetModalRunner> scoped(act);
         const bool answer = job.OpenSettingWindow(nullptr);
-        ImgFormatExchanger::SetModalRunner(previous);
         return answer;
     }
 };
@@ -167,7 +167,7 @@ TEST_F(WinExchangeFormatTest, TheDestinationChooserRefusesAReadOnlyFolder) {
     EXPECT_FALSE(window.CanLocation()->pixmap().isNull());
 
     FolderItem answer = readOnly.Folder();
-    const auto previous = WinExchangeFormat::SetFolderChooser([&](QWidget*, const FolderItem&) { return answer; });
+    ScopedHook<&WinExchangeFormat::SetFolderChooser> scoped([&](QWidget*, const FolderItem&) { return answer; });
     window.PushButton6_Action();
     ASSERT_EQ(messages.Requests().size(), 1u);
     EXPECT_EQ(messages.Requests()[0].message, QStringLiteral("このフォルダは保存先に指定できません"));
@@ -183,7 +183,6 @@ TEST_F(WinExchangeFormatTest, TheDestinationChooserRefusesAReadOnlyFolder) {
     window.PushButton6_Action();
     EXPECT_EQ(job.GetLocation(), other);
     EXPECT_EQ(messages.Requests().size(), 1u);
-    WinExchangeFormat::SetFolderChooser(previous);
 }
 
 // The chooser opens where the copies would go: the destination while it exists, else the first
@@ -191,7 +190,7 @@ TEST_F(WinExchangeFormatTest, TheDestinationChooserRefusesAReadOnlyFolder) {
 TEST_F(WinExchangeFormatTest, TheDestinationChooserOpensAtTheDestinationElseThePicturesFolderElseHome) {
     const TestUser user(Path(QStringLiteral("user")), TestUser::Prefs::Closed);
     std::vector<FolderItem> starts;
-    const auto previous = WinExchangeFormat::SetFolderChooser([&](QWidget*, const FolderItem& start) {
+    ScopedHook<&WinExchangeFormat::SetFolderChooser> scoped([&](QWidget*, const FolderItem& start) {
         starts.push_back(start);
         return FolderItem();  // cancelled
     });
@@ -209,7 +208,6 @@ TEST_F(WinExchangeFormatTest, TheDestinationChooserOpensAtTheDestinationElseTheP
     window.PushButton6_Action();
     ASSERT_TRUE(QDir(out.NativePath()).removeRecursively());
     window.PushButton6_Action();
-    WinExchangeFormat::SetFolderChooser(previous);
 
     const std::vector<FolderItem> expected = {FolderItem(user.Home()), Item(QStringLiteral("pics")), out,
                                               Item(QStringLiteral("pics"))};

@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include "model/TavraFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include "model/TavraFileView.h"
 #include "model/TavraFolder.h"
 #include "panels/SidePreviewTask.h"
@@ -354,6 +357,25 @@ TEST_F(SidePreviewFixture, AcceptFileEmptiesThePane) {
     pane.SetFolder(folder);
     EXPECT_EQ(pane.GetFolder(), folder);
     EXPECT_EQ(pane.ViewObject(), &pane);
+}
+
+TEST_F(SidePreviewFixture, ARewrittenTargetIsOutdatedUntilItIsSetAgain) {
+    const TavraFilePtr photo = Photo(QStringLiteral("red.png"), 0xC81E1E);
+    PreviewProbe pane;
+    pane.resize(100, 100);
+    pane.SetFile(photo);
+    EXPECT_FALSE(pane.IsTargetOutdated());
+    // Rewritten (a batch edit) with another modification time, and the item updated.
+    const QByteArray path = photo->GetFolderItem().AbsolutePath().toUtf8();
+    const struct timespec times[2] = {{2000000000, 0}, {2000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+    EXPECT_FALSE(pane.IsTargetOutdated()) << "nothing known until the item looks";
+    ASSERT_TRUE(photo->Update());
+    EXPECT_TRUE(pane.IsTargetOutdated());
+    pane.SetFile(photo);
+    EXPECT_FALSE(pane.IsTargetOutdated());
+    pane.SetFile(nullptr);
+    EXPECT_FALSE(pane.IsTargetOutdated());
 }
 
 }  // namespace

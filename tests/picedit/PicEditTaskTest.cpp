@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/Exceptions.h"
+#include "framework/Hook.h"
 #include "framework/MenuItem.h"
 #include "framework/Picture.h"
 #include "picedit/NOTAttachParam.h"
@@ -186,13 +187,14 @@ TEST_F(PicEditTaskTest, OpenSettingWindowAnswersTheHandlerOrFalseWithoutOne) {
 
     // The hook answers in place of every step while set, and gives the previous one back.
     int hooked = 0;
-    PicEditTask::SettingsHook previous = PicEditTask::SetSettingsHook([&](PicEditTask&, const PicturePtr&) {
-        ++hooked;
-        return false;
-    });
-    EXPECT_FALSE(std::make_shared<TPicEditTurn>(true)->OpenSettingWindow(picture));
-    EXPECT_EQ(hooked, 1);
-    PicEditTask::SetSettingsHook(std::move(previous));
+    {
+        ScopedHook<&PicEditTask::SetSettingsHook> scoped([&](PicEditTask&, const PicturePtr&) {
+            ++hooked;
+            return false;
+        });
+        EXPECT_FALSE(std::make_shared<TPicEditTurn>(true)->OpenSettingWindow(picture));
+        EXPECT_EQ(hooked, 1);
+    }
     EXPECT_TRUE(std::make_shared<TPicEditTurn>(true)->OpenSettingWindow(picture));
 }
 

@@ -9,6 +9,7 @@
 #include "PicEditSettingsSandbox.h"
 #include "commands/Menu.h"
 #include "commands/MenuAccessors.h"
+#include "framework/Hook.h"
 #include "framework/MenuItem.h"
 #include "picedit/PicEditMng.h"
 #include "picedit/PicEditOutLink.h"
@@ -84,7 +85,7 @@ TEST_F(PictureFilterMenuTest, AMemberWithoutAFilterStaysDisabledWhateverItsOwnEv
 // build/screens/picedit_filter_menu_shipped.png.
 TEST_F(PictureFilterMenuTest, TheShippedFiltersFillTheMenu) {
     const FolderItem shipped(QStringLiteral(TAVRA_SOURCE_DIR "/resources/TavraLibrary"));
-    const FolderItem previous = PicEditOutLink::SetShippedLibFolderForTesting(shipped);
+    ScopedHook<&PicEditOutLink::SetShippedLibFolderForTesting> scoped(shipped);
     PictureFilterMenu::RegisterMenuClass();
     PicEditMng::InitPicEditMng();
     QStringList names;
@@ -114,7 +115,6 @@ TEST_F(PictureFilterMenuTest, TheShippedFiltersFillTheMenu) {
     const QImage shot = menu->grab().toImage();
     EXPECT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(QStringLiteral(TAVRA_SCREENS_DIR "/picedit_filter_menu_shipped.png")));
-    PicEditOutLink::SetShippedLibFolderForTesting(previous);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PictureFilterSupport.h"
+#include "framework/Hook.h"
 #include "picedit/PictureFilter.h"
 #include "support/Sandbox.h"
 
@@ -245,7 +246,7 @@ TEST(PictureFilterTest, AStopLeavesThePictureAndClearsItself) {
     PictureFilter blur = Filter(5, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 25);
     for (int32_t threads : {1, 0}) {
         SCOPED_TRACE(threads);
-        const int32_t previous = PictureFilter::SetThreadLimitForTesting(threads);
+        ScopedHook<&PictureFilter::SetThreadLimitForTesting> scoped(threads);
         blur.ShouldStop.store(true);
         EXPECT_FALSE(blur.AcceptFilterToPicture(*picture));
         EXPECT_EQ(picture->Image(), before);
@@ -253,7 +254,6 @@ TEST(PictureFilterTest, AStopLeavesThePictureAndClearsItself) {
         EXPECT_TRUE(blur.AcceptFilterToPicture(*picture)) << "and the next run goes whole";
         EXPECT_NE(picture->Image(), before);
         picture->Image() = before.copy();
-        PictureFilter::SetThreadLimitForTesting(previous);
     }
 }
 
@@ -303,11 +303,10 @@ TEST(PictureFilterTest, OneThreadAndEveryCoreGiveTheSameBytes) {
         Filter(3, {-1, -1, -1, -1, 8, -1, -1, -1, -1}, 0, 4),
     };
     for (const PictureFilter& filter : filters) {
-        const int32_t previous = PictureFilter::SetThreadLimitForTesting(1);
+        ScopedHook<&PictureFilter::SetThreadLimitForTesting> scoped(1);
         const QImage one = Applied(picture, filter);
         PictureFilter::SetThreadLimitForTesting(0);
         const QImage every = Applied(picture, filter);
-        PictureFilter::SetThreadLimitForTesting(previous);
         EXPECT_EQ(one, every) << filter.Archive().toStdString();
     }
 }

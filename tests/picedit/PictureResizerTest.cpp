@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "framework/Hook.h"
 #include "framework/Picture.h"
 #include "picedit/PicEditResample.h"
 #include "picedit/PictureResizer.h"
@@ -404,9 +405,8 @@ TEST_P(PictureResizerFilterTest, WithinOneLevelOfTheDoublePrecisionFilterOnEvery
     const PicturePtr source = NoisePicture(c.sw, c.sh, unsigned(c.dw * 131 + c.dh));
     PictureResizer rule(c.dw, c.dh, R::Stretch, R::Pixels, R::None);
     const PicturePtr vector = rule.Resize(source);
-    const bool was = PicEditResample::SetVectorPassesForTesting(false);
+    ScopedHook<&PicEditResample::SetVectorPassesForTesting> scoped(false);
     const PicturePtr portable = rule.Resize(source);
-    PicEditResample::SetVectorPassesForTesting(was);
     ASSERT_TRUE(vector);
     ASSERT_TRUE(portable);
     ASSERT_EQ(vector->Image().size(), QSize(c.dw, c.dh));

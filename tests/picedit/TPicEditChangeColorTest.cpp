@@ -16,6 +16,7 @@
 #include "GeometryTestSupport.h"
 #include "PicEditSettingsSandbox.h"
 #include "framework/Exceptions.h"
+#include "framework/Hook.h"
 #include "picedit/PicEditClasses.h"
 #include "picedit/PicEditServices.h"
 #include "picedit/PicEditStandardSteps.h"
@@ -31,10 +32,6 @@ namespace {
 class TPicEditChangeColorTest : public ::testing::Test {
 protected:
     TPicEditChangeColorTest() { PicEditClasses::RegisterArchiveClasses(); }
-    ~TPicEditChangeColorTest() override {
-        TPicEditChangeColor::SetSettingDialog(nullptr);
-        WinPicEdit_HSV::SetModalRunnerForTesting({});
-    }
 };
 
 PicturePtr Changed(const PicturePtr& picture, int32_t mode, double a, double b, double c) {
@@ -278,6 +275,7 @@ TEST_F(TPicEditChangeColorTest, ADamagedArchiveTakesNeutralValues) {
 // The answers of the settings request for the dialog's answers, with the picture fitted into
 // 200 x 190 as the dialog's preview and as the step's preview of the result.
 TEST_F(TPicEditChangeColorTest, TheSettingsRequestsAnswers) {
+    PicEditSettingsSandbox sandbox;
     const struct {
         const char* what;
         DictionaryPtr answer;
@@ -296,9 +294,10 @@ TEST_F(TPicEditChangeColorTest, TheSettingsRequestsAnswers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PicturePtr handed;
-        TPicEditChangeColor::SetSettingDialog([&](const PicturePtr& preview) {
-            handed = preview;
-            return c.answer;
+        // The dialog left with the case's answer as its own.
+        ScopedHook<&WinPicEdit_HSV::SetModalRunnerForTesting> dialog([&](WinPicEdit_HSV& window) {
+            handed = window.ParmPreviewPic;
+            window.SettingDict = c.answer;
         });
         auto step = std::make_shared<TPicEditChangeColor>(nullptr, 1, 1, 2, 3);
         EXPECT_EQ(step->OpenSettingWindow(Patterned(400, 300)), c.taken);
@@ -310,10 +309,12 @@ TEST_F(TPicEditChangeColorTest, TheSettingsRequestsAnswers) {
         for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(got[i], (&c.a)[i]) << i;
         EXPECT_EQ(step->GetPreviewOfResult() == handed, c.taken);
     }
-    // No dialog installed, no picture, a dialog that raises: false (the raise logged).
-    TPicEditChangeColor::SetSettingDialog(nullptr);
-    EXPECT_FALSE(std::make_shared<TPicEditChangeColor>()->OpenSettingWindow(Patterned(20, 20)));
-    TPicEditChangeColor::SetSettingDialog([](const PicturePtr&) -> DictionaryPtr { throw RuntimeException("broken"); });
+    // The dialog closed without OK, no picture, a dialog that raises: false (the raise logged).
+    {
+        ScopedHook<&WinPicEdit_HSV::SetModalRunnerForTesting> closed([](WinPicEdit_HSV& window) { window.close(); });
+        EXPECT_FALSE(std::make_shared<TPicEditChangeColor>()->OpenSettingWindow(Patterned(20, 20)));
+    }
+    ScopedHook<&WinPicEdit_HSV::SetModalRunnerForTesting> raising([](WinPicEdit_HSV&) { throw RuntimeException("broken"); });
     EXPECT_FALSE(std::make_shared<TPicEditChangeColor>()->OpenSettingWindow(nullptr));
     SyslogLines log;
     EXPECT_FALSE(std::make_shared<TPicEditChangeColor>()->OpenSettingWindow(Patterned(20, 20)));
@@ -321,31 +322,32 @@ TEST_F(TPicEditChangeColorTest, TheSettingsRequestsAnswers) {
     EXPECT_TRUE(log.Has(QStringLiteral("ERROR@Setting")));
 }
 
-// Through the real dialog, installed as the program installs it: sliders moved and OK give the
-// step its parameters; the factory makes the step neutral.
+// Through the real dialog: sliders moved and OK give the step its parameters; the factory makes
+// the step neutral.
 TEST_F(TPicEditChangeColorTest, TheRealDialogSetsTheStep) {
     PicEditSettingsSandbox sandbox;
-    WinPicEdit_HSV::InstallAsColourDialog();
     PicEditStandardSteps factory;
     const auto step = std::dynamic_pointer_cast<TPicEditChangeColor>(factory.MakeChangeColor());
     ASSERT_TRUE(step);
     EXPECT_EQ(step->S(), 1.0);
 
-    WinPicEdit_HSV::SetModalRunnerForTesting([](WinPicEdit_HSV& w) {
-        w.SlH()->setValue(-20);
-        w.SlS()->setValue(130);
-        w.SlV()->setValue(90);
-        QTest::mouseClick(w.PushButton1(), Qt::LeftButton);
-    });
-    ASSERT_TRUE(step->OpenSettingWindow(Patterned(600, 380)));
-    EXPECT_EQ(step->ColorMode(), 0);
-    EXPECT_DOUBLE_EQ(step->H(), -0.2);
-    EXPECT_DOUBLE_EQ(step->S(), 1.3);
-    EXPECT_DOUBLE_EQ(step->V(), 0.9);
-    ASSERT_TRUE(step->GetPreviewOfResult());
-    EXPECT_EQ(step->GetPreviewOfResult()->Width(), 200);
+    {
+        ScopedHook<&WinPicEdit_HSV::SetModalRunnerForTesting> ok([](WinPicEdit_HSV& w) {
+            w.SlH()->setValue(-20);
+            w.SlS()->setValue(130);
+            w.SlV()->setValue(90);
+            QTest::mouseClick(w.PushButton1(), Qt::LeftButton);
+        });
+        ASSERT_TRUE(step->OpenSettingWindow(Patterned(600, 380)));
+        EXPECT_EQ(step->ColorMode(), 0);
+        EXPECT_DOUBLE_EQ(step->H(), -0.2);
+        EXPECT_DOUBLE_EQ(step->S(), 1.3);
+        EXPECT_DOUBLE_EQ(step->V(), 0.9);
+        ASSERT_TRUE(step->GetPreviewOfResult());
+        EXPECT_EQ(step->GetPreviewOfResult()->Width(), 200);
+    }
 
-    WinPicEdit_HSV::SetModalRunnerForTesting([](WinPicEdit_HSV& w) {
+    ScopedHook<&WinPicEdit_HSV::SetModalRunnerForTesting> cancel([](WinPicEdit_HSV& w) {
         w.PopupMenu1()->setCurrentIndex(1);
         w.SlH()->setValue(40);
         QTest::mouseClick(w.PushButton2(), Qt::LeftButton);

@@ -13,6 +13,7 @@
 #include "PicEditSettingsSandbox.h"
 #include "PictureFilterSupport.h"
 #include "commands/Menu.h"
+#include "framework/Hook.h"
 #include "picedit/PicEditClasses.h"
 #include "picedit/PicEditStandardSteps.h"
 #include "picedit/PictureFilterMenu.h"
@@ -152,24 +153,17 @@ TEST_F(TPicEditFilterTest, AFilterThatMakesNoResultFailsTheStep) {
 // filter and its preview the step's; after Cancel the step keeps its filter.
 TEST_F(TPicEditFilterTest, TheSettingsComeFromTheCustomFilterWindow) {
     const PicturePtr picture = Noise(200, 150, 7);
-    {
-        const auto none = TPicEditFilter::SetSettingDialog({});
-        TPicEditFilter step;
-        EXPECT_FALSE(step.OpenSettingWindow(picture)) << "no window installed";
-        TPicEditFilter::SetSettingDialog(none);
-    }
-    const auto installed = TPicEditFilter::SetSettingDialog({});
-    WinFilterCustom::InstallAsFilterDialog();
     for (bool apply : {false, true}) {
         SCOPED_TRACE(apply);
-        const auto previous = WinFilterCustom::SetModalRunnerForTesting([apply](WinFilterCustom& window) {
-            window.EFCell(11)->setText(QStringLiteral("-1"));
-            window.EFCell(13)->setText(QStringLiteral("2"));
-            (apply ? window.PushButton1() : window.PushButton2())->click();
-        });
         TPicEditFilter step;
-        EXPECT_EQ(step.OpenSettingWindow(picture), apply);
-        WinFilterCustom::SetModalRunnerForTesting(previous);
+        {
+            ScopedHook<&WinFilterCustom::SetModalRunnerForTesting> runner([apply](WinFilterCustom& window) {
+                window.EFCell(11)->setText(QStringLiteral("-1"));
+                window.EFCell(13)->setText(QStringLiteral("2"));
+                (apply ? window.PushButton1() : window.PushButton2())->click();
+            });
+            EXPECT_EQ(step.OpenSettingWindow(picture), apply);
+        }
         ASSERT_TRUE(step.Filter());
         EXPECT_EQ(step.Filter()->Archive(), apply ? QStringLiteral("3,2,0,0,0,-1,1,2,0,0,0,0,0.000,")
                                                   : QStringLiteral("3,0,0,0,0,0,1,0,0,0,0,0,0.000,"));
@@ -177,7 +171,6 @@ TEST_F(TPicEditFilterTest, TheSettingsComeFromTheCustomFilterWindow) {
     }
     TPicEditFilter step;
     EXPECT_FALSE(step.OpenSettingWindow(nullptr));
-    TPicEditFilter::SetSettingDialog(installed);
 }
 
 // Two steps made from one Filter menu member run at once on two threads; one is cancelled while

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/Hook.h"
 #include "framework/Picture.h"
 #include "picedit/NOTAttachParam.h"
 #include "picedit/PicEditClasses.h"
@@ -206,11 +207,8 @@ TEST_F(TPicEditResizerTest, ResizesOnSeveralThreadsAtOnceGiveWhatEachGivesAlone)
 
 class TPicEditResizerSettingsTest : public TPicEditResizerTest, public PicEditSettingsSandbox {
 protected:
-    TPicEditResizerSettingsTest() { WinPicEdit_Resizer::InstallAsResizeDialog(); }
-    ~TPicEditResizerSettingsTest() override {
-        WinPicEdit_Resizer::SetModalRunnerForTesting({});
-        TPicEditResizer::SetSettingDialog(nullptr);
-    }
+    // What a test puts in goes when it ends.
+    ScopedHook<&WinPicEdit_Resizer::SetModalRunnerForTesting> m_runner;
 };
 
 TEST_F(TPicEditResizerSettingsTest, OKTakesTheWindowsRuleAndCancelKeepsTheStepsOwn) {
@@ -241,9 +239,10 @@ TEST_F(TPicEditResizerSettingsTest, OKTakesTheWindowsRuleAndCancelKeepsTheStepsO
     EXPECT_EQ(other->Resizer()->ResizeMethod, R::Stretch);
     EXPECT_EQ(other->Resizer()->Width, 100);
 
-    // Without the window installed nothing can be confirmed.
-    TPicEditResizer::SetSettingDialog(nullptr);
+    // Nor does the close box confirm anything.
+    WinPicEdit_Resizer::SetModalRunnerForTesting([](WinPicEdit_Resizer& w) { w.close(); });
     EXPECT_FALSE(other->OpenSettingWindow(Pattern(8, 8)));
+    EXPECT_EQ(other->Resizer()->Width, 100);
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // through the archive for the repeat command.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -12,12 +16,15 @@
 #include <vector>
 
 #include "GeometryTestSupport.h"
+#include "PicEditSettingsSandbox.h"
+#include "framework/Hook.h"
 #include "picedit/NOTAttachParam.h"
 #include "picedit/PicEditClasses.h"
 #include "picedit/PicEditServices.h"
 #include "picedit/PicEditStandardSteps.h"
 #include "picedit/TPicEditRotate.h"
 #include "picedit/TPicEditTurn.h"
+#include "picedit/WinPicEdit_Turn.h"
 #include "settings/DictionaryServices.h"
 
 using namespace geomtest;
@@ -27,7 +34,6 @@ namespace {
 class TPicEditRotateTest : public ::testing::Test {
 protected:
     TPicEditRotateTest() { PicEditClasses::RegisterArchiveClasses(); }
-    ~TPicEditRotateTest() override { TPicEditRotate::SetSettingDialog(nullptr); }
 };
 
 PicturePtr Rotated(const PicturePtr& picture, double degrees, bool grow, Color background = Color()) {
@@ -175,16 +181,23 @@ TEST_F(TPicEditRotateTest, TheStepTakesTheWindowsConfirmedSettings) {
     ASSERT_TRUE(step->TakeSettings(odd, nullptr));
     EXPECT_EQ(step->ParamAngle, 0.0);
 
-    // The settings request goes to the installed window; without one it answers false.
+    // The settings request asks the rotation window: cancelled it answers false.
+    PicEditSettingsSandbox settings;
     auto asked = std::make_shared<TPicEditRotate>();
-    EXPECT_FALSE(asked->OpenSettingWindow(preview));
+    {
+        ScopedHook<&WinPicEdit_Turn::SetModalRunnerForTesting> cancel([](WinPicEdit_Turn& window) { window.PushButton2()->click(); });
+        EXPECT_FALSE(asked->OpenSettingWindow(preview));
+    }
     PicturePtr shown;
-    TPicEditRotate::SetSettingDialog([&](const PicturePtr& picture) {
-        shown = picture;
-        return TPicEditRotate::SettingAnswer{answer(true, true, 15), preview};
+    ScopedHook<&WinPicEdit_Turn::SetModalRunnerForTesting> ok([&](WinPicEdit_Turn& window) {
+        shown = window.ParmPreviewPic();
+        window.EFAngle()->setText(QStringLiteral("15"));
+        window.CBReSize()->setChecked(true);
+        window.PushButton1()->click();
     });
     EXPECT_TRUE(asked->OpenSettingWindow(preview));
     EXPECT_EQ(shown, preview);
+    EXPECT_TRUE(asked->ParamShouldResizeCanvas);
     EXPECT_EQ(asked->ParamAngle, 15.0);
 }
 

@@ -21,6 +21,7 @@
 
 #include "PicEditSettingsSandbox.h"
 #include "PictureFilterSupport.h"
+#include "framework/Hook.h"
 #include "picedit/PicEditPrefCenter.h"
 #include "picedit/WinFilterCustom.h"
 #include "support/MessageRecorder.h"
@@ -195,7 +196,7 @@ TEST_F(WinFilterCustomTest, TheWeightBoxModeAndAmountReachTheFilterAndThePreview
 
 TEST_F(WinFilterCustomTest, ApplyStoresTheFilterAndAnswersACopy) {
     PicturePtr preview;
-    const auto previous = WinFilterCustom::SetModalRunnerForTesting([&](WinFilterCustom& w) {
+    ScopedHook<&WinFilterCustom::SetModalRunnerForTesting> scoped([&](WinFilterCustom& w) {
         w.EFCell(7)->setText(QStringLiteral("-1"));
         w.EFCell(17)->setText(QStringLiteral("1"));
         w.PopMode()->setCurrentIndex(4);
@@ -203,7 +204,6 @@ TEST_F(WinFilterCustomTest, ApplyStoresTheFilterAndAnswersACopy) {
         w.PushButton1()->click();
     });
     const WinFilterCustom::Answer answer = WinFilterCustom::Ask(Noise(90, 90, 3));
-    WinFilterCustom::SetModalRunnerForTesting(previous);
     ASSERT_TRUE(answer.settings);
     const QString text = QStringLiteral("3,1,0,-1,0,0,1,0,0,1,0,4,0.200,");
     EXPECT_EQ(Stored("FilterString"), text);

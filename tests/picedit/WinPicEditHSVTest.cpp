@@ -25,6 +25,7 @@
 #include "GeometryTestSupport.h"
 #include "PicEditSettingsSandbox.h"
 #include "controls/KiriImgView.h"
+#include "framework/Hook.h"
 #include "picedit/PicEditServices.h"
 #include "picedit/PictureResizer.h"
 #include "picedit/WinPicEdit_HSV.h"
@@ -37,7 +38,8 @@ const QString kFunction = QStringLiteral("ChangeColorHSV");
 
 class WinPicEditHSVTest : public ::testing::Test, public PicEditSettingsSandbox {
 protected:
-    ~WinPicEditHSVTest() override { WinPicEdit_HSV::SetModalRunnerForTesting({}); }
+    // Whatever a test installs goes when it ends.
+    ScopedHook<&WinPicEdit_HSV::SetModalRunnerForTesting> m_modalRunnerForTesting;
 
     // Sets the window up as the colour step does and leaves it shown for the test to work in.
     static void Open(WinPicEdit_HSV& window, const PicturePtr& picture) {

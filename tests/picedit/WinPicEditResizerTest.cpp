@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "controls/KiriImgView.h"
+#include "framework/Hook.h"
 #include "picedit/PicEditPrefCenter.h"
 #include "picedit/WinPicEdit_Resizer.h"
 #include "support/SyslogLines.h"
@@ -40,7 +41,8 @@ PicturePtr Photo(int w, int h) {
 
 class WinPicEditResizerTest : public ::testing::Test, public PicEditSettingsSandbox {
 protected:
-    ~WinPicEditResizerTest() override { WinPicEdit_Resizer::SetModalRunnerForTesting({}); }
+    // Whatever a test installs goes when it ends.
+    ScopedHook<&WinPicEdit_Resizer::SetModalRunnerForTesting> m_modalRunnerForTesting;
 
     // Sets the window up for the picture as the resize step does and leaves it open (its modal run
     // ends at once; the window is shown again for the test to work in).

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "controls/ColorWell.h"
+#include "framework/Hook.h"
 #include "framework/Variant.h"
 #include "picedit/PicEditPrefCenter.h"
 #include "picedit/PicEditTurnPrefs.h"
@@ -29,11 +30,10 @@ namespace {
 
 class WinPicEditTurnTest : public ::testing::Test, public PicEditSettingsSandbox {
 protected:
-    ~WinPicEditTurnTest() override {
-        ColorWell::SetPicker({});
-        WinPicEdit_Turn::SetModalRunnerForTesting({});
-        TPicEditRotate::SetSettingDialog(nullptr);
-    }
+    // What a test puts in goes when it ends.
+    ScopedHook<&ColorWell::SetPicker> m_picker;
+    ScopedHook<&WinPicEdit_Turn::SetModalRunnerForTesting> m_runner;
+
     static DictionaryPtr Stored() { return PicEditPrefCenter::GetDict(QStringLiteral("TurnPictureWithRadian")); }
     static PicturePtr Filled(int w, int h, QColor colour) {
         PicturePtr p = Picture::New(w, h);
@@ -314,7 +314,6 @@ TEST_F(WinPicEditTurnTest, ShowModalReturnsWhenTheWindowHides) {
 // The rotation step asks through the window: OK gives it the angle, the growth, the colour and
 // the preview; Cancel and the close box leave it as it was.
 TEST_F(WinPicEditTurnTest, TheRotationStepTakesTheWindowsAnswer) {
-    WinPicEdit_Turn::InstallAsRotationDialog();
     ColorWell::SetPicker([](Color& colour, const QString&, QWidget*) {
         colour = Color(255, 0, 0, 0);
         return true;

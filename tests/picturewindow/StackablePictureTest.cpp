@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "framework/Hook.h"
 #include "framework/Picture.h"
 #include "picturewindow/StackablePicture.h"
 #include "support/LogRows.h"
@@ -30,10 +31,9 @@ constexpr QRgb kA = 0xffaa0000u, kB = 0xff00bb00u, kC = 0xff0000ccu, kD = 0xffdd
 class StackablePictureTest : public ::testing::Test {
 protected:
     void SetUp() override { CPicMng::InitCPicMngAt(m_sandbox.Root()); }
-    void TearDown() override {
-        StackablePicture::SetRandomSource({});
-        CPicMng::InitCPicMngAt(FolderItem());
-    }
+    void TearDown() override { CPicMng::InitCPicMngAt(FolderItem()); }
+    // Whatever a test installs goes when it ends.
+    ScopedHook<&StackablePicture::SetRandomSource> m_randomSource;
     Sandbox m_sandbox;
 };
 

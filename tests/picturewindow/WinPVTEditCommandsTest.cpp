@@ -20,7 +20,12 @@
 #include "WinPVTFixture.h"
 #include "controls/ImgViewerStatus.h"
 #include "commands/PicEditStepFactory.h"
+#include "framework/Hook.h"
 #include "framework/InputState.h"
+#include "picedit/WinFilterCustom.h"
+#include "picedit/WinPicEdit_HSV.h"
+#include "picedit/WinPicEdit_Resizer.h"
+#include "picedit/WinPicEdit_Turn.h"
 #include "support/TestEditSteps.h"
 #include "picturewindow/PVTTabDrawer.h"
 #include "picturewindow/WinPVTCommands.h"
@@ -222,8 +227,13 @@ TEST_F(WinPVTEditCommandsTest, CommandsWithoutAStepOrWithoutATabEndHandledAndCha
     PicEditLastAction::Set(std::dynamic_pointer_cast<PicEditTask>(PicEditStepFactory::Current()->MakeTurn(true)));
     EXPECT_TRUE(WinPVTCommands::_MPicLastAction_Action(w)) << "a kept step without a tab";
 
-    // The standard factory makes the rotation, resize, colour and custom filter steps, but no
-    // settings window is installed here: each settings request answers false and nothing is posted.
+    // The standard factory makes the rotation, resize, colour and custom filter steps; their
+    // settings windows are closed without OK: each settings request answers false and nothing is
+    // posted.
+    ScopedHook<&WinPicEdit_Turn::SetModalRunnerForTesting> turn([](WinPicEdit_Turn& window) { window.close(); });
+    ScopedHook<&WinPicEdit_Resizer::SetModalRunnerForTesting> resize([](WinPicEdit_Resizer& window) { window.close(); });
+    ScopedHook<&WinPicEdit_HSV::SetModalRunnerForTesting> colour([](WinPicEdit_HSV& window) { window.close(); });
+    ScopedHook<&WinFilterCustom::SetModalRunnerForTesting> filter([](WinFilterCustom& window) { window.close(); });
     const PVTItemPtr item = AddImage(w, EditGradient(3, 2));
     const uint64_t edits = item->EditGeneration();
     for (EditCommand command : {&WinPVTCommands::_MPicRotateWithAngle_Action, &WinPVTCommands::_MPicResize_Action,

@@ -21,6 +21,7 @@
 #include "controls/ImgViewerStatus.h"
 #include "foundation/ModMessage.h"
 #include "framework/Clock.h"
+#include "framework/Hook.h"
 #include "framework/InputState.h"
 #include "model/ProjectPictures.h"
 #include "controls/DefaultScrollBar.h"
@@ -498,7 +499,7 @@ TEST_F(WinPVTTest, TheStoredSizeIsTheWholeWindowsAndOpensTheSameWindowWithoutDri
 // (never "(NoImage)"); once it landed elsewhere, the tab that took its place shows and names the
 // window.
 TEST_F(WinPVTTest, ATabDraggedOutLeavesItsNameAsTheTitleUntilItLands) {
-    const PVTItem::IconWindowHook previous = PVTItem::SetIconWindowHook([](const PVTItemPtr&, int32_t, int32_t) {});
+    ScopedHook<&PVTItem::SetIconWindowHook> scoped([](const PVTItemPtr&, int32_t, int32_t) {});
     WinPVT& source = NewWindow();
     const PVTItemPtr first = AddPicture(source, 40, 30);
     const PVTItemPtr second = AddPicture(source, 50, 30);
@@ -533,7 +534,6 @@ TEST_F(WinPVTTest, ATabDraggedOutLeavesItsNameAsTheTitleUntilItLands) {
     EXPECT_EQ(source.ImgView()->Image()->Width(), 60);
     EXPECT_TRUE(target.WindowTitle().startsWith(second->Name())) << target.WindowTitle().toStdString();
     (void)first;
-    PVTItem::SetIconWindowHook(previous);
     // The pictures' background work reads the clock: it ends before the fake clock goes.
     for (const PVTItemPtr& item : items) Drain(item);
 }

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "framework/Hook.h"
 #include "platform/CommandLineDocuments.h"
 #include "platform/PlatformLog.h"
 #include "support/Sandbox.h"
@@ -44,9 +45,8 @@ TEST(CommandLineDocumentsTest, ArgumentsBecomeOptionsAndAbsoluteDocuments) {
     };
     for (const Case& c : cases) {
         int rows = 0;
-        const auto previous = PlatformLog::SetErrorLogger([&rows](const QString&, const QString&) { ++rows; });
+        ScopedHook<&PlatformLog::SetErrorLogger> scoped([&rows](const QString&, const QString&) { ++rows; });
         const CommandLineDocuments line = CommandLineDocuments::Parse(Bytes{"tavra"} + c.arguments, c.folder);
-        PlatformLog::SetErrorLogger(previous);
         EXPECT_EQ(line.StartupOptions(), c.options) << c.name;
         EXPECT_EQ(line.Documents(), c.documents) << c.name;
         EXPECT_EQ(rows, c.rows) << c.name;

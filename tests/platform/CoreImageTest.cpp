@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "framework/Exceptions.h"
+#include "framework/Hook.h"
 #include "framework/Picture.h"
 #include "platform/CFTypes.h"
 #include "platform/CGContext.h"
@@ -309,7 +310,7 @@ TEST(CoreImageEngine, ContextsHoldTheirCoreGraphicsContext) {
 
 TEST(CoreImageEngine, NilContextAndFailedDrawsNeverRaiseOrShowAnything) {
     std::vector<QString> logged;
-    const auto previous = PlatformLog::SetErrorLogger([&](const QString& sender, const QString& message) {
+    ScopedHook<&PlatformLog::SetErrorLogger> scoped([&](const QString& sender, const QString& message) {
         logged.push_back(sender + QLatin1Char('|') + message);
     });
     auto source = ciImageOf(bandImage(8, 8, 0, 8));
@@ -329,7 +330,6 @@ TEST(CoreImageEngine, NilContextAndFailedDrawsNeverRaiseOrShowAnything) {
     // A part too large to render is logged as well, not raised.
     context->drawImageAtPointFromRect(source, {0, 0}, {0, 0, 1e6f, 1e6f});
     EXPECT_EQ(logged.size(), 2u);
-    PlatformLog::SetErrorLogger(previous);
 }
 
 TEST(CoreImageEngine, PictureImagesOwnTheirCopy) {

@@ -1,6 +1,7 @@
 // The watch on the mount table: the process's own table is polled (a mount and an unmount are
 // reported where the test may mount), a table that cannot be opened is logged and leaves the
 // watcher silent, and a change raised from another thread arrives on the watcher's thread, once.
+#include "framework/Hook.h"
 #include "platform/MountWatcher.h"
 
 #include <QSignalSpy>
@@ -41,11 +42,10 @@ TEST(MountWatcher, AMountAndAnUnmountAreReported) {
 
 TEST(MountWatcher, ATableThatCannotBeOpenedIsLoggedAndNothingIsPolled) {
     QStringList rows;
-    const auto previous = PlatformLog::SetErrorLogger([&rows](const QString& sender, const QString& message) {
+    ScopedHook<&PlatformLog::SetErrorLogger> scoped([&rows](const QString& sender, const QString& message) {
         rows << sender + QLatin1Char(':') + message;
     });
     MountWatcher missing(QByteArrayLiteral("/nonexistent/tavra/mountinfo"));
-    PlatformLog::SetErrorLogger(previous);
     EXPECT_FALSE(missing.IsWatching());
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows[0].startsWith(QStringLiteral("MountWatcher:cannot open /nonexistent/tavra/mountinfo")));

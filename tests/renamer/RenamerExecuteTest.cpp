@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "framework/FolderItemSeam.h"
+#include "framework/Hook.h"
 #include "renamer/Renamer.h"
 #include "renamer/RenamerPlan.h"
 #include "support/MessageRecorder.h"
@@ -113,13 +114,12 @@ TEST_F(RenamerExecute, AFailingRenameAtAnyStepIsUndone) {
         for (int i = 0; i < batch.Count(); ++i)
             batch.GetEntryAtIndex(i)->SetNameNew(moves.value(names[i]), QString());
         int seen = 0;
-        FolderItemSeam::RenameFn previous = FolderItemSeam::SetRename([&](const QByteArray& from, const QByteArray& to, unsigned flags) {
+        ScopedHook<&FolderItemSeam::SetRename> scoped([&](const QByteArray& from, const QByteArray& to, unsigned flags) {
             if (++seen == failAt) return EIO;
             return FolderItemSeam::RealRename(from, to, flags);
         });
         MessageRecorder messages;
         const bool ok = batch.Execute();
-        FolderItemSeam::SetRename(previous);
         *calls = seen;
         return std::make_pair(ok, messages.Requests());
     };
@@ -151,14 +151,13 @@ TEST_F(RenamerExecute, AnUndoThatFailsIsNamed) {
     files("undo", {"a", "b"});
     RenamerPlan p = plan("undo", {{"a", "x"}, {"b", "y"}});
     int seen = 0;
-    FolderItemSeam::RenameFn previous = FolderItemSeam::SetRename([&](const QByteArray& from, const QByteArray& to, unsigned flags) {
+    ScopedHook<&FolderItemSeam::SetRename> scoped([&](const QByteArray& from, const QByteArray& to, unsigned flags) {
         ++seen;
         // The second rename fails, and so does the undo of the first.
         if (seen >= 2) return EACCES;
         return FolderItemSeam::RealRename(from, to, flags);
     });
     const RenamerPlan::Outcome outcome = p.Run();
-    FolderItemSeam::SetRename(previous);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.notRestored, QStringList{QStringLiteral("x")});
     EXPECT_TRUE(RenamerPlan::FailureExplanation(outcome).contains(QStringLiteral("x")));

@@ -15,6 +15,7 @@
 
 #include <functional>
 
+#include "framework/Hook.h"
 #include "renamer/Renamer.h"
 #include "renamer/RenamerMng.h"
 #include "renamer/RenamerUI_Editor.h"
@@ -176,7 +177,7 @@ TEST_F(RenamerUITest, SavingARuleUnderAName) {
     std::vector<QString> answers = {QString(), QStringLiteral("mine"), QStringLiteral("MINE")};
     size_t asked = 0;
     QString proposed;
-    const auto previous = ModMessage::SetInputResponder([&](const InputRequest& request) {
+    ScopedHook<&ModMessage::SetInputResponder> scoped([&](const InputRequest& request) {
         proposed = request.defaultAnswer;
         return asked < answers.size() ? answers[asked++] : QString();
     });
@@ -198,7 +199,6 @@ TEST_F(RenamerUITest, SavingARuleUnderAName) {
         w->close();
     });
     batch->OpenFileListWindow();
-    ModMessage::SetInputResponder(previous);
     EXPECT_EQ(asked, 3u);
     EXPECT_TRUE(files.Item("a.jpg").Exists());
 }

@@ -2,6 +2,7 @@
 // fitted preview, the preview following the values, the lock while the script is edited, and a
 // runaway plug-in stopped while the window stays usable.
 #include "PluginTestSupport.h"
+#include "framework/Hook.h"
 #include "scripting/TSGraphicsPluginCodeEditor.h"
 
 #include <QComboBox>
@@ -105,7 +106,7 @@ TEST_F(PluginSettingsWindowTest, KeysAndButtons) {
         {"実行", [](TSGraphicsPluginWindow& w) { w.PushButton1()->click(); }, true},
         {"キャンセル", [](TSGraphicsPluginWindow& w) { w.PushButton2()->click(); }, false},
     };
-    TSGraphicsPluginWindow::ModalHook keep = TSGraphicsPluginWindow::SetModalHookForTesting({});
+    ScopedHook<&TSGraphicsPluginWindow::SetModalHookForTesting> keep;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         GraphicsPlugin plugin(doc);
@@ -122,7 +123,6 @@ TEST_F(PluginSettingsWindowTest, KeysAndButtons) {
         else
             EXPECT_EQ(script, QString());
     }
-    TSGraphicsPluginWindow::SetModalHookForTesting(std::move(keep));
 }
 
 TEST_F(PluginSettingsWindowTest, ThePreviewFitsThePicture) {
@@ -173,17 +173,16 @@ TEST_F(PluginSettingsWindowTest, ThePreviewFollowsTheValues) {
 
     w.Item_Popup(1)->setCurrentIndex(1);
     EXPECT_EQ(w.PreviewRuns(), 4);
-    ColorWell::Picker keep = ColorWell::SetPicker([](Color& c, const QString&, QWidget*) {
+    ScopedHook<&ColorWell::SetPicker> keep([](Color& c, const QString&, QWidget*) {
         c = Color(9, 9, 9);
         return true;
     });
     w.Item_ColorWell(1)->OpenSelector();
-    ColorWell::SetPicker(std::move(keep));
     EXPECT_EQ(w.PreviewRuns(), 5);
     EXPECT_TRUE(w.CreateParamStr(true).contains(QStringLiteral("Tint = RGB(9,9,9)")));
 
     QString answer;
-    TSGraphicsPluginWindow::FileChooser chooser = TSGraphicsPluginWindow::SetFileChooserForTesting([&](QWidget*) { return answer; });
+    ScopedHook<&TSGraphicsPluginWindow::SetFileChooserForTesting> chooser([&](QWidget*) { return answer; });
     w.Item_FileButton(1)->click();
     EXPECT_EQ(w.PreviewRuns(), 5) << "a cancelled dialog changes nothing";
     EXPECT_EQ(w.Item_File(1)->text(), QStringLiteral("/x"));
@@ -191,7 +190,6 @@ TEST_F(PluginSettingsWindowTest, ThePreviewFollowsTheValues) {
     w.Item_FileButton(1)->click();
     EXPECT_EQ(w.PreviewRuns(), 6);
     EXPECT_EQ(w.Item_File(1)->text(), answer);
-    TSGraphicsPluginWindow::SetFileChooserForTesting(std::move(chooser));
 
     // Typing restarts the single-shot timer: one preview follows the burst.
     w.show();

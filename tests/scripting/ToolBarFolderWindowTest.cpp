@@ -1,6 +1,6 @@
-// A real folder window's tool-bar script item: the click reaches the tool bar's factory through
-// the script service, and its "FolderViewer" script opens a second folder window. Offscreen in
-// the suite; the screenshot run repeats it on Xvfb (QT_QPA_PLATFORM=xcb).
+// A real folder window's tool-bar script item: the click reaches the script service, and its
+// "FolderViewer" script opens a second folder window. Offscreen in the suite; the
+// screenshot run repeats it on Xvfb (QT_QPA_PLATFORM=xcb).
 #include "ScriptingTestSupport.h"
 
 #include "WinTabFolderViewFixture.h"
@@ -8,7 +8,6 @@
 #include "scripting/ScriptingServices.h"
 #include "model/TavraFolder.h"
 #include "style/FolderViewerToolBar.h"
-#include "style/ToolBarScript.h"
 #include "viewers/FolderViewerMng.h"
 
 namespace {
@@ -20,9 +19,7 @@ protected:
 
 TEST_F(ToolBarFolderWindowTest, AScriptItemOpensASecondFolderWindow) {
     TavraScriptMng::ResetForTesting();
-    const ToolBarScriptIF::Factory previous = ToolBarScriptIF::SetFactory({});
     ScriptService::Scoped service(std::make_shared<ScriptingServices>());
-    scripting::InstallServices();
     sandbox.MakeFolder(QStringLiteral("second"));
     const QByteArray script = "Viewer_OpenNewViewer \"" + sandbox.Path(QStringLiteral("second")).toUtf8() +
                               "\";TS_SetPref \"count\", Str(Viewer_Count)";
@@ -39,7 +36,6 @@ TEST_F(ToolBarFolderWindowTest, AScriptItemOpensASecondFolderWindow) {
     EXPECT_EQ(TavraScriptMng::GetPref(QStringLiteral("count")).StringValue(), QString::number(before + 1));
     EXPECT_TRUE(messages.Requests().empty());
     opened->Close();
-    ToolBarScriptIF::SetFactory(previous);
     TavraScriptMng::ResetForTesting();
 }
 

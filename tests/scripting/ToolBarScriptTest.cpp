@@ -2,6 +2,7 @@
 // refusals.
 #include "ScriptingTestSupport.h"
 
+#include "scripting/ScriptingServices.h"
 #include "scripting/ToolBarScript.h"
 
 namespace {
@@ -92,18 +93,21 @@ TEST_F(ToolBarScriptTest, ASemicolonInALiteralBreaksTheLineAndTheListShowsError1
     EXPECT_EQ(list->Cell(0, 2), QStringLiteral("1 : 不明な構文です"));
 }
 
-TEST_F(ToolBarScriptTest, TheToolBarFactoryMakesScriptItemsOnceInstalled) {
-    const ToolBarScriptIF::Factory previous = ToolBarScriptIF::SetFactory({});
+TEST_F(ToolBarScriptTest, TheScriptServiceRunsToolBarScriptItems) {
     const FolderItem document =
-        MakeFile(QStringLiteral("f.ppref"), Document("Class:ToolBarScript", "", "Script=[TS_SetPref \"ran\", \"factory\"]\n"));
-    EXPECT_EQ(ToolBarScriptIF::Make(document), nullptr);
-    ToolBarScript::Install();
-    std::unique_ptr<ToolBarScriptIF> item = ToolBarScriptIF::Make(document);
-    ASSERT_NE(item, nullptr);
-    EXPECT_TRUE(item->IsExecutable());
-    item->Execute();
-    EXPECT_EQ(TavraScriptMng::GetPref(QStringLiteral("ran")).StringValue(), QStringLiteral("factory"));
-    ToolBarScriptIF::SetFactory(previous);
+        MakeFile(QStringLiteral("f.ppref"), Document("Class:ToolBarScript", "", "Script=[TS_SetPref \"ran\", \"service\"]\n"));
+    EXPECT_TRUE(ToolBarScript(document).IsExecutable());
+    ScriptService::Scoped service(std::make_shared<ScriptingServices>());
+    ScriptService::Current()->RunToolBarScript(document);
+    EXPECT_EQ(TavraScriptMng::GetPref(QStringLiteral("ran")).StringValue(), QStringLiteral("service"));
+    EXPECT_TRUE(messages.Requests().empty());
+
+    // A document that cannot run is refused with the item's message.
+    const FolderItem wrong = MakeFile(QStringLiteral("w.ppref"), Document("Class:Other", "", "Script=[TS_SetPref \"ran\", \"wrong\"]\n"));
+    ScriptService::Current()->RunToolBarScript(wrong);
+    ASSERT_EQ(messages.Requests().size(), 1u);
+    EXPECT_EQ(messages.Requests()[0].message, ToolBarScript(wrong).Message());
+    EXPECT_EQ(TavraScriptMng::GetPref(QStringLiteral("ran")).StringValue(), QStringLiteral("service"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "commands/MenuAccessors.h"
 #include "commands/MenuEnabling.h"
 #include "framework/Clock.h"
+#include "framework/Hook.h"
 #include "framework/MenuItem.h"
 #include "model/TavraFile.h"
 #include "model/TavraFolder.h"
@@ -168,7 +169,7 @@ TEST_F(WinSlideViewTest, PicturesWithTheExecuteBitAreSlidesAndProgramsAreNot) {
 TEST_F(WinSlideViewTest, TheMenusCloseKeyEndsTheShowAndItsQuitKeyQuits) {
     int quits = 0;
     QuitMenuItem::SetQuitRequest([&] { ++quits; });
-    const auto previous = MenuEnabling::SetApplicationEnablingHandler([] { FileQuit()->setEnabled(true); });
+    ScopedHook<&MenuEnabling::SetApplicationEnablingHandler> scoped([] { FileQuit()->setEnabled(true); });
     struct Case {
         const char* name;
         QKeyCombination key;
@@ -194,7 +195,6 @@ TEST_F(WinSlideViewTest, TheMenusCloseKeyEndsTheShowAndItsQuitKeyQuits) {
         }
         CloseShowWindows();
     }
-    MenuEnabling::SetApplicationEnablingHandler(previous);
     QuitMenuItem::SetQuitRequest(nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "framework/Graphics.h"
+#include "framework/Hook.h"
 #include "framework/Picture.h"
 #include "model/CellStyleGraphics.h"
 #include "model/TavraFile.h"
@@ -78,7 +79,7 @@ TEST(StyleScreens, PackageSamplesWithTheStandardTheme) {
 
 TEST(StyleScreens, FileCellsPlainAndPickup) {
     StandardTheme theme;
-    const CellStyleGraphics::DrawerFactory previous = CellStyleGraphics::SetDrawerFactory(
+    ScopedHook<&CellStyleGraphics::SetDrawerFactory> scoped(
         [](const QString& package) -> std::unique_ptr<CellStyleGraphics> { return std::make_unique<TavraStyleGraphics>(package); });
     Sandbox box;
     auto photo = [&box](const QString& name, int w, int h, QColor sky, QColor ground) {
@@ -117,7 +118,6 @@ TEST(StyleScreens, FileCellsPlainAndPickup) {
         }
     }
     painter.end();
-    CellStyleGraphics::SetDrawerFactory(previous);
     saveScreen(sheet, "file_cells_styled.png");
     // A pickup cell's name plate is warm, a plain one white.
     bool warm = false;

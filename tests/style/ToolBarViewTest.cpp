@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "foundation/ModMessage.h"
+#include "framework/Hook.h"
 #include "model/TavraFile.h"
 #include "style/TavraStyle.h"
 #include "style/ToolBarView.h"
@@ -183,7 +184,7 @@ TEST_F(ToolBarViewTest, PprefTargetsAreReportedAsScriptsWhateverTheirCaseOthersA
     const FolderItem text = TargetFile(QStringLiteral("x.ppref.txt"), "text");
     auto store = Attach({script, text});
     QStringList messages;
-    const ModMessage::Responder previous = ModMessage::SetResponder([&messages](const MessageRequest& request) {
+    ScopedHook<&ModMessage::SetResponder> scoped([&messages](const MessageRequest& request) {
         messages << request.message;
         return QStringLiteral("OK");
     });
@@ -201,7 +202,6 @@ TEST_F(ToolBarViewTest, PprefTargetsAreReportedAsScriptsWhateverTheirCaseOthersA
     EXPECT_EQ(scripts.count(), 1);
     ASSERT_EQ(selected.count(), 1);
     EXPECT_EQ(selected.at(0).at(0).value<TavraFilePtr>()->GetFolderItem(), text);
-    ModMessage::SetResponder(previous);
 }
 
 TEST_F(ToolBarViewTest, DroppedLocalFilesBecomeItemsInStoreOrderAndOtherAddressesAreSkipped) {

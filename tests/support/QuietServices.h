@@ -51,9 +51,9 @@ struct QuietRenamer : RenamerService {
     void OpenFileListWindow(const std::vector<FolderItem>&) override {}
 };
 
-// The tool-bar script items still run through the tool bar's factory (ScriptService's own).
 struct QuietScripts : ScriptService {
     void ShowScriptWindow() override {}
+    void RunToolBarScript(const FolderItem&) override {}
 };
 
 struct QuietPicEditMenus : PicEditMenuService {

@@ -120,8 +120,8 @@ TEST_F(WinTaskViewerTest, RowsGrowShrinkAndAreReused) {
 
     window.Update({a, b, c, d}, 0);
     ASSERT_EQ(window.GetCrCount(), 4);
-    EXPECT_EQ(window.TaskNameLabel(3)->geometry(), QRect(20, 17 + 360, 225, 15));
-    EXPECT_EQ(window.TaskInfoLabel(3)->geometry(), QRect(20, 36 + 360, 245, 19));
+    EXPECT_EQ(window.TaskNameLabel(3)->geometry(), QRect(20, 17 + 360, 326, 19));
+    EXPECT_EQ(window.TaskInfoLabel(3)->geometry(), QRect(20, 36 + 360, 326, 19));
     EXPECT_EQ(window.TaskProgressBar(3)->geometry(), QRect(20, 64 + 360, 326, 12));
     EXPECT_EQ(window.CancelButton(3)->geometry(), QRect(277, 92 + 360, 69, 20));
     EXPECT_EQ(window.TaskNameLabel(3)->text(), QStringLiteral("D"));
@@ -221,6 +221,52 @@ TEST_F(WinTaskViewerTest, ScreenGrabsWithOneAndThreeRows) {
         EXPECT_TRUE(shot.save(path)) << path.toStdString();
         viewer.hide();
     }
+}
+
+// A task that counts its progress from its start.
+class CountingTask : public FunctionTask {
+public:
+    using FunctionTask::FunctionTask;
+    bool CountsProgress() const override { return true; }
+};
+
+TEST_F(WinTaskViewerTest, NamesShowWholeOnOneLineAndLongOnesElideInTheMiddle) {
+    struct Case {
+        QString name;
+        bool fits;
+    };
+    const QString longName = QStringLiteral("とても長い名前の写真ファイル_2026年12月29日_東京駅前の夜景_最終版_その二.jpg");
+    for (const Case& c : {Case{QStringLiteral("一括画像編集:IMG_20261229_0042.jpg"), true}, Case{longName, false}}) {
+        window.Update({Shown(c.name, c.name, 10)}, 0);
+        for (QLabel* label : {window.TaskNameLabel(0), window.TaskInfoLabel(0)}) {
+            SCOPED_TRACE(c.name.toStdString());
+            EXPECT_FALSE(label->wordWrap());
+            // One line: the label is as high as a line of its font, and the text is no wider.
+            EXPECT_GE(label->height(), label->fontMetrics().height());
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+            if (c.fits) {
+                EXPECT_EQ(label->text(), c.name);
+                EXPECT_TRUE(label->toolTip().isEmpty());
+            } else {
+                EXPECT_NE(label->text(), c.name);
+                EXPECT_TRUE(label->text().startsWith(c.name.left(4)));
+                EXPECT_TRUE(label->text().endsWith(QStringLiteral(".jpg"))) << "elided in the middle";
+                EXPECT_EQ(label->toolTip(), c.name);
+            }
+        }
+    }
+}
+
+TEST_F(WinTaskViewerTest, ATaskThatCountsItsWorkStartsWithAnEmptyBarNotABusyOne) {
+    auto counting = std::make_shared<CountingTask>(nullptr, QStringLiteral("画像形式の変換"));
+    auto plain = Shown(QStringLiteral("画像を開く"), QStringLiteral("待機中..."), 0);
+    window.Update({counting, plain}, 0);
+    EXPECT_EQ(window.TaskProgressBar(0)->maximum(), 100);
+    EXPECT_EQ(window.TaskProgressBar(0)->value(), 0);
+    EXPECT_EQ(window.TaskProgressBar(1)->maximum(), 0) << "a task without a count stays busy at 0";
+    counting->SetProgress(25);
+    window.Update({counting, plain}, 0);
+    EXPECT_EQ(window.TaskProgressBar(0)->value(), 25);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/Hook.h"
 #include "model/TavraFolder.h"
 #include "settings/PlanePrefsViewer.h"
 #include "tasks/AppBackGround.h"
@@ -129,7 +130,7 @@ TEST_F(TavraViewersMngTest, EveryPictureTypeOpensInAPictureWindowWithoutTheChoos
 TEST_F(TavraViewersMngTest, TheApplicationChooserServesByDefaultAndACancelStillAnswersTrue) {
     TavraViewersMng::SetOpenWithPrompt(nullptr);
     int chooserShown = 0;
-    OpenApp::Chooser previous = OpenApp::SetChooser([&](const std::vector<FolderItem>&, QWidget*) {
+    ScopedHook<&OpenApp::SetChooser> scoped([&](const std::vector<FolderItem>&, QWidget*) {
         ++chooserShown;
         return FolderItem();
     });
@@ -138,7 +139,6 @@ TEST_F(TavraViewersMngTest, TheApplicationChooserServesByDefaultAndACancelStillA
     // A missing file makes an empty list, which the prompt refuses without asking.
     EXPECT_EQ(TavraViewersMng::OpenFolderItem(box.Item(QStringLiteral("gone.txt"))), 100);
     EXPECT_EQ(chooserShown, 1);
-    OpenApp::SetChooser(std::move(previous));
 }
 
 TEST_F(TavraViewersMngTest, SeveralItemsOpenSettingsThenFoldersThenOnePictureTaskThenOnePrompt) {

@@ -1,5 +1,6 @@
 // The batch edit of the selected pictures: the warning, the task tree, the options asked once per
 // type, the last-edit tag, the files left out for want of a writer, and the edit run for real.
+#include "framework/Hook.h"
 #include "picedit/PicEditLastAction.h"
 #include "settings/ArchiveService.h"
 #include "framework/MenuItem.h"
@@ -16,7 +17,17 @@
 #include "support/ExifJpeg.h"
 #include "support/TestEditSteps.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <QLabel>
+#include <QTest>
+
+#include <atomic>
+
+#include "foundation/JapaneseWrap.h"
+#include "support/LabelLines.h"
+#include "viewers/PicBatchReport.h"
 
 using namespace ofitest;
 using namespace ViewerOptionalFuncsInterface;
@@ -35,6 +46,20 @@ public:
     bool answer = true;
 };
 
+// A flip that stops its batch while it edits the second file it is given.
+std::atomic<int> g_stoppingRuns{0};
+std::shared_ptr<Task> g_batchToStop;
+class StoppingFlip : public PicEditFlip {
+public:
+    QString ClassName() const override { return QStringLiteral("StoppingFlip"); }
+
+protected:
+    PicturePtr RunPicEditTask(const PicturePtr& input) override {
+        if (++g_stoppingRuns == 2 && g_batchToStop) g_batchToStop->ReqCancel();
+        return PicEditFlip::RunPicEditTask(input);
+    }
+};
+
 class ViewerOFIBatchEditTest : public ::testing::Test {
 protected:
     ViewerOFIBatchEditTest() {
@@ -42,6 +67,9 @@ protected:
         ArchiveService::RegisterClass(
             QStringLiteral("AskingFlip"),
             {{0, [](const std::vector<Variant>&) -> std::shared_ptr<Object> { return std::make_shared<AskingFlip>(); }}});
+        ArchiveService::RegisterClass(
+            QStringLiteral("StoppingFlip"),
+            {{0, [](const std::vector<Variant>&) -> std::shared_ptr<Object> { return std::make_shared<StoppingFlip>(); }}});
         PicEditLastAction::Set(sentinel);
         m_previousHook = GraphicsExporter::SetSettingsHook([this](const GraphicsExporter& exporter) {
             optionsAsked << exporter.MacType();
@@ -256,7 +284,7 @@ TEST_F(ViewerOFIBatchEditTest, TheJpegQualityQuestionStartsAtTheLastChoice) {
     } rounds[] = {{55}, {70}, {-1}, {33}};
     std::vector<int> startedAt;
     int answer = 0;
-    const GraphicsExporter::SettingsHook previous = GraphicsExporter::SetSettingsHook([&](GraphicsExporter& exporter) {
+    ScopedHook<&GraphicsExporter::SetSettingsHook> scoped([&](GraphicsExporter& exporter) {
         startedAt.push_back(exporter.Quality());
         if (answer < 0) return false;
         exporter.SetQuality(answer);
@@ -271,7 +299,6 @@ TEST_F(ViewerOFIBatchEditTest, TheJpegQualityQuestionStartsAtTheLastChoice) {
         EXPECT_EQ(ViewerOFI_PostPicEditTask(viewer, std::make_shared<PicEditFlip>(), false), round.answer >= 0);
         ViewerSandbox::CloseAll();
     }
-    GraphicsExporter::SetSettingsHook(previous);
     ASSERT_EQ(startedAt.size(), 4u);
     EXPECT_EQ(startedAt[1], 55);
     EXPECT_EQ(startedAt[2], 70);
@@ -368,6 +395,130 @@ TEST_F(ViewerOFIBatchEditTest, NoPictureInTheSelectionPostsAnEmptyBatchWithoutDi
     EXPECT_FALSE(ViewerOFI_PostPicEditTask(unselected, step, false));
     EXPECT_TRUE(posts.tasks.empty());
     EXPECT_TRUE(messages.asked.empty());
+}
+
+TEST_F(ViewerOFIBatchEditTest, ABrokenFileAloneIsToldAtOnceBeforeAnyQuestion) {
+    box.MakeFile(QStringLiteral("pics/broken.jpg"), "not a picture at all");
+    const ViewerInterfacePtr viewer = ViewerSelecting(box, QStringLiteral("pics"), {QStringLiteral("broken.jpg")});
+    KeptPosts posts;
+    auto step = std::make_shared<AskingFlip>();
+    EXPECT_FALSE(ViewerOFI_PostPicEditTask(viewer, step, true));
+    EXPECT_TRUE(step->asked.empty()) << "no dialog with an empty preview";
+    EXPECT_TRUE(optionsAsked.isEmpty()) << "no JPEG options";
+    EXPECT_TRUE(posts.tasks.empty());
+    ASSERT_EQ(messages.asked.size(), 1u) << "no overwrite question either";
+    EXPECT_EQ(messages.asked[0].message, QStringLiteral("画像を読み込めません"));
+    EXPECT_TRUE(messages.asked[0].explanation.startsWith(QStringLiteral("「broken.jpg」は画像として読み込めない")))
+        << messages.asked[0].explanation.toStdString();
+    EXPECT_EQ(box.Read(QStringLiteral("pics/broken.jpg")), QByteArray("not a picture at all"));
+}
+
+TEST_F(ViewerOFIBatchEditTest, BrokenFilesAmongSeveralAreSkippedAndNamedAtTheEnd) {
+    box.MakeFile(QStringLiteral("pics/a_broken.jpg"), "not a picture at all");
+    box.MakeFile(QStringLiteral("pics/b.jpg"), PictureBytes("JPEG"));
+    box.MakeFile(QStringLiteral("pics/c_broken.jpg"), "nor this");
+    const ViewerInterfacePtr viewer = ViewerSelecting(
+        box, QStringLiteral("pics"), {QStringLiteral("a_broken.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c_broken.jpg")});
+    KeptPosts posts;
+    auto step = std::make_shared<AskingFlip>();
+    ASSERT_TRUE(ViewerOFI_PostPicEditTask(viewer, step, true));
+    ASSERT_EQ(step->asked.size(), 1u);
+    ASSERT_TRUE(step->asked.front());
+    EXPECT_EQ(step->asked.front()->Width(), 64) << "the settings come with the first picture that can be read";
+    ASSERT_EQ(posts.tasks.size(), 1u);
+    const auto batch = std::dynamic_pointer_cast<PicBatchGroup>(posts.tasks.front());
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->Steps().size(), 2u) << "the first broken file is left out; the other fails when it runs";
+    EXPECT_EQ(batch->Report()->Failures(), QStringList({QStringLiteral("a_broken.jpg : 画像として読み込めません")}));
+}
+
+TEST_F(ViewerOFIBatchEditTest, AStoppedBatchNamesTheFilesWrittenAndTheWindowForgetsTheirPictures) {
+    for (const char* name : {"pics/a.jpg", "pics/b.jpg", "pics/c.jpg"}) box.MakeFile(QString::fromLatin1(name), PictureBytes("JPEG"));
+    const QByteArray untouched = box.Read(QStringLiteral("pics/b.jpg"));
+    const ViewerInterfacePtr viewer = ViewerSelecting(
+        box, QStringLiteral("pics"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+    const TvFList selection = viewer->Selection();
+    std::vector<int64_t> stamps;
+    for (int32_t i = 0; i < selection.Count(); ++i) stamps.push_back(selection.GetFileAtIndex(i)->LastUpdateNs());
+    // The files' recorded times lie in the past, so that a rewrite is newer whatever the clock's grain.
+    for (const char* name : {"pics/a.jpg", "pics/b.jpg", "pics/c.jpg"}) {
+        const QByteArray path = box.Path(QString::fromLatin1(name)).toUtf8();
+        const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+    }
+    for (int32_t i = 0; i < selection.Count(); ++i) {
+        selection.GetFileAtIndex(i)->Update();
+        stamps[size_t(i)] = selection.GetFileAtIndex(i)->LastUpdateNs();
+    }
+
+    ScopedBackGround background;
+    background.Hold();
+    KeptPosts posts(true);
+    g_stoppingRuns = 0;
+    ASSERT_TRUE(ViewerOFI_PostPicEditTask(viewer, std::make_shared<StoppingFlip>(), false));
+    ASSERT_EQ(posts.tasks.size(), 1u);
+    g_batchToStop = posts.tasks.front();
+    background.Release();
+    ASSERT_TRUE(ScopedBackGround::WaitFor(posts.tasks.front()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.asked.size() >= 2; }, 5000));
+    g_batchToStop.reset();
+
+    EXPECT_NE(box.Read(QStringLiteral("pics/a.jpg")), untouched) << "the first file was written";
+    EXPECT_EQ(box.Read(QStringLiteral("pics/b.jpg")), untouched);
+    EXPECT_EQ(box.Read(QStringLiteral("pics/c.jpg")), untouched);
+    const MessageRequest& told = messages.asked[1];
+    EXPECT_EQ(told.message, QStringLiteral("中止しました"));
+    EXPECT_EQ(told.explanation, QStringLiteral("中止までに書き換えたファイル（1個）：") + QChar(13) + QStringLiteral("a.jpg") +
+                                    QChar(13) + QStringLiteral("ほかのファイルは元のまま残っています。"));
+    // The rewritten file's item was updated (its pictures dropped, its time new); the others not.
+    EXPECT_NE(selection.GetFileAtIndex(0)->LastUpdateNs(), stamps[0]);
+    EXPECT_EQ(selection.GetFileAtIndex(1)->LastUpdateNs(), stamps[1]);
+    EXPECT_EQ(selection.GetFileAtIndex(2)->LastUpdateNs(), stamps[2]);
+}
+
+TEST(PicBatchReportTest, ClosingMessages) {
+    struct Case {
+        const char* name;
+        QStringList written;
+        QStringList failed;
+        bool stopped;
+        QString title;
+        QString explanation;
+    };
+    const QChar cr(13);
+    const std::vector<Case> cases = {
+        {"AllWent", {QStringLiteral("a.jpg")}, {}, false, QString(), QString()},
+        {"Failures", {QStringLiteral("a.jpg")}, {QStringLiteral("b.jpg")}, false, QStringLiteral("編集できなかったファイルがあります"),
+         QStringLiteral("b.jpg : 画像として読み込めません") + cr + QStringLiteral("これらのファイルは元のまま残っています。")},
+        {"StoppedAtOnce", {}, {}, true, QStringLiteral("中止しました"),
+         QStringLiteral("書き換えたファイルはありません。") + cr + QStringLiteral("ほかのファイルは元のまま残っています。")},
+        {"StoppedAfterTwoAndAFailure", {QStringLiteral("a.jpg"), QStringLiteral("夏休みの旅行_北海道_富良野の写真_02.jpg")},
+         {QStringLiteral("b.jpg")}, true, QStringLiteral("中止しました"),
+         QStringLiteral("中止までに書き換えたファイル（2個）：") + cr + QStringLiteral("a.jpg") + cr +
+             QStringLiteral("夏休みの旅行_北海道_富良野の写真_02.jpg") + cr +
+             QStringLiteral("編集できなかったファイルがあります：") + cr + QStringLiteral("b.jpg : 画像として読み込めません") + cr +
+             QStringLiteral("ほかのファイルは元のまま残っています。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PicBatchReport report(QStringLiteral("編集できなかったファイルがあります"));
+        for (const QString& name : c.written) report.AddWritten(FolderItem(QStringLiteral("/tmp/") + name));
+        for (const QString& name : c.failed) report.AddFailure(name, Task::ErrCannotOpen);
+        if (c.stopped) report.SetStopped();
+        const PicBatchReport::Message m = report.Closing();
+        EXPECT_EQ(m.title, c.title);
+        EXPECT_EQ(JapaneseWrap::Plain(m.explanation), c.explanation);
+        // Laid out in a message box at any width, no word of it breaks.
+        const QFont font = QLabel().font();
+        for (int width = 120; width <= 400; width += 5) {
+            const QString broken = labeltest::BreakInside(
+                labeltest::LaidOut(QString(m.explanation).replace(cr, QChar(10)), font, width),
+                {QStringLiteral("書き換えた"), QStringLiteral("ファイル"), QStringLiteral("元のまま"), QStringLiteral("残っています。"),
+                 QStringLiteral("ありません。"), QStringLiteral("読み込めません"), QStringLiteral("中止までに"),
+                 QStringLiteral("夏休みの旅行_北海道_富良野の写真_02.jpg")});
+            EXPECT_TRUE(broken.isEmpty()) << width << ": " << broken.toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#include "framework/Hook.h"
 #include "model/BasicFileInfo.h"
 #include "model/TvFList.h"
 #include "support/CutShortPictures.h"
@@ -234,7 +235,7 @@ TEST_F(ViewerOFIConvertTest, NothingHappensWithoutSelectionExporterOrConfirmedOp
     const ViewerInterfacePtr unselected = ViewerSelecting(box, QStringLiteral("pics"), {});
     KeptPosts posts;
     int optionsAsked = 0;
-    GraphicsExporter::SettingsHook previous = GraphicsExporter::SetSettingsHook([&](const GraphicsExporter&) {
+    ScopedHook<&GraphicsExporter::SetSettingsHook> scoped([&](const GraphicsExporter&) {
         ++optionsAsked;
         return false;
     });
@@ -244,7 +245,6 @@ TEST_F(ViewerOFIConvertTest, NothingHappensWithoutSelectionExporterOrConfirmedOp
     EXPECT_EQ(optionsAsked, 0);
     EXPECT_FALSE(ViewerOFI_ExchangeTo(selected, QStringLiteral("PNGf"))) << "options cancelled";
     EXPECT_EQ(optionsAsked, 1);
-    GraphicsExporter::SetSettingsHook(std::move(previous));
     EXPECT_TRUE(posts.tasks.empty());
     EXPECT_TRUE(messages.asked.empty());
     EXPECT_EQ(NamesIn(box, QStringLiteral("pics")), QStringList({QStringLiteral("a.jpg")}));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "commands/FileInfoService.h"
+#include "framework/Hook.h"
 #include "framework/Picture.h"
 #include "framework/Volumes.h"
 #include "support/RenameSheetRecorder.h"
@@ -41,10 +42,9 @@ const QString kNewFolder = QStringLiteral("新規フォルダ");
 
 class ViewerOFIFilesTest : public ::testing::Test {
 protected:
-    ~ViewerOFIFilesTest() override {
-        ViewerOFIFiles::SetNameChosenHook({});
-        RevealInFileManager::InstallRevealer({});
-    }
+    ~ViewerOFIFilesTest() override { RevealInFileManager::InstallRevealer({}); }
+    // Whatever a test installs goes when it ends.
+    ScopedHook<&ViewerOFIFiles::SetNameChosenHook> m_nameChosenHook;
 
     // A viewer showing the sandbox folder `name` with the given files in it.
     ViewerInterfacePtr ViewerOn(const QString& name, const QStringList& files = {}) {

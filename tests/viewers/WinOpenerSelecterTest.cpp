@@ -17,6 +17,7 @@
 #include <functional>
 #include <vector>
 
+#include "framework/Hook.h"
 #include "model/FList.h"
 #include "platform/DesktopLaunch.h"
 #include "support/DesktopAppsSandbox.h"
@@ -137,7 +138,7 @@ TEST_F(WinOpenerSelecterTest, EmptyListAnswersNothingThoughOpenStaysEnabled) {
 TEST_F(WinOpenerSelecterTest, PromptCancelledThroughTheRealChooserOpensNothing) {
     MessageRecorder messages;
     std::vector<QString> started;
-    auto previous = DesktopLaunch::SetLauncher([&](const DesktopLaunch::Command& c) {
+    ScopedHook<&DesktopLaunch::SetLauncher> scoped([&](const DesktopLaunch::Command& c) {
         started.push_back(c.program);
         return true;
     });
@@ -149,7 +150,6 @@ TEST_F(WinOpenerSelecterTest, PromptCancelledThroughTheRealChooserOpensNothing) 
         if (QWidget* modal = QApplication::activeModalWidget()) QTest::keyClick(modal, Qt::Key_Escape);
     });
     EXPECT_TRUE(OpenApp::OpenFileWithPrompt(FList(Item(QStringLiteral("files/p.png"))), nullptr));
-    DesktopLaunch::SetLauncher(std::move(previous));
     EXPECT_TRUE(started.empty());
     EXPECT_TRUE(messages.asked.empty());
 }

@@ -1,15 +1,19 @@
 #include "coreimage/dialogs/ZuCoreImageSettingDialog.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QPushButton>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
 
 #include "coreimage/ZuCIFilterApplier.h"
 #include "coreimage/dialogs/CIFilterDialogs.h"
 #include "coreimage/dialogs/WinCIFilterPreview.h"
 #include "foundation/ErrMng.h"
+#include "framework/TsanAnnotations.h"
 
 namespace {
 const QString kSender = QStringLiteral("ZuCoreImageSettingDialog");
@@ -20,7 +24,58 @@ ZuCoreImageSettingDialog::ZuCoreImageSettingDialog(QWidget* parent)
     setModal(true);
 }
 
-ZuCoreImageSettingDialog::~ZuCoreImageSettingDialog() { Event_Close(); }
+// The full-size previews waiting for the pool and the one it renders, shared by the dialog and
+// the pool job. The job posts each result to the dialog while it holds the lock, and the dialog
+// clears `owner` under the same lock before it goes, so no post reaches a dialog that has gone.
+struct ZuCoreImageSettingDialog::SettleQueue {
+    std::mutex mutex;
+    ZuCoreImageSettingDialog* owner = nullptr;  // guarded by mutex
+    ZuCoreImage::ZuCIImagePtr waiting;          // guarded by mutex
+    uint64_t waitingPreview = 0;                // guarded by mutex
+    bool running = false;                       // guarded by mutex: a job is on the pool
+
+    // Runs on the pool: renders the waiting previews, the latest each time, until none waits.
+    static void Work(const std::shared_ptr<SettleQueue>& queue) {
+        for (;;) {
+            ZuCoreImage::ZuCIImagePtr image;
+            uint64_t preview = 0;
+            {
+                const std::lock_guard<std::mutex> lock(queue->mutex);
+                if (!queue->waiting || !queue->owner) {
+                    queue->waiting.reset();
+                    queue->running = false;
+                    return;
+                }
+                image = std::move(queue->waiting);
+                queue->waiting.reset();
+                preview = queue->waitingPreview;
+            }
+            try {
+                if (image->Pixels().isNull()) image.reset();
+            } catch (const std::exception& e) {
+                ErrMng::LogError(kSender, QStringLiteral("SettleInBackground: the full-size preview could not be rendered: ") +
+                                              QString::fromUtf8(e.what()));
+                image.reset();
+            }
+            if (!image) continue;
+            const std::lock_guard<std::mutex> lock(queue->mutex);
+            if (!queue->owner || queue->waiting) continue;  // gone, or already superseded
+            ZuCoreImageSettingDialog* const owner = queue->owner;
+            QMetaObject::invokeMethod(
+                owner, TsanAnnotations::HandOver([owner, image, preview] { owner->ShowFullSizePreview(image, preview); }),
+                Qt::QueuedConnection);
+        }
+    }
+};
+
+ZuCoreImageSettingDialog::~ZuCoreImageSettingDialog() {
+    if (m_settle) {
+        const std::lock_guard<std::mutex> lock(m_settle->mutex);
+        m_settle->owner = nullptr;
+        m_settle->waiting.reset();
+    }
+    Event_Close();
+}
 
 std::unique_ptr<ZuCoreImageSettingDialog> ZuCoreImageSettingDialog::NewDialogForFilter(const ZuCIFilterPtr& filter) {
     return CIFilterDialogs::NewDialogFor(filter);
@@ -67,6 +122,8 @@ std::shared_ptr<ZuCIFilterApplier> ZuCoreImageSettingDialog::ShowModalWithFilter
 
 void ZuCoreImageSettingDialog::UpdatePreview() {
     if (!m_isInitted || !m_previewIn || !m_previewOut) return;
+    if (m_previewBox && !m_previewBox->isVisible() && isVisible()) m_previewBox->show();
+    const uint64_t preview = ++m_latestPreview;
     try {
         Event_updateFilter(FirstFilter());
         const PicturePtr result = m_filterApp->ExecuteFilter(m_previewScale, m_previewOut, true);
@@ -76,6 +133,16 @@ void ZuCoreImageSettingDialog::UpdatePreview() {
         ErrMng::LogError(kSender, QStringLiteral("UpdatePreview: the preview could not be rendered: ") + QString::fromUtf8(e.what()));
         return;
     }
+    ShowPreview();
+    if (m_filterApp->PreviewNeedsFullSize(m_previewScale)) {
+        SettleInBackground();
+    } else {
+        m_settledPreview = preview;
+        emit previewSettled();
+    }
+}
+
+void ZuCoreImageSettingDialog::ShowPreview() {
     if (m_previewCb) {
         try {
             m_previewCb();
@@ -84,6 +151,50 @@ void ZuCoreImageSettingDialog::UpdatePreview() {
         }
     }
     if (m_previewBox) m_previewBox->RedrawPreview();
+}
+
+void ZuCoreImageSettingDialog::SettleInBackground() {
+    ZuCoreImage::ZuCIImagePtr image;
+    try {
+        // The chain's settings of this moment: the image renders them whatever the controls do next.
+        image = m_filterApp->FullSizePreviewImage(m_previewScale);
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kSender, QStringLiteral("SettleInBackground: ") + QString::fromUtf8(e.what()));
+    }
+    if (!image) return;
+    if (!m_settle) {
+        m_settle = std::make_shared<SettleQueue>();
+        m_settle->owner = this;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(m_settle->mutex);
+        m_settle->waiting = std::move(image);
+        m_settle->waitingPreview = m_latestPreview;
+        if (m_settle->running) return;
+        m_settle->running = true;
+    }
+    QThreadPool* const pool = QThreadPool::globalInstance();
+    const std::shared_ptr<SettleQueue> queue = m_settle;
+    if (pool) {
+        pool->start(TsanAnnotations::HandOver([queue] { SettleQueue::Work(queue); }));
+    } else {
+        SettleQueue::Work(queue);
+    }
+}
+
+void ZuCoreImageSettingDialog::ShowFullSizePreview(const ZuCoreImage::ZuCIImagePtr& image, uint64_t preview) {
+    // A result overtaken by a newer preview, or arriving after OK or Cancel, draws nothing.
+    if (preview != m_latestPreview || !isVisible() || !m_previewOut) return;
+    try {
+        ZuCIFilterApplier::PlacePreview(image, m_previewOut);
+    } catch (const std::exception& e) {
+        ErrMng::LogError(kSender, QStringLiteral("ShowFullSizePreview: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    ++m_fullSizeCount;
+    m_settledPreview = preview;
+    ShowPreview();
+    emit previewSettled();
 }
 
 void ZuCoreImageSettingDialog::RequestPreview() {
@@ -113,8 +224,11 @@ void ZuCoreImageSettingDialog::AnswerOk() {
 
 PicturePtr ZuCoreImageSettingDialog::OpenPreviewOutput(const PicturePtr& picture) {
     if (!picture || picture->IsNull()) return nullptr;
-    m_previewBox = new WinCIFilterPreview();
-    KiriImgViewEdit* view = m_previewBox->SetPicture(picture);
+    // A window of the dialog's own, so that the modal run does not block it (its close box works),
+    // placed beside the dialog so that neither hides the other.
+    m_previewBox = new WinCIFilterPreview(this);
+    connect(m_previewBox.data(), &WinCIFilterPreview::ClosedByUser, this, &ZuCoreImageSettingDialog::PreviewClosed);
+    KiriImgViewEdit* view = m_previewBox->SetPictureBeside(picture, this);
     return view ? view->GetPreviewOut() : nullptr;
 }
 
@@ -150,8 +264,18 @@ void ZuCoreImageSettingDialog::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void ZuCoreImageSettingDialog::PreviewClosed() {
+    // Closing the preview window ends the preview: Preview goes off (no more renders), and
+    // switching it on again brings the window back.
+    if (auto* check = findChild<QCheckBox*>(QStringLiteral("CBPreview"), Qt::FindDirectChildrenOnly)) {
+        const QSignalBlocker quiet(check);
+        check->setChecked(false);
+    }
+}
+
 void ZuCoreImageSettingDialog::Event_Close() {
     if (m_previewBox) {
+        disconnect(m_previewBox.data(), nullptr, this, nullptr);
         m_previewBox->close();
         delete m_previewBox.data();
         m_previewBox = nullptr;

@@ -10,9 +10,18 @@
 // from its control handlers: requests made while one is queued fold into it, so a slider drag
 // renders once per pass of the event loop, with the positions of that moment.
 //
+// Settling: a chain whose reduced render differs from the result reduced
+// (ZuCIFilterApplier::PreviewNeedsFullSize) shows that render at once, and its full-size preview
+// (FullSizePreviewImage, with the settings of that moment) is rendered on the program's thread pool
+// and replaces it when ready, with the callback and the redraw again. One render per dialog runs
+// at a time; a newer preview supersedes one that waits (it is never rendered) and drops the result
+// of one that runs. Every other preview is settled as soon as it is drawn.
+//
 // Escape presses the first push button captioned "キャンセル" (given that role when the window
 // first opens), Return the default button; the window has no close box. Closing the dialog closes
-// its preview window.
+// its preview window. Its own preview window is a window of the dialog (the modal run does not
+// block it), placed beside the dialog; closing that window switches Preview off, switching
+// Preview on shows it again.
 //
 // Ownership: the caller owns the dialog (NewDialogForFilter gives it), the dialog its preview
 // window. Main thread only. A preview whose render fails is logged and leaves the dialog usable.
@@ -58,6 +67,17 @@ public:
     bool IsOk() const { return m_isOk; }
     // Previews rendered since the dialog was made.
     int PreviewCount() const { return m_previewCount; }
+    // Whether the preview shown is the settled one of the latest preview, and how many full-size
+    // previews have replaced a reduced render.
+    bool PreviewIsSettled() const { return m_settledPreview == m_latestPreview; }
+    int FullSizePreviewCount() const { return m_fullSizeCount; }
+
+signals:
+    // The preview shown became the settled one of the latest preview (also at once, when the
+    // reduced render is already it).
+    void previewSettled();
+
+public:
 
     // updateFilter, raised before every preview: the subclass sets the filter (when it is of its
     // filter class) from its controls. Also called by tests.
@@ -84,7 +104,19 @@ private:
     void Event_Open();
     void Event_Close();
     PicturePtr OpenPreviewOutput(const PicturePtr& picture);
+    void PreviewClosed();
     ZuCIFilterPtr FirstFilter() const;
+    // Hands the full-size preview of the latest preview to the pool; ShowFullSizePreview draws it
+    // when it is still the latest.
+    void SettleInBackground();
+    void ShowFullSizePreview(const ZuCoreImage::ZuCIImagePtr& image, uint64_t preview);
+    void ShowPreview();
+
+    struct SettleQueue;
+    std::shared_ptr<SettleQueue> m_settle;
+    uint64_t m_latestPreview = 0;
+    uint64_t m_settledPreview = 0;
+    int m_fullSizeCount = 0;
 
     std::shared_ptr<ZuCIFilterApplier> m_filterApp;
     float m_previewScale = 1.0f;

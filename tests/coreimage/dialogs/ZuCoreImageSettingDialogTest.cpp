@@ -3,7 +3,11 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+
+#include <algorithm>
 #include <QSignalSpy>
 #include <QSlider>
 #include <gtest/gtest.h>
@@ -13,6 +17,7 @@
 #include "coreimage/ZuCICustom.h"
 #include "coreimage/ZuCIFilterApplier.h"
 #include "coreimage/ZuCIFilters.h"
+#include "coreimage/ZuCIKernels.h"
 #include "coreimage/dialogs/CIFilterDialogs.h"
 #include "coreimage/dialogs/WinCIFilterPreview.h"
 #include "framework/Exceptions.h"
@@ -197,6 +202,93 @@ TEST(ZuCoreImageSettingDialogTest, ClosingClosesThePreviewWindowHidingDoesNot) {
     EXPECT_FALSE(run.dialog->PreviewBox());
 }
 
+// Records the windows a modal run blocks (Qt tells each one with WindowBlocked).
+class BlockedWindows : public QObject {
+public:
+    BlockedWindows() { qApp->installEventFilter(this); }
+    ~BlockedWindows() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowBlocked) blocked.push_back(watched);
+        if (event->type() == QEvent::WindowUnblocked) blocked.erase(std::remove(blocked.begin(), blocked.end(), watched), blocked.end());
+        return false;
+    }
+    std::vector<QObject*> blocked;
+};
+
+TEST(ZuCoreImageSettingDialogTest, ThePreviewWindowStandsBesideTheDialogOnTheScreenAndIsNotBlocked) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QSize picture : {QSize(160, 120), QSize(4000, 3000), QSize(300, 4000)}) {
+        SCOPED_TRACE(std::to_string(picture.width()) + "x" + std::to_string(picture.height()));
+        Session run;
+        BlockedWindows blocked;
+        QRect dialogRect, previewRect;
+        bool previewBlocked = true;
+        DialogDriver::WhenModal([&](ZuCoreImageSettingDialog& d) {
+            dialogRect = d.frameGeometry();
+            previewRect = d.PreviewBox() ? d.PreviewBox()->frameGeometry() : QRect();
+            previewBlocked = d.PreviewBox() && std::count(blocked.blocked.begin(), blocked.blocked.end(), d.PreviewBox()) > 0;
+            run.Frame().OkButton()->click();
+        });
+        run.dialog->ShowModalWithFilter(run.filter, CoreImageTest::Fixture(picture.width(), picture.height()), nullptr, nullptr, true);
+        ASSERT_FALSE(previewRect.isEmpty());
+        EXPECT_FALSE(dialogRect.intersects(previewRect)) << "dialog over the preview";
+        EXPECT_TRUE(area.contains(dialogRect));
+        EXPECT_TRUE(area.contains(previewRect));
+        EXPECT_FALSE(previewBlocked) << "the modal run blocks the preview window (its close box)";
+        run.dialog->Close();
+    }
+}
+
+TEST(WinCIFilterPreviewTest, PlaceBesideKeepsTheTwoApartOnSmallAndLargeScreens) {
+    const QSize dialog(365, 200);
+    for (const QRect area : {QRect(0, 0, 1440, 900), QRect(0, 27, 1024, 741), QRect(0, 0, 800, 600), QRect(100, 0, 640, 480)}) {
+        for (const QSize picture : {QSize(100, 100), QSize(4000, 100), QSize(2000, 2700), QSize(3000, 2000)}) {
+            SCOPED_TRACE(std::to_string(area.width()) + " " + std::to_string(picture.width()));
+            const auto place = WinCIFilterPreview::PlaceBeside(picture, dialog, area);
+            const QRect d(place.dialog, dialog);
+            EXPECT_FALSE(d.intersects(place.preview));
+            EXPECT_TRUE(area.contains(d));
+            EXPECT_TRUE(area.contains(place.preview));
+            if (area.width() >= 800) {
+                EXPECT_GE(place.preview.width(), 400);
+                EXPECT_GE(place.preview.height(), 300);
+            }
+            const double s = double(place.preview.width()) / picture.width();
+            if (place.preview.width() > 400 && place.preview.height() > 300)
+                EXPECT_NEAR(double(place.preview.height()), s * picture.height(), 1.0) << "keeps the proportions";
+        }
+    }
+}
+
+TEST(ZuCoreImageSettingDialogTest, ClosingThePreviewWindowHidesItAndEndsThePreviewUntilPreviewIsOnAgain) {
+    Session run;
+    bool hidden = false, checkOff = false, stillOpen = false, shownAgain = false;
+    int previewsWhileClosed = -1;
+    DialogDriver::WhenModal([&](ZuCoreImageSettingDialog& d) {
+        QPointer<WinCIFilterPreview> box = d.PreviewBox();
+        ASSERT_TRUE(box);
+        box->close();
+        hidden = box && !box->isVisible();
+        checkOff = !run.Frame().PreviewCheck()->isChecked();
+        stillOpen = d.isVisible();
+        const int before = d.PreviewCount();
+        run.Frame().Slider(QStringLiteral("Rad"))->setValue(300);
+        QApplication::processEvents();
+        previewsWhileClosed = d.PreviewCount() - before;
+        run.Frame().PreviewCheck()->setChecked(true);
+        shownAgain = box && box->isVisible();
+        run.Frame().OkButton()->click();
+    });
+    EXPECT_TRUE(run.dialog->ShowModalWithFilter(run.filter, CoreImageTest::Fixture(160, 120), nullptr, nullptr, true));
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(checkOff);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(previewsWhileClosed, 0);
+    EXPECT_TRUE(shownAgain);
+    EXPECT_EQ(run.filter->Settings()->Value(QStringLiteral("inputRadius")).DoubleValue(), 3) << "OK hands the positions over";
+    run.dialog->Close();
+}
+
 TEST(ZuCoreImageSettingDialogTest, AFailedPreviewIsLoggedAndTheDialogStaysUsable) {
     // A filter whose output raises, as one without an engine filter behind it does.
     struct Broken : ZuCIGaussianBlur {
@@ -267,5 +359,60 @@ TEST(WinCIFilterPreviewTest, ResizeFitsThePictureAgain) {
     EXPECT_TRUE(view->IsFitted(1));
     EXPECT_LT(view->Scale(), before);
 }
+
+// ---- The settled preview.
+
+struct SettleCase {
+    const char* name;
+    std::function<ZuCIFilterPtr()> make;
+    const char* slider;
+    int position;
+    bool fullSize;  // the reduced render is replaced by a full-size one
+};
+
+class ZuCoreImageSettingDialogSettleTest : public ::testing::TestWithParam<SettleCase> {};
+
+// At a fit-to-window zoom the preview the dialog settles on, after a slider moved, is the result
+// with the slider's value reduced the same way (an earlier preview's render never shows last).
+TEST_P(ZuCoreImageSettingDialogSettleTest, TheSettledPreviewIsTheResultReduced) {
+    CoreImageTest::Register();
+    const SettleCase& c = GetParam();
+    const ZuCIFilterPtr filter = c.make();
+    const auto dialog = ZuCoreImageSettingDialog::NewDialogForFilter(filter);
+    ASSERT_TRUE(dialog);
+    const PicturePtr in = CoreImageTest::GrainyPhoto(400, 300);
+    const PicturePtr out = Picture::New(100, 75);
+    bool settled = false;
+    int fullSize = -1, callbacks = 0, callbacksAtSettle = -1;
+    QImage shown;
+    DialogDriver::WhenModal([&](ZuCoreImageSettingDialog& d) {
+        QSignalSpy spy(&d, &ZuCoreImageSettingDialog::previewSettled);
+        dynamic_cast<CIFilterDialogFrame&>(d).Slider(QString::fromLatin1(c.slider))->setValue(c.position);
+        QApplication::processEvents();  // the queued preview
+        while (!d.PreviewIsSettled() && spy.wait(20000)) {
+        }
+        settled = d.PreviewIsSettled();
+        fullSize = d.FullSizePreviewCount();
+        callbacksAtSettle = callbacks;
+        shown = out->Image().copy();
+        dynamic_cast<CIFilterDialogFrame&>(d).OkButton()->click();
+    });
+    ASSERT_TRUE(dialog->ShowModalWithFilter(filter, in, out, [&] { ++callbacks; }, false));
+    EXPECT_FLOAT_EQ(dialog->PreviewScale(), 0.25f);
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(fullSize >= 1, c.fullSize);
+    EXPECT_GE(callbacksAtSettle, 2 + (c.fullSize ? 1 : 0));  // the first preview, the slider's, the full-size one
+    ZuCIFilterApplier result(in, filter);
+    const QImage full = result.ExecuteFilter(nullptr, true)->Image();
+    const QImage reference = ZuCoreImage::Kernels::Resample(ZuCoreImage::Kernels::Premultiplied(full), 100, 75);
+    EXPECT_LE(CoreImageTest::MeanAbsDifference(shown, reference), 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, ZuCoreImageSettingDialogSettleTest,
+    ::testing::Values(SettleCase{"Edges", [] { return std::make_shared<ZuCIEdges>(); }, "Int", 50, true},
+                      SettleCase{"Crystallize", [] { return std::make_shared<ZuCICrystallize>(); }, "Radius", 12, true},
+                      SettleCase{"GaussianBlur", [] { return std::make_shared<ZuCIGaussianBlur>(); }, "Rad", 300, false}),
+    [](const ::testing::TestParamInfo<SettleCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
