@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
 
     // ---- First paint in a new window ----
     std::printf("\nfirst paint in a new window (720 x 580), from posting the opening task (target <= 150 ms):\n");
-    PVTPref::ShouldUseTab.store(false);
+    PVTPref::SetShouldUseTab(false);
     for (int round = 0; round < 3; ++round) {
         for (const QString& path : {baseline, progressive}) {
             closeAllWindows();
@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
     // ---- Arrow-key switches ----
     const int64_t pictureBytes = int64_t(kWidth) * kHeight * 4;
     CPicMng::SetMaxMemSizeByte(pictureBytes * 3 + 64LL * 1024 * 1024);
-    PVTPref::ShouldUseTab.store(true);
+    PVTPref::SetShouldUseTab(true);
     FList files;
     for (const QString& path : tabs) files.AddFile(FolderItem(path));
     opener->AddTask(std::make_shared<PVT_TOpenImgOnDef>(files));

@@ -24,7 +24,7 @@
 #include "prefswindow/PrefsHomeCanvas.h"
 #include "prefswindow/PrefsListPage.h"
 #include "prefswindow/PrefsPicturePage.h"
-#include "prefswindow/PrefsWindowServices.h"
+#include "prefswindow/PrefswindowInstall.h"
 #include "prefswindow/WinAppPref.h"
 #include "settings/AppPref.h"
 
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     AppPref::InitAppPref();
-    PrefsWindowServices::Install();
+    prefswindow::InstallServices();
 
     std::vector<double> openings;
     bool allDrawn = true;
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer clock;
         clock.start();
-        laidOut = PrefsPicturePage::SetTabSizeAndLayOut(PVTPref::TabSize.load() == 0 ? 1 : 0);
+        laidOut = PrefsPicturePage::SetTabSizeAndLayOut(PVTPref::TabSize() == 0 ? 1 : 0);
         changes.push_back(clock.nsecsElapsed() / 1e6);
         // The windows' repaints that the new layout asked for.
         QCoreApplication::sendPostedEvents();

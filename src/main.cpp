@@ -6,7 +6,6 @@
 
 #include "app/App.h"
 #include "app/AppQApplication.h"
-#include "foundation/LogMng.h"
 #include "framework/DecoderWarnings.h"
 #include "platform/CommandLineDocuments.h"
 #include "platform/FontConfigWarmUp.h"
@@ -62,8 +61,6 @@ int main(int argc, char** argv) {
     // needs it.
     FontConfigWarmUp::Start();
     AppQApplication qtApp(argc, argv);
-    // What the picture decoders have to say about a file goes to the debug log, once a file.
-    LogMng::TakeDecoderWarnings();
     // Qt has taken its own options (-platform, -style...) out of argv by now.
     const CommandLineDocuments line = CommandLineDocuments::FromProcess(argc, argv);
 
@@ -81,7 +78,8 @@ int main(int argc, char** argv) {
         break;
     }
 
-    // The application object with its menu handlers and every real seam, before the event loop.
+    // The application object with its menu handlers and every module's services installed
+    // (app/AppInstall.h), before the event loop; it answers the session's end too.
     const auto app = App::Create();
     app->SetArguments(QCoreApplication::arguments());
     app->SetLaunchDocuments(LaunchItems(line.Documents()));
@@ -99,12 +97,6 @@ int main(int argc, char** argv) {
     });
     // A quit under way stops taking documents: a launch from now on starts anew.
     QObject::connect(&qtApp, &QCoreApplication::aboutToQuit, &instance, [&instance] { instance.StopListening(); });
-    // SIGTERM at the end of the session quits the normal way (App answers the commit request).
-    SessionQuit::Install(nullptr, [&app](bool) {
-        app->RequestQuit();
-        return true;
-    });
-
     QTimer::singleShot(0, &qtApp, [&app, &instance] {
         app->Event_Open();
         instance.StartDelivering();

@@ -14,6 +14,7 @@
 #include <utility>
 #include <sys/stat.h>
 
+#include "app/AppInstall.h"
 #include "app/AppQApplication.h"
 #include "app/OpeningOption.h"
 #include "app/QuitDrain.h"
@@ -35,6 +36,7 @@
 #include "picturewindow/PVTWarmUp.h"
 #include "picturewindow/PVT_TOpenImgOnDef.h"
 #include "platform/KeyMapProbe.h"
+#include "platform/SessionQuit.h"
 #include "platform/WindowOrder.h"
 #include "scripting/TavraZUScript.h"
 #include "settings/SpFolders.h"
@@ -104,10 +106,6 @@ auto App::Create(QtEvents events) -> std::unique_ptr<App> {
     // their first need), then the 28 application-level handlers and the application's enabling pass.
     Menu::InstallTitles();
     app->AddMenuHandlers();
-    App* raw = app.get();
-    MenuEnabling::SetApplicationEnablingHandler([raw] { raw->Event_EnableMenuItems(); });
-    PVT_TOpenImgOnDef::SetFailedHandler(
-        [raw](const FolderItem& file, const QString& reason) { raw->PictureOpenFailed(file, reason); });
     if (events == QtEvents::Follow) app->AttachToQtApplication();
     return app;
 }
@@ -131,6 +129,7 @@ App::~App() {
     }
     delete m_messageContext;
     delete m_drain;
+    if (m_eventHook) SessionQuit::Uninstall();
     delete m_eventHook;
     delete m_warmUpTimer;
     if (g_instance == this) g_instance = nullptr;
@@ -153,6 +152,11 @@ void App::AttachToQtApplication() {
     // session to stop the logout where it lets us.
     QObject::connect(qtApp, &QGuiApplication::commitDataRequest, m_eventHook, [this](QSessionManager& manager) {
         if (!QuitRequested() && manager.allowsInteraction()) manager.cancel();
+    });
+    // SIGTERM at the end of the session quits the normal way (the commit request is answered above).
+    SessionQuit::Install(nullptr, [this](bool) {
+        RequestQuit();
+        return true;
     });
 }
 
@@ -258,6 +262,9 @@ void App::SetQuitResumer(std::function<void()> resumer) {
 // ---- Module life cycle.
 
 void App::InstallSeams() {
+    // A module installed before what it needs is a fault of the sequence: no start can go on.
+    const QString fault = RunInstallSequence(AppInstallSequence());
+    if (!fault.isEmpty()) qFatal("%s", qPrintable(fault));
     for (const AppModuleRow& row : m_rows)
         if (row.Install) row.Install();
 }

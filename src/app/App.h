@@ -147,8 +147,8 @@ public:
     const std::vector<AppModuleRow>& ModuleTable() const { return m_rows; }
     // Replaces the table (tests install recording rows); resets the started marks.
     void SetModuleTable(std::vector<AppModuleRow> rows);
-    // Runs every row's Install step in table order (Create does it once for the program's table):
-    // the service implementations and the seams of the modules below are filled from here.
+    // Runs the modules' install functions in layer order (AppInstall.h; a fault there ends the
+    // program with qFatal), then the Install steps rows still have. Create does it once.
     void InstallSeams();
     // Whether the row's module was started (its start step ran, or start-up passed a row
     // without one).
@@ -198,6 +198,10 @@ public:
     using UrlOpener = std::function<bool(const QUrl& url)>;
     static UrlOpener SetUrlOpener(UrlOpener opener);
 
+    // A picture-opening task opened nothing of the file (main thread): told once the event loop
+    // turns, with the others of the turn (app::InstallServices hands it to PVT_TOpenImgOnDef).
+    void PictureOpenFailed(const FolderItem& file, const QString& reason);
+
     // State, for the shell's own tests.
     bool PrIsInitedState() const { return PrIsInited; }
     bool PrIsQuittingState() const { return PrIsQuitting; }
@@ -218,8 +222,6 @@ private:
     // decoders' workspace trimmer, and Qt's image plug-ins loaded on a helper thread of the Qt
     // application (when it is ours). Its steps run once, whoever calls again.
     static void AfterFirstFrame();
-    // A picture-opening task opened nothing of the file (main thread).
-    void PictureOpenFailed(const FolderItem& file, const QString& reason);
     // The messages gathered since the last turn of the event loop, shown as one.
     void QueueMessage(const QString& message, const QString& explanation);
     void ShowQueuedMessages();

@@ -11,9 +11,10 @@
 
 struct AppModuleRow {
     QString Name;
-    // Installs what the module serves to the modules below it (its service implementations, the
-    // factories and openers lower modules leave as seams). Run once for every row, in table
-    // order, when the application object is made: before the menu bar and before any start step.
+    // A test table's own installation (the program's rows have none: the modules' services and
+    // seams are their install functions', AppInstall.h). Run once for every row, in table order,
+    // after the install functions, when the application object is made: before the menu bar and
+    // before any start step.
     std::function<void()> Install;
     // Logged (sender "TavraApp"), row by row, just before the start step.
     QStringList StartLog;

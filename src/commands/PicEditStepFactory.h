@@ -3,11 +3,11 @@
 // of step the picture menu builds. A command that gets no step (null) ends without posting
 // anything, as one whose dialog was cancelled does.
 //
-// The editing modules install their factory at start-up (the application's module table); each
-// later one derives from the one before and adds its kinds, or wraps the installed one (made with
-// it as the next factory) and overrides only the makers of its own kinds: every maker it does not
-// override asks the next factory. Without a next factory a maker answers null until a factory
-// overrides it, so this class itself makes no step.
+// The editing modules install their factory at start-up (their install functions, in layer
+// order); each later one derives from the one before and adds its kinds, or wraps the installed one
+// (made with it as the next factory) and overrides only the makers of its own kinds: every maker it
+// does not override asks the next factory. Without a next factory a maker answers null until a
+// factory overrides it, so this class itself makes no step.
 //
 // Threads: main thread (the commands and the enabling pass). Install and Current may be called
 // from any thread.

@@ -1,8 +1,8 @@
 #pragma once
 // The registry of one service interface: the windows call a subsystem above them through a class
-// derived from Service<Interface> whose virtual methods the subsystem overrides; the application
-// installs the implementation once at start-up (its module table), before any window or module
-// starts.
+// derived from Service<Interface> whose virtual methods the subsystem overrides; the subsystem's
+// module installs the implementation once at start-up (its install function, which the
+// application runs in layer order), before any window or module starts.
 //
 // With none installed, Current() answers an object of the interface class itself where the
 // interface is a complete class (its methods are the answers the windows need meanwhile: a kept

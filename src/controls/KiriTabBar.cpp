@@ -15,7 +15,6 @@
 #include "foundation/KiriTweenContainer.h"
 #include "foundation/Math.h"
 #include "framework/Graphics.h"
-#include "platform/WindowOrder.h"
 
 namespace {
 // The live bars, in the order they opened. One list for the process, main thread only.
@@ -38,7 +37,6 @@ KiriTabBar::~KiriTabBar() { _UnRegistInstance(); }
 void KiriTabBar::Event_Open(bool paint) {
     if (m_opened) return;
     m_opened = true;
-    WindowOrder::Install();
     _RegistInstance();
     TabList.push_back(NewTabItem());
     Index = 0;

@@ -10,7 +10,6 @@
 #include "feedback/VerCheckMng.h"
 #include "feedback/WinAboutFirst.h"
 #include "feedback/WinAboutTavra.h"
-#include "feedback/WinAppErrReport.h"
 #include "foundation/TavraSystemReport.h"
 
 void FeedbackServices::ShowAbout() {
@@ -62,8 +61,3 @@ void FeedbackServices::CheckVersionNow() { VerCheckMng::CheckNow(true, true); }
 void FeedbackServices::InitVerCheck() { VerCheckMng::InitVerCheckMng(); }
 
 void FeedbackServices::SaveVerCheck() { VerCheckMng::SaveVerCheckMng(); }
-
-void FeedbackServices::Install() {
-    FeedbackService::Install(std::make_shared<FeedbackServices>());
-    TavraSystemReport::SetWindowFunction(&WinAppErrReport::Ask);
-}

@@ -1,7 +1,7 @@
 #pragma once
 // The feedback subsystem behind commands' FeedbackService: the about box, the first-run splash,
-// the comment window and the version check. Install() puts it in, with the error-report window
-// of the unhandled-exception path (TavraSystemReport::SetWindowFunction). Main thread only.
+// the comment window and the version check. feedback::InstallServices (FeedbackInstall.h) puts it
+// in, with the error-report window of the unhandled-exception path. Main thread only.
 #include <cstdint>
 #include <optional>
 
@@ -19,8 +19,6 @@ public:
     void CheckVersionNow() override;
     void InitVerCheck() override;
     void SaveVerCheck() override;
-
-    static void Install();
 
 private:
     bool m_firstRunHeld = false;

@@ -42,16 +42,37 @@ TavraFolderPtr PlainFolder(const FolderItem& item, const TavraFolderLoaderPtr& l
     return TavraFolder::New(item);
 }
 
+// The settings behind the module's accessors, with their values before the preferences are read.
+struct TavraFolderMngPrefs {
+    int32_t PICTResourcePreviewSize = kStartPreviewSize;
+    bool ShouldCreatePICTResouce = false;
+    bool ShouldCreateResourceForkAutomaticaly = false;
+    QString LoaderType;
+    bool LoadPreviewWithGCD = true;
+    int32_t LoadPreviewWithGCDMinSize = kStartGCDMinSize;
+};
+
+TavraFolderMngPrefs& tavraFolderMngPrefs() {
+    static TavraFolderMngPrefs prefs;
+    return prefs;
+}
+
 }  // namespace
 
 namespace TavraFolderMng {
 
-int32_t PICTResourcePreviewSize = kStartPreviewSize;
-bool ShouldCreatePICTResouce = false;
-bool ShouldCreateResourceForkAutomaticaly = false;
-QString LoaderType;
-bool LoadPreviewWithGCD = true;
-int32_t LoadPreviewWithGCDMinSize = kStartGCDMinSize;
+int32_t PICTResourcePreviewSize() { return tavraFolderMngPrefs().PICTResourcePreviewSize; }
+void SetPICTResourcePreviewSize(int32_t value) { tavraFolderMngPrefs().PICTResourcePreviewSize = value; }
+bool ShouldCreatePICTResouce() { return tavraFolderMngPrefs().ShouldCreatePICTResouce; }
+void SetShouldCreatePICTResouce(bool value) { tavraFolderMngPrefs().ShouldCreatePICTResouce = value; }
+bool ShouldCreateResourceForkAutomaticaly() { return tavraFolderMngPrefs().ShouldCreateResourceForkAutomaticaly; }
+void SetShouldCreateResourceForkAutomaticaly(bool value) { tavraFolderMngPrefs().ShouldCreateResourceForkAutomaticaly = value; }
+QString LoaderType() { return tavraFolderMngPrefs().LoaderType; }
+void SetLoaderType(const QString& value) { tavraFolderMngPrefs().LoaderType = value; }
+bool LoadPreviewWithGCD() { return tavraFolderMngPrefs().LoadPreviewWithGCD; }
+void SetLoadPreviewWithGCD(bool value) { tavraFolderMngPrefs().LoadPreviewWithGCD = value; }
+int32_t LoadPreviewWithGCDMinSize() { return tavraFolderMngPrefs().LoadPreviewWithGCDMinSize; }
+void SetLoadPreviewWithGCDMinSize(int32_t value) { tavraFolderMngPrefs().LoadPreviewWithGCDMinSize = value; }
 
 bool IsTrashItem(const FolderItem& item) {
     if (SameText(item.Name(), QStringLiteral(".Trash"))) return true;
@@ -106,13 +127,13 @@ TavraFolderLoaderPtr NewLoaderForType(const QString& loaderType) {
 }
 
 TavraFolderPtr NewTavraFolderForMainView(const FolderItem& item) {
-    return NewTavraFolder(item, NewLoaderForType(LoaderType));
+    return NewTavraFolder(item, NewLoaderForType(tavraFolderMngPrefs().LoaderType));
 }
 
 void InitTavraFolderMng() {
-    PICTResourcePreviewSize = kStartPreviewSize;
-    ShouldCreatePICTResouce = true;
-    ShouldCreateResourceForkAutomaticaly = true;
+    tavraFolderMngPrefs().PICTResourcePreviewSize = kStartPreviewSize;
+    tavraFolderMngPrefs().ShouldCreatePICTResouce = true;
+    tavraFolderMngPrefs().ShouldCreateResourceForkAutomaticaly = true;
 
     const DictionaryPtr dict = AppPref::AppPref_GetDict(kDictName);
     if (!dict || !dict->HasKey(kDictName)) return;
@@ -120,12 +141,12 @@ void InitTavraFolderMng() {
 
     // Each value is taken the moment it is read: a missing required key leaves the earlier ones
     // in place.
-    PICTResourcePreviewSize = dict->Value(QStringLiteral("PICTResourcePreviewSize")).Int32Value();
-    ShouldCreatePICTResouce = dict->Value(QStringLiteral("ShouldCreatePICTResouce")).BooleanValue();
-    ShouldCreateResourceForkAutomaticaly = dict->Value(QStringLiteral("ShouldCreateResourceForkAutomaticaly")).BooleanValue();
-    LoaderType = DictionaryServices::GetValue(dict, QStringLiteral("LoaderType"), QString()).StringValue();
-    LoadPreviewWithGCD = DictionaryServices::GetValue(dict, QStringLiteral("LoadPreviewWithGCD"), true).BooleanValue();
-    LoadPreviewWithGCDMinSize =
+    tavraFolderMngPrefs().PICTResourcePreviewSize = dict->Value(QStringLiteral("PICTResourcePreviewSize")).Int32Value();
+    tavraFolderMngPrefs().ShouldCreatePICTResouce = dict->Value(QStringLiteral("ShouldCreatePICTResouce")).BooleanValue();
+    tavraFolderMngPrefs().ShouldCreateResourceForkAutomaticaly = dict->Value(QStringLiteral("ShouldCreateResourceForkAutomaticaly")).BooleanValue();
+    tavraFolderMngPrefs().LoaderType = DictionaryServices::GetValue(dict, QStringLiteral("LoaderType"), QString()).StringValue();
+    tavraFolderMngPrefs().LoadPreviewWithGCD = DictionaryServices::GetValue(dict, QStringLiteral("LoadPreviewWithGCD"), true).BooleanValue();
+    tavraFolderMngPrefs().LoadPreviewWithGCDMinSize =
         DictionaryServices::GetValue(dict, QStringLiteral("LoadPreviewWithGCDMinSize"), kStartGCDMinSize).Int32Value();
 }
 
@@ -134,22 +155,22 @@ void SaveTavraFolderMng() {
     dict->SetValue(kDictName, true);
     dict->SetValue(QStringLiteral("Info:LeastVer"), kWrittenVersion);
     dict->SetValue(QStringLiteral("Info:Version"), kWrittenVersion);
-    dict->SetValue(QStringLiteral("PICTResourcePreviewSize"), PICTResourcePreviewSize);
-    dict->SetValue(QStringLiteral("ShouldCreatePICTResouce"), ShouldCreatePICTResouce);
-    dict->SetValue(QStringLiteral("ShouldCreateResourceForkAutomaticaly"), ShouldCreateResourceForkAutomaticaly);
-    dict->SetValue(QStringLiteral("LoaderType"), LoaderType);
-    dict->SetValue(QStringLiteral("LoadPreviewWithGCD"), LoadPreviewWithGCD);
-    dict->SetValue(QStringLiteral("LoadPreviewWithGCDMinSize"), LoadPreviewWithGCDMinSize);
+    dict->SetValue(QStringLiteral("PICTResourcePreviewSize"), tavraFolderMngPrefs().PICTResourcePreviewSize);
+    dict->SetValue(QStringLiteral("ShouldCreatePICTResouce"), tavraFolderMngPrefs().ShouldCreatePICTResouce);
+    dict->SetValue(QStringLiteral("ShouldCreateResourceForkAutomaticaly"), tavraFolderMngPrefs().ShouldCreateResourceForkAutomaticaly);
+    dict->SetValue(QStringLiteral("LoaderType"), tavraFolderMngPrefs().LoaderType);
+    dict->SetValue(QStringLiteral("LoadPreviewWithGCD"), tavraFolderMngPrefs().LoadPreviewWithGCD);
+    dict->SetValue(QStringLiteral("LoadPreviewWithGCDMinSize"), tavraFolderMngPrefs().LoadPreviewWithGCDMinSize);
     AppPref::AppPref_SetDict(kDictName, dict);
 }
 
 void ResetTavraFolderMng() {
-    PICTResourcePreviewSize = kStartPreviewSize;
-    ShouldCreatePICTResouce = false;
-    ShouldCreateResourceForkAutomaticaly = false;
-    LoaderType.clear();
-    LoadPreviewWithGCD = true;
-    LoadPreviewWithGCDMinSize = kStartGCDMinSize;
+    tavraFolderMngPrefs().PICTResourcePreviewSize = kStartPreviewSize;
+    tavraFolderMngPrefs().ShouldCreatePICTResouce = false;
+    tavraFolderMngPrefs().ShouldCreateResourceForkAutomaticaly = false;
+    tavraFolderMngPrefs().LoaderType.clear();
+    tavraFolderMngPrefs().LoadPreviewWithGCD = true;
+    tavraFolderMngPrefs().LoadPreviewWithGCDMinSize = kStartGCDMinSize;
 }
 
 }  // namespace TavraFolderMng

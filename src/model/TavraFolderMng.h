@@ -34,19 +34,25 @@ using TavraFolderLoaderPtr = std::shared_ptr<TavraFolderLoader>;
 
 namespace TavraFolderMng {
 
-// ---- Settings, stored under these very names.
+// ---- Settings, stored under these very names; read and set through these accessors. Main thread.
 // Shown and set by the preferences window only; 128 until the preferences are read.
-extern int32_t PICTResourcePreviewSize;
+int32_t PICTResourcePreviewSize();
+void SetPICTResourcePreviewSize(int32_t value);
 // Stored and restored, read by nobody else; false until InitTavraFolderMng makes them true.
-extern bool ShouldCreatePICTResouce;
-extern bool ShouldCreateResourceForkAutomaticaly;
+bool ShouldCreatePICTResouce();
+void SetShouldCreatePICTResouce(bool value);
+bool ShouldCreateResourceForkAutomaticaly();
+void SetShouldCreateResourceForkAutomaticaly(bool value);
 // The filters of folders opened in folder windows: "recursive", "img", "file", "imgAndFolder",
 // "invisible"; anything else (the empty text, "default") keeps the loader's defaults.
-extern QString LoaderType;
+QString LoaderType();
+void SetLoaderType(const QString& value);
 // Shown and set by the preferences window only.
-extern bool LoadPreviewWithGCD;
+bool LoadPreviewWithGCD();
+void SetLoadPreviewWithGCD(bool value);
 // Bytes; 3145728 until the preferences say otherwise.
-extern int32_t LoadPreviewWithGCDMinSize;
+int32_t LoadPreviewWithGCDMinSize();
+void SetLoadPreviewWithGCDMinSize(int32_t value);
 
 // The folder for the item (see the rules above). A null loader means the kind's default
 // listing. Never null; what a kind's constructor raises reaches the caller.

@@ -20,11 +20,18 @@
 
 namespace TavraPickupMng {
 
-int32_t AutoSavingTerms = 0;
-int32_t OldPickupRemovingMethod = 0;
-bool IsEnablePickupItemDragging = false;
-
 namespace {
+// The settings behind the module's accessors.
+struct TavraPickupMngPrefs {
+    int32_t AutoSavingTerms = 0;
+    int32_t OldPickupRemovingMethod = 0;
+    bool IsEnablePickupItemDragging = false;
+};
+
+TavraPickupMngPrefs& tavraPickupMngPrefs() {
+    static TavraPickupMngPrefs prefs;
+    return prefs;
+}
 const QString kPickupMngSender = QStringLiteral("TavraPickupMng");
 const QString kDictKey = QStringLiteral("Class:TavraPickupMng");
 constexpr int32_t kPickupMngVersion = 100;
@@ -62,19 +69,19 @@ void ReadSettings() {
     if (!dict || !dict->HasKey(kDictKey)) return;
     // A missing key raises KeyNotFoundException, which ends the start-up step.
     if (dict->Value(QStringLiteral("Info:LeastVer")).Int32Value() > kPickupMngVersion) return;
-    AutoSavingTerms = dict->Value(QStringLiteral("AutoSavingTerms")).Int32Value();
-    OldPickupRemovingMethod = dict->Value(QStringLiteral("OldPickupRemovingMethod")).Int32Value();
-    IsEnablePickupItemDragging = dict->Value(QStringLiteral("IsEnablePickupItemDragging")).BooleanValue();
+    tavraPickupMngPrefs().AutoSavingTerms = dict->Value(QStringLiteral("AutoSavingTerms")).Int32Value();
+    tavraPickupMngPrefs().OldPickupRemovingMethod = dict->Value(QStringLiteral("OldPickupRemovingMethod")).Int32Value();
+    tavraPickupMngPrefs().IsEnablePickupItemDragging = dict->Value(QStringLiteral("IsEnablePickupItemDragging")).BooleanValue();
 }
 
 void RemoveExpired() {
     const int64_t now = CurrentSeconds();
     const FolderItem folder = SpFolders::Pickups();
     if (folder.IsNull() || !folder.Directory()) return;
-    const std::vector<FolderItem> expired = ExpiredPickups(folder, now, AutoSavingTerms);
+    const std::vector<FolderItem> expired = ExpiredPickups(folder, now, tavraPickupMngPrefs().AutoSavingTerms);
     if (expired.empty()) return;
-    const bool toTrash = OldPickupRemovingMethod % 2 != 0;
-    if (OldPickupRemovingMethod <= 1) {
+    const bool toTrash = tavraPickupMngPrefs().OldPickupRemovingMethod % 2 != 0;
+    if (tavraPickupMngPrefs().OldPickupRemovingMethod <= 1) {
         OpenFolder(folder);
         if (!AskForRemoval(expired, toTrash)) return;
     }
@@ -86,10 +93,17 @@ void RemoveExpired() {
 }
 }  // namespace
 
+int32_t AutoSavingTerms() { return tavraPickupMngPrefs().AutoSavingTerms; }
+void SetAutoSavingTerms(int32_t value) { tavraPickupMngPrefs().AutoSavingTerms = value; }
+int32_t OldPickupRemovingMethod() { return tavraPickupMngPrefs().OldPickupRemovingMethod; }
+void SetOldPickupRemovingMethod(int32_t value) { tavraPickupMngPrefs().OldPickupRemovingMethod = value; }
+bool IsEnablePickupItemDragging() { return tavraPickupMngPrefs().IsEnablePickupItemDragging; }
+void SetIsEnablePickupItemDragging(bool value) { tavraPickupMngPrefs().IsEnablePickupItemDragging = value; }
+
 void InitTavraPickupMng() {
     try {
-        AutoSavingTerms = 7;
-        OldPickupRemovingMethod = 0;
+        tavraPickupMngPrefs().AutoSavingTerms = 7;
+        tavraPickupMngPrefs().OldPickupRemovingMethod = 0;
         ReadSettings();
         // Saves killed before their rename leave their temporary files beside the working pickups.
         const FolderItem working = SpFolders::Pickups();
@@ -105,9 +119,9 @@ void SaveTavraPickupMng() {
     dict->SetValue(kDictKey, true);
     dict->SetValue(QStringLiteral("Info:LeastVer"), kPickupMngVersion);
     dict->SetValue(QStringLiteral("Info:Version"), kPickupMngVersion);
-    dict->SetValue(QStringLiteral("AutoSavingTerms"), AutoSavingTerms);
-    dict->SetValue(QStringLiteral("OldPickupRemovingMethod"), OldPickupRemovingMethod);
-    dict->SetValue(QStringLiteral("IsEnablePickupItemDragging"), IsEnablePickupItemDragging);
+    dict->SetValue(QStringLiteral("AutoSavingTerms"), tavraPickupMngPrefs().AutoSavingTerms);
+    dict->SetValue(QStringLiteral("OldPickupRemovingMethod"), tavraPickupMngPrefs().OldPickupRemovingMethod);
+    dict->SetValue(QStringLiteral("IsEnablePickupItemDragging"), tavraPickupMngPrefs().IsEnablePickupItemDragging);
     AppPref::AppPref_SetDict(kDictKey, dict);
 }
 

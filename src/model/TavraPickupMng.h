@@ -23,13 +23,17 @@
 #include "framework/FolderItem.h"
 
 namespace TavraPickupMng {
+// The settings, read and set through these accessors. Main thread.
 // Days a working pickup survives, counted from the creation of its file (default 7).
-extern int32_t AutoSavingTerms;
+int32_t AutoSavingTerms();
+void SetAutoSavingTerms(int32_t value);
 // 0 ask, then delete; 1 ask, then move to the Trash; 2 delete without asking; 3 move to the
 // Trash without asking (default 0).
-extern int32_t OldPickupRemovingMethod;
+int32_t OldPickupRemovingMethod();
+void SetOldPickupRemovingMethod(int32_t value);
 // Whether the items shown in a pickup can be dragged out of the folder panel (default false).
-extern bool IsEnablePickupItemDragging;
+bool IsEnablePickupItemDragging();
+void SetIsEnablePickupItemDragging(bool value);
 
 // Reads the settings, removes the temporary files of killed saves from the working pickups
 // folder (AtomicSave::SweepFolder) and runs the expiry pass (start-up).

@@ -1,7 +1,7 @@
 #pragma once
 // The output subsystem as the windows reach it (commands' OutputService): the picture export, the
 // web gallery, printing (the page setup, the folder's contact sheet, the "印刷設定" window, the
-// print dialog) and the clipboard window. Installed by the application's module table.
+// print dialog) and the clipboard window. Installed by output::InstallServices (OutputInstall.h).
 // Threads: main thread.
 #include "commands/OutputService.h"
 

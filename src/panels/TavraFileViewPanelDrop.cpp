@@ -127,7 +127,7 @@ void TavraFileViewPanel::OnDragOver(int32_t x, int32_t y, int32_t, bool first, b
         }
     }
     if (own) MouseSpringStartMS = Microseconds();
-    if (target && FolderViewerMng::ShouldUseSpringFolder) {
+    if (target && FolderViewerMng::ShouldUseSpringFolder()) {
         if (!own)
             LogMng::AddToLog(kDropSpringSender,
                              target->GetFolderItem().DisplayName() + QStringLiteral("へのスプリングの監視を開始します"));
@@ -141,7 +141,7 @@ void TavraFileViewPanel::Event_SpringFired() {
     const TavraFilePtr target = std::move(SpringTarget);
     SpringTarget.reset();
     const std::shared_ptr<ViewerInterface> viewer = ViewerSelfInterface();
-    if (!target || !viewer || !FolderViewerMng::ShouldUseSpringFolder) return;
+    if (!target || !viewer || !FolderViewerMng::ShouldUseSpringFolder()) return;
     try {
         if (SpringOwnDrag) {
             MouseSpringStartMS = 0;

@@ -175,7 +175,7 @@ void TavraFileViewPanel::Event_MouseDrag(int32_t x, int32_t y) {
     if (StatesDragType != 1) return;
     const TavraFolderPtr folder = HeldFolder();
     if (!folder) return;
-    if (std::dynamic_pointer_cast<TavraPickUpFolder>(folder) && !TavraPickupMng::IsEnablePickupItemDragging) return;
+    if (std::dynamic_pointer_cast<TavraPickUpFolder>(folder) && !TavraPickupMng::IsEnablePickupItemDragging()) return;
     if (!MouseClickInfo->IsDrag(x, y)) return;
     const QPoint press(MouseClickInfo->X(), MouseClickInfo->Y());
     // Later moves of this press drag nothing, and the press no longer begins a double click.

@@ -42,8 +42,9 @@ public:
     // imaging module's Imaging::Full, upright, with the transparency kept as the picture's mask
     // (what is read is edited and saved: laid on white it would lose its alpha in the saved file),
     // so the choice gives the same picture. The picture window's preferences keep it and write it
-    // here (PVTPref::ShouldUseDefaultOpenAsPicture names this same switch). Any thread.
-    static inline std::atomic<bool> UseFrameworkReader{false};
+    // here (PVTPref::ShouldUseDefaultOpenAsPicture() names this same switch). Any thread.
+    static bool UseFrameworkReader() { return s_useFrameworkReader.load(); }
+    static void SetUseFrameworkReader(bool value) { s_useFrameworkReader.store(value); }
     // Reads the file as a picture by that road, upright, the pixel budget checked before decoding;
     // null when it gives none, and for a file cut short with Refuse. Any thread.
     static PicturePtr OpenPicture(const FolderItem& file, Imaging::CutShort cutShort = Imaging::CutShort::Show);
@@ -69,6 +70,7 @@ protected:
     bool HandlesInitTaskWithArchive() const override { return true; }
 
 private:
+    static inline std::atomic<bool> s_useFrameworkReader{false};
     FolderItem m_file;
     Imaging::CutShort m_cutShort = Imaging::CutShort::Show;
     QSize m_fitTo;

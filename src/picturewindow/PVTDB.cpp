@@ -235,8 +235,8 @@ void ShowItem(const FolderItem& file, const PVTItemPtr& item) {
     if (!strip) {
         const int32_t panels = PVTDB_CountPanel();
         PVTStrip* last = PVTDB_GetPanelAtIndex(panels - 1);
-        const bool needWindow = !last || !PVTPref::ShouldUseTab.load() ||
-                                PVTDB_CountItemOnPanel(last) >= PVTPref::MaxTabCountPerWindow.load();
+        const bool needWindow = !last || !PVTPref::ShouldUseTab() ||
+                                PVTDB_CountItemOnPanel(last) >= PVTPref::MaxTabCountPerWindow();
         if (needWindow) {
             PVTWindow* window = PVTDB_OpenNewPVTWin();
             last = window ? window->Strip() : nullptr;

@@ -81,7 +81,7 @@ PVTItem::PVTItem(const ::FolderItem& file, const PicturePtr& picture)
     if (file.IsNull() && !picture) return;
     OrgF = file;
     if (!file.IsNull()) m_macType = FileTypeMng::GetImgFileMacType(file);
-    const int32_t undoCount = PVTPref::MaxUndoCount.load();
+    const int32_t undoCount = PVTPref::MaxUndoCount();
     PicturePtr first = picture;
     if (!first && !file.IsNull()) first = OpenPicture(file);
     // Empty: without a source nothing reads the file later.
@@ -231,7 +231,7 @@ PicturePtr PVTItem::adoptFull(const PicturePtr& full) {
             // The stack registers its states with the picture registry, so the budget counts
             // the picture from here on.
             Img = std::make_shared<StackablePicture>(full, HadStack(m_state) ? kReloadedUndoCount
-                                                                             : PVTPref::MaxUndoCount.load());
+                                                                             : PVTPref::MaxUndoCount());
             // The file's own picture: what "edited" is measured against.
             Img->MarkClean();
             m_state = LoadState::Full;
@@ -660,7 +660,7 @@ void PVTItem::keepViewReduced(const PicturePtr& picture) {
         m_viewCopy.making = false;
         return;
     }
-    const QSize window(std::max(1, PVTPref::DefaultWindowWidth.load()), std::max(1, PVTPref::DefaultWindowHeight.load()));
+    const QSize window(std::max(1, PVTPref::DefaultWindowWidth()), std::max(1, PVTPref::DefaultWindowHeight()));
     // Scaled on the item's worker, alone (a full reduction takes tens of milliseconds); the task
     // holds the picture, which the source keeps meanwhile anyway.
     auto task = std::make_shared<FunctionTask>([weak, picture, edit, size, window](FunctionTask& self, const Variant&) {

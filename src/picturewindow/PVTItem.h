@@ -226,7 +226,7 @@ public:
     static IconWindowHook SetIconWindowHook(IconWindowHook hook);
 
 protected:
-    // Reads the file as a picture (by PVTPref::ShouldUseDefaultOpenAsPicture); nullptr when it
+    // Reads the file as a picture (by PVTPref::ShouldUseDefaultOpenAsPicture()); nullptr when it
     // gives none.
     static PicturePtr OpenPicture(const ::FolderItem& file);
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 #include "foundation/ErrMng.h"
@@ -16,6 +17,28 @@ const QString kMarker = QString::fromLatin1(kPrefKey);
 const QString kVersionKey = QStringLiteral("Version");
 const QString kCompVersionKey = QStringLiteral("CompVersion");
 
+// The settings behind the accessors (PVTPref.h), from program start on their defaults.
+struct PVTPrefValues {
+    std::atomic<bool> ShouldEnableEdit{kDefaultShouldEnableEdit};
+    std::atomic<bool> ShouldEnableOverWriteExifPhoto{kDefaultShouldEnableOverWriteExifPhoto};
+    std::atomic<bool> ShouldHidePanelWhenTabCountIs1{kDefaultShouldHidePanelWhenTabCountIs1};
+    std::atomic<bool> ShouldModifyExif{kDefaultShouldModifyExif};
+    std::atomic<bool> ShouldUseMultiThread{kDefaultShouldUseMultiThread};
+    std::atomic<bool> ShouldUseTab{kDefaultShouldUseTab};
+    std::atomic<int32_t> TabSize{kDefaultTabSize};
+    std::atomic<int32_t> MaxTabCountPerWindow{kDefaultMaxTabCountPerWindow};
+    std::atomic<int32_t> MaxUndoCount{kDefaultMaxUndoCount};
+    std::atomic<int32_t> DefaultWindowWidth{kDefaultDefaultWindowWidth};
+    std::atomic<int32_t> DefaultWindowHeight{kDefaultDefaultWindowHeight};
+    std::atomic<bool> ShouldUseToolbar{kDefaultShouldUseToolbar};
+    std::atomic<bool> ShouldShowGuide{kDefaultShouldShowGuide};
+};
+
+PVTPrefValues& pvtPrefValues() {
+    static PVTPrefValues values;
+    return values;
+}
+
 // Main thread only (start-up and quit).
 DictionaryPtr g_prefDict;
 
@@ -25,45 +48,74 @@ int32_t ReadInt(const Dictionary& d, const char* key) { return d.Value(QString::
 void ReadSettings(const Dictionary& d, int32_t version) {
     // Each value is taken as it is read, so a missing key leaves the earlier ones in place.
     if (version >= 100) {
-        ShouldEnableEdit = ReadBool(d, "ShouldEnableEdit");
-        ShouldEnableOverWriteExifPhoto = ReadBool(d, "ShouldEnableOverWriteExifPhoto");
-        ShouldHidePanelWhenTabCountIs1 = ReadBool(d, "ShouldHidePanelWhenTabCountIs1");
-        ShouldModifyExif = ReadBool(d, "ShouldModifyExif");
-        ShouldUseMultiThread = ReadBool(d, "ShouldUseMultiThread");
-        ShouldUseTab = ReadBool(d, "ShouldUseTab");
+        SetShouldEnableEdit(ReadBool(d, "ShouldEnableEdit"));
+        SetShouldEnableOverWriteExifPhoto(ReadBool(d, "ShouldEnableOverWriteExifPhoto"));
+        SetShouldHidePanelWhenTabCountIs1(ReadBool(d, "ShouldHidePanelWhenTabCountIs1"));
+        SetShouldModifyExif(ReadBool(d, "ShouldModifyExif"));
+        SetShouldUseMultiThread(ReadBool(d, "ShouldUseMultiThread"));
+        SetShouldUseTab(ReadBool(d, "ShouldUseTab"));
         // A hand-edited or damaged file must not give a tab height, a window without room for
         // a tab or an undo stack the program cannot hold.
-        TabSize = std::clamp(ReadInt(d, "TabSize"), 0, 1);
-        MaxTabCountPerWindow = std::clamp(ReadInt(d, "MaxTabCountPerWindow"), 1, 30);
-        MaxUndoCount = std::clamp(ReadInt(d, "MaxUndoCount"), 1, 10);
+        SetTabSize(std::clamp(ReadInt(d, "TabSize"), 0, 1));
+        SetMaxTabCountPerWindow(std::clamp(ReadInt(d, "MaxTabCountPerWindow"), 1, 30));
+        SetMaxUndoCount(std::clamp(ReadInt(d, "MaxUndoCount"), 1, 10));
     }
     if (version >= 101) {
-        DefaultWindowWidth = ReadInt(d, "DefaultWindowWidth");
-        DefaultWindowHeight = ReadInt(d, "DefaultWindowHeight");
+        SetDefaultWindowWidth(ReadInt(d, "DefaultWindowWidth"));
+        SetDefaultWindowHeight(ReadInt(d, "DefaultWindowHeight"));
     }
     if (version >= 102) {
-        ShouldUseToolbar = ReadBool(d, "ShouldUseToolbar");
-        ShouldUseDefaultOpenAsPicture = ReadBool(d, "ShouldUseDefaultOpenAsPicture");
-        ShouldShowGuide = ReadBool(d, "ShouldShowGuide");
+        SetShouldUseToolbar(ReadBool(d, "ShouldUseToolbar"));
+        SetShouldUseDefaultOpenAsPicture(ReadBool(d, "ShouldUseDefaultOpenAsPicture"));
+        SetShouldShowGuide(ReadBool(d, "ShouldShowGuide"));
     }
 }
 }  // namespace
 
+bool ShouldEnableEdit() { return pvtPrefValues().ShouldEnableEdit.load(); }
+void SetShouldEnableEdit(bool value) { pvtPrefValues().ShouldEnableEdit.store(value); }
+bool ShouldEnableOverWriteExifPhoto() { return pvtPrefValues().ShouldEnableOverWriteExifPhoto.load(); }
+void SetShouldEnableOverWriteExifPhoto(bool value) { pvtPrefValues().ShouldEnableOverWriteExifPhoto.store(value); }
+bool ShouldHidePanelWhenTabCountIs1() { return pvtPrefValues().ShouldHidePanelWhenTabCountIs1.load(); }
+void SetShouldHidePanelWhenTabCountIs1(bool value) { pvtPrefValues().ShouldHidePanelWhenTabCountIs1.store(value); }
+bool ShouldModifyExif() { return pvtPrefValues().ShouldModifyExif.load(); }
+void SetShouldModifyExif(bool value) { pvtPrefValues().ShouldModifyExif.store(value); }
+bool ShouldUseMultiThread() { return pvtPrefValues().ShouldUseMultiThread.load(); }
+void SetShouldUseMultiThread(bool value) { pvtPrefValues().ShouldUseMultiThread.store(value); }
+bool ShouldUseTab() { return pvtPrefValues().ShouldUseTab.load(); }
+void SetShouldUseTab(bool value) { pvtPrefValues().ShouldUseTab.store(value); }
+int32_t TabSize() { return pvtPrefValues().TabSize.load(); }
+void SetTabSize(int32_t value) { pvtPrefValues().TabSize.store(value); }
+int32_t MaxTabCountPerWindow() { return pvtPrefValues().MaxTabCountPerWindow.load(); }
+void SetMaxTabCountPerWindow(int32_t value) { pvtPrefValues().MaxTabCountPerWindow.store(value); }
+int32_t MaxUndoCount() { return pvtPrefValues().MaxUndoCount.load(); }
+void SetMaxUndoCount(int32_t value) { pvtPrefValues().MaxUndoCount.store(value); }
+int32_t DefaultWindowWidth() { return pvtPrefValues().DefaultWindowWidth.load(); }
+void SetDefaultWindowWidth(int32_t value) { pvtPrefValues().DefaultWindowWidth.store(value); }
+int32_t DefaultWindowHeight() { return pvtPrefValues().DefaultWindowHeight.load(); }
+void SetDefaultWindowHeight(int32_t value) { pvtPrefValues().DefaultWindowHeight.store(value); }
+bool ShouldUseToolbar() { return pvtPrefValues().ShouldUseToolbar.load(); }
+void SetShouldUseToolbar(bool value) { pvtPrefValues().ShouldUseToolbar.store(value); }
+bool ShouldUseDefaultOpenAsPicture() { return TOpenImage::UseFrameworkReader(); }
+void SetShouldUseDefaultOpenAsPicture(bool value) { TOpenImage::SetUseFrameworkReader(value); }
+bool ShouldShowGuide() { return pvtPrefValues().ShouldShowGuide.load(); }
+void SetShouldShowGuide(bool value) { pvtPrefValues().ShouldShowGuide.store(value); }
+
 void ResetPVTPref() {
-    ShouldEnableEdit = kDefaultShouldEnableEdit;
-    ShouldEnableOverWriteExifPhoto = kDefaultShouldEnableOverWriteExifPhoto;
-    ShouldHidePanelWhenTabCountIs1 = kDefaultShouldHidePanelWhenTabCountIs1;
-    ShouldModifyExif = kDefaultShouldModifyExif;
-    ShouldUseMultiThread = kDefaultShouldUseMultiThread;
-    ShouldUseTab = kDefaultShouldUseTab;
-    TabSize = kDefaultTabSize;
-    MaxTabCountPerWindow = kDefaultMaxTabCountPerWindow;
-    MaxUndoCount = kDefaultMaxUndoCount;
-    DefaultWindowWidth = kDefaultDefaultWindowWidth;
-    DefaultWindowHeight = kDefaultDefaultWindowHeight;
-    ShouldUseToolbar = kDefaultShouldUseToolbar;
-    ShouldUseDefaultOpenAsPicture = kDefaultShouldUseDefaultOpenAsPicture;
-    ShouldShowGuide = kDefaultShouldShowGuide;
+    SetShouldEnableEdit(kDefaultShouldEnableEdit);
+    SetShouldEnableOverWriteExifPhoto(kDefaultShouldEnableOverWriteExifPhoto);
+    SetShouldHidePanelWhenTabCountIs1(kDefaultShouldHidePanelWhenTabCountIs1);
+    SetShouldModifyExif(kDefaultShouldModifyExif);
+    SetShouldUseMultiThread(kDefaultShouldUseMultiThread);
+    SetShouldUseTab(kDefaultShouldUseTab);
+    SetTabSize(kDefaultTabSize);
+    SetMaxTabCountPerWindow(kDefaultMaxTabCountPerWindow);
+    SetMaxUndoCount(kDefaultMaxUndoCount);
+    SetDefaultWindowWidth(kDefaultDefaultWindowWidth);
+    SetDefaultWindowHeight(kDefaultDefaultWindowHeight);
+    SetShouldUseToolbar(kDefaultShouldUseToolbar);
+    SetShouldUseDefaultOpenAsPicture(kDefaultShouldUseDefaultOpenAsPicture);
+    SetShouldShowGuide(kDefaultShouldShowGuide);
     g_prefDict.reset();
 }
 
@@ -100,20 +152,20 @@ void SavePVTPref() {
         dict->SetValue(kCompVersionKey, kCompVersion);
         g_prefDict = dict;
     }
-    dict->SetValue(QStringLiteral("ShouldEnableEdit"), ShouldEnableEdit.load());
-    dict->SetValue(QStringLiteral("ShouldEnableOverWriteExifPhoto"), ShouldEnableOverWriteExifPhoto.load());
-    dict->SetValue(QStringLiteral("ShouldHidePanelWhenTabCountIs1"), ShouldHidePanelWhenTabCountIs1.load());
-    dict->SetValue(QStringLiteral("ShouldModifyExif"), ShouldModifyExif.load());
-    dict->SetValue(QStringLiteral("ShouldUseMultiThread"), ShouldUseMultiThread.load());
-    dict->SetValue(QStringLiteral("ShouldUseTab"), ShouldUseTab.load());
-    dict->SetValue(QStringLiteral("TabSize"), TabSize.load());
-    dict->SetValue(QStringLiteral("MaxTabCountPerWindow"), MaxTabCountPerWindow.load());
-    dict->SetValue(QStringLiteral("MaxUndoCount"), MaxUndoCount.load());
-    dict->SetValue(QStringLiteral("DefaultWindowWidth"), DefaultWindowWidth.load());
-    dict->SetValue(QStringLiteral("DefaultWindowHeight"), DefaultWindowHeight.load());
-    dict->SetValue(QStringLiteral("ShouldUseToolbar"), ShouldUseToolbar.load());
-    dict->SetValue(QStringLiteral("ShouldUseDefaultOpenAsPicture"), ShouldUseDefaultOpenAsPicture.load());
-    dict->SetValue(QStringLiteral("ShouldShowGuide"), ShouldShowGuide.load());
+    dict->SetValue(QStringLiteral("ShouldEnableEdit"), ShouldEnableEdit());
+    dict->SetValue(QStringLiteral("ShouldEnableOverWriteExifPhoto"), ShouldEnableOverWriteExifPhoto());
+    dict->SetValue(QStringLiteral("ShouldHidePanelWhenTabCountIs1"), ShouldHidePanelWhenTabCountIs1());
+    dict->SetValue(QStringLiteral("ShouldModifyExif"), ShouldModifyExif());
+    dict->SetValue(QStringLiteral("ShouldUseMultiThread"), ShouldUseMultiThread());
+    dict->SetValue(QStringLiteral("ShouldUseTab"), ShouldUseTab());
+    dict->SetValue(QStringLiteral("TabSize"), TabSize());
+    dict->SetValue(QStringLiteral("MaxTabCountPerWindow"), MaxTabCountPerWindow());
+    dict->SetValue(QStringLiteral("MaxUndoCount"), MaxUndoCount());
+    dict->SetValue(QStringLiteral("DefaultWindowWidth"), DefaultWindowWidth());
+    dict->SetValue(QStringLiteral("DefaultWindowHeight"), DefaultWindowHeight());
+    dict->SetValue(QStringLiteral("ShouldUseToolbar"), ShouldUseToolbar());
+    dict->SetValue(QStringLiteral("ShouldUseDefaultOpenAsPicture"), ShouldUseDefaultOpenAsPicture());
+    dict->SetValue(QStringLiteral("ShouldShowGuide"), ShouldShowGuide());
     AppPref::AppPref_SetDict(kMarker, dict);
 }
 }  // namespace PVTPref

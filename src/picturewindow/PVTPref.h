@@ -2,7 +2,8 @@
 // The settings of the picture windows and of picture editing: module properties with built-in
 // defaults, read once at start-up (InitPVTPref, after the folder windows are restored) and written
 // once at quit (SavePVTPref) as the dictionary "Class:PVTPref" of the application preference store.
-// In between, the preferences window and the picture windows read and write them directly.
+// In between, the preferences window and the picture windows read and write them through the
+// accessors below.
 //
 // Stored form: "Class:PVTPref" = true (the marker), "Version" (Int32 102 when made here; a read
 // dictionary keeps its own, raised to at least 102 as a Double), "CompVersion" (Int32 100; values
@@ -14,8 +15,8 @@
 // The properties hold their defaults from program start, so code that runs before InitPVTPref
 // (and tests) sees sensible values.
 //
-// Threads: InitPVTPref and SavePVTPref on the main thread; the properties are atomics, written by
-// the main thread and read from any thread.
+// Threads: InitPVTPref and SavePVTPref on the main thread; the properties are atomics behind their
+// accessors, set by the main thread and read from any thread.
 #include <atomic>
 #include <cstdint>
 
@@ -45,25 +46,40 @@ constexpr int32_t kCompVersion = 100;
 inline constexpr const char* kPrefKey = "Class:PVTPref";
 
 // Since version 100.
-inline std::atomic<bool> ShouldEnableEdit{kDefaultShouldEnableEdit};
-inline std::atomic<bool> ShouldEnableOverWriteExifPhoto{kDefaultShouldEnableOverWriteExifPhoto};
-inline std::atomic<bool> ShouldHidePanelWhenTabCountIs1{kDefaultShouldHidePanelWhenTabCountIs1};
-inline std::atomic<bool> ShouldModifyExif{kDefaultShouldModifyExif};
-inline std::atomic<bool> ShouldUseMultiThread{kDefaultShouldUseMultiThread};
-inline std::atomic<bool> ShouldUseTab{kDefaultShouldUseTab};
+bool ShouldEnableEdit();
+void SetShouldEnableEdit(bool value);
+bool ShouldEnableOverWriteExifPhoto();
+void SetShouldEnableOverWriteExifPhoto(bool value);
+bool ShouldHidePanelWhenTabCountIs1();
+void SetShouldHidePanelWhenTabCountIs1(bool value);
+bool ShouldModifyExif();
+void SetShouldModifyExif(bool value);
+bool ShouldUseMultiThread();
+void SetShouldUseMultiThread(bool value);
+bool ShouldUseTab();
+void SetShouldUseTab(bool value);
 // 0 large tabs (36 px, with a status line), 1 small tabs (20 px).
-inline std::atomic<int32_t> TabSize{kDefaultTabSize};
-inline std::atomic<int32_t> MaxTabCountPerWindow{kDefaultMaxTabCountPerWindow};
+int32_t TabSize();
+void SetTabSize(int32_t value);
+int32_t MaxTabCountPerWindow();
+void SetMaxTabCountPerWindow(int32_t value);
 // Undo steps: a newly opened picture's stack holds this number + 1 states.
-inline std::atomic<int32_t> MaxUndoCount{kDefaultMaxUndoCount};
+int32_t MaxUndoCount();
+void SetMaxUndoCount(int32_t value);
 // Since version 101.
-inline std::atomic<int32_t> DefaultWindowWidth{kDefaultDefaultWindowWidth};
-inline std::atomic<int32_t> DefaultWindowHeight{kDefaultDefaultWindowHeight};
+int32_t DefaultWindowWidth();
+void SetDefaultWindowWidth(int32_t value);
+int32_t DefaultWindowHeight();
+void SetDefaultWindowHeight(int32_t value);
 // Since version 102.
-inline std::atomic<bool> ShouldUseToolbar{kDefaultShouldUseToolbar};
-// The reading road of picture files: the editing steps' own switch, kept and stored here.
-inline std::atomic<bool>& ShouldUseDefaultOpenAsPicture = TOpenImage::UseFrameworkReader;
-inline std::atomic<bool> ShouldShowGuide{kDefaultShouldShowGuide};
+bool ShouldUseToolbar();
+void SetShouldUseToolbar(bool value);
+// The reading road of picture files: the editing steps' own switch (TOpenImage::UseFrameworkReader),
+// kept and stored here.
+bool ShouldUseDefaultOpenAsPicture();
+void SetShouldUseDefaultOpenAsPicture(bool value);
+bool ShouldShowGuide();
+void SetShouldShowGuide(bool value);
 
 // Start-up: defaults, then the stored values as far as the stored version allows. Logs
 // "PVTの初期設定読み込みが完了しました", or on a failed read ErrMng "PVTの初期設定読み込みに失敗しました"

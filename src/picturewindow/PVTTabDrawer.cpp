@@ -25,7 +25,7 @@ QImage TabIconSource(const QImage& image, int w, int h) {
 
 }  // namespace
 
-int32_t PVTTabDrawer::TabHeight() { return PVTPref::TabSize.load() == 0 ? kTabHeightLarge : kTabHeightSmall; }
+int32_t PVTTabDrawer::TabHeight() { return PVTPref::TabSize() == 0 ? kTabHeightLarge : kTabHeightSmall; }
 
 PVTTabDrawer::Entry& PVTTabDrawer::entryFor(const PVTItemPtr& item) {
     Entry& entry = m_entries[item.get()];

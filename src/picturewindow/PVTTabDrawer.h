@@ -1,6 +1,6 @@
 #pragma once
 // PVTTabDrawer: the tabs of a picture window's strip as pictures, and what a point of a tab hits.
-// A tab is kTabWidth wide and kTabHeightLarge or kTabHeightSmall high (PVTPref::TabSize 0 or 1):
+// A tab is kTabWidth wide and kTabHeightLarge or kTabHeightSmall high (PVTPref::TabSize() 0 or 1):
 // the background of the project pictures (PVTPicTabNormal, or PVTPicTabSelected for the selected
 // tab), the picture's 32 x 32 icon, the item's name (and its information text on a second line
 // when two lines fit), the close box, and the shape of PVTPicTabMask.
@@ -31,7 +31,7 @@ using PVTItemPtr = std::shared_ptr<PVTItem>;
 
 class PVTTabDrawer {
 public:
-    // Tab width and the two tab heights (PVTPref::TabSize 0 and 1).
+    // Tab width and the two tab heights (PVTPref::TabSize() 0 and 1).
     static constexpr int32_t kTabWidth = 150;
     static constexpr int32_t kTabHeightLarge = 36;
     static constexpr int32_t kTabHeightSmall = 20;
@@ -43,7 +43,7 @@ public:
     static constexpr int32_t kAreaCloseBox = 1;
     static constexpr int32_t kAreaIcon = 2;
 
-    // The tab height PVTPref::TabSize gives now.
+    // The tab height PVTPref::TabSize() gives now.
     static int32_t TabHeight();
 
     // The item's tab (see the header comment); null for null or when no picture can be had.

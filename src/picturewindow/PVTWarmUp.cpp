@@ -69,7 +69,7 @@ void warmCloseBoxFont() { warmTabFont(12, true, QStringLiteral("×")); }
 void warmMenuBar() {
     QMenuBar bar;
     FillMenuBar(&bar);
-    const int width = std::max(64, PVTPref::DefaultWindowWidth.load());
+    const int width = std::max(64, PVTPref::DefaultWindowWidth());
     if (bar.heightForWidth(width) < 0) (void)bar.sizeHint();
 }
 

@@ -96,7 +96,7 @@ PVTWinDragIcon::~PVTWinDragIcon() {
 
 void PVTWinDragIcon::Event_Open() {
     // One pixel less than the strip of that tab size (36 or 20).
-    resize(kWidth, PVTPref::TabSize.load() != 0 ? kHeightSmall : kHeightLarge);
+    resize(kWidth, PVTPref::TabSize() != 0 ? kHeightSmall : kHeightLarge);
 }
 
 void PVTWinDragIcon::SetItem(const PVTItemPtr& item, int32_t localX, int32_t localY) {

@@ -128,7 +128,7 @@ void PVT_TOpenImgOnDef::OpenOne(const FolderItem& file) {
     // JPEG: a reduced picture just large enough for a new window; the item reads the full one
     // on its own queue. Other formats (no reduced stage) are decoded whole here; a file that
     // gives no picture opens nothing.
-    const QSize fitTo(PVTPref::DefaultWindowWidth.load(), PVTPref::DefaultWindowHeight.load());
+    const QSize fitTo(PVTPref::DefaultWindowWidth(), PVTPref::DefaultWindowHeight());
     PVTPictureSource::ReducedPicture reduced = DecodeReduced(file, fitTo);
     if (reduced.status == PVTPictureSource::Status::Ok) {
         MainThread::Post([file, reduced = std::move(reduced)] { PVTDB::PVTDB_OpenFWithReduced(file, reduced); });

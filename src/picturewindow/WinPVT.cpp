@@ -229,7 +229,7 @@ void WinPVT::Panel1_Updated(PVTPanel* strip) {
 
 void WinPVT::ShowOrHideTab(PVTPanel* strip) {
     if (!strip || !m_imgView) return;
-    if (strip->Count() == 1 && PVTPref::ShouldHidePanelWhenTabCountIs1.load())
+    if (strip->Count() == 1 && PVTPref::ShouldHidePanelWhenTabCountIs1())
         HideTab();
     else
         ShowTab();

@@ -24,11 +24,11 @@ constexpr char16_t kWinPVTRightArrow = 29;
 }  // namespace
 
 void WinPVT::Open() {
-    const int32_t width = PVTPref::DefaultWindowWidth.load();
-    const int32_t height = PVTPref::DefaultWindowHeight.load();
-    SetToolbarVisible(PVTPref::ShouldUseToolbar.load());
+    const int32_t width = PVTPref::DefaultWindowWidth();
+    const int32_t height = PVTPref::DefaultWindowHeight();
+    SetToolbarVisible(PVTPref::ShouldUseToolbar());
     if (m_imgView) {
-        const bool guide = PVTPref::ShouldShowGuide.load();
+        const bool guide = PVTPref::ShouldShowGuide();
         m_imgView->SetShowGuideAlways(guide);
         if (!guide) {
             m_imgView->GuideX = -1;
@@ -100,8 +100,8 @@ void WinPVT::Event_Resized() {
     if (!isVisible()) return;
     if (m_panel) m_panel->ArrangeTabs();
     UpdateImgView(true);
-    PVTPref::DefaultWindowWidth.store(width());
-    PVTPref::DefaultWindowHeight.store(height());
+    PVTPref::SetDefaultWindowWidth(width());
+    PVTPref::SetDefaultWindowHeight(height());
 }
 
 // ---- Keys ----

@@ -135,7 +135,7 @@ EnableState ReadState(WinPVT& window) {
         }
     }
     s.toolbarVisible = window.ToolbarVisible();
-    s.guideShown = PVTPref::ShouldShowGuide.load();
+    s.guideShown = PVTPref::ShouldShowGuide();
     s.fullScreen = window.isFullScreen();
     s.optionKey = MenuEnabling::OptionKeyDown();
     s.kept = PicEditLastAction::Get();

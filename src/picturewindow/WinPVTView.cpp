@@ -18,7 +18,7 @@ void WinPVT::UpdateStatus() {
     if (!m_built || !m_toolbar || !m_panel || !m_imgView || !m_sbx || !m_sby) return;
     followLocks();
     m_toolbar->setVisible(m_toolbarVisible);
-    const int32_t stripHeight = !m_tabbarVisible ? 0 : (PVTPref::TabSize.load() == 0 ? 36 : 20);
+    const int32_t stripHeight = !m_tabbarVisible ? 0 : (PVTPref::TabSize() == 0 ? 36 : 20);
     const int32_t stripTop = m_toolbarVisible ? m_toolbar->y() + m_toolbar->height() - 1 : -1;
     m_panel->setVisible(m_tabbarVisible);
     m_panel->setGeometry(m_panel->x(), stripTop, m_panel->width(), stripHeight);

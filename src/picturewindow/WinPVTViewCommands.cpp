@@ -93,13 +93,13 @@ bool _EditCopy_Action(WinPVT& w) {
 bool _ViewToolbar_Action(WinPVT& w) {
     w.SetToolbarVisible(!w.ToolbarVisible());
     w.UpdateStatus();
-    PVTPref::ShouldUseToolbar = w.ToolbarVisible();
+    PVTPref::SetShouldUseToolbar(w.ToolbarVisible());
     return true;
 }
 
 bool _ViewGuide_Action(WinPVT& w) {
-    const bool show = !PVTPref::ShouldShowGuide.load();
-    PVTPref::ShouldShowGuide = show;
+    const bool show = !PVTPref::ShouldShowGuide();
+    PVTPref::SetShouldShowGuide(show);
     if (KiriImgViewEdit* view = w.ImgView()) view->SetShowGuideAlways(show);
     w.UpdateStatus();
     return true;

@@ -91,49 +91,49 @@ void PrefsAdvancedPage::ApplyGCDEnabling() {
 }
 
 void PrefsAdvancedPage::CBUseDefaultOpenAsPicture_Open() {
-    m_useDefaultOpen->setChecked(PVTPref::ShouldUseDefaultOpenAsPicture);
+    m_useDefaultOpen->setChecked(PVTPref::ShouldUseDefaultOpenAsPicture());
 }
 
 void PrefsAdvancedPage::CBUseDefaultOpenAsPicture_Action() {
-    PVTPref::ShouldUseDefaultOpenAsPicture = m_useDefaultOpen->isChecked();
+    PVTPref::SetShouldUseDefaultOpenAsPicture(m_useDefaultOpen->isChecked());
 }
 
 void PrefsAdvancedPage::CBUseCGDForPreviewLoad_Open() {
-    GuardedOpen(m_useGCD, [this] { m_useGCD->setChecked(TavraFolderMng::LoadPreviewWithGCD); });
+    GuardedOpen(m_useGCD, [this] { m_useGCD->setChecked(TavraFolderMng::LoadPreviewWithGCD()); });
 }
 
 void PrefsAdvancedPage::CBUseCGDForPreviewLoad_Action() {
     if (!m_useGCD->isEnabled()) return;
-    TavraFolderMng::LoadPreviewWithGCD = m_useGCD->isChecked();
+    TavraFolderMng::SetLoadPreviewWithGCD(m_useGCD->isChecked());
     ApplyGCDEnabling();
 }
 
 void PrefsAdvancedPage::CBUseCGDMinSize_Open() {
-    GuardedOpen(m_useGCDMinSize, [this] { m_useGCDMinSize->setChecked(TavraFolderMng::LoadPreviewWithGCDMinSize > 0); });
+    GuardedOpen(m_useGCDMinSize, [this] { m_useGCDMinSize->setChecked(TavraFolderMng::LoadPreviewWithGCDMinSize() > 0); });
 }
 
 void PrefsAdvancedPage::CBUseCGDMinSize_Action() {
     if (!m_useGCDMinSize->isEnabled()) return;
     if (!m_useGCDMinSize->isChecked()) {
-        TavraFolderMng::LoadPreviewWithGCDMinSize = 0;
+        TavraFolderMng::SetLoadPreviewWithGCDMinSize(0);
         m_gcdMinSize->setEnabled(false);
         m_gcdMinSize->setText(QStringLiteral("0"));
         return;
     }
     m_gcdMinSize->setEnabled(true);
     if (PrefsNumber::FieldNumber(m_gcdMinSize->text()) <= 1) m_gcdMinSize->setText(QLatin1String(kAdvDefaultKilo));
-    TavraFolderMng::LoadPreviewWithGCDMinSize = PrefsNumber::Scaled(m_gcdMinSize->text(), kAdvKilo);
+    TavraFolderMng::SetLoadPreviewWithGCDMinSize(PrefsNumber::Scaled(m_gcdMinSize->text(), kAdvKilo));
 }
 
 void PrefsAdvancedPage::EFUseGCDMinSize_Open() {
     m_gcdMinSize->setEnabled(false);
-    m_gcdMinSize->setText(KiloText(TavraFolderMng::LoadPreviewWithGCDMinSize));
-    m_gcdMinSize->setEnabled(TavraFolderMng::LoadPreviewWithGCDMinSize > 0);
+    m_gcdMinSize->setText(KiloText(TavraFolderMng::LoadPreviewWithGCDMinSize()));
+    m_gcdMinSize->setEnabled(TavraFolderMng::LoadPreviewWithGCDMinSize() > 0);
 }
 
 void PrefsAdvancedPage::EFUseGCDMinSize_TextChange() {
     if (m_gcdMinSize->isEnabled())
-        TavraFolderMng::LoadPreviewWithGCDMinSize = PrefsNumber::Scaled(m_gcdMinSize->text(), kAdvKilo);
+        TavraFolderMng::SetLoadPreviewWithGCDMinSize(PrefsNumber::Scaled(m_gcdMinSize->text(), kAdvKilo));
 }
 
 void PrefsAdvancedPage::CBCheckUpdate_Open() {

@@ -81,11 +81,11 @@ void PrefsHiddenControls::AddOpenSteps(std::vector<std::function<void()>>& steps
     steps.push_back([this] { CheckBox7_Open(); });
 }
 
-void PrefsHiddenControls::CheckBox8_Open() { m_checkBox8->setChecked(PVTPref::ShouldEnableEdit); }
+void PrefsHiddenControls::CheckBox8_Open() { m_checkBox8->setChecked(PVTPref::ShouldEnableEdit()); }
 
 void PrefsHiddenControls::CheckBox8_Action() {
     const bool on = m_checkBox8->isChecked();
-    PVTPref::ShouldEnableEdit = on;
+    PVTPref::SetShouldEnableEdit(on);
     m_picturePage->PagePict_Edit_MaxUndo()->setEnabled(on);
     m_picturePage->PagePict_Edit_MultiTask()->setEnabled(on);
     m_savePhoto->setEnabled(on);
@@ -93,16 +93,16 @@ void PrefsHiddenControls::CheckBox8_Action() {
 }
 
 void PrefsHiddenControls::PagePict_Edit_SavePhoto_Open() {
-    m_savePhoto->setChecked(!PVTPref::ShouldEnableOverWriteExifPhoto);
+    m_savePhoto->setChecked(!PVTPref::ShouldEnableOverWriteExifPhoto());
 }
 
 void PrefsHiddenControls::PagePict_Edit_SavePhoto_Action() {
-    PVTPref::ShouldEnableOverWriteExifPhoto = !m_savePhoto->isChecked();
+    PVTPref::SetShouldEnableOverWriteExifPhoto(!m_savePhoto->isChecked());
 }
 
-void PrefsHiddenControls::PagePict_Edit_ModifExif_Open() { m_modifExif->setChecked(PVTPref::ShouldModifyExif); }
+void PrefsHiddenControls::PagePict_Edit_ModifExif_Open() { m_modifExif->setChecked(PVTPref::ShouldModifyExif()); }
 
-void PrefsHiddenControls::PagePict_Edit_ModifExif_Action() { PVTPref::ShouldModifyExif = m_modifExif->isChecked(); }
+void PrefsHiddenControls::PagePict_Edit_ModifExif_Action() { PVTPref::SetShouldModifyExif(m_modifExif->isChecked()); }
 
 void PrefsHiddenControls::Slider1_Open() {
     GuardedOpen(m_slider1, [this] {
@@ -125,21 +125,21 @@ void PrefsHiddenControls::PushButton2_Action() {
 
 void PrefsHiddenControls::Slider2_Open() {
     GuardedOpen(m_slider2, [this] {
-        m_slider2->setValue(std::clamp<int32_t>(TavraFolderMng::PICTResourcePreviewSize, kMinThumb, kMaxThumb));
+        m_slider2->setValue(std::clamp<int32_t>(TavraFolderMng::PICTResourcePreviewSize(), kMinThumb, kMaxThumb));
         Slider2_ValueChanged();
     });
 }
 
 void PrefsHiddenControls::Slider2_ValueChanged() {
     m_thumbSize->setText(QString::number(m_slider2->value()) + QStringLiteral(" pixel"));
-    if (m_slider2->isEnabled()) TavraFolderMng::PICTResourcePreviewSize = m_slider2->value();
+    if (m_slider2->isEnabled()) TavraFolderMng::SetPICTResourcePreviewSize(m_slider2->value());
 }
 
 void PrefsHiddenControls::PopupMenu1_Open() {
     GuardedOpen(m_popupMenu1, [this] {
         int row = 2;
-        if (FolderViewerMng::ShouldCreatePreviewResource) row = 1;
-        else if (FolderViewerMng::ShouldLoadPreviewFromDataFork) row = 0;
+        if (FolderViewerMng::ShouldCreatePreviewResource()) row = 1;
+        else if (FolderViewerMng::ShouldLoadPreviewFromDataFork()) row = 0;
         m_popupMenu1->setCurrentIndex(row);
     });
 }
@@ -147,20 +147,20 @@ void PrefsHiddenControls::PopupMenu1_Open() {
 void PrefsHiddenControls::PopupMenu1_Change() {
     if (!m_popupMenu1->isEnabled()) return;
     const int row = m_popupMenu1->currentIndex();
-    FolderViewerMng::ShouldCreatePreviewResource = row == 1;
-    FolderViewerMng::ShouldLoadPreviewFromDataFork = row == 0 || row == 1;
+    FolderViewerMng::SetShouldCreatePreviewResource(row == 1);
+    FolderViewerMng::SetShouldLoadPreviewFromDataFork(row == 0 || row == 1);
 }
 
-void PrefsHiddenControls::CheckBox1_Open() { m_checkBox1->setChecked(FolderViewerMng::ShouldLoadPDF); }
+void PrefsHiddenControls::CheckBox1_Open() { m_checkBox1->setChecked(FolderViewerMng::ShouldLoadPDF()); }
 
-void PrefsHiddenControls::CheckBox1_Action() { FolderViewerMng::ShouldLoadPDF = m_checkBox1->isChecked(); }
+void PrefsHiddenControls::CheckBox1_Action() { FolderViewerMng::SetShouldLoadPDF(m_checkBox1->isChecked()); }
 
 void PrefsHiddenControls::CheckBox7_Open() {
     // Defined disabled: the value goes in while it still is, then the box is enabled.
-    m_checkBox7->setChecked(FolderViewerMng::OpeningAnimationType != 0);
+    m_checkBox7->setChecked(FolderViewerMng::OpeningAnimationType() != 0);
     m_checkBox7->setEnabled(true);
 }
 
 void PrefsHiddenControls::CheckBox7_Action() {
-    if (m_checkBox7->isEnabled()) FolderViewerMng::OpeningAnimationType = m_checkBox7->isChecked() ? 1 : 0;
+    if (m_checkBox7->isEnabled()) FolderViewerMng::SetOpeningAnimationType(m_checkBox7->isChecked() ? 1 : 0);
 }

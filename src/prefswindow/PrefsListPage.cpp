@@ -76,7 +76,7 @@ void PrefsListPage::PopupMenu2_Open() {
     for (int row = 0; row < tags.size(); ++row) m_popupMenu2->setItemData(row, tags.at(row));
     GuardedOpen(m_popupMenu2, [this, &tags] {
         for (int row = 0; row < tags.size(); ++row) {
-            if (tags.at(row).compare(TavraFolderMng::LoaderType, Qt::CaseInsensitive) == 0) {
+            if (tags.at(row).compare(TavraFolderMng::LoaderType(), Qt::CaseInsensitive) == 0) {
                 m_popupMenu2->setCurrentIndex(row);
                 break;
             }
@@ -87,29 +87,29 @@ void PrefsListPage::PopupMenu2_Open() {
 void PrefsListPage::PopupMenu2_Change() {
     if (!m_popupMenu2->isEnabled() || m_popupMenu2->currentIndex() < 0) return;
     const QString tag = m_popupMenu2->currentData().toString();
-    TavraFolderMng::LoaderType = tag;
+    TavraFolderMng::SetLoaderType(tag);
     if (tag.compare(QStringLiteral("recursive"), Qt::CaseInsensitive) == 0)
         ModMessage::Msg_ShowMessage(RecursiveMessage(), QString(), QStringLiteral("OK"), QString(), 0);
 }
 
 void PrefsListPage::CheckBox13_Open() {
-    GuardedOpen(m_checkBox13, [this] { m_checkBox13->setChecked(FolderViewerMng::ShouldSkipViewNonImgThumb); });
+    GuardedOpen(m_checkBox13, [this] { m_checkBox13->setChecked(FolderViewerMng::ShouldSkipViewNonImgThumb()); });
 }
 
 void PrefsListPage::CheckBox13_Action() {
-    if (m_checkBox13->isEnabled()) FolderViewerMng::ShouldSkipViewNonImgThumb = m_checkBox13->isChecked();
+    if (m_checkBox13->isEnabled()) FolderViewerMng::SetShouldSkipViewNonImgThumb(m_checkBox13->isChecked());
 }
 
 void PrefsListPage::CheckBox12_Open() {
     // Defined disabled: the value goes in while it still is, then the box is enabled.
-    m_checkBox12->setChecked(FolderViewerMng::ShouldUseSpringFolder);
+    m_checkBox12->setChecked(FolderViewerMng::ShouldUseSpringFolder());
     m_checkBox12->setEnabled(true);
 }
 
 void PrefsListPage::CheckBox12_Action() {
-    if (m_checkBox12->isEnabled()) FolderViewerMng::ShouldUseSpringFolder = m_checkBox12->isChecked();
+    if (m_checkBox12->isEnabled()) FolderViewerMng::SetShouldUseSpringFolder(m_checkBox12->isChecked());
 }
 
-void PrefsListPage::CheckBox2_Open() { m_checkBox2->setChecked(FolderViewerMng::ShouldSaveViewerStates); }
+void PrefsListPage::CheckBox2_Open() { m_checkBox2->setChecked(FolderViewerMng::ShouldSaveViewerStates()); }
 
-void PrefsListPage::CheckBox2_Action() { FolderViewerMng::ShouldSaveViewerStates = m_checkBox2->isChecked(); }
+void PrefsListPage::CheckBox2_Action() { FolderViewerMng::SetShouldSaveViewerStates(m_checkBox2->isChecked()); }

@@ -1,6 +1,6 @@
 #pragma once
 // Page 1 of the preferences window, "一覧表示": the folder windows' home folder, the listing
-// filter (TavraFolderMng::LoaderType), the saving of the windows' state at quit and two options
+// filter (TavraFolderMng::LoaderType()), the saving of the windows' state at quit and two options
 // of the folder windows (FolderViewerMng). PopupMenu2, CheckBox13 and CheckBox12 are guarded
 // (showing a value writes nothing); CheckBox2 is plain (showing writes the same value back).
 // Main thread only.

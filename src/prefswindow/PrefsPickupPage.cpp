@@ -56,33 +56,32 @@ void PrefsPickupPage::AddOpenSteps(std::vector<Step>& steps) {
 }
 
 void PrefsPickupPage::PagePickup_SaveTerms_Open() {
-    GuardedOpen(m_saveTerms, [this] { m_saveTerms->setText(QString::number(TavraPickupMng::AutoSavingTerms)); });
+    GuardedOpen(m_saveTerms, [this] { m_saveTerms->setText(QString::number(TavraPickupMng::AutoSavingTerms())); });
 }
 
 void PrefsPickupPage::PagePickup_SaveTerms_TextChange() {
     if (!m_saveTerms->isEnabled()) return;
-    TavraPickupMng::AutoSavingTerms =
-        PrefsNumber::Limited(m_saveTerms->text(), 1, std::numeric_limits<int32_t>::max());
+    TavraPickupMng::SetAutoSavingTerms(PrefsNumber::Limited(m_saveTerms->text(), 1, std::numeric_limits<int32_t>::max()));
 }
 
 void PrefsPickupPage::PagePickup_RemovingMthod_Open() {
     // A stored method outside the rows (only a file written by other means holds one) shows the
     // first row and stays stored until a row is chosen.
     GuardedOpen(m_removing, [this] {
-        const int32_t method = TavraPickupMng::OldPickupRemovingMethod;
+        const int32_t method = TavraPickupMng::OldPickupRemovingMethod();
         if (method >= 0 && method < m_removing->count()) m_removing->setCurrentIndex(method);
     });
 }
 
 void PrefsPickupPage::PagePickup_RemovingMthod_Change() {
     if (m_removing->isEnabled() && m_removing->currentIndex() >= 0)
-        TavraPickupMng::OldPickupRemovingMethod = m_removing->currentIndex();
+        TavraPickupMng::SetOldPickupRemovingMethod(m_removing->currentIndex());
 }
 
 void PrefsPickupPage::PagePickup_EnableDrag_Open() {
-    GuardedOpen(m_enableDrag, [this] { m_enableDrag->setChecked(TavraPickupMng::IsEnablePickupItemDragging); });
+    GuardedOpen(m_enableDrag, [this] { m_enableDrag->setChecked(TavraPickupMng::IsEnablePickupItemDragging()); });
 }
 
 void PrefsPickupPage::PagePickup_EnableDrag_Action() {
-    if (m_enableDrag->isEnabled()) TavraPickupMng::IsEnablePickupItemDragging = m_enableDrag->isChecked();
+    if (m_enableDrag->isEnabled()) TavraPickupMng::SetIsEnablePickupItemDragging(m_enableDrag->isChecked());
 }

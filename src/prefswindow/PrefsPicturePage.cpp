@@ -58,8 +58,8 @@ void PrefsPicturePage::AddOpenSteps(std::vector<Step>& steps) {
 
 int PrefsPicturePage::SetTabSizeAndLayOut(int32_t size) {
     const int32_t newSize = size == 0 ? 0 : 1;
-    if (newSize == PVTPref::TabSize.load()) return 0;
-    PVTPref::TabSize = newSize;
+    if (newSize == PVTPref::TabSize()) return 0;
+    PVTPref::SetTabSize(newSize);
     int laidOut = 0;
     for (int32_t i = 0; i < PVTDB::PVTDB_CountPanel(); ++i) {
         PVTStrip* strip = PVTDB::PVTDB_GetPanelAtIndex(i);
@@ -72,47 +72,47 @@ int PrefsPicturePage::SetTabSizeAndLayOut(int32_t size) {
     return laidOut;
 }
 
-void PrefsPicturePage::CheckBox5_Open() { m_checkBox5->setChecked(PVTPref::ShouldUseTab); }
+void PrefsPicturePage::CheckBox5_Open() { m_checkBox5->setChecked(PVTPref::ShouldUseTab()); }
 
 void PrefsPicturePage::CheckBox5_Action() {
     const bool on = m_checkBox5->isChecked();
-    PVTPref::ShouldUseTab = on;
+    PVTPref::SetShouldUseTab(on);
     m_maxTabCount->setEnabled(on);
     m_tabHide->setEnabled(on);
     m_popSize->setEnabled(on);
 }
 
 void PrefsPicturePage::PagePict_Tab_EFMaxTabCount_Open() {
-    m_maxTabCount->setText(QString::number(PVTPref::MaxTabCountPerWindow.load()));
-    m_maxTabCount->setEnabled(PVTPref::ShouldUseTab);
+    m_maxTabCount->setText(QString::number(PVTPref::MaxTabCountPerWindow()));
+    m_maxTabCount->setEnabled(PVTPref::ShouldUseTab());
 }
 
 void PrefsPicturePage::PagePict_Tab_EFMaxTabCount_TextChange() {
-    PVTPref::MaxTabCountPerWindow = PrefsNumber::Limited(m_maxTabCount->text(), 1, kPictMaxTabs);
+    PVTPref::SetMaxTabCountPerWindow(PrefsNumber::Limited(m_maxTabCount->text(), 1, kPictMaxTabs));
 }
 
 void PrefsPicturePage::PagePict_Tab_PopSize_Open() {
-    m_popSize->setEnabled(PVTPref::ShouldUseTab);
-    m_popSize->setCurrentIndex(PVTPref::TabSize.load() == 0 ? 0 : 1);
+    m_popSize->setEnabled(PVTPref::ShouldUseTab());
+    m_popSize->setCurrentIndex(PVTPref::TabSize() == 0 ? 0 : 1);
 }
 
 void PrefsPicturePage::PagePict_Tab_PopSize_Change() { SetTabSizeAndLayOut(m_popSize->currentIndex() == 0 ? 0 : 1); }
 
 void PrefsPicturePage::PagePict_Tab_Hide_Open() {
-    m_tabHide->setEnabled(PVTPref::ShouldUseTab);
-    m_tabHide->setChecked(PVTPref::ShouldHidePanelWhenTabCountIs1);
+    m_tabHide->setEnabled(PVTPref::ShouldUseTab());
+    m_tabHide->setChecked(PVTPref::ShouldHidePanelWhenTabCountIs1());
 }
 
-void PrefsPicturePage::PagePict_Tab_Hide_Action() { PVTPref::ShouldHidePanelWhenTabCountIs1 = m_tabHide->isChecked(); }
+void PrefsPicturePage::PagePict_Tab_Hide_Action() { PVTPref::SetShouldHidePanelWhenTabCountIs1(m_tabHide->isChecked()); }
 
 void PrefsPicturePage::PagePict_Edit_MaxUndo_Open() {
-    m_maxUndo->setText(QString::number(PVTPref::MaxUndoCount.load()));
+    m_maxUndo->setText(QString::number(PVTPref::MaxUndoCount()));
 }
 
 void PrefsPicturePage::PagePict_Edit_MaxUndo_TextChange() {
-    PVTPref::MaxUndoCount = PrefsNumber::Limited(m_maxUndo->text(), 1, kPictMaxUndo);
+    PVTPref::SetMaxUndoCount(PrefsNumber::Limited(m_maxUndo->text(), 1, kPictMaxUndo));
 }
 
-void PrefsPicturePage::PagePict_Edit_MultiTask_Open() { m_multiTask->setChecked(PVTPref::ShouldUseMultiThread); }
+void PrefsPicturePage::PagePict_Edit_MultiTask_Open() { m_multiTask->setChecked(PVTPref::ShouldUseMultiThread()); }
 
-void PrefsPicturePage::PagePict_Edit_MultiTask_Action() { PVTPref::ShouldUseMultiThread = m_multiTask->isChecked(); }
+void PrefsPicturePage::PagePict_Edit_MultiTask_Action() { PVTPref::SetShouldUseMultiThread(m_multiTask->isChecked()); }

@@ -1,5 +1,11 @@
 #include "scripting/ScriptingServices.h"
 
+#include <QStringList>
+
+#include <memory>
+
+#include "commands/PicEditMenuService.h"
+#include "commands/PicEditStepFactory.h"
 #include "scripting/GraphicsPluginSteps.h"
 #include "scripting/TSGraphicsPluginMng.h"
 #include "scripting/TavraScriptWindow.h"
@@ -14,10 +20,15 @@ void ScriptingServices::ShowScriptWindow() {
 
 void ScriptingServices::RunToolBarScript(const FolderItem& document) { ToolBarScript(document).Execute(); }
 
-void ScriptingServices::Install() {
+QString scripting::InstallServices() {
     ScriptService::Install(std::make_shared<ScriptingServices>());
-    // After the editing module's factory: the plug-in kind wraps it.
+    // The wrappers need what they wrap: a wrapper over nothing would hide the missing service.
+    QStringList missing;
+    if (!PicEditStepFactory::IsInstalled()) missing << QStringLiteral("PicEditStepFactory");
+    if (!PicEditMenuService::IsInstalled()) missing << QStringLiteral("PicEditMenuService");
+    if (!missing.isEmpty())
+        return QStringLiteral("scripting: %1 not installed before its wrapper").arg(missing.join(QStringLiteral(", ")));
     GraphicsPluginSteps::Install();
-    // After the editing module's menus: plug-in authoring wraps them.
     PluginAuthoringMenus::Install();
+    return {};
 }

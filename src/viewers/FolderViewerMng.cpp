@@ -18,16 +18,11 @@
 
 namespace FolderViewerMng {
 
-bool ShouldCreatePreviewResource = false;
-bool ShouldLoadPDF = true;
-bool ShouldLoadPreviewFromDataFork = true;
-bool ShouldSaveViewerStates = true;
-int32_t OpeningAnimationType = 0;
-bool ShouldUseSpringFolder = true;
-bool ShouldSkipViewNonImgThumb = false;
-bool ViewerMng_ShouldOpenInNewWindow = false;
-
 namespace Detail {
+Prefs& PrefsSlot() {
+    static Prefs prefs;
+    return prefs;
+}
 std::vector<ViewerPtr>& ViewerList() {
     static std::vector<ViewerPtr> list;
     return list;
@@ -107,8 +102,25 @@ void RefreshAllFolderViewer() {
 
 // ---- Opening.
 
+bool ShouldCreatePreviewResource() { return Detail::PrefsSlot().ShouldCreatePreviewResource; }
+void SetShouldCreatePreviewResource(bool value) { Detail::PrefsSlot().ShouldCreatePreviewResource = value; }
+bool ShouldLoadPDF() { return Detail::PrefsSlot().ShouldLoadPDF; }
+void SetShouldLoadPDF(bool value) { Detail::PrefsSlot().ShouldLoadPDF = value; }
+bool ShouldLoadPreviewFromDataFork() { return Detail::PrefsSlot().ShouldLoadPreviewFromDataFork; }
+void SetShouldLoadPreviewFromDataFork(bool value) { Detail::PrefsSlot().ShouldLoadPreviewFromDataFork = value; }
+bool ShouldSaveViewerStates() { return Detail::PrefsSlot().ShouldSaveViewerStates; }
+void SetShouldSaveViewerStates(bool value) { Detail::PrefsSlot().ShouldSaveViewerStates = value; }
+int32_t OpeningAnimationType() { return Detail::PrefsSlot().OpeningAnimationType; }
+void SetOpeningAnimationType(int32_t value) { Detail::PrefsSlot().OpeningAnimationType = value; }
+bool ShouldUseSpringFolder() { return Detail::PrefsSlot().ShouldUseSpringFolder; }
+void SetShouldUseSpringFolder(bool value) { Detail::PrefsSlot().ShouldUseSpringFolder = value; }
+bool ShouldSkipViewNonImgThumb() { return Detail::PrefsSlot().ShouldSkipViewNonImgThumb; }
+void SetShouldSkipViewNonImgThumb(bool value) { Detail::PrefsSlot().ShouldSkipViewNonImgThumb = value; }
+bool ViewerMng_ShouldOpenInNewWindow() { return Detail::PrefsSlot().ViewerMng_ShouldOpenInNewWindow; }
+void SetViewerMng_ShouldOpenInNewWindow(bool value) { Detail::PrefsSlot().ViewerMng_ShouldOpenInNewWindow = value; }
+
 bool ShouldMakeThumbnail(const FolderItem& item) {
-    return !ShouldSkipViewNonImgThumb || BasicFileInfo::FInfo_IsImageFile(item);
+    return !Detail::PrefsSlot().ShouldSkipViewNonImgThumb || BasicFileInfo::FInfo_IsImageFile(item);
 }
 
 bool ViewerMng_IsFolderCanOpenViewer(const FolderItem& item) {

@@ -25,15 +25,24 @@ namespace FolderViewerMng {
 using ViewerPtr = std::shared_ptr<ViewerInterface>;
 
 // ---- Settings ("Class:FolderViewerMng").
-extern bool ShouldCreatePreviewResource;
-extern bool ShouldLoadPDF;
-extern bool ShouldLoadPreviewFromDataFork;
-extern bool ShouldSaveViewerStates;
-extern int32_t OpeningAnimationType;
-extern bool ShouldUseSpringFolder;
-extern bool ShouldSkipViewNonImgThumb;
+// Read and set through these accessors by the preferences window and the windows. Main thread.
+bool ShouldCreatePreviewResource();
+void SetShouldCreatePreviewResource(bool value);
+bool ShouldLoadPDF();
+void SetShouldLoadPDF(bool value);
+bool ShouldLoadPreviewFromDataFork();
+void SetShouldLoadPreviewFromDataFork(bool value);
+bool ShouldSaveViewerStates();
+void SetShouldSaveViewerStates(bool value);
+int32_t OpeningAnimationType();
+void SetOpeningAnimationType(int32_t value);
+bool ShouldUseSpringFolder();
+void SetShouldUseSpringFolder(bool value);
+bool ShouldSkipViewNonImgThumb();
+void SetShouldSkipViewNonImgThumb(bool value);
 // Not stored; combined by XOR with Option (Alt) where folders open.
-extern bool ViewerMng_ShouldOpenInNewWindow;
+bool ViewerMng_ShouldOpenInNewWindow();
+void SetViewerMng_ShouldOpenInNewWindow(bool value);
 // Whether the folder windows (the grid's cells, the list's rows) ask the thumbnailer for a
 // picture of the item: every item, since the thumbnailer reads every format it knows and answers
 // nothing for the rest; only the pictures of the image format table while

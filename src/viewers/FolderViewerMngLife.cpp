@@ -14,7 +14,6 @@
 #include "foundation/LogMng.h"
 #include "framework/Exceptions.h"
 #include "model/TavraFolder.h"
-#include "platform/WindowOrder.h"
 #include "settings/AppPref.h"
 #include "settings/DictionaryServices.h"
 #include "settings/SpFolders.h"
@@ -59,23 +58,23 @@ double viewerMngVal(const QString& text) {
 
 void viewerMngReadSettings(QString& version) {
     const DictionaryPtr d = AppPref::AppPref_GetDict(viewerMngSettingsKey());
-    ShouldCreatePreviewResource = false;
-    ShouldLoadPDF = true;
-    ShouldLoadPreviewFromDataFork = true;
-    ShouldSaveViewerStates = true;
-    OpeningAnimationType = 0;
+    Detail::PrefsSlot().ShouldCreatePreviewResource = false;
+    Detail::PrefsSlot().ShouldLoadPDF = true;
+    Detail::PrefsSlot().ShouldLoadPreviewFromDataFork = true;
+    Detail::PrefsSlot().ShouldSaveViewerStates = true;
+    Detail::PrefsSlot().OpeningAnimationType = 0;
     if (!d || !d->HasKey(viewerMngSettingsKey())) return;
     if (DictionaryServices::GetValue(d, QStringLiteral("CompVer"), 0).Int32Value() > kViewerMngCompVer) return;
     version = DictionaryServices::GetValue(d, QStringLiteral("Version"), QString()).StringValue();
     const auto read = [&](const char* key, bool& setting) {
         setting = DictionaryServices::GetValue(d, QString::fromLatin1(key), setting).BooleanValue();
     };
-    read("ShouldCreatePreviewResource", ShouldCreatePreviewResource);
-    read("ShouldLoadPDF", ShouldLoadPDF);
-    read("ShouldLoadPreviewFromDataFork", ShouldLoadPreviewFromDataFork);
-    read("ShouldSaveViewerStates", ShouldSaveViewerStates);
-    read("ShouldUseSpringFolder", ShouldUseSpringFolder);
-    read("ShouldSkipViewNonImgThumb", ShouldSkipViewNonImgThumb);
+    read("ShouldCreatePreviewResource", Detail::PrefsSlot().ShouldCreatePreviewResource);
+    read("ShouldLoadPDF", Detail::PrefsSlot().ShouldLoadPDF);
+    read("ShouldLoadPreviewFromDataFork", Detail::PrefsSlot().ShouldLoadPreviewFromDataFork);
+    read("ShouldSaveViewerStates", Detail::PrefsSlot().ShouldSaveViewerStates);
+    read("ShouldUseSpringFolder", Detail::PrefsSlot().ShouldUseSpringFolder);
+    read("ShouldSkipViewNonImgThumb", Detail::PrefsSlot().ShouldSkipViewNonImgThumb);
 }
 
 }  // namespace
@@ -130,9 +129,6 @@ std::shared_ptr<::ToolBarDB> ToolBarDB() {
 }
 
 void InitFolderViewerMng(bool openHomeWhenNoneSaved) {
-    ToolBarStore::SetKeeper([] { return ToolBarDB(); });
-    // The front viewer is read from the activation order.
-    WindowOrder::Install();
     Menu::WhenFilled([] { TavraViewersMng::InstallMenuRebuilds(); });
     QString version;
     viewerMngReadSettings(version);
@@ -159,21 +155,21 @@ void SaveFolderViewerMng() {
         d->SetValue(viewerMngSettingsKey(), true);
         d->SetValue(QStringLiteral("Version"), kViewerMngVersion);
         d->SetValue(QStringLiteral("CompVer"), kViewerMngCompVer);
-        d->SetValue(QStringLiteral("ShouldCreatePreviewResource"), ShouldCreatePreviewResource);
-        d->SetValue(QStringLiteral("ShouldLoadPDF"), ShouldLoadPDF);
-        d->SetValue(QStringLiteral("ShouldLoadPreviewFromDataFork"), ShouldLoadPreviewFromDataFork);
-        d->SetValue(QStringLiteral("ShouldSaveViewerStates"), ShouldSaveViewerStates);
-        d->SetValue(QStringLiteral("OpeningAnimationType"), OpeningAnimationType);
-        d->SetValue(QStringLiteral("ShouldUseSpringFolder"), ShouldUseSpringFolder);
-        d->SetValue(QStringLiteral("ShouldSkipViewNonImgThumb"), ShouldSkipViewNonImgThumb);
+        d->SetValue(QStringLiteral("ShouldCreatePreviewResource"), Detail::PrefsSlot().ShouldCreatePreviewResource);
+        d->SetValue(QStringLiteral("ShouldLoadPDF"), Detail::PrefsSlot().ShouldLoadPDF);
+        d->SetValue(QStringLiteral("ShouldLoadPreviewFromDataFork"), Detail::PrefsSlot().ShouldLoadPreviewFromDataFork);
+        d->SetValue(QStringLiteral("ShouldSaveViewerStates"), Detail::PrefsSlot().ShouldSaveViewerStates);
+        d->SetValue(QStringLiteral("OpeningAnimationType"), Detail::PrefsSlot().OpeningAnimationType);
+        d->SetValue(QStringLiteral("ShouldUseSpringFolder"), Detail::PrefsSlot().ShouldUseSpringFolder);
+        d->SetValue(QStringLiteral("ShouldSkipViewNonImgThumb"), Detail::PrefsSlot().ShouldSkipViewNonImgThumb);
         AppPref::AppPref_SetDict(viewerMngSettingsKey(), d);
 
         // Viewers the start-up has not restored yet are saved too; unsaved, they are not made.
-        if (ShouldSaveViewerStates)
+        if (Detail::PrefsSlot().ShouldSaveViewerStates)
             FinishRestoringSavedViewers();
         else
             Detail::DropPendingRestore();
-        if (ShouldSaveViewerStates) {
+        if (Detail::PrefsSlot().ShouldSaveViewerStates) {
             DictionaryPtr saved = NewDictionary();
             const std::vector<ViewerPtr> list = Detail::ViewerList();
             for (int32_t i = 0; i < int32_t(list.size()); ++i) {
@@ -204,14 +200,7 @@ void ResetForTesting() {
     TerminateFolderViewerMng();
     ToolBarStore::SetKeeper(nullptr);
     Detail::HomeFolderSlot() = FolderItem();
-    ShouldCreatePreviewResource = false;
-    ShouldLoadPDF = true;
-    ShouldLoadPreviewFromDataFork = true;
-    ShouldSaveViewerStates = true;
-    OpeningAnimationType = 0;
-    ShouldUseSpringFolder = true;
-    ShouldSkipViewNonImgThumb = false;
-    ViewerMng_ShouldOpenInNewWindow = false;
+    Detail::PrefsSlot() = Detail::Prefs();
 }
 
 }  // namespace FolderViewerMng

@@ -1,5 +1,6 @@
 #pragma once
 // The registry's module state shared by its two sources (registry, life cycle). Main thread.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -8,6 +9,18 @@
 #include "viewers/FolderViewerMng.h"
 
 namespace FolderViewerMng::Detail {
+// The settings behind the module's accessors (FolderViewerMng.h), with their defaults.
+struct Prefs {
+    bool ShouldCreatePreviewResource = false;
+    bool ShouldLoadPDF = true;
+    bool ShouldLoadPreviewFromDataFork = true;
+    bool ShouldSaveViewerStates = true;
+    int32_t OpeningAnimationType = 0;
+    bool ShouldUseSpringFolder = true;
+    bool ShouldSkipViewNonImgThumb = false;
+    bool ViewerMng_ShouldOpenInNewWindow = false;
+};
+Prefs& PrefsSlot();
 std::vector<ViewerPtr>& ViewerList();
 FolderItem& HomeFolderSlot();
 DictionaryPtr& DefaultStatesSlot();

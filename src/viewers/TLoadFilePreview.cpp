@@ -22,7 +22,7 @@ const QString kLoadPreviewStopped = QStringLiteral("中止");
 }  // namespace
 
 TLoadFilePreview::TLoadFilePreview(TavraFilePtr file, std::shared_ptr<ViewerInterface> viewer)
-    : ParamTvF(std::move(file)), ParamVIF(std::move(viewer)), m_loadPDF(FolderViewerMng::ShouldLoadPDF) {
+    : ParamTvF(std::move(file)), ParamVIF(std::move(viewer)), m_loadPDF(FolderViewerMng::ShouldLoadPDF()) {
     SetTaskName(kLoadPreviewTaskName);
 }
 

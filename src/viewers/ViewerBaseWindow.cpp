@@ -45,7 +45,7 @@ void ViewerBaseWindow::Init(const std::shared_ptr<ViewerInterface>& viewer) {
     // A second binding replaces the updater: the old one would keep the old viewer alive.
     delete m_updater.data();
     m_updater = new ViewerContentsUpdater(viewer, this);
-    m_updater->ShouldSkipNonImg = FolderViewerMng::ShouldSkipViewNonImgThumb;
+    m_updater->ShouldSkipNonImg = FolderViewerMng::ShouldSkipViewNonImgThumb();
     connect(m_updater.data(), &ViewerContentsUpdater::PreviewsLanded, this, [this] { Event_PreviewsLanded(); });
     if (viewer) Event_ViewerOpen(*viewer);
 }

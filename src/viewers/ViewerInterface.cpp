@@ -48,7 +48,7 @@ bool ViewerInterface::Open(const TavraFolderPtr& folder) {
     // A window that shows no folder yet (a new one) opens it itself: the keys are not asked then
     // (on X11 that is a question to the server, answered after all it was asked before).
     if (Folder()->Exists() &&
-        InputState::Current().OptionKey() != FolderViewerMng::ViewerMng_ShouldOpenInNewWindow) {
+        InputState::Current().OptionKey() != FolderViewerMng::ViewerMng_ShouldOpenInNewWindow()) {
         FolderViewerMng::OpenNewFolderViewer(folder->GetFolderItem());
         return false;
     }

@@ -71,7 +71,7 @@ void OpenSelection(const ViewerPtr& viewer) {
     const int32_t n = selection.Count();
     if (n > kOpenWithoutAsking && !ConfirmManyToOpen(n)) return;
 
-    bool newTab = InputState::Current().OptionKey() != FolderViewerMng::ViewerMng_ShouldOpenInNewWindow;
+    bool newTab = InputState::Current().OptionKey() != FolderViewerMng::ViewerMng_ShouldOpenInNewWindow();
     std::vector<FolderItem> handOver;
     QStringList missing;
     QStringList noOriginal;

@@ -54,21 +54,22 @@ TEST(AppModuleTableTest, StartAndSaveOrdersOfEveryModule) {
                                           "HistorySearch", "FolderViewerMng", "TavraFolderMng", "PictureMemoryMng",
                                           "AppPref"}));
 
-    // Which modules have real steps today; the others keep their place with empty ones.
+    // Which modules have real steps today; the others keep their place with empty ones. The
+    // modules' services are their install functions' (AppInstall.h): no row installs anything.
     struct Steps {
         const char* name;
         bool install, start, save, quit, finalise;
     };
     const Steps expected[] = {
-        {"CPicMng", true, true, false, false, true},             {"AppPref", false, true, true, false, true},
+        {"CPicMng", false, true, false, false, true},            {"AppPref", false, true, true, false, true},
         {"WinAboutFirst", false, true, false, false, false},     {"PictureMemoryMng", false, true, true, false, false},
-        {"TavraFolderMng", true, true, true, false, true},       {"TavraPickupMng", true, true, true, false, false},
-        {"TavraThemeMng", true, true, false, false, false},      {"FileInfoMng", false, true, false, false, true},
-        {"FileInfoViewerMng", true, true, false, false, true},    {"TavraQuickLookMng", true, false, false, true, false},
-        {"PicEditMng", true, true, true, false, true},            {"RenamerMng", true, true, true, false, true},
-        {"HistorySearch", true, false, true, false, true},      {"FolderViewerMng", true, true, true, true, false},
-        {"PVTPref", false, true, true, false, false},            {"PVTDB", true, true, false, false, true},
-        {"LabelMenu", false, true, false, false, false},         {"VerCheckMng", true, true, true, false, false},
+        {"TavraFolderMng", false, true, true, false, true},      {"TavraPickupMng", false, true, true, false, false},
+        {"TavraThemeMng", false, true, false, false, false},     {"FileInfoMng", false, true, false, false, true},
+        {"FileInfoViewerMng", false, true, false, false, true},  {"TavraQuickLookMng", false, false, false, true, false},
+        {"PicEditMng", false, true, true, false, true},            {"RenamerMng", false, true, true, false, true},
+        {"HistorySearch", false, false, true, false, true},      {"FolderViewerMng", false, true, true, true, false},
+        {"PVTPref", false, true, true, false, false},            {"PVTDB", false, true, false, false, true},
+        {"LabelMenu", false, true, false, false, false},         {"VerCheckMng", false, true, true, false, false},
     };
     ASSERT_EQ(rows.size(), std::size(expected));
     for (size_t i = 0; i < rows.size(); ++i) {

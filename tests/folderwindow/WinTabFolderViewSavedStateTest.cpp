@@ -75,13 +75,13 @@ class WinTabFolderViewSavedStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_previous = ViewerWindowFactory::Install([]() -> ViewerBaseWindow* { return new WinTabFolderView(); });
-        m_saveStates = FolderViewerMng::ShouldSaveViewerStates;
-        FolderViewerMng::ShouldSaveViewerStates = true;
+        m_saveStates = FolderViewerMng::ShouldSaveViewerStates();
+        FolderViewerMng::SetShouldSaveViewerStates(true);
     }
     void TearDown() override {
         ViewerSandbox::CloseAll();
         FolderViewerMng::TerminateFolderViewerMng();
-        FolderViewerMng::ShouldSaveViewerStates = m_saveStates;
+        FolderViewerMng::SetShouldSaveViewerStates(m_saveStates);
         ViewerWindowFactory::Install(std::move(m_previous));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

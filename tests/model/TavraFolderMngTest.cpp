@@ -226,7 +226,7 @@ TEST_F(TavraFolderMngTest, MainViewLoaderFollowsLoaderType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        TavraFolderMng::LoaderType = QString::fromLatin1(c.type);
+        TavraFolderMng::SetLoaderType(QString::fromLatin1(c.type));
         const TavraFolderPtr folder = TavraFolderMng::NewTavraFolderForMainView(pictures);
         EXPECT_EQ(folder->ClassName(), QStringLiteral("TavraFolder"));
         ASSERT_NE(folder->GetLoader(), nullptr);
@@ -239,9 +239,9 @@ TEST_F(TavraFolderMngTest, MainViewLoaderFollowsLoaderType) {
     }
 
     // A change of the setting reaches only folders made afterwards.
-    TavraFolderMng::LoaderType = QStringLiteral("file");
+    TavraFolderMng::SetLoaderType(QStringLiteral("file"));
     const TavraFolderPtr before = TavraFolderMng::NewTavraFolderForMainView(pictures);
-    TavraFolderMng::LoaderType = QStringLiteral("img");
+    TavraFolderMng::SetLoaderType(QStringLiteral("img"));
     EXPECT_EQ(FlagsOf(*before->GetLoader()), (Flags{false, true, true, true, false}));
     EXPECT_NE(TavraFolderMng::NewTavraFolderForMainView(pictures)->GetLoader(), before->GetLoader());
 
@@ -270,18 +270,18 @@ std::ostream& operator<<(std::ostream& os, const Settings& s) {
 
 Settings Current() {
     using namespace TavraFolderMng;
-    return {PICTResourcePreviewSize,  ShouldCreatePICTResouce, ShouldCreateResourceForkAutomaticaly,
-            LoaderType,               LoadPreviewWithGCD,      LoadPreviewWithGCDMinSize};
+    return {PICTResourcePreviewSize(),  ShouldCreatePICTResouce(), ShouldCreateResourceForkAutomaticaly(),
+            LoaderType(),               LoadPreviewWithGCD(),      LoadPreviewWithGCDMinSize()};
 }
 
 void Assign(const Settings& s) {
     using namespace TavraFolderMng;
-    PICTResourcePreviewSize = s.previewSize;
-    ShouldCreatePICTResouce = s.pict;
-    ShouldCreateResourceForkAutomaticaly = s.fork;
-    LoaderType = s.loaderType;
-    LoadPreviewWithGCD = s.gcd;
-    LoadPreviewWithGCDMinSize = s.gcdMinSize;
+    SetPICTResourcePreviewSize(s.previewSize);
+    SetShouldCreatePICTResouce(s.pict);
+    SetShouldCreateResourceForkAutomaticaly(s.fork);
+    SetLoaderType(s.loaderType);
+    SetLoadPreviewWithGCD(s.gcd);
+    SetLoadPreviewWithGCDMinSize(s.gcdMinSize);
 }
 
 const Settings kStart{128, false, false, QString(), true, 3145728};

@@ -43,9 +43,9 @@ class PickupMngTest : public PickupSandbox {
 protected:
     void SetUp() override {
         PickupSandbox::SetUp();
-        TavraPickupMng::AutoSavingTerms = 0;
-        TavraPickupMng::OldPickupRemovingMethod = 0;
-        TavraPickupMng::IsEnablePickupItemDragging = false;
+        TavraPickupMng::SetAutoSavingTerms(0);
+        TavraPickupMng::SetOldPickupRemovingMethod(0);
+        TavraPickupMng::SetIsEnablePickupItemDragging(false);
         m_previousOpener = TavraPickupMng::SetFolderOpener([this](const FolderItem& folder) {
             opened.push_back(folder);
             return int32_t(0);
@@ -77,9 +77,9 @@ private:
 };
 
 TEST_F(PickupMngTest, SettingsRoundTripThroughTheStore) {
-    TavraPickupMng::AutoSavingTerms = 12;
-    TavraPickupMng::OldPickupRemovingMethod = 3;
-    TavraPickupMng::IsEnablePickupItemDragging = true;
+    TavraPickupMng::SetAutoSavingTerms(12);
+    TavraPickupMng::SetOldPickupRemovingMethod(3);
+    TavraPickupMng::SetIsEnablePickupItemDragging(true);
     TavraPickupMng::SaveTavraPickupMng();
 
     const DictionaryPtr stored = AppPref::AppPref_GetDict(kKey);
@@ -97,13 +97,13 @@ TEST_F(PickupMngTest, SettingsRoundTripThroughTheStore) {
     EXPECT_EQ(stored->Value("IsEnablePickupItemDragging").VarType(), 11);
     EXPECT_TRUE(stored->Value("IsEnablePickupItemDragging").BooleanValue());
 
-    TavraPickupMng::AutoSavingTerms = 1;
-    TavraPickupMng::OldPickupRemovingMethod = 0;
-    TavraPickupMng::IsEnablePickupItemDragging = false;
+    TavraPickupMng::SetAutoSavingTerms(1);
+    TavraPickupMng::SetOldPickupRemovingMethod(0);
+    TavraPickupMng::SetIsEnablePickupItemDragging(false);
     TavraPickupMng::InitTavraPickupMng();
-    EXPECT_EQ(TavraPickupMng::AutoSavingTerms, 12);
-    EXPECT_EQ(TavraPickupMng::OldPickupRemovingMethod, 3);
-    EXPECT_TRUE(TavraPickupMng::IsEnablePickupItemDragging);
+    EXPECT_EQ(TavraPickupMng::AutoSavingTerms(), 12);
+    EXPECT_EQ(TavraPickupMng::OldPickupRemovingMethod(), 3);
+    EXPECT_TRUE(TavraPickupMng::IsEnablePickupItemDragging());
     EXPECT_FALSE(syslog.Has(QStringLiteral("ERROR@Init")));
 }
 
@@ -126,14 +126,14 @@ TEST_F(PickupMngTest, StoredVersionsDecideWhatIsRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AppPref::AppPref_SetDict(kKey, c.stored);
-        TavraPickupMng::AutoSavingTerms = 99;
-        TavraPickupMng::OldPickupRemovingMethod = 99;
-        TavraPickupMng::IsEnablePickupItemDragging = false;
+        TavraPickupMng::SetAutoSavingTerms(99);
+        TavraPickupMng::SetOldPickupRemovingMethod(99);
+        TavraPickupMng::SetIsEnablePickupItemDragging(false);
         syslog.Clear();
         TavraPickupMng::InitTavraPickupMng();
-        EXPECT_EQ(TavraPickupMng::AutoSavingTerms, c.terms);
-        EXPECT_EQ(TavraPickupMng::OldPickupRemovingMethod, c.method);
-        EXPECT_EQ(TavraPickupMng::IsEnablePickupItemDragging, c.dragging);
+        EXPECT_EQ(TavraPickupMng::AutoSavingTerms(), c.terms);
+        EXPECT_EQ(TavraPickupMng::OldPickupRemovingMethod(), c.method);
+        EXPECT_EQ(TavraPickupMng::IsEnablePickupItemDragging(), c.dragging);
         EXPECT_FALSE(syslog.Has(QStringLiteral("ERROR@Init")));
     }
 }
@@ -145,8 +145,8 @@ TEST_F(PickupMngTest, MissingSettingEndsTheStepBeforeAnyExpiry) {
     AppPref::AppPref_SetDict(kKey, Settings(100, 3, 2, true, QStringLiteral("IsEnablePickupItemDragging")));
     TavraPickupMng::InitTavraPickupMng();
     EXPECT_TRUE(syslog.Has(ErrLine(QStringLiteral("TavraPickupMng"), QStringLiteral("ERROR@Init"))));
-    EXPECT_EQ(TavraPickupMng::AutoSavingTerms, 3) << "settings read before the failure stay";
-    EXPECT_EQ(TavraPickupMng::OldPickupRemovingMethod, 2);
+    EXPECT_EQ(TavraPickupMng::AutoSavingTerms(), 3) << "settings read before the failure stay";
+    EXPECT_EQ(TavraPickupMng::OldPickupRemovingMethod(), 2);
     EXPECT_TRUE(old.Exists()) << "no expiry at this start";
     EXPECT_TRUE(answers.asked.empty());
 

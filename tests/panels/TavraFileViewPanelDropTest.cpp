@@ -54,10 +54,10 @@ protected:
         grid.SetFolder(viewer->Folder());
         grid.resize(500, 400);
         grid.Redraw();
-        wasSpring = FolderViewerMng::ShouldUseSpringFolder;
-        FolderViewerMng::ShouldUseSpringFolder = true;
+        wasSpring = FolderViewerMng::ShouldUseSpringFolder();
+        FolderViewerMng::SetShouldUseSpringFolder(true);
     }
-    ~TavraFileViewPanelDropTest() override { FolderViewerMng::ShouldUseSpringFolder = wasSpring; }
+    ~TavraFileViewPanelDropTest() override { FolderViewerMng::SetShouldUseSpringFolder(wasSpring); }
 
     TavraFolderPtr Folder() { return grid.CrFolder(); }
     int32_t NumOf(const QString& name) {
@@ -380,7 +380,7 @@ TEST_F(TavraFileViewPanelDropTest, OurOwnDragSpringsIntoTheFolderAndTheSettingTu
     EXPECT_EQ(ShownPath(), box.Path(QStringLiteral("dest/b")));
 
     // Off: the folder under the pointer still shows as the only selected item, nothing waits.
-    FolderViewerMng::ShouldUseSpringFolder = false;
+    FolderViewerMng::SetShouldUseSpringFolder(false);
     Select({QStringLiteral("c.txt")});
     for (const bool ours : {true, false}) {
         SCOPED_TRACE(ours);

@@ -438,10 +438,10 @@ TEST_F(TavraFileViewPanelMouseTest, APickupDragsItsItemsOnlyWhenItemDraggingIsOn
     grid.SetFolder(viewer->Folder());
     grid.Redraw();
     folder = viewer->Folder();
-    const bool saved = TavraPickupMng::IsEnablePickupItemDragging;
+    const bool saved = TavraPickupMng::IsEnablePickupItemDragging();
     for (const bool enabled : {false, true}) {
         SCOPED_TRACE(testing::Message() << "dragging " << enabled);
-        TavraPickupMng::IsEnablePickupItemDragging = enabled;
+        TavraPickupMng::SetIsEnablePickupItemDragging(enabled);
         drags.clear();
         const QPoint at = PointsOf(1).image;
         clock.AdvanceMs(1000);
@@ -451,7 +451,7 @@ TEST_F(TavraFileViewPanelMouseTest, APickupDragsItsItemsOnlyWhenItemDraggingIsOn
         Release(at + QPoint(6, 6));
         EXPECT_EQ(drags.size(), enabled ? 1u : 0u);
     }
-    TavraPickupMng::IsEnablePickupItemDragging = saved;
+    TavraPickupMng::SetIsEnablePickupItemDragging(saved);
 }
 
 TEST_F(TavraFileViewPanelMouseTest, OnlyTheLeftButtonActsAndSelectAllIsLeftToTheWindow) {

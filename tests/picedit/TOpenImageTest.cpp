@@ -18,7 +18,6 @@
 #include "model/TavraFile.h"
 #include "picedit/PicEditClasses.h"
 #include "picedit/TOpenImage.h"
-#include "picturewindow/PVTPref.h"
 #include "settings/DictionaryServices.h"
 
 namespace {
@@ -58,10 +57,10 @@ bool OpenNear(QRgb got, QColor want) {
 
 class TOpenImageTest : public ::testing::Test, public Sandbox {
 protected:
-    TOpenImageTest() : m_wasDefault(PVTPref::ShouldUseDefaultOpenAsPicture.load()) {
+    TOpenImageTest() : m_wasDefault(TOpenImage::UseFrameworkReader()) {
         PicEditClasses::RegisterArchiveClasses();
     }
-    ~TOpenImageTest() override { PVTPref::ShouldUseDefaultOpenAsPicture.store(m_wasDefault); }
+    ~TOpenImageTest() override { TOpenImage::SetUseFrameworkReader(m_wasDefault); }
 
     bool m_wasDefault;
 };
@@ -73,7 +72,7 @@ TEST_F(TOpenImageTest, ThePictureComesUprightOnBothReadingRoads) {
     const FolderItem plain = MakeFile(QStringLiteral("plain.jpg"), OpenTestJpeg(OpenTestHalves(), 1));
     for (const bool defaultRoad : {false, true}) {
         SCOPED_TRACE(defaultRoad ? "the framework's reading" : "the platform's reading");
-        PVTPref::ShouldUseDefaultOpenAsPicture.store(defaultRoad);
+        TOpenImage::SetUseFrameworkReader(defaultRoad);
 
         auto open = std::make_shared<TOpenImage>(file);
         const PicturePtr picture = open->Run(Variant()).ObjectAs<Picture>();
@@ -118,7 +117,7 @@ TEST_F(TOpenImageTest, MissingFilesAndNonPicturesEndWithTheirCodes) {
          QStringLiteral("folder.pngを展開中..."), 100},
     };
     for (const bool defaultRoad : {false, true}) {
-        PVTPref::ShouldUseDefaultOpenAsPicture.store(defaultRoad);
+        TOpenImage::SetUseFrameworkReader(defaultRoad);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (defaultRoad ? " (framework's reading)" : ""));
             auto open = std::make_shared<TOpenImage>(c.file);
@@ -135,7 +134,7 @@ TEST_F(TOpenImageTest, MissingFilesAndNonPicturesEndWithTheirCodes) {
 // a save over the file), which ends with 100 on both reading roads; whole files open either way.
 TEST_F(TOpenImageTest, AFileCutShortIsRefusedOnlyWhenAsked) {
     for (const bool defaultRoad : {false, true}) {
-        PVTPref::ShouldUseDefaultOpenAsPicture.store(defaultRoad);
+        TOpenImage::SetUseFrameworkReader(defaultRoad);
         for (const cutshort::Picture& c : cutshort::Pictures()) {
             SCOPED_TRACE(std::string(c.name) + (defaultRoad ? " (framework's reading)" : ""));
             const QString name = QString::fromLatin1(c.name);

@@ -163,7 +163,7 @@ TEST_F(PVTDBTest, ANewWindowWhenTabsAreOffOrTheLastWindowIsFull) {
     EXPECT_EQ(PVTDB::PVTDB_GetPanelAtIndex(PVTDB::PVTDB_CountPanel() - 1), windows.At(2)->Strip());
 
     // Tabs off: every picture gets its own window.
-    PVTPref::ShouldUseTab = false;
+    PVTPref::SetShouldUseTab(false);
     const PVTItemPtr own1 = Open(QStringLiteral("p21.png"));
     const PVTItemPtr own2 = Open(QStringLiteral("p22.png"));
     ASSERT_EQ(windows.Count(), 5);
@@ -241,7 +241,7 @@ TEST_F(PVTDBTest, QuitClosesWindowsUntilOneStaysOpen) {
     EXPECT_FALSE(PVTDB::CancelClosePVTDB());  // no picture window
 
     for (const char* name : {"1.png", "2.png", "3.png"}) MakePictureFile(box, QString::fromLatin1(name));
-    PVTPref::ShouldUseTab = false;
+    PVTPref::SetShouldUseTab(false);
     for (const char* name : {"1.png", "2.png", "3.png"}) Open(QString::fromLatin1(name));
     ASSERT_EQ(windows.Count(), 3);
     windows.At(1)->RefuseClose = true;

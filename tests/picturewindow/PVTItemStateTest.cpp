@@ -70,7 +70,7 @@ protected:
 };
 
 TEST_F(PVTItemStateTest, TransitionsOfTheLoadState) {
-    PVTPref::MaxUndoCount = 3;
+    PVTPref::SetMaxUndoCount(3);
     struct Row {
         const char* what;
         std::function<PVTItemPtr()> make;  // the item in the state before

@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(PVTItemTest, ConstructionFromFilePictureOrNothing) {
-    PVTPref::MaxUndoCount = 4;
+    PVTPref::SetMaxUndoCount(4);
     const FolderItem file = MakePictureFile(box, "a.png", 40, 20);
     const FolderItem text = box.MakeFile("b.png", "not a picture");
     struct Case {
@@ -179,7 +179,7 @@ TEST_F(PVTItemTest, TheTabRebuildRedrawsTheStripAndTitlesItsWindowWhenShown) {
 }
 
 TEST_F(PVTItemTest, ALeftTabGivesUpAnUneditedPictureAndReadsItAgainOffTheMainThread) {
-    PVTPref::MaxUndoCount = 2;
+    PVTPref::SetMaxUndoCount(2);
     const FolderItem file = MakePictureFile(box, "r.png");
     const auto item = std::make_shared<PVTItem>(file, nullptr);
     item->ReleaseImg();

@@ -93,7 +93,7 @@ TEST_F(PVTItemTwoStageTest, AJpegOpensReducedAndLockedThenGetsItsFullPictureAndS
     const PicturePtr full = item->Picture();
     ASSERT_TRUE(full);
     EXPECT_EQ(QSize(full->Width(), full->Height()), QSize(1600, 1200));
-    EXPECT_EQ(item->PictureStack()->SlotCount(), PVTPref::MaxUndoCount.load() + 1);
+    EXPECT_EQ(item->PictureStack()->SlotCount(), PVTPref::MaxUndoCount() + 1);
     EXPECT_EQ(item->ReducedPicture(), nullptr);
     EXPECT_FALSE(item->IsPictureLoading());
     EXPECT_FALSE(item->IsPictureLocked());

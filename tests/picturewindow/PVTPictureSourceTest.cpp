@@ -257,7 +257,7 @@ TEST_F(PVTPictureSourceTest, NamesThatAreNotUtf8AreReadByTheirBytes) {
         QByteArray name;
         const char* format;
     };
-    const bool qtReader = PVTPref::ShouldUseDefaultOpenAsPicture.load();
+    const bool qtReader = PVTPref::ShouldUseDefaultOpenAsPicture();
     for (const Named& n : {Named{QByteArray("caf\xe9-\xff\xfe.jpg"), "jpeg"}, Named{QByteArray("\xff\xfe-caf\xe9.png"), "png"}}) {
         SCOPED_TRACE(n.format);
         const FolderItem file = FolderItem::FromNativeBytes(QFile::encodeName(m_dir.path()) + '/' + n.name);
@@ -276,7 +276,7 @@ TEST_F(PVTPictureSourceTest, NamesThatAreNotUtf8AreReadByTheirBytes) {
         ASSERT_NE(full, nullptr);
         EXPECT_EQ(full->Width(), 300);
         for (const bool byQt : {false, true}) {
-            PVTPref::ShouldUseDefaultOpenAsPicture = byQt;
+            PVTPref::SetShouldUseDefaultOpenAsPicture(byQt);
             const PicturePtr read = TOpenImage(file).Run(Variant()).ObjectAs<Picture>();
             ASSERT_NE(read, nullptr) << (byQt ? "Qt's reader" : "the platform's reader");
             EXPECT_EQ(read->Width(), 300);
@@ -284,7 +284,7 @@ TEST_F(PVTPictureSourceTest, NamesThatAreNotUtf8AreReadByTheirBytes) {
         // QTemporaryDir removes names through text: this one goes by its bytes.
         ::unlink(file.NativePathBytes().constData());
     }
-    PVTPref::ShouldUseDefaultOpenAsPicture = qtReader;
+    PVTPref::SetShouldUseDefaultOpenAsPicture(qtReader);
 }
 
 // The full picture is decoded once on the manager; the main thread is told on the main thread

@@ -61,7 +61,7 @@ TEST_F(PVTPicturesTest, RenderTheTabsAtBothHeights) {
     QPainter painter(&sheet);
     int y = 10;
     for (int32_t size : {0, 1}) {
-        PVTPref::TabSize = size;
+        PVTPref::SetTabSize(size);
         int x = 10;
         for (bool sel : {false, true}) {
             const PicturePtr tab = drawer.Draw(item, sel);

@@ -45,20 +45,20 @@ struct Groups {
 };
 
 void ExpectGroups(const Groups& g) {
-    EXPECT_EQ(PVTPref::ShouldEnableEdit.load(), !g.v100);
-    EXPECT_EQ(PVTPref::ShouldEnableOverWriteExifPhoto.load(), g.v100);
-    EXPECT_EQ(PVTPref::ShouldHidePanelWhenTabCountIs1.load(), g.v100);
-    EXPECT_EQ(PVTPref::ShouldModifyExif.load(), g.v100);
-    EXPECT_EQ(PVTPref::ShouldUseMultiThread.load(), g.v100);
-    EXPECT_EQ(PVTPref::ShouldUseTab.load(), !g.v100);
-    EXPECT_EQ(PVTPref::TabSize.load(), g.v100 ? 1 : 0);
-    EXPECT_EQ(PVTPref::MaxTabCountPerWindow.load(), g.v100 ? 7 : 20);
-    EXPECT_EQ(PVTPref::MaxUndoCount.load(), g.v100 ? 5 : 3);
-    EXPECT_EQ(PVTPref::DefaultWindowWidth.load(), g.v101 ? 900 : 720);
-    EXPECT_EQ(PVTPref::DefaultWindowHeight.load(), g.v101 ? 640 : 580);
-    EXPECT_EQ(PVTPref::ShouldUseToolbar.load(), g.v102);
-    EXPECT_EQ(PVTPref::ShouldUseDefaultOpenAsPicture.load(), g.v102);
-    EXPECT_EQ(PVTPref::ShouldShowGuide.load(), g.v102);
+    EXPECT_EQ(PVTPref::ShouldEnableEdit(), !g.v100);
+    EXPECT_EQ(PVTPref::ShouldEnableOverWriteExifPhoto(), g.v100);
+    EXPECT_EQ(PVTPref::ShouldHidePanelWhenTabCountIs1(), g.v100);
+    EXPECT_EQ(PVTPref::ShouldModifyExif(), g.v100);
+    EXPECT_EQ(PVTPref::ShouldUseMultiThread(), g.v100);
+    EXPECT_EQ(PVTPref::ShouldUseTab(), !g.v100);
+    EXPECT_EQ(PVTPref::TabSize(), g.v100 ? 1 : 0);
+    EXPECT_EQ(PVTPref::MaxTabCountPerWindow(), g.v100 ? 7 : 20);
+    EXPECT_EQ(PVTPref::MaxUndoCount(), g.v100 ? 5 : 3);
+    EXPECT_EQ(PVTPref::DefaultWindowWidth(), g.v101 ? 900 : 720);
+    EXPECT_EQ(PVTPref::DefaultWindowHeight(), g.v101 ? 640 : 580);
+    EXPECT_EQ(PVTPref::ShouldUseToolbar(), g.v102);
+    EXPECT_EQ(PVTPref::ShouldUseDefaultOpenAsPicture(), g.v102);
+    EXPECT_EQ(PVTPref::ShouldShowGuide(), g.v102);
 }
 
 class PVTPrefTest : public PrefsTest::SandboxTest {
@@ -110,9 +110,9 @@ TEST_F(PVTPrefTest, FirstStartGivesDefaultsAndQuitStoresANewDictionary) {
 
 TEST_F(PVTPrefTest, WrittenSettingsReadBackAndTheVersionBecomesADouble) {
     Init();
-    PVTPref::MaxUndoCount = 7;
-    PVTPref::DefaultWindowWidth = 1000;
-    PVTPref::ShouldShowGuide = true;
+    PVTPref::SetMaxUndoCount(7);
+    PVTPref::SetDefaultWindowWidth(1000);
+    PVTPref::SetShouldShowGuide(true);
     PVTPref::SavePVTPref();
     // Through the file, as at the next start.
     AppPref::SaveAppPref();
@@ -121,9 +121,9 @@ TEST_F(PVTPrefTest, WrittenSettingsReadBackAndTheVersionBecomesADouble) {
     AppPref::InitAppPref();
     Init();
     EXPECT_TRUE(Completed());
-    EXPECT_EQ(PVTPref::MaxUndoCount.load(), 7);
-    EXPECT_EQ(PVTPref::DefaultWindowWidth.load(), 1000);
-    EXPECT_TRUE(PVTPref::ShouldShowGuide.load());
+    EXPECT_EQ(PVTPref::MaxUndoCount(), 7);
+    EXPECT_EQ(PVTPref::DefaultWindowWidth(), 1000);
+    EXPECT_TRUE(PVTPref::ShouldShowGuide());
     PVTPref::SavePVTPref();
     EXPECT_EQ(Stored()->Value("Version").VarType(), Variant::TypeDouble);
     EXPECT_EQ(Stored()->Value("Version").DoubleValue(), 102.0);
@@ -160,7 +160,7 @@ TEST_F(PVTPrefTest, ANewerCompatibilityVersionIsNotReadAndIsKeptAtQuit) {
     ExpectGroups({false, false, false});
     EXPECT_TRUE(PVTPref::PrefDict());
 
-    PVTPref::MaxUndoCount = 9;
+    PVTPref::SetMaxUndoCount(9);
     PVTPref::SavePVTPref();
     const DictionaryPtr d = Stored();
     EXPECT_EQ(d->Value("CompVersion").Int32Value(), 103);
@@ -173,13 +173,13 @@ TEST_F(PVTPrefTest, AMarkedDictionaryWithoutCompVersionIsReadAgainAfterTheNextQu
     AppPref::AppPref_SetDict(kKey, StoredOthers(102, Variant()));
     Init();
     ExpectGroups({false, false, false});
-    PVTPref::MaxUndoCount = 6;
+    PVTPref::SetMaxUndoCount(6);
     PVTPref::SavePVTPref();
     EXPECT_EQ(Stored()->Value("CompVersion").Int32Value(), 100);
 
     PVTPref::ResetPVTPref();
     Init();
-    EXPECT_EQ(PVTPref::MaxUndoCount.load(), 6);
+    EXPECT_EQ(PVTPref::MaxUndoCount(), 6);
 }
 
 TEST_F(PVTPrefTest, FailedReadsKeepWhatWasReadAndLogTheFailure) {
@@ -198,18 +198,18 @@ TEST_F(PVTPrefTest, FailedReadsKeepWhatWasReadAndLogTheFailure) {
     Init();
     EXPECT_TRUE(Failed());
     EXPECT_FALSE(Completed());
-    EXPECT_EQ(PVTPref::TabSize.load(), 1);
-    EXPECT_FALSE(PVTPref::ShouldUseTab.load());
-    EXPECT_EQ(PVTPref::MaxTabCountPerWindow.load(), 20);
-    EXPECT_EQ(PVTPref::MaxUndoCount.load(), 3);
-    EXPECT_EQ(PVTPref::DefaultWindowWidth.load(), 720);
+    EXPECT_EQ(PVTPref::TabSize(), 1);
+    EXPECT_FALSE(PVTPref::ShouldUseTab());
+    EXPECT_EQ(PVTPref::MaxTabCountPerWindow(), 20);
+    EXPECT_EQ(PVTPref::MaxUndoCount(), 3);
+    EXPECT_EQ(PVTPref::DefaultWindowWidth(), 720);
 }
 
 TEST_F(PVTPrefTest, ValuesOutsideTheirRangesAreKeptWithinThemOnReading) {
     struct Case {
         const char* key;
         int32_t stored;
-        const std::atomic<int32_t>* setting;
+        int32_t (*setting)();
         int32_t read;
     };
     const std::vector<Case> cases = {
@@ -227,7 +227,7 @@ TEST_F(PVTPrefTest, ValuesOutsideTheirRangesAreKeptWithinThemOnReading) {
         AppPref::AppPref_SetDict(kKey, d);
         Init();
         EXPECT_TRUE(Completed());
-        EXPECT_EQ(c.setting->load(), c.read);
+        EXPECT_EQ(c.setting(), c.read);
     }
 }
 

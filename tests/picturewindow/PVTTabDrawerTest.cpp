@@ -67,7 +67,7 @@ TEST_F(PVTTabDrawerTest, TabPictureSizesIconAndLineRule) {
     };
     for (const Case& c : {Case{0, 36, 32}, Case{1, 20, 16}}) {
         SCOPED_TRACE(c.tabSize);
-        PVTPref::TabSize = c.tabSize;
+        PVTPref::SetTabSize(c.tabSize);
         EXPECT_EQ(PVTTabDrawer::TabHeight(), c.height);
         item->SetItemInfo(QString());
         const PicturePtr plain = drawer.Draw(item, false);
@@ -128,7 +128,7 @@ TEST_F(PVTTabDrawerTest, TheTabPictureIsCachedUntilSomethingShownChanges) {
     const PicturePtr info = drawer.Draw(item, false);
     EXPECT_NE(info, normal);
 
-    PVTPref::TabSize = 1;
+    PVTPref::SetTabSize(1);
     const PicturePtr small = drawer.Draw(item, false);
     EXPECT_NE(small, info);
     EXPECT_EQ(small->Height(), 20);

@@ -95,7 +95,7 @@ TEST_F(PVTWarmUpTest, TheComposedTabIsTheTabTheStripDraws) {
     PVTTabDrawer drawer;
     for (const int32_t tabSize : {0, 1}) {
         SCOPED_TRACE(tabSize);
-        PVTPref::TabSize = tabSize;
+        PVTPref::SetTabSize(tabSize);
         for (const bool selected : {false, true}) {
             const PicturePtr drawn = drawer.Draw(item, selected);
             ASSERT_TRUE(drawn);
@@ -108,7 +108,7 @@ TEST_F(PVTWarmUpTest, TheComposedTabIsTheTabTheStripDraws) {
         }
     }
     // Without an icon the icon square keeps the background.
-    PVTPref::TabSize = 0;
+    PVTPref::SetTabSize(0);
     const PicturePtr bare = PVTTabDrawer::ComposeTab(false, PVTTabDrawer::kTabHeightLarge, item->Name(), QString(), nullptr);
     ASSERT_TRUE(bare);
     EXPECT_NE(bare->Image().pixelColor(21 + 16, 2 + 16), QColor(10, 120, 230));

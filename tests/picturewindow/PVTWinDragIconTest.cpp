@@ -426,7 +426,7 @@ TEST_F(PVTWinDragIconTest, ATabWhoseSourceWindowClosedStillLands) {
 
 TEST_F(PVTWinDragIconTest, HeightFollowsTheTabSizeAndTheFirstPictureSitsOnePixelFurtherLeft) {
     for (const auto& [tabSize, height] : {std::pair{0, 35}, std::pair{1, 19}}) {
-        PVTPref::TabSize = tabSize;
+        PVTPref::SetTabSize(tabSize);
         DragTestWindow* a = WindowWithTabs(QRect(100, 100, 640, 400), 2);
         PVTWinDragIcon* drag = StartDrag(a->Panel(), 0);
         ASSERT_TRUE(drag);

@@ -359,7 +359,7 @@ const MenusPassCase kMenusPassCases[] = {
          auto& p = t;
          p.Open(MenusMakeImageFile(p.Box(), "g.jpg", "JPEG"));
          w.SetToolbarVisible(false);
-         PVTPref::ShouldShowGuide = true;
+         PVTPref::SetShouldShowGuide(true);
          w.show();
          QCoreApplication::processEvents();
          w.showFullScreen();
@@ -375,7 +375,7 @@ TEST_F(WinPVTMenusPassTest, ThePassSetsEveryItemItNamesFromTheWindowsState) {
         SCOPED_TRACE(c.name);
         Menu::ResetForTesting();
         Menu::Install();
-        PVTPref::ShouldShowGuide = false;
+        PVTPref::SetShouldShowGuide(false);
         PicEditLastAction::Set(nullptr);
         WinPVT& w = NewWindow();
         const std::function<void()> undo = c.setup(*this, w);
@@ -747,18 +747,18 @@ TEST_F(WinPVTMenusTest, ToolBarAndGuideFlipTheWindowAndTheSettingLaterWindowsSta
     const bool toolbar = w.ToolbarVisible();
     EXPECT_TRUE(WinPVTCommands::_ViewToolbar_Action(w));
     EXPECT_EQ(w.ToolbarVisible(), !toolbar);
-    EXPECT_EQ(PVTPref::ShouldUseToolbar.load(), !toolbar);
+    EXPECT_EQ(PVTPref::ShouldUseToolbar(), !toolbar);
     EXPECT_EQ(w.MToolbar()->isVisibleTo(&w), !toolbar);
     EXPECT_TRUE(WinPVTCommands::_ViewToolbar_Action(w));
     EXPECT_EQ(w.ToolbarVisible(), toolbar);
-    EXPECT_EQ(PVTPref::ShouldUseToolbar.load(), toolbar);
+    EXPECT_EQ(PVTPref::ShouldUseToolbar(), toolbar);
 
-    PVTPref::ShouldShowGuide = false;
+    PVTPref::SetShouldShowGuide(false);
     EXPECT_TRUE(WinPVTCommands::_ViewGuide_Action(w));
-    EXPECT_TRUE(PVTPref::ShouldShowGuide.load());
+    EXPECT_TRUE(PVTPref::ShouldShowGuide());
     EXPECT_TRUE(w.ImgView()->ShowGuideAlways());
     EXPECT_TRUE(WinPVTCommands::_ViewGuide_Action(w));
-    EXPECT_FALSE(PVTPref::ShouldShowGuide.load());
+    EXPECT_FALSE(PVTPref::ShouldShowGuide());
     EXPECT_FALSE(w.ImgView()->ShowGuideAlways());
 
     w.show();

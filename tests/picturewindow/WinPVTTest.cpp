@@ -66,8 +66,8 @@ protected:
 // Opening.
 
 TEST_F(WinPVTTest, ThreeOpenedPicturesGiveThreeTabsInOneWindowAndTheFirstVisitFits) {
-    PVTPref::DefaultWindowWidth = 700;
-    PVTPref::DefaultWindowHeight = 560;
+    PVTPref::SetDefaultWindowWidth(700);
+    PVTPref::SetDefaultWindowHeight(560);
     const FolderItem big = MakePictureFile(box, QStringLiteral("big.png"), 4000, 3000);
     const FolderItem mid = MakePictureFile(box, QStringLiteral("mid.png"), 640, 480);
     const FolderItem small = MakePictureFile(box, QStringLiteral("small.png"), 300, 200);
@@ -82,7 +82,7 @@ TEST_F(WinPVTTest, ThreeOpenedPicturesGiveThreeTabsInOneWindowAndTheFirstVisitFi
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->size(), QSize(700, 560));
     // Opening never rewrites the remembered size.
-    EXPECT_EQ(PVTPref::DefaultWindowWidth.load(), 700);
+    EXPECT_EQ(PVTPref::DefaultWindowWidth(), 700);
     EXPECT_EQ(strip->SelectionIndex(), 2);
     EXPECT_EQ(w->WindowTitle(), QStringLiteral("small.png"));
 
@@ -267,7 +267,7 @@ TEST_F(WinPVTTest, ArrowKeysCycleTheTabsAndBringBackEachTabsScaleScrollAndSelect
 }
 
 TEST_F(WinPVTTest, KeysWithOneTabAndAHiddenStripOnlyStopTheArrows) {
-    PVTPref::ShouldHidePanelWhenTabCountIs1 = true;
+    PVTPref::SetShouldHidePanelWhenTabCountIs1(true);
     WinPVT& w = NewWindow();
     AddPicture(w, 40, 30);
     EXPECT_FALSE(w.TabbarVisible());
@@ -392,8 +392,8 @@ TEST_F(WinPVTTest, AResizeOfTheVisibleWindowBecomesTheNextWindowsSize) {
     WinPVT& w = NewWindow();
     AddPicture(w, 400, 300);
     w.resize(812, 633);
-    QTRY_COMPARE(PVTPref::DefaultWindowWidth.load(), 812);
-    EXPECT_EQ(PVTPref::DefaultWindowHeight.load(), 633);
+    QTRY_COMPARE(PVTPref::DefaultWindowWidth(), 812);
+    EXPECT_EQ(PVTPref::DefaultWindowHeight(), 633);
     // The controls followed the edges of the client area under the menu bar.
     const int barHeight = w.WindowMenuBar()->height();
     ASSERT_GT(barHeight, 0);
@@ -438,8 +438,8 @@ TEST_F(WinPVTTest, AFittedPictureFitsAgainWhenTheWindowIsResized) {
 }
 
 TEST_F(WinPVTTest, TheStoredSizeIsTheWholeWindowsAndOpensTheSameWindowWithoutDrift) {
-    PVTPref::DefaultWindowWidth = 640;
-    PVTPref::DefaultWindowHeight = 480;
+    PVTPref::SetDefaultWindowWidth(640);
+    PVTPref::SetDefaultWindowHeight(480);
     WinPVT& first = NewWindow();
     ASSERT_TRUE(first.isVisible());
     Settle();
@@ -454,8 +454,8 @@ TEST_F(WinPVTTest, TheStoredSizeIsTheWholeWindowsAndOpensTheSameWindowWithoutDri
     // Ends of resizes without a change store the size the window was opened with, each time.
     for (int i = 0; i < 3; ++i) {
         first.Event_Resized();
-        EXPECT_EQ(PVTPref::DefaultWindowWidth.load(), 640);
-        EXPECT_EQ(PVTPref::DefaultWindowHeight.load(), 480);
+        EXPECT_EQ(PVTPref::DefaultWindowWidth(), 640);
+        EXPECT_EQ(PVTPref::DefaultWindowHeight(), 480);
     }
     // Windows opened one after another from the stored size, each storing its size again, keep it.
     for (int i = 0; i < 3; ++i) {
@@ -467,8 +467,8 @@ TEST_F(WinPVTTest, TheStoredSizeIsTheWholeWindowsAndOpensTheSameWindowWithoutDri
         EXPECT_EQ(next.ClientSize(), first.ClientSize());
         EXPECT_EQ(next.ImgView()->y() + next.ImgView()->height(), first.ImgView()->y() + first.ImgView()->height());
     }
-    EXPECT_EQ(PVTPref::DefaultWindowWidth.load(), 640);
-    EXPECT_EQ(PVTPref::DefaultWindowHeight.load(), 480);
+    EXPECT_EQ(PVTPref::DefaultWindowWidth(), 640);
+    EXPECT_EQ(PVTPref::DefaultWindowHeight(), 480);
 
     // A window not shown yet already has the client area it will have when shown.
     auto* hidden = new WinPVT();
@@ -492,7 +492,7 @@ TEST_F(WinPVTTest, TheStoredSizeIsTheWholeWindowsAndOpensTheSameWindowWithoutDri
               480 - barHeight - 10 - 16 + 1);
     first.Event_Resized();
     EXPECT_EQ(first.size(), QSize(640, 480));
-    EXPECT_EQ(PVTPref::DefaultWindowHeight.load(), 480);
+    EXPECT_EQ(PVTPref::DefaultWindowHeight(), 480);
 }
 
 // While a tab is dragged out of a window, the window keeps that picture's name as its title
@@ -646,7 +646,7 @@ TEST_F(WinPVTTest, UpdateStatusPlacesToolBarStripViewAndVerticalBar) {
     ASSERT_EQ(client, 477 - w.WindowMenuBar()->height());
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.toolbar << c.strip << c.tabSize);
-        PVTPref::TabSize = c.tabSize;
+        PVTPref::SetTabSize(c.tabSize);
         w.SetToolbarVisible(c.toolbar);
         if (c.strip)
             w.ShowTab();
@@ -748,7 +748,7 @@ TEST_F(WinPVTTest, ScreenshotsOfTheWindow) {
         clock.Advance(1'000'000);
         w.Panel1()->TabAnimator()->Event_Action();
     };
-    PVTPref::ShouldUseToolbar = true;
+    PVTPref::SetShouldUseToolbar(true);
     {
         WinPVT& w = NewWindow();
         addFile(w, QStringLiteral("夕焼け.png"), 1600, 1200);
@@ -766,7 +766,7 @@ TEST_F(WinPVTTest, ScreenshotsOfTheWindow) {
         shoot(w, "picture_window_drop_gap.png");
         w.Panel1()->ItemDraggingExit();
     }
-    PVTPref::TabSize = 1;
+    PVTPref::SetTabSize(1);
     {
         WinPVT& w = NewWindow();
         addFile(w, QStringLiteral("小さいタブ.png"), 900, 700);
@@ -774,7 +774,7 @@ TEST_F(WinPVTTest, ScreenshotsOfTheWindow) {
         settleTabs(w);
         shoot(w, "picture_window_small_tabs.png");
     }
-    PVTPref::TabSize = 0;
+    PVTPref::SetTabSize(0);
     {
         WinPVT& w = NewWindow();
         w.Panel1()->SelectAtIndex(-1);

@@ -36,9 +36,9 @@ TEST_F(PrefsAdvancedPageTest, TheDefaultsShow) {
     EXPECT_EQ(page->CBUseDefaultOpenAsPicture()->text(), QStringLiteral("画像の展開にQuickTimeを使用する（互換用/低速）"));
     EXPECT_EQ(page->CBUseCGDForPreviewLoad()->text(), QStringLiteral("一覧のプレビューにGCDを使用する（OS10.6以降）"));
     page->CBUseDefaultOpenAsPicture()->setChecked(true);
-    EXPECT_TRUE(PVTPref::ShouldUseDefaultOpenAsPicture.load());
+    EXPECT_TRUE(PVTPref::ShouldUseDefaultOpenAsPicture());
     page->CBUseCGDForPreviewLoad()->setChecked(false);
-    EXPECT_FALSE(TavraFolderMng::LoadPreviewWithGCD);
+    EXPECT_FALSE(TavraFolderMng::LoadPreviewWithGCD());
 }
 
 TEST_F(PrefsAdvancedPageTest, TheSizeRowFollowsTheGCDBoxInEitherOrder) {
@@ -54,8 +54,8 @@ TEST_F(PrefsAdvancedPageTest, TheSizeRowFollowsTheGCDBoxInEitherOrder) {
         for (const Case c : {Case{false, 3145728, true, "3072", false, false}, Case{true, 0, false, "0", true, false},
                              Case{true, 1000, true, "1", true, true}, Case{false, 0, false, "0", false, false}}) {
             SCOPED_TRACE(testing::Message() << static_cast<int>(order) << " " << c.gcd << " " << c.size);
-            TavraFolderMng::LoadPreviewWithGCD = c.gcd;
-            TavraFolderMng::LoadPreviewWithGCDMinSize = c.size;
+            TavraFolderMng::SetLoadPreviewWithGCD(c.gcd);
+            TavraFolderMng::SetLoadPreviewWithGCDMinSize(c.size);
             const auto window = Build(order);
             PrefsAdvancedPage* page = window->AdvancedPage();
             EXPECT_EQ(page->CBUseCGDMinSize()->isChecked(), c.minChecked);
@@ -63,8 +63,8 @@ TEST_F(PrefsAdvancedPageTest, TheSizeRowFollowsTheGCDBoxInEitherOrder) {
             EXPECT_EQ(page->CBUseCGDMinSize()->isEnabled(), c.minEnabled);
             EXPECT_EQ(page->STUseGCDSize()->isEnabled(), c.minEnabled);
             EXPECT_EQ(page->EFUseGCDMinSize()->isEnabled(), c.fieldEnabled);
-            EXPECT_EQ(TavraFolderMng::LoadPreviewWithGCDMinSize, c.size);
-            EXPECT_EQ(TavraFolderMng::LoadPreviewWithGCD, c.gcd);
+            EXPECT_EQ(TavraFolderMng::LoadPreviewWithGCDMinSize(), c.size);
+            EXPECT_EQ(TavraFolderMng::LoadPreviewWithGCD(), c.gcd);
             // Ticking the GCD box enables the large-files box and the label; the field only with it.
             page->CBUseCGDForPreviewLoad()->setChecked(true);
             EXPECT_TRUE(page->CBUseCGDMinSize()->isEnabled());
@@ -78,12 +78,12 @@ TEST_F(PrefsAdvancedPageTest, UntickingTheSizeStoresZeroAndTickingBringsBack3072
     const auto window = Build();
     PrefsAdvancedPage* page = window->AdvancedPage();
     page->CBUseCGDMinSize()->setChecked(false);
-    EXPECT_EQ(TavraFolderMng::LoadPreviewWithGCDMinSize, 0);
+    EXPECT_EQ(TavraFolderMng::LoadPreviewWithGCDMinSize(), 0);
     EXPECT_EQ(page->EFUseGCDMinSize()->text(), QStringLiteral("0"));
     EXPECT_FALSE(page->EFUseGCDMinSize()->isEnabled());
     page->CBUseCGDMinSize()->setChecked(true);
     EXPECT_EQ(page->EFUseGCDMinSize()->text(), QStringLiteral("3072"));
-    EXPECT_EQ(TavraFolderMng::LoadPreviewWithGCDMinSize, 3145728);
+    EXPECT_EQ(TavraFolderMng::LoadPreviewWithGCDMinSize(), 3145728);
     EXPECT_TRUE(page->EFUseGCDMinSize()->isEnabled());
     struct Case {
         const char* text;
@@ -93,7 +93,7 @@ TEST_F(PrefsAdvancedPageTest, UntickingTheSizeStoresZeroAndTickingBringsBack3072
                          Case{"-1", -1024}}) {
         SCOPED_TRACE(c.text);
         page->EFUseGCDMinSize()->setText(QString::fromLatin1(c.text));
-        EXPECT_EQ(TavraFolderMng::LoadPreviewWithGCDMinSize, c.stored);
+        EXPECT_EQ(TavraFolderMng::LoadPreviewWithGCDMinSize(), c.stored);
         EXPECT_TRUE(page->CBUseCGDMinSize()->isChecked());
     }
     // A field above 1 KB keeps its number when the box is ticked again.
@@ -103,7 +103,7 @@ TEST_F(PrefsAdvancedPageTest, UntickingTheSizeStoresZeroAndTickingBringsBack3072
     page->EFUseGCDMinSize()->setText(QStringLiteral("500"));
     page->CBUseCGDMinSize()->setChecked(true);
     EXPECT_EQ(page->EFUseGCDMinSize()->text(), QStringLiteral("500"));
-    EXPECT_EQ(TavraFolderMng::LoadPreviewWithGCDMinSize, 512000);
+    EXPECT_EQ(TavraFolderMng::LoadPreviewWithGCDMinSize(), 512000);
 }
 
 TEST_F(PrefsAdvancedPageTest, TheIntervalStoresTheTypedNumberWithoutLimits) {
@@ -177,8 +177,8 @@ TEST_F(PrefsAdvancedPageTest, TheLabelShowsTheLastCheckInTheSystemsShortFormsAnd
 
 TEST_F(PrefsAdvancedPageTest, HiddenControlsShowTheirSettingsWithoutWritingAndWriteWhenChanged) {
     CPicMng::SetMaxMemSizeByte(int64_t{300} * 1048576);
-    TavraFolderMng::PICTResourcePreviewSize = 200;
-    FolderViewerMng::OpeningAnimationType = 0;
+    TavraFolderMng::SetPICTResourcePreviewSize(200);
+    FolderViewerMng::SetOpeningAnimationType(0);
     const auto window = Build();
     PrefsHiddenControls* hidden = window->Hidden();
     EXPECT_TRUE(hidden->CheckBox8()->isChecked());
@@ -197,7 +197,7 @@ TEST_F(PrefsAdvancedPageTest, HiddenControlsShowTheirSettingsWithoutWritingAndWr
     EXPECT_EQ(CPicMng::GetMaxMemSizeByte(), int64_t{512} * 1048576);
     EXPECT_EQ(hidden->PageHigh_STMemSize()->text(), QStringLiteral("512 MB"));
     hidden->Slider2()->setValue(64);
-    EXPECT_EQ(TavraFolderMng::PICTResourcePreviewSize, 64);
+    EXPECT_EQ(TavraFolderMng::PICTResourcePreviewSize(), 64);
     struct Row {
         int row;
         bool create;
@@ -206,19 +206,19 @@ TEST_F(PrefsAdvancedPageTest, HiddenControlsShowTheirSettingsWithoutWritingAndWr
     for (const Row r : {Row{1, true, true}, Row{2, false, false}, Row{0, false, true}}) {
         SCOPED_TRACE(r.row);
         hidden->PopupMenu1()->setCurrentIndex(r.row);
-        EXPECT_EQ(FolderViewerMng::ShouldCreatePreviewResource, r.create);
-        EXPECT_EQ(FolderViewerMng::ShouldLoadPreviewFromDataFork, r.load);
+        EXPECT_EQ(FolderViewerMng::ShouldCreatePreviewResource(), r.create);
+        EXPECT_EQ(FolderViewerMng::ShouldLoadPreviewFromDataFork(), r.load);
     }
     hidden->CheckBox1()->setChecked(false);
-    EXPECT_FALSE(FolderViewerMng::ShouldLoadPDF);
+    EXPECT_FALSE(FolderViewerMng::ShouldLoadPDF());
     hidden->CheckBox7()->setChecked(true);
-    EXPECT_EQ(FolderViewerMng::OpeningAnimationType, 1);
+    EXPECT_EQ(FolderViewerMng::OpeningAnimationType(), 1);
     hidden->PagePict_Edit_SavePhoto()->setChecked(false);
-    EXPECT_TRUE(PVTPref::ShouldEnableOverWriteExifPhoto.load());
+    EXPECT_TRUE(PVTPref::ShouldEnableOverWriteExifPhoto());
     hidden->PagePict_Edit_ModifExif()->setChecked(true);
-    EXPECT_TRUE(PVTPref::ShouldModifyExif.load());
+    EXPECT_TRUE(PVTPref::ShouldModifyExif());
     hidden->CheckBox8()->setChecked(false);
-    EXPECT_FALSE(PVTPref::ShouldEnableEdit.load());
+    EXPECT_FALSE(PVTPref::ShouldEnableEdit());
     EXPECT_FALSE(window->PicturePage()->PagePict_Edit_MaxUndo()->isEnabled());
     // "詳細を表示" shows the cache window; no control out of sight ever shows.
     hidden->PushButton2()->click();

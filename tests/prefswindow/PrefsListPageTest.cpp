@@ -21,7 +21,7 @@ TEST_F(PrefsListPageTest, EachFilterRowStoresItsTagAndTheRecursiveOneWarnsEveryT
     QComboBox* popup = window->ListPage()->PopupMenu2();
     EXPECT_EQ(popup->currentIndex(), 0);
     EXPECT_EQ(popup->currentText(), QStringLiteral("全てのファイルとフォルダ"));
-    EXPECT_TRUE(TavraFolderMng::LoaderType.isEmpty());
+    EXPECT_TRUE(TavraFolderMng::LoaderType().isEmpty());
     struct Case {
         int row;
         const char* tag;
@@ -32,7 +32,7 @@ TEST_F(PrefsListPageTest, EachFilterRowStoresItsTagAndTheRecursiveOneWarnsEveryT
         SCOPED_TRACE(c.row);
         messages.asked.clear();
         popup->setCurrentIndex(c.row);
-        EXPECT_EQ(TavraFolderMng::LoaderType, QString::fromLatin1(c.tag));
+        EXPECT_EQ(TavraFolderMng::LoaderType(), QString::fromLatin1(c.tag));
         ASSERT_EQ(static_cast<int>(messages.asked.size()), c.messages);
         if (c.messages) {
             EXPECT_EQ(messages.asked[0].message, PrefsListPage::RecursiveMessage());
@@ -48,11 +48,11 @@ TEST_F(PrefsListPageTest, TheStoredFilterIsShownWithoutAWriteAndAnUnknownOneShow
     };
     for (const Case c : {Case{"recursive", 4}, Case{"IMG", 2}, Case{"invisible", 5}, Case{"zzz", 0}, Case{"", 0}}) {
         SCOPED_TRACE(c.stored);
-        TavraFolderMng::LoaderType = QString::fromLatin1(c.stored);
+        TavraFolderMng::SetLoaderType(QString::fromLatin1(c.stored));
         messages.asked.clear();
         const auto window = Build();
         EXPECT_EQ(window->ListPage()->PopupMenu2()->currentIndex(), c.row);
-        EXPECT_EQ(TavraFolderMng::LoaderType, QString::fromLatin1(c.stored));
+        EXPECT_EQ(TavraFolderMng::LoaderType(), QString::fromLatin1(c.stored));
         EXPECT_TRUE(messages.asked.empty());
     }
 }
@@ -65,9 +65,9 @@ TEST_F(PrefsListPageTest, GuardedBoxesShowWithoutWritingAndWriteOnceChanged) {
     };
     for (const Case c : {Case{true, false, false}, Case{false, true, true}}) {
         SCOPED_TRACE(c.skip);
-        FolderViewerMng::ShouldSkipViewNonImgThumb = c.skip;
-        FolderViewerMng::ShouldUseSpringFolder = c.spring;
-        FolderViewerMng::ShouldSaveViewerStates = c.save;
+        FolderViewerMng::SetShouldSkipViewNonImgThumb(c.skip);
+        FolderViewerMng::SetShouldUseSpringFolder(c.spring);
+        FolderViewerMng::SetShouldSaveViewerStates(c.save);
         const auto window = Build();
         PrefsListPage* page = window->ListPage();
         EXPECT_EQ(page->CheckBox13()->isChecked(), c.skip);
@@ -78,16 +78,16 @@ TEST_F(PrefsListPageTest, GuardedBoxesShowWithoutWritingAndWriteOnceChanged) {
         page->CheckBox13()->setChecked(!c.skip);
         page->CheckBox12()->setChecked(!c.spring);
         page->CheckBox2()->setChecked(!c.save);
-        EXPECT_EQ(FolderViewerMng::ShouldSkipViewNonImgThumb, !c.skip);
-        EXPECT_EQ(FolderViewerMng::ShouldUseSpringFolder, !c.spring);
-        EXPECT_EQ(FolderViewerMng::ShouldSaveViewerStates, !c.save);
+        EXPECT_EQ(FolderViewerMng::ShouldSkipViewNonImgThumb(), !c.skip);
+        EXPECT_EQ(FolderViewerMng::ShouldUseSpringFolder(), !c.spring);
+        EXPECT_EQ(FolderViewerMng::ShouldSaveViewerStates(), !c.save);
         // A disabled guarded box writes nothing; the plain one always writes.
         page->CheckBox13()->setEnabled(false);
         page->CheckBox13()->setChecked(c.skip);
-        EXPECT_EQ(FolderViewerMng::ShouldSkipViewNonImgThumb, !c.skip);
+        EXPECT_EQ(FolderViewerMng::ShouldSkipViewNonImgThumb(), !c.skip);
         page->CheckBox2()->setEnabled(false);
         page->CheckBox2()->setChecked(c.save);
-        EXPECT_EQ(FolderViewerMng::ShouldSaveViewerStates, c.save);
+        EXPECT_EQ(FolderViewerMng::ShouldSaveViewerStates(), c.save);
     }
 }
 

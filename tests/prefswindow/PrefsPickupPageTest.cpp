@@ -28,14 +28,14 @@ TEST_F(PrefsPickupPageTest, TheDefaultsShowAndTheTermIsAtLeastOneDay) {
                          Case{"99999999999", 2147483647}, Case{"2.5", 2}}) {
         SCOPED_TRACE(c.text);
         page->PagePickup_SaveTerms()->setText(QString::fromLatin1(c.text));
-        EXPECT_EQ(TavraPickupMng::AutoSavingTerms, c.stored);
+        EXPECT_EQ(TavraPickupMng::AutoSavingTerms(), c.stored);
         EXPECT_EQ(page->PagePickup_SaveTerms()->text(), QString::fromLatin1(c.text));
     }
     page->PagePickup_SaveTerms()->clear();
     QTest::keyClick(page->PagePickup_SaveTerms(), Qt::Key_3);
-    EXPECT_EQ(TavraPickupMng::AutoSavingTerms, 3);
+    EXPECT_EQ(TavraPickupMng::AutoSavingTerms(), 3);
     QTest::keyClick(page->PagePickup_SaveTerms(), Qt::Key_0);
-    EXPECT_EQ(TavraPickupMng::AutoSavingTerms, 30);
+    EXPECT_EQ(TavraPickupMng::AutoSavingTerms(), 30);
 }
 
 TEST_F(PrefsPickupPageTest, TheMethodAndDraggingWriteOnChangeAndShowWithoutWriting) {
@@ -48,24 +48,24 @@ TEST_F(PrefsPickupPageTest, TheMethodAndDraggingWriteOnChangeAndShowWithoutWriti
     };
     for (const Case c : {Case{0, 2, true, "0", 2}, Case{30, 5, false, "30", 0}, Case{-2, -1, true, "-2", 0}}) {
         SCOPED_TRACE(c.methodStored);
-        TavraPickupMng::AutoSavingTerms = c.termStored;
-        TavraPickupMng::OldPickupRemovingMethod = c.methodStored;
-        TavraPickupMng::IsEnablePickupItemDragging = c.dragStored;
+        TavraPickupMng::SetAutoSavingTerms(c.termStored);
+        TavraPickupMng::SetOldPickupRemovingMethod(c.methodStored);
+        TavraPickupMng::SetIsEnablePickupItemDragging(c.dragStored);
         const auto window = Build();
         PrefsPickupPage* page = window->PickupPage();
         EXPECT_EQ(page->PagePickup_SaveTerms()->text(), QString::fromLatin1(c.termShown));
         EXPECT_EQ(page->PagePickup_RemovingMthod()->currentIndex(), c.rowShown);
         EXPECT_EQ(page->PagePickup_EnableDrag()->isChecked(), c.dragStored);
-        EXPECT_EQ(TavraPickupMng::AutoSavingTerms, c.termStored);
-        EXPECT_EQ(TavraPickupMng::OldPickupRemovingMethod, c.methodStored);
-        EXPECT_EQ(TavraPickupMng::IsEnablePickupItemDragging, c.dragStored);
+        EXPECT_EQ(TavraPickupMng::AutoSavingTerms(), c.termStored);
+        EXPECT_EQ(TavraPickupMng::OldPickupRemovingMethod(), c.methodStored);
+        EXPECT_EQ(TavraPickupMng::IsEnablePickupItemDragging(), c.dragStored);
         page->PagePickup_RemovingMthod()->setCurrentIndex(3);
-        EXPECT_EQ(TavraPickupMng::OldPickupRemovingMethod, 3);
+        EXPECT_EQ(TavraPickupMng::OldPickupRemovingMethod(), 3);
         EXPECT_EQ(page->PagePickup_RemovingMthod()->currentText(), QStringLiteral("確認せずにゴミ箱へ移動"));
         page->PagePickup_RemovingMthod()->setCurrentIndex(1);
-        EXPECT_EQ(TavraPickupMng::OldPickupRemovingMethod, 1);
+        EXPECT_EQ(TavraPickupMng::OldPickupRemovingMethod(), 1);
         page->PagePickup_EnableDrag()->setChecked(!c.dragStored);
-        EXPECT_EQ(TavraPickupMng::IsEnablePickupItemDragging, !c.dragStored);
+        EXPECT_EQ(TavraPickupMng::IsEnablePickupItemDragging(), !c.dragStored);
     }
 }
 

@@ -69,30 +69,30 @@ inline PrefsSnapshot TakePrefsSnapshot(PrefsVerCheck& verCheck) {
     auto n = [](qint64 v) { return QString::number(v); };
     return {
         {"FolderViewerMng.HomeFolder", FolderViewerMng::ViewerMng_HomeFolder().AbsolutePath()},
-        {"FolderViewerMng.ShouldCreatePreviewResource", b(FolderViewerMng::ShouldCreatePreviewResource)},
-        {"FolderViewerMng.ShouldLoadPDF", b(FolderViewerMng::ShouldLoadPDF)},
-        {"FolderViewerMng.ShouldLoadPreviewFromDataFork", b(FolderViewerMng::ShouldLoadPreviewFromDataFork)},
-        {"FolderViewerMng.ShouldSaveViewerStates", b(FolderViewerMng::ShouldSaveViewerStates)},
-        {"FolderViewerMng.OpeningAnimationType", n(FolderViewerMng::OpeningAnimationType)},
-        {"FolderViewerMng.ShouldUseSpringFolder", b(FolderViewerMng::ShouldUseSpringFolder)},
-        {"FolderViewerMng.ShouldSkipViewNonImgThumb", b(FolderViewerMng::ShouldSkipViewNonImgThumb)},
-        {"TavraFolderMng.PICTResourcePreviewSize", n(TavraFolderMng::PICTResourcePreviewSize)},
-        {"TavraFolderMng.LoaderType", TavraFolderMng::LoaderType},
-        {"TavraFolderMng.LoadPreviewWithGCD", b(TavraFolderMng::LoadPreviewWithGCD)},
-        {"TavraFolderMng.LoadPreviewWithGCDMinSize", n(TavraFolderMng::LoadPreviewWithGCDMinSize)},
-        {"TavraPickupMng.AutoSavingTerms", n(TavraPickupMng::AutoSavingTerms)},
-        {"TavraPickupMng.OldPickupRemovingMethod", n(TavraPickupMng::OldPickupRemovingMethod)},
-        {"TavraPickupMng.IsEnablePickupItemDragging", b(TavraPickupMng::IsEnablePickupItemDragging)},
-        {"PVTPref.ShouldEnableEdit", b(PVTPref::ShouldEnableEdit)},
-        {"PVTPref.ShouldEnableOverWriteExifPhoto", b(PVTPref::ShouldEnableOverWriteExifPhoto)},
-        {"PVTPref.ShouldHidePanelWhenTabCountIs1", b(PVTPref::ShouldHidePanelWhenTabCountIs1)},
-        {"PVTPref.ShouldModifyExif", b(PVTPref::ShouldModifyExif)},
-        {"PVTPref.ShouldUseMultiThread", b(PVTPref::ShouldUseMultiThread)},
-        {"PVTPref.ShouldUseTab", b(PVTPref::ShouldUseTab)},
-        {"PVTPref.TabSize", n(PVTPref::TabSize)},
-        {"PVTPref.MaxTabCountPerWindow", n(PVTPref::MaxTabCountPerWindow)},
-        {"PVTPref.MaxUndoCount", n(PVTPref::MaxUndoCount)},
-        {"PVTPref.ShouldUseDefaultOpenAsPicture", b(PVTPref::ShouldUseDefaultOpenAsPicture)},
+        {"FolderViewerMng.ShouldCreatePreviewResource", b(FolderViewerMng::ShouldCreatePreviewResource())},
+        {"FolderViewerMng.ShouldLoadPDF", b(FolderViewerMng::ShouldLoadPDF())},
+        {"FolderViewerMng.ShouldLoadPreviewFromDataFork", b(FolderViewerMng::ShouldLoadPreviewFromDataFork())},
+        {"FolderViewerMng.ShouldSaveViewerStates", b(FolderViewerMng::ShouldSaveViewerStates())},
+        {"FolderViewerMng.OpeningAnimationType", n(FolderViewerMng::OpeningAnimationType())},
+        {"FolderViewerMng.ShouldUseSpringFolder", b(FolderViewerMng::ShouldUseSpringFolder())},
+        {"FolderViewerMng.ShouldSkipViewNonImgThumb", b(FolderViewerMng::ShouldSkipViewNonImgThumb())},
+        {"TavraFolderMng.PICTResourcePreviewSize", n(TavraFolderMng::PICTResourcePreviewSize())},
+        {"TavraFolderMng.LoaderType", TavraFolderMng::LoaderType()},
+        {"TavraFolderMng.LoadPreviewWithGCD", b(TavraFolderMng::LoadPreviewWithGCD())},
+        {"TavraFolderMng.LoadPreviewWithGCDMinSize", n(TavraFolderMng::LoadPreviewWithGCDMinSize())},
+        {"TavraPickupMng.AutoSavingTerms", n(TavraPickupMng::AutoSavingTerms())},
+        {"TavraPickupMng.OldPickupRemovingMethod", n(TavraPickupMng::OldPickupRemovingMethod())},
+        {"TavraPickupMng.IsEnablePickupItemDragging", b(TavraPickupMng::IsEnablePickupItemDragging())},
+        {"PVTPref.ShouldEnableEdit", b(PVTPref::ShouldEnableEdit())},
+        {"PVTPref.ShouldEnableOverWriteExifPhoto", b(PVTPref::ShouldEnableOverWriteExifPhoto())},
+        {"PVTPref.ShouldHidePanelWhenTabCountIs1", b(PVTPref::ShouldHidePanelWhenTabCountIs1())},
+        {"PVTPref.ShouldModifyExif", b(PVTPref::ShouldModifyExif())},
+        {"PVTPref.ShouldUseMultiThread", b(PVTPref::ShouldUseMultiThread())},
+        {"PVTPref.ShouldUseTab", b(PVTPref::ShouldUseTab())},
+        {"PVTPref.TabSize", n(PVTPref::TabSize())},
+        {"PVTPref.MaxTabCountPerWindow", n(PVTPref::MaxTabCountPerWindow())},
+        {"PVTPref.MaxUndoCount", n(PVTPref::MaxUndoCount())},
+        {"PVTPref.ShouldUseDefaultOpenAsPicture", b(PVTPref::ShouldUseDefaultOpenAsPicture())},
         {"CPicMng.MaxMemSizeByte", n(CPicMng::GetMaxMemSizeByte())},
         {"VerCheckMng.CheckIntervalDay", n(verCheck.CheckIntervalDay())},
     };
@@ -101,9 +101,9 @@ inline PrefsSnapshot TakePrefsSnapshot(PrefsVerCheck& verCheck) {
 inline void ResetPrefsModules() {
     FolderViewerMng::ResetForTesting();
     TavraFolderMng::ResetTavraFolderMng();
-    TavraPickupMng::AutoSavingTerms = 7;
-    TavraPickupMng::OldPickupRemovingMethod = 0;
-    TavraPickupMng::IsEnablePickupItemDragging = false;
+    TavraPickupMng::SetAutoSavingTerms(7);
+    TavraPickupMng::SetOldPickupRemovingMethod(0);
+    TavraPickupMng::SetIsEnablePickupItemDragging(false);
     PVTPref::ResetPVTPref();
     CPicMng::SetMaxMemSizeByte(CPicMng::kDefaultMaxMemSize);
 }

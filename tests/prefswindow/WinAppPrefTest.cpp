@@ -25,30 +25,30 @@ using WinAppPrefTest = PrefsSandbox;
 
 // Settings away from every default, none outside a control's limits.
 void SetUnusualSettings() {
-    FolderViewerMng::ShouldCreatePreviewResource = true;
-    FolderViewerMng::ShouldLoadPDF = false;
-    FolderViewerMng::ShouldLoadPreviewFromDataFork = false;
-    FolderViewerMng::ShouldSaveViewerStates = false;
-    FolderViewerMng::OpeningAnimationType = 2;
-    FolderViewerMng::ShouldUseSpringFolder = false;
-    FolderViewerMng::ShouldSkipViewNonImgThumb = true;
-    TavraFolderMng::PICTResourcePreviewSize = 700;
-    TavraFolderMng::LoaderType = QStringLiteral("something else");
-    TavraFolderMng::LoadPreviewWithGCD = false;
-    TavraFolderMng::LoadPreviewWithGCDMinSize = 1000;
-    TavraPickupMng::AutoSavingTerms = -4;
-    TavraPickupMng::OldPickupRemovingMethod = 9;
-    TavraPickupMng::IsEnablePickupItemDragging = true;
-    PVTPref::ShouldEnableEdit = false;
-    PVTPref::ShouldEnableOverWriteExifPhoto = true;
-    PVTPref::ShouldHidePanelWhenTabCountIs1 = true;
-    PVTPref::ShouldModifyExif = true;
-    PVTPref::ShouldUseMultiThread = true;
-    PVTPref::ShouldUseTab = false;
-    PVTPref::TabSize = 1;
-    PVTPref::MaxTabCountPerWindow = 12;
-    PVTPref::MaxUndoCount = 5;
-    PVTPref::ShouldUseDefaultOpenAsPicture = true;
+    FolderViewerMng::SetShouldCreatePreviewResource(true);
+    FolderViewerMng::SetShouldLoadPDF(false);
+    FolderViewerMng::SetShouldLoadPreviewFromDataFork(false);
+    FolderViewerMng::SetShouldSaveViewerStates(false);
+    FolderViewerMng::SetOpeningAnimationType(2);
+    FolderViewerMng::SetShouldUseSpringFolder(false);
+    FolderViewerMng::SetShouldSkipViewNonImgThumb(true);
+    TavraFolderMng::SetPICTResourcePreviewSize(700);
+    TavraFolderMng::SetLoaderType(QStringLiteral("something else"));
+    TavraFolderMng::SetLoadPreviewWithGCD(false);
+    TavraFolderMng::SetLoadPreviewWithGCDMinSize(1000);
+    TavraPickupMng::SetAutoSavingTerms(-4);
+    TavraPickupMng::SetOldPickupRemovingMethod(9);
+    TavraPickupMng::SetIsEnablePickupItemDragging(true);
+    PVTPref::SetShouldEnableEdit(false);
+    PVTPref::SetShouldEnableOverWriteExifPhoto(true);
+    PVTPref::SetShouldHidePanelWhenTabCountIs1(true);
+    PVTPref::SetShouldModifyExif(true);
+    PVTPref::SetShouldUseMultiThread(true);
+    PVTPref::SetShouldUseTab(false);
+    PVTPref::SetTabSize(1);
+    PVTPref::SetMaxTabCountPerWindow(12);
+    PVTPref::SetMaxUndoCount(5);
+    PVTPref::SetShouldUseDefaultOpenAsPicture(true);
     CPicMng::SetMaxMemSizeByte(int64_t{6} * 1024 * 1024 * 1024);
 }
 
@@ -129,13 +129,13 @@ TEST_F(WinAppPrefTest, PlainControlsBringStoredValuesInsideTheirLimitsAsTheWindo
             ResetPrefsModules();
             windows.clear();
             OpenPictureWindows(3);
-            PVTPref::MaxTabCountPerWindow = c.maxTabs;
-            PVTPref::MaxUndoCount = c.undo;
-            PVTPref::TabSize = c.tabSize;
+            PVTPref::SetMaxTabCountPerWindow(c.maxTabs);
+            PVTPref::SetMaxUndoCount(c.undo);
+            PVTPref::SetTabSize(c.tabSize);
             const auto window = Build(order);
-            EXPECT_EQ(PVTPref::MaxTabCountPerWindow.load(), c.maxTabsAfter);
-            EXPECT_EQ(PVTPref::MaxUndoCount.load(), c.undoAfter);
-            EXPECT_EQ(PVTPref::TabSize.load(), c.tabSizeAfter);
+            EXPECT_EQ(PVTPref::MaxTabCountPerWindow(), c.maxTabsAfter);
+            EXPECT_EQ(PVTPref::MaxUndoCount(), c.undoAfter);
+            EXPECT_EQ(PVTPref::TabSize(), c.tabSizeAfter);
             EXPECT_EQ(Layouts(), c.layouts);
             for (const auto& w : windows) EXPECT_EQ(w->layouts, c.layouts / 3);
         }
@@ -164,7 +164,7 @@ TEST_F(WinAppPrefTest, TwoCommandsGiveOneWindowOnItsPageAndFileCloseEndsIt) {
     EXPECT_EQ(WinAppPref::Existing(), nullptr);
 
     // The next command builds a new one, on page 1, showing what was changed before.
-    PVTPref::MaxUndoCount = 6;
+    PVTPref::SetMaxUndoCount(6);
     WinAppPref* second = WinAppPref::ShowAppPref();
     EXPECT_EQ(second->PPConts()->currentIndex(), 0);
     EXPECT_EQ(second->PicturePage()->PagePict_Edit_MaxUndo()->text(), QStringLiteral("6"));
@@ -206,7 +206,7 @@ TEST_F(WinAppPrefTest, WithEditingOffTheUndoFieldAndMultiThreadBoxStayDisabledIn
     for (const auto order : BothOrders()) {
         for (const Case c : {Case{false, false}, Case{true, true}}) {
             SCOPED_TRACE(testing::Message() << static_cast<int>(order) << " edit " << c.edit);
-            PVTPref::ShouldEnableEdit = c.edit;
+            PVTPref::SetShouldEnableEdit(c.edit);
             const auto window = Build(order);
             PrefsPicturePage* page = window->PicturePage();
             EXPECT_EQ(page->PagePict_Edit_MaxUndo()->isEnabled(), c.enabled);
@@ -214,7 +214,7 @@ TEST_F(WinAppPrefTest, WithEditingOffTheUndoFieldAndMultiThreadBoxStayDisabledIn
             EXPECT_EQ(window->Hidden()->PagePict_Edit_SavePhoto()->isEnabled(), c.enabled);
             EXPECT_EQ(window->Hidden()->PagePict_Edit_ModifExif()->isEnabled(), c.enabled);
             EXPECT_EQ(window->Hidden()->CheckBox8()->isChecked(), c.edit);
-            EXPECT_EQ(PVTPref::ShouldEnableEdit.load(), c.edit);
+            EXPECT_EQ(PVTPref::ShouldEnableEdit(), c.edit);
         }
     }
 }

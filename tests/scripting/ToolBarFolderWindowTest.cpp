@@ -20,7 +20,6 @@ protected:
 TEST_F(ToolBarFolderWindowTest, AScriptItemOpensASecondFolderWindow) {
     TavraScriptMng::ResetForTesting();
     ScriptService::Scoped service(std::make_shared<ScriptingServices>());
-    ScriptingServices::Install();
     sandbox.MakeFolder(QStringLiteral("second"));
     const QByteArray script = "Viewer_OpenNewViewer \"" + sandbox.Path(QStringLiteral("second")).toUtf8() +
                               "\";TS_SetPref \"count\", Str(Viewer_Count)";

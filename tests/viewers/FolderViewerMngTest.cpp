@@ -15,6 +15,9 @@
 #include "support/SyslogLines.h"
 #include "commands/FileMenuItem.h"
 #include "viewers/ViewerServices.h"
+#include "viewers/ViewersInstall.h"
+#include "commands/ItemOpeningService.h"
+#include "model/TavraPickupMng.h"
 #include "ViewersTestSupport.h"
 #include "support/QtWaits.h"
 
@@ -22,7 +25,17 @@ namespace {
 
 class FolderViewerMngTest : public ::testing::Test {
 protected:
-    void TearDown() override { ToolBarStore::SetKeeper(nullptr); }
+    // The module's own services as the program installs them (the tool bar store's keeper among them).
+    void SetUp() override {
+        m_folderOpener = TavraPickupMng::SetFolderOpener(nullptr);
+        ASSERT_EQ(viewers::InstallServices(), QString());
+    }
+    void TearDown() override {
+        ToolBarStore::SetKeeper(nullptr);
+        ItemOpeningService::Install(nullptr);
+        TavraPickupMng::SetFolderOpener(std::move(m_folderOpener));
+    }
+    TavraPickupMng::FolderOpener m_folderOpener;
 
     // Settings as an earlier run stored them.
     static void StoreSettings(const Variant& version, const Variant& compVer, bool saveStates) {
@@ -140,7 +153,7 @@ TEST_F(FolderViewerMngTest, VersionDecidesTheToolBarWipeAndCompVerTheSettings) {
         EXPECT_TRUE(left.contains(QStringLiteral("sub"))) << c.name;
         EXPECT_EQ(box.Read(QStringLiteral("config/com.korvane.tavra4/FolderViewerToolBar/sub/inner")), "i") << c.name;
         EXPECT_EQ(box.Read(QStringLiteral("outside.txt")), "keep") << c.name;
-        EXPECT_EQ(FolderViewerMng::ShouldSaveViewerStates, !c.saveStatesRead) << c.name;
+        EXPECT_EQ(FolderViewerMng::ShouldSaveViewerStates(), !c.saveStatesRead) << c.name;
         QFile::remove(box.BarPath() + QStringLiteral("/000a.alias"));
         QFile::remove(box.BarPath() + QStringLiteral("/001b.alias"));
     }

@@ -56,7 +56,7 @@ private:
 
 class ViewerBaseWindowTest : public ::testing::Test {
 protected:
-    ~ViewerBaseWindowTest() override { FolderViewerMng::ShouldSkipViewNonImgThumb = false; }
+    ~ViewerBaseWindowTest() override { FolderViewerMng::SetShouldSkipViewNonImgThumb(false); }
     ViewerSandbox box;
     ScopedHookedWindows windows;
 };
@@ -82,7 +82,7 @@ TEST_F(ViewerBaseWindowTest, TheFactoryBuildsOnceWithTheHooksInOrderAndBindsAHid
 
 TEST_F(ViewerBaseWindowTest, BindingCopiesTheSkipSetting) {
     for (const bool skip : {true, false}) {
-        FolderViewerMng::ShouldSkipViewNonImgThumb = skip;
+        FolderViewerMng::SetShouldSkipViewNonImgThumb(skip);
         const ViewerInterfacePtr viewer = ViewerInterface::New();
         ASSERT_TRUE(viewer->ViewerWindow()->Updater());
         EXPECT_EQ(viewer->ViewerWindow()->Updater()->ShouldSkipNonImg, skip);

@@ -69,9 +69,9 @@ TEST_F(ViewerContentsUpdaterTasksTest, TaskLoadsMarksAndTellsItsState) {
             file = TavraFile::New(box.Item(c.file));
             if (c.file.contains(QStringLiteral("gone"))) QFile::remove(box.Path(c.file));
         }
-        FolderViewerMng::ShouldLoadPDF = c.loadPDF;
+        FolderViewerMng::SetShouldLoadPDF(c.loadPDF);
         auto task = std::make_shared<TLoadFilePreview>(file, nullptr);
-        FolderViewerMng::ShouldLoadPDF = true;
+        FolderViewerMng::SetShouldLoadPDF(true);
         EXPECT_EQ(task->TaskName(), QStringLiteral("ファイル読み込み"));
         if (c.cancelFirst) task->ReqCancel();
         RunOnWorker(task);

@@ -134,7 +134,7 @@ TEST_F(ViewerContentsUpdaterTest, OnlyTheTaskOfItemEndPosCarriesTheViewer) {
             for (const char* name : {"a.png", "b.txt", "c.jpg", "d.txt"}) box.MakeFile(QStringLiteral("pic/") + name, "x");
             folder = TavraFolderMng::NewTavraFolderForMainView(box.Item("pic"));
         }
-        FolderViewerMng::ShouldSkipViewNonImgThumb = c.skipNonImages;
+        FolderViewerMng::SetShouldSkipViewNonImgThumb(c.skipNonImages);
         OpenOn(folder, c.start, c.length);
         updater->Fire();
         EXPECT_EQ(BatchText(updater->LastBatch()), c.batch);
@@ -144,7 +144,7 @@ TEST_F(ViewerContentsUpdaterTest, OnlyTheTaskOfItemEndPosCarriesTheViewer) {
         WaitForLoader();
         updater->Fire();
         EXPECT_EQ(EndRows(), QStringList{QStringLiteral("EndUpdate")});
-        FolderViewerMng::ShouldSkipViewNonImgThumb = false;
+        FolderViewerMng::SetShouldSkipViewNonImgThumb(false);
         updater.reset();
         viewer->Close();
         viewer.reset();

@@ -128,7 +128,7 @@ TEST_F(ViewerInterfaceTest, NewWindowTableOfOptionSettingAndCurrentFolder) {
         }
         ScopedFakeInputState keys;
         keys.SetModifiers(c.option ? Qt::AltModifier : Qt::NoModifier);
-        FolderViewerMng::ViewerMng_ShouldOpenInNewWindow = c.setting;
+        FolderViewerMng::SetViewerMng_ShouldOpenInNewWindow(c.setting);
         const TavraFolderPtr second = box.FolderOf(QStringLiteral("second"), 1);
         const bool shownHere = viewer->Open(second);
         EXPECT_EQ(shownHere, !c.newWindow) << name;
@@ -140,7 +140,7 @@ TEST_F(ViewerInterfaceTest, NewWindowTableOfOptionSettingAndCurrentFolder) {
             EXPECT_EQ(other->Folder()->GetFolderItem().NativePathBytes(), box.PathBytes(QStringLiteral("second")))
                 << name;
         }
-        FolderViewerMng::ViewerMng_ShouldOpenInNewWindow = false;
+        FolderViewerMng::SetViewerMng_ShouldOpenInNewWindow(false);
     }
 }
 
