@@ -10,6 +10,7 @@
 // is a ViewerBaseWindow. The accessors look the controls up by name.
 //
 // Threads: main thread only; the refresh is re-entrant and takes no lock.
+#include "framework/FolderItem.h"
 #include "framework/Runtime.h"
 #include <QHash>
 #include <QPoint>

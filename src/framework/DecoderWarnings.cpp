@@ -1,5 +1,7 @@
 #include "framework/DecoderWarnings.h"
 
+#include "framework/FolderItem.h"
+
 #include <QSet>
 #include <QtGlobal>
 

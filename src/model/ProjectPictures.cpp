@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "framework/FolderItem.h"
 #include "imaging/Imaging.h"
 #include "settings/SpFolders.h"
 

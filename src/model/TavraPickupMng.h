@@ -20,7 +20,7 @@
 #include <functional>
 #include <vector>
 
-#include "framework/FolderItem.h"
+class FolderItem;
 
 namespace TavraPickupMng {
 // Days a working pickup survives, counted from the creation of its file (default 7).

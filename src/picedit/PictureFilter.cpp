@@ -1,5 +1,7 @@
 #include "picedit/PictureFilter.h"
 
+#include "framework/FolderItem.h"
+
 #include <QFile>
 
 #include <charconv>

@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "framework/Color.h"
-#include "framework/FolderItem.h"
+
+class FolderItem;
 
 class SlidePrefetch {
 public:
