@@ -10,7 +10,6 @@
 // is a ViewerBaseWindow. The accessors look the controls up by name.
 //
 // Threads: main thread only; the refresh is re-entrant and takes no lock.
-#include "framework/FolderItem.h"
 #include "framework/Runtime.h"
 #include <QHash>
 #include <QPoint>
@@ -26,6 +25,7 @@
 #include <vector>
 
 #include "foundation/Coodinates.h"
+#include "framework/FolderItem.h"
 #include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerStatus.h"
 #include "viewers/ViewerStatusStack.h"

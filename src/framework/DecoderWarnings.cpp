@@ -1,13 +1,13 @@
 #include "framework/DecoderWarnings.h"
 
-#include "framework/FolderItem.h"
-
 #include <QSet>
 #include <QtGlobal>
 
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+
+#include "framework/FolderItem.h"
 
 namespace DecoderWarnings {
 namespace {

@@ -1,11 +1,11 @@
 #include "picedit/PictureFilter.h"
 
-#include "framework/FolderItem.h"
-
 #include <QFile>
 
 #include <charconv>
 #include <cmath>
+
+#include "framework/FolderItem.h"
 
 PictureFilter::PictureFilter(int32_t size) {
     if (size <= 0) return;
