@@ -20,6 +20,7 @@
 #include <QFile>
 
 #include "framework/Exceptions.h"
+#include "framework/FolderItem.h"
 #include "framework/Picture.h"
 #include "picedit/PictureFilter.h"
 #include "picedit/TPicEditFilter.h"

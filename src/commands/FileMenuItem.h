@@ -7,8 +7,9 @@
 // item (the bar's place template "MPlaceDir"), it has no text and no tag.
 //
 // Ownership: a MenuItem owned by its parent (the menu it is put in). Threads: main thread only.
-#include "framework/FolderItem.h"
 #include "framework/MenuItem.h"
+
+class FolderItem;
 
 class FileMenuItem : public MenuItem {
     Q_OBJECT

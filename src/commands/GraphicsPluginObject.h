@@ -4,7 +4,7 @@
 // which the scripting layer fills. Nothing here reads or runs the plug-in.
 #include <memory>
 
-#include "framework/FolderItem.h"
+class FolderItem;
 
 class GraphicsPluginObject {
 public:

@@ -17,8 +17,8 @@
 
 #include "commands/GraphicsPluginObject.h"
 #include "commands/Service.h"
-#include "framework/FolderItem.h"
 
+class FolderItem;
 class KiriImgEditor;
 class MenuItem;
 class PicEditTask;

@@ -12,6 +12,7 @@
 // Threads: main thread only; the refresh is re-entrant and takes no lock.
 #include "framework/Runtime.h"
 #include <QHash>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "foundation/Coodinates.h"
+#include "framework/FolderItem.h"
 #include "viewers/ViewerBaseWindow.h"
 #include "viewers/ViewerStatus.h"
 #include "viewers/ViewerStatusStack.h"
@@ -198,6 +200,8 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The place the move leaves in the state is one the window has: no refresh gives it again.
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 
@@ -228,6 +232,7 @@ private:
     // The grid's redraw a refresh left for the first show, and the page thumbnail taken from it.
     void RedrawGridAtShow();
     // The frame of the state, once: client geometry, size only where windows cannot be placed.
+    // The place is given only when the state's place changed since the window last knew it.
     void RestoreFrame(const ViewerWindowStatus& status);
 
     // Creation helpers (WinTabFolderView*.cpp).
@@ -256,6 +261,11 @@ private:
     bool m_gridPlotted = false;  // the grid's first frame plots its cells (SetPlotCells)
     bool m_thumbnailAfterFirstFrame = false;  // the page thumbnail is queued after the first frame
     FolderItem m_fileRef;  // the folder the window stands for (its path and icon)
+    // The state's place (left, top) as the window last knew it: given by a refresh or taken
+    // from its own move. The window system may still place the window after that move (a
+    // window shown without a place of its own, a frame kept on screen): a refresh of the same
+    // state leaves the window where it was put.
+    std::optional<QPoint> m_placeKnown;
     // The page name last given as the title: a title set from outside (a script's) stays until
     // the name changes.
     std::optional<QString> m_titleName;

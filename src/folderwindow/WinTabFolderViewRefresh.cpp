@@ -2,6 +2,7 @@
 // where it differs, so a refresh of an unchanged state moves nothing and the nested refreshes that
 // control events cause settle at once.
 #include <QGuiApplication>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
@@ -230,8 +231,13 @@ void WinTabFolderView::RestoreFrame(const ViewerWindowStatus& status) {
     const bool placeable = !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
     // The frame is the designed area; the menu bar sits above it inside the window.
     const int inset = MenuBarInset();
-    if (placeable && frame.Left >= 0) target.moveLeft(frame.Left);
-    if (placeable && frame.Top >= 0) target.moveTop(frame.Top - inset);
+    // A place the state held before is where the window already is, or where the window system
+    // moved it from (the move that tells it may come after this refresh).
+    const QPoint place(frame.Left, frame.Top);
+    const bool placeChanged = m_placeKnown != place;
+    m_placeKnown = place;
+    if (placeable && placeChanged && frame.Left >= 0) target.moveLeft(frame.Left);
+    if (placeable && placeChanged && frame.Top >= 0) target.moveTop(frame.Top - inset);
     target.setSize(QSize(frame.Width, frame.Height + inset));
     if (placeable && (frame.Left >= 0 || frame.Top >= 0) && target.topLeft() != now.topLeft()) {
         // A frame saved on a screen that is gone opens on the primary one.
@@ -246,6 +252,13 @@ void WinTabFolderView::RestoreFrame(const ViewerWindowStatus& status) {
         resize(target.size());
     else
         setGeometry(target);
+}
+
+void WinTabFolderView::moveEvent(QMoveEvent* event) {
+    ViewerBaseWindow::moveEvent(event);
+    const std::shared_ptr<ViewerInterface> viewer = Viewer();
+    const ViewerWindowStatusPtr state = viewer ? viewer->Status() : nullptr;
+    if (state) m_placeKnown = QPoint(state->ContainerLeft, state->ContainerTop);
 }
 
 WinTabFolderView::MovedFlags WinTabFolderView::MBeforeUpdateMemberPos(const ViewerWindowStatus& status,

@@ -5,7 +5,7 @@
 // for the rest. Tests install a fake to see quits.
 #include <cstdint>
 
-#include "framework/FolderItem.h"
+class FolderItem;
 
 class AppBase {
 public:

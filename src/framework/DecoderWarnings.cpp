@@ -7,6 +7,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "framework/FolderItem.h"
+
 namespace DecoderWarnings {
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include <functional>
 
-#include "framework/FolderItem.h"
+class FolderItem;
 
 namespace DecoderWarnings {
 

@@ -34,11 +34,12 @@
 #include <cstdint>
 #include <utility>
 
-#include "framework/FolderItem.h"
 #include "platform/GraphicsExporter.h"
 #include "imaging/DecodeLimits.h"
 #include "imaging/FormatTable.h"
 #include "imaging/JpegParallel.h"
+
+class FolderItem;
 
 namespace Imaging {
 

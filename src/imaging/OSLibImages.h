@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "framework/Dictionary.h"
+#include "framework/FolderItem.h"
 #include "imaging/Imaging.h"
 #include "platform/OSLib.h"
 

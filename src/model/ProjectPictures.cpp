@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "framework/FolderItem.h"
 #include "framework/ParallelJobs.h"
 #include "imaging/Imaging.h"
 #include "settings/SpFolders.h"

@@ -25,8 +25,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/FolderItem.h"
-
+class FolderItem;
 class TavraFolder;
 using TavraFolderPtr = std::shared_ptr<TavraFolder>;
 class TavraFolderLoader;

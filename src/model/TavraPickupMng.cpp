@@ -13,6 +13,7 @@
 #include "framework/Clock.h"
 #include "framework/Dictionary.h"
 #include "framework/Exceptions.h"
+#include "framework/FolderItem.h"
 #include "framework/Hook.h"
 #include "model/FileAction.h"
 #include "settings/AppPref.h"

@@ -20,7 +20,7 @@
 #include <functional>
 #include <vector>
 
-#include "framework/FolderItem.h"
+class FolderItem;
 
 namespace TavraPickupMng {
 // The settings, read and set through these accessors. Main thread.

@@ -53,6 +53,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/FolderItem.h"
 #include "panels/KiriImgViewButtonLine.h"
 #include "controls/KiriImgViewEdit.h"
 #include "controls/KiriImgViewScaledCache.h"

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "framework/FolderItem.h"
 #include "settings/DictionaryServices.h"
 #include "settings/SpFolders.h"
 

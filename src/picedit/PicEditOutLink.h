@@ -7,7 +7,8 @@
 #include <QByteArray>
 
 #include "framework/Dictionary.h"
-#include "framework/FolderItem.h"
+
+class FolderItem;
 
 namespace PicEditOutLink {
 // The archive of the dictionary; empty for null.

@@ -4,6 +4,7 @@
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
 #include "framework/Exceptions.h"
+#include "framework/FolderItem.h"
 #include "picedit/PicEditOutLink.h"
 #include "settings/SettingsFile.h"
 

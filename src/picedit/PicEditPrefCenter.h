@@ -17,7 +17,8 @@
 #include <QString>
 
 #include "framework/Dictionary.h"
-#include "framework/FolderItem.h"
+
+class FolderItem;
 
 namespace PicEditPrefCenter {
 // The file's name in the settings folder.

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "framework/FolderItem.h"
+
 PictureFilter::PictureFilter(int32_t size) {
     if (size <= 0) return;
     m_size = std::min(kMaxSize, 2 * ((size - 1) / 2) + 1);

@@ -34,8 +34,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/FolderItem.h"
 #include "framework/Picture.h"
+
+class FolderItem;
 
 class PictureFilter {
 public:

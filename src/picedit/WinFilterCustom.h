@@ -30,10 +30,10 @@
 #include <memory>
 
 #include "framework/Dictionary.h"
-#include "framework/FolderItem.h"
 #include "framework/Picture.h"
 #include "picedit/PictureFilter.h"
 
+class FolderItem;
 class QCheckBox;
 class QComboBox;
 class QFrame;

@@ -21,10 +21,10 @@
 #include <memory>
 #include <vector>
 
-#include "framework/FolderItem.h"
 #include "framework/Picture.h"
 #include "tasks/PVTPictureSource.h"
 
+class FolderItem;
 class PVTItem;
 using PVTItemPtr = std::shared_ptr<PVTItem>;
 class PVTStrip;

@@ -45,11 +45,11 @@
 #include <utility>
 #include <vector>
 
-#include "framework/FolderItem.h"
 #include "framework/Picture.h"
 #include "picturewindow/PVTStrip.h"
 #include "picturewindow/PVTTabDrawer.h"
 
+class FolderItem;
 class PVTPanelMouseEventWatcher;
 class PVTPanelTabAnimator;
 class QMimeData;

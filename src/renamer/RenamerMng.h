@@ -7,11 +7,12 @@
 // folder start and quit go on with nothing read or written.
 // Threads: main thread.
 #include "framework/Dictionary.h"
-#include "framework/FolderItem.h"
 
 #include <QString>
 #include <utility>
 #include <vector>
+
+class FolderItem;
 
 namespace RenamerMng {
 // Puts back what a batch stopped half way left (RenamerPlan::RecoverJournals), then reads the

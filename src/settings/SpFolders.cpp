@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "foundation/ErrMng.h"
+#include "framework/FolderItem.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

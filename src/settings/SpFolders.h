@@ -18,11 +18,10 @@
 // Main thread only.
 #include <QString>
 
-#include "framework/FolderItem.h"
-
 #include <functional>
 #include <memory>
 
+class FolderItem;
 class TavraFolder;
 class TavraPickUpFolder;
 

@@ -15,10 +15,10 @@
 
 #include "framework/Color.h"
 #include "framework/Dictionary.h"
-#include "framework/FolderItem.h"
 #include "slideshow/SlideEffectMaker.h"
 
 class ColorWell;
+class FolderItem;
 class QCheckBox;
 class QComboBox;
 class QLabel;

@@ -19,6 +19,7 @@
 #include "foundation/ErrMng.h"
 #include "foundation/LogMng.h"
 #include "framework/Clock.h"
+#include "framework/FolderItem.h"
 #include "model/FileAction.h"
 #include "tasks/CPicCacheFile.h"
 #include "tasks/CPicture.h"

@@ -23,10 +23,10 @@
 
 #include <cstdint>
 
-#include "framework/FolderItem.h"
 #include "framework/Picture.h"
 
 class CPicture;
+class FolderItem;
 
 namespace CPicMng {
 // The budget when nothing else is set (96 MiB) and the least budget (8 MiB).

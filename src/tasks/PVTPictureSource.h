@@ -45,9 +45,9 @@
 #include <functional>
 #include <memory>
 
-#include "framework/FolderItem.h"
 #include "framework/Picture.h"
 
+class FolderItem;
 class TaskMng;
 
 class PVTPictureSource {

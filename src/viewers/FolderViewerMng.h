@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "framework/Dictionary.h"
-#include "framework/FolderItem.h"
 
+class FolderItem;
 class QWidget;
 class TavraPickUpFolder;
 class ToolBarDB;

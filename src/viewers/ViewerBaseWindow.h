@@ -22,11 +22,11 @@
 #include <memory>
 
 #include "foundation/Coodinates.h"
-#include "framework/FolderItem.h"
 #include "commands/MenuHandlerOwner.h"
 #include "commands/MenuHandlerTable.h"
 #include "viewers/ViewerWindowStatus.h"
 
+class FolderItem;
 class KiriImgEditor;
 struct PicEditCommand;
 class PicEditTask;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMap>
+#include <QMoveEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -81,6 +82,25 @@ protected:
         if (event->type() == QEvent::Paint) ++paints[QString::fromLatin1(watched->metaObject()->className())];
         return false;
     }
+};
+
+// Swallows the window's move events until released: a window system that reports late.
+class ReportsHeld : public QObject {
+public:
+    explicit ReportsHeld(QWidget* window) : m_window(window) { window->installEventFilter(this); }
+    ~ReportsHeld() override { Release(); }
+    void Release() {
+        if (m_window) m_window->removeEventFilter(this);
+        m_window = nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return watched == m_window && event->type() == QEvent::Move;
+    }
+
+private:
+    QWidget* m_window;
 };
 
 struct GridCase {
@@ -294,6 +314,41 @@ TEST_F(WinTabFolderViewRefresh, AnUnchangedRefreshMovesNothing) {
     EXPECT_EQ(window->windowTitle(), title);
     EXPECT_EQ(window->geometry(), frame);
     EXPECT_EQ(window->MPanelM()->FirstNum(), firstNum);
+}
+
+// The window system may move the window (placing a window shown without a place of its own,
+// keeping a frame on screen) and report it a moment later: a refresh in between leaves the
+// window there, the report puts the place into the state, and a place the state is given
+// afterwards (a script's) moves the window.
+TEST_F(WinTabFolderViewRefresh, AnUnchangedRefreshLeavesTheWindowWhereTheWindowSystemPutIt) {
+    status->ContainerWidth = 700;
+    status->ContainerHeight = 500;
+    status->ContainerLeft = 100;
+    status->ContainerTop = 120;
+    Page()->Folder = MakePictureFolder(QStringLiteral("placed"), 3);
+    Refresh();
+    ASSERT_EQ(window->geometry().x(), 100);
+
+    // The move, with its report held back.
+    ReportsHeld held(window);
+    const QRect moved(QPoint(160, 150), window->geometry().size());
+    window->setGeometry(moved);
+    ASSERT_EQ(window->geometry(), moved);
+    ASSERT_EQ(status->ContainerLeft, 100) << "the report is held";
+    Refresh();
+    EXPECT_EQ(window->geometry(), moved) << "a refresh of the same state put the window back";
+
+    held.Release();
+    QMoveEvent report(window->pos(), window->pos());
+    QCoreApplication::sendEvent(window, &report);
+    EXPECT_EQ(status->ContainerLeft, 160);
+    Refresh();
+    EXPECT_EQ(window->geometry(), moved);
+
+    status->ContainerLeft = 300;
+    Refresh();
+    EXPECT_EQ(window->geometry().x(), 300);
+    EXPECT_EQ(window->geometry().y(), moved.y());
 }
 
 TEST_F(WinTabFolderViewRefresh, ATitleSetFromOutsideStaysUntilThePageNameChanges) {

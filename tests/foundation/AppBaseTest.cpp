@@ -8,6 +8,7 @@
 #include "foundation/AppBase.h"
 #include "foundation/LogMng.h"
 #include "foundation/WinTavraLog.h"
+#include "framework/FolderItem.h"
 
 namespace {
 
