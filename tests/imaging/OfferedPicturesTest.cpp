@@ -41,7 +41,7 @@ TEST(OfferedPictures, RenditionsAreDecodedWithinTheBudgetPngFirst) {
     SavedBudget keep;
     QMimeData data;
     data.setData(QStringLiteral("image/bmp"), Encoded(Filled(40, 30, Qt::blue), "BMP"));
-    data.setData(QStringLiteral("image/x-damaged"), QByteArray("\x89PNG\r\n\x1a\n not a picture", 24));
+    data.setData(QStringLiteral("image/x-damaged"), QByteArray("\x89PNG\r\n\x1a\n not a picture"));
     data.setData(QStringLiteral("image/png"), Encoded(Filled(20, 10, Qt::red), "PNG"));
     data.setData(QStringLiteral("text/plain"), QByteArray("words"));
 
