@@ -1,6 +1,6 @@
 #pragma once
-// What the output module installs for the modules below it: the folder windows' export, web gallery and printing (`OutputService`: `OutputServices`), and the
-// folder openers of the gallery's site and of the pickup of pictures that failed to print.
+// What the output module installs for the modules below it: the folder windows' export, web
+// gallery and printing (`OutputService`: `OutputServices`).
 // The application calls it once at start-up, in layer order (app/AppInstall.cpp); it answers an
 // empty text (nothing it needs is missing). Main thread.
 #include <QString>

@@ -31,6 +31,7 @@
 #include "platform/GraphicsExporter.h"
 #include "settings/SpFolders.h"
 #include "viewers/PicBatchReport.h"
+#include "viewers/TavraViewersMng.h"
 
 namespace {
 const char* const kGallerySender = "TTavraFolderHTMLPage";
@@ -42,10 +43,6 @@ const char* const kGalleryPlaceholder = ".keep";
 std::mutex& GalleryHookMutex() {
     static std::mutex m;
     return m;
-}
-Hook<TTavraFolderHTMLPage::SiteOpener>& GallerySiteOpener() {
-    static Hook<TTavraFolderHTMLPage::SiteOpener> opener;
-    return opener;
 }
 FolderItem& GalleryTemplateOverride() {
     static FolderItem folder;
@@ -118,10 +115,6 @@ TTavraFolderHTMLPage::TTavraFolderHTMLPage(const FolderItem& site, const std::sh
 }
 
 TTavraFolderHTMLPage::~TTavraFolderHTMLPage() = default;
-
-TTavraFolderHTMLPage::SiteOpener TTavraFolderHTMLPage::SetSiteOpener(SiteOpener opener) {
-    return GallerySiteOpener().Set(std::move(opener));
-}
 
 FolderItem TTavraFolderHTMLPage::SetTemplateFolder(const FolderItem& folder) {
     std::lock_guard<std::mutex> lock(GalleryHookMutex());
@@ -237,10 +230,9 @@ Variant TTavraFolderHTMLPage::RunTask(const Variant&) {
         SetProgress(100);
         return Variant();
     }
-    if (const SiteOpener opener = GallerySiteOpener().Get()) {
-        const FolderItem site = FIndex.Parent();
-        MainThread::Post([opener, site] { opener(site); });
-    }
+    // The finished site opens in a folder window, on the main thread.
+    const FolderItem site = FIndex.Parent();
+    MainThread::Post([site] { TavraViewersMng::OpenFolderItem(site); });
     SetProgress(100);
     return Variant();
 }

@@ -66,10 +66,6 @@ public:
     // longer side is 100 and centred (offsets and sizes truncated).
     static QImage Thumbnail(const QImage& picture);
 
-    // Where the site is opened when the export has ended well; the application installs the
-    // folder opener. Called on the main thread. Answers the previous one.
-    using SiteOpener = std::function<void(const FolderItem& site)>;
-    static SiteOpener SetSiteOpener(SiteOpener opener);
     // ---- For tests: the template folder to use instead of the library's "HTML" (null: the
     // library's again). Answers the previous one.
     static FolderItem SetTemplateFolder(const FolderItem& folder);

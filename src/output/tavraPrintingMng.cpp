@@ -18,7 +18,6 @@
 
 #include "commands/PrinterGraphics.h"
 #include "foundation/ModMessage.h"
-#include "framework/Hook.h"
 #include "framework/ParallelJobs.h"
 #include "framework/TsanAnnotations.h"
 #include "imaging/Thumbnailer.h"
@@ -30,6 +29,7 @@
 #include "output/PrintSupport.h"
 #include "output/SheetPageDocuments.h"
 #include "output/WinTavraPrinting.h"
+#include "viewers/TavraViewersMng.h"
 
 namespace tavraPrintingMng {
 namespace {
@@ -45,11 +45,6 @@ std::shared_ptr<QPrinter>& PS() {
 Hooks& InstalledHooks() {
     static Hooks hooks;
     return hooks;
-}
-
-Hook<PickupOpener>& InstalledOpener() {
-    static Hook<PickupOpener> opener;
-    return opener;
 }
 
 // Null where Qt Print Support's part cannot be loaded.
@@ -457,10 +452,6 @@ void ReleasePrinterSetup() {
 
 Hooks SetHooks(Hooks hooks) { return std::exchange(InstalledHooks(), std::move(hooks)); }
 
-PickupOpener SetPickupOpener(PickupOpener opener) { return InstalledOpener().Set(std::move(opener)); }
-
-void OpenPickup(const FolderItem& pickup) {
-    if (const PickupOpener opener = InstalledOpener().Get()) opener(pickup);
-}
+void OpenPickup(const FolderItem& pickup) { TavraViewersMng::OpenFolderItem(pickup); }
 
 }  // namespace tavraPrintingMng

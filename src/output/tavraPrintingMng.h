@@ -65,9 +65,7 @@ struct Hooks {
 // Installs the hooks (empty members: the real dialogs); answers the previous ones.
 Hooks SetHooks(Hooks hooks);
 
-// Opens a pickup in a folder window: installed by the application.
-using PickupOpener = std::function<void(const FolderItem& pickup)>;
-PickupOpener SetPickupOpener(PickupOpener opener);
+// Opens a pickup in a folder window.
 void OpenPickup(const FolderItem& pickup);
 
 // The contact sheet's grid on a printable page of width x height points for cells of the

@@ -32,6 +32,7 @@
 #include "scripting/TSGraphicsPluginMng.h"
 #include "model/TavraPickUpFolder.h"
 #include "model/TavraPickupMng.h"
+#include "model/TavraFolderMng.h"
 #include "output/TTavraFolderHTMLPage.h"
 #include "platform/PlatformLog.h"
 #include "framework/FrameworkLog.h"
@@ -60,7 +61,6 @@ TEST(AppSeamsTest, NoSeamIsLeftOnItsStandIn) {
     const auto drawers = CellStyleGraphics::SetDrawerFactory(nullptr);
     const auto opener = TavraPickupMng::SetFolderOpener(nullptr);
     const auto windows = ViewerWindowFactory::Install(nullptr);
-    ScopedHook<&TTavraFolderHTMLPage::SetSiteOpener> siteOpener(nullptr);
     SpFolders::SetFolderFactory({});
     SpFolders::ReleaseKeptFolders();
     ASSERT_FALSE(SpFolders::Favorite());
@@ -86,7 +86,6 @@ TEST(AppSeamsTest, NoSeamIsLeftOnItsStandIn) {
         EXPECT_TRUE(steps->MakeCoreImageStep(QStringLiteral("ZuCIGaussianBlur"), nullptr));
         EXPECT_TRUE(std::dynamic_pointer_cast<GraphicsPluginSteps>(steps));
         EXPECT_TRUE(OutputService::IsInstalled());
-        EXPECT_TRUE(TTavraFolderHTMLPage::SetSiteOpener(nullptr));
         EXPECT_TRUE(FeedbackService::IsInstalled());
         EXPECT_TRUE(TavraSystemReport::SetWindowFunction({}));
     }
@@ -262,6 +261,21 @@ TEST_F(AppViewersTest, FavouritesComeToTheFrontInsteadOfASecondWindow) {
     EXPECT_TRUE(app->_ViewFavoriteFolder_Action());
     EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 2);
     EXPECT_EQ(WindowOrder::Window(0), shower->ViewerWindow());
+}
+
+// A finished web gallery opens its site in a new folder window; a refused one opens nothing.
+TEST_F(AppViewersTest, AFinishedWebGalleryOpensItsSiteInAFolderWindow) {
+    const FolderItem previousTemplate =
+        TTavraFolderHTMLPage::SetTemplateFolder(FolderItem(QStringLiteral(TAVRA_SOURCE_DIR "/resources/TavraLibrary/HTML")));
+    const TavraFolderPtr pics = TavraFolderMng::NewTavraFolderForMainView(box.MakeFolder(QStringLiteral("pics")));
+    box.MakeFolder(QStringLiteral("taken"));
+    for (const char* place : {"taken", "site"}) {
+        const auto gallery = std::make_shared<TTavraFolderHTMLPage>(box.Item(QString::fromLatin1(place)), pics);
+        gallery->Run(Variant());
+        QCoreApplication::processEvents();  // the site is opened on the main thread
+    }
+    TTavraFolderHTMLPage::SetTemplateFolder(previousTemplate);
+    EXPECT_EQ(ViewerSandbox::OpenFolders(), std::vector<FolderItem>{box.Item(QStringLiteral("site"))});
 }
 
 // The places the commands open: each a new folder window on its folder.

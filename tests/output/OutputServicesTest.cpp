@@ -16,13 +16,15 @@
 #include "support/MessageRecorder.h"
 #include "support/Sandbox.h"
 #include "support/ScopedAppBackGround.h"
+#include "viewers/ViewersTestSupport.h"
 
 namespace {
 using outputtest::Encoded;
 using outputtest::Solid;
 
 TEST(OutputServicesTest, TheExportRunsOnlyAfterRunAndTheGalleryOnlyAtAChosenPlace) {
-    Sandbox box;
+    ViewerSandbox box;
+    ScopedRecordingWindows windows(ScopedRecordingWindows::Updaters::Quiet);
     MessageRecorder messages;
     ScopedAppBackGround background;
     OutputServices services;
@@ -46,8 +48,6 @@ TEST(OutputServicesTest, TheExportRunsOnlyAfterRunAndTheGalleryOnlyAtAChosenPlac
 
     const FolderItem previousTemplate =
         TTavraFolderHTMLPage::SetTemplateFolder(FolderItem(QStringLiteral(TAVRA_SOURCE_DIR "/resources/TavraLibrary/HTML")));
-    std::vector<FolderItem> opened;
-    ScopedHook<&TTavraFolderHTMLPage::SetSiteOpener> scopedOpener([&](const FolderItem& site) { opened.push_back(site); });
     QStringList suggested;
     FolderItem answer;
     ScopedHook<&SaveAsDialog::SetResponder> scopedResponder([&](const SaveAsDialog::Request& request) {
@@ -58,17 +58,18 @@ TEST(OutputServicesTest, TheExportRunsOnlyAfterRunAndTheGalleryOnlyAtAChosenPlac
     services.CreateWebGallery(folder);  // cancelled
     answer = box.Item(QStringLiteral("web"));
     services.CreateWebGallery(folder);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box.OpenFolders().empty(); }, 20000));
     EXPECT_EQ(suggested, (QStringList{"website_pics", "website_pics"}));
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], box.Item(QStringLiteral("web")));
+    ASSERT_EQ(box.OpenFolders().size(), 1u);
+    EXPECT_EQ(box.OpenFolders()[0], box.Item(QStringLiteral("web")));
     EXPECT_TRUE(box.Item(QStringLiteral("web/gallery/img/3.jpg")).Exists());  // a.jpg a.png b.jpg b.png
     TTavraFolderHTMLPage::SetTemplateFolder(previousTemplate);
     EXPECT_TRUE(messages.Requests().empty());
 }
 
 TEST(OutputServicesTest, AnExistingSiteTheUserAgreedToReplaceGoesToTheTrashButNeverTheFolderItself) {
-    Sandbox box;
+    ViewerSandbox box;
+    ScopedRecordingWindows windows(ScopedRecordingWindows::Updaters::Quiet);
     MessageRecorder messages;
     ScopedAppBackGround background;
     OutputServices services;
@@ -76,16 +77,14 @@ TEST(OutputServicesTest, AnExistingSiteTheUserAgreedToReplaceGoesToTheTrashButNe
     box.MakeFile(QStringLiteral("web/old.txt"), "the site before");
     const FolderItem previousTemplate =
         TTavraFolderHTMLPage::SetTemplateFolder(FolderItem(QStringLiteral(TAVRA_SOURCE_DIR "/resources/TavraLibrary/HTML")));
-    std::vector<FolderItem> opened;
-    ScopedHook<&TTavraFolderHTMLPage::SetSiteOpener> scopedOpener([&](const FolderItem& site) { opened.push_back(site); });
     FolderItem answer = box.Item(QStringLiteral("web"));
     ScopedHook<&SaveAsDialog::SetResponder> scopedResponder([&](const SaveAsDialog::Request&) { return answer; });
     const TavraFolderPtr folder = TavraFolderMng::NewTavraFolderForMainView(box.Item(QStringLiteral("pics")));
 
     services.CreateWebGallery(folder);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }, 20000));
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], box.Item(QStringLiteral("web")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box.OpenFolders().empty(); }, 20000));
+    ASSERT_EQ(box.OpenFolders().size(), 1u);
+    EXPECT_EQ(box.OpenFolders()[0], box.Item(QStringLiteral("web")));
     EXPECT_TRUE(box.Item(QStringLiteral("web/gallery/img/0.jpg")).Exists());
     EXPECT_FALSE(box.Item(QStringLiteral("web/old.txt")).Exists()) << "the old site was replaced";
     EXPECT_TRUE(messages.Requests().empty());

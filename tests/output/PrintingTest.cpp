@@ -42,6 +42,7 @@
 #include "support/MetadataPhoto.h"
 #include "support/ScopedEnv.h"
 #include "support/ToolRun.h"
+#include "viewers/ViewersTestSupport.h"
 
 namespace {
 using outputtest::Encoded;
@@ -123,10 +124,11 @@ std::vector<QPointer<WinTavraPrinting>> OpenWindows() {
     return windows;
 }
 
-struct PrintingTest : ::testing::Test, Sandbox {
+// A pickup opens in a folder viewer: the registry's viewers (OpenFolders) tell which.
+struct PrintingTest : ::testing::Test, ViewerSandbox {
     ScopedEnv env;
+    ScopedRecordingWindows viewerWindows{ScopedRecordingWindows::Updaters::Quiet};
     tavraPrintingMng::Hooks previousHooks;
-    tavraPrintingMng::PickupOpener previousOpener;
     bool confirmSetup = true;
     bool confirmPrint = true;
     int setupAsked = 0;
@@ -135,7 +137,6 @@ struct PrintingTest : ::testing::Test, Sandbox {
     int fromPage = 0;
     int toPage = 0;
     QSizeF pagePoints{595, 842};
-    std::vector<FolderItem> opened;
 
     void SetUp() override {
         env.Set("XDG_CONFIG_HOME", Path(QStringLiteral("config")));
@@ -156,12 +157,11 @@ struct PrintingTest : ::testing::Test, Sandbox {
             return true;
         };
         previousHooks = tavraPrintingMng::SetHooks(hooks);
-        previousOpener = tavraPrintingMng::SetPickupOpener([this](const FolderItem& f) { opened.push_back(f); });
     }
     void TearDown() override {
         for (auto& w : OpenWindows()) delete w.data();
+        CloseAll();
         tavraPrintingMng::SetHooks(previousHooks);
-        tavraPrintingMng::SetPickupOpener(previousOpener);
         tavraPrintingMng::ReleasePrinterSetup();
     }
     void Shape(QPrinter& printer) const {
@@ -823,6 +823,7 @@ TEST_F(PrintingTest, FailedPicturesAreReportedAndPickedUp) {
         EXPECT_EQ(PdfPages(pdf), 1) << "the first and the third share the sheet";
         ASSERT_EQ(answers.CountHolding(QStringLiteral("一部のファイルの印刷に失敗しました")), run);
         EXPECT_TRUE(answers.asked.back().explanation.contains(QStringLiteral("内、1項目は開く事ができませんでした")));
+        const std::vector<FolderItem> opened = OpenFolders();
         ASSERT_EQ(opened.size(), size_t(run));
         EXPECT_EQ(opened.back().Name(), run == 1 ? QStringLiteral("印刷に失敗した項目.pickup")
                                                  : QStringLiteral("印刷に失敗した項目_2.pickup"));
@@ -843,7 +844,7 @@ TEST_F(PrintingTest, AllFailedIsReportedWithoutAPickupAndAllGoneWithoutADialog) 
     EXPECT_EQ(w->Print(), 0);
     EXPECT_EQ(answers.CountHolding(QStringLiteral("印刷に失敗しました")), 1);
     EXPECT_TRUE(answers.asked.back().cancel.isEmpty()) << "no pickup offered";
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(OpenFolders().empty());
 
     const FList gone = Pictures(2);
     WinTavraPrinting* w2 = OpenWindow(gone);

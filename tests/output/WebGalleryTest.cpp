@@ -18,6 +18,7 @@
 #include "support/MessageRecorder.h"
 #include "support/MetadataPhoto.h"
 #include "support/Sandbox.h"
+#include "viewers/ViewersTestSupport.h"
 
 namespace {
 using outputtest::Encoded;
@@ -39,24 +40,20 @@ QStringList Tree(const QString& root) {
     return entries;
 }
 
-struct WebGalleryTest : ::testing::Test, Sandbox {
+// A finished site opens in a folder viewer: the registry's viewers (OpenFolders) tell which.
+struct WebGalleryTest : ::testing::Test, ViewerSandbox {
     MessageRecorder messages;
+    ScopedRecordingWindows viewerWindows{ScopedRecordingWindows::Updaters::Quiet};
     FolderItem previousTemplate;
-    TTavraFolderHTMLPage::SiteOpener previousOpener;
-    std::vector<FolderItem> opened;
-    void SetUp() override {
-        previousTemplate = TTavraFolderHTMLPage::SetTemplateFolder(FolderItem(TemplatePath()));
-        previousOpener = TTavraFolderHTMLPage::SetSiteOpener([this](const FolderItem& site) { opened.push_back(site); });
-    }
+    void SetUp() override { previousTemplate = TTavraFolderHTMLPage::SetTemplateFolder(FolderItem(TemplatePath())); }
     void TearDown() override {
         QCoreApplication::processEvents();  // a run's report is answered here, not by a later test
         TTavraFolderHTMLPage::SetTemplateFolder(previousTemplate);
-        TTavraFolderHTMLPage::SetSiteOpener(previousOpener);
     }
     std::shared_ptr<TTavraFolderHTMLPage> Export(const QString& folder, const QString& site) {
         auto task = std::make_shared<TTavraFolderHTMLPage>(Item(site), TavraFolderMng::NewTavraFolderForMainView(Item(folder)));
         task->Run(Variant());
-        QCoreApplication::processEvents();  // the opener is posted to the main thread
+        QCoreApplication::processEvents();  // the site is opened on the main thread
         return task;
     }
 };
@@ -75,8 +72,8 @@ TEST_F(WebGalleryTest, AFolderBecomesTheSiteWithEscapedNamesAndUprightPictures) 
     const auto task = Export(QStringLiteral("pics"), QStringLiteral("site"));
     ASSERT_EQ(task->ErrorCode(), 0) << task->GetStates().toStdString();
     EXPECT_EQ(task->GetProgress(), 100);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], Item(QStringLiteral("site")));
+    ASSERT_EQ(OpenFolders().size(), 1u);
+    EXPECT_EQ(OpenFolders()[0], Item(QStringLiteral("site")));
 
     EXPECT_EQ(Tree(Path(QStringLiteral("site"))),
               (QStringList{"gallery", "gallery/gallery.css", "gallery/gallery.js", "gallery/img", "gallery/img/0.jpg",
@@ -185,7 +182,7 @@ TEST_F(WebGalleryTest, OnlyTheFirstMarkerAndAnEmptyFolder) {
     EXPECT_EQ(ReadAll(Path(QStringLiteral("site/gallery/imgdb.js"))), QByteArray(";<def:imgdb>"));
     EXPECT_EQ(Tree(Path(QStringLiteral("site"))),
               (QStringList{"gallery", "gallery/img", "gallery/imgdb.js", "gallery/thumb", "index.html"}));
-    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(OpenFolders().size(), 1u);
 }
 
 TEST_F(WebGalleryTest, RefusalsAndBrokenTemplatesEndWith100AndOpenNothing) {
@@ -239,7 +236,7 @@ TEST_F(WebGalleryTest, RefusalsAndBrokenTemplatesEndWith100AndOpenNothing) {
         EXPECT_EQ(Item(site).Exists(), c.siteMade);
         EXPECT_FALSE(Item(site + QStringLiteral("/gallery/img/0.jpg")).Exists());
     }
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(OpenFolders().empty());
 }
 
 TEST_F(WebGalleryTest, UnreadablePicturesAreNumberedAndCountedAndCancelStops) {
@@ -260,13 +257,13 @@ TEST_F(WebGalleryTest, UnreadablePicturesAreNumberedAndCountedAndCancelStops) {
 
     // Cancelled while the pictures are written: the rest is not written and the site stays shut.
     for (int i = 0; i < 6; ++i) MakeFile(QStringLiteral("many/p%1.jpg").arg(i), Encoded(Solid(10, 10, Qt::red), "JPEG"));
-    opened.clear();
+    CloseAll();
     ScopedHook<&TTavraFolderHTMLPage::SetPictureHook> scoped([](TTavraFolderHTMLPage& t, int32_t index) {
         if (index == 0) t.ReqCancel();
     });
     const auto canceled = Export(QStringLiteral("many"), QStringLiteral("site2"));
     EXPECT_EQ(canceled->ErrorCode(), 2);
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(OpenFolders().empty());
     EXPECT_TRUE(Item(QStringLiteral("site2/index.html")).Exists());
     int written = 0;
     for (int i = 0; i < 6; ++i) written += Item(QStringLiteral("site2/gallery/img/%1.jpg").arg(i)).Exists();
@@ -286,7 +283,7 @@ TEST_F(WebGalleryTest, APictureThatCannotBeWrittenFailsTheSiteAndIsNamed) {
     EXPECT_TRUE(task->HasError());
     EXPECT_EQ(task->UnwrittenCount(), 1);
     EXPECT_EQ(task->GetStates(), QStringLiteral("1個の画像を書き込めませんでした"));
-    EXPECT_TRUE(opened.empty()) << "a site with a picture missing is not shown as done";
+    EXPECT_TRUE(OpenFolders().empty()) << "a site with a picture missing is not shown as done";
     ASSERT_EQ(messages.CountHolding(QStringLiteral("Webページに入れられなかった画像があります")), 1);
     const QString told = messages.asked.back().explanation;
     EXPECT_TRUE(told.contains(QStringLiteral("b.jpg : 書き込めません"))) << told.toStdString();

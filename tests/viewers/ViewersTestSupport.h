@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/ModelRegistry.h"
+#include "model/TavraFolder.h"
 #include "model/TavraFolderMng.h"
 #include "settings/AppPref.h"
 #include "settings/SpFolders.h"
@@ -102,6 +103,13 @@ public:
         for (int i = 1; i <= count; ++i)
             MakeFile(name + QStringLiteral("/f%1.txt").arg(i, 3, 10, QLatin1Char('0')), "x");
         return TavraFolderMng::NewTavraFolderForMainView(Item(name));
+    }
+    // The folders the open viewers show, in the registry's order.
+    static std::vector<FolderItem> OpenFolders() {
+        std::vector<FolderItem> folders;
+        for (int32_t i = 0; i < FolderViewerMng::ViewerMng_CountViewer(); ++i)
+            folders.push_back(FolderViewerMng::ViewerMng_GetViewerAtIndex(i)->Folder()->GetFolderItem());
+        return folders;
     }
     static void CloseAll() {
         while (FolderViewerMng::ViewerMng_CountViewer() > 0) FolderViewerMng::ViewerMng_GetViewerAtIndex(0)->Close();
