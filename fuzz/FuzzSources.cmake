@@ -1,5 +1,17 @@
 # Written by scripts/fuzz-sources.sh: the sources the fuzz targets link (do not edit by hand).
 set(TAVRA_FUZZ_SOURCES
+  src/commands/FileMenuItem.cpp
+  src/commands/MPicMenuItems.cpp
+  src/commands/Menu.cpp
+  src/commands/MenuAccessors.cpp
+  src/commands/MenuClasses.cpp
+  src/commands/MenuDispatch.cpp
+  src/commands/MenuEnabling.cpp
+  src/commands/MenuHandlerTable.cpp
+  src/commands/PicEditCommands.cpp
+  src/commands/PicEditStepFactory.cpp
+  src/commands/PicturePluginMenu.cpp
+  src/commands/WindowMenuItem.cpp
   src/controls/CachedScrollBar.cpp
   src/controls/ColorWell.cpp
   src/controls/ControlPictures.cpp
@@ -42,6 +54,17 @@ set(TAVRA_FUZZ_SOURCES
   src/coreimage/dialogs/CIFilterDialogs.cpp
   src/coreimage/dialogs/WinCIFilterPreview.cpp
   src/coreimage/dialogs/ZuCoreImageSettingDialog.cpp
+  src/fileinfo/ByteReader.cpp
+  src/fileinfo/ExifReader.cpp
+  src/fileinfo/FileFormatInfoReader.cpp
+  src/fileinfo/FileInfoValues.cpp
+  src/fileinfo/IfdWalk.cpp
+  src/fileinfo/ReaderTexts.cpp
+  src/fileinfo/ShiftJis.cpp
+  src/fileinfo/TIFFConst.cpp
+  src/fileinfo/TIFFReader.cpp
+  src/fileinfo/TavraScriptFInfo.cpp
+  src/fileinfo/TavraScriptFInfoCodeReader.cpp
   src/foundation/AppBase.cpp
   src/foundation/AppVersion.cpp
   src/foundation/AtomicSave.cpp
@@ -49,6 +72,7 @@ set(TAVRA_FUZZ_SOURCES
   src/foundation/DebugStopwatch.cpp
   src/foundation/ErrMng.cpp
   src/foundation/FadingWindow.cpp
+  src/foundation/JapaneseWrap.cpp
   src/foundation/KiriCallback.cpp
   src/foundation/KiriTween.cpp
   src/foundation/KiriTweenContainer.cpp
@@ -57,7 +81,10 @@ set(TAVRA_FUZZ_SOURCES
   src/foundation/MainThread.cpp
   src/foundation/Math.cpp
   src/foundation/ModMessage.cpp
+  src/foundation/Point.cpp
+  src/foundation/StringUtil.cpp
   src/foundation/TavraSystemReport.cpp
+  src/foundation/TypeExchanger.cpp
   src/foundation/WinAsk.cpp
   src/foundation/WinPlainErrReport.cpp
   src/foundation/WinTavraLog.cpp
@@ -66,6 +93,7 @@ set(TAVRA_FUZZ_SOURCES
   src/framework/Clock.cpp
   src/framework/DecoderWarnings.cpp
   src/framework/Dictionary.cpp
+  src/framework/DroppedFiles.cpp
   src/framework/Exceptions.cpp
   src/framework/FolderItem.cpp
   src/framework/FolderItemChanges.cpp
@@ -76,6 +104,7 @@ set(TAVRA_FUZZ_SOURCES
   src/framework/Format.cpp
   src/framework/Graphics.cpp
   src/framework/InputState.cpp
+  src/framework/MenuItem.cpp
   src/framework/MountGuard.cpp
   src/framework/ParallelJobs.cpp
   src/framework/Picture.cpp
@@ -120,24 +149,41 @@ set(TAVRA_FUZZ_SOURCES
   src/model/CellStyle.cpp
   src/model/CellStyleGraphics.cpp
   src/model/ClickInfo.cpp
+  src/model/FList.cpp
+  src/model/FileActionDelete.cpp
+  src/model/FileActionMove.cpp
   src/model/FileActionNames.cpp
+  src/model/FileActionText.cpp
+  src/model/FileActionTrash.cpp
   src/model/FileCellGeometry.cpp
   src/model/FileTypeIconPictures.cpp
   src/model/FileTypeMng.cpp
   src/model/ModelPictures.cpp
   src/model/ProjectPictures.cpp
+  src/model/TavraComputerFolder.cpp
+  src/model/TavraComputerFolderLoader.cpp
+  src/model/TavraDesktopFolder.cpp
+  src/model/TavraDesktopFolderLoader.cpp
   src/model/TavraFile.cpp
   src/model/TavraFileLock.cpp
   src/model/TavraFilePictures.cpp
   src/model/TavraFileView.cpp
   src/model/TavraFileViewItem.cpp
   src/model/TavraFileViewPicture.cpp
+  src/model/TavraFolder.cpp
+  src/model/TavraFolderChange.cpp
+  src/model/TavraFolderLoader.cpp
+  src/model/TavraFolderMng.cpp
+  src/model/TavraPickUpFolder.cpp
+  src/model/TavraTrashFolder.cpp
+  src/model/TvFList.cpp
   src/model/VirtualControl.cpp
   src/picedit/PicEditBands.cpp
   src/picedit/PicEditDeep.cpp
   src/picedit/PicEditFlip.cpp
   src/picedit/PicEditGeometry.cpp
   src/picedit/PicEditHSVPrefs.cpp
+  src/picedit/PicEditMng.cpp
   src/picedit/PicEditOutLink.cpp
   src/picedit/PicEditPrefCenter.cpp
   src/picedit/PicEditResample.cpp
@@ -147,6 +193,7 @@ set(TAVRA_FUZZ_SOURCES
   src/picedit/PicEditTask.cpp
   src/picedit/PicEditTurnPrefs.cpp
   src/picedit/PictureFilter.cpp
+  src/picedit/PictureFilterMenu.cpp
   src/picedit/PictureFilterRun.cpp
   src/picedit/PictureResizer.cpp
   src/picedit/TOpenImage.cpp
@@ -158,6 +205,11 @@ set(TAVRA_FUZZ_SOURCES
   src/picedit/TPicEditRotate.cpp
   src/picedit/TPicEditTurn.cpp
   src/picedit/TSavePicture.cpp
+  src/picedit/WinFilterCustom.cpp
+  src/picedit/WinPicEdit_HSV.cpp
+  src/picedit/WinPicEdit_Resizer.cpp
+  src/picedit/WinPicEdit_ResizerLayout.cpp
+  src/picedit/WinPicEdit_Turn.cpp
   src/platform/CFType.cpp
   src/platform/CFTypes.cpp
   src/platform/ColorProfile.cpp
@@ -180,6 +232,9 @@ set(TAVRA_FUZZ_SOURCES
   src/platform/PlatformLog.cpp
   src/platform/SingleInstance.cpp
   src/platform/SingleInstanceMessage.cpp
+  src/platform/SpotlightQuery.cpp
+  src/platform/SpotlightTrackerEngine.cpp
+  src/platform/SpotlightWalkEngine.cpp
   src/platform/SystemInfo.cpp
   src/platform/SystemLog.cpp
   src/platform/ThreadPlacement.cpp
@@ -189,23 +244,39 @@ set(TAVRA_FUZZ_SOURCES
   src/platform/exif/ExifTags.cpp
   src/platform/exif/JpegMarkers.cpp
   src/platform/exif/TiffReader.cpp
-  src/platform/exif/XmpRewrite.cpp
   src/platform/exif/WebpChunks.cpp
+  src/platform/exif/XmpRewrite.cpp
   src/renamer/RenamerElements.cpp
   src/renamer/RenamerOperand.cpp
   src/renamer/RenamerStatement.cpp
+  src/settings/AppPref.cpp
   src/settings/ArchiveService.cpp
+  src/settings/DictionaryFile.cpp
   src/settings/DictionaryServices.cpp
   src/settings/DictionaryServicesRead.cpp
   src/settings/DictionaryServicesWrite.cpp
   src/settings/PlanePrefs.cpp
+  src/settings/PrefMng.cpp
+  src/settings/PrefMng_OutLink.cpp
   src/settings/SettingsFile.cpp
   src/settings/SpFolders.cpp
+  src/style/FolderViewerItemContext.cpp
+  src/style/FolderViewerToolBar.cpp
   src/style/ImagePatt.cpp
   src/style/ImageTemplate.cpp
+  src/style/MITheme.cpp
   src/style/TavraStyle.cpp
   src/style/TavraStyleGraphics.cpp
   src/style/TavraStyleMng.cpp
+  src/style/TavraThemeMng.cpp
+  src/style/ToolBarAnimater.cpp
+  src/style/ToolBarDB.cpp
+  src/style/ToolBarDBFiles.cpp
+  src/style/ToolBarDraggingView.cpp
+  src/style/ToolBarItemView.cpp
+  src/style/ToolBarItemWinDragging.cpp
+  src/style/ToolBarStore.cpp
+  src/style/ToolBarView.cpp
   src/tasks/AutoUpdater.cpp
   src/tasks/BlockingList.cpp
   src/tasks/CallbackExecutor.cpp
@@ -219,16 +290,4 @@ set(TAVRA_FUZZ_SOURCES
   src/tasks/TaskThread.cpp
   src/tasks/TaskWaitRun.cpp
   src/tasks/WinTaskViewer.cpp
-  src/fileinfo/ByteReader.cpp
-  src/fileinfo/ExifReader.cpp
-  src/fileinfo/FileFormatInfoReader.cpp
-  src/fileinfo/FileInfoValues.cpp
-  src/fileinfo/IfdWalk.cpp
-  src/fileinfo/ReaderTexts.cpp
-  src/fileinfo/ShiftJis.cpp
-  src/fileinfo/TIFFConst.cpp
-  src/fileinfo/TIFFReader.cpp
-  src/fileinfo/TavraScriptFInfo.cpp
-  src/fileinfo/TavraScriptFInfoCodeReader.cpp
-  src/foundation/TypeExchanger.cpp
 )

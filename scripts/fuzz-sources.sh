@@ -7,7 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TAVRA_BUILD_DIR:-$root/build-fuzz-sources}"
-modules=(renamer fileinfo coreimage picedit controls style tasks model settings foundation imaging platform framework)
+modules=(renamer fileinfo coreimage picedit commands controls style tasks model settings foundation imaging platform framework)
 TAVRA_BUILD_DIR="$build" TAVRA_CMAKE_ARGS="-DTAVRA_UNITY=OFF" "$root/scripts/configure.sh" --target $(printf 'tavra_%s ' "${modules[@]}") > /dev/null
 
 work="$(mktemp -d)"
