@@ -170,7 +170,7 @@ QByteArray TiffWithXmp(const QByteArray& tiff, const QByteArray& xmp) {
     if (qsizetype(newIfd) + 2 + qsizetype(entries.size() + 1) * 12 + 4 > qsizetype(UINT32_MAX)) return tiff;
     QByteArray packetEntry;
     order.Put16(packetEntry, 700);
-    order.Put16(packetEntry, 1);  // BYTE, as XMP's specification asks
+    order.Put16(packetEntry, 1);  // type BYTE: the packet is stored as raw bytes
     order.Put32(packetEntry, uint32_t(xmp.size()));
     if (xmp.size() <= 4) {
         packetEntry += xmp;
