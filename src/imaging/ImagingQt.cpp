@@ -109,8 +109,14 @@ Imaging::Decoded DecodeWithQt(const Input& input, Head& head, const Imaging::Hea
     // A reader may fill what a cut-short file did not give (Qt's GIF reader leaves it blank, its
     // JPEG reader grey) and still answer a picture.
     out.partial = DataEndsEarly(header.format, head.Data(), head.Used());
-    // A deep picture's own pixels where asked, upright like the picture that is made from them.
-    if (!reduced && request.keepDeep) out.deep = PixelOps::UprightDeep(DeepForm(image), header.orientation);
+    // A deep picture's own pixels where asked, upright like the picture, which is made of the
+    // same pixels.
+    if (!reduced && request.keepDeep) {
+        if (QImage deep = DeepForm(image); !deep.isNull()) {
+            out.deep = PixelOps::UprightDeep(deep, header.orientation);
+            image = std::move(deep);
+        }
+    }
     out.image = Finish(std::move(image), header, request, reduced, storedTarget);
     out.status = out.image.isNull() ? Status::NoMemory : Status::Ok;
     return out;

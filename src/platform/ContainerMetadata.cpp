@@ -82,6 +82,8 @@ constexpr uint16_t kTagXmp = 700;
 constexpr uint16_t kTagExifIfd = 34665;
 constexpr uint16_t kTagGpsIfd = 34853;
 constexpr uint16_t kTagInteropIfd = 40965;
+constexpr uint16_t kTagComponentsConfiguration = 37121;
+constexpr uint16_t kTagCompressedBitsPerPixel = 37122;
 // Bounds against hostile data: entries of one directory and in all, nesting, one value's bytes and
 // all values' bytes (far above a camera's Exif, maker notes included).
 constexpr int kTiffMaxEntriesPerIfd = 1024;
@@ -382,6 +384,18 @@ QByteArray TiffWithMetadata(const QByteArray& tiff, const QByteArray& exif, cons
     TiffTree tree;
     const int first = exif.isEmpty() ? -1 : ReadTiffTree(exif, tree);
     const std::vector<TiffField> added = first >= 0 ? tree.dirs[size_t(first)] : std::vector<TiffField>();
+    // What the Exif says of a JPEG's compressed data (its components' order, its bits a pixel)
+    // and its interoperability directory (the JPEG's DCF rules) are no TIFF's.
+    for (const TiffField& field : added) {
+        if (field.tag != kTagExifIfd || field.sub < 0) continue;
+        std::vector<TiffField>& fields = tree.dirs[size_t(field.sub)];
+        fields.erase(std::remove_if(fields.begin(), fields.end(),
+                                    [](const TiffField& f) {
+                                        return f.tag == kTagComponentsConfiguration ||
+                                               f.tag == kTagCompressedBitsPerPixel || f.tag == kTagInteropIfd;
+                                    }),
+                     fields.end());
+    }
     if (added.empty() && xmp.isEmpty()) return tiff;
     const auto brings = [&added](uint16_t tag) {
         return std::any_of(added.begin(), added.end(), [tag](const TiffField& f) { return f.tag == tag; });

@@ -19,9 +19,10 @@ QByteArray WebpWithMetadata(const QByteArray& webp, const QByteArray& exif, cons
 // The TIFF with a photo's Exif (the TIFF block of a JPEG's APP1) and the XMP packet (either may
 // be empty) in its first directory, in the TIFF's byte order: the Exif's first-directory entries
 // that describe the picture (maker, model, date, artist, copyright, orientation...) where the TIFF
-// has none of its own (its own description of its pixels wins), its Exif directory (with the
-// interoperability directory) and its GPS directory copied with their values, pointed at by tags
-// 34665 and 34853, and the packet as tag 700. Never the Exif's thumbnail (IFD1). A new first
+// has none of its own (its own description of its pixels wins), its Exif directory and its GPS
+// directory copied with their values, pointed at by tags 34665 and 34853 (not what the Exif says
+// of a JPEG's compressed data, ComponentsConfiguration and CompressedBitsPerPixel, nor its
+// interoperability directory of the JPEG's DCF rules), and the packet as tag 700. Never the Exif's thumbnail (IFD1). A new first
 // directory at the end replaces the old one, every other entry as it was. An Exif block that does
 // not read adds nothing; entries of it whose values lie outside it are left out.
 QByteArray TiffWithMetadata(const QByteArray& tiff, const QByteArray& exif, const QByteArray& xmp);
