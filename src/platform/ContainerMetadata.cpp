@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/exif/TiffReader.h"
+
 namespace {
 
 // The CRC of a PNG chunk (ISO 3309, over its type and data).
@@ -92,17 +94,7 @@ constexpr int kTiffMaxDepth = 2;
 constexpr qsizetype kTiffMaxValue = 4 * 1024 * 1024;
 constexpr qsizetype kTiffMaxValues = 16 * 1024 * 1024;
 
-// Bytes of one value of the type, and the unit a change of byte order turns (rationals are two
-// LONGs); 0 for a type the format does not know.
-uint32_t TiffTypeSize(uint16_t type) {
-    switch (type) {
-    case 1: case 2: case 6: case 7: return 1;
-    case 3: case 8: return 2;
-    case 4: case 9: case 11: case 13: return 4;
-    case 5: case 10: case 12: return 8;
-    default: return 0;
-    }
-}
+// The unit a change of byte order turns in a value of the type (rationals are two LONGs).
 uint32_t TiffSwapUnit(uint16_t type) {
     switch (type) {
     case 3: case 8: return 2;
@@ -188,7 +180,7 @@ public:
                 continue;
             }
             if (kind == Kind::First && !TiffDescribesPicture(field.tag)) continue;
-            const uint32_t size = TiffTypeSize(field.type);
+            const uint32_t size = TiffReader::TypeSize(field.type);
             if (size == 0) continue;
             const uint64_t bytes = uint64_t(size) * field.count;
             if (bytes > uint64_t(kTiffMaxValue) || m_valueBytes + qsizetype(bytes) > kTiffMaxValues) continue;

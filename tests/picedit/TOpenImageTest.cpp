@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/CutShortPictures.h"
+#include "support/EncodedImage.h"
 #include "support/Sandbox.h"
 #include "framework/Picture.h"
 #include "model/TavraFile.h"
@@ -238,14 +239,6 @@ QImage OpenTestDeep(bool alpha) {
     return image;
 }
 
-QByteArray OpenTestEncoded(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format));
-    return bytes;
-}
-
 // A file of 16 bits a component gives the picture its deep pixels from the one decode that makes
 // its 8 bits: upright, with straight alpha, whatever form the file keeps them in; and the save
 // writes them back as they were.
@@ -254,7 +247,7 @@ TEST_F(TOpenImageTest, ASixteenBitFileGivesTheDeepPixelsOfItsDecode) {
     // Stored turned a quarter counter-clockwise, orientation 6 in its eXIf chunk.
     const QByteArray orientation6("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 26);
     const QByteArray turned =
-        ContainerMetadata::PngWithChunk(OpenTestEncoded(opaque.transformed(QTransform().rotate(270)), "png"), "eXIf", orientation6);
+        ContainerMetadata::PngWithChunk(EncodedImage(opaque.transformed(QTransform().rotate(270)), "png"), "eXIf", orientation6);
     struct Case {
         const char* what;
         QString name;
@@ -262,11 +255,11 @@ TEST_F(TOpenImageTest, ASixteenBitFileGivesTheDeepPixelsOfItsDecode) {
         QImage deep;  // what the picture keeps
     };
     const std::vector<Case> cases = {
-        {"a PNG", QStringLiteral("plain.png"), OpenTestEncoded(clear, "png"), clear},
+        {"a PNG", QStringLiteral("plain.png"), EncodedImage(clear, "png"), clear},
         {"a PNG stored turned", QStringLiteral("turned.png"), turned, opaque},
         {"a TIFF of premultiplied alpha", QStringLiteral("clear.tif"),
-         OpenTestEncoded(clear.convertToFormat(QImage::Format_RGBA64_Premultiplied), "tiff"),
-         QImage::fromData(OpenTestEncoded(clear.convertToFormat(QImage::Format_RGBA64_Premultiplied), "tiff"))
+         EncodedImage(clear.convertToFormat(QImage::Format_RGBA64_Premultiplied), "tiff"),
+         QImage::fromData(EncodedImage(clear.convertToFormat(QImage::Format_RGBA64_Premultiplied), "tiff"))
              .convertToFormat(QImage::Format_RGBA64)},
     };
     const GraphicsExporterPtr png = GraphicsExporter::GetQTGraphicsExporter(QStringLiteral("PNGf"));
