@@ -449,9 +449,8 @@ Decoded ImagingDecode(const Input& input, const Request& request, const DecodeLi
         }
     } catch (const std::bad_alloc&) {
         out.status = Status::NoMemory;
-        out.image = QImage();
     }
-    if (out.status != Status::Ok) out.image = QImage();
+    if (out.status != Status::Ok) out.image = out.deep = QImage();
     Workspaces::NoteUse();
     return out;
 }
@@ -578,8 +577,8 @@ MetadataBlocks ImagingMetadataOf(const Input& input) {
         const HeaderInfo h = ImagingParts::ReadHeader(input, head, DecodeLimits{INT64_MAX, nullptr});
         out.status = h.status == Status::OverBudget ? Status::Ok : h.status;
         if (out.status != Status::Ok) return out;
-        // A TIFF file has no Exif block: its structure is the picture itself (its strips or tiles,
-        // its compression), which no writer may take for one.
+        // A TIFF file's Exif is its first directory's own (TiffExif below): its structure is the
+        // picture itself (its strips or tiles, its compression), which no writer may take for one.
         if (h.format != ImageFormat::Tiff) {
             out.exif = MetadataRead(input, h.exif);
             // A WebP's Exif chunk may carry JPEG's "Exif\0\0" in front of its TIFF block.
@@ -607,7 +606,10 @@ MetadataBlocks ImagingMetadataOf(const Input& input) {
             QImageReader reader(&buffer, name);
             if (!name.isEmpty()) reader.setAutoDetectImageFormat(false);
             out.icc = reader.read().colorSpace().iccProfile();
-            if (h.format == ImageFormat::Tiff) out.xmp = ContainerMetadata::TiffXmp(bytes);
+            if (h.format == ImageFormat::Tiff) {
+                out.exif = ContainerMetadata::TiffExif(bytes);
+                out.xmp = ContainerMetadata::TiffXmp(bytes);
+            }
         }
     } catch (const std::bad_alloc&) {
         out = MetadataBlocks{};

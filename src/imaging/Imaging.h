@@ -9,7 +9,8 @@
 //   progressive file up to its DC scans, the parallel decoder for large baseline files, the file
 //   read in chunks as far as the decoder gets; WebP: libwebp's scaled decoding; other formats:
 //   Qt's readers, scaled while reading where they can), upright.
-// - Full: the whole picture in a pooled or huge-page buffer (PixelPool), upright.
+// - Full: the whole picture in a pooled or huge-page buffer (PixelPool), upright; where asked,
+//   a 16-bit file's pixels at their depth as well, from the same decode.
 // - Metadata: the raw Exif (TIFF) block and the ICC profile, for writers that keep them.
 // The pictures come premultiplied ARGB32 unless the request asks for opaque ARGB32 (transparent
 // parts on white) or ARGB32 with its alpha as read. The format table (FormatTable.h) names the
@@ -106,6 +107,9 @@ struct Request {
     bool parallel = true;
     // Full: the pixels land in a pooled buffer (PixelPool) from 4 MiB on.
     bool pooled = true;
+    // Full: a picture of more than 8 bits a component also gives its pixels at that depth
+    // (Decoded::deep), from the same one decode that makes the 8-bit picture.
+    bool keepDeep = false;
 };
 
 struct Decoded {
@@ -117,6 +121,10 @@ struct Decoded {
     bool dcOnly = false;       // a progressive JPEG read only up to its DC scans
     bool partial = false;      // the data ended early: what was decoded, the rest grey
     Via via = Via::None;
+    // Full with keepDeep, a file of 16 bits a component: the picture at that depth, upright as
+    // `image` (Format_RGBA64 with straight alpha, RGBX64 or Grayscale16); `image` is made from it.
+    // Null otherwise.
+    QImage deep;
 
     // A picture decoded from all of its file's data.
     bool Whole() const { return status == Status::Ok && !partial && !image.isNull(); }
@@ -128,11 +136,12 @@ enum class CutShort { Show, Refuse };
 
 struct MetadataBlocks {
     Status status = Status::Missing;
-    // The TIFF block of the Exif data (without JPEG's "Exif\0\0"); empty for a TIFF file, whose
-    // own structure holds its pixels, not an Exif block.
+    // The TIFF block of the Exif data (without JPEG's "Exif\0\0"); for a TIFF file a block made
+    // of its first directory's entries that describe the picture and its Exif and GPS directories
+    // (ContainerMetadata::TiffExif), never its own structure, which holds its pixels.
     QByteArray exif;
     QByteArray icc;   // the whole ICC profile
-    QByteArray xmp;   // the XMP packet (JPEG's APP1, PNG's iTXt, WebP's chunk)
+    QByteArray xmp;   // the XMP packet (JPEG's APP1, PNG's iTXt, WebP's chunk, TIFF's tag 700)
     // JPEG's APPn and COM segments that are none of the above nor rewritten by a writer
     // (ExportMetadata::jpegSegments): the marker byte, then the payload.
     QList<QByteArray> jpegSegments;

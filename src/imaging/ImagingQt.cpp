@@ -1,7 +1,8 @@
 // Every format the table leaves to Qt's readers (and the JPEG colour spaces libjpeg-turbo does
 // not convert for us): the file's bytes read once, a reader over them told the format the table
 // found (no probing of every plug-in), scaled while reading where the reader can (reduced
-// pictures), into a pooled buffer where its format is a 32-bit one (full pictures).
+// pictures), into a pooled buffer where its format is a 32-bit one (full pictures); a full picture
+// of 16 bits a component also kept at its depth where the request asks (keepDeep).
 #include <QBuffer>
 #include <QImageReader>
 
@@ -12,6 +13,23 @@
 #include "framework/DecoderWarnings.h"
 #include "imaging/ImagingParts.h"
 #include "imaging/PixelOps.h"
+
+namespace {
+
+// The pixels a reader gave at more than 8 bits a component in one of the deep forms a picture
+// keeps (RGBA64 with straight alpha, RGBX64, Grayscale16); null for pixels of 8 bits.
+QImage DeepForm(const QImage& image) {
+    switch (image.format()) {
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBX64:
+    case QImage::Format_Grayscale16: return image;
+    default: break;
+    }
+    if (image.depth() <= 32) return QImage();
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
+}
+
+}  // namespace
 
 namespace ImagingParts {
 
@@ -91,6 +109,14 @@ Imaging::Decoded DecodeWithQt(const Input& input, Head& head, const Imaging::Hea
     // A reader may fill what a cut-short file did not give (Qt's GIF reader leaves it blank, its
     // JPEG reader grey) and still answer a picture.
     out.partial = DataEndsEarly(header.format, head.Data(), head.Used());
+    // A deep picture's own pixels where asked, upright like the picture, which is made of the
+    // same pixels.
+    if (!reduced && request.keepDeep) {
+        if (QImage deep = DeepForm(image); !deep.isNull()) {
+            out.deep = PixelOps::UprightDeep(deep, header.orientation);
+            image = std::move(deep);
+        }
+    }
     out.image = Finish(std::move(image), header, request, reduced, storedTarget);
     out.status = out.image.isNull() ? Status::NoMemory : Status::Ok;
     return out;

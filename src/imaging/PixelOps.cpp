@@ -1,5 +1,7 @@
 #include "imaging/PixelOps.h"
 
+#include <QColorSpace>
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,13 +12,14 @@ namespace PixelOps {
 
 QSize Stored(QSize upright, int orientation) { return orientation >= 5 && orientation <= 8 ? upright.transposed() : upright; }
 
-QImage Upright(const uint8_t* bits, int sw, int sh, qsizetype stride, int o, QImage::Format format, bool pooled) {
-    if (o < 1 || o > 8) o = 1;
-    const QSize size = o >= 5 ? QSize(sh, sw) : QSize(sw, sh);
-    QImage out = pooled ? PixelPool::Take(size, format) : QImage(size, format);
-    if (out.isNull()) return out;
-    const ptrdiff_t rowP = ptrdiff_t(stride / 4);
-    const auto* src = reinterpret_cast<const uint32_t*>(bits);
+namespace {
+
+// The stored pixels (P: one pixel of 16, 32 or 64 bits) turned upright into `out`, whose size is
+// the upright one.
+template <typename P>
+void UprightCopy(const uint8_t* bits, int sw, int sh, qsizetype stride, int o, QImage& out) {
+    const ptrdiff_t rowP = ptrdiff_t(stride / qsizetype(sizeof(P)));
+    const auto* src = reinterpret_cast<const P*>(bits);
     ptrdiff_t origin = 0, stepX = 1, stepY = rowP;
     switch (o) {
     case 2: origin = sw - 1, stepX = -1, stepY = rowP; break;
@@ -30,11 +33,11 @@ QImage Upright(const uint8_t* bits, int sw, int sh, qsizetype stride, int o, QIm
     }
     uint8_t* dstBits = out.bits();
     const qsizetype dstStride = out.bytesPerLine();
-    const int dw = size.width(), dh = size.height();
+    const int dw = out.width(), dh = out.height();
     if (stepX == 1) {
         for (int y = 0; y < dh; ++y)
-            std::memcpy(dstBits + qsizetype(y) * dstStride, src + origin + ptrdiff_t(y) * stepY, size_t(dw) * 4);
-        return out;
+            std::memcpy(dstBits + qsizetype(y) * dstStride, src + origin + ptrdiff_t(y) * stepY, size_t(dw) * sizeof(P));
+        return;
     }
     constexpr int kTile = 64;
     for (int ty = 0; ty < dh; ty += kTile) {
@@ -42,12 +45,36 @@ QImage Upright(const uint8_t* bits, int sw, int sh, qsizetype stride, int o, QIm
         for (int tx = 0; tx < dw; tx += kTile) {
             const int xEnd = std::min(dw, tx + kTile);
             for (int y = ty; y < yEnd; ++y) {
-                auto* dst = reinterpret_cast<uint32_t*>(dstBits + qsizetype(y) * dstStride);
-                const uint32_t* p = src + origin + ptrdiff_t(y) * stepY + ptrdiff_t(tx) * stepX;
+                auto* dst = reinterpret_cast<P*>(dstBits + qsizetype(y) * dstStride);
+                const P* p = src + origin + ptrdiff_t(y) * stepY + ptrdiff_t(tx) * stepX;
                 for (int x = tx; x < xEnd; ++x, p += stepX) dst[x] = *p;
             }
         }
     }
+}
+
+}  // namespace
+
+QImage Upright(const uint8_t* bits, int sw, int sh, qsizetype stride, int o, QImage::Format format, bool pooled) {
+    if (o < 1 || o > 8) o = 1;
+    const QSize size = o >= 5 ? QSize(sh, sw) : QSize(sw, sh);
+    QImage out = pooled ? PixelPool::Take(size, format) : QImage(size, format);
+    if (out.isNull()) return out;
+    UprightCopy<uint32_t>(bits, sw, sh, stride, o, out);
+    return out;
+}
+
+QImage UprightDeep(const QImage& image, int o) {
+    if (image.isNull() || o < 2 || o > 8) return image;
+    if (image.depth() != 64 && image.depth() != 16) return QImage();
+    const QSize size = o >= 5 ? image.size().transposed() : image.size();
+    QImage out(size, image.format());
+    if (out.isNull()) return out;
+    if (image.depth() == 64)
+        UprightCopy<uint64_t>(image.constBits(), image.width(), image.height(), image.bytesPerLine(), o, out);
+    else
+        UprightCopy<uint16_t>(image.constBits(), image.width(), image.height(), image.bytesPerLine(), o, out);
+    out.setColorSpace(image.colorSpace());
     return out;
 }
 

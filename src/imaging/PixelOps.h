@@ -2,8 +2,9 @@
 // The pixel moves every decode of the module shares, each on the calling thread (Qt's own
 // conversions and smooth scaling hand large pictures to Qt's thread pool, where decoding workers
 // would queue on each other):
-// - Upright: 32-bit pixels turned upright from their Exif orientation (1 to 8; others: as
-//   stored), into a pooled buffer (PixelPool) or a plain image, in tiles for the quarter turns.
+// - Upright: 32-bit pixels (and a deep picture's 16- and 64-bit ones) turned upright from their
+//   Exif orientation (1 to 8; others: as stored), into a pooled buffer (PixelPool) or a plain
+//   image, in tiles for the quarter turns.
 // - Resized: area averaging when shrinking (BoxShrink), bilinear when enlarging.
 // - The output forms of a decode: opaque ARGB32 (transparent parts on white), premultiplied
 //   ARGB32, or ARGB32 with its alpha as it is.
@@ -24,6 +25,9 @@ QImage Upright(const uint8_t* bits, int width, int height, qsizetype stride, int
                bool pooled);
 // The same for an image (returned as it is for orientation 1).
 QImage Upright(QImage image, int orientation, bool pooled);
+// Pixels of 16 or 64 bits (Grayscale16, RGBX64, RGBA64) turned upright the same way, in their own
+// format; the image itself for orientation 1, a null image for another depth.
+QImage UprightDeep(const QImage& image, int orientation);
 
 QImage Resized(const QImage& image, QSize size);
 

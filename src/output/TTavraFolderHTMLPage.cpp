@@ -389,11 +389,11 @@ bool TTavraFolderHTMLPage::MakePicture(int32_t index) {
                 OutputDecodeGate::ShareFor(header.size.width(), header.size.height(), header.fileSize));
             picture = TOpenImage::OpenPicture(file);
             // The page's pictures are sRGB, as browsers take pictures without a profile: the
-            // colours a photo's profile gives go into its pixels.
+            // colours a photo's profile gives go into its pixels, its transparency kept.
             if (picture && !picture->IsNull()) {
                 const QByteArray icc = Imaging::Metadata(file).icc;
                 if (ColorProfile::NeedsConversion(icc)) {
-                    PicturePtr converted = Picture::FromQImage(ColorProfile::ToSrgb(picture->Image(), icc));
+                    PicturePtr converted = Picture::FromQImage(ColorProfile::ToSrgb(picture->ToQImageWithAlpha(), icc));
                     if (converted) picture = std::move(converted);
                 }
             }

@@ -1,7 +1,5 @@
 #include "picedit/PicEditSave.h"
 
-#include <QImageReader>
-
 #include <cstdlib>
 
 #include "imaging/Imaging.h"
@@ -132,18 +130,20 @@ bool FileHoldsPicture(const FolderItem& file, const Picture& picture, const QByt
 
 QImage DeepPixelsOf(const FolderItem& file, const Picture& picture) {
     if (file.IsNull() || picture.IsNull() || !file.Exists() || file.Directory()) return QImage();
-    DecodeLimits limits;
+    DecodeLimits limits;  // the program's pixel budget
     const Imaging::HeaderInfo header = Imaging::Header(file, limits);
     if (header.status != Imaging::Status::Ok || header.bitsPerSample <= 8) return QImage();
-    if (!limits.Allows(header.size.width(), header.size.height())) return QImage();
-    QImageReader reader(file.NativePath());
-    reader.setAutoTransform(true);
-    const QImage deep = reader.read();
-    if (deep.isNull() || !GraphicsExporter::IsDeepFormat(deep.format()) || deep.size() != QSize(picture.Width(), picture.Height())) return QImage();
+    if (header.size != QSize(picture.Width(), picture.Height())) return QImage();
+    Imaging::Request request;
+    request.pixels = Imaging::Pixels::Straight;
+    request.keepDeep = true;
+    const Imaging::Decoded decoded = Imaging::Full(file, request, limits);
+    const QImage& deep = decoded.deep;
+    if (!decoded.Whole() || deep.isNull() || deep.size() != QSize(picture.Width(), picture.Height())) return QImage();
     // The same picture: every component within the rounding of 16 bits to 8, the colours
     // compared where a pixel shows at all.
     const QImage mine = picture.ToQImageWithAlpha().convertToFormat(QImage::Format_ARGB32);
-    const QImage theirs = deep.convertToFormat(QImage::Format_ARGB32);
+    const QImage theirs = decoded.image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < mine.height(); ++y) {
         const QRgb* m = reinterpret_cast<const QRgb*>(mine.constScanLine(y));
         const QRgb* t = reinterpret_cast<const QRgb*>(theirs.constScanLine(y));

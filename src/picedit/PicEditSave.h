@@ -84,7 +84,7 @@ SaveSteps MakeFileSaveSteps(const FolderItem& file, const TaskPtr& edit, const G
 // picture's size, pixels and transparency. False when it cannot be read. Any thread.
 bool FileHoldsPicture(const FolderItem& file, const Picture& picture, const QByteArray& writerFormat);
 // The file's own pixels at 16 bits a component, when it has them and they are the picture (read
-// upright at the picture's size, every component within the rounding to 8 bits, the same
+// upright through Imaging::Full within the pixel budget, at the picture's size, every component within the rounding to 8 bits, the same
 // transparency): what a writer that keeps the depth (GraphicsExporter::KeepsDeepPixels) writes
 // instead of the picture, so that a conversion or a save as without an edit keeps the depth. A null
 // image otherwise (8-bit files, edited pictures, files that cannot be read). Any thread.

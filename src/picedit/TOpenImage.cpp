@@ -23,6 +23,7 @@ PicturePtr OpenImageByReader(const FolderItem& file, Imaging::CutShort cutShort,
                              Imaging::Status* status = nullptr) {
     Imaging::Request request;
     request.pixels = Imaging::Pixels::Straight;
+    request.keepDeep = true;
     DecodeLimits limits;
     limits.maxPixels = OSLib::PixelBudget();
     const Imaging::Decoded decoded = Imaging::Full(file, request, limits);
@@ -34,9 +35,9 @@ PicturePtr OpenImageByReader(const FolderItem& file, Imaging::CutShort cutShort,
         return nullptr;
     }
     PicturePtr picture = Picture::FromQImage(decoded.image);
-    // A file of 16 bits a component keeps them beside the picture's 8 (read a second time, at its
-    // depth), so that an edit that works at that depth and the save keep them.
-    if (picture && decoded.header.bitsPerSample > 8) picture->SetDeepPixels(PicEditSave::DeepPixelsOf(file, *picture));
+    // A file of 16 bits a component keeps them beside the picture's 8 (of the same decode), so
+    // that an edit that works at that depth and the save keep them.
+    if (picture && !decoded.deep.isNull()) picture->SetDeepPixels(decoded.deep);
     return picture;
 }
 

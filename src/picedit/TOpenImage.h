@@ -46,7 +46,9 @@ public:
     static bool UseFrameworkReader() { return s_useFrameworkReader.load(); }
     static void SetUseFrameworkReader(bool value) { s_useFrameworkReader.store(value); }
     // Reads the file as a picture by that road, upright, the pixel budget checked before decoding;
-    // null when it gives none, and for a file cut short with Refuse. Any thread.
+    // a file of 16 bits a component also gives the picture its deep pixels (Picture::DeepPixels)
+    // from the same decode. Null when it gives none, and for a file cut short with Refuse. Any
+    // thread.
     static PicturePtr OpenPicture(const FolderItem& file, Imaging::CutShort cutShort = Imaging::CutShort::Show);
     // Why OpenPicture answered null: the decoder's status, or Ok with cutShort for a file cut
     // short and refused.

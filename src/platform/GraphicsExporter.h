@@ -46,7 +46,8 @@ class QWidget;
 //   PNG       the ICC profile (iCCP), the text chunks, the XMP (iTXt) and the Exif (eXIf), both
 //             made true for the new picture.
 //   WebP      the ICC profile, the Exif and the XMP, made true likewise.
-//   TIFF      the ICC profile and the XMP, made true likewise.
+//   TIFF      the ICC profile, the Exif (an Exif and a GPS directory, the photo's own entries in
+//             the first directory) and the XMP, made true likewise.
 //   BMP, GIF, TGA, SGI, PSD, PDF   none: the pixels are turned into sRGB from the profile.
 struct ExportMetadata {
     QByteArray exif;  // the Exif TIFF block (without "Exif\0\0")

@@ -75,9 +75,8 @@ QByteArray QtWriterImage(const QImage& given, const QByteArray& format, const Ex
     // (orientation 1, its size), where the format has a place for them.
     const bool png = format == "png", webp = format == "webp", tiff = format == "tiff";
     if (!png && !webp && !tiff) return bytes;
-    const QByteArray exif = png || webp ? KeptBlock(ExifRewrite::ForNewPicture, metadata.exif, image.width(),
-                                                    image.height(), kMaxContainerBlock, QStringLiteral("Exif"))
-                                        : QByteArray();
+    const QByteArray exif = KeptBlock(ExifRewrite::ForNewPicture, metadata.exif, image.width(), image.height(),
+                                      kMaxContainerBlock, QStringLiteral("Exif"));
     const QByteArray xmp = KeptBlock(XmpRewrite::ForNewPicture, metadata.xmp, image.width(), image.height(),
                                      kMaxContainerBlock, QStringLiteral("XMP"));
     if (png) {
@@ -90,7 +89,7 @@ QByteArray QtWriterImage(const QImage& given, const QByteArray& format, const Ex
     } else if (webp) {
         bytes = ContainerMetadata::WebpWithMetadata(bytes, exif, xmp, image.hasAlphaChannel());
     } else {
-        bytes = ContainerMetadata::TiffWithXmp(bytes, xmp);
+        bytes = ContainerMetadata::TiffWithMetadata(bytes, exif, xmp);
     }
     return bytes;
 }

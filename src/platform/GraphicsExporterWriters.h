@@ -20,8 +20,8 @@ QByteArray KeptBlock(QByteArray (*rewrite)(const QByteArray&, int, int), const Q
 QByteArray Jpeg(const Picture& picture, int quality, const ExportMetadata& metadata, QString* error);
 // Qt's writer of the format ("png", "tiff", "bmp", "webp"); the mask as alpha where the format
 // has it. The ICC profile embedded (PNG, TIFF, WebP) or the pixels turned into sRGB (BMP); PNG
-// keeps the text chunks, the Exif (eXIf) and the XMP, WebP the Exif and the XMP, TIFF the XMP,
-// each made true for the new picture.
+// keeps the text chunks, the Exif (eXIf) and the XMP, WebP the Exif and the XMP, TIFF the Exif (its
+// directories) and the XMP, each made true for the new picture.
 QByteArray QtWriter(const Picture& picture, const QByteArray& format, const ExportMetadata& metadata, QString* error);
 // Qt's writer of the format for an image as it is (its depth kept), with the same metadata.
 QByteArray QtWriterImage(const QImage& image, const QByteArray& format, const ExportMetadata& metadata, QString* error);

@@ -2,9 +2,11 @@
 // Header tells format, stored size, orientation, colour model, alpha and frames; Reduced and Full
 // give the upright picture whose mean colour is within 2 levels of Qt's reader's; Metadata hands
 // the Exif and ICC blocks back as written; damaged files, the budget and the cancel flag give
-// their own answers.
+// their own answers; a 16-bit file gives its deep pixels where asked.
+#include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include "framework/FolderItem.h"
 #include "imaging/Imaging.h"
 #include "imaging/PixelPool.h"
+#include "platform/ContainerMetadata.h"
 
 namespace imagingtest {
 
@@ -260,6 +263,94 @@ TEST(ImagingMetadata, ExifAndIccBlocksComeBackAsWritten) {
     EXPECT_EQ(Imaging::Metadata(png).icc, QColorSpace(QColorSpace::DisplayP3).iccProfile());
     EXPECT_TRUE(Imaging::Metadata(Encoded(Quadrants(), "bmp")).icc.isEmpty());
     EXPECT_EQ(Imaging::Metadata(QByteArray("no picture")).status, Status::NotPicture);
+}
+
+
+// A little-endian Exif block of one entry: the orientation.
+QByteArray DeepOrientationExif(int orientation) {
+    QByteArray tiff("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 18);
+    tiff += char(orientation);
+    tiff += QByteArray(7, '\0');  // the value's padding, no next directory
+    return tiff;
+}
+
+// 16-bit components no 8-bit value gives, the right half partly transparent.
+QImage DeepPixels() {
+    QImage image(kWidth, kHeight, QImage::Format_RGBA64);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            image.setPixelColor(x, y, QColor::fromRgba64(uint16_t(1000 * x + 7), uint16_t(1200 * y + 13), 40001,
+                                                         x < kWidth / 2 ? 65535 : uint16_t(30000 + 11 * y)));
+    return image;
+}
+
+// Whether two images of one format hold the same pixels (their colour spaces aside).
+bool SamePixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.format() != b.format()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixelColor(x, y).rgba64() != b.pixelColor(x, y).rgba64()) return false;
+    return true;
+}
+
+// A 16-bit file read whole with keepDeep gives its pixels at their depth from the one decode that
+// makes the 8-bit picture: upright as it is under every orientation, straight alpha, the 8-bit
+// picture made of them; without the flag, for an 8-bit file and for a reduced decode, none.
+TEST(ImagingDeep, FullGivesTheDeepPixelsTheEightBitPictureIsMadeOf) {
+    const QImage upright = DeepPixels();
+    Imaging::Request deep;
+    deep.pixels = Imaging::Pixels::Straight;
+    deep.keepDeep = true;
+    for (int o = 1; o <= 8; ++o) {
+        SCOPED_TRACE("orientation " + std::to_string(o));
+        const QByteArray png =
+            ContainerMetadata::PngWithChunk(Encoded(StoredFor(upright, o), "png"), "eXIf", DeepOrientationExif(o));
+        const Imaging::Decoded d = Imaging::Full(png, deep, DecodeLimits{});
+        ASSERT_EQ(d.status, Status::Ok);
+        EXPECT_EQ(d.header.orientation, o);
+        ASSERT_EQ(d.deep.format(), QImage::Format_RGBA64);
+        EXPECT_TRUE(SamePixels(d.deep, upright));
+        EXPECT_EQ(d.image.format(), QImage::Format_ARGB32);
+        EXPECT_TRUE(SamePixels(d.image, d.deep.convertToFormat(QImage::Format_ARGB32)));
+    }
+    // Other deep forms: a TIFF of premultiplied alpha gives it straight, a grey PNG its 16 bits.
+    QImage grey(kWidth, kHeight, QImage::Format_Grayscale16);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) reinterpret_cast<uint16_t*>(grey.scanLine(y))[x] = uint16_t(900 * x + 17 * y + 3);
+    struct Form {
+        const char* what;
+        QByteArray bytes;
+        QImage::Format format;
+    };
+    const Form forms[] = {
+        {"TIFF, premultiplied alpha", Encoded(upright.convertToFormat(QImage::Format_RGBA64_Premultiplied), "tiff"),
+         QImage::Format_RGBA64},
+        {"TIFF, opaque", Encoded(upright.convertToFormat(QImage::Format_RGBX64), "tiff"), QImage::Format_RGBX64},
+        {"grey PNG", Encoded(grey, "png"), QImage::Format_Grayscale16},
+    };
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.what);
+        const Imaging::Decoded d = Imaging::Full(f.bytes, deep, DecodeLimits{});
+        ASSERT_EQ(d.status, Status::Ok);
+        EXPECT_EQ(d.header.bitsPerSample, 16);
+        // What Qt's reader reads of the file, in the form a picture keeps.
+        QByteArray bytes = f.bytes;
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
+        EXPECT_TRUE(SamePixels(d.deep, reader.read().convertToFormat(f.format)));
+        EXPECT_EQ(d.image.size(), d.deep.size());
+    }
+    // Not asked, not deep, not whole: none.
+    const QByteArray png = Encoded(upright, "png");
+    EXPECT_TRUE(Imaging::Full(png, Imaging::Request{}, DecodeLimits{}).deep.isNull());
+    EXPECT_TRUE(Imaging::Full(Encoded(Quadrants(true), "png"), deep, DecodeLimits{}).deep.isNull());
+    Imaging::Request reduced = deep;
+    reduced.box = QSize(16, 12);
+    const Imaging::Decoded small = Imaging::Reduced(png, reduced, DecodeLimits{});
+    ASSERT_EQ(small.status, Status::Ok);
+    EXPECT_TRUE(small.deep.isNull());
+    // The budget holds as for every decode.
+    EXPECT_EQ(Imaging::Full(png, deep, DecodeLimits{int64_t(kWidth) * kHeight - 1, nullptr}).status, Status::OverBudget);
 }
 
 }  // namespace imagingtest

@@ -442,3 +442,41 @@ TEST_F(ImgFormatExchangerTest, TheProgressWindowStartsAConversionAtZero) {
 }
 
 }  // namespace
+
+// A photo converted to TIFF keeps its Exif where TIFF readers look for it (exiftool: the camera
+// in IFD0, the exposure in the Exif directory, the GPS directory), made true for the upright
+// picture (Orientation 1, its size, no old thumbnail), and that TIFF converted on to JPEG hands it
+// on again.
+TEST_F(ImgFormatExchangerTest, APhotoConvertedToTiffAndOnToJpegKeepsItsExif) {
+    using namespace metadataphoto;
+    if (Exiftool().isEmpty()) GTEST_SKIP() << "exiftool is not installed";
+    const FolderItem photo = MakeFile(QStringLiteral("src/photo.jpg"), Photo(40, 30));
+    const QJsonObject before = Tags(photo.NativePath());
+    ASSERT_TRUE(before.contains(QStringLiteral("IFD1:ThumbnailImage")));
+    const FolderItem out = MakeFolder(QStringLiteral("out"));
+    const auto toTiff = Convert({photo}, QStringLiteral("TIFF"), out, QStringLiteral("tif"));
+    ASSERT_EQ(toTiff->ErrorCode(), 0);
+    ASSERT_EQ(toTiff->Written().size(), 1u);
+    const FolderItem tiff = toTiff->Written()[0];
+    const FolderItem again = MakeFolder(QStringLiteral("again"));
+    const auto toJpeg = Convert({tiff}, QStringLiteral("JPEG"), again, QStringLiteral("jpg"));
+    ASSERT_EQ(toJpeg->ErrorCode(), 0);
+    ASSERT_EQ(toJpeg->Written().size(), 1u);
+    for (const FolderItem& written : {tiff, toJpeg->Written()[0]}) {
+        SCOPED_TRACE(written.Name().toStdString());
+        const QJsonObject after = Tags(written.NativePath());
+        ASSERT_FALSE(after.isEmpty());
+        EXPECT_FALSE(after.contains(QStringLiteral("ExifTool:Warning"))) << after.value(QStringLiteral("ExifTool:Warning")).toString().toStdString();
+        for (const char* same : {"IFD0:Make", "IFD0:Model", "ExifIFD:ExposureTime", "GPS:GPSLatitudeRef", "GPS:GPSLatitude",
+                                 "GPS:GPSLongitude"}) {
+            EXPECT_TRUE(after.contains(QLatin1String(same))) << same;
+            EXPECT_EQ(after.value(QLatin1String(same)), before.value(QLatin1String(same))) << same;
+        }
+        EXPECT_EQ(after.value(QStringLiteral("IFD0:Orientation")).toInt(), 1);
+        EXPECT_EQ(after.value(QStringLiteral("ExifIFD:ExifImageWidth")).toInt(), 30);
+        EXPECT_EQ(after.value(QStringLiteral("ExifIFD:ExifImageHeight")).toInt(), 40);
+        EXPECT_FALSE(after.contains(QStringLiteral("IFD1:ThumbnailImage")));
+        EXPECT_EQ(Imaging::Header(written, DecodeLimits()).size, QSize(30, 40));
+        EXPECT_EQ(Imaging::Header(written, DecodeLimits()).orientation, 1);
+    }
+}

@@ -333,3 +333,41 @@ TEST_F(WebGalleryTest, AnAdobeRgbPhotoShowsItsColoursInSrgb) {
         EXPECT_LE(Distance(image.pixel(image.width() / 2, image.height() / 2), SrgbColour()), 4);
     }
 }
+
+// A transparent picture with a profile of its own keeps its transparency when its colours are
+// turned into sRGB: it lies on the page's white, the half-transparent part blended, its hidden
+// colour (black) nowhere.
+TEST_F(WebGalleryTest, ATransparentPictureWithAProfileLiesOnWhiteInSrgb) {
+    using namespace metadataphoto;
+    // Left quarter fully transparent black, then the photo's colour half transparent, then opaque.
+    QImage picture(80, 40, QImage::Format_ARGB32);
+    picture.fill(qRgba(0, 0, 0, 0));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 20; x < 80; ++x) {
+            QColor c = Colour();
+            c.setAlpha(x < 50 ? 128 : 255);
+            picture.setPixelColor(x, y, c);
+        }
+    picture.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    const QByteArray png = Encoded(picture, "PNG");
+    ASSERT_FALSE(Imaging::Metadata(png).icc.isEmpty()) << "the PNG carries its profile";
+    MakeFile(QStringLiteral("pics/clear.png"), png);
+    const auto task = Export(QStringLiteral("pics"), QStringLiteral("site"));
+    ASSERT_EQ(task->ErrorCode(), 0) << task->GetStates().toStdString();
+    const QRgb opaque = SrgbColour();
+    const QRgb half = qRgb((qRed(opaque) + 255 + 1) / 2, (qGreen(opaque) + 255 + 1) / 2, (qBlue(opaque) + 255 + 1) / 2);
+    struct Probe {
+        const char* name;
+        QPoint clear, half, opaque;  // the transparent, the half-transparent and the opaque part
+    };
+    // The thumbnail shows the picture 100 × 50 from y 25.
+    for (const Probe& p : {Probe{"site/gallery/img/0.jpg", QPoint(8, 20), QPoint(35, 20), QPoint(70, 20)},
+                           Probe{"site/gallery/thumb/0.jpg", QPoint(10, 50), QPoint(44, 50), QPoint(88, 50)}}) {
+        SCOPED_TRACE(p.name);
+        const QImage image(Path(QLatin1String(p.name)));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_LE(Distance(image.pixel(p.clear), qRgb(255, 255, 255)), 6);
+        EXPECT_LE(Distance(image.pixel(p.half), half), 6);
+        EXPECT_LE(Distance(image.pixel(p.opaque), opaque), 6);
+    }
+}

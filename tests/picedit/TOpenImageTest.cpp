@@ -1,5 +1,6 @@
 // The picture-reading task: its codes and texts, the file from the input value, the orientation
-// recorded in the file (both reading roads), its archive and the fitted copy.
+// recorded in the file (both reading roads), its archive, the fitted copy and a 16-bit file's deep
+// pixels.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -13,10 +14,14 @@
 #include <vector>
 
 #include "support/CutShortPictures.h"
+#include "support/EncodedImage.h"
 #include "support/Sandbox.h"
 #include "framework/Picture.h"
 #include "model/TavraFile.h"
+#include "platform/ContainerMetadata.h"
+#include "platform/GraphicsExporter.h"
 #include "picedit/PicEditClasses.h"
+#include "picedit/PicEditSave.h"
 #include "picedit/TOpenImage.h"
 #include "settings/DictionaryServices.h"
 
@@ -221,6 +226,69 @@ TEST_F(TOpenImageTest, AViewSizeGivesTheFittedCopy) {
     auto unsized = std::make_shared<TOpenImage>(file);
     ASSERT_TRUE(unsized->Run(Variant()).ObjectAs<Picture>());
     EXPECT_TRUE(unsized->Fitted().isNull());
+}
+
+// 30 x 20 at 16 bits a component, of values no 8-bit picture holds; the right half partly
+// transparent when `alpha`.
+QImage OpenTestDeep(bool alpha) {
+    QImage image(30, 20, alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            image.setPixelColor(x, y, QColor::fromRgba64(uint16_t(2000 * x + 7), uint16_t(3000 * y + 13), 40001,
+                                                         alpha && x >= 15 ? uint16_t(20000 + 97 * y) : 65535));
+    return image;
+}
+
+// A file of 16 bits a component gives the picture its deep pixels from the one decode that makes
+// its 8 bits: upright, with straight alpha, whatever form the file keeps them in; and the save
+// writes them back as they were.
+TEST_F(TOpenImageTest, ASixteenBitFileGivesTheDeepPixelsOfItsDecode) {
+    const QImage opaque = OpenTestDeep(false), clear = OpenTestDeep(true);
+    // Stored turned a quarter counter-clockwise, orientation 6 in its eXIf chunk.
+    const QByteArray orientation6("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 26);
+    const QByteArray turned =
+        ContainerMetadata::PngWithChunk(EncodedImage(opaque.transformed(QTransform().rotate(270)), "png"), "eXIf", orientation6);
+    struct Case {
+        const char* what;
+        QString name;
+        QByteArray bytes;
+        QImage deep;  // what the picture keeps
+    };
+    const std::vector<Case> cases = {
+        {"a PNG", QStringLiteral("plain.png"), EncodedImage(clear, "png"), clear},
+        {"a PNG stored turned", QStringLiteral("turned.png"), turned, opaque},
+        {"a TIFF of premultiplied alpha", QStringLiteral("clear.tif"),
+         EncodedImage(clear.convertToFormat(QImage::Format_RGBA64_Premultiplied), "tiff"),
+         QImage::fromData(EncodedImage(clear.convertToFormat(QImage::Format_RGBA64_Premultiplied), "tiff"))
+             .convertToFormat(QImage::Format_RGBA64)},
+    };
+    const GraphicsExporterPtr png = GraphicsExporter::GetQTGraphicsExporter(QStringLiteral("PNGf"));
+    ASSERT_TRUE(png);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FolderItem file = MakeFile(c.name, c.bytes);
+        const PicturePtr picture = TOpenImage::OpenPicture(file);
+        ASSERT_TRUE(picture);
+        ASSERT_EQ(QSize(picture->Width(), picture->Height()), c.deep.size());
+        const QImage deep = picture->DeepPixels();
+        ASSERT_EQ(deep.format(), c.deep.format());
+        for (int y = 0; y < deep.height(); ++y)
+            for (int x = 0; x < deep.width(); ++x)
+                ASSERT_EQ(deep.pixelColor(x, y).rgba64(), c.deep.pixelColor(x, y).rgba64()) << x << "," << y;
+        // The 8 bits shown are those of the deep pixels (to the rounding).
+        const QImage shown = picture->ToQImageWithAlpha().convertToFormat(QImage::Format_ARGB32);
+        const QImage rounded = c.deep.convertToFormat(QImage::Format_ARGB32);
+        for (const QPoint at : {QPoint(0, 0), QPoint(3, 17), QPoint(20, 5), QPoint(c.deep.width() - 1, c.deep.height() - 1)}) {
+            const QRgb a = shown.pixel(at), b = rounded.pixel(at);
+            EXPECT_LE(std::abs(qAlpha(a) - qAlpha(b)), 1) << at.x() << "," << at.y();
+            EXPECT_LE(std::abs(qRed(a) - qRed(b)), 1) << at.x() << "," << at.y();
+            EXPECT_LE(std::abs(qGreen(a) - qGreen(b)), 1) << at.x() << "," << at.y();
+            EXPECT_LE(std::abs(qBlue(a) - qBlue(b)), 1) << at.x() << "," << at.y();
+        }
+        const QImage written = QImage::fromData(PicEditSave::Encode(*png, *picture, ExportMetadata(), FolderItem()));
+        ASSERT_EQ(written.size(), c.deep.size());
+        EXPECT_EQ(written.pixelColor(17, 9).rgba64(), c.deep.pixelColor(17, 9).rgba64());
+    }
 }
 
 }  // namespace

@@ -401,9 +401,8 @@ TEST_F(TSavePictureTest, AJpegKeepsTheExifOfTheFileItReplacesElseOfItsSource) {
 
 // A photo turned and saved keeps what it carried on every format that can hold it: a JPEG every
 // XMP tag (Orientation made 1, the new size), the Exif with its GPS but without the old thumbnail,
-// the IPTC caption and the Adobe RGB profile; PNG and WebP the Exif, the XMP and the profile over
-// the same pixels, TIFF the XMP and the profile; BMP, which carries none, the colours turned into
-// sRGB.
+// the IPTC caption and the Adobe RGB profile; PNG, WebP and TIFF the Exif, the XMP and the profile
+// over the same pixels; BMP, which carries none, the colours turned into sRGB.
 TEST_F(TSavePictureTest, ATurnedPhotoKeepsItsMetadataAndItsColoursOnEveryFormat) {
     using namespace metadataphoto;
     if (Exiftool().isEmpty()) GTEST_SKIP() << "exiftool is not installed";
@@ -431,7 +430,7 @@ TEST_F(TSavePictureTest, ATurnedPhotoKeepsItsMetadataAndItsColoursOnEveryFormat)
         {"the photo saved over itself", QStringLiteral("photo.jpg"), "JPEG", true, true, true, true, true},
         {"saved as a new JPEG", QStringLiteral("copy.jpg"), "JPEG", false, true, true, true, true},
         {"saved as PNG", QStringLiteral("copy.png"), "PNGf", false, true, true, false, true},
-        {"saved as TIFF", QStringLiteral("copy.tif"), "TIFF", false, false, true, false, true},
+        {"saved as TIFF", QStringLiteral("copy.tif"), "TIFF", false, true, true, false, true},
         {"saved as WebP", QStringLiteral("copy.webp"), "WEBP", false, true, true, false, true, 6},
         {"saved as BMP", QStringLiteral("copy.bmp"), "BMP ", false, false, false, false, false},
     };

@@ -28,6 +28,7 @@
 
 #include "ExifBuilder.h"
 #include "framework/Picture.h"
+#include "platform/ContainerMetadata.h"
 #include "platform/GraphicsExporter.h"
 #include "platform/JpegQualityDialog.h"
 #include "platform/PlatformLog.h"
@@ -350,6 +351,65 @@ TEST_F(GraphicsExporterTest, JpegKeepsTheExifMadeTrueForTheNewPictureAndTheIccPr
     EXPECT_TRUE(ExporterExifOf(plain, &first).isEmpty());
     EXPECT_FALSE(first);
     EXPECT_TRUE(QImage::fromData(plain, "JPEG").colorSpace().iccProfile().isEmpty());
+}
+
+// A TIFF keeps the photo's Exif as TIFF carries it: the camera's entries in its first directory,
+// the Exif and GPS directories pointed at from there (in the TIFF's byte order whatever the
+// photo's), made true for the new picture (Orientation 1, the new size, no old thumbnail); its
+// own description of its pixels wins over the photo's; the XMP and the profile go with it.
+TEST_F(GraphicsExporterTest, TiffKeepsTheExifMadeTrueForTheNewPictureInItsOwnDirectories) {
+    QImage old(16, 12, QImage::Format_RGB32);
+    old.fill(Qt::green);
+    const QByteArray thumbnail = ExifBuilder::Jpeg(old) + "OLD-THUMBNAIL-MARK";
+    const QByteArray icc = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    const QByteArray xmp("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
+    const GraphicsExporterPtr tiff = GraphicsExporter::GetQTGraphicsExporter(QStringLiteral("TIFF"));
+    ASSERT_TRUE(tiff);
+    for (const bool big : {false, true}) {
+        SCOPED_TRACE(big ? "a big-endian Exif" : "a little-endian Exif");
+        const QByteArray exif = ExporterCameraExif(big, thumbnail);
+        ExportMetadata metadata{exif, icc, xmp};
+        const QByteArray bytes = tiff->Encode(*ExporterHalves(60, 40), metadata);
+        ASSERT_FALSE(bytes.isEmpty());
+        ASSERT_TRUE(bytes.startsWith("II")) << "Qt's writer writes the machine's order";
+
+        const TiffReader::Contents contents = TiffReader::Parse(bytes);
+        const auto text = [&](TiffReader::Directory d, uint16_t tag) {
+            const TiffReader::Entry* e = contents.Find(d, tag);
+            return e ? e->bytes : QByteArray();
+        };
+        const auto numbers = [&](TiffReader::Directory d, uint16_t tag) {
+            const TiffReader::Entry* e = contents.Find(d, tag);
+            return e ? e->numbers : std::vector<double>();
+        };
+        EXPECT_EQ(text(TiffReader::Directory::Ifd0, 0x0110), QByteArray("TavraCam X100"));
+        EXPECT_EQ(text(TiffReader::Directory::Ifd0, 0x010F), QByteArray("Tavra"));
+        EXPECT_EQ(numbers(TiffReader::Directory::Ifd0, 0x0112), std::vector<double>{1.0}) << "our pictures are upright";
+        EXPECT_EQ(numbers(TiffReader::Directory::Ifd0, 0x0100), std::vector<double>{60.0}) << "the TIFF's own size";
+        EXPECT_EQ(numbers(TiffReader::Directory::Ifd0, 0x0101), std::vector<double>{40.0});
+        EXPECT_EQ(numbers(TiffReader::Directory::Exif, 0xA002), std::vector<double>{60.0});
+        EXPECT_EQ(numbers(TiffReader::Directory::Exif, 0xA003), std::vector<double>{40.0});
+        EXPECT_EQ(text(TiffReader::Directory::Exif, 0x9003), QByteArray("2024:05:01 10:20:30"));
+        EXPECT_EQ(numbers(TiffReader::Directory::Gps, 0x0002), (std::vector<double>{35.0, 40.0, 0.0}));
+        EXPECT_FALSE(contents.Find(TiffReader::Directory::Ifd1)) << "one picture, no thumbnail of the old one";
+        EXPECT_FALSE(bytes.contains("OLD-THUMBNAIL-MARK"));
+        EXPECT_EQ(ContainerMetadata::TiffXmp(bytes), xmp);
+
+        const QImage decoded = QImage::fromData(bytes, "TIFF");
+        ASSERT_EQ(decoded.size(), QSize(60, 40));
+        EXPECT_EQ(decoded.colorSpace().iccProfile(), icc);
+        EXPECT_EQ(decoded.pixel(3, 20) | 0xFF000000u, qRgb(220, 30, 30));
+        EXPECT_EQ(decoded.pixel(56, 20) | 0xFF000000u, qRgb(30, 30, 220));
+        // Read back as a block of its own, for the next file made from this one.
+        const TiffReader::Contents back = TiffReader::Parse(ContainerMetadata::TiffExif(bytes));
+        EXPECT_FALSE(back.bigEndian);
+        ASSERT_TRUE(back.Find(TiffReader::Directory::Ifd0, 0x0110));
+        EXPECT_EQ(back.Find(TiffReader::Directory::Ifd0, 0x0110)->bytes, QByteArray("TavraCam X100"));
+        EXPECT_FALSE(back.Find(TiffReader::Directory::Ifd0, 0x0111)) << "none of the TIFF's strips";
+        EXPECT_FALSE(back.Find(TiffReader::Directory::Ifd0, 0x0100)) << "nor its size";
+        ASSERT_TRUE(back.Find(TiffReader::Directory::Gps, 0x0002));
+        EXPECT_EQ(back.Find(TiffReader::Directory::Gps, 0x0002)->numbers, (std::vector<double>{35.0, 40.0, 0.0}));
+    }
 }
 
 TEST_F(GraphicsExporterTest, DamagedExifIsDroppedAndAFailingEncoderIsLogged) {

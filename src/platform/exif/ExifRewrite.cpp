@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+#include "platform/exif/TiffReader.h"
+
 namespace {
 
 constexpr uint16_t kExifRwImageWidth = 0x0100;
@@ -28,16 +30,6 @@ struct ExifRwRange {
     uint64_t begin = 0;
     uint64_t end = 0;
 };
-
-uint32_t ExifRwTypeSize(uint16_t type) {
-    switch (type) {
-    case 1: case 2: case 6: case 7: return 1;
-    case 3: case 8: return 2;
-    case 4: case 9: case 11: case 13: return 4;
-    case 5: case 10: case 12: return 8;
-    default: return 0;
-    }
-}
 
 enum class ExifRwDir { Ifd0, Exif, Gps, Interop, Ifd1 };
 
@@ -134,7 +126,7 @@ private:
             const uint16_t tag = u16(entry);
             const uint16_t type = u16(entry + 2);
             const uint32_t n = u32(entry + 4);
-            const uint64_t bytes = uint64_t(ExifRwTypeSize(type)) * n;
+            const uint64_t bytes = uint64_t(TiffReader::TypeSize(type)) * n;
             // Values too large for the entry lie elsewhere in the block; those that do not are
             // no concern here (nothing is moved, so nothing of them is read or written).
             if (bytes > 4) {

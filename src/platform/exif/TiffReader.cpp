@@ -17,17 +17,6 @@ constexpr uint16_t kTagThumbnailLength = 0x0202;
     throw RuntimeException(QStringLiteral("TIFF/Exif: %1").arg(QLatin1String(what)));
 }
 
-// Byte size of one value of a type; 0 for an unknown type.
-uint32_t typeSize(uint16_t type) {
-    switch (type) {
-    case TiffReader::Byte: case TiffReader::Ascii: case TiffReader::SByte: case TiffReader::Undefined: return 1;
-    case TiffReader::Short: case TiffReader::SShort: return 2;
-    case TiffReader::Long: case TiffReader::SLong: case TiffReader::Float: case TiffReader::IfdPointer: return 4;
-    case TiffReader::Rational: case TiffReader::SRational: case TiffReader::Double: return 8;
-    default: return 0;
-    }
-}
-
 class Parser {
 public:
     Parser(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
@@ -122,7 +111,7 @@ private:
             entry.tag = u16(at);
             entry.type = u16(at + 2);
             entry.count = u32(at + 4);
-            const uint32_t size = typeSize(entry.type);
+            const uint32_t size = TiffReader::TypeSize(entry.type);
             if (size == 0) continue;
             const uint64_t total = uint64_t(size) * entry.count;
             const uint64_t valueAt = total <= 4 ? at + 8 : u32(at + 8);
@@ -208,6 +197,16 @@ const TiffReader::Entry* TiffReader::Contents::Find(Directory directory, uint16_
 TiffReader::Contents TiffReader::Parse(const uint8_t* data, size_t size) {
     if (!data) size = 0;
     return Parser(data, size).Run();
+}
+
+uint32_t TiffReader::TypeSize(uint16_t type) {
+    switch (type) {
+    case Byte: case Ascii: case SByte: case Undefined: return 1;
+    case Short: case SShort: return 2;
+    case Long: case SLong: case Float: case IfdPointer: return 4;
+    case Rational: case SRational: case Double: return 8;
+    default: return 0;
+    }
 }
 
 bool TiffReader::LooksLikeTiff(const uint8_t* data, size_t size) {

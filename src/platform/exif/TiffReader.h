@@ -62,4 +62,6 @@ public:
 
     // True when the data starts like a TIFF file ("II*\0" or "MM\0*").
     static bool LooksLikeTiff(const uint8_t* data, size_t size);
+    // The bytes of one value of the type; 0 for a type the format does not know.
+    static uint32_t TypeSize(uint16_t type);
 };
