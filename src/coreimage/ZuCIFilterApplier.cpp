@@ -52,6 +52,21 @@ PicturePtr ZuCIFilterApplier::ExecuteFilterOver(const PicturePtr& under, bool up
     const Extent& inRect = m_inImg->GetExtent();
     const Extent outRect = out->GetExtent();
     const int w = int(inRect.width), h = int(inRect.height);
+    if (outRect.x == 0 && outRect.y == 0 && out->PixelWidth() == w && out->PixelHeight() == h && out->HoldsStraight()) {
+        // A colour filter's output on a picture with a mask: its colours (white where clear) and
+        // the mask as they are. The input's own colours passed through are not white where clear:
+        // they take the road below.
+        const StraightPixels& straight = out->Straight();
+        if (straight.colours.isNull()) return nullptr;
+        const bool made = !m_inImg->HoldsStraight() || m_inImg->Straight().colours.cacheKey() != straight.colours.cacheKey();
+        if (made && straight.colours.size() == QSize(w, h)) {
+            auto picture = std::make_shared<Picture>(0, 0, false);
+            picture->Image() = straight.colours;
+            // An opaque output leaves no mask, as from premultiplied pixels.
+            if (!Kernels::AllLevelsZero(straight.mask, straight.mask.rect())) picture->SetMaskLevels(straight.mask);
+            return picture;
+        }
+    }
     if (outRect.x == 0 && outRect.y == 0 && out->PixelWidth() == w && out->PixelHeight() == h) {
         // The usual whole-picture render: no white picture to fill and draw over when the output
         // covers it.
@@ -69,7 +84,9 @@ PicturePtr ZuCIFilterApplier::ExecuteFilterOver(const PicturePtr& under, bool up
         if (colours.isNull()) return nullptr;
         auto picture = std::make_shared<Picture>(0, 0, false);
         picture->Image() = std::move(colours);
-        const PicturePtr mask = picture->Mask(true);
+        // The mask from the pool too (every level is written): no page faults of fresh memory.
+        picture->SetMaskLevels(Kernels::NewLevels(w, h));
+        const PicturePtr mask = picture->Mask(false);
         if (!mask || mask->IsNull()) return nullptr;
         Kernels::PlaceUnpremultiplied(pixels, picture->Image(), &mask->Image(), 0, 0);
         return picture;
