@@ -6,7 +6,6 @@
 #include "coreimage/ZuCIKernelSupport.h"
 #include "coreimage/ZuCIKernels.h"
 #include "framework/Exceptions.h"
-#include "imaging/PixelPool.h"
 
 using namespace ZuCoreImage;
 
@@ -79,17 +78,17 @@ PicturePtr ZuCIFilterApplier::ExecuteFilterOver(const PicturePtr& under, bool up
             picture->Image() = std::move(pixels);
             return picture;
         }
-        // Alpha (the input's, or the filter's): the output becomes the picture's colours and mask.
-        QImage colours = PixelPool::Take(QSize(w, h), QImage::Format_ARGB32);
-        if (colours.isNull()) return nullptr;
+        // Alpha (the input's, or the filter's): the output becomes the picture's colours, un-
+        // premultiplied in its own buffer, and its alpha the mask, from the pixel pool (every level
+        // is written): no third buffer of the picture's size, no page faults of fresh memory.
+        QImage levels = Kernels::NewLevels(w, h);
+        if (levels.isNull()) return nullptr;
+        Kernels::PlaceUnpremultiplied(pixels, pixels, &levels, 0, 0);
+        if (!pixels.reinterpretAsFormat(QImage::Format_ARGB32)) return nullptr;
         auto picture = std::make_shared<Picture>(0, 0, false);
-        picture->Image() = std::move(colours);
-        // The mask from the pool too (every level is written): no page faults of fresh memory.
-        picture->SetMaskLevels(Kernels::NewLevels(w, h));
-        const PicturePtr mask = picture->Mask(false);
-        if (!mask || mask->IsNull()) return nullptr;
-        Kernels::PlaceUnpremultiplied(pixels, picture->Image(), &mask->Image(), 0, 0);
-        return picture;
+        picture->Image() = std::move(pixels);
+        picture->SetMaskLevels(std::move(levels));
+        return picture->HasMask() ? picture : nullptr;
     }
     // The output in place of the picture's pixels where it lies, the copy of `under` elsewhere.
     PicturePtr dest = under ? under->Clone() : Picture::New(w, h, 32);

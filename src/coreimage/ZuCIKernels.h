@@ -66,7 +66,7 @@ QImage PremultipliedWithMask(const QImage& colours, const QImage& mask);
 // unscaled (the part outside is left out): colours un-premultiplied (what is fully transparent
 // becomes white). With a mask (Grayscale8, the colours' size) the colours become opaque and the
 // mask takes the opacity (255 - alpha); without one the colours keep their alpha byte, and the
-// answer tells whether any of them is below 255.
+// answer tells whether any of them is below 255. src may be the colours themselves (in place).
 bool PlaceUnpremultiplied(const QImage& src, QImage& colours, QImage* mask, int x, int y);
 // Draws premultiplied pixels over an ARGB32 picture (source over) with their top-left corner at
 // (x, y), unscaled; the part outside the picture is left out.
