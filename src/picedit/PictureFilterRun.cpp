@@ -141,6 +141,13 @@ inline int32_t Luma10(int32_t r, int32_t g, int32_t b) { return 30 * r + 59 * g 
 inline int32_t Clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 // The filtered sums of one row, composed with the source and blended into the result row.
+// The sum divided by the divisor; a divisor of 1 (kUnit) divides nothing, with the same quotient.
+template <bool kUnit>
+inline __attribute__((always_inline)) double Divided(float sum, double divisor) {
+    return kUnit ? double(sum) : double(sum) / divisor;
+}
+
+template <bool kUnit>
 inline __attribute__((always_inline)) void ComposeBody(const Kernel& kernel, const float* __restrict sumR,
                                                        const float* __restrict sumG, const float* __restrict sumB,
                                                        const uint32_t* __restrict source, uint32_t* __restrict target,
@@ -150,9 +157,9 @@ inline __attribute__((always_inline)) void ComposeBody(const Kernel& kernel, con
     const int32_t take = 255 - keep;
     for (int32_t x = 0; x < width; ++x) {
         // Held within ±10^6 so that the products and lumas below stay within Int32.
-        const int32_t nR = int32_t(std::clamp(double(sumR[x]) / divisor, -1.0e6, 1.0e6));
-        const int32_t nG = int32_t(std::clamp(double(sumG[x]) / divisor, -1.0e6, 1.0e6));
-        const int32_t nB = int32_t(std::clamp(double(sumB[x]) / divisor, -1.0e6, 1.0e6));
+        const int32_t nR = int32_t(std::clamp(Divided<kUnit>(sumR[x], divisor), -1.0e6, 1.0e6));
+        const int32_t nG = int32_t(std::clamp(Divided<kUnit>(sumG[x], divisor), -1.0e6, 1.0e6));
+        const int32_t nB = int32_t(std::clamp(Divided<kUnit>(sumB[x], divisor), -1.0e6, 1.0e6));
         const uint32_t s = source[x];
         const int32_t sR = int32_t((s >> 16) & 0xFF), sG = int32_t((s >> 8) & 0xFF), sB = int32_t(s & 0xFF);
         int32_t r = nR, g = nG, b = nB;
@@ -186,26 +193,30 @@ inline __attribute__((always_inline)) void ComposeBody(const Kernel& kernel, con
     }
 }
 
+template <bool kUnit>
 __attribute__((target("avx2"))) void ComposeAvx2(const Kernel& kernel, const float* sumR, const float* sumG,
                                                  const float* sumB, const uint32_t* source, uint32_t* target,
                                                  int32_t width) {
-    ComposeBody(kernel, sumR, sumG, sumB, source, target, width);
+    ComposeBody<kUnit>(kernel, sumR, sumG, sumB, source, target, width);
 }
 
+template <bool kUnit>
 void ComposeBase(const Kernel& kernel, const float* sumR, const float* sumG, const float* sumB, const uint32_t* source,
                  uint32_t* target, int32_t width) {
-    ComposeBody(kernel, sumR, sumG, sumB, source, target, width);
+    ComposeBody<kUnit>(kernel, sumR, sumG, sumB, source, target, width);
 }
 
 void ComposeRow(const Kernel& kernel, const float* sumR, const float* sumG, const float* sumB, const uint32_t* source,
                 uint32_t* target, int32_t width) {
-    if (UseAvx2()) ComposeAvx2(kernel, sumR, sumG, sumB, source, target, width);
-    else ComposeBase(kernel, sumR, sumG, sumB, source, target, width);
+    const bool unit = kernel.divisor == 1.0;
+    if (UseAvx2()) (unit ? ComposeAvx2<true> : ComposeAvx2<false>)(kernel, sumR, sumG, sumB, source, target, width);
+    else (unit ? ComposeBase<true> : ComposeBase<false>)(kernel, sumR, sumG, sumB, source, target, width);
 }
 
 // A masked picture's sums of one row turned into its straight colours: the premultiplied sums and
 // the covered opacity each divided and held to a byte, their quotient (the source colour where no
 // opacity is covered) into three planes for ComposeRow.
+template <bool kUnit>
 inline __attribute__((always_inline)) void QuotientBody(const float* __restrict sums, double divisor,
                                                         double opacityDivisor, const uint32_t* __restrict source,
                                                         float* __restrict planes, int32_t width) {
@@ -213,9 +224,9 @@ inline __attribute__((always_inline)) void QuotientBody(const float* __restrict 
     const float* sumG = sums + width;
     const float* sumB = sums + 2 * size_t(width);
     const float* sumA = sums + 3 * size_t(width);
-    const auto byte = [](float sum, double d) { return Clamp255(int32_t(std::clamp(double(sum) / d, -1.0e6, 1.0e6))); };
+    const auto byte = [](float sum, double d) { return Clamp255(int32_t(std::clamp(Divided<kUnit>(sum, d), -1.0e6, 1.0e6))); };
     for (int32_t x = 0; x < width; ++x) {
-        const int32_t cover = byte(sumA[x], opacityDivisor);
+        const int32_t cover = Clamp255(int32_t(std::clamp(double(sumA[x]) / opacityDivisor, -1.0e6, 1.0e6)));
         const uint32_t s = source[x];
         if (cover == 0) {
             planes[x] = float((s >> 16) & 0xFF);
@@ -230,20 +241,23 @@ inline __attribute__((always_inline)) void QuotientBody(const float* __restrict 
     }
 }
 
+template <bool kUnit>
 __attribute__((target("avx2"))) void QuotientAvx2(const float* sums, double divisor, double opacityDivisor,
                                                   const uint32_t* source, float* planes, int32_t width) {
-    QuotientBody(sums, divisor, opacityDivisor, source, planes, width);
+    QuotientBody<kUnit>(sums, divisor, opacityDivisor, source, planes, width);
 }
 
+template <bool kUnit>
 void QuotientBase(const float* sums, double divisor, double opacityDivisor, const uint32_t* source, float* planes,
                   int32_t width) {
-    QuotientBody(sums, divisor, opacityDivisor, source, planes, width);
+    QuotientBody<kUnit>(sums, divisor, opacityDivisor, source, planes, width);
 }
 
 void QuotientRow(const float* sums, double divisor, double opacityDivisor, const uint32_t* source, float* planes,
                  int32_t width) {
-    if (UseAvx2()) QuotientAvx2(sums, divisor, opacityDivisor, source, planes, width);
-    else QuotientBase(sums, divisor, opacityDivisor, source, planes, width);
+    const bool unit = divisor == 1.0;
+    if (UseAvx2()) (unit ? QuotientAvx2<true> : QuotientAvx2<false>)(sums, divisor, opacityDivisor, source, planes, width);
+    else (unit ? QuotientBase<true> : QuotientBase<false>)(sums, divisor, opacityDivisor, source, planes, width);
 }
 
 // What one thread keeps between the rows of its band: the ring of unpacked (or, for a rank-one
