@@ -67,12 +67,21 @@ private:
 };
 
 using Kernel = std::function<QImage(const QImage& pixels, const Inputs& in)>;
+// A per-pixel colour kernel: premultiplied pixels without a mask, else a picture's straight
+// colours with its mask (ZuCIKernels.h).
+using ColourKernel = std::function<QImage(const QImage& pixels, const QImage* straightMask, const Inputs& in)>;
 
 struct Spec {
     QString name;
     Params defaults;
     Kernel kernel;      // null for the affine transform, which changes the extent
+    ColourKernel colour = nullptr;  // the colour filters': an input held straight stays straight
 };
+
+Spec Colour(const char* name, Params defaults, ColourKernel colour) {
+    Kernel kernel = [colour](const QImage& p, const Inputs& in) { return colour(p, nullptr, in); };
+    return {QString::fromLatin1(name), std::move(defaults), std::move(kernel), std::move(colour)};
+}
 
 const QString kImage = QStringLiteral("inputImage");
 
@@ -118,26 +127,26 @@ const std::vector<Spec>& Specs() {
         s.push_back({"CIZoomBlur", Defaults({{"inputCenter", c150}, {"inputAmount", 20.0}}), [](const QImage& p, const Inputs& in) {
                          return ZoomBlur(p, in.Position("inputCenter"), in.Length("inputAmount", 0, kMaxLength));
                      }});
-        s.push_back({"CIColorControls", Defaults({{"inputSaturation", 1.0}, {"inputBrightness", 0.0}, {"inputContrast", 1.0}}),
-                     [](const QImage& p, const Inputs& in) {
-                         return ColorControls(p, in.Number("inputSaturation", -100, 100), in.Number("inputBrightness", -100, 100),
-                                              in.Number("inputContrast", -100, 100));
-                     }});
-        s.push_back({"CIExposureAdjust", Defaults({{"inputEV", 0.0}}), [](const QImage& p, const Inputs& in) {
-                         return ExposureAdjust(p, in.Number("inputEV", -64, 64));
-                     }});
-        s.push_back({"CIGammaAdjust", Defaults({{"inputPower", 1.0}}), [](const QImage& p, const Inputs& in) {
-                         return GammaAdjust(p, in.Number("inputPower", 0, 1000));
-                     }});
-        s.push_back({"CIHueAdjust", Defaults({{"inputAngle", 0.0}}), [](const QImage& p, const Inputs& in) {
-                         return HueAdjust(p, in.Number("inputAngle", -1e6, 1e6));
-                     }});
-        s.push_back({"CISepiaTone", Defaults({{"inputIntensity", 1.0}}), [](const QImage& p, const Inputs& in) {
-                         return SepiaTone(p, in.Number("inputIntensity", -100, 100));
-                     }});
-        s.push_back({"CIColorPosterize", Defaults({{"inputLevels", 6.0}}), [](const QImage& p, const Inputs& in) {
-                         return ColorPosterize(p, in.Number("inputLevels", 2, 256));
-                     }});
+        s.push_back(Colour("CIColorControls", Defaults({{"inputSaturation", 1.0}, {"inputBrightness", 0.0}, {"inputContrast", 1.0}}),
+                           [](const QImage& p, const QImage* mask, const Inputs& in) {
+                               return ColorControls(p, in.Number("inputSaturation", -100, 100), in.Number("inputBrightness", -100, 100),
+                                                    in.Number("inputContrast", -100, 100), mask);
+                           }));
+        s.push_back(Colour("CIExposureAdjust", Defaults({{"inputEV", 0.0}}), [](const QImage& p, const QImage* mask, const Inputs& in) {
+            return ExposureAdjust(p, in.Number("inputEV", -64, 64), mask);
+        }));
+        s.push_back(Colour("CIGammaAdjust", Defaults({{"inputPower", 1.0}}), [](const QImage& p, const QImage* mask, const Inputs& in) {
+            return GammaAdjust(p, in.Number("inputPower", 0, 1000), mask);
+        }));
+        s.push_back(Colour("CIHueAdjust", Defaults({{"inputAngle", 0.0}}), [](const QImage& p, const QImage* mask, const Inputs& in) {
+            return HueAdjust(p, in.Number("inputAngle", -1e6, 1e6), mask);
+        }));
+        s.push_back(Colour("CISepiaTone", Defaults({{"inputIntensity", 1.0}}), [](const QImage& p, const QImage* mask, const Inputs& in) {
+            return SepiaTone(p, in.Number("inputIntensity", -100, 100), mask);
+        }));
+        s.push_back(Colour("CIColorPosterize", Defaults({{"inputLevels", 6.0}}), [](const QImage& p, const QImage* mask, const Inputs& in) {
+            return ColorPosterize(p, in.Number("inputLevels", 2, 256), mask);
+        }));
         s.push_back({"CIPixellate", Defaults({{"inputCenter", c150}, {"inputScale", 8.0}}), [](const QImage& p, const Inputs& in) {
                          return Pixellate(p, in.Position("inputCenter"), in.Length("inputScale", 1, kMaxLength));
                      }});
@@ -230,12 +239,26 @@ ZuCIImagePtr EngineFilter::OutputImage() const {
         const double area = std::max(1.0, e.width * e.height), side = std::max({1.0, e.width, e.height});
         s = std::min({s, std::sqrt(kMaxPixels / area), kMaxSide / side});
         const Extent out{e.x * s, e.y * s, e.width * s, e.height * s};
+        if (input->HoldsStraight() && input->PixelWidth() == PixelSide(out.width, 1.0) &&
+            input->PixelHeight() == PixelSide(out.height, 1.0)) {
+            // Passed through held straight, as a picture's colours and mask.
+            return ZuCIImage::FromStraightRecipe(out, 1.0, [input] { return input->Straight(); });
+        }
         return ZuCIImage::FromRecipe(out, 1.0, [input, out] {
             const QImage& pixels = input->Pixels();
             const int w = PixelSide(out.width, 1.0), h = PixelSide(out.height, 1.0);
             if (pixels.isNull() || w < 1 || h < 1) return QImage();
             if (pixels.width() == w && pixels.height() == h) return pixels;
             return Kernels::Resample(pixels, w, h);
+        });
+    }
+    if (spec->colour && input->HoldsStraight()) {
+        // A colour change of a picture's own colours: the mask passes through, nothing is
+        // premultiplied (Core Image's colour kernels work on straight colours too).
+        return ZuCIImage::FromStraightRecipe(e, input->UnitScale(), [input, snapshot = std::move(snapshot), spec] {
+            const StraightPixels& s = input->Straight();
+            if (s.colours.isNull()) return StraightPixels{};
+            return StraightPixels{spec->colour(s.colours, &s.mask, Inputs(snapshot, spec->defaults, *input)), s.mask};
         });
     }
     return ZuCIImage::FromRecipe(e, input->UnitScale(), [input, snapshot = std::move(snapshot), spec] {

@@ -46,19 +46,44 @@ ZuCIImagePtr CIImageOfPicture(const Picture& picture) {
     Picture& pic = const_cast<Picture&>(picture);  // Mask(false) makes nothing
     const PicturePtr mask = pic.Mask(false);
     if (!mask || mask->IsNull()) return ZuCIImage::FromPixels(picture.Image());
-    return ZuCIImage::FromPixels(ZuCoreImage::Kernels::PremultipliedWithMask(picture.Image(), mask->Image()));
+    const QImage& colours = picture.Image();
+    if (mask->Image().size() != colours.size() || mask->Image().format() != QImage::Format_Grayscale8)
+        return ZuCIImage::FromPixels(ZuCoreImage::Kernels::PremultipliedWithMask(colours, mask->Image()));
+    // Held as the picture's colours and mask: colour filters change them as they are, and only a
+    // kernel that mixes pixels has them premultiplied.
+    const bool fourBytes = colours.format() == QImage::Format_ARGB32 || colours.format() == QImage::Format_RGB32;
+    return ZuCIImage::FromStraight({fourBytes ? colours : colours.convertToFormat(QImage::Format_ARGB32), mask->Image()});
 }
 
 void PlaceCIImage(const ZuCIImage& image, Picture& target, double x, double y) {
-    const QImage& pixels = image.Pixels();
-    if (pixels.isNull() || target.IsNull() || target.IsMask()) return;
+    if (target.IsNull() || target.IsMask()) return;
+    if (image.HoldsStraight() ? image.Straight().colours.isNull() : image.Pixels().isNull()) return;
     if (target.Image().format() != QImage::Format_ARGB32) target.Image() = target.Image().convertToFormat(QImage::Format_ARGB32);
     const Extent& e = image.GetExtent();
     const QRectF rect(x, target.Height() - (y + e.height), e.width, e.height);
     const auto whole = [](double v) { return std::fabs(v - std::round(v)) < kWholePixel; };
+    const bool unscaled = whole(x) && whole(rect.y());
+    if (unscaled && image.HoldsStraight()) {
+        const StraightPixels& straight = image.Straight();
+        if (straight.colours.width() == qRound(e.width) && straight.colours.height() == qRound(e.height)) {
+            // A picture's colours and mask (a colour filter's output): put in as they are.
+            const QPoint at(int(std::lround(rect.x())), int(std::lround(rect.y())));
+            const QRect inside = QRect(QPoint(0, 0), straight.mask.size()).intersected(target.Image().rect().translated(-at));
+            PicturePtr mask = target.Mask(false);
+            // Transparency where the picture had none: it gets a mask.
+            if ((!mask || mask->IsNull()) && !ZuCoreImage::Kernels::AllLevelsZero(straight.mask, inside)) {
+                mask = target.Mask(true);
+                if (!mask || mask->IsNull()) throw std::bad_alloc();
+            }
+            QImage* levels = mask && !mask->IsNull() ? &mask->Image() : nullptr;
+            ZuCoreImage::Kernels::PlaceStraight(straight, target.Image(), levels, at.x(), at.y());
+            return;
+        }
+    }
+    const QImage& pixels = image.Pixels();
     QImage placed;  // premultiplied pixels to put in, at `at`
     QPoint at;
-    if (pixels.width() == qRound(e.width) && pixels.height() == qRound(e.height) && whole(x) && whole(rect.y())) {
+    if (pixels.width() == qRound(e.width) && pixels.height() == qRound(e.height) && unscaled) {
         placed = pixels;
         at = QPoint(int(std::lround(rect.x())), int(std::lround(rect.y())));
     } else {
@@ -83,16 +108,7 @@ void PlaceCIImage(const ZuCIImage& image, Picture& target, double x, double y) {
     // Transparency where the picture had none: the alpha bytes just written become its mask.
     const PicturePtr made = target.Mask(true);
     if (!made || made->IsNull()) throw std::bad_alloc();
-    QImage& colours = target.Image();
-    const QRect part = QRect(at, placed.size()).intersected(colours.rect());
-    for (int yy = part.top(); yy <= part.bottom(); ++yy) {
-        QRgb* row = reinterpret_cast<QRgb*>(colours.scanLine(yy));
-        uchar* m = made->Image().scanLine(yy);
-        for (int xx = part.left(); xx <= part.right(); ++xx) {
-            m[xx] = uchar(255 - qAlpha(row[xx]));
-            row[xx] |= 0xff000000u;
-        }
-    }
+    ZuCoreImage::Kernels::SplitAlpha(target.Image(), made->Image(), QRect(at, placed.size()));
 }
 
 // In a base constructor ClassName answers the base's own name; subclasses sign again (Sign).

@@ -6,7 +6,6 @@
 #include "coreimage/ZuCIKernelSupport.h"
 #include "coreimage/ZuCIKernels.h"
 #include "framework/Exceptions.h"
-#include "imaging/PixelPool.h"
 
 using namespace ZuCoreImage;
 
@@ -52,6 +51,21 @@ PicturePtr ZuCIFilterApplier::ExecuteFilterOver(const PicturePtr& under, bool up
     const Extent& inRect = m_inImg->GetExtent();
     const Extent outRect = out->GetExtent();
     const int w = int(inRect.width), h = int(inRect.height);
+    if (outRect.x == 0 && outRect.y == 0 && out->PixelWidth() == w && out->PixelHeight() == h && out->HoldsStraight()) {
+        // A colour filter's output on a picture with a mask: its colours (white where clear) and
+        // the mask as they are. The input's own colours passed through are not white where clear:
+        // they take the road below.
+        const StraightPixels& straight = out->Straight();
+        if (straight.colours.isNull()) return nullptr;
+        const bool made = !m_inImg->HoldsStraight() || m_inImg->Straight().colours.cacheKey() != straight.colours.cacheKey();
+        if (made && straight.colours.size() == QSize(w, h)) {
+            auto picture = std::make_shared<Picture>(0, 0, false);
+            picture->Image() = straight.colours;
+            // An opaque output leaves no mask, as from premultiplied pixels.
+            if (!Kernels::AllLevelsZero(straight.mask, straight.mask.rect())) picture->SetMaskLevels(straight.mask);
+            return picture;
+        }
+    }
     if (outRect.x == 0 && outRect.y == 0 && out->PixelWidth() == w && out->PixelHeight() == h) {
         // The usual whole-picture render: no white picture to fill and draw over when the output
         // covers it.
@@ -64,15 +78,17 @@ PicturePtr ZuCIFilterApplier::ExecuteFilterOver(const PicturePtr& under, bool up
             picture->Image() = std::move(pixels);
             return picture;
         }
-        // Alpha (the input's, or the filter's): the output becomes the picture's colours and mask.
-        QImage colours = PixelPool::Take(QSize(w, h), QImage::Format_ARGB32);
-        if (colours.isNull()) return nullptr;
+        // Alpha (the input's, or the filter's): the output becomes the picture's colours, un-
+        // premultiplied in its own buffer, and its alpha the mask, from the pixel pool (every level
+        // is written): no third buffer of the picture's size, no page faults of fresh memory.
+        QImage levels = Kernels::NewLevels(w, h);
+        if (levels.isNull()) return nullptr;
+        Kernels::PlaceUnpremultiplied(pixels, pixels, &levels, 0, 0);
+        if (!pixels.reinterpretAsFormat(QImage::Format_ARGB32)) return nullptr;
         auto picture = std::make_shared<Picture>(0, 0, false);
-        picture->Image() = std::move(colours);
-        const PicturePtr mask = picture->Mask(true);
-        if (!mask || mask->IsNull()) return nullptr;
-        Kernels::PlaceUnpremultiplied(pixels, picture->Image(), &mask->Image(), 0, 0);
-        return picture;
+        picture->Image() = std::move(pixels);
+        picture->SetMaskLevels(std::move(levels));
+        return picture->HasMask() ? picture : nullptr;
     }
     // The output in place of the picture's pixels where it lies, the copy of `under` elsewhere.
     PicturePtr dest = under ? under->Clone() : Picture::New(w, h, 32);

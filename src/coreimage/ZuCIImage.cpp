@@ -28,12 +28,42 @@ ZuCIImagePtr ZuCIImage::FromRecipe(Extent extent, double unitScale, std::functio
     return std::make_shared<ZuCIImage>(extent, unitScale, std::move(make));
 }
 
+ZuCIImagePtr ZuCIImage::FromStraight(StraightPixels pixels) {
+    const Extent e{0, 0, double(pixels.colours.width()), double(pixels.colours.height())};
+    auto image = std::make_shared<ZuCIImage>(e, 1.0, nullptr);
+    image->m_holdsStraight = true;
+    image->m_straight = std::move(pixels);
+    std::call_once(image->m_straightOnce, [] {});
+    return image;
+}
+
+ZuCIImagePtr ZuCIImage::FromStraightRecipe(Extent extent, double unitScale, std::function<StraightPixels()> make) {
+    auto image = std::make_shared<ZuCIImage>(extent, unitScale, nullptr);
+    image->m_holdsStraight = true;
+    image->m_makeStraight = std::move(make);
+    return image;
+}
+
+const StraightPixels& ZuCIImage::Straight() const {
+    std::call_once(m_straightOnce, [this] {
+        if (m_makeStraight) m_straight = m_makeStraight();
+        m_makeStraight = nullptr;  // drops the input it held
+    });
+    return m_straight;
+}
+
 int ZuCIImage::PixelWidth() const { return PixelSide(m_extent.width, m_unitScale); }
 int ZuCIImage::PixelHeight() const { return PixelSide(m_extent.height, m_unitScale); }
 
 const QImage& ZuCIImage::Pixels() const {
     std::call_once(m_once, [this] {
-        if (m_make) m_pixels = m_make();
+        if (m_make) {
+            m_pixels = m_make();
+        } else if (m_holdsStraight) {
+            // Premultiplied only now: a kernel that mixes pixels asks for them.
+            const StraightPixels& s = Straight();
+            if (!s.colours.isNull()) m_pixels = Kernels::PremultipliedWithMask(s.colours, s.mask);
+        }
         m_make = nullptr;  // drops the input it held
     });
     return m_pixels;

@@ -1,6 +1,8 @@
 #pragma once
 // An image of the filter engine: a recipe that makes premultiplied ARGB32 pixels on first use and
-// keeps them. Its extent is in Core Image units (origin lower left, y up); UnitScale pixels stand
+// keeps them. An image may instead be held as a picture's straight colours and mask (a masked
+// picture's input, and what per-pixel colour filters make of it): its premultiplied pixels are then
+// made from them only when a kernel asks for them, and results are placed from the straight form. Its extent is in Core Image units (origin lower left, y up); UnitScale pixels stand
 // for one unit, so a picture reduced once for a preview keeps the extent, relative points and
 // archived lengths of the full picture while it renders only its reduced pixels.
 //
@@ -22,6 +24,13 @@ struct Extent {
     double height = 0;
 };
 
+// A picture's own pixels: straight colours (ARGB32, their alpha bytes not looked at) and its mask
+// (Grayscale8 of the same size, white transparent).
+struct StraightPixels {
+    QImage colours;
+    QImage mask;
+};
+
 class ZuCIImage;
 using ZuCIImagePtr = std::shared_ptr<const ZuCIImage>;
 
@@ -31,6 +40,11 @@ public:
     static ZuCIImagePtr FromPixels(const QImage& pixels, double unitScale = 1.0);
     // An image rendered on first use; `make` must answer pixels of PixelWidth x PixelHeight.
     static ZuCIImagePtr FromRecipe(Extent extent, double unitScale, std::function<QImage()> make);
+    // An image over a picture's colours and mask (shared, not copied), at unit scale.
+    static ZuCIImagePtr FromStraight(StraightPixels pixels);
+    // An image held straight, made on first use; `make` must answer colours and a mask of
+    // PixelWidth x PixelHeight.
+    static ZuCIImagePtr FromStraightRecipe(Extent extent, double unitScale, std::function<StraightPixels()> make);
 
     const Extent& GetExtent() const { return m_extent; }
     double UnitScale() const { return m_unitScale; }
@@ -40,6 +54,10 @@ public:
     // The pixels of an image, rendered if need be; moved out of it when the caller held the only
     // pointer to it (nobody can ask it again), shared otherwise.
     static QImage TakePixels(ZuCIImagePtr image);
+    // Whether the image is held as straight colours and a mask.
+    bool HoldsStraight() const { return m_holdsStraight; }
+    // Its straight colours and mask, made if need be (nulls for an image not held straight).
+    const StraightPixels& Straight() const;
 
     ZuCIImage(Extent extent, double unitScale, std::function<QImage()> make);
 
@@ -49,6 +67,10 @@ private:
     mutable std::once_flag m_once;
     mutable std::function<QImage()> m_make;
     mutable QImage m_pixels;
+    bool m_holdsStraight = false;
+    mutable std::once_flag m_straightOnce;
+    mutable std::function<StraightPixels()> m_makeStraight;
+    mutable StraightPixels m_straight;
 };
 
 // Pixel count of a side: the extent side times the unit scale, rounded, at least 1 for a

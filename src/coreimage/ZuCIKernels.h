@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "coreimage/ZuCIImage.h"
+
 namespace ZuCoreImage::Kernels {
 
 struct Point {
@@ -33,12 +35,16 @@ QImage ZoomBlur(const QImage& src, Point center, double amount);
 // processor has it (on by default). Either way the sums are the same; tests compare the two.
 void UseEightAtOnce(bool on);
 
-QImage ColorControls(const QImage& src, double saturation, double brightness, double contrast);
-QImage ExposureAdjust(const QImage& src, double ev);
-QImage GammaAdjust(const QImage& src, double power);
-QImage HueAdjust(const QImage& src, double angle);
-QImage SepiaTone(const QImage& src, double intensity);
-QImage ColorPosterize(const QImage& src, double levels);
+// The colour kernels change each pixel by itself. With a straight mask, src is a picture's straight
+// colours (their alpha bytes not looked at) and the mask (Grayscale8, src's size) its transparency:
+// the answer is the new straight colours, opaque ARGB32, white where the mask is white (as an
+// un-premultiplied clear pixel is), so that a masked picture is changed without premultiplying.
+QImage ColorControls(const QImage& src, double saturation, double brightness, double contrast, const QImage* straightMask = nullptr);
+QImage ExposureAdjust(const QImage& src, double ev, const QImage* straightMask = nullptr);
+QImage GammaAdjust(const QImage& src, double power, const QImage* straightMask = nullptr);
+QImage HueAdjust(const QImage& src, double angle, const QImage* straightMask = nullptr);
+QImage SepiaTone(const QImage& src, double intensity, const QImage* straightMask = nullptr);
+QImage ColorPosterize(const QImage& src, double levels, const QImage* straightMask = nullptr);
 
 QImage Pixellate(const QImage& src, Point center, double scale);
 // The seed places the cells; callers derive it from the parameters in Core Image units, so that a
@@ -60,11 +66,23 @@ QImage PremultipliedWithMask(const QImage& colours, const QImage& mask);
 // unscaled (the part outside is left out): colours un-premultiplied (what is fully transparent
 // becomes white). With a mask (Grayscale8, the colours' size) the colours become opaque and the
 // mask takes the opacity (255 - alpha); without one the colours keep their alpha byte, and the
-// answer tells whether any of them is below 255.
+// answer tells whether any of them is below 255. src may be the colours themselves (in place).
 bool PlaceUnpremultiplied(const QImage& src, QImage& colours, QImage* mask, int x, int y);
 // Draws premultiplied pixels over an ARGB32 picture (source over) with their top-left corner at
 // (x, y), unscaled; the part outside the picture is left out.
 void DrawOver(const QImage& src, QImage& dst, int x, int y);
+// Puts a picture's straight colours and mask in place of an ARGB32 picture's colours and mask
+// (Grayscale8, the colours' size; null: the levels are not written) with their top-left corner at
+// (x, y), unscaled (the part outside is left out); the colours become opaque, white where clear.
+void PlaceStraight(const StraightPixels& src, QImage& colours, QImage* mask, int x, int y);
+// Within the part of an ARGB32 picture: the alpha bytes become the mask's levels (255 - alpha) and
+// the colours opaque. The mask is Grayscale8 of the colours' size.
+void SplitAlpha(QImage& colours, QImage& mask, const QRect& part);
+// Whether every level of a mask within the part is 0 (opaque).
+bool AllLevelsZero(const QImage& mask, const QRect& part);
+// A Grayscale8 image from the pixel pool (its bytes not written yet), as mask of a result; null
+// when no memory can be had.
+QImage NewLevels(int width, int height);
 
 // Area-weighted resampling to the given size (smooth both ways).
 QImage Resample(const QImage& src, int width, int height);

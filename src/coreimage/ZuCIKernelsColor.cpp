@@ -2,6 +2,7 @@
 // alpha.
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -22,18 +23,25 @@ struct Affine {
     float offset[3];
 };
 
-QImage MapAffine(const QImage& src, const Affine& f) {
+// With a straight mask (see ZuCIKernels.h) the colours are taken as opaque, and a pixel whose level
+// is 255 becomes white.
+QImage MapAffine(const QImage& src, const Affine& f, const QImage* straightMask) {
     if (src.isNull()) return QImage();
     QImage out = NewLike(src);
     const View in(src);
     const Rows o(out);
     const int w = src.width();
+    const uchar* levels = straightMask ? straightMask->constBits() : nullptr;
+    const qsizetype levelStride = straightMask ? straightMask->bytesPerLine() : 0;
+    // Straight colours are opaque pixels to the map: their alpha bytes read as 255.
+    const uint32_t forced = straightMask ? 0xff000000u : 0u;
     const float o0 = f.offset[0] * 255.0f, o1 = f.offset[1] * 255.0f, o2 = f.offset[2] * 255.0f;
     const float* m = f.m;
     ForRows(src.height(), w, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const uint32_t* s = in.Row(y);
             uint32_t* d = o.Row(y);
+            const uchar* level = levels ? levels + qsizetype(y) * levelStride : nullptr;
             int x = 0;
 #ifdef __SSE2__
             // Four pixels at a time, each lane with the operations of the loop below in its order
@@ -45,8 +53,9 @@ QImage MapAffine(const QImage& src, const Affine& f) {
             const __m128 v0 = _mm_set1_ps(o0), v1 = _mm_set1_ps(o1), v2 = _mm_set1_ps(o2);
             const __m128 zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f), full = _mm_set1_ps(255.0f);
             const __m128i low = _mm_set1_epi32(0xff), alphaBits = _mm_set1_epi32(int(0xff000000u));
+            const __m128i force = _mm_set1_epi32(int(forced)), zeroBytes = _mm_setzero_si128(), clear = _mm_set1_epi32(0xff);
             for (; x + 4 <= w; x += 4) {
-                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+                const __m128i p = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)), force);
                 const __m128 b = _mm_cvtepi32_ps(_mm_and_si128(p, low));
                 const __m128 g = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, 8), low));
                 const __m128 r = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, 16), low));
@@ -57,27 +66,60 @@ QImage MapAffine(const QImage& src, const Affine& f) {
                     return _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_max_ps(v, zero), a), half));
                 };
                 const __m128i R = channel(m0, m1, m2, v0), G = channel(m3, m4, m5, v1), B = channel(m6, m7, m8, v2);
-                const __m128i q = _mm_or_si128(_mm_or_si128(_mm_and_si128(p, alphaBits), _mm_slli_epi32(R, 16)), _mm_or_si128(_mm_slli_epi32(G, 8), B));
+                __m128i q = _mm_or_si128(_mm_or_si128(_mm_and_si128(p, alphaBits), _mm_slli_epi32(R, 16)), _mm_or_si128(_mm_slli_epi32(G, 8), B));
+                if (level) {
+                    // White where the level is 255: all ones in those lanes.
+                    int four;
+                    std::memcpy(&four, level + x, 4);
+                    const __m128i l = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zeroBytes), zeroBytes);
+                    q = _mm_or_si128(q, _mm_cmpeq_epi32(l, clear));
+                }
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), q);
             }
 #endif
             for (; x < w; ++x) {
-                const uint32_t p = s[x];
+                const uint32_t p = s[x] | forced;
                 const float b = float(p & 0xff), g = float((p >> 8) & 0xff), r = float((p >> 16) & 0xff);
                 const float a = float(p >> 24);
                 const float R = std::min(std::max(m[0] * r + m[1] * g + m[2] * b + o0 * (a / 255.0f), 0.0f), a);
                 const float G = std::min(std::max(m[3] * r + m[4] * g + m[5] * b + o1 * (a / 255.0f), 0.0f), a);
                 const float B = std::min(std::max(m[6] * r + m[7] * g + m[8] * b + o2 * (a / 255.0f), 0.0f), a);
                 d[x] = (p & 0xff000000u) | (uint32_t(int(R + 0.5f)) << 16) | (uint32_t(int(G + 0.5f)) << 8) | uint32_t(int(B + 0.5f));
+                if (level && level[x] == 255) d[x] = 0xffffffffu;
             }
         }
     });
+    if (straightMask) out.reinterpretAsFormat(QImage::Format_ARGB32);  // opaque: the same bytes
     return out;
 }
 
 // A channel-by-channel change as a table of the 256 straight levels.
-QImage MapTable(const QImage& src, const std::array<uint8_t, 256>& table) {
+QImage MapTable(const QImage& src, const std::array<uint8_t, 256>& table, const QImage* straightMask) {
     if (src.isNull()) return QImage();
+    if (straightMask) {
+        // Straight colours: the table itself, no division by alpha.
+        QImage out = NewLike(src);
+        const View in(src);
+        const Rows o(out);
+        const uchar* levels = straightMask->constBits();
+        const qsizetype levelStride = straightMask->bytesPerLine();
+        const int w = src.width();
+        ForRows(src.height(), w, [&](int first, int end) {
+            for (int y = first; y < end; ++y) {
+                const uint32_t* s = in.Row(y);
+                const uchar* level = levels + qsizetype(y) * levelStride;
+                uint32_t* d = o.Row(y);
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t p = s[x];
+                    const uint32_t q = 0xff000000u | (uint32_t(table[(p >> 16) & 0xff]) << 16) |
+                                       (uint32_t(table[(p >> 8) & 0xff]) << 8) | table[p & 0xff];
+                    d[x] = level[x] == 255 ? 0xffffffffu : q;
+                }
+            }
+        });
+        out.reinterpretAsFormat(QImage::Format_ARGB32);  // opaque: the same bytes
+        return out;
+    }
     return MapPixels(src, [&table](uint32_t p) -> uint32_t {
         const uint32_t a = p >> 24;
         if (a == 255)
@@ -153,7 +195,31 @@ QImage PremultipliedWithMask(const QImage& colours, const QImage& mask) {
             const uint32_t* s = in.Row(y);
             const uchar* m = levels + qsizetype(y) * levelStride;
             uint32_t* d = o.Row(y);
-            for (int x = 0; x < w; ++x) {
+            int x = 0;
+#ifdef __SSE2__
+            // Four pixels at a time: (c × a + 127) / 255 as ((t + (t >> 8)) >> 8) with t = c × a + 128,
+            // the same integer for every c and a up to 255.
+            const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8(-1), bias = _mm_set1_epi16(128);
+            const __m128i alphaBits = _mm_set1_epi32(int(0xff000000u));
+            for (; x + 4 <= w; x += 4) {
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+                int four;
+                std::memcpy(&four, m + x, 4);
+                __m128i levels4 = _mm_cvtsi32_si128(four);
+                levels4 = _mm_unpacklo_epi8(levels4, levels4);
+                levels4 = _mm_unpacklo_epi16(levels4, levels4);  // each pixel's level in its four bytes
+                const __m128i a = _mm_sub_epi8(ones, levels4);
+                const auto mul = [&](__m128i c, __m128i k) {
+                    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(c, k), bias);
+                    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+                };
+                const __m128i low = mul(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(a, zero));
+                const __m128i high = mul(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(a, zero));
+                const __m128i q = _mm_packus_epi16(low, high);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_or_si128(_mm_andnot_si128(alphaBits, q), _mm_and_si128(alphaBits, a)));
+            }
+#endif
+            for (; x < w; ++x) {
                 // The mask is the picture's alpha; the colour's own alpha byte is not looked at.
                 const uint32_t a = 255u - m[x];
                 const uint32_t p = s[x];
@@ -190,7 +256,43 @@ bool PlaceUnpremultiplied(const QImage& src, QImage& colours, QImage* mask, int 
             const uint32_t* s = in.Row(y - y0);
             uint32_t* d = o.Row(y);
             uchar* m = levels ? levels + qsizetype(y) * levelStride : nullptr;
-            for (int x = left; x < right; ++x) {
+            int x = left;
+#ifdef __SSE2__
+            // Four pixels at a time, each lane with the loop's own operations (the same bytes): a
+            // clear pixel's table entry is 0 and it is made white afterwards.
+            const __m128i low = _mm_set1_epi32(0xff), full = _mm_set1_epi32(255), zero = _mm_setzero_si128();
+            const __m128i white = _mm_set1_epi32(0x00ffffff), alphaBits = _mm_set1_epi32(int(0xff000000u));
+            const __m128 half = _mm_set1_ps(0.5f);
+            __m128i opaqueSeen = _mm_set1_epi32(-1);
+            for (; x + 4 <= right; x += 4) {
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + (x - x0)));
+                const __m128i a = _mm_srli_epi32(p, 24);
+                alignas(16) uint32_t lanes[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(lanes), a);
+                const __m128 k = _mm_setr_ps(reciprocal[lanes[0]], reciprocal[lanes[1]], reciprocal[lanes[2]], reciprocal[lanes[3]]);
+                const __m128 fa = _mm_cvtepi32_ps(a);
+                const auto un = [&](int shift) {
+                    const __m128 c = _mm_min_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, shift), low)), fa);
+                    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, k), half));
+                };
+                __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(un(16), 16), _mm_slli_epi32(un(8), 8)), un(0));
+                const __m128i clear = _mm_cmpeq_epi32(a, zero);
+                out = _mm_or_si128(_mm_andnot_si128(clear, out), _mm_and_si128(clear, white));
+                if (m) {
+                    const __m128i level = _mm_sub_epi32(full, a);
+                    const __m128i words = _mm_packs_epi32(level, level);
+                    const int four = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+                    std::memcpy(m + x, &four, 4);
+                    out = _mm_or_si128(out, alphaBits);
+                } else {
+                    out = _mm_or_si128(out, _mm_slli_epi32(a, 24));
+                    opaqueSeen = _mm_and_si128(opaqueSeen, _mm_cmpeq_epi32(a, full));
+                }
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
+            }
+            if (_mm_movemask_epi8(opaqueSeen) != 0xffff) seen = true;
+#endif
+            for (; x < right; ++x) {
                 const uint32_t p = s[x - x0];
                 const uint32_t a = p >> 24;
                 uint32_t out;
@@ -216,6 +318,77 @@ bool PlaceUnpremultiplied(const QImage& src, QImage& colours, QImage* mask, int 
         if (seen) translucent.store(true, std::memory_order_relaxed);
     });
     return translucent.load();
+}
+
+void PlaceStraight(const StraightPixels& src, QImage& colours, QImage* mask, int x0, int y0) {
+    const int left = std::max(0, x0), top = std::max(0, y0);
+    const int right = std::min(colours.width(), x0 + src.colours.width()), bottom = std::min(colours.height(), y0 + src.colours.height());
+    if (left >= right || top >= bottom) return;
+    if (mask && (mask->size() != colours.size() || mask->format() != QImage::Format_Grayscale8)) mask = nullptr;
+    const View in(src.colours);
+    const Rows o(colours);
+    const uchar* from = src.mask.constBits();
+    const qsizetype fromStride = src.mask.bytesPerLine();
+    uchar* levels = mask ? mask->bits() : nullptr;
+    const qsizetype levelStride = mask ? mask->bytesPerLine() : 0;
+    const int count = right - left;
+    ForRows(bottom - top, count, [&](int first, int end) {
+        for (int y = top + first; y < top + end; ++y) {
+            const uint32_t* s = in.Row(y - y0) + (left - x0);
+            uint32_t* d = o.Row(y) + left;
+            const uchar* l = from + qsizetype(y - y0) * fromStride + (left - x0);
+            // White where clear, as an un-premultiplied clear pixel.
+            for (int x = 0; x < count; ++x) d[x] = l[x] == 255 ? 0xffffffffu : s[x] | 0xff000000u;
+            if (levels) std::memcpy(levels + qsizetype(y) * levelStride + left, l, size_t(count));
+        }
+    });
+}
+
+void SplitAlpha(QImage& colours, QImage& mask, const QRect& part) {
+    const QRect r = part.intersected(colours.rect());
+    if (r.isEmpty() || mask.size() != colours.size() || mask.format() != QImage::Format_Grayscale8) return;
+    const Rows o(colours);
+    uchar* levels = mask.bits();
+    const qsizetype levelStride = mask.bytesPerLine();
+    ForRows(r.height(), r.width(), [&](int first, int end) {
+        for (int y = r.top() + first; y < r.top() + end; ++y) {
+            uint32_t* row = o.Row(y);
+            uchar* m = levels + qsizetype(y) * levelStride;
+            for (int x = r.left(); x <= r.right(); ++x) {
+                m[x] = uchar(255 - (row[x] >> 24));
+                row[x] |= 0xff000000u;
+            }
+        }
+    });
+}
+
+bool AllLevelsZero(const QImage& mask, const QRect& part) {
+    const QRect r = part.intersected(mask.rect());
+    if (r.isEmpty() || mask.format() != QImage::Format_Grayscale8) return true;
+    std::atomic<bool> zero{true};
+    const uchar* bits = mask.constBits();
+    const qsizetype stride = mask.bytesPerLine();
+    ForRows(r.height(), r.width() / 4, [&](int first, int end) {
+        for (int y = r.top() + first; y < r.top() + end && zero.load(std::memory_order_relaxed); ++y) {
+            const uchar* row = bits + qsizetype(y) * stride;
+            uchar any = 0;
+            for (int x = r.left(); x <= r.right(); ++x) any |= row[x];
+            if (any) zero.store(false, std::memory_order_relaxed);
+        }
+    });
+    return zero.load();
+}
+
+QImage NewLevels(int width, int height) {
+    if (width < 1 || height < 1) return QImage();
+    // A 32-bit pooled buffer a quarter as wide holds the rows at Grayscale8's own stride.
+    auto* keep = new QImage(PixelPool::Take(QSize((width + 3) / 4, height), QImage::Format_ARGB32));
+    if (keep->isNull()) {
+        delete keep;
+        return QImage();
+    }
+    return QImage(keep->bits(), width, height, keep->bytesPerLine(), QImage::Format_Grayscale8,
+                  [](void* k) { delete static_cast<QImage*>(k); }, keep);
 }
 
 void DrawOver(const QImage& src, QImage& dst, int x0, int y0) {
@@ -259,7 +432,7 @@ void DrawOver(const QImage& src, QImage& dst, int x0, int y0) {
     });
 }
 
-QImage ColorControls(const QImage& src, double saturation, double brightness, double contrast) {
+QImage ColorControls(const QImage& src, double saturation, double brightness, double contrast, const QImage* straightMask) {
     // Saturation about the luma, brightness added, contrast about mid-grey: together one affine map.
     const float s = float(saturation), br = float(brightness), c = float(contrast);
     const float w[3] = {0.2125f, 0.7154f, 0.0721f};
@@ -268,24 +441,24 @@ QImage ColorControls(const QImage& src, double saturation, double brightness, do
         for (int j = 0; j < 3; ++j) m.m[i * 3 + j] = c * (1.0f - s) * w[j] + (i == j ? c * s : 0.0f);
         m.offset[i] = c * (br - 0.5f) + 0.5f;
     }
-    return MapAffine(src, m);
+    return MapAffine(src, m, straightMask);
 }
 
-QImage ExposureAdjust(const QImage& src, double ev) {
+QImage ExposureAdjust(const QImage& src, double ev, const QImage* straightMask) {
     const double f = std::exp2(ev);
-    return MapTable(src, Table([f](double v) { return v * f; }));
+    return MapTable(src, Table([f](double v) { return v * f; }), straightMask);
 }
 
-QImage GammaAdjust(const QImage& src, double power) {
-    return MapTable(src, Table([power](double v) { return std::pow(v, power); }));
+QImage GammaAdjust(const QImage& src, double power, const QImage* straightMask) {
+    return MapTable(src, Table([power](double v) { return std::pow(v, power); }), straightMask);
 }
 
-QImage ColorPosterize(const QImage& src, double levels) {
+QImage ColorPosterize(const QImage& src, double levels, const QImage* straightMask) {
     const double n = levels - 1.0;
-    return MapTable(src, Table([n](double v) { return std::round(v * n) / n; }));
+    return MapTable(src, Table([n](double v) { return std::round(v * n) / n; }), straightMask);
 }
 
-QImage HueAdjust(const QImage& src, double angle) {
+QImage HueAdjust(const QImage& src, double angle, const QImage* straightMask) {
     // The rotation of colours about the grey axis in luminance-weighted space.
     const float c = float(std::cos(angle)), s = float(std::sin(angle));
     return MapAffine(src, {{
@@ -293,16 +466,17 @@ QImage HueAdjust(const QImage& src, double angle) {
                               0.213f - c * 0.213f + s * 0.143f, 0.715f + c * 0.285f + s * 0.140f, 0.072f - c * 0.072f - s * 0.283f,
                               0.213f - c * 0.213f - s * 0.787f, 0.715f - c * 0.715f + s * 0.715f, 0.072f + c * 0.928f + s * 0.072f,
                           },
-                          {0, 0, 0}});
+                          {0, 0, 0}},
+                     straightMask);
 }
 
-QImage SepiaTone(const QImage& src, double intensity) {
+QImage SepiaTone(const QImage& src, double intensity, const QImage* straightMask) {
     // The sepia matrix mixed with the unchanged colours by the intensity.
     const float k = float(intensity);
     const float sepia[9] = {0.393f, 0.769f, 0.189f, 0.349f, 0.686f, 0.168f, 0.272f, 0.534f, 0.131f};
     Affine m{};
     for (int i = 0; i < 9; ++i) m.m[i] = k * sepia[i] + (i % 4 == 0 ? 1.0f - k : 0.0f);
-    return MapAffine(src, m);
+    return MapAffine(src, m, straightMask);
 }
 
 }  // namespace ZuCoreImage::Kernels

@@ -115,6 +115,13 @@ void Picture::ApplyMask(const Picture& maskSource) {
     m_mask = std::move(mask);
 }
 
+void Picture::SetMaskLevels(QImage levels) {
+    if (m_isMask || IsNull() || levels.size() != m_image.size() || levels.format() != QImage::Format_Grayscale8) return;
+    auto mask = std::make_shared<Picture>(0, 0, true);
+    mask->m_image = std::move(levels);
+    m_mask = std::move(mask);
+}
+
 QImage Picture::ToQImageWithAlpha() const {
     if (IsNull()) return QImage();
     return partWithAlpha(m_image.rect());

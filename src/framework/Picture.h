@@ -63,6 +63,9 @@ public:
     // Makes the mask from another picture: its grey levels, drawn at (0, 0) at its own size over
     // an all-black mask. Ignored on a mask picture.
     void ApplyMask(const Picture& maskSource);
+    // Makes the mask over the levels themselves (shared, not copied): a Grayscale8 image of the
+    // picture's size. Ignored on a mask picture or for levels of another size or format.
+    void SetMaskLevels(QImage levels);
 
     // The pixels (ARGB32, opaque; Grayscale8 for a mask). Writers keep the size and the format.
     const QImage& Image() const { return m_image; }

@@ -87,6 +87,30 @@ void Unpack(const uint32_t* pixels, int32_t width, int32_t radius, float* red, f
     }
 }
 
+// One source row and its mask row into four planes: the colours premultiplied by the opacity
+// (255 - level, rounded as the integer (c × a + 127) / 255, which is ((t + (t >> 8)) >> 8) with
+// t = c × a + 128 for every c and a up to 255: no division) and the opacity itself.
+void UnpackPremultiplied(const uint32_t* pixels, const uchar* levels, int32_t width, int32_t radius, float* red,
+                         float* green, float* blue, float* opacity) {
+    const auto mul = [](uint32_t c, uint32_t a) {
+        const uint32_t t = c * a + 128;
+        return float((t + (t >> 8)) >> 8);
+    };
+    for (int32_t x = 0; x < width; ++x) {
+        const uint32_t p = pixels[x], a = 255u - levels[x];
+        red[x + radius] = mul((p >> 16) & 0xFF, a);
+        green[x + radius] = mul((p >> 8) & 0xFF, a);
+        blue[x + radius] = mul(p & 0xFF, a);
+        opacity[x + radius] = float(a);
+    }
+    for (int32_t i = 0; i < radius; ++i) {
+        for (float* plane : {red, green, blue, opacity}) {
+            plane[i] = plane[radius];
+            plane[radius + width + i] = plane[radius + width - 1];
+        }
+    }
+}
+
 // The row loops come twice, for AVX2 and for the baseline, chosen once per call (explicit
 // dispatch rather than target_clones, which GCC 12 cannot compile under ThreadSanitizer at -O3).
 bool UseAvx2() {
@@ -117,6 +141,13 @@ inline int32_t Luma10(int32_t r, int32_t g, int32_t b) { return 30 * r + 59 * g 
 inline int32_t Clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 // The filtered sums of one row, composed with the source and blended into the result row.
+// The sum divided by the divisor; a divisor of 1 (kUnit) divides nothing, with the same quotient.
+template <bool kUnit>
+inline __attribute__((always_inline)) double Divided(float sum, double divisor) {
+    return kUnit ? double(sum) : double(sum) / divisor;
+}
+
+template <bool kUnit>
 inline __attribute__((always_inline)) void ComposeBody(const Kernel& kernel, const float* __restrict sumR,
                                                        const float* __restrict sumG, const float* __restrict sumB,
                                                        const uint32_t* __restrict source, uint32_t* __restrict target,
@@ -126,9 +157,9 @@ inline __attribute__((always_inline)) void ComposeBody(const Kernel& kernel, con
     const int32_t take = 255 - keep;
     for (int32_t x = 0; x < width; ++x) {
         // Held within ±10^6 so that the products and lumas below stay within Int32.
-        const int32_t nR = int32_t(std::clamp(double(sumR[x]) / divisor, -1.0e6, 1.0e6));
-        const int32_t nG = int32_t(std::clamp(double(sumG[x]) / divisor, -1.0e6, 1.0e6));
-        const int32_t nB = int32_t(std::clamp(double(sumB[x]) / divisor, -1.0e6, 1.0e6));
+        const int32_t nR = int32_t(std::clamp(Divided<kUnit>(sumR[x], divisor), -1.0e6, 1.0e6));
+        const int32_t nG = int32_t(std::clamp(Divided<kUnit>(sumG[x], divisor), -1.0e6, 1.0e6));
+        const int32_t nB = int32_t(std::clamp(Divided<kUnit>(sumB[x], divisor), -1.0e6, 1.0e6));
         const uint32_t s = source[x];
         const int32_t sR = int32_t((s >> 16) & 0xFF), sG = int32_t((s >> 8) & 0xFF), sB = int32_t(s & 0xFF);
         int32_t r = nR, g = nG, b = nB;
@@ -162,21 +193,71 @@ inline __attribute__((always_inline)) void ComposeBody(const Kernel& kernel, con
     }
 }
 
+template <bool kUnit>
 __attribute__((target("avx2"))) void ComposeAvx2(const Kernel& kernel, const float* sumR, const float* sumG,
                                                  const float* sumB, const uint32_t* source, uint32_t* target,
                                                  int32_t width) {
-    ComposeBody(kernel, sumR, sumG, sumB, source, target, width);
+    ComposeBody<kUnit>(kernel, sumR, sumG, sumB, source, target, width);
 }
 
+template <bool kUnit>
 void ComposeBase(const Kernel& kernel, const float* sumR, const float* sumG, const float* sumB, const uint32_t* source,
                  uint32_t* target, int32_t width) {
-    ComposeBody(kernel, sumR, sumG, sumB, source, target, width);
+    ComposeBody<kUnit>(kernel, sumR, sumG, sumB, source, target, width);
 }
 
 void ComposeRow(const Kernel& kernel, const float* sumR, const float* sumG, const float* sumB, const uint32_t* source,
                 uint32_t* target, int32_t width) {
-    if (UseAvx2()) ComposeAvx2(kernel, sumR, sumG, sumB, source, target, width);
-    else ComposeBase(kernel, sumR, sumG, sumB, source, target, width);
+    const bool unit = kernel.divisor == 1.0;
+    if (UseAvx2()) (unit ? ComposeAvx2<true> : ComposeAvx2<false>)(kernel, sumR, sumG, sumB, source, target, width);
+    else (unit ? ComposeBase<true> : ComposeBase<false>)(kernel, sumR, sumG, sumB, source, target, width);
+}
+
+// A masked picture's sums of one row turned into its straight colours: the premultiplied sums and
+// the covered opacity each divided and held to a byte, their quotient (the source colour where no
+// opacity is covered) into three planes for ComposeRow.
+template <bool kUnit>
+inline __attribute__((always_inline)) void QuotientBody(const float* __restrict sums, double divisor,
+                                                        double opacityDivisor, const uint32_t* __restrict source,
+                                                        float* __restrict planes, int32_t width) {
+    const float* sumR = sums;
+    const float* sumG = sums + width;
+    const float* sumB = sums + 2 * size_t(width);
+    const float* sumA = sums + 3 * size_t(width);
+    const auto byte = [](float sum, double d) { return Clamp255(int32_t(std::clamp(Divided<kUnit>(sum, d), -1.0e6, 1.0e6))); };
+    for (int32_t x = 0; x < width; ++x) {
+        const int32_t cover = Clamp255(int32_t(std::clamp(double(sumA[x]) / opacityDivisor, -1.0e6, 1.0e6)));
+        const uint32_t s = source[x];
+        if (cover == 0) {
+            planes[x] = float((s >> 16) & 0xFF);
+            planes[width + x] = float((s >> 8) & 0xFF);
+            planes[2 * size_t(width) + x] = float(s & 0xFF);
+            continue;
+        }
+        const float k = 255.0f / float(cover);
+        planes[x] = std::min(255.0f, float(byte(sumR[x], divisor)) * k);
+        planes[width + x] = std::min(255.0f, float(byte(sumG[x], divisor)) * k);
+        planes[2 * size_t(width) + x] = std::min(255.0f, float(byte(sumB[x], divisor)) * k);
+    }
+}
+
+template <bool kUnit>
+__attribute__((target("avx2"))) void QuotientAvx2(const float* sums, double divisor, double opacityDivisor,
+                                                  const uint32_t* source, float* planes, int32_t width) {
+    QuotientBody<kUnit>(sums, divisor, opacityDivisor, source, planes, width);
+}
+
+template <bool kUnit>
+void QuotientBase(const float* sums, double divisor, double opacityDivisor, const uint32_t* source, float* planes,
+                  int32_t width) {
+    QuotientBody<kUnit>(sums, divisor, opacityDivisor, source, planes, width);
+}
+
+void QuotientRow(const float* sums, double divisor, double opacityDivisor, const uint32_t* source, float* planes,
+                 int32_t width) {
+    const bool unit = divisor == 1.0;
+    if (UseAvx2()) (unit ? QuotientAvx2<true> : QuotientAvx2<false>)(sums, divisor, opacityDivisor, source, planes, width);
+    else (unit ? QuotientBase<true> : QuotientBase<false>)(sums, divisor, opacityDivisor, source, planes, width);
 }
 
 // What one thread keeps between the rows of its band: the ring of unpacked (or, for a rank-one
@@ -186,18 +267,26 @@ struct BandCache {
     uint64_t run = 0;
     int32_t nextRow = -1;
     int32_t planeWidth = 0;
-    std::vector<float> ring;     // size rows × 3 channels × planeWidth
-    std::vector<float> scratch;  // 3 planes: the unpacked row (separable) and the sums
+    std::vector<float> ring;     // size rows × channels × planeWidth
+    std::vector<float> scratch;  // the unpacked row's planes (separable), the sums, the quotients (masked)
     std::vector<int32_t> ringRow;
 };
 
 thread_local BandCache t_cache;
 
+// A masked picture's run: the mask, and the kernel of the opacity (the weights' sizes, divided by
+// their sum) filtered beside the premultiplied colours in the same pass.
+struct MaskedInput {
+    const QImage* mask = nullptr;
+    const Kernel* opacity = nullptr;
+};
+
 class FilterRun {
 public:
-    FilterRun(const Kernel& kernel, const QImage& source, QImage& target)
+    FilterRun(const Kernel& kernel, const QImage& source, QImage& target, MaskedInput masked = {})
         : m_kernel(kernel), m_divided(kernel), m_source(source), m_targetRows(target), m_width(source.width()),
-          m_height(source.height()), m_run(g_runNumber.fetch_add(1) + 1) {
+          m_height(source.height()), m_run(g_runNumber.fetch_add(1) + 1), m_masked(masked),
+          m_channels(masked.mask ? 4 : 3) {
         m_divided.divisor = 1;
     }
 
@@ -206,31 +295,40 @@ public:
         BandCache& c = t_cache;
         const int32_t size = m_kernel.size;
         const int32_t planeWidth = m_width + 2 * m_kernel.radius;
+        const size_t channels = size_t(m_channels);
         if (c.run != m_run || c.nextRow != first) {
             c.run = m_run;
             c.planeWidth = planeWidth;
-            c.ring.resize(size_t(size) * 3 * size_t(planeWidth));
-            c.scratch.resize(3 * size_t(planeWidth) + 3 * size_t(m_width));
+            c.ring.resize(size_t(size) * channels * size_t(planeWidth));
+            c.scratch.resize(channels * size_t(planeWidth) + channels * size_t(m_width) + 3 * size_t(m_width));
             c.ringRow.assign(size_t(size), INT32_MIN);
         }
-        float* sums = c.scratch.data() + 3 * size_t(planeWidth);
+        float* sums = c.scratch.data() + channels * size_t(planeWidth);
+        float* quotients = sums + channels * size_t(m_width);
         for (int32_t y = first; y < end; ++y) {
             for (int32_t k = 0; k < size; ++k) Fill(c, y + k - m_kernel.radius);
-            for (int32_t ch = 0; ch < 3; ++ch) {
+            for (int32_t ch = 0; ch < m_channels; ++ch) {
+                const Kernel& kernel = ch == 3 ? *m_masked.opacity : m_kernel;
                 float* acc = sums + size_t(ch) * size_t(m_width);
                 ClearRow(acc, m_width);
                 for (int32_t k = 0; k < size; ++k) {
                     const float* plane = Plane(c, y + k - m_kernel.radius, ch);
-                    if (m_kernel.separable) {
-                        const float w = m_kernel.down[size_t(k)];
+                    if (kernel.separable) {
+                        const float w = kernel.down[size_t(k)];
                         if (w != 0.0f) AddTap(acc, plane, w, m_width);
                         continue;
                     }
                     for (int32_t l = 0; l < size; ++l) {
-                        const float w = m_kernel.taps[size_t(k * size + l)];
+                        const float w = kernel.taps[size_t(k * size + l)];
                         if (w != 0.0f) AddTap(acc, plane + l, w, m_width);
                     }
                 }
+            }
+            if (m_masked.mask) {
+                QuotientRow(sums, m_kernel.divisor, m_masked.opacity->divisor, SourceRow(y), quotients, m_width);
+                ComposeRow(m_divided, quotients, quotients + m_width, quotients + 2 * size_t(m_width), SourceRow(y),
+                           m_targetRows.Pixels(y), m_width);
+                continue;
             }
             ComposeRow(m_kernel, sums, sums + m_width, sums + 2 * size_t(m_width), SourceRow(y), m_targetRows.Pixels(y),
                        m_width);
@@ -250,27 +348,36 @@ private:
     }
 
     float* Plane(BandCache& c, int32_t virtualRow, int32_t channel) const {
-        return c.ring.data() + (Slot(virtualRow) * 3 + size_t(channel)) * size_t(c.planeWidth);
+        return c.ring.data() + (Slot(virtualRow) * size_t(m_channels) + size_t(channel)) * size_t(c.planeWidth);
+    }
+
+    const uchar* MaskRow(int32_t y) const { return m_masked.mask->constScanLine(std::clamp(y, 0, m_height - 1)); }
+
+    void UnpackRow(int32_t virtualRow, float* planes[4]) const {
+        if (m_masked.mask)
+            return UnpackPremultiplied(SourceRow(virtualRow), MaskRow(virtualRow), m_width, m_kernel.radius, planes[0],
+                                       planes[1], planes[2], planes[3]);
+        Unpack(SourceRow(virtualRow), m_width, m_kernel.radius, planes[0], planes[1], planes[2]);
     }
 
     void Fill(BandCache& c, int32_t virtualRow) const {
         const size_t slot = Slot(virtualRow);
         if (c.ringRow[slot] == virtualRow) return;
         c.ringRow[slot] = virtualRow;
-        float* red = Plane(c, virtualRow, 0);
-        float* green = Plane(c, virtualRow, 1);
-        float* blue = Plane(c, virtualRow, 2);
-        if (!m_kernel.separable) return Unpack(SourceRow(virtualRow), m_width, m_kernel.radius, red, green, blue);
+        float* out[4] = {Plane(c, virtualRow, 0), Plane(c, virtualRow, 1), Plane(c, virtualRow, 2),
+                         m_channels > 3 ? Plane(c, virtualRow, 3) : nullptr};
+        if (!m_kernel.separable) return UnpackRow(virtualRow, out);
         // The row filtered across: unpacked into the scratch planes, then the horizontal taps.
         float* unpacked = c.scratch.data();
         const size_t pw = size_t(c.planeWidth);
-        Unpack(SourceRow(virtualRow), m_width, m_kernel.radius, unpacked, unpacked + pw, unpacked + 2 * pw);
-        float* out[3] = {red, green, blue};
-        for (int32_t ch = 0; ch < 3; ++ch) {
+        float* planes[4] = {unpacked, unpacked + pw, unpacked + 2 * pw, unpacked + 3 * pw};
+        UnpackRow(virtualRow, planes);
+        for (int32_t ch = 0; ch < m_channels; ++ch) {
+            const Kernel& kernel = ch == 3 ? *m_masked.opacity : m_kernel;
             ClearRow(out[ch], m_width);
             for (int32_t l = 0; l < m_kernel.size; ++l) {
-                const float w = m_kernel.across[size_t(l)];
-                if (w != 0.0f) AddTap(out[ch], unpacked + size_t(ch) * pw + l, w, m_width);
+                const float w = kernel.across[size_t(l)];
+                if (w != 0.0f) AddTap(out[ch], planes[ch] + l, w, m_width);
             }
         }
     }
@@ -310,6 +417,8 @@ private:
     PicEditBands::Rows m_targetRows;
     int32_t m_width, m_height;
     uint64_t m_run;
+    MaskedInput m_masked;
+    int32_t m_channels;
 };
 
 }  // namespace
@@ -317,6 +426,19 @@ private:
 int32_t PictureFilter::SetThreadLimitForTesting(int32_t threads) { return g_threadLimit.exchange(std::max(0, threads)); }
 
 namespace {
+
+// The kernel of the opacity: the weights' sizes, divided by their sum, overwriting.
+Kernel OpacityKernel(const Kernel& kernel, double reach) {
+    Kernel sizes = kernel;
+    sizes.mode = PictureFilter::Overwrite;
+    sizes.keep = 0;
+    for (float& w : sizes.taps) w = std::fabs(w);
+    for (int64_t& w : sizes.wholeTaps) w = std::abs(w);
+    for (float& w : sizes.across) w = std::fabs(w);
+    for (float& w : sizes.down) w = std::fabs(w);
+    sizes.divisor = std::max(reach, 1.0);
+    return sizes;
+}
 
 // The colours premultiplied by the mask's opacity (a transparent neighbour adds no colour), and
 // the opacity itself as grey, both opaque ARGB32 for the run.
@@ -371,8 +493,9 @@ bool PictureFilter::AcceptFilterToPicture(Picture& picture) {
 
     Progress.store(0);
     // One pass of the kernel over a source into a target, its progress within [from, to).
-    const auto pass = [&](const Kernel& k, const QImage& source, QImage& target, int32_t from, int32_t to) {
-        FilterRun run(k, source, target);
+    const auto pass = [&](const Kernel& k, const QImage& source, QImage& target, int32_t from, int32_t to,
+                          MaskedInput masked = {}) {
+        FilterRun run(k, source, target, masked);
         if (g_threadLimit.load() == 1) {
             for (int32_t y = 0; y < height; ++y) {
                 if (ShouldStop.load()) return false;
@@ -394,11 +517,16 @@ bool PictureFilter::AcceptFilterToPicture(Picture& picture) {
     if (!mask || mask->IsNull()) {
         // The bands only read the source (constScanLine never detaches).
         done = pass(kernel, image, result, 0, 100);
-    } else {
+    } else if (kernel.exactInFloat && mask->Image().size() == image.size() && mask->Image().format() == QImage::Format_Grayscale8) {
         // A transparent picture: the kernel mixes its colours by their opacity, so no transparent
         // neighbour darkens an edge, and its alpha stays as it is. The colours premultiplied and
         // the opacity are filtered alike (the opacity with the weights' sizes, for the opacity the
-        // taps cover), and their quotient is composed with the picture by the paint mode.
+        // taps cover), and their quotient is composed with the picture by the paint mode. One
+        // pass: each row is premultiplied as it is read, its opacity filtered as a fourth channel.
+        const Kernel sizes = OpacityKernel(kernel, reach);
+        done = pass(kernel, image, result, 0, 100, MaskedInput{&mask->Image(), &sizes});
+    } else {
+        // The same in separate passes, for kernels whose sums need 64 bits.
         std::shared_ptr<MPicture> premultiplied = MPicMng::NewMPictureUnfilled(width, height);
         std::shared_ptr<MPicture> opacity = MPicMng::NewMPictureUnfilled(width, height);
         std::shared_ptr<MPicture> covered = MPicMng::NewMPictureUnfilled(width, height);
@@ -408,12 +536,7 @@ bool PictureFilter::AcceptFilterToPicture(Picture& picture) {
         Kernel plain = kernel;
         plain.mode = Overwrite;
         plain.keep = 0;
-        Kernel sizes = plain;
-        for (float& w : sizes.taps) w = std::fabs(w);
-        for (int64_t& w : sizes.wholeTaps) w = std::abs(w);
-        for (float& w : sizes.across) w = std::fabs(w);
-        for (float& w : sizes.down) w = std::fabs(w);
-        sizes.divisor = std::max(reach, 1.0);
+        const Kernel sizes = OpacityKernel(kernel, reach);
         done = pass(plain, premultiplied->Image(), result, 0, 45) && pass(sizes, opacity->Image(), covered->Image(), 45, 90);
         if (done) {
             Kernel compose = kernel;

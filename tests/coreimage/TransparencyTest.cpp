@@ -198,6 +198,54 @@ TEST_F(TransparencyTest, EveryEngineFilterKeepsTheAlphaAndItsPreviewIsTheResult)
     }
 }
 
+// The colour filters change a masked picture's own colours: what they make of the same colours
+// without a mask wherever the picture is not clear (no premultiplied rounding at any opacity),
+// white where it is clear, the mask as it was; an all-opaque mask leaves no mask, as an opaque
+// output does.
+TEST_F(TransparencyTest, AColourFilterChangesAMaskedPicturesOwnColours) {
+    const PicturePtr opaque = CoreImageTest::Fixture(kW, kH);
+    const PicturePtr masked = opaque->Clone();
+    QImage& levels = masked->Mask(true)->Image();
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) levels.scanLine(y)[x] = uchar(x < 4 ? 255 : (x * 37 + y * 101) % 256);
+    const QImage mask = levels.copy();
+    PicturePtr blackMasked = opaque->Clone();
+    blackMasked->Mask(true);
+    for (const char* name : {"ZuCIColorControls", "ZuCIExposureAdjust", "ZuCIGammaAdjust", "ZuCIHueAdjust", "ZuCISepiaTone",
+                             "ZuCIColorPosterize"}) {
+        for (const auto& preset : CoreImagePresets::All()) {
+            if (preset.name != QLatin1String(name)) continue;
+            for (const bool atMaximum : {false, true}) {
+                const std::string what = std::string(name) + (atMaximum ? " at maximum" : "");
+                ZuCIFilterApplier plain(opaque, preset.make(atMaximum));
+                const PicturePtr expected = plain.ExecuteFilterOver(nullptr, true);
+                ZuCIFilterApplier applier(masked, preset.make(atMaximum));
+                const PicturePtr result = applier.ExecuteFilterOver(nullptr, true);
+                ASSERT_TRUE(expected && result) << what;
+                ASSERT_TRUE(result->HasMask()) << what;
+                EXPECT_EQ(result->Mask(false)->Image(), mask) << what;
+                int apart = 0;
+                for (int y = 0; y < kH; ++y)
+                    for (int x = 0; x < kW; ++x) {
+                        const QRgb want = mask.constScanLine(y)[x] == 255 ? 0xffffffffu : expected->Image().pixel(x, y);
+                        if (result->Image().pixel(x, y) != want) ++apart;
+                    }
+                EXPECT_EQ(apart, 0) << what;
+                EXPECT_EQ(result->Image().format(), QImage::Format_ARGB32) << what;
+                // Through the preview form at full size into a picture without a mask: the same.
+                const PicturePtr target = Picture::New(kW, kH);
+                ASSERT_EQ(applier.ExecuteFilter(1.0f, target, true), target) << what;
+                EXPECT_EQ(target->ToQImageWithAlpha(), result->ToQImageWithAlpha()) << what;
+                ZuCIFilterApplier black(blackMasked, preset.make(atMaximum));
+                const PicturePtr blackResult = black.ExecuteFilterOver(nullptr, true);
+                ASSERT_TRUE(blackResult) << what;
+                EXPECT_FALSE(blackResult->HasMask()) << what;
+                EXPECT_EQ(blackResult->Image(), expected->Image()) << what;
+            }
+        }
+    }
+}
+
 // A filter on a selection of the transparent picture: the area is what the filter makes of it,
 // alpha included, and the rest stays as it was, with its own alpha.
 TEST_F(TransparencyTest, AFilteredAreaKeepsItsAlphaAndTheRestStays) {

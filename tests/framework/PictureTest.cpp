@@ -128,6 +128,29 @@ TEST(Picture, ApplyMaskTakesGreyLevels) {
     EXPECT_EQ(maskLevel(*pic, 1, 0), 0) << "outside the source the mask stays opaque";
 }
 
+// The mask over given levels shares them; levels of another size or format, and a mask picture,
+// are refused and leave the mask as it was.
+TEST(Picture, SetMaskLevelsSharesFittingLevelsOnly) {
+    QImage levels(4, 3, QImage::Format_Grayscale8);
+    levels.fill(77);
+    auto pic = Picture::New(4, 3);
+    pic->SetMaskLevels(levels);
+    ASSERT_TRUE(pic->HasMask());
+    EXPECT_EQ(pic->Mask(false)->Image().constBits(), levels.constBits());
+    EXPECT_TRUE(pic->Mask(false)->IsMask());
+    EXPECT_EQ(qAlpha(pic->ToQImageWithAlpha().pixel(2, 1)), 255 - 77);
+    QImage wider(5, 3, QImage::Format_Grayscale8), colours(4, 3, QImage::Format_ARGB32);
+    wider.fill(1);
+    colours.fill(0);
+    for (const QImage& refused : {wider, colours, QImage()}) {
+        pic->SetMaskLevels(refused);
+        EXPECT_EQ(pic->Mask(false)->Image().constBits(), levels.constBits());
+    }
+    const PicturePtr mask = pic->Mask(false);
+    mask->SetMaskLevels(levels);
+    EXPECT_FALSE(mask->HasMask());
+}
+
 TEST(Picture, CloneAndCopyRectAreDeepWithTheirMask) {
     auto pic = Picture::New(4, 4);
     pic->Graphics().SetForeColor(RGB(255, 0, 0));

@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <random>
 #include <vector>
 
 #include "PictureFilterSupport.h"
@@ -292,6 +293,46 @@ TEST(PictureFilterTest, EveryKernelMatchesThePlainReference) {
         SCOPED_TRACE(c.what);
         const PicturePtr picture = Noise(c.width, c.height, seed++);
         EXPECT_EQ(Applied(picture, c.filter), Reference(picture->Image(), c.filter));
+    }
+}
+
+// A picture with a mask: its colours mixed by their opacity (premultiplied, quotient by the covered
+// opacity) on every road of the run, to the byte, and the mask left as it was; on one thread and
+// every core alike.
+TEST(PictureFilterTest, AMaskedPictureMatchesThePremultipliedReference) {
+    const struct {
+        const char* what;
+        PictureFilter filter;
+    } cases[] = {
+        {"box", Filter(3, {1, 1, 1, 1, 1, 1, 1, 1, 1}, 9)},
+        {"gauss separable", Filter(5, {1, 4, 6, 4, 1, 4, 16, 24, 16, 4, 6, 24, 36, 24, 6, 4, 16, 24, 16, 4, 1, 4, 6, 4, 1}, 256)},
+        {"sobel separable, difference", Filter(3, {-1, 0, 1, -2, 0, 2, -1, 0, 1}, 1, 4)},
+        {"emboss multiply, amount", Filter(3, {-2, -1, 0, -1, 1, 1, 0, 1, 2}, 1, 1, 0.3)},
+        {"sharpen lighter", Filter(5, {0, 0, -1, 0, 0, 0, -1, -2, -1, 0, -1, -2, 21, -2, -1, 0, -1, -2, -1, 0, 0, 0, -1, 0, 0}, 1, 2)},
+        {"darker", Filter(3, {1, 0, 0, 0, 1, 0, 0, 0, 1}, 3, 3)},
+        {"huge sums", Filter(3, {65535, -65535, 65535, 1000, 65535, -3, 2, 65535, 65535}, 700000.5)},
+    };
+    uint32_t seed = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PicturePtr picture = Noise(61, 47, seed++);
+        // Levels of every kind: opaque and clear runs (an edge of a clear area), and noise.
+        QImage& levels = picture->Mask(true)->Image();
+        std::mt19937 random(seed);
+        for (int y = 0; y < levels.height(); ++y)
+            for (int x = 0; x < levels.width(); ++x)
+                levels.scanLine(y)[x] = x < 10 ? 255 : x < 20 ? 0 : x < 25 ? 128 : uchar(random() & 0xFF);
+        const QImage mask = levels.copy();
+        const QImage expected = MaskedReference(picture->Image(), mask, c.filter);
+        for (const int32_t threads : {0, 1}) {
+            ScopedHook<&PictureFilter::SetThreadLimitForTesting> scoped(threads);
+            PicturePtr copy = picture->Clone();
+            PictureFilter filter = c.filter;
+            ASSERT_TRUE(filter.AcceptFilterToPicture(*copy));
+            EXPECT_EQ(copy->Image(), expected) << threads << " threads";
+            ASSERT_TRUE(copy->HasMask());
+            EXPECT_EQ(copy->Mask(false)->Image(), mask);
+        }
     }
 }
 
