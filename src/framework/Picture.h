@@ -60,6 +60,10 @@ public:
     bool HasMask() const { return m_mask != nullptr; }
     // Drops the mask: the picture becomes fully opaque.
     void RemoveMask() { m_mask.reset(); }
+    // Makes `levels` the mask as they stand (Format_Grayscale8 of the picture's size), for a maker
+    // that writes every level itself and so needs no black fill first (a pooled, unfilled
+    // buffer). False, and nothing changed, for another format or size, or on a mask picture.
+    bool SetMaskLevels(QImage levels);
     // Makes the mask from another picture: its grey levels, drawn at (0, 0) at its own size over
     // an all-black mask. Ignored on a mask picture.
     void ApplyMask(const Picture& maskSource);

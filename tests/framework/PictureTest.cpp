@@ -128,6 +128,40 @@ TEST(Picture, ApplyMaskTakesGreyLevels) {
     EXPECT_EQ(maskLevel(*pic, 1, 0), 0) << "outside the source the mask stays opaque";
 }
 
+// Levels handed over become the mask as they stand; another size or format, or a mask picture,
+// is refused and leaves the picture as it was.
+TEST(Picture, SetMaskLevelsTakesLevelsOfItsOwnSizeOnly) {
+    auto pic = Picture::New(5, 3);
+    QImage levels(5, 3, QImage::Format_Grayscale8);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) levels.scanLine(y)[x] = uchar(x * 50 + y);
+    const QImage kept = levels;
+    const struct {
+        const char* name;
+        QImage levels;
+    } refused[] = {{"null", QImage()},
+                   {"wider", QImage(6, 3, QImage::Format_Grayscale8)},
+                   {"lower", QImage(5, 2, QImage::Format_Grayscale8)},
+                   {"32-bit", QImage(5, 3, QImage::Format_ARGB32)},
+                   {"16-bit grey", QImage(5, 3, QImage::Format_Grayscale16)}};
+    for (const auto& c : refused) {
+        EXPECT_FALSE(pic->SetMaskLevels(c.levels)) << c.name;
+        EXPECT_FALSE(pic->HasMask()) << c.name;
+    }
+    ASSERT_TRUE(pic->SetMaskLevels(levels));
+    ASSERT_TRUE(pic->HasMask());
+    EXPECT_EQ(pic->Mask(false)->Image(), kept);
+    EXPECT_TRUE(pic->Mask(false)->IsMask());
+    EXPECT_EQ(maskLevel(*pic, 4, 2), 202);
+    EXPECT_EQ(pic->ToQImageWithAlpha().pixel(4, 2) >> 24, 255u - 202u);
+    // A mask has no mask of its own; a second call replaces the first mask.
+    EXPECT_FALSE(pic->Mask(false)->SetMaskLevels(QImage(5, 3, QImage::Format_Grayscale8)));
+    QImage clear(5, 3, QImage::Format_Grayscale8);
+    clear.fill(255);
+    ASSERT_TRUE(pic->SetMaskLevels(clear));
+    EXPECT_EQ(maskLevel(*pic, 0, 0), 255);
+}
+
 TEST(Picture, CloneAndCopyRectAreDeepWithTheirMask) {
     auto pic = Picture::New(4, 4);
     pic->Graphics().SetForeColor(RGB(255, 0, 0));
