@@ -22,9 +22,12 @@ namespace {
 
 using PicEditServices::Control;
 
-// Rows handed to the quarter turn at a time: 16 source columns of 4 bytes are one cache line, so
-// each source row's line is read once per strip.
-constexpr int32_t kTurnStrip = 16;
+// The quarter turn walks down every source row for each strip of destination rows (source
+// columns); each visit of a row costs about the same whatever its length, so strips are wide:
+// 64 columns of 4 bytes for the pixels, and 256 of the mask's single bytes (the same run of 256
+// bytes a row), handed to the bands together.
+constexpr int32_t kTurnStrip = 64;
+constexpr int32_t kMaskTurnStrip = 256;
 
 PicEditBands::Progress Pass(const Control& control, int32_t from, int32_t to) { return {control.progress, from, to}; }
 
@@ -524,11 +527,13 @@ PicturePtr QuarterTurn(const Picture& source, bool clockwise, const Control& con
         masked ? std::optional<PicEditBands::Rows>(PicEditBands::Rows(result->Mask(false)->Image())) : std::nullopt;
     const uint8_t* srcBits = from.constBits();
     const auto strip = [&](int32_t y0, int32_t y1) {
-        TurnStrip32(srcBits, from.bytesPerLine(), W, H, to.bits, to.stride, clockwise, y0, y1);
+        for (int32_t y = y0; y < y1; y += kTurnStrip)
+            TurnStrip32(srcBits, from.bytesPerLine(), W, H, to.bits, to.stride, clockwise, y, std::min(y1, y + kTurnStrip));
         if (toMask)
             TurnStrip8(fromMask->constBits(), fromMask->bytesPerLine(), W, H, toMask->bits, toMask->stride, clockwise, y0, y1);
     };
-    if (!PicEditBands::Run(W, kTurnStrip, H, strip, control.cancel, Pass(control, 0, 100))) return nullptr;
+    if (!PicEditBands::Run(W, masked ? kMaskTurnStrip : kTurnStrip, H, strip, control.cancel, Pass(control, 0, 100)))
+        return nullptr;
     PicEditDeep::Carry(source, *result, [&](const QImage& deep) { return PicEditDeep::QuarterTurn(deep, clockwise); });
     return result;
 }
