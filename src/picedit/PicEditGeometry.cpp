@@ -231,6 +231,9 @@ void TurnStrip8(const uint8_t* srcBits, qsizetype srcStride, int32_t W, int32_t 
 // ---- The turn by an angle.
 
 constexpr double kOne = 4294967296.0;  // positions in 32.32 fixed point
+// The turn's pieces: rows per piece, and the columns of a tile across them.
+constexpr int32_t kTurnRows = 16;
+constexpr int64_t kTurnTile = 256;
 constexpr int64_t kUnit = int64_t(1) << 32;
 
 inline int64_t FloorDiv(int64_t a, int64_t b) {
@@ -358,49 +361,67 @@ void InsideSse2(const TurnPlan& p, uint32_t* out, int64_t first, int64_t end, in
 }
 #endif
 
-// One destination row of the turn (premultiplied where the source is masked).
-template <bool kMasked>
-void TurnRow(const TurnPlan& p, uint32_t* out, int32_t Y) {
-    const int64_t fx0 = std::llround((p.kx - p.s * Y) * kOne);
-    const int64_t fy0 = std::llround((p.ky + p.c * Y) * kOne);
-    const int64_t sx = std::llround(p.c * kOne);
-    const int64_t sy = std::llround(p.s * kOne);
+// Where the four taps of a destination row's columns fall: the row's start and step in 32.32
+// fixed point, the columns whose taps touch the source at all and those whose taps all lie inside.
+struct RowSpans {
+    int64_t fx0 = 0, fy0 = 0, sx = 0, sy = 0;
+    std::pair<int64_t, int64_t> touch, inner;
+};
+
+RowSpans SpansOf(const TurnPlan& p, int32_t Y) {
+    RowSpans r;
+    r.fx0 = std::llround((p.kx - p.s * Y) * kOne);
+    r.fy0 = std::llround((p.ky + p.c * Y) * kOne);
+    r.sx = std::llround(p.c * kOne);
+    r.sy = std::llround(p.s * kOne);
     const int64_t n = p.DW;
-    // Columns whose four taps touch the source at all, and those whose four taps all lie inside.
-    const auto touch = Both(Span(fx0, sx, -1, p.W - 1, n), Span(fy0, sy, -1, p.H - 1, n));
-    const auto inner = Both(Span(fx0, sx, 0, p.W - 2, n), Span(fy0, sy, 0, p.H - 2, n));
+    r.touch = Both(Span(r.fx0, r.sx, -1, p.W - 1, n), Span(r.fy0, r.sy, -1, p.H - 1, n));
+    r.inner = Both(Span(r.fx0, r.sx, 0, p.W - 2, n), Span(r.fy0, r.sy, 0, p.H - 2, n));
+    if (r.inner.first >= r.inner.second) r.inner = {r.touch.second, r.touch.second};  // none: edges only
+    return r;
+}
+
+// The columns [a, b) of one destination row of the turn (premultiplied where the source is
+// masked): the background where no tap touches the source, the blend with the background at the
+// edges, the blend of four source pixels inside.
+template <bool kMasked>
+void TurnColumns(const TurnPlan& p, const RowSpans& r, uint32_t* out, int64_t a, int64_t b) {
     const uint32_t bg = p.background;
     auto tap = [&p, bg](int64_t x, int64_t y) -> uint32_t {
         if (x < 0 || y < 0 || x >= p.W || y >= p.H) return bg;
         return SourceTap<kMasked>(p, qsizetype(x), qsizetype(y));
     };
-    auto edge = [&](int64_t X) {
-        const int64_t fx = fx0 + X * sx, fy = fy0 + X * sy;
-        const int64_t x0 = fx >> 32, y0 = fy >> 32;
-        const uint32_t wx = uint32_t(fx) >> 24, wy = uint32_t(fy) >> 24;
-        out[X] = Bilinear(tap(x0, y0), tap(x0 + 1, y0), tap(x0, y0 + 1), tap(x0 + 1, y0 + 1), wx, wy);
+    auto edges = [&](int64_t from, int64_t to) {
+        for (int64_t X = std::max(a, from); X < std::min(b, to); ++X) {
+            const int64_t fx = r.fx0 + X * r.sx, fy = r.fy0 + X * r.sy;
+            const int64_t x0 = fx >> 32, y0 = fy >> 32;
+            const uint32_t wx = uint32_t(fx) >> 24, wy = uint32_t(fy) >> 24;
+            out[X] = Bilinear(tap(x0, y0), tap(x0 + 1, y0), tap(x0, y0 + 1), tap(x0 + 1, y0 + 1), wx, wy);
+        }
     };
-    const bool hasInner = inner.first < inner.second;
-    const int64_t edgeEnd = hasInner ? inner.first : touch.second;
-    std::fill(out, out + touch.first, bg);
-    for (int64_t X = touch.first; X < edgeEnd; ++X) edge(X);
-    if (hasInner) {
-        int64_t fx = fx0 + inner.first * sx, fy = fy0 + inner.first * sy;
+    auto fill = [&](int64_t from, int64_t to) {
+        if (std::max(a, from) < std::min(b, to)) std::fill(out + std::max(a, from), out + std::min(b, to), bg);
+    };
+    fill(0, r.touch.first);
+    edges(r.touch.first, r.inner.first);
+    const int64_t first = std::max(a, r.inner.first), end = std::min(b, r.inner.second);
+    if (first < end) {
+        int64_t fx = r.fx0 + first * r.sx, fy = r.fy0 + first * r.sy;
 #if defined(__SSE2__)
         if (VectorPaths()) {
-            InsideSse2<kMasked>(p, out, inner.first, inner.second, fx, fy, sx, sy);
+            InsideSse2<kMasked>(p, out, first, end, fx, fy, r.sx, r.sy);
         } else
 #endif
         {
-            for (int64_t X = inner.first; X < inner.second; ++X, fx += sx, fy += sy) {
+            for (int64_t X = first; X < end; ++X, fx += r.sx, fy += r.sy) {
                 const qsizetype x = qsizetype(fx >> 32), y = qsizetype(fy >> 32);
                 out[X] = Bilinear(SourceTap<kMasked>(p, x, y), SourceTap<kMasked>(p, x + 1, y), SourceTap<kMasked>(p, x, y + 1),
                                   SourceTap<kMasked>(p, x + 1, y + 1), uint32_t(fx) >> 24, uint32_t(fy) >> 24);
             }
         }
-        for (int64_t X = inner.second; X < touch.second; ++X) edge(X);
     }
-    std::fill(out + std::max(touch.first, touch.second), out + n, bg);
+    edges(r.inner.second, r.touch.second);
+    fill(std::max(r.touch.first, r.touch.second), p.DW);
 }
 
 #if defined(__x86_64__)
@@ -620,18 +641,25 @@ PicturePtr Turn(const Picture& source, double radian, PicEditServices::TurnMargi
         p.mask = fromMask->constBits();
         p.maskStride = fromMask->bytesPerLine();
     }
+    // The rows of a piece in tiles of kTurnTile columns: the source pixels (and levels) a tile's
+    // rows read lie close together and stay in the cache from one row to the next, where a whole
+    // turned row would run through thousands of source rows.
     const auto rows = [&](int32_t y0, int32_t y1) {
-        for (int32_t y = y0; y < y1; ++y) {
-            uint32_t* out = to.Pixels(y);
-            if (!toMask) {
-                TurnRow<false>(p, out, y);
-                continue;
+        RowSpans spans[kTurnRows];
+        for (int32_t y = y0; y < y1; ++y) spans[y - y0] = SpansOf(p, y);
+        for (int64_t a = 0; a < p.DW; a += kTurnTile) {
+            const int64_t b = std::min<int64_t>(p.DW, a + kTurnTile);
+            for (int32_t y = y0; y < y1; ++y) {
+                if (toMask)
+                    TurnColumns<true>(p, spans[y - y0], to.Pixels(y), a, b);
+                else
+                    TurnColumns<false>(p, spans[y - y0], to.Pixels(y), a, b);
             }
-            TurnRow<true>(p, out, y);
-            ToPictureForm(out, toMask->Line(y), p.DW);
         }
+        if (toMask)
+            for (int32_t y = y0; y < y1; ++y) ToPictureForm(to.Pixels(y), toMask->Line(y), p.DW);
     };
-    if (!PicEditBands::Run(p.DH, 1, p.DW, rows, control.cancel, Pass(control, 0, 100))) return nullptr;
+    if (!PicEditBands::Run(p.DH, kTurnRows, p.DW, rows, control.cancel, Pass(control, 0, 100))) return nullptr;
     carry();
     return result;
 }
