@@ -104,6 +104,18 @@ PicturePtr Picture::Mask(bool create) {
     return m_mask;
 }
 
+bool Picture::SetMaskLevels(QImage levels) {
+    if (m_isMask || IsNull() || levels.format() != QImage::Format_Grayscale8 || levels.size() != m_image.size()) return false;
+    try {
+        auto mask = std::make_shared<Picture>(0, 0, true);
+        mask->m_image = std::move(levels);
+        m_mask = std::move(mask);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 void Picture::ApplyMask(const Picture& maskSource) {
     if (m_isMask || IsNull() || maskSource.IsNull()) return;
     auto mask = std::make_shared<Picture>(Width(), Height(), true);
@@ -112,13 +124,6 @@ void Picture::ApplyMask(const Picture& maskSource) {
         QPainter p(&mask->m_image);
         p.drawImage(0, 0, maskSource.m_image);
     }
-    m_mask = std::move(mask);
-}
-
-void Picture::SetMaskLevels(QImage levels) {
-    if (m_isMask || IsNull() || levels.size() != m_image.size() || levels.format() != QImage::Format_Grayscale8) return;
-    auto mask = std::make_shared<Picture>(0, 0, true);
-    mask->m_image = std::move(levels);
     m_mask = std::move(mask);
 }
 

@@ -60,12 +60,14 @@ public:
     bool HasMask() const { return m_mask != nullptr; }
     // Drops the mask: the picture becomes fully opaque.
     void RemoveMask() { m_mask.reset(); }
+    // Makes `levels` the mask as they stand (Format_Grayscale8 of the picture's size), shared, not
+    // copied: for a maker that writes every level itself and so needs no black fill first (a
+    // pooled, unfilled buffer), or that hands on levels it already has. False, and nothing
+    // changed, for another format or size, or on a mask picture.
+    bool SetMaskLevels(QImage levels);
     // Makes the mask from another picture: its grey levels, drawn at (0, 0) at its own size over
     // an all-black mask. Ignored on a mask picture.
     void ApplyMask(const Picture& maskSource);
-    // Makes the mask over the levels themselves (shared, not copied): a Grayscale8 image of the
-    // picture's size. Ignored on a mask picture or for levels of another size or format.
-    void SetMaskLevels(QImage levels);
 
     // The pixels (ARGB32, opaque; Grayscale8 for a mask). Writers keep the size and the format.
     const QImage& Image() const { return m_image; }

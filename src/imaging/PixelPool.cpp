@@ -144,7 +144,9 @@ void back(void* info) {
 
 QImage Take(QSize size, QImage::Format format) {
     if (size.isEmpty()) return QImage();
-    const qsizetype stride = qsizetype(size.width()) * 4;
+    // Rows padded to 32 bits, as QImage lays out its own.
+    const qsizetype bits = QImage::toPixelFormat(format).bitsPerPixel();
+    const qsizetype stride = (qsizetype(size.width()) * bits + 31) / 32 * 4;
     const size_t need = size_t(stride) * size_t(size.height());
     if (need < kPoolMinBytes) return QImage(size, format);
     Block* block = Pool::Shared().takeFree(need);

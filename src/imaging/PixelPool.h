@@ -33,8 +33,9 @@
 
 namespace PixelPool {
 
-// A width x height image of a 32-bit format over a pooled buffer; a plain image for small sizes;
-// null when no memory can be had.
+// A width x height image of a 32-bit or an 8-bit format (a mask's Grayscale8) over a pooled
+// buffer, its rows as long as a plain image's; a plain image for small sizes; null when no memory
+// can be had. The pixels are not filled.
 QImage Take(QSize size, QImage::Format format);
 // The free buffers held for the next decodes, and their bytes.
 int FreeCount();

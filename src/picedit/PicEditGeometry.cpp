@@ -1,16 +1,18 @@
 #include "picedit/PicEditGeometry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <utility>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "imaging/PixelPool.h"
 #include "picedit/PicEditBands.h"
 #include "picedit/PicEditDeep.h"
 #include "tasks/MPicMng.h"
@@ -20,9 +22,12 @@ namespace {
 
 using PicEditServices::Control;
 
-// Rows handed to the quarter turn at a time: 16 source columns of 4 bytes are one cache line, so
-// each source row's line is read once per strip.
-constexpr int32_t kTurnStrip = 16;
+// The quarter turn walks down every source row for each strip of destination rows (source
+// columns); each visit of a row costs about the same whatever its length, so strips are wide:
+// 64 columns of 4 bytes for the pixels, and 256 of the mask's single bytes (the same run of 256
+// bytes a row), handed to the bands together.
+constexpr int32_t kTurnStrip = 64;
+constexpr int32_t kMaskTurnStrip = 256;
 
 PicEditBands::Progress Pass(const Control& control, int32_t from, int32_t to) { return {control.progress, from, to}; }
 
@@ -30,39 +35,63 @@ inline const uint32_t* Row(const QImage& image, int32_t y) { return reinterpret_
 
 // ---- Flips.
 
-// dst[x] = src[n - 1 - x]; the two rows do not overlap.
-void ReverseInto(uint32_t* dst, const uint32_t* src, int32_t n) {
+std::atomic<bool> g_vectorPaths{true};
+
+inline bool VectorPaths() { return g_vectorPaths.load(std::memory_order_relaxed); }
+
+#if defined(__SSE2__)
+// The lanes of the element type in 16 bytes, in reverse order.
+template <typename T>
+__m128i ReverseLanes(__m128i v);
+template <>
+inline __m128i ReverseLanes<uint32_t>(__m128i v) {
+    return _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+}
+template <>
+inline __m128i ReverseLanes<uint8_t>(__m128i v) {
+    // The two halves swapped, the four 16-bit words of each reversed, the two bytes of each.
+    v = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3)), _MM_SHUFFLE(0, 1, 2, 3));
+    return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+}
+#endif
+
+// dst[x] = src[n - 1 - x] for the pixels or the mask levels of a row; the two rows do not overlap.
+template <typename T>
+void ReverseInto(T* dst, const T* src, int32_t n) {
     int32_t x = 0;
 #if defined(__SSE2__)
-    for (; x + 4 <= n; x += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + n - 4 - x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)));
-    }
+    constexpr int32_t kLanes = 16 / sizeof(T);
+    if (VectorPaths())
+        for (; x + kLanes <= n; x += kLanes) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + n - kLanes - x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), ReverseLanes<T>(v));
+        }
 #endif
     for (; x < n; ++x) dst[x] = src[n - 1 - x];
 }
 
-void ReverseInPlace(uint32_t* row, int32_t n) {
+template <typename T>
+void ReverseInPlace(T* row, int32_t n) {
     int32_t lo = 0, hi = n;  // [lo, hi) still to reverse
 #if defined(__SSE2__)
-    while (hi - lo >= 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + lo));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + hi - 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + lo), _mm_shuffle_epi32(b, _MM_SHUFFLE(0, 1, 2, 3)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + hi - 4), _mm_shuffle_epi32(a, _MM_SHUFFLE(0, 1, 2, 3)));
-        lo += 4;
-        hi -= 4;
-    }
+    constexpr int32_t kLanes = 16 / sizeof(T);
+    if (VectorPaths())
+        while (hi - lo >= 2 * kLanes) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + lo));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + hi - kLanes));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + lo), ReverseLanes<T>(b));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + hi - kLanes), ReverseLanes<T>(a));
+            lo += kLanes;
+            hi -= kLanes;
+        }
 #endif
     std::reverse(row + lo, row + hi);
 }
 
-// The new picture of a result, with a mask when the source has one.
-PicturePtr NewResult(int32_t width, int32_t height, bool withMask) {
-    PicturePtr result = MPicMng::NewMPictureUnfilled(width, height);
-    if (result && withMask && !result->Mask(true)) return nullptr;
-    return result;
-}
+// The new picture of a result, with a mask when the source has one (both unfilled: every pixel
+// and every level is written).
+PicturePtr NewResult(int32_t width, int32_t height, bool withMask) { return MPicMng::NewMPictureUnfilled(width, height, withMask); }
 
 // ---- Quarter turns.
 
@@ -89,7 +118,8 @@ void TurnStrip32(const uint8_t* srcBits, qsizetype srcStride, int32_t W, int32_t
     const int32_t n = y1 - y0;
     int32_t xb = 0;  // destination columns done by whole 4 x 4 blocks
 #if defined(__SSE2__)
-    for (; xb + 4 <= H; xb += 4) {
+    const int32_t blocked = VectorPaths() ? H : 0;
+    for (; xb + 4 <= blocked; xb += 4) {
         int32_t k = 0;
         for (; k + 4 <= n; k += 4) {
             if (clockwise) {
@@ -135,33 +165,75 @@ void TurnStrip32(const uint8_t* srcBits, qsizetype srcStride, int32_t W, int32_t
     }
 }
 
-// The same for the 8-bit rows of a mask.
-// The mask's levels of destination rows y0..y1, in blocks of kTurnStrip rows: each source row is
-// read once per block (a run of kTurnStrip neighbouring bytes) and the block's rows are written
-// side by side, front to back, rather than a source column walked byte by byte per row.
-void TurnStrip8(const QImage& source, const PicEditBands::Rows& target, bool clockwise, int32_t y0, int32_t y1) {
-    const int32_t W = source.width(), H = source.height();
-    const uchar* bits = source.constBits();
-    const qsizetype stride = source.bytesPerLine();
-    uchar* lines[kTurnStrip];
-    for (int32_t block = y0; block < y1; block += kTurnStrip) {
-        const int32_t n = std::min(kTurnStrip, y1 - block);
-        for (int32_t i = 0; i < n; ++i) lines[i] = target.Line(block + i);
-        for (int32_t x = 0; x < H; ++x) {
-            if (clockwise) {
-                const uchar* s = bits + qsizetype(H - 1 - x) * stride + block;
-                for (int32_t i = 0; i < n; ++i) lines[i][x] = s[i];
-            } else {
-                const uchar* s = bits + qsizetype(x) * stride + (W - 1 - block);
-                for (int32_t i = 0; i < n; ++i) lines[i][x] = s[-i];
-            }
+#if defined(__SSE2__)
+// The 16 x 16 bytes r[0..15] transposed in place: byte j of row i becomes byte i of row j. Each
+// round interleaves row k with row k + 8 into rows 2k and 2k + 1, which turns the 8 bits of a
+// byte's place (4 of the row, 4 of the column) one bit to the left; four rounds swap the halves.
+inline void Transpose16(__m128i* r) {
+    for (int round = 0; round < 4; ++round) {
+        __m128i t[16];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) {
+            t[2 * k] = _mm_unpacklo_epi8(r[k], r[k + 8]);
+            t[2 * k + 1] = _mm_unpackhi_epi8(r[k], r[k + 8]);
         }
+#pragma GCC unroll 16
+        for (int k = 0; k < 16; ++k) r[k] = t[k];
+    }
+}
+#endif
+
+// The same for the 8-bit levels of a mask: destination rows [y0, y1), from a W x H source.
+// Blocks of 16 x 16 levels are transposed whole, the destination columns outermost, so that each
+// source row is read in one run of the strip's width.
+void TurnStrip8(const uint8_t* srcBits, qsizetype srcStride, int32_t W, int32_t H, uint8_t* dstBits,
+                qsizetype dstStride, bool clockwise, int32_t y0, int32_t y1) {
+    auto src = [&](int32_t x, int32_t y) { return srcBits + qsizetype(y) * srcStride + x; };
+    auto dst = [&](int32_t y) { return dstBits + qsizetype(y) * dstStride; };
+    auto level = [&](int32_t x, int32_t y) { return clockwise ? *src(y, H - 1 - x) : *src(W - 1 - y, x); };
+    const int32_t n = y1 - y0;
+    int32_t whole = 0;  // destination rows y0 .. y0 + whole are done by 16 x 16 blocks
+#if defined(__SSE2__)
+    if (VectorPaths()) {
+        whole = n / 16 * 16;
+        int32_t xb = 0;
+        for (; xb + 16 <= H; xb += 16)
+            for (int32_t k = 0; k < whole; k += 16) {
+                __m128i r[16];
+                if (clockwise) {
+                    // Destination rows y0+k.. are source columns c..c+15; destination columns
+                    // xb..xb+15 are source rows H-1-xb down to H-16-xb.
+                    const int32_t c = y0 + k;
+                    for (int i = 0; i < 16; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src(c, H - 1 - xb - i)));
+                    Transpose16(r);
+                    for (int j = 0; j < 16; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst(c + j) + xb), r[j]);
+                } else {
+                    // Source column c + j is destination row W - 1 - c - j; destination columns
+                    // xb.. are source rows xb..
+                    const int32_t c = W - 16 - (y0 + k);
+                    for (int i = 0; i < 16; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src(c, xb + i)));
+                    Transpose16(r);
+                    for (int j = 0; j < 16; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst(W - 1 - c - j) + xb), r[j]);
+                }
+            }
+        for (int32_t y = y0; y < y0 + whole; ++y) {
+            uint8_t* d = dst(y);
+            for (int32_t x = xb; x < H; ++x) d[x] = level(x, y);
+        }
+    }
+#endif
+    for (int32_t y = y0 + whole; y < y1; ++y) {
+        uint8_t* d = dst(y);
+        for (int32_t x = 0; x < H; ++x) d[x] = level(x, y);
     }
 }
 
 // ---- The turn by an angle.
 
 constexpr double kOne = 4294967296.0;  // positions in 32.32 fixed point
+// The turn's pieces: rows per piece, and the columns of a tile across them.
+constexpr int32_t kTurnRows = 16;
+constexpr int64_t kTurnTile = 256;
 constexpr int64_t kUnit = int64_t(1) << 32;
 
 inline int64_t FloorDiv(int64_t a, int64_t b) {
@@ -209,8 +281,12 @@ inline uint32_t Bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uin
 }
 
 struct TurnPlan {
-    const uint8_t* src = nullptr;  // premultiplied 32-bit pixels
+    const uint8_t* src = nullptr;  // the source's 32-bit pixels
     qsizetype srcStride = 0;
+    // A masked source's levels: its pixels are premultiplied by their opacity (255 - level) as
+    // they are read, so the blend weighs each colour by how much of it shows.
+    const uint8_t* mask = nullptr;
+    qsizetype maskStride = 0;
     int32_t W = 0, H = 0;
     int32_t DW = 0, DH = 0;
     uint32_t background = 0;  // premultiplied, opaque
@@ -219,43 +295,191 @@ struct TurnPlan {
     double kx = 0, ky = 0, c = 1, s = 0;
 };
 
-// One destination row of the turn.
-void TurnRow(const TurnPlan& p, uint32_t* out, int32_t Y) {
-    const int64_t fx0 = std::llround((p.kx - p.s * Y) * kOne);
-    const int64_t fy0 = std::llround((p.ky + p.c * Y) * kOne);
-    const int64_t sx = std::llround(p.c * kOne);
-    const int64_t sy = std::llround(p.s * kOne);
+// A masked source's pixel premultiplied by its opacity.
+inline uint32_t Premultiplied(uint32_t colour, uint8_t level) {
+    return qPremultiply((colour & 0x00FFFFFFu) | (uint32_t(255 - level) << 24));
+}
+
+// The source pixel (x, y), inside the source, as the blend takes it.
+template <bool kMasked>
+inline uint32_t SourceTap(const TurnPlan& p, qsizetype x, qsizetype y) {
+    const uint32_t colour = reinterpret_cast<const uint32_t*>(p.src + y * p.srcStride)[x];
+    if constexpr (kMasked)
+        return Premultiplied(colour, p.mask[y * p.maskStride + x]);
+    else
+        return colour;
+}
+
+#if defined(__SSE2__)
+// Per 16-bit lane: the qPremultiply rounding of v * a.
+inline __m128i PremultiplyLanes(__m128i v, __m128i a) {
+    const __m128i t = _mm_mullo_epi16(v, a);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+}
+
+// Lanes 0..3 and 4..7 hold two pixels' channels, w their weights (256 - f and f, four lanes
+// each): the Lerp of the two in lanes 0..3.
+inline __m128i LerpLanes(__m128i pair, __m128i w) {
+    const __m128i t = _mm_mullo_epi16(pair, w);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_si128(t, 8)), _mm_set1_epi16(0x80)), 8);
+}
+
+// The inside columns [first, end) of a destination row (every tap in the source): the Bilinear
+// above, four channels of a pixel side by side in 16-bit lanes; the same sums, so the same bytes.
+template <bool kMasked>
+void InsideSse2(const TurnPlan& p, uint32_t* out, int64_t first, int64_t end, int64_t fx, int64_t fy, int64_t sx, int64_t sy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+    const qsizetype stride = p.srcStride, maskStride = p.maskStride;
+    for (int64_t X = first; X < end; ++X, fx += sx, fy += sy) {
+        const qsizetype x = qsizetype(fx >> 32), y = qsizetype(fy >> 32);
+        const uint8_t* at = p.src + y * stride + x * 4;
+        __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), zero);
+        __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + stride)), zero);
+        if constexpr (kMasked) {
+            const uint8_t* m = p.mask + y * maskStride + x;
+            uint16_t upper, lower;
+            std::memcpy(&upper, m, 2);
+            std::memcpy(&lower, m + maskStride, 2);
+            // The four taps' opacities (255 - level), each in the four bytes of its pixel.
+            __m128i a = _mm_cvtsi32_si128(int32_t(~(uint32_t(upper) | (uint32_t(lower) << 16))));
+            a = _mm_unpacklo_epi8(a, a);
+            a = _mm_unpacklo_epi16(a, a);
+            // The colour's alpha lane at 255: its product rounds to the opacity itself.
+            top = PremultiplyLanes(_mm_or_si128(top, alphaLanes), _mm_unpacklo_epi8(a, zero));
+            bottom = PremultiplyLanes(_mm_or_si128(bottom, alphaLanes), _mm_unpackhi_epi8(a, zero));
+        }
+        const uint32_t wx = uint32_t(fx) >> 24, wy = uint32_t(fy) >> 24;
+        // Lanes 256 - wx, wx, 256 - wy, wy, each doubled, then each four times.
+        __m128i w = _mm_set_epi32(0, 0, int32_t((256 - wy) | (wy << 16)), int32_t((256 - wx) | (wx << 16)));
+        w = _mm_unpacklo_epi16(w, w);
+        const __m128i across = _mm_unpacklo_epi32(w, w), down = _mm_unpackhi_epi32(w, w);
+        const __m128i rows = _mm_unpacklo_epi64(LerpLanes(top, across), LerpLanes(bottom, across));
+        const __m128i blended = LerpLanes(rows, down);
+        out[X] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(blended, blended)));
+    }
+}
+#endif
+
+// Where the four taps of a destination row's columns fall: the row's start and step in 32.32
+// fixed point, the columns whose taps touch the source at all and those whose taps all lie inside.
+struct RowSpans {
+    int64_t fx0 = 0, fy0 = 0, sx = 0, sy = 0;
+    std::pair<int64_t, int64_t> touch, inner;
+};
+
+RowSpans SpansOf(const TurnPlan& p, int32_t Y) {
+    RowSpans r;
+    r.fx0 = std::llround((p.kx - p.s * Y) * kOne);
+    r.fy0 = std::llround((p.ky + p.c * Y) * kOne);
+    r.sx = std::llround(p.c * kOne);
+    r.sy = std::llround(p.s * kOne);
     const int64_t n = p.DW;
-    // Columns whose four taps touch the source at all, and those whose four taps all lie inside.
-    const auto touch = Both(Span(fx0, sx, -1, p.W - 1, n), Span(fy0, sy, -1, p.H - 1, n));
-    const auto inner = Both(Span(fx0, sx, 0, p.W - 2, n), Span(fy0, sy, 0, p.H - 2, n));
+    r.touch = Both(Span(r.fx0, r.sx, -1, p.W - 1, n), Span(r.fy0, r.sy, -1, p.H - 1, n));
+    r.inner = Both(Span(r.fx0, r.sx, 0, p.W - 2, n), Span(r.fy0, r.sy, 0, p.H - 2, n));
+    if (r.inner.first >= r.inner.second) r.inner = {r.touch.second, r.touch.second};  // none: edges only
+    return r;
+}
+
+// The columns [a, b) of one destination row of the turn (premultiplied where the source is
+// masked): the background where no tap touches the source, the blend with the background at the
+// edges, the blend of four source pixels inside.
+template <bool kMasked>
+void TurnColumns(const TurnPlan& p, const RowSpans& r, uint32_t* out, int64_t a, int64_t b) {
     const uint32_t bg = p.background;
     auto tap = [&p, bg](int64_t x, int64_t y) -> uint32_t {
         if (x < 0 || y < 0 || x >= p.W || y >= p.H) return bg;
-        return reinterpret_cast<const uint32_t*>(p.src + qsizetype(y) * p.srcStride)[x];
+        return SourceTap<kMasked>(p, qsizetype(x), qsizetype(y));
     };
-    auto edge = [&](int64_t X) {
-        const int64_t fx = fx0 + X * sx, fy = fy0 + X * sy;
-        const int64_t x0 = fx >> 32, y0 = fy >> 32;
-        const uint32_t wx = uint32_t(fx) >> 24, wy = uint32_t(fy) >> 24;
-        out[X] = Bilinear(tap(x0, y0), tap(x0 + 1, y0), tap(x0, y0 + 1), tap(x0 + 1, y0 + 1), wx, wy);
-    };
-    const bool hasInner = inner.first < inner.second;
-    const int64_t edgeEnd = hasInner ? inner.first : touch.second;
-    std::fill(out, out + touch.first, bg);
-    for (int64_t X = touch.first; X < edgeEnd; ++X) edge(X);
-    if (hasInner) {
-        int64_t fx = fx0 + inner.first * sx, fy = fy0 + inner.first * sy;
-        const qsizetype stride = p.srcStride;
-        for (int64_t X = inner.first; X < inner.second; ++X, fx += sx, fy += sy) {
-            const uint8_t* at = p.src + qsizetype(fy >> 32) * stride + qsizetype(fx >> 32) * 4;
-            const uint32_t* r0 = reinterpret_cast<const uint32_t*>(at);
-            const uint32_t* r1 = reinterpret_cast<const uint32_t*>(at + stride);
-            out[X] = Bilinear(r0[0], r0[1], r1[0], r1[1], uint32_t(fx) >> 24, uint32_t(fy) >> 24);
+    auto edges = [&](int64_t from, int64_t to) {
+        for (int64_t X = std::max(a, from); X < std::min(b, to); ++X) {
+            const int64_t fx = r.fx0 + X * r.sx, fy = r.fy0 + X * r.sy;
+            const int64_t x0 = fx >> 32, y0 = fy >> 32;
+            const uint32_t wx = uint32_t(fx) >> 24, wy = uint32_t(fy) >> 24;
+            out[X] = Bilinear(tap(x0, y0), tap(x0 + 1, y0), tap(x0, y0 + 1), tap(x0 + 1, y0 + 1), wx, wy);
         }
-        for (int64_t X = inner.second; X < touch.second; ++X) edge(X);
+    };
+    auto fill = [&](int64_t from, int64_t to) {
+        if (std::max(a, from) < std::min(b, to)) std::fill(out + std::max(a, from), out + std::min(b, to), bg);
+    };
+    fill(0, r.touch.first);
+    edges(r.touch.first, r.inner.first);
+    const int64_t first = std::max(a, r.inner.first), end = std::min(b, r.inner.second);
+    if (first < end) {
+        int64_t fx = r.fx0 + first * r.sx, fy = r.fy0 + first * r.sy;
+#if defined(__SSE2__)
+        if (VectorPaths()) {
+            InsideSse2<kMasked>(p, out, first, end, fx, fy, r.sx, r.sy);
+        } else
+#endif
+        {
+            for (int64_t X = first; X < end; ++X, fx += r.sx, fy += r.sy) {
+                const qsizetype x = qsizetype(fx >> 32), y = qsizetype(fy >> 32);
+                out[X] = Bilinear(SourceTap<kMasked>(p, x, y), SourceTap<kMasked>(p, x + 1, y), SourceTap<kMasked>(p, x, y + 1),
+                                  SourceTap<kMasked>(p, x + 1, y + 1), uint32_t(fx) >> 24, uint32_t(fy) >> 24);
+            }
+        }
     }
-    std::fill(out + std::max(touch.first, touch.second), out + n, bg);
+    edges(r.inner.second, r.touch.second);
+    fill(std::max(r.touch.first, r.touch.second), p.DW);
+}
+
+#if defined(__x86_64__)
+bool HasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+// ToPictureForm below for eight pixels a step, as far as whole steps go (answers how far):
+// qUnpremultiply's sums and its factors (Qt's qt_inv_premul_factor) in 32-bit lanes, opacity 255
+// kept as it is and 0 made white.
+// The channel at `shift` of eight premultiplied pixels, unpremultiplied by their factors.
+template <int kShift>
+__attribute__((target("avx2"))) inline __m256i UnpremultipliedChannel(__m256i p, __m256i f) {
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256i c = _mm256_and_si256(_mm256_srli_epi32(p, kShift), byte);
+    const __m256i u = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(c, f), _mm256_set1_epi32(0x8000)), 16);
+    return _mm256_slli_epi32(_mm256_and_si256(u, byte), kShift);
+}
+
+__attribute__((target("avx2"))) int32_t ToPictureFormAvx2(uint32_t* out, uint8_t* mask, int32_t n) {
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
+    const int* factors = reinterpret_cast<const int*>(qt_inv_premul_factor);
+    int32_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
+        const __m256i alpha = _mm256_srli_epi32(p, 24);
+        const __m256i f = _mm256_i32gather_epi32(factors, alpha, 4);
+        __m256i u = _mm256_or_si256(_mm256_or_si256(UnpremultipliedChannel<16>(p, f), UnpremultipliedChannel<8>(p, f)),
+                                    _mm256_or_si256(UnpremultipliedChannel<0>(p, f), opaque));
+        u = _mm256_blendv_epi8(u, p, _mm256_cmpeq_epi32(alpha, byte));
+        u = _mm256_or_si256(u, _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256()));  // all ones: white
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), u);
+        // The levels 255 - alpha, eight bytes: each half's four from its 32-bit lanes.
+        __m256i levels = _mm256_xor_si256(alpha, byte);
+        levels = _mm256_packus_epi16(_mm256_packus_epi32(levels, levels), levels);
+        const uint32_t low = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(levels)));
+        const uint32_t high = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(levels, 1)));
+        std::memcpy(mask + x, &low, 4);
+        std::memcpy(mask + x + 4, &high, 4);
+    }
+    return x;
+}
+#endif
+
+// A premultiplied row back to the picture's form: the colour as it is (white where nothing
+// shows) and the opacity in the mask.
+void ToPictureForm(uint32_t* out, uint8_t* mask, int32_t n) {
+    int32_t x = 0;
+#if defined(__x86_64__)
+    if (VectorPaths() && HasAvx2()) x = ToPictureFormAvx2(out, mask, n);
+#endif
+    for (; x < n; ++x) {
+        const uint32_t alpha = out[x] >> 24;
+        mask[x] = uint8_t(255 - alpha);
+        out[x] = alpha == 0 ? 0xFFFFFFFFu : (qUnpremultiply(out[x]) | 0xFF000000u);
+    }
 }
 
 }  // namespace
@@ -286,7 +510,7 @@ PicturePtr Reflect(const Picture& source, bool reverseRows, bool reverseColumns,
             uchar* m = toMask->Line(y);
             const uchar* fm = fromMask->constScanLine(sy);
             if (reverseColumns && !bothWays)
-                std::reverse_copy(fm, fm + W, m);
+                ReverseInto(m, fm, W);
             else
                 std::memcpy(m, fm, size_t(W));
         }
@@ -303,7 +527,7 @@ PicturePtr Reflect(const Picture& source, bool reverseRows, bool reverseColumns,
     const auto columnPass = [&](int32_t y0, int32_t y1) {
         for (int32_t y = y0; y < y1; ++y) {
             ReverseInPlace(to.Pixels(y), W);
-            if (toMask) std::reverse(toMask->Line(y), toMask->Line(y) + W);
+            if (toMask) ReverseInPlace(toMask->Line(y), W);
         }
     };
     if (!PicEditBands::Run(H, 1, pixels, columnPass, control.cancel, Pass(control, 50, 100))) return nullptr;
@@ -324,10 +548,13 @@ PicturePtr QuarterTurn(const Picture& source, bool clockwise, const Control& con
         masked ? std::optional<PicEditBands::Rows>(PicEditBands::Rows(result->Mask(false)->Image())) : std::nullopt;
     const uint8_t* srcBits = from.constBits();
     const auto strip = [&](int32_t y0, int32_t y1) {
-        TurnStrip32(srcBits, from.bytesPerLine(), W, H, to.bits, to.stride, clockwise, y0, y1);
-        if (toMask) TurnStrip8(*fromMask, *toMask, clockwise, y0, y1);
+        for (int32_t y = y0; y < y1; y += kTurnStrip)
+            TurnStrip32(srcBits, from.bytesPerLine(), W, H, to.bits, to.stride, clockwise, y, std::min(y1, y + kTurnStrip));
+        if (toMask)
+            TurnStrip8(fromMask->constBits(), fromMask->bytesPerLine(), W, H, toMask->bits, toMask->stride, clockwise, y0, y1);
     };
-    if (!PicEditBands::Run(W, kTurnStrip, H, strip, control.cancel, Pass(control, 0, 100))) return nullptr;
+    if (!PicEditBands::Run(W, masked ? kMaskTurnStrip : kTurnStrip, H, strip, control.cancel, Pass(control, 0, 100)))
+        return nullptr;
     PicEditDeep::Carry(source, *result, [&](const QImage& deep) { return PicEditDeep::QuarterTurn(deep, clockwise); });
     return result;
 }
@@ -408,46 +635,35 @@ PicturePtr Turn(const Picture& source, double radian, PicEditServices::TurnMargi
     }
 
     // A masked source turns as premultiplied pixels, its opacity from the mask.
-    QImage premultiplied;
-    const QImage* srcImage = &source.Image();
+    p.src = source.Image().constBits();
+    p.srcStride = source.Image().bytesPerLine();
     if (masked) {
-        premultiplied = PixelPool::Take(QSize(W, H), QImage::Format_ARGB32_Premultiplied);
-        if (premultiplied.isNull()) return nullptr;
-        const PicEditBands::Rows scratch(premultiplied);
-        const auto premultiply = [&](int32_t y0, int32_t y1) {
-            for (int32_t y = y0; y < y1; ++y) {
-                const uint32_t* from = Row(source.Image(), y);
-                const uchar* m = fromMask->constScanLine(y);
-                uint32_t* to = scratch.Pixels(y);
-                for (int32_t x = 0; x < W; ++x) to[x] = qPremultiply(qRgba(qRed(from[x]), qGreen(from[x]), qBlue(from[x]), 255 - m[x]));
-            }
-        };
-        if (!PicEditBands::Run(H, 1, W, premultiply, control.cancel, {})) return nullptr;
-        srcImage = &premultiplied;
+        p.mask = fromMask->constBits();
+        p.maskStride = fromMask->bytesPerLine();
     }
-    p.src = srcImage->constBits();
-    p.srcStride = srcImage->bytesPerLine();
-
+    // The rows of a piece in tiles of kTurnTile columns: the source pixels (and levels) a tile's
+    // rows read lie close together and stay in the cache from one row to the next, where a whole
+    // turned row would run through thousands of source rows.
     const auto rows = [&](int32_t y0, int32_t y1) {
-        for (int32_t y = y0; y < y1; ++y) {
-            uint32_t* out = to.Pixels(y);
-            TurnRow(p, out, y);
-            if (!toMask) {
-                continue;
-            }
-            // Back to the picture's form: the colour as it is (white where nothing shows) and the
-            // opacity in the mask.
-            uchar* m = toMask->Line(y);
-            for (int32_t x = 0; x < p.DW; ++x) {
-                const uint32_t alpha = out[x] >> 24;
-                m[x] = uchar(255 - alpha);
-                out[x] = alpha == 0 ? 0xFFFFFFFFu : (qUnpremultiply(out[x]) | 0xFF000000u);
+        RowSpans spans[kTurnRows];
+        for (int32_t y = y0; y < y1; ++y) spans[y - y0] = SpansOf(p, y);
+        for (int64_t a = 0; a < p.DW; a += kTurnTile) {
+            const int64_t b = std::min<int64_t>(p.DW, a + kTurnTile);
+            for (int32_t y = y0; y < y1; ++y) {
+                if (toMask)
+                    TurnColumns<true>(p, spans[y - y0], to.Pixels(y), a, b);
+                else
+                    TurnColumns<false>(p, spans[y - y0], to.Pixels(y), a, b);
             }
         }
+        if (toMask)
+            for (int32_t y = y0; y < y1; ++y) ToPictureForm(to.Pixels(y), toMask->Line(y), p.DW);
     };
-    if (!PicEditBands::Run(p.DH, 1, p.DW, rows, control.cancel, Pass(control, 0, 100))) return nullptr;
+    if (!PicEditBands::Run(p.DH, kTurnRows, p.DW, rows, control.cancel, Pass(control, 0, 100))) return nullptr;
     carry();
     return result;
 }
+
+bool SetVectorPathsForTesting(bool on) { return g_vectorPaths.exchange(on); }
 
 }  // namespace PicEditGeometry

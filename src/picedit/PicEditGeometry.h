@@ -27,4 +27,8 @@ PicturePtr QuarterTurn(const Picture& source, bool clockwise, const PicEditServi
 PicturePtr Turn(const Picture& source, double radian, PicEditServices::TurnMargins margins, Color background,
                 const PicEditServices::Control& control);
 
+// For tests: false makes the flips, quarter turns and the turn by an angle take their portable
+// loops instead of the SSE2 ones (the two give the same bytes). Answers the previous choice.
+bool SetVectorPathsForTesting(bool on);
+
 }  // namespace PicEditGeometry

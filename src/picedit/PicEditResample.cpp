@@ -127,7 +127,33 @@ __attribute__((target("avx2"))) void resampleDownAvx2(const int16_t* const* rows
 
 // Premultiplies a masked picture's row (opacity = 255 - mask level) into BGRA bytes.
 void resamplePremultiplyRow(const QRgb* pixels, const uchar* mask, int32_t width, uint8_t* out) {
-    for (int32_t x = 0; x < width; ++x) {
+    int32_t x = 0;
+#ifdef TAVRA_RESAMPLE_X86
+    if (g_resampleVectorPasses.load(std::memory_order_relaxed)) {
+        // Four pixels a step in 16-bit lanes: (c * a + 127) / 255, the division as the exact
+        // (v * 0x8081) >> 23 of every 16-bit v; the alpha lane at 255 gives a itself.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+        const __m128i round = _mm_set1_epi16(127);
+        const __m128i divide = _mm_set1_epi16(int16_t(0x8081));
+        for (; x + 4 <= width; x += 4) {
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+            uint32_t levels;
+            std::memcpy(&levels, mask + x, 4);
+            __m128i a = _mm_cvtsi32_si128(int32_t(~levels));
+            a = _mm_unpacklo_epi8(a, a);
+            a = _mm_unpacklo_epi16(a, a);  // each pixel's opacity in its four bytes
+            const auto half = [&](__m128i c, __m128i alpha) {
+                const __m128i v = _mm_add_epi16(_mm_mullo_epi16(_mm_or_si128(c, alphaLanes), alpha), round);
+                return _mm_srli_epi16(_mm_mulhi_epu16(v, divide), 7);
+            };
+            const __m128i lo = half(_mm_unpacklo_epi8(px, zero), _mm_unpacklo_epi8(a, zero));
+            const __m128i hi = half(_mm_unpackhi_epi8(px, zero), _mm_unpackhi_epi8(a, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), _mm_packus_epi16(lo, hi));
+        }
+    }
+#endif
+    for (; x < width; ++x) {
         const uint32_t a = 255u - mask[x];
         const QRgb p = pixels[x];
         out[x * 4 + 0] = uint8_t((qBlue(p) * a + 127) / 255);
@@ -137,9 +163,23 @@ void resamplePremultiplyRow(const QRgb* pixels, const uchar* mask, int32_t width
     }
 }
 
+// The unpremultiplied level of a premultiplied channel c at opacity a (1 to 255):
+// (min(c, a) * 255 + a / 2) / a, looked up rather than divided ([a][c], 64 KiB).
+const uint8_t* resampleUnpremultiplyTable() {
+    static const std::vector<uint8_t> table = [] {
+        std::vector<uint8_t> t(256 * 256, 0);
+        for (uint32_t a = 1; a < 256; ++a)
+            for (uint32_t c = 0; c < 256; ++c) t[a * 256 + c] = uint8_t((std::min(c, a) * 255 + a / 2) / a);
+        return t;
+    }();
+    return table.data();
+}
+
 // Premultiplied BGRA back to the picture's opaque colours and its mask; what is fully
 // transparent becomes white, as a new picture's pixels are.
 void resampleUnpremultiplyRow(uint8_t* bgra, uchar* mask, int32_t width) {
+    const bool lookUp = g_resampleVectorPasses.load(std::memory_order_relaxed);
+    const uint8_t* table = lookUp ? resampleUnpremultiplyTable() : nullptr;
     for (int32_t x = 0; x < width; ++x) {
         uint8_t* p = bgra + x * 4;
         const uint32_t a = p[3];
@@ -148,7 +188,14 @@ void resampleUnpremultiplyRow(uint8_t* bgra, uchar* mask, int32_t width) {
             std::memcpy(p, &kResampleWhite, 4);
             continue;
         }
-        for (int c = 0; c < 3; ++c) p[c] = uint8_t((std::min<uint32_t>(p[c], a) * 255 + a / 2) / a);
+        if (lookUp) {
+            const uint8_t* row = table + a * 256;
+            p[0] = row[p[0]];
+            p[1] = row[p[1]];
+            p[2] = row[p[2]];
+        } else {
+            for (int c = 0; c < 3; ++c) p[c] = uint8_t((std::min<uint32_t>(p[c], a) * 255 + a / 2) / a);
+        }
         p[3] = 255;
     }
 }
@@ -165,8 +212,11 @@ struct ResampleJob {
     Axis ay;
     bool vectorH = false;
     bool vectorV = false;
-    QImage* out = nullptr;
-    Picture* outMask = nullptr;
+    int32_t outWidth = 0;
+    uint8_t* outBits = nullptr;  // taken once on the calling thread (PicEditBands::Rows)
+    qsizetype outStride = 0;
+    uint8_t* outMaskBits = nullptr;  // null without a mask
+    qsizetype outMaskStride = 0;
 };
 
 // The scratch a thread keeps from one band (and one picture) to the next: fresh memory costs a
@@ -196,11 +246,12 @@ public:
         const Axis& ax = m_job.ax;
         const int32_t taps = ay.taps;
         for (int32_t y = y0; y < y1; ++y) {
-            uint8_t* row = m_job.out->scanLine(y);
-            uchar* maskRow = m_job.outMask ? m_job.outMask->Image().scanLine(y) : nullptr;
+            uint8_t* row = m_job.outBits + qsizetype(y) * m_job.outStride;
+            uchar* maskRow = m_job.outMaskBits ? m_job.outMaskBits + qsizetype(y) * m_job.outMaskStride : nullptr;
+            const int32_t outWidth = m_job.outWidth;
             if (y < ay.insideBegin || y >= ay.insideEnd || m_width <= 0) {
-                resampleFillWhite(row, 0, m_job.out->width());
-                if (maskRow) std::memset(maskRow, 255, size_t(m_job.out->width()));
+                resampleFillWhite(row, 0, outWidth);
+                if (maskRow) std::memset(maskRow, 255, size_t(outWidth));
                 continue;
             }
             const int32_t s = ay.start[size_t(y)];
@@ -216,11 +267,11 @@ public:
 #endif
                 resampleDownPortable(m_scratch.rows.data(), w, taps, m_width * 4, inside);
             resampleFillWhite(row, 0, ax.insideBegin);
-            resampleFillWhite(row, ax.insideEnd, m_job.out->width());
+            resampleFillWhite(row, ax.insideEnd, outWidth);
             if (maskRow) {
                 // A transparent picture's margins are transparent too.
                 std::memset(maskRow, 255, size_t(ax.insideBegin));
-                std::memset(maskRow + ax.insideEnd, 255, size_t(m_job.out->width() - ax.insideEnd));
+                std::memset(maskRow + ax.insideEnd, 255, size_t(outWidth - ax.insideEnd));
                 resampleUnpremultiplyRow(inside, maskRow + ax.insideBegin, m_width);
             } else {
                 // An opaque source stays opaque (the weights sum to one, so this only makes sure).
@@ -361,11 +412,17 @@ PicturePtr DrawScaled(const Picture& source, const Placement& p) {
         if (sourceMask) {
             job.maskBits = sourceMask->Image().constBits();
             job.maskStride = sourceMask->Image().bytesPerLine();
-            const PicturePtr mask = result->Mask(true);
-            if (!mask || mask->IsNull()) return nullptr;
-            job.outMask = mask.get();
+            // Every level of the result's mask is written: a pooled buffer, not filled first.
+            if (!result->SetMaskLevels(PixelPool::Take(QSize(p.canvasWidth, p.canvasHeight), QImage::Format_Grayscale8)))
+                return nullptr;
+            const PicEditBands::Rows maskRows(result->Mask(false)->Image());
+            job.outMaskBits = maskRows.bits;
+            job.outMaskStride = maskRows.stride;
         }
-        job.out = &result->Image();
+        const PicEditBands::Rows rows(result->Image());
+        job.outWidth = p.canvasWidth;
+        job.outBits = rows.bits;
+        job.outStride = rows.stride;
         resampleRunBands(job, p.canvasHeight);
         PicEditDeep::Carry(source, *result, [&](const QImage& deep) { return PicEditDeep::Scaled(deep, sourceMask != nullptr, p); });
         return result;

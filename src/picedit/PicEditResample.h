@@ -59,8 +59,9 @@ Axis MakeAxis(int32_t sourceLength, int64_t imageLength, int64_t offset, int32_t
 // The Lanczos-3 kernel.
 double Lanczos3(double t);
 
-// For tests: false makes every pass take its portable form instead of the vector one (the two
-// give the same bytes). Answers the previous choice.
+// For tests: false makes every pass take its portable form instead of the vector one, and a
+// masked picture's premultiplying and unpremultiplying their plain arithmetic instead of SSE2 and
+// a table (the two give the same bytes). Answers the previous choice.
 bool SetVectorPassesForTesting(bool on);
 
 }  // namespace PicEditResample

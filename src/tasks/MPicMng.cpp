@@ -74,13 +74,15 @@ std::shared_ptr<MPicture> NewMPicture(int32_t width, int32_t height, int32_t dep
     }
 }
 
-std::shared_ptr<MPicture> NewMPictureUnfilled(int32_t width, int32_t height) {
+std::shared_ptr<MPicture> NewMPictureUnfilled(int32_t width, int32_t height, bool withMask) {
     if (width < 1 || height < 1) return nullptr;
     try {
         QImage pixels = PixelPool::Take(QSize(width, height), QImage::Format_ARGB32);
         if (pixels.isNull()) return nullptr;
         auto picture = std::make_shared<MPicture>(std::move(pixels));
         if (picture->MemSize() == -1) return nullptr;
+        if (withMask && !picture->SetMaskLevels(PixelPool::Take(QSize(width, height), QImage::Format_Grayscale8)))
+            return nullptr;
         if (g_debugMode.load()) fileInDebugRegistry(picture);
         return picture;
     } catch (...) {

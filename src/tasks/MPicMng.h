@@ -20,9 +20,10 @@ namespace MPicMng {
 std::shared_ptr<MPicture> NewMPicture(int32_t width, int32_t height, int32_t depth);
 // The same picture of depth 32 for a caller that writes every pixel itself: the pixels are not
 // filled, and from 4 MiB on they sit in a pooled buffer (PixelPool: huge pages, kept for the next
-// picture), because the first touch of fresh memory costs more than most edits of it. nullptr as
-// NewMPicture.
-std::shared_ptr<MPicture> NewMPictureUnfilled(int32_t width, int32_t height);
+// picture), because the first touch of fresh memory costs more than most edits of it. With
+// withMask the picture has a mask made the same way (unfilled, pooled): the caller writes every
+// level too. nullptr as NewMPicture.
+std::shared_ptr<MPicture> NewMPictureUnfilled(int32_t width, int32_t height, bool withMask = false);
 
 // Counting, called by MPicture itself.
 void RegistMPictureObjByItSelf(MPicture& picture);

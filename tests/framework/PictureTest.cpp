@@ -128,27 +128,42 @@ TEST(Picture, ApplyMaskTakesGreyLevels) {
     EXPECT_EQ(maskLevel(*pic, 1, 0), 0) << "outside the source the mask stays opaque";
 }
 
-// The mask over given levels shares them; levels of another size or format, and a mask picture,
-// are refused and leave the mask as it was.
-TEST(Picture, SetMaskLevelsSharesFittingLevelsOnly) {
-    QImage levels(4, 3, QImage::Format_Grayscale8);
-    levels.fill(77);
-    auto pic = Picture::New(4, 3);
-    pic->SetMaskLevels(levels);
+// Levels handed over become the mask as they stand; another size or format, or a mask picture,
+// is refused and leaves the picture as it was.
+TEST(Picture, SetMaskLevelsTakesLevelsOfItsOwnSizeOnly) {
+    auto pic = Picture::New(5, 3);
+    QImage levels(5, 3, QImage::Format_Grayscale8);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) levels.scanLine(y)[x] = uchar(x * 50 + y);
+    const QImage kept = levels;
+    const struct {
+        const char* name;
+        QImage levels;
+    } refused[] = {{"null", QImage()},
+                   {"wider", QImage(6, 3, QImage::Format_Grayscale8)},
+                   {"lower", QImage(5, 2, QImage::Format_Grayscale8)},
+                   {"32-bit", QImage(5, 3, QImage::Format_ARGB32)},
+                   {"16-bit grey", QImage(5, 3, QImage::Format_Grayscale16)}};
+    for (const auto& c : refused) {
+        EXPECT_FALSE(pic->SetMaskLevels(c.levels)) << c.name;
+        EXPECT_FALSE(pic->HasMask()) << c.name;
+    }
+    ASSERT_TRUE(pic->SetMaskLevels(levels));
     ASSERT_TRUE(pic->HasMask());
+    EXPECT_EQ(pic->Mask(false)->Image(), kept);
+    EXPECT_EQ(pic->Mask(false)->Image().constBits(), levels.constBits()) << "shared, not copied";
+    // A refused call leaves the mask there is.
+    EXPECT_FALSE(pic->SetMaskLevels(QImage(6, 3, QImage::Format_Grayscale8)));
     EXPECT_EQ(pic->Mask(false)->Image().constBits(), levels.constBits());
     EXPECT_TRUE(pic->Mask(false)->IsMask());
-    EXPECT_EQ(qAlpha(pic->ToQImageWithAlpha().pixel(2, 1)), 255 - 77);
-    QImage wider(5, 3, QImage::Format_Grayscale8), colours(4, 3, QImage::Format_ARGB32);
-    wider.fill(1);
-    colours.fill(0);
-    for (const QImage& refused : {wider, colours, QImage()}) {
-        pic->SetMaskLevels(refused);
-        EXPECT_EQ(pic->Mask(false)->Image().constBits(), levels.constBits());
-    }
-    const PicturePtr mask = pic->Mask(false);
-    mask->SetMaskLevels(levels);
-    EXPECT_FALSE(mask->HasMask());
+    EXPECT_EQ(maskLevel(*pic, 4, 2), 202);
+    EXPECT_EQ(pic->ToQImageWithAlpha().pixel(4, 2) >> 24, 255u - 202u);
+    // A mask has no mask of its own; a second call replaces the first mask.
+    EXPECT_FALSE(pic->Mask(false)->SetMaskLevels(QImage(5, 3, QImage::Format_Grayscale8)));
+    QImage clear(5, 3, QImage::Format_Grayscale8);
+    clear.fill(255);
+    ASSERT_TRUE(pic->SetMaskLevels(clear));
+    EXPECT_EQ(maskLevel(*pic, 0, 0), 255);
 }
 
 TEST(Picture, CloneAndCopyRectAreDeepWithTheirMask) {

@@ -16,7 +16,9 @@
 
 #include "GeometryTestSupport.h"
 #include "framework/Graphics.h"
+#include "framework/Hook.h"
 #include "framework/Picture.h"
+#include "picedit/PicEditGeometry.h"
 #include "picedit/PicEditServices.h"
 #include "picedit/TPicEditReflect.h"
 #include "picedit/TPicEditTurn.h"
@@ -211,6 +213,52 @@ TEST(PicEditServicesTest, AMaskTurnsWithItsPicture) {
             EXPECT_EQ(At(turned, x, y), qRgb(255, 0, 0)) << x << "," << y;
         }
     EXPECT_GT(partly, 0);
+}
+
+// A masked picture turns as its premultiplied pixels would turn on their own: the same blend of
+// the same premultiplied taps, then the colour unpremultiplied (white where nothing shows) and the
+// opacity put in the mask. The SSE2 and the portable loops give those bytes at every angle, size
+// (also sizes shared out in bands) and background; unmasked pictures agree between the two too.
+TEST(PicEditServicesTest, AMaskedTurnBlendsThePremultipliedPixels) {
+    const auto premultipliedAlone = [](const PicturePtr& source) {
+        PicturePtr alone = Picture::New(source->Width(), source->Height());
+        for (int y = 0; y < source->Height(); ++y)
+            for (int x = 0; x < source->Width(); ++x)
+                alone->Image().setPixel(x, y, qPremultiply((At(source, x, y) & 0x00FFFFFFu) | (uint32_t(255 - MaskAt(source, x, y)) << 24)));
+        return alone;
+    };
+    const auto pictureForm = [](const PicturePtr& premultiplied) {
+        PicturePtr out = Picture::New(premultiplied->Width(), premultiplied->Height());
+        QImage& mask = out->Mask(true)->Image();
+        for (int y = 0; y < out->Height(); ++y)
+            for (int x = 0; x < out->Width(); ++x) {
+                const QRgb p = At(premultiplied, x, y);
+                mask.scanLine(y)[x] = uchar(255 - qAlpha(p));
+                out->Image().setPixel(x, y, qAlpha(p) == 0 ? 0xFFFFFFFFu : (qUnpremultiply(p) | 0xFF000000u));
+            }
+        return out;
+    };
+    const struct {
+        int w, h;
+    } sizes[] = {{1, 1}, {2, 3}, {17, 9}, {37, 23}, {301, 199}};
+    for (const auto& size : sizes)
+        for (const double degrees : {30.0, -45.0, 7.5, 123.0})
+            for (const bool grow : {true, false}) {
+                SCOPED_TRACE(QStringLiteral("%1x%2 at %3, growth %4").arg(size.w).arg(size.h).arg(degrees).arg(grow).toStdString());
+                const Color background = grow ? Color(10, 200, 30) : Color(255, 255, 255);
+                const PicturePtr masked = Patterned(size.w, size.h, true), opaque = Patterned(size.w, size.h, false);
+                const PicturePtr expected = pictureForm(Turned(premultipliedAlone(masked), degrees, grow, background));
+                const PicturePtr vector = Turned(masked, degrees, grow, background);
+                const PicturePtr vectorOpaque = Turned(opaque, degrees, grow, background);
+                const ScopedHook<&PicEditGeometry::SetVectorPathsForTesting> paths(false);
+                const PicturePtr portable = Turned(masked, degrees, grow, background);
+                const PicturePtr portableOpaque = Turned(opaque, degrees, grow, background);
+                EXPECT_TRUE(SamePicture(vector, expected));
+                EXPECT_TRUE(SamePicture(portable, expected));
+                EXPECT_TRUE(SamePicture(vectorOpaque, portableOpaque));
+                ASSERT_TRUE(vectorOpaque);
+                EXPECT_FALSE(vectorOpaque->HasMask());
+            }
 }
 
 // The cancel flag stops the turn (no picture); the progress rises to 100 and never falls.

@@ -423,6 +423,30 @@ INSTANTIATE_TEST_SUITE_P(Table, PictureResizerFilterTest,
                                            ScaleCase{97, 61, 96, 62}),
                          [](const ::testing::TestParamInfo<ScaleCase>& info) { return std::to_string(info.index); });
 
+// A masked picture's colours and mask come out the same from the SSE2 premultiplying and the
+// table unpremultiplying as from their plain arithmetic: every opacity from 0 to 255 (the noise
+// mask), widths that leave 1 to 3 pixels after the groups of four, reductions and enlargements.
+TEST(PictureResizerTest, MaskedPicturesGiveTheSameBytesOnEveryPath) {
+    const ScaleCase cases[] = {{240, 160, 120, 80}, {240, 160, 360, 240}, {203, 117, 77, 301},
+                               {97, 61, 96, 62},    {5, 3, 17, 2},        {258, 7, 31, 9}};
+    for (const ScaleCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 to %3x%4").arg(c.sw).arg(c.sh).arg(c.dw).arg(c.dh).toStdString());
+        const PicturePtr source = NoisePicture(c.sw, c.sh, unsigned(c.sw + c.dh));
+        QImage& levels = source->Mask(true)->Image();
+        std::mt19937 random(unsigned(c.dw));
+        for (int y = 0; y < c.sh; ++y)
+            for (int x = 0; x < c.sw; ++x) levels.scanLine(y)[x] = (x + y) % 5 == 0 ? uchar(random() % 256) : uchar((x * 9 + y) & 255);
+        PictureResizer rule(c.dw, c.dh, PictureResizer::Fit, PictureResizer::Pixels, PictureResizer::None);
+        const PicturePtr vector = rule.Resize(source);
+        ScopedHook<&PicEditResample::SetVectorPassesForTesting> scoped(false);
+        const PicturePtr portable = rule.Resize(source);
+        ASSERT_TRUE(vector && portable);
+        ASSERT_TRUE(vector->HasMask() && portable->HasMask());
+        EXPECT_EQ(vector->Image(), portable->Image());
+        EXPECT_EQ(vector->Mask(false)->Image(), portable->Mask(false)->Image());
+    }
+}
+
 // Opaque red beside transparent pixels whose hidden colour is black: colours are filtered with
 // their opacity, so the edge fades out in red, never through dark red, and the mask follows.
 TEST(PictureResizerTest, NoDarkHaloAtAMaskEdge) {

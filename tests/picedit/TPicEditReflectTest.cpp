@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "GeometryTestSupport.h"
+#include "framework/Hook.h"
 #include "picedit/NOTAttachParam.h"
 #include "picedit/PicEditClasses.h"
 #include "picedit/PicEditFlip.h"
+#include "picedit/PicEditGeometry.h"
 #include "picedit/TPicEditReflect.h"
 #include "settings/DictionaryServices.h"
 
@@ -58,6 +61,25 @@ TEST_F(TPicEditReflectTest, EachFlagReversesItsOrderOfPixels) {
     EXPECT_EQ(At(std::make_shared<TPicEditReflect>(small, true, false)->Run(Variant()).ObjectAs<Picture>(), 1, 0), PatternPixel(1, 1));
     EXPECT_EQ(At(std::make_shared<TPicEditReflect>(small, false, true)->Run(Variant()).ObjectAs<Picture>(), 0, 1), PatternPixel(2, 1));
     EXPECT_EQ(At(std::make_shared<TPicEditReflect>(small, true, true)->Run(Variant()).ObjectAs<Picture>(), 0, 0), PatternPixel(2, 1));
+}
+
+// Masked rows of every width around the 16 levels reversed at a time (32 in place, with both
+// flags) flip level by level, and the portable loops agree.
+TEST_F(TPicEditReflectTest, MasksOfOddWidthsFlipLevelByLevel) {
+    for (const bool vector : {true, false}) {
+        const ScopedHook<&PicEditGeometry::SetVectorPathsForTesting> paths(vector);
+        std::vector<int> widths;
+        for (int w = 1; w <= 37; ++w) widths.push_back(w);
+        for (const int w : {63, 64, 65, 1013}) widths.push_back(w);
+        for (const int w : widths)
+            for (const int h : {1, 4})
+                for (const auto& [rows, columns] : {std::pair(true, false), std::pair(false, true), std::pair(true, true)}) {
+                    SCOPED_TRACE(QStringLiteral("%1x%2 H %3 V %4 vector %5").arg(w).arg(h).arg(rows).arg(columns).arg(vector).toStdString());
+                    const PicturePtr source = Patterned(w, h, true);
+                    const PicturePtr result = std::make_shared<TPicEditReflect>(rows, columns)->Run(Variant(source)).ObjectAs<Picture>();
+                    ASSERT_TRUE(SamePicture(result, Flipped(source, rows, columns)));
+                }
+    }
 }
 
 // Without a flag the step hands on a copy and leaves its progress and state text alone; without

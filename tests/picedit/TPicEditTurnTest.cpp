@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "GeometryTestSupport.h"
+#include "framework/Hook.h"
 #include "picedit/NOTAttachParam.h"
 #include "picedit/PicEditClasses.h"
+#include "picedit/PicEditGeometry.h"
 #include "picedit/TPicEditTurn.h"
 #include "settings/DictionaryServices.h"
 
@@ -57,6 +59,32 @@ TEST_F(TPicEditTurnTest, EachDirectionMovesEveryPixelWhereItBelongs) {
     EXPECT_EQ(left->Height(), 3);
     EXPECT_EQ(At(left, 0, 0), PatternPixel(2, 0));
     EXPECT_EQ(At(right, 1, 0), PatternPixel(0, 0));
+}
+
+// The mask's levels go where their pixels go for every width and height around the 16 x 16 blocks
+// the levels are turned in, and the portable loops agree.
+TEST_F(TPicEditTurnTest, MasksOfOddSizesTurnLevelByLevel) {
+    for (const bool vector : {true, false}) {
+        const ScopedHook<&PicEditGeometry::SetVectorPathsForTesting> paths(vector);
+        for (int w = 1; w <= 37; ++w)
+            for (const int h : {1, 15, 16, 17, 37})
+                for (const bool clockwise : {true, false}) {
+                    SCOPED_TRACE(QStringLiteral("%1x%2 clockwise %3 vector %4").arg(w).arg(h).arg(clockwise).arg(vector).toStdString());
+                    const PicturePtr source = Patterned(w, h, true);
+                    const PicturePtr expected = Mapped(source, h, w, [=](int x, int y) {
+                        return clockwise ? QPoint(y, h - 1 - x) : QPoint(w - 1 - y, x);
+                    });
+                    ASSERT_TRUE(SamePicture(TurnOnce(source, clockwise), expected));
+                }
+        // Large enough to be shared out in bands of strips.
+        const PicturePtr banded = Patterned(603, 1001, true);
+        for (const bool clockwise : {true, false}) {
+            const PicturePtr expected = Mapped(banded, 1001, 603, [=](int x, int y) {
+                return clockwise ? QPoint(y, 1001 - 1 - x) : QPoint(603 - 1 - y, x);
+            });
+            EXPECT_TRUE(SamePicture(TurnOnce(banded, clockwise), expected)) << clockwise << vector;
+        }
+    }
 }
 
 // Four turns one way give the picture back, and so does a turn followed by one the other way.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,6 +113,36 @@ TEST(MPicNew, UnfilledPicturesAreCountedLikeFilledOnes) {
         }
         EXPECT_EQ(MPicMng::TotalPictureMemorySize(), size0);
         EXPECT_EQ(MPicMng::TotalPictureCount(), count0);
+    }
+}
+
+// Asked for a mask, the unfilled picture has one of its size, laid out as a plain Grayscale8
+// image's rows (odd widths padded to 32 bits), pooled when large, and counted no differently.
+TEST(MPicNew, UnfilledPicturesCanHaveAnUnfilledMask) {
+    const struct {
+        int width, height;
+    } cases[] = {{3, 2}, {1, 1}, {2001, 3001}, {4096, 1100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const int64_t size0 = MPicMng::TotalPictureMemorySize();
+        {
+            const std::shared_ptr<MPicture> picture = MPicMng::NewMPictureUnfilled(c.width, c.height, true);
+            ASSERT_NE(picture, nullptr);
+            ASSERT_TRUE(picture->HasMask());
+            QImage& mask = picture->Mask(false)->Image();
+            EXPECT_EQ(mask.format(), QImage::Format_Grayscale8);
+            EXPECT_EQ(mask.size(), QSize(c.width, c.height));
+            EXPECT_EQ(mask.bytesPerLine(), QImage(c.width, 1, QImage::Format_Grayscale8).bytesPerLine());
+            EXPECT_EQ(picture->MemSize(), int64_t(c.width) * c.height * 4);
+            EXPECT_EQ(MPicMng::TotalPictureMemorySize(), size0 + picture->MemSize());
+            // Every level is the maker's to write, the last of the last row too, and the pixels are
+            // a plane of their own.
+            for (int y = 0; y < c.height; ++y) std::memset(mask.scanLine(y), y & 255, size_t(c.width));
+            picture->Image().fill(0xFF000000u);
+            EXPECT_EQ(mask.constScanLine(c.height - 1)[c.width - 1], (c.height - 1) & 255);
+            EXPECT_EQ(picture->ToQImageWithAlpha().pixel(c.width - 1, c.height - 1) >> 24, 255u - ((c.height - 1) & 255));
+        }
+        EXPECT_EQ(MPicMng::TotalPictureMemorySize(), size0);
     }
 }
 
