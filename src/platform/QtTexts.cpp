@@ -12,6 +12,7 @@ void QtTexts::LoadInBackground(const QString& folder) {
     if (m_translator) return;
     m_translator = std::make_unique<QTranslator>();
     const QString from = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
+    // A thread of its own, not a pool job: it runs at the start, while the pool's threads are started.
     m_thread = std::thread([this, translator = m_translator.get(), from] {
         if (!Load(*translator, from)) return;
         QMetaObject::invokeMethod(
