@@ -14,15 +14,15 @@ namespace {
 
 // The stack the compiler gets in these tests: far below a thread's usual 8 MiB, so a compile
 // whose depth grew with the source would overflow it. (The deepest nesting the language allows
-// needs under 256 KiB, and under 1 MiB with the address sanitizer's larger frames.)
-#if defined(__SANITIZE_ADDRESS__)
-#define ZU_TEST_ASAN 1
+// needs under 256 KiB, and under 1 MiB with the address or thread sanitizer's larger frames.)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZU_TEST_SANITIZED 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZU_TEST_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZU_TEST_SANITIZED 1
 #endif
 #endif
-#ifdef ZU_TEST_ASAN
+#ifdef ZU_TEST_SANITIZED
 constexpr unsigned kSmallStack = 2u << 20;
 #else
 constexpr unsigned kSmallStack = 1u << 20;
