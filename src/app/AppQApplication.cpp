@@ -36,6 +36,7 @@ AppQApplication::AppQApplication(int& argc, char** argv) : QApplication(argc, ar
     // The font database (fontconfig's configuration and the list of the system's fonts) is
     // shared by every thread: made here, beside the first window's making, instead of at its
     // first text; on the configuration main started reading before this object.
+    // Threads of their own, not pool jobs: the second starts the pool's threads.
     m_fonts = std::thread([] {
         FontConfigWarmUp::Wait();
         (void)QFontDatabase::families();

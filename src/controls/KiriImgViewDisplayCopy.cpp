@@ -1,13 +1,11 @@
-// The worker that makes the picture view's smaller copies.
+// The jobs that make the picture view's smaller copies.
 #include "controls/KiriImgViewDisplayCopy.h"
 
-#include <condition_variable>
-#include <deque>
 #include <mutex>
-#include <thread>
 
 #include "controls/KiriImgViewScaledCache.h"
 #include "foundation/MainThread.h"
+#include "framework/ParallelJobs.h"
 
 namespace {
 
@@ -18,30 +16,20 @@ struct DisplayCopyJob {
     std::function<void(const QImage&)> done;
 };
 
-class DisplayCopyWorker {
+// The copies are jobs on the program's pool; the group waits for those under way when the
+// program ends.
+class DisplayCopies {
 public:
-    static DisplayCopyWorker& Shared() {
-        static DisplayCopyWorker worker;
-        return worker;
-    }
-    ~DisplayCopyWorker() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-            m_jobs.clear();
-        }
-        m_wake.notify_all();
-        if (m_thread.joinable()) m_thread.join();
+    static DisplayCopies& Shared() {
+        static DisplayCopies copies;
+        return copies;
     }
     void Post(DisplayCopyJob job) {
         {
             std::lock_guard lock(m_mutex);
-            if (m_stop) return;
-            m_jobs.push_back(std::move(job));
             ++m_pending;
-            if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
         }
-        m_wake.notify_one();
+        m_jobs.Start([this, job = std::move(job)]() mutable { make(job); });
     }
     int Pending() {
         std::lock_guard lock(m_mutex);
@@ -49,37 +37,24 @@ public:
     }
 
 private:
-    void run() {
-        for (;;) {
-            DisplayCopyJob job;
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
-                if (m_stop) return;
-                job = std::move(m_jobs.front());
-                m_jobs.pop_front();
-            }
-            QImage copy;
-            // A job whose view has gone, or moved on to another picture, costs nothing.
-            if (!job.owner.expired())
-                copy = KiriImgViewScaledCache::Fitted(*job.picture, job.size).convertToFormat(QImage::Format_ARGB32);
-            job.picture.reset();
-            if (!copy.isNull()) {
-                MainThread::Post([owner = job.owner, done = std::move(job.done), copy]() {
-                    if (owner.lock()) done(copy);
-                });
-            }
-            std::lock_guard lock(m_mutex);
-            --m_pending;
+    void make(DisplayCopyJob& job) {
+        QImage copy;
+        // A job whose view has gone, or moved on to another picture, costs nothing.
+        if (!job.owner.expired())
+            copy = KiriImgViewScaledCache::Fitted(*job.picture, job.size).convertToFormat(QImage::Format_ARGB32);
+        job.picture.reset();
+        if (!copy.isNull()) {
+            MainThread::Post([owner = job.owner, done = std::move(job.done), copy]() {
+                if (owner.lock()) done(copy);
+            });
         }
+        std::lock_guard lock(m_mutex);
+        --m_pending;
     }
 
     std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<DisplayCopyJob> m_jobs;
-    int m_pending = 0;
-    bool m_stop = false;
-    std::thread m_thread;
+    int m_pending = 0;  // guarded by m_mutex
+    ParallelJobs::Group m_jobs;  // the last member: it goes first, waiting for the copies under way
 };
 
 }  // namespace
@@ -98,7 +73,7 @@ QSize KiriImgViewDisplayCopy::CopySize(const QSize& picture, const QSize& least)
 void KiriImgViewDisplayCopy::Post(const std::weak_ptr<void>& owner, const PicturePtr& picture, const QSize& size,
                                   std::function<void(const QImage& copy)> done) {
     if (!picture || picture->IsNull() || size.isEmpty() || !done) return;
-    DisplayCopyWorker::Shared().Post({owner, picture, size, std::move(done)});
+    DisplayCopies::Shared().Post({owner, picture, size, std::move(done)});
 }
 
-int KiriImgViewDisplayCopy::Pending() { return DisplayCopyWorker::Shared().Pending(); }
+int KiriImgViewDisplayCopy::Pending() { return DisplayCopies::Shared().Pending(); }

@@ -8,6 +8,7 @@
 #include "feedback/WinVerCheckResp.h"
 #include "foundation/ErrMng.h"
 #include "framework/Exceptions.h"
+#include "framework/Hook.h"
 #include "settings/AppPref.h"
 
 namespace {
@@ -15,7 +16,7 @@ struct VerCheckState {
     int32_t checkIntervalDay = 7;
     std::optional<double> lastCheckDate;
     QString ignoreVer;
-    std::function<double()> clock;
+    Hook<std::function<double()>> clock;
     int startDelayMs = 10000;
 };
 
@@ -99,11 +100,11 @@ void CheckIfNeed() {
 
 void SetCheckedDate() { VerCheckModule().lastCheckDate = Now(); }
 
-void SetClock(std::function<double()> now) { VerCheckModule().clock = std::move(now); }
+std::function<double()> SetClock(std::function<double()> now) { return VerCheckModule().clock.Set(std::move(now)); }
 
 double Now() {
     const VerCheckState& state = VerCheckModule();
-    if (state.clock) return state.clock();
+    if (const std::function<double()> clock = state.clock.Get()) return clock();
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
 }
 

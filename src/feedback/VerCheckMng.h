@@ -50,8 +50,8 @@ void CheckIfNeed();
 void SetCheckedDate();
 
 // The clock (seconds from the epoch) and the start-up delay (10 s): tests set them. An empty
-// clock restores the system's.
-void SetClock(std::function<double()> now);
+// clock restores the system's; SetClock answers the previous one.
+std::function<double()> SetClock(std::function<double()> now);
 double Now();
 void SetStartDelayMs(int milliseconds);
 }  // namespace VerCheckMng

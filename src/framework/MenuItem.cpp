@@ -170,7 +170,7 @@ void MenuItem::RunChoice() {
         Event_Action();
 }
 
-void MenuItem::SetCommandRouter(CommandRouter router) { MenuItemRouter().Set(std::move(router)); }
+MenuItem::CommandRouter MenuItem::SetCommandRouter(CommandRouter router) { return MenuItemRouter().Set(std::move(router)); }
 
 // ---- MenuBar
 
@@ -234,7 +234,9 @@ bool QuitMenuItem::Event_Action() {
     return true;
 }
 
-void QuitMenuItem::SetQuitRequest(std::function<void()> request) { MenuItemQuitRequest().Set(std::move(request)); }
+std::function<void()> QuitMenuItem::SetQuitRequest(std::function<void()> request) {
+    return MenuItemQuitRequest().Set(std::move(request));
+}
 
 // ---- The application's bar and the class registry
 

@@ -97,7 +97,7 @@ public:
 
     // What runs a chosen item (the program sends the command on by name); empty: Event_Action only.
     using CommandRouter = std::function<void(MenuItem& item)>;
-    static void SetCommandRouter(CommandRouter router);
+    static CommandRouter SetCommandRouter(CommandRouter router);
 
 protected:
     static void AttachChild(MenuItem* item, MenuItem* parent);
@@ -150,7 +150,7 @@ public:
     explicit QuitMenuItem(QObject* parent = nullptr);
     // Asks the application to quit (the installed quit request, else QCoreApplication::quit).
     bool Event_Action() override;
-    static void SetQuitRequest(std::function<void()> request);
+    static std::function<void()> SetQuitRequest(std::function<void()> request);
 };
 
 // The application's menu bar; null before one is installed. The caller keeps the bar alive while

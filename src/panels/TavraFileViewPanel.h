@@ -121,7 +121,7 @@ public:
     // Runs a drag of items out of a grid; answers the action the drop took. The standard one
     // calls QDrag::exec; tests replace it (null puts the standard one back).
     using DragStarter = std::function<Qt::DropAction(QDrag& drag)>;
-    static void SetDragStarter(DragStarter starter);
+    static DragStarter SetDragStarter(DragStarter starter);
 
     // --- Drops and spring-loaded folders (TavraFileViewPanelDrop.cpp) ---
     // Panel coordinates; data is the drag's payload, action a Qt::DropAction. Answers false

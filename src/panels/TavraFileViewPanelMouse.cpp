@@ -81,7 +81,9 @@ QPixmap MouseDragPixmap(const std::vector<MouseDragEntry>& entries, QPoint& orig
 
 }  // namespace
 
-void TavraFileViewPanel::SetDragStarter(DragStarter starter) { MouseDragStarterHook().Set(std::move(starter)); }
+TavraFileViewPanel::DragStarter TavraFileViewPanel::SetDragStarter(DragStarter starter) {
+    return MouseDragStarterHook().Set(std::move(starter));
+}
 
 bool TavraFileViewPanel::Event_MouseDown(int32_t x, int32_t y) {
     setFocus(Qt::MouseFocusReason);

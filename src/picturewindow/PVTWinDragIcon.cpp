@@ -313,8 +313,8 @@ private:
     bool m_dropped = false;
 };
 
-void PVTWinDragIcon::SetSystemDragRunnerForTesting(std::function<void(QDrag&)> runner) {
-    dragIconSystemRunner().Set(std::move(runner));
+std::function<void(QDrag&)> PVTWinDragIcon::SetSystemDragRunnerForTesting(std::function<void(QDrag&)> runner) {
+    return dragIconSystemRunner().Set(std::move(runner));
 }
 
 QString PVTWinDragIcon::SystemDragMimeType() { return QString::fromLatin1(PVTCarriedTabFilter::kMimeType); }

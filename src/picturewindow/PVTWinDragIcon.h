@@ -91,7 +91,7 @@ public:
 
     // Tests: runs instead of QDrag::exec for the system-drag form (send the drag events to the
     // windows from it); an empty function restores exec.
-    static void SetSystemDragRunnerForTesting(std::function<void(QDrag&)> runner);
+    static std::function<void(QDrag&)> SetSystemDragRunnerForTesting(std::function<void(QDrag&)> runner);
     // The data type of a tab carried in a system drag.
     static QString SystemDragMimeType();
 

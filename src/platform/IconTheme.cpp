@@ -36,6 +36,7 @@ void ReadAhead(const QStringList& names) {
     (void)QIcon::themeSearchPaths();
     if (const QString fallback = QIcon::fallbackThemeName(); !fallback.isEmpty()) QIcon::setFallbackThemeName(fallback);
     reading.underWay.store(true, std::memory_order_release);
+    // A thread of its own, not a pool job: it runs at the start, while the pool's threads are started.
     reading.thread = ThreadPlacement::StartAside([names] {
         for (const QString& name : names) (void)QIcon::fromTheme(name).isNull();
     });

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "framework/TsanAnnotations.h"
 #include "platform/PlatformLog.h"
 
 namespace {
@@ -48,7 +49,8 @@ MountWatcher& MountWatcher::Shared() {
 
 void MountWatcher::RaiseChange() {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, &MountWatcher::RaiseChange, Qt::QueuedConnection);
+        // Qt's event queue hands the call over under a lock the thread sanitizer does not see.
+        QMetaObject::invokeMethod(this, TsanAnnotations::HandOver([this] { RaiseChange(); }), Qt::QueuedConnection);
         return;
     }
     m_coalesce.stop();

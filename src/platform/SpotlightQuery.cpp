@@ -22,8 +22,8 @@ SpotlightQuery::~SpotlightQuery() {
     if (m_engine) m_engine->Stop();
 }
 
-void SpotlightQuery::SetEngineFactory(EngineFactory factory) {
-    SpotlightFactory().Set(std::move(factory));
+SpotlightQuery::EngineFactory SpotlightQuery::SetEngineFactory(EngineFactory factory) {
+    return SpotlightFactory().Set(std::move(factory));
 }
 
 bool SpotlightQuery::TrackerMinerRunning() {

@@ -82,7 +82,7 @@ public:
     QString EngineName() const { return m_engineName; }
 
     // The engine every new query uses (null: the default choice, Tracker 3 or the walk).
-    static void SetEngineFactory(EngineFactory factory);
+    static EngineFactory SetEngineFactory(EngineFactory factory);
     // The default choice: Tracker 3 when its file miner is on the session bus and the engine is
     // built in, else the walk.
     static std::unique_ptr<SpotlightEngine> DefaultEngine();

@@ -4,11 +4,11 @@
 #include <QDir>
 #include <QMetaObject>
 
+#include "framework/ParallelJobs.h"
 #include "framework/TsanAnnotations.h"
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <set>
@@ -25,16 +25,18 @@ struct SpotlightWalkEngine::State {
 
     std::atomic<bool> stop{false};
 
+    ParallelJobs::Group* jobs = nullptr;  // the engine's; it waits for every job before it goes
+    int jobLimit = 1;                      // jobs of the walk at a time
+
     std::mutex mutex;
-    std::condition_variable wake;
     std::deque<QByteArray> folders;          // paths still to list
     std::set<std::pair<uint64_t, uint64_t>> seen;  // device, inode of folders queued
-    int busy = 0;                            // workers listing a folder
+    int waiting = 0;                         // jobs started that have not taken their folder yet
+    int busy = 0;                            // jobs listing a folder
     int found = 0;                           // matches taken so far
     bool finished = false;
     bool deliveryQueued = false;
     SpotlightItems pending;
-    std::vector<std::thread> threads;
 
     // Main thread only.
     bool alive = true;
@@ -100,60 +102,80 @@ void WalkQueueDelivery(const std::shared_ptr<SpotlightWalkEngine::State>& state)
         Qt::QueuedConnection);
 }
 
-void WalkWorker(const std::shared_ptr<SpotlightWalkEngine::State>& state) {
+// How many more jobs the folders waiting to be listed want, within the walk's limit; counts them
+// as started. Called with the mutex held.
+int WalkJobsWanted(SpotlightWalkEngine::State& s) {
+    if (s.stop.load() || s.finished) return 0;
+    const int wanted = std::min(s.jobLimit - s.busy - s.waiting, int(s.folders.size()) - s.waiting);
+    if (wanted <= 0) return 0;
+    s.waiting += wanted;
+    return wanted;
+}
+
+void WalkFolder(const std::shared_ptr<SpotlightWalkEngine::State>& state);
+
+void StartWalkJobs(const std::shared_ptr<SpotlightWalkEngine::State>& state, int count) {
+    for (int i = 0; i < count; ++i) state->jobs->Start([state] { WalkFolder(state); });
+}
+
+// One job of the walk: lists one folder, queues its subfolders and starts the jobs they want.
+// Jobs on the program's pool rather than threads of the walk's own: each ends with its folder,
+// so the other work of the pool takes its turn between them.
+void WalkFolder(const std::shared_ptr<SpotlightWalkEngine::State>& state) {
     SpotlightWalkEngine::State& s = *state;
-    for (;;) {
-        QByteArray path;
-        {
-            std::unique_lock<std::mutex> lock(s.mutex);
-            s.wake.wait(lock, [&] { return s.stop.load() || s.finished || !s.folders.empty(); });
-            if (s.stop.load() || s.finished) return;
-            path = std::move(s.folders.front());
-            s.folders.pop_front();
-            ++s.busy;
-        }
-        const FolderItem folder = FolderItem::FromNativeBytes(path);
-        SpotlightItems found;
-        std::vector<std::pair<QByteArray, std::pair<uint64_t, uint64_t>>> subfolders;
-        int error = 0;
-        // The folder's own order: nothing here needs names sorted (find does not sort either).
-        folder.ListEntries(
-            FolderItem::ListDetail::Kinds,
-            [&](FolderItem::ListEntry& entry, size_t) {
-                if (s.stop.load(std::memory_order_relaxed)) return;
-                const QByteArray& childPath = entry.item.NativePathBytes();
-                const qsizetype slash = childPath.lastIndexOf('/');
-                const std::string_view name(childPath.constData() + slash + 1, size_t(childPath.size() - slash - 1));
-                if (name.empty() || name.front() == '.') return;  // hidden: neither entered nor reported
-                const bool matches = WalkNameMatches(s, name);
-                if (entry.info.directory && !entry.info.alias) {
-                    if (matches) found.push_back(SpotlightItem{entry.item});
-                    const std::optional<FolderItem::Stat> info = entry.item.Info();
-                    if (info && info->directory && info->device == s.device)
-                        subfolders.emplace_back(childPath, std::make_pair(info->device, info->inode));
-                    return;
-                }
-                if (!matches) return;
-                if (s.isPicture && !s.isPicture(QString::fromUtf8(name.data(), qsizetype(name.size())))) return;
-                found.push_back(SpotlightItem{std::move(entry.item)});
-            },
-            &error, false);
-        {
-            const std::lock_guard<std::mutex> lock(s.mutex);
-            --s.busy;
-            if (!s.stop.load()) {
-                for (auto& [child, id] : subfolders)
-                    if (s.seen.insert(id).second) s.folders.push_back(std::move(child));
-                const int room = s.maxResults - s.found;
-                if (int(found.size()) > room) found.resize(size_t(std::max(room, 0)));
-                s.found += int(found.size());
-                for (SpotlightItem& item : found) s.pending.push_back(std::move(item));
-                if (s.found >= s.maxResults || (s.folders.empty() && s.busy == 0)) s.finished = true;
-                if (!found.empty() || s.finished) WalkQueueDelivery(state);
-            }
-            if (s.finished || !s.folders.empty()) s.wake.notify_all();
-        }
+    QByteArray path;
+    {
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        --s.waiting;
+        if (s.stop.load() || s.finished || s.folders.empty()) return;
+        path = std::move(s.folders.front());
+        s.folders.pop_front();
+        ++s.busy;
     }
+    const FolderItem folder = FolderItem::FromNativeBytes(path);
+    SpotlightItems found;
+    std::vector<std::pair<QByteArray, std::pair<uint64_t, uint64_t>>> subfolders;
+    int error = 0;
+    // The folder's own order: nothing here needs names sorted (find does not sort either).
+    folder.ListEntries(
+        FolderItem::ListDetail::Kinds,
+        [&](FolderItem::ListEntry& entry, size_t) {
+            if (s.stop.load(std::memory_order_relaxed)) return;
+            const QByteArray& childPath = entry.item.NativePathBytes();
+            const qsizetype slash = childPath.lastIndexOf('/');
+            const std::string_view name(childPath.constData() + slash + 1, size_t(childPath.size() - slash - 1));
+            if (name.empty() || name.front() == '.') return;  // hidden: neither entered nor reported
+            const bool matches = WalkNameMatches(s, name);
+            if (entry.info.directory && !entry.info.alias) {
+                if (matches) found.push_back(SpotlightItem{entry.item});
+                const std::optional<FolderItem::Stat> info = entry.item.Info();
+                if (info && info->directory && info->device == s.device)
+                    subfolders.emplace_back(childPath, std::make_pair(info->device, info->inode));
+                return;
+            }
+            if (!matches) return;
+            if (s.isPicture && !s.isPicture(QString::fromUtf8(name.data(), qsizetype(name.size())))) return;
+            found.push_back(SpotlightItem{std::move(entry.item)});
+        },
+        &error, false);
+    int more = 0;
+    {
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        --s.busy;
+        if (!s.stop.load()) {
+            for (auto& [child, id] : subfolders)
+                if (s.seen.insert(id).second) s.folders.push_back(std::move(child));
+            const int room = s.maxResults - s.found;
+            if (int(found.size()) > room) found.resize(size_t(std::max(room, 0)));
+            s.found += int(found.size());
+            for (SpotlightItem& item : found) s.pending.push_back(std::move(item));
+            if (s.found >= s.maxResults || (s.folders.empty() && s.busy == 0)) s.finished = true;
+            if (!found.empty() || s.finished) WalkQueueDelivery(state);
+        }
+        more = WalkJobsWanted(s);
+    }
+    // Outside the lock: where no pool is left, a job runs in Start.
+    StartWalkJobs(state, more);
 }
 
 }  // namespace
@@ -191,9 +213,15 @@ bool SpotlightWalkEngine::Start(const SpotlightRequest& request, Sink sink) {
     state->device = info->device;
     state->seen.insert({info->device, info->inode});
     state->folders.push_back(root.NativePathBytes());
+    state->jobs = &m_jobs;
+    state->jobLimit = ThreadCount();
     m_state = state;
-    const int threads = ThreadCount();
-    for (int i = 0; i < threads; ++i) state->threads.emplace_back([state] { WalkWorker(state); });
+    int first = 0;
+    {
+        const std::lock_guard<std::mutex> lock(state->mutex);
+        first = WalkJobsWanted(*state);
+    }
+    StartWalkJobs(state, first);
     return true;
 }
 
@@ -202,12 +230,11 @@ void SpotlightWalkEngine::Stop() {
     std::shared_ptr<State> state = std::move(m_state);
     state->alive = false;
     state->sink = {};
-    state->stop.store(true);
-    std::vector<std::thread> threads;
     {
+        // Under the lock: a job that saw the walk going on starts no more once it is stopped.
         const std::lock_guard<std::mutex> lock(state->mutex);
-        threads.swap(state->threads);
-        state->wake.notify_all();
+        state->stop.store(true);
     }
-    for (std::thread& t : threads) t.join();
+    m_jobs.Cancel();
+    m_jobs.Wait();
 }

@@ -21,6 +21,7 @@ int LeaveCpu(int cpu) {
 }
 
 std::thread StartAside(std::function<void()> work) {
+    // Start-up work's own thread (OnceAside, the icon theme): the pool's threads are started then.
     return std::thread([maker = CurrentCpu(), work = std::move(work)] {
         LeaveCpu(maker);
         work();

@@ -70,7 +70,9 @@ constexpr int kHisSearchShownHeight = 196;
 
 }  // namespace
 
-void WinHisSearchBase::SetFolderChooser(FolderChooser chooser) { HisSearchChooser().Set(std::move(chooser)); }
+WinHisSearchBase::FolderChooser WinHisSearchBase::SetFolderChooser(FolderChooser chooser) {
+    return HisSearchChooser().Set(std::move(chooser));
+}
 
 WinHisSearchBase::WinHisSearchBase(bool sheet, QWidget* parent) : QDialog(parent), m_sheet(sheet) {
     Layout();

@@ -60,7 +60,7 @@ public:
     // The folder dialog of "ブラウズ": QFileDialog::getExistingDirectory unless a test put its
     // own answer in (null puts the dialog back). A null item means cancelled.
     using FolderChooser = std::function<FolderItem(QWidget* parent)>;
-    static void SetFolderChooser(FolderChooser chooser);
+    static FolderChooser SetFolderChooser(FolderChooser chooser);
 
     // The handlers, public for the tests that drive the window as a user would.
     void EditField1_TextChange();

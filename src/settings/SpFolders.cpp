@@ -6,6 +6,7 @@
 
 #include "foundation/ErrMng.h"
 #include "framework/FolderItem.h"
+#include "framework/Hook.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -18,7 +19,7 @@
 namespace {
 std::shared_ptr<TavraPickUpFolder> g_favorite;
 std::shared_ptr<TavraFolder> g_toolBar;
-SpFolders::FolderFactory g_factory;
+Hook<SpFolders::FolderFactory> g_factory;
 
 QString HomePath() {
     const QString home = qEnvironmentVariable("HOME");
@@ -123,22 +124,24 @@ FolderItem Pickups() { return CreatedChild(AppPrefFolder(), QStringLiteral("作�
 
 std::shared_ptr<TavraPickUpFolder> Favorite() {
     if (g_favorite) return g_favorite;
-    if (!g_factory.MakePickUpFolder) return nullptr;
+    const FolderFactory factory = g_factory.Get();
+    if (!factory.MakePickUpFolder) return nullptr;
     const FolderItem settings = AppPrefFolder();
     if (settings.IsNull()) return nullptr;
-    g_favorite = g_factory.MakePickUpFolder(settings.Child(QStringLiteral("お気に入り.pickup")));
+    g_favorite = factory.MakePickUpFolder(settings.Child(QStringLiteral("お気に入り.pickup")));
     return g_favorite;
 }
 
 std::shared_ptr<TavraFolder> ToolBar() {
+    const FolderFactory factory = g_factory.Get();
     if (g_toolBar) {
-        if (g_factory.RefreshFolder) g_factory.RefreshFolder(*g_toolBar);
+        if (factory.RefreshFolder) factory.RefreshFolder(*g_toolBar);
         return g_toolBar;
     }
-    if (!g_factory.MakeFolder) return nullptr;
+    if (!factory.MakeFolder) return nullptr;
     const FolderItem settings = AppPrefFolder();
-    if (settings.IsNull()) return g_factory.MakeFolder(FolderItem());
-    g_toolBar = g_factory.MakeFolder(CreatedChild(settings, QStringLiteral("FolderViewerToolBar")));
+    if (settings.IsNull()) return factory.MakeFolder(FolderItem());
+    g_toolBar = factory.MakeFolder(CreatedChild(settings, QStringLiteral("FolderViewerToolBar")));
     return g_toolBar;
 }
 
@@ -212,7 +215,7 @@ FolderItem LibraryItem(const QString& relativePath) {
     return overlay;
 }
 
-void SetFolderFactory(FolderFactory factory) { g_factory = std::move(factory); }
+FolderFactory SetFolderFactory(FolderFactory factory) { return g_factory.Set(std::move(factory)); }
 
 void ReleaseKeptFolders() {
     g_favorite.reset();

@@ -77,7 +77,8 @@ struct FolderFactory {
     // Brings a kept folder up to date (its change test, re-listing it when it changed).
     std::function<void(TavraFolder&)> RefreshFolder;
 };
-void SetFolderFactory(FolderFactory factory);
+// Answers the previous factory.
+FolderFactory SetFolderFactory(FolderFactory factory);
 // Drops the kept Favorite and ToolBar folders (module finalisation at quit).
 void ReleaseKeptFolders();
 }  // namespace SpFolders

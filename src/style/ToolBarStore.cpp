@@ -32,7 +32,9 @@ Hook<std::function<std::shared_ptr<ToolBarDB>()>>& toolBarStoreKeeper() {
     return keeper;
 }
 
-void SetKeeper(std::function<std::shared_ptr<ToolBarDB>()> keeper) { toolBarStoreKeeper().Set(std::move(keeper)); }
+std::function<std::shared_ptr<ToolBarDB>()> SetKeeper(std::function<std::shared_ptr<ToolBarDB>()> keeper) {
+    return toolBarStoreKeeper().Set(std::move(keeper));
+}
 
 std::shared_ptr<ToolBarDB> Shared() {
     if (const auto& keeper = toolBarStoreKeeper().Get()) return keeper();

@@ -24,7 +24,7 @@ inline constexpr const char* kStylePackage = "app.folderView.tool";
 // folders first, or a test), the keeper's answer.
 std::shared_ptr<ToolBarDB> Shared();
 // Puts in the keeper that Shared forwards to (an empty function: Shared keeps its own again).
-void SetKeeper(std::function<std::shared_ptr<ToolBarDB>()> keeper);
+std::function<std::shared_ptr<ToolBarDB>()> SetKeeper(std::function<std::shared_ptr<ToolBarDB>()> keeper);
 // Saves the shared store's order and drops the keeper's reference (views may still hold it).
 void Release();
 

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <future>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -20,6 +20,7 @@
 #include "foundation/LogMng.h"
 #include "framework/Clock.h"
 #include "framework/FolderItem.h"
+#include "framework/ParallelJobs.h"
 #include "model/FileAction.h"
 #include "tasks/CPicCacheFile.h"
 #include "tasks/CPicture.h"
@@ -41,14 +42,21 @@ struct Entry {
     bool dropped = false;     // evicted as reloadable: gone, and never written
 };
 
+// The cache folder being made by a job on the program's pool (InitCPicMng). The job writes the
+// folder and its messages; they are read once the group has been waited for.
+struct Preparing {
+    ParallelJobs::Group job;
+    FolderItem folder;
+    std::vector<std::pair<QString, bool>> messages;  // text, is an error
+};
+
 struct Registry {
     std::mutex mutex;
     std::map<int32_t, Entry> entries;
     int32_t lastCount = 0;
     FolderItem cashFolder;
-    // The cache folder being made on a thread of its own (InitCPicMng): taken into cashFolder,
-    // waiting for it, the first time the folder is needed.
-    std::shared_future<FolderItem> preparing;
+    // Taken into cashFolder, waiting for it, the first time the folder is needed.
+    std::unique_ptr<Preparing> preparing;
     // Written under the mutex, read without it (status window, budget test of other modules).
     std::atomic<int32_t> count{0};
     std::atomic<int32_t> countNative{0};
@@ -87,16 +95,22 @@ struct Deferred {
 
 bool isNative(const PicturePtr& picture) { return dynamic_cast<const MPicture*>(picture.get()) == nullptr; }
 
-// The cache folder, once the thread making it (if any) has finished. The thread takes no lock.
-const FolderItem& cacheFolderLocked(Registry& r) {
-    if (r.preparing.valid()) r.cashFolder = std::exchange(r.preparing, {}).get();
+// The cache folder, once the job making it (if any) has ended; its messages go to `out`. The job
+// takes no lock (one no pool thread has begun yet runs here).
+const FolderItem& cacheFolderLocked(Registry& r, Deferred& out) {
+    if (r.preparing) {
+        r.preparing->job.Wait();
+        r.cashFolder = std::move(r.preparing->folder);
+        for (auto& message : r.preparing->messages) out.messages.push_back(std::move(message));
+        r.preparing.reset();
+    }
     return r.cashFolder;
 }
 
 // The move to disk. True when the entry is on disk afterwards.
 bool moveToDiskLocked(Registry& r, int32_t id, Entry& e, Deferred& out) {
     if (!e.picture) return true;
-    if (cacheFolderLocked(r).IsNull()) {
+    if (cacheFolderLocked(r, out).IsNull()) {
         out.Error(QStringLiteral("ディスクキャッシュのフォルダがないため、画像をメモリに残します:ID=") + QString::number(id));
         return false;
     }
@@ -267,7 +281,7 @@ namespace CPicMng {
 namespace {
 // Empties the tables and sets the default budget; the cache folder is the caller's.
 void resetLocked(Registry& r, Deferred& out) {
-    (void)cacheFolderLocked(r);
+    (void)cacheFolderLocked(r, out);
     for (auto& [id, e] : r.entries) out.dropped.push_back(std::move(e.picture));
     r.entries.clear();
     r.count = 0;
@@ -290,10 +304,13 @@ void InitCPicMng() {
     std::lock_guard lock(r.mutex);
     resetLocked(r, out);
     r.cashFolder = FolderItem();
-    r.preparing = std::async(std::launch::async, [root = DefaultCacheRoot()] {
-                      Deferred made;
-                      return prepareCacheFolder(root, made);
-                  }).share();
+    r.preparing = std::make_unique<Preparing>();
+    r.preparing->job.Start([preparing = r.preparing.get(), root = DefaultCacheRoot()] {
+        Deferred made;
+        preparing->folder = prepareCacheFolder(root, made);
+        preparing->messages = std::move(made.messages);
+        made.messages.clear();
+    });
 }
 
 void InitCPicMngAt(const FolderItem& cacheRoot) {
@@ -307,9 +324,10 @@ void InitCPicMngAt(const FolderItem& cacheRoot) {
 void TerminateCPicMng() {
     FolderItem folder;
     {
+        Deferred out;
         Registry& r = reg();
         std::lock_guard lock(r.mutex);
-        (void)cacheFolderLocked(r);
+        (void)cacheFolderLocked(r, out);
         folder = std::exchange(r.cashFolder, FolderItem());
     }
     if (!folder.IsNull()) FileAction::DeleteFolder(folder, false);
@@ -332,9 +350,10 @@ FolderItem DefaultCacheRoot() {
 }
 
 FolderItem CashFolder() {
+    Deferred out;
     Registry& r = reg();
     std::lock_guard lock(r.mutex);
-    return cacheFolderLocked(r);
+    return cacheFolderLocked(r, out);
 }
 
 int32_t RegistPicture(const CPicture& handle, const PicturePtr& picture) {

@@ -34,8 +34,8 @@ constexpr int64_t kDefaultMaxMemSize = 100'663'296;
 constexpr int64_t kLeastMaxMemSize = 8'388'608;
 
 // Start-up: empties the tables, makes the cache folder under the default root and sets the
-// default budget. Earlier IDs are never given again. The folder is made on a thread of its own
-// (the disk's answers would hold the start back); whatever needs it first waits for it.
+// default budget. Earlier IDs are never given again. The folder is made by a job on the program's
+// pool (the disk's answers would hold the start back); whatever needs it first waits for it.
 void InitCPicMng();
 // The same with the cache under another root (the folder that holds the per-process folders);
 // tests use it. A null root leaves the registry without a disk cache (pictures stay in memory).

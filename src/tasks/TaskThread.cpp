@@ -54,6 +54,7 @@ bool TaskThread::Run() {
     auto previous = std::make_shared<std::thread>(std::move(m_thread));
     m_running.store(true);
     try {
+        // The task engine's own worker: the tasks themselves run here, not on the pool.
         m_thread = std::thread([this, previous] {
             if (previous->joinable()) previous->join();
             Event_Run();

@@ -45,6 +45,7 @@
 #include "commands/MenuHandlerTable.h"
 #include "viewers/ViewerOFIFiles.h"
 #include "viewers/ViewersTestSupport.h"
+#include "support/ScopedReset.h"
 
 #include <sys/mount.h>
 
@@ -157,11 +158,7 @@ TEST(AppSettingsTest, OnlyTheMakersWebServerIsOpened) {
 
 class AppViewersTest : public ::testing::Test {
 protected:
-    void SetUp() override { WindowOrder::ResetForTesting(); }
-    void TearDown() override {
-        ViewerSandbox::CloseAll();
-        WindowOrder::ResetForTesting();
-    }
+    void TearDown() override { ViewerSandbox::CloseAll(); }
     // Start-up finished with nothing to start.
     void Started() {
         app->SetModuleTable({});
@@ -171,6 +168,7 @@ protected:
     ViewerXdgSandbox box;
     ScopedApp app;
     ScopedRecordingWindows windows;
+    ScopedReset<&WindowOrder::ResetForTesting> freshOrder;
 };
 
 TEST_F(AppViewersTest, ActivationOpensAHomeWindowOnlyOnceStartedAndWithoutFolderWindows) {

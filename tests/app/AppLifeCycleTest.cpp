@@ -27,6 +27,7 @@
 #include "tasks/FunctionTask.h"
 #include "tasks/TaskMng.h"
 #include "viewers/ViewersTestSupport.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ TEST(AppLifeCycleTest, StartSaveAndQuitRunInOrderWithTheirLogRows) {
 
 // After start-up, not inside it, the picture window is warmed through the event loop.
 TEST(AppLifeCycleTest, StartUpWarmsThePictureWindowAfterwards) {
-    PVTWarmUp::ResetForTesting();
+    ScopedReset<&PVTWarmUp::ResetForTesting> freshWarmUp;
     ScopedApp app;
     app->SetModuleTable(RecordingTable(app->ModuleTable()));
     app->Event_Open();
@@ -132,7 +133,6 @@ TEST(AppLifeCycleTest, StartUpWarmsThePictureWindowAfterwards) {
     EXPECT_EQ(PVTWarmUp::StepsRun(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(PVTWarmUp::Done(), 20000);
     QThreadPool::globalInstance()->waitForDone();
-    PVTWarmUp::ResetForTesting();
 }
 
 // A start step that raises at module k: the later ones are not started, start-up still counts
@@ -436,7 +436,7 @@ TEST(AppFirstRunTest, ShowsAfterTheFolderWindowsFirstFrame) {
     const QString was = QCoreApplication::applicationVersion();
     QCoreApplication::setApplicationVersion(QStringLiteral("4.2.0"));
     ViewerXdgSandbox box;
-    WindowOrder::ResetForTesting();
+    ScopedReset<&WindowOrder::ResetForTesting> freshOrder;
     {
         ScopedApp app;
         app->InitTavra();
@@ -466,7 +466,6 @@ TEST(AppFirstRunTest, ShowsAfterTheFolderWindowsFirstFrame) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     ViewerSandbox::CloseAll();
-    WindowOrder::ResetForTesting();
     QCoreApplication::setApplicationVersion(was);
 }
 

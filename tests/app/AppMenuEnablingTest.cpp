@@ -14,17 +14,16 @@
 #include "commands/MenuEnabling.h"
 #include "viewers/ViewersTestSupport.h"
 #include "commands/FileInfoService.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
 class AppMenuEnablingTest : public ::testing::Test {
 protected:
-    void SetUp() override { WindowOrder::ResetForTesting(); }
-    void TearDown() override { WindowOrder::ResetForTesting(); }
-
     ViewerXdgSandbox box;
     ScopedApp app;
     ScopedFakeInputState keys;
+    ScopedReset<&WindowOrder::ResetForTesting> freshOrder;
 };
 
 TEST_F(AppMenuEnablingTest, DeveloperItemsShowOnlyWhileOptionIsDown) {

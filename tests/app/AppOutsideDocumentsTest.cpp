@@ -17,6 +17,7 @@
 #include "viewers/FolderViewerMng.h"
 #include "viewers/ViewerInterface.h"
 #include "viewers/ViewersTestSupport.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -38,8 +39,6 @@ QImage OutsidePattern(int w, int h) {
 class AppOutsideDocumentsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WindowOrder::ResetForTesting();
-        PVTPref::ResetPVTPref();
         PVTDB::InitPVTDB();
         app->SetModuleTable({});
         app->InitTavra();
@@ -47,7 +46,6 @@ protected:
     void TearDown() override {
         ViewerSandbox::CloseAll();
         PVTDB::ReleasePVTDB();
-        WindowOrder::ResetForTesting();
     }
     // Lets the opening tasks end and the main thread take what they handed over.
     void Settle() {
@@ -63,6 +61,7 @@ protected:
     ScopedApp app;
     ScopedRecordingWindows windows;
     ScopedAppBackGround background;
+    ScopedReset<&WindowOrder::ResetForTesting, &PVTPref::ResetPVTPref> fresh;
 };
 
 TEST_F(AppOutsideDocumentsTest, ADamagedPictureShowsInItsFoldersWindowWithAMessage) {

@@ -22,6 +22,7 @@
 #include "support/Sandbox.h"
 #include "support/ScopedEnv.h"
 #include "support/XvfbWindowScript.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST(TavraFeedbackXvfbTest, SplashAndTheCheckAskedForFromTheMenu) {
         // The fresh profile: the maker's server on loopback and a recent check.
         ScopedEnv env;
         env.Set("XDG_CONFIG_HOME", box.Path(QStringLiteral("config")));
-        AppPref::ReleaseAppPref();
+        ScopedReset<&AppPref::ReleaseAppPref> freshStore;
         AppPref::InitAppPref();
         AppPref::AppPref_SetPref(AppSettings::MakerServerKey(), QString::fromLatin1(server.Base()));
         auto verCheck = std::make_shared<Dictionary>();
@@ -100,7 +101,6 @@ TEST(TavraFeedbackXvfbTest, SplashAndTheCheckAskedForFromTheMenu) {
         AppPref::SaveAppPref();
         QCoreApplication::setApplicationVersion(was);
         AtomicSave::WaitForBackgroundSaves();
-        AppPref::ReleaseAppPref();
     }
     QDir().mkpath(QStringLiteral(TAVRA_SCREENS_DIR));
     QProcessEnvironment env = ProgramRunEnvironment(box);

@@ -19,6 +19,7 @@
 #include "support/Sandbox.h"
 #include "support/ScopedEnv.h"
 #include "support/XvfbWindowScript.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -78,12 +79,10 @@ quit_from "$photo"
 int32_t StoredTabSize(const QString& config) {
     ScopedEnv env;
     env.Set("XDG_CONFIG_HOME", config);
-    AppPref::ReleaseAppPref();
+    ScopedReset<&AppPref::ReleaseAppPref> freshStore;
     AppPref::InitAppPref();
     const DictionaryPtr dict = AppPref::AppPref_GetDict(QStringLiteral("Class:PVTPref"));
-    const int32_t size = dict && dict->HasKey(QStringLiteral("TabSize")) ? dict->Value(QStringLiteral("TabSize")).Int32Value() : -1;
-    AppPref::ReleaseAppPref();
-    return size;
+    return dict && dict->HasKey(QStringLiteral("TabSize")) ? dict->Value(QStringLiteral("TabSize")).Int32Value() : -1;
 }
 
 TEST(TavraPrefsWindowXvfbTest, TheTabSizeChosenReachesThePictureWindowAndSurvivesAQuit) {

@@ -32,6 +32,7 @@
 #include "commands/MenuEnabling.h"
 #include "commands/MenuHandlerOwner.h"
 #include "commands/MenuHandlerTable.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -41,14 +42,12 @@ QString BarText(const char* text) { return QString::fromUtf8(text); }
 class MenuBarTest : public ::testing::Test {
 protected:
     MenuBarTest() {
-        Menu::ResetForTesting();
         m_previous = MenuEnabling::SetApplicationEnablingHandler({});
         bar = Menu::Install();
     }
     ~MenuBarTest() override {
         for (const QString& name : m_added) MenuDispatch::ApplicationHandlers().Add(name, {});
         MenuEnabling::SetApplicationEnablingHandler(std::move(m_previous));
-        Menu::ResetForTesting();
     }
     void AddApplicationHandler(const char* name, MenuHandlerTable::Handler handler) {
         m_added << QString::fromLatin1(name);
@@ -70,6 +69,7 @@ protected:
 private:
     std::function<void()> m_previous;
     QStringList m_added;
+    ScopedReset<&Menu::ResetForTesting> m_freshMenus;
 };
 
 // A window answering menu commands by name and taking its share of the enabling pass.

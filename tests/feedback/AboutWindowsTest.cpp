@@ -18,6 +18,7 @@
 #include "feedback/WinAboutTavra.h"
 #include "foundation/AppVersion.h"
 #include "model/ProjectPictures.h"
+#include "support/ScopedReset.h"
 
 #include <functional>
 #include <optional>
@@ -84,7 +85,7 @@ TEST(Splash, ClosableAfterAppInitedAndOnlyByTheUser) {
 // box closes that window.
 TEST(Splash, FloatsAboveAndCtrlWClosesItAndTheAboutBox) {
     FeedbackSandbox box;
-    Menu::ResetForTesting();
+    ScopedReset<&Menu::ResetForTesting> freshMenus;
     Menu::Install();
     FeedbackServices services;
     services.ShowFirstRun(0);
@@ -106,7 +107,6 @@ TEST(Splash, FloatsAboveAndCtrlWClosesItAndTheAboutBox) {
     QTest::keyClick(about, Qt::Key_W, Qt::ControlModifier);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(about);
-    Menu::ResetForTesting();
 }
 
 // Held by start-up, the splash asked for shows only at the release, in the state it was told:

@@ -25,6 +25,8 @@
 #include "settings/AppSettings.h"
 #include "support/MessageRecorder.h"
 #include "support/UserSettingsTest.h"
+#include "support/ScopedReset.h"
+#include "framework/Hook.h"
 
 class FeedbackSandbox {
 public:
@@ -34,7 +36,6 @@ public:
             opened.push_back(url);
             return true;
         });
-        VerCheckMng::ResetSettings();
     }
     ~FeedbackSandbox() {
         for (QWidget* w : QApplication::topLevelWidgets()) w->close();
@@ -51,8 +52,6 @@ public:
         FeedbackSite::SetUrlOpener(std::move(m_previousOpener));
         HTTPSocket::SetTransferTimeoutMs(30000);
         HTTPSocket::SetReplyCapBytes(64 * 1024);
-        VerCheckMng::ResetSettings();
-        VerCheckMng::SetClock({});
         m_user.Leave();
     }
     FeedbackSandbox(const FeedbackSandbox&) = delete;
@@ -67,6 +66,8 @@ private:
     QTemporaryDir m_dir;
     TestUser m_user;
     FeedbackSite::UrlOpener m_previousOpener;
+    ScopedReset<&VerCheckMng::ResetSettings> m_freshSettings;
+    ScopedHook<&VerCheckMng::SetClock> m_clock;  // the clock a test puts in goes with it
 };
 
 // Runs the event loop until the condition holds or the time is up; answers the condition.

@@ -11,6 +11,7 @@
 #include "support/MessageRecorder.h"
 #include "settings/PrefsTestSupport.h"
 #include "support/Sandbox.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -20,12 +21,7 @@ class FileInfoMngTest : public PrefsTest::SandboxTest {
 protected:
     void SetUp() override {
         PrefsTest::SandboxTest::SetUp();
-        FileInfoMng::ReleaseFileInfoMng();
         AppPref::InitAppPref();
-    }
-    void TearDown() override {
-        FileInfoMng::ReleaseFileInfoMng();
-        PrefsTest::SandboxTest::TearDown();
     }
     bool Logged(const QString& text) const {
         for (const auto& [level, line] : syslog.Lines())
@@ -33,6 +29,7 @@ protected:
         return false;
     }
     Sandbox files;
+    ScopedReset<&FileInfoMng::ReleaseFileInfoMng> freshInfo;
 };
 
 TEST_F(FileInfoMngTest, FirstStartStoresTheDefaultAndRunsIt) {

@@ -20,6 +20,7 @@
 #include "settings/AppPref.h"
 #include "settings/PrefsTestSupport.h"
 #include "support/Sandbox.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -32,13 +33,11 @@ protected:
         PrefsTest::SandboxTest::SetUp();
         AppPref::InitAppPref();
         FileInfoMng::InitFileInfoMng();
-        FileInfoViewerMng::ReleaseFInfoViewer();
         WinInfoViewer::SetScreenGeometry(QRect(0, 0, 1440, 900));
         a = TavraFile::New(files.MakeFile("a.txt", "a"));
         b = TavraFile::New(files.MakeFile("b.txt", "b"));
     }
     void TearDown() override {
-        FileInfoViewerMng::ReleaseFInfoViewer();
         WinInfoViewer::SetScreenGeometry(std::nullopt);
         FileInfoMng::ReleaseFileInfoMng();
         PrefsTest::SandboxTest::TearDown();
@@ -54,6 +53,7 @@ protected:
 
     Sandbox files;
     std::shared_ptr<TavraFile> a, b;
+    ScopedReset<&FileInfoViewerMng::ReleaseFInfoViewer> freshViewer;
 };
 
 TEST_F(FileInfoViewerMngTest, TheWindowComesWithTheFirstTargetAndKeepsTheLastOne) {

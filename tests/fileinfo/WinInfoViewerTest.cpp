@@ -35,6 +35,7 @@
 #include <QImage>
 #include "support/MessageRecorder.h"
 #include "support/Sandbox.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -49,7 +50,6 @@ protected:
     void SetUp() override {
         PrefsTest::SandboxTest::SetUp();
         AppPref::InitAppPref();
-        FileInfoMng::ReleaseFileInfoMng();
         FileInfoMng::InitFileInfoMng();
         WinInfoViewer::SetScreenGeometry(QRect(0, 0, 1440, 900));
         window = new WinInfoViewer();
@@ -58,7 +58,6 @@ protected:
     void TearDown() override {
         delete window.data();
         WinInfoViewer::SetScreenGeometry(std::nullopt);
-        FileInfoMng::ReleaseFileInfoMng();
         PrefsTest::SandboxTest::TearDown();
     }
     std::shared_ptr<TavraFile> Target(const FolderItem& item) {
@@ -78,6 +77,7 @@ protected:
 
     Sandbox files;
     QPointer<WinInfoViewer> window;
+    ScopedReset<&FileInfoMng::ReleaseFileInfoMng> freshInfo;
 };
 
 TEST(WinInfoViewerNameField, SplitsTheNameAsTheFieldShowsIt) {
@@ -204,7 +204,7 @@ TEST_F(WinInfoViewerTest, TheBoxShowsWhatIsStoredWhenTheAttributeCannotBeWritten
 // The window has no menu bar: the menu's keys typed in it (Ctrl+I in its name field) still run
 // the menu's items.
 TEST_F(WinInfoViewerTest, TheMenuKeysWorkWhileItIsInFront) {
-    Menu::ResetForTesting();
+    ScopedReset<&Menu::ResetForTesting> freshMenus;
     MenuBar* bar = Menu::Install();
     MenuItem* info = bar->Lookup(QStringLiteral("FileInfo"));
     ASSERT_TRUE(info);
@@ -221,7 +221,6 @@ TEST_F(WinInfoViewerTest, TheMenuKeysWorkWhileItIsInFront) {
     QTest::keyClick(window->NameEdit(), Qt::Key_I, Qt::ControlModifier);
     EXPECT_EQ(asked, 1);
     MenuDispatch::ApplicationHandlers().Add(QStringLiteral("FileInfo"), {});
-    Menu::ResetForTesting();
 }
 
 TEST_F(WinInfoViewerTest, RenamesFollowOnlyAnEditOfTheItemShown) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/Clock.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -60,9 +61,6 @@ TEST(FolderWindowScrollTest, LastRowAndRowOf) {
 // The filter on a fake clock starting far from 0, with a fresh record.
 class FolderWindowKeyFilterTest : public ::testing::Test {
 protected:
-    void SetUp() override { FolderWindowKeyFilter::Reset(); }
-    void TearDown() override { FolderWindowKeyFilter::Reset(); }
-
     // Passes the key at the time (µs after the start); true when it reached the handler.
     bool At(int64_t us, const QString& key, int64_t handlingUs = 0) {
         clock.Set(kStart + us);
@@ -75,6 +73,8 @@ protected:
     static constexpr int64_t kStart = 5'000'000'000;
     ScopedFakeClock clock{kStart};
     int sent = 0;
+
+    ScopedReset<&FolderWindowKeyFilter::Reset> freshRecord;
 };
 
 TEST_F(FolderWindowKeyFilterTest, SameKeyWithin60MsIsDropped) {

@@ -11,15 +11,13 @@
 #include "commands/PicEditStepFactory.h"
 #include "folderwindow/WinTabFolderView.h"
 #include "support/RecordingEditSteps.h"
+#include "support/ScopedReset.h"
 
 TEST(WinTabFolderViewEditCommands, EveryCommandOfTheTableIsBoundToItsOwnStep) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // A fresh program bar for the members, taken out again after the test.
-    struct FreshBar {
-        FreshBar() { Menu::ResetForTesting(); }
-        ~FreshBar() { Menu::ResetForTesting(); }
-    } bar;
+    ScopedReset<&Menu::ResetForTesting> freshMenus;
     FileNew();  // the bar, made now
     RecordingEditSteps::MakeCommandMembers(dir.path());
     auto steps = std::make_shared<RecordingEditSteps>();

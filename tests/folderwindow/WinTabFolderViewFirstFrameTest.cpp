@@ -18,6 +18,7 @@
 #include "style/ToolBarStore.h"
 #include "WinTabFolderViewFixture.h"
 #include "support/SyslogLines.h"
+#include "framework/Hook.h"
 
 namespace {
 
@@ -35,10 +36,6 @@ protected:
         ToolBarStore::SetKeeper([s = store] { return s; });
         WinTabFolderViewFixture::SetUp();
         Page()->Folder = MakePictureFolder(QStringLiteral("pictures"), 2);
-    }
-    void TearDown() override {
-        WinTabFolderViewFixture::TearDown();
-        ToolBarStore::SetKeeper(nullptr);
     }
     bool WaitForFirstFrame() {
         for (int turn = 0; turn < 500 && !window->FirstFramePainted(); ++turn)
@@ -59,6 +56,7 @@ protected:
 
 private:
     int m_round = 0;
+    ScopedHook<&ToolBarStore::SetKeeper> m_keeper;  // the one SetUp puts in goes with the test
 };
 
 // The saved items reach the strip whichever way it first shows: with the window, or later when

@@ -25,6 +25,7 @@
 #include "panels/TavraFileViewPanel.h"
 #include "panels/TavraSingleViewPanel.h"
 #include "viewers/ViewersTestSupport.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -38,12 +39,10 @@ class WinTabFolderViewInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_previous = ViewerWindowFactory::Install([]() -> ViewerBaseWindow* { return new InputProbeWindow(); });
-        FolderWindowKeyFilter::Reset();
     }
     void TearDown() override {
         ViewerSandbox::CloseAll();
         ViewerWindowFactory::Install(std::move(m_previous));
-        FolderWindowKeyFilter::Reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -73,6 +72,7 @@ protected:
 
 private:
     ViewerWindowFactory::Factory m_previous;
+    ScopedReset<&FolderWindowKeyFilter::Reset> freshRecord;
 };
 
 TEST_F(WinTabFolderViewInputTest, WheelOnTheGridMovesRowsAndTheRefreshFollows) {

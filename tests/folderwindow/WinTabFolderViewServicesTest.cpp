@@ -17,6 +17,7 @@
 #include "picedit/PicEditStandardSteps.h"
 #include "style/FolderViewerToolBar.h"
 #include "support/QuietServices.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST_F(WinTabFolderViewServices, AToolBarScriptItemRunsThroughTheScriptService) 
 }
 
 TEST_F(WinTabFolderViewServices, EveryPictureCommandIsOfferedForASelectedPicture) {
-    Menu::ResetForTesting();
+    ScopedReset<&Menu::ResetForTesting> freshMenus;
     Menu::Install();
     // The editing module's factory alone: the kinds of step it makes do not decide what is offered.
     PicEditStepFactory::Scoped program(std::make_shared<PicEditStandardSteps>());
@@ -57,7 +58,6 @@ TEST_F(WinTabFolderViewServices, EveryPictureCommandIsOfferedForASelectedPicture
         EXPECT_TRUE(enabled(offered)) << offered;
     ASSERT_TRUE(MenuAccessors::Find(QStringLiteral("MPicPluginItem"), 1));
     EXPECT_TRUE(MenuAccessors::Find(QStringLiteral("MPicPluginItem"), 1)->isEnabled()) << "the plug-in member";
-    Menu::ResetForTesting();
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "support/MessageRecorder.h"
 #include "viewers/ViewerStatusTable.h"
 #include "viewers/ViewersTestSupport.h"
+#include "framework/Hook.h"
 
 namespace {
 
@@ -40,7 +41,6 @@ protected:
         WinTabFolderView::InstallFactory();
     }
     ~WinTabFolderTabsTest() override {
-        TavraFileViewPanel::SetDragStarter({});
         ViewerSandbox::CloseAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ViewerWindowFactory::Install(std::move(m_previous));
@@ -332,15 +332,16 @@ protected:
                 }
         ASSERT_FALSE(on.isNull());
         int drags = 0;
-        TavraFileViewPanel::SetDragStarter([&](QDrag& drag) {
-            ++drags;
-            drop(drag.mimeData());
-            return Qt::MoveAction;
-        });
-        grid->Event_MouseDown(on.x(), on.y());
-        grid->Event_MouseDrag(on.x() + 12, on.y() + 12);
-        grid->Event_MouseUp(on.x() + 12, on.y() + 12);
-        TavraFileViewPanel::SetDragStarter({});
+        {
+            ScopedHook<&TavraFileViewPanel::SetDragStarter> starter([&](QDrag& drag) {
+                ++drags;
+                drop(drag.mimeData());
+                return Qt::MoveAction;
+            });
+            grid->Event_MouseDown(on.x(), on.y());
+            grid->Event_MouseDrag(on.x() + 12, on.y() + 12);
+            grid->Event_MouseUp(on.x() + 12, on.y() + 12);
+        }
         EXPECT_EQ(drags, 1);
     }
     // Enter, move and drop at the point, offering only the action.

@@ -10,6 +10,7 @@
 
 #include "framework/Exceptions.h"
 #include "framework/MenuItem.h"
+#include "framework/Hook.h"
 
 namespace {
 
@@ -125,10 +126,11 @@ TEST_F(MenuItemTreeTest, ClonesTakeTheSmallestFreeIndexAfterTheLastMember) {
 
 TEST_F(MenuItemTreeTest, ChoosingRoutesTheItemAndNeverTurnsTheCheckMarkItself) {
     std::vector<QString> routed;
-    MenuItem::SetCommandRouter([&routed](MenuItem& item) { routed.push_back(item.Name()); });
-    open->SetChecked(true);
-    open->trigger();
-    MenuItem::SetCommandRouter({});
+    {
+        ScopedHook<&MenuItem::SetCommandRouter> router([&routed](MenuItem& item) { routed.push_back(item.Name()); });
+        open->SetChecked(true);
+        open->trigger();
+    }
     EXPECT_TRUE(open->isChecked()) << "handlers set check marks; a choice does not";
     ASSERT_EQ(routed.size(), 1u);
     EXPECT_EQ(routed.front(), QStringLiteral("Open"));
@@ -178,10 +180,11 @@ TEST(MenuItemClassesTest, OnlyRegisteredClassesAreMade) {
 
 TEST(MenuItemClassesTest, QuitAsksTheApplicationToQuit) {
     int asked = 0;
-    QuitMenuItem::SetQuitRequest([&asked] { ++asked; });
     QuitMenuItem quit;
-    quit.trigger();
-    QuitMenuItem::SetQuitRequest({});
+    {
+        ScopedHook<&QuitMenuItem::SetQuitRequest> request([&asked] { ++asked; });
+        quit.trigger();
+    }
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(quit.menuRole(), QAction::QuitRole);
 }

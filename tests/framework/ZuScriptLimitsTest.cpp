@@ -5,47 +5,65 @@
 #include "framework/zuscript/ZuCompiler.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 #include <gtest/gtest.h>
+
+#include <pthread.h>
 #include <thread>
 
 namespace {
 
 // The stack the compiler gets in these tests: far below a thread's usual 8 MiB, so a compile
 // whose depth grew with the source would overflow it. (The deepest nesting the language allows
-// needs under 256 KiB, and under 1 MiB with the address sanitizer's larger frames.)
-#if defined(__SANITIZE_ADDRESS__)
-#define ZU_TEST_ASAN 1
+// needs under 256 KiB, and under 1 MiB with the address or thread sanitizer's larger frames.)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZU_TEST_SANITIZED 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZU_TEST_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZU_TEST_SANITIZED 1
 #endif
 #endif
-#ifdef ZU_TEST_ASAN
+#ifdef ZU_TEST_SANITIZED
 constexpr unsigned kSmallStack = 2u << 20;
 #else
 constexpr unsigned kSmallStack = 1u << 20;
 #endif
 
-// Compiles and runs (or only compiles) on a thread with the small stack.
+// Compiles and runs (or only compiles) on a thread with the small stack. A POSIX thread, since
+// std::thread takes no stack size; its join is one the thread sanitizer sees, so the result read
+// after it is ordered after the thread's writes.
 ZuRunResult RunOnSmallStack(const QString& source, bool run = true) {
-    ZuRunResult r;
-    QThread* thread = QThread::create([&] {
-        if (run) {
-            r = RunZu(source);
-            return;
-        }
-        RecordingEngine engine;
-        engine.Source = source;
-        engine.Precompile();
-        r.outcome = engine.LastOutcome();
-        r.compileErrors = engine.compileErrors;
-    });
-    thread->setStackSize(kSmallStack);
-    thread->start();
-    thread->wait();
-    delete thread;
-    return r;
+    struct Work {
+        const QString& source;
+        bool run;
+        ZuRunResult result;
+    } work{source, run, {}};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kSmallStack);
+    pthread_t thread;
+    const int started = pthread_create(
+        &thread, &attributes,
+        [](void* arg) -> void* {
+            Work& w = *static_cast<Work*>(arg);
+            if (w.run) {
+                w.result = RunZu(w.source);
+                return nullptr;
+            }
+            RecordingEngine engine;
+            engine.Source = w.source;
+            engine.Precompile();
+            w.result.outcome = engine.LastOutcome();
+            w.result.compileErrors = engine.compileErrors;
+            return nullptr;
+        },
+        &work);
+    pthread_attr_destroy(&attributes);
+    if (started != 0) {
+        ADD_FAILURE() << "no thread with a small stack: " << started;
+        return work.result;
+    }
+    pthread_join(thread, nullptr);
+    return work.result;
 }
 
 // The compile errors as "number@line".

@@ -33,6 +33,7 @@
 #include "support/MessageRecorder.h"
 #include "support/Sandbox.h"
 #include "support/ScopedEnv.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -106,8 +107,6 @@ struct PrintSupportPartTest : ::testing::Test, Sandbox {
 
     void SetUp() override {
         env.Set("XDG_CONFIG_HOME", Path(QStringLiteral("config")));
-        // No page setup is left from before: each test starts without a printer.
-        tavraPrintingMng::ReleasePrinterSetup();
         pdf = Path(QStringLiteral("out.pdf"));
         tavraPrintingMng::Hooks hooks;
         hooks.PageSetup = [this](QPrinter& printer) {
@@ -129,7 +128,6 @@ struct PrintSupportPartTest : ::testing::Test, Sandbox {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<WinTavraPrinting*>(w)) delete w;
         tavraPrintingMng::SetHooks(previousHooks);
-        tavraPrintingMng::ReleasePrinterSetup();
     }
     static void Shape(QPrinter& printer) {
         printer.setPageSize(QPageSize(QSizeF(400, 300), QPageSize::Point));
@@ -145,6 +143,8 @@ struct PrintSupportPartTest : ::testing::Test, Sandbox {
         folder->GetContentsAtNum(1)->FileView()->ImgSize = 24;
         return folder;
     }
+    // No page setup is left from before: each test starts without a printer.
+    ScopedReset<&tavraPrintingMng::ReleasePrinterSetup> freshSetup;
 };
 
 TEST_F(PrintSupportPartTest, WithoutThePartEachPrintingCallTellsOnceAndDoesNothingElse) {

@@ -17,6 +17,7 @@
 #include "output/WinClipboard.h"
 #include "support/RecordingEditSteps.h"
 #include "tasks/TaskMng.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -26,10 +27,7 @@ MenuItem* CommandItem(const PicEditCommand& command) {
 }
 
 TEST(WinClipboardEditCommands, TheOfferedCommandsOfTheTableAreBoundToTheirOwnStepsAndEnabledWithAPicture) {
-    struct FreshBar {
-        FreshBar() { Menu::ResetForTesting(); }
-        ~FreshBar() { Menu::ResetForTesting(); }
-    } bar;
+    ScopedReset<&Menu::ResetForTesting> freshMenus;
     FileNew();  // the bar, made now
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -31,6 +31,7 @@
 #include "panels/PanelNameEditorChecker.h"
 #include "viewers/ViewerOFIFiles.h"
 #include "viewers/ViewersTestSupport.h"
+#include "framework/Hook.h"
 
 namespace {
 
@@ -81,9 +82,6 @@ protected:
             return onDrag ? onDrag(drag) : Qt::MoveAction;
         });
         sheet.Set([this](QWidget*, const TavraFilePtr& file, const QString&) { renamed.push_back(file); });
-    }
-    ~TavraFileViewPanelMouseTest() override {
-        TavraFileViewPanel::SetDragStarter({});
     }
 
     int32_t NumOf(const QString& name) {
@@ -153,6 +151,7 @@ protected:
     std::function<Qt::DropAction(QDrag&)> onDrag;
     std::vector<TavraFilePtr> renamed;
     RenameSheetRecorder sheet;
+    ScopedHook<&TavraFileViewPanel::SetDragStarter> m_dragStarter;  // the one the constructor puts in goes with the test
 };
 
 TEST_F(TavraFileViewPanelMouseTest, ClicksSelectThroughTheViewerAndShiftClicksToggle) {

@@ -16,13 +16,12 @@
 #include "framework/MenuItem.h"
 #include "picedit/PicEditMng.h"
 #include "PicEditSettingsSandbox.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
 class PicEditMngTest : public ::testing::Test, public PicEditSettingsSandbox {
 protected:
-    PicEditMngTest() { Menu::ResetForTesting(); }
-    ~PicEditMngTest() override { Menu::ResetForTesting(); }
 
     // A file of the library with an optional Mac type; those in a "Filter" folder hold a filter.
     FolderItem LibraryFile(const QString& path, const QString& type = QString()) {
@@ -88,6 +87,7 @@ protected:
         "shipped/TavraLibrary/Filter/z9.txt", "shipped/TavraLibrary/Filter/z10.txt"};
     const QStringList expectedPlugins = {"data/tavra/TavraLibrary/GraphicsPlugin/Blur",
                                          "shipped/TavraLibrary/GraphicsPlugin/Sepia"};
+    ScopedReset<&Menu::ResetForTesting> freshMenus;
 };
 
 TEST_F(PicEditMngTest, QualifyingFilesAndPluginFoldersBecomeMembersInNameOrder) {

@@ -16,16 +16,15 @@
 #include "support/MessageRecorder.h"
 #include "support/Sandbox.h"
 #include "support/UserSettingsTest.h"
+#include "support/ScopedReset.h"
 
 class PicEditSettingsSandbox : public Sandbox {
 public:
     PicEditSettingsSandbox() {
         m_user.Enter(Root().NativePath(), TestUser::Prefs::Closed);
         m_shipped = PicEditOutLink::SetShippedLibFolderForTesting(MakeFolder(QStringLiteral("shipped/TavraLibrary")));
-        PicEditPrefCenter::ReleasePicEditPrefCenter();
     }
     ~PicEditSettingsSandbox() {
-        PicEditPrefCenter::ReleasePicEditPrefCenter();
         PicEditOutLink::SetShippedLibFolderForTesting(m_shipped);
         m_user.Leave();
     }
@@ -61,4 +60,5 @@ public:
 private:
     TestUser m_user;
     FolderItem m_shipped;
+    ScopedReset<&PicEditPrefCenter::ReleasePicEditPrefCenter> m_freshPrefs;
 };

@@ -14,13 +14,13 @@
 #include "picedit/PicEditMng.h"
 #include "picedit/PicEditOutLink.h"
 #include "picedit/PictureFilterMenu.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
 class PictureFilterMenuTest : public ::testing::Test, public PicEditSettingsSandbox {
 protected:
-    PictureFilterMenuTest() { Menu::ResetForTesting(); }
-    ~PictureFilterMenuTest() override { Menu::ResetForTesting(); }
+    ScopedReset<&Menu::ResetForTesting> freshMenus;
 };
 
 TEST_F(PictureFilterMenuTest, OnlyFilesThatHoldAFilterShowTheirName) {

@@ -20,6 +20,7 @@
 #include "picedit/TPicEditFilter.h"
 #include "picedit/WinFilterCustom.h"
 #include "settings/DictionaryServices.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -27,15 +28,14 @@ using namespace FilterTestSupport;
 
 class TPicEditFilterTest : public ::testing::Test, public PicEditSettingsSandbox {
 protected:
-    TPicEditFilterTest() {
-        PicEditClasses::RegisterArchiveClasses();
-        Menu::ResetForTesting();
-    }
-    ~TPicEditFilterTest() override { Menu::ResetForTesting(); }
+    TPicEditFilterTest() { PicEditClasses::RegisterArchiveClasses(); }
 
     static PicturePtr RunOn(TPicEditFilter& step, const PicturePtr& picture) {
         return step.Run(Variant(std::static_pointer_cast<Object>(picture))).ObjectAs<Picture>();
     }
+
+private:
+    ScopedReset<&Menu::ResetForTesting> m_freshMenus;
 };
 
 TEST_F(TPicEditFilterTest, AStepWithoutAFilterHoldsTheIdentityAndChangesNothing) {

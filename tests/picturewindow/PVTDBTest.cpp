@@ -19,18 +19,17 @@
 #include "support/Sandbox.h"
 #include "tasks/FunctionTask.h"
 #include "tasks/TaskMng.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
 class PVTDBTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PVTPref::ResetPVTPref();
         PVTDB::InitPVTDB();
     }
     void TearDown() override {
         PVTDB::ReleasePVTDB();
-        PVTPref::ResetPVTPref();
     }
 
     PVTItemPtr Open(const QString& name) {
@@ -40,6 +39,7 @@ protected:
 
     Sandbox box;
     FakePVTWindows windows;
+    ScopedReset<&PVTPref::ResetPVTPref> freshPrefs;
 };
 
 TEST_F(PVTDBTest, OneItemPerFileWithLetterCaseCounting) {
@@ -269,7 +269,7 @@ public:
 
 TEST_F(PVTDBTest, QuitAsksTheFrontMostWindowFirst) {
     WindowOrder::Install();
-    WindowOrder::ResetForTesting();
+    ScopedReset<&WindowOrder::ResetForTesting> freshOrder;
     WidgetWindow back;
     WidgetWindow front;
     FakePVTWindow hidden;  // no widget: after the ordered ones
@@ -292,7 +292,6 @@ TEST_F(PVTDBTest, QuitAsksTheFrontMostWindowFirst) {
     EXPECT_EQ(hidden.CloseAsked, 1);
     EXPECT_TRUE(back.Closed && front.Closed);
     hidden.RefuseClose = false;
-    WindowOrder::ResetForTesting();
 }
 
 }  // namespace

@@ -23,13 +23,13 @@
 #include "support/ScopedAppBackGround.h"
 #include "tasks/FunctionTask.h"
 #include "tasks/TaskMng.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
 class PVTEditChainTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PVTPref::ResetPVTPref();
         PVTDB::InitPVTDB();
         file = MakePictureFile(box, QStringLiteral("photo.png"), 8, 6, QColor(10, 20, 30));
         window = windows.Make();
@@ -42,7 +42,6 @@ protected:
         if (item) WaitIdle();
         item.reset();
         PVTDB::ReleasePVTDB();
-        PVTPref::ResetPVTPref();
     }
 
     // Waits until the item's queue has nothing left, then lets the main thread take what the
@@ -63,6 +62,7 @@ protected:
     FakePVTWindow* window = nullptr;
     FolderItem file;
     PVTItemPtr item;
+    ScopedReset<&PVTPref::ResetPVTPref> freshPrefs;
 };
 
 struct GroupCase {

@@ -32,6 +32,7 @@
 #include "tasks/TaskMng.h"
 #include "picturewindow/PVTTestFiles.h"
 #include "support/QtWaits.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -39,11 +40,9 @@ class PVTItemTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CPicMng::InitCPicMngAt(box.Root());
-        PVTPref::ResetPVTPref();
         ProjectPictures::SetResourcesFolderForTesting(QStringLiteral(TAVRA_SOURCE_DIR "/resources"));
     }
     void TearDown() override {
-        PVTPref::ResetPVTPref();
         CPicMng::InitCPicMngAt(FolderItem());
     }
     // Waits until the item's queue has run everything and its completions reached this thread.
@@ -58,6 +57,7 @@ protected:
 
     Sandbox box;
     MessageRecorder messages;
+    ScopedReset<&PVTPref::ResetPVTPref> freshPrefs;
 };
 
 TEST_F(PVTItemTest, ConstructionFromFilePictureOrNothing) {

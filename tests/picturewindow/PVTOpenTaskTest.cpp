@@ -21,18 +21,17 @@
 #include "support/ScopedAppBackGround.h"
 #include "tasks/FunctionTask.h"
 #include "tasks/TaskMng.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
 class PVTOpenTaskTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PVTPref::ResetPVTPref();
         PVTDB::InitPVTDB();
     }
     void TearDown() override {
         PVTDB::ReleasePVTDB();
-        PVTPref::ResetPVTPref();
     }
 
     // Runs the task on the shared manager and lets the main thread take the openings it queued.
@@ -46,6 +45,7 @@ protected:
     Sandbox box;
     FakePVTWindows windows;
     ScopedAppBackGround background;
+    ScopedReset<&PVTPref::ResetPVTPref> freshPrefs;
 };
 
 TEST_F(PVTOpenTaskTest, ThreeFilesOfWhichTheSecondWasDeleted) {

@@ -20,6 +20,7 @@
 #include "picturewindow/PVTPref.h"
 #include "support/Sandbox.h"
 #include "tasks/CPicMng.h"
+#include "support/ScopedReset.h"
 
 // The strip's window: closing it closes the strip, as the picture window does.
 class StripTestWindow : public PVTWindow {
@@ -67,13 +68,11 @@ class PVTPanelTestBase : public ::testing::Test {
 protected:
     void SetUp() override {
         CPicMng::InitCPicMngAt(box.Root());
-        PVTPref::ResetPVTPref();
         ProjectPictures::SetResourcesFolderForTesting(QStringLiteral(TAVRA_SOURCE_DIR "/resources"));
         PVTDB::InitPVTDB();
     }
     void TearDown() override {
         PVTDB::ReleasePVTDB();
-        PVTPref::ResetPVTPref();
         CPicMng::InitCPicMngAt(FolderItem());
     }
 
@@ -104,4 +103,5 @@ protected:
 
     Sandbox box;
     ScopedFakeClock clock;
+    ScopedReset<&PVTPref::ResetPVTPref> freshPrefs;
 };

@@ -20,6 +20,7 @@
 #include "tasks/CPicMng.h"
 #include "tasks/TaskMng.h"
 #include "tasks/TaskMngTestSupport.h"
+#include "support/ScopedReset.h"
 
 class PVTPictureFixture : public ::testing::Test {
 protected:
@@ -27,13 +28,11 @@ protected:
     void SetUp() override {
         CPicMng::InitCPicMngAt(box.Root());
         CPicMng::SetMaxMemSizeByte(m_budget);
-        PVTPref::ResetPVTPref();
         PVTDB::InitPVTDB();
     }
     void TearDown() override {
         PVTDB::ReleasePVTDB();
         QCoreApplication::processEvents();
-        PVTPref::ResetPVTPref();
         CPicMng::SetMaxMemSizeByte(CPicMng::kDefaultMaxMemSize);
         CPicMng::InitCPicMngAt(FolderItem());
     }
@@ -57,4 +56,5 @@ protected:
 
 private:
     int64_t m_budget;
+    ScopedReset<&PVTPref::ResetPVTPref> m_freshPrefs;
 };

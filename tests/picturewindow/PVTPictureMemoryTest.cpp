@@ -18,6 +18,7 @@
 #include "tasks/CPicMng.h"
 #include "tasks/CPicture.h"
 #include "picturewindow/PVTTestFiles.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -28,10 +29,8 @@ protected:
     void SetUp() override {
         CPicMng::InitCPicMngAt(box.Root());
         CPicMng::SetMaxMemSizeByte(CPicMng::kLeastMaxMemSize);
-        PVTPref::ResetPVTPref();
     }
     void TearDown() override {
-        PVTPref::ResetPVTPref();
         CPicMng::InitCPicMngAt(FolderItem());
     }
     bool Written(int32_t id) const {
@@ -55,6 +54,7 @@ protected:
 
     Sandbox box;
     ScopedFakeClock clock{900'000'000'000};
+    ScopedReset<&PVTPref::ResetPVTPref> freshPrefs;
 };
 
 // Two items of files, one unedited and one edited, both left; the pass under the tiny budget

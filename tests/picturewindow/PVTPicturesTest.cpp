@@ -13,6 +13,7 @@
 #include "picturewindow/PVTTestFiles.h"
 #include "support/Sandbox.h"
 #include "tasks/CPicMng.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -21,13 +22,12 @@ protected:
     void SetUp() override {
         ProjectPictures::SetResourcesFolderForTesting(QStringLiteral(TAVRA_SOURCE_DIR "/resources"));
         CPicMng::InitCPicMngAt(box.Root());
-        PVTPref::ResetPVTPref();
     }
     void TearDown() override {
-        PVTPref::ResetPVTPref();
         CPicMng::InitCPicMngAt(FolderItem());
     }
     Sandbox box;
+    ScopedReset<&PVTPref::ResetPVTPref> freshPrefs;
 };
 
 TEST_F(PVTPicturesTest, TabPiecesCoverTheTabAndTheMaskShapesIt) {

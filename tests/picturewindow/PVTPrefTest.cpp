@@ -11,6 +11,7 @@
 #include "settings/AppPref.h"
 #include "settings/PrefsTestSupport.h"
 #include "support/LogRows.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -66,11 +67,6 @@ protected:
     void SetUp() override {
         PrefsTest::SandboxTest::SetUp();
         AppPref::InitAppPref();
-        PVTPref::ResetPVTPref();
-    }
-    void TearDown() override {
-        PVTPref::ResetPVTPref();
-        PrefsTest::SandboxTest::TearDown();
     }
     // Init as at start-up, with the log rows of this module.
     void Init() {
@@ -82,6 +78,7 @@ protected:
     DictionaryPtr Stored() const { return AppPref::AppPref_GetDict(kKey); }
 
     ::LogRows log;
+    ScopedReset<&PVTPref::ResetPVTPref> freshPrefs;
 };
 
 TEST_F(PVTPrefTest, FirstStartGivesDefaultsAndQuitStoresANewDictionary) {

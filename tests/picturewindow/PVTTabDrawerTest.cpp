@@ -18,6 +18,7 @@
 #include "picturewindow/StackablePicture.h"
 #include "support/Sandbox.h"
 #include "tasks/CPicMng.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -25,11 +26,9 @@ class PVTTabDrawerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CPicMng::InitCPicMngAt(box.Root());
-        PVTPref::ResetPVTPref();
         ProjectPictures::SetResourcesFolderForTesting(QStringLiteral(TAVRA_SOURCE_DIR "/resources"));
     }
     void TearDown() override {
-        PVTPref::ResetPVTPref();
         CPicMng::InitCPicMngAt(FolderItem());
     }
     PVTItemPtr Item(const QString& name, int w = 8, int h = 6, QColor colour = QColor(200, 40, 40)) {
@@ -38,6 +37,7 @@ protected:
 
     Sandbox box;
     PVTTabDrawer drawer;
+    ScopedReset<&PVTPref::ResetPVTPref> freshPrefs;
 };
 
 TEST_F(PVTTabDrawerTest, HitTestAreas) {

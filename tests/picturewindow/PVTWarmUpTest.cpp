@@ -24,6 +24,7 @@
 #include "tasks/CPicMng.h"
 #include "commands/Menu.h"
 #include "support/QtWaits.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -31,20 +32,17 @@ class PVTWarmUpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CPicMng::InitCPicMngAt(box.Root());
-        PVTPref::ResetPVTPref();
         ProjectPictures::SetResourcesFolderForTesting(QStringLiteral(TAVRA_SOURCE_DIR "/resources"));
-        PVTWarmUp::ResetForTesting();
     }
     void TearDown() override {
         // The worker's step must not outlive the folder the pictures come from.
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
-        PVTWarmUp::ResetForTesting();
-        PVTPref::ResetPVTPref();
         CPicMng::InitCPicMngAt(FolderItem());
     }
 
     Sandbox box;
+    ScopedReset<&PVTPref::ResetPVTPref, &PVTWarmUp::ResetForTesting> fresh;
 };
 
 TEST_F(PVTWarmUpTest, RunsEveryStepOnceThroughTheEventLoopAndLeavesNoWidget) {

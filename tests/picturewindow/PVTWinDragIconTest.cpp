@@ -39,6 +39,8 @@
 #include "platform/WindowOrder.h"
 #include "support/QtWaits.h"
 #include "support/XvfbWindowScript.h"
+#include "support/ScopedReset.h"
+#include "framework/Hook.h"
 
 namespace {
 
@@ -84,10 +86,8 @@ std::vector<PVTItemPtr> DragTabsOf(PVTPanel* strip) {
 class PVTWinDragIconTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PVTPref::ResetPVTPref();
         PVTDB::InitPVTDB();
         WindowOrder::Install();
-        WindowOrder::ResetForTesting();
         KiriTabDragging::SetFollowPointerForTesting(1);
         m_previousHook = PVTItem::SetIconWindowHook({});
         PVTWinDragIcon::Install();
@@ -105,9 +105,7 @@ protected:
         PVTWindowFactory::Install(std::move(m_previousMaker));
         PVTItem::SetIconWindowHook(std::move(m_previousHook));
         KiriTabDragging::SetFollowPointerForTesting(-1);
-        WindowOrder::ResetForTesting();
         PVTDB::ReleasePVTDB();
-        PVTPref::ResetPVTPref();
     }
 
     DragTestWindow* MakeWindow(const QRect& geometry) {
@@ -173,6 +171,7 @@ private:
     std::vector<QPointer<DragTestWindow>> m_windows;
     PVTItem::IconWindowHook m_previousHook;
     PVTWindowFactory::Maker m_previousMaker;
+    ScopedReset<&PVTPref::ResetPVTPref, &WindowOrder::ResetForTesting> m_fresh;
 };
 
 TEST_F(PVTWinDragIconTest, MovesATabIntoAnotherWindowsStrip) {
@@ -452,10 +451,6 @@ protected:
         PVTWinDragIconTest::SetUp();
         KiriTabDragging::SetFollowPointerForTesting(0);
     }
-    void TearDown() override {
-        PVTWinDragIcon::SetSystemDragRunnerForTesting({});
-        PVTWinDragIconTest::TearDown();
-    }
 
     static void Send(QWidget* window, QEvent::Type type, const QPoint& pos, const QMimeData* data, bool* accepted) {
         QWindow* handle = window->windowHandle();
@@ -474,6 +469,8 @@ protected:
             if (accepted) *accepted = e.isAccepted();
         }
     }
+    // The runner a test puts in goes with it.
+    ScopedHook<&PVTWinDragIcon::SetSystemDragRunnerForTesting> m_runner;
 };
 
 TEST_F(PVTWinDragIconSystemDragTest, DropsIntoTheStripUnderTheDropOrIntoANewWindow) {

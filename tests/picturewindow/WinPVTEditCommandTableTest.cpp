@@ -12,6 +12,7 @@
 #include "commands/MenuEnabling.h"
 #include "commands/PicEditCommands.h"
 #include "support/RecordingEditSteps.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -20,17 +21,16 @@ protected:
     void SetUp() override {
         WinPVTFixture::SetUp();
         m_previousApp = MenuEnabling::SetApplicationEnablingHandler({});
-        Menu::ResetForTesting();
         Menu::Install();
     }
     void TearDown() override {
         WinPVTFixture::TearDown();
-        Menu::ResetForTesting();
         MenuEnabling::SetApplicationEnablingHandler(std::move(m_previousApp));
     }
 
 private:
     std::function<void()> m_previousApp;
+    ScopedReset<&Menu::ResetForTesting> m_freshMenus;
 };
 
 MenuItem* CommandItem(const PicEditCommand& command) {

@@ -56,6 +56,7 @@
 #include "commands/MenuClasses.h"
 #include "commands/MenuEnabling.h"
 #include "support/QtWaits.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -79,7 +80,6 @@ public:
         m_previousSteps = PicEditStepFactory::Install(std::make_shared<TestStepFactory>());
         PicEditLastAction::Set(nullptr);
         m_previousApp = MenuEnabling::SetApplicationEnablingHandler({});
-        Menu::ResetForTesting();
         Menu::Install();
     }
     void TearDown() override {
@@ -88,7 +88,6 @@ public:
         ModMessage::SetInputResponder({});
         PicEditLastAction::Set(nullptr);
         PicEditStepFactory::Install(std::move(m_previousSteps));
-        Menu::ResetForTesting();
         MenuEnabling::SetApplicationEnablingHandler(std::move(m_previousApp));
         PVTPictureFixture::TearDown();
     }
@@ -127,6 +126,7 @@ public:
 private:
     std::function<void()> m_previousApp;
     std::shared_ptr<PicEditStepFactory> m_previousSteps;
+    ScopedReset<&Menu::ResetForTesting> m_freshMenus;
 };
 
 class WinPVTMenusPassTest : public WinPVTMenusTest {};

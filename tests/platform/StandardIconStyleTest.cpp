@@ -22,6 +22,7 @@
 #include "IconThemeFixture.h"
 #include "platform/IconTheme.h"
 #include "platform/StandardIconStyle.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST(StandardIconStyleTest, RightToLeftIconsAreLeftToThePlatformStyle) {
 TEST(StandardIconStyleTest, IconsReadAheadOnAnotherThreadAreThePlatformStylesOwn) {
     const QString key = QApplication::style()->name();
     const std::unique_ptr<QStyle> platform(QStyleFactory::create(key));
-    StandardIconStyle::ResetReadAheadForTesting();
+    ScopedReset<&StandardIconStyle::ResetReadAheadForTesting> freshReading;
     std::thread([] { StandardIconStyle::ReadAhead(); }).join();
     // The folder's closed and open pictures in three sizes, the arrow's in three.
     EXPECT_EQ(StandardIconStyle::ReadAheadWaiting(), 9);
@@ -112,7 +113,6 @@ TEST(StandardIconStyleTest, IconsReadAheadOnAnotherThreadAreThePlatformStylesOwn
     EXPECT_EQ(StandardIconStyle::ReadAheadWaiting(), 0) << "the icons were made of the pictures read ahead";
     std::thread([] { StandardIconStyle::ReadAhead(); }).join();
     EXPECT_EQ(StandardIconStyle::ReadAheadWaiting(), 0) << "files read already are not read again";
-    StandardIconStyle::ResetReadAheadForTesting();
 }
 
 // Whether an image-format plug-in is mapped into the process.

@@ -6,18 +6,11 @@
 #include "renamer/RenamerMng.h"
 #include "settings/DictionaryServices.h"
 #include "settings/PrefsTestSupport.h"
+#include "support/ScopedReset.h"
 
 namespace {
 class RenamerMngTest : public PrefsTest::SandboxTest {
 protected:
-    void SetUp() override {
-        PrefsTest::SandboxTest::SetUp();
-        RenamerMng::ReleaseRenamerMng();
-    }
-    void TearDown() override {
-        RenamerMng::ReleaseRenamerMng();
-        PrefsTest::SandboxTest::TearDown();
-    }
     QString file() const { return SettingsPath(QStringLiteral("RenamerLib.pref")); }
     // One run of the program: start, whatever it does, quit.
     void run(const std::function<void()>& work = {}) {
@@ -29,6 +22,7 @@ protected:
     DictionaryPtr stored() const {
         return DictionaryServices::Dictionary_InitDictWithArchive(PrefsTest::ReadBytes(file()));
     }
+    ScopedReset<&RenamerMng::ReleaseRenamerMng> freshLibrary;
 };
 }  // namespace
 

@@ -24,6 +24,7 @@
 #include "settings/PrefsTestSupport.h"
 #include "support/Sandbox.h"
 #include "tasks/FunctionTask.h"
+#include "support/ScopedReset.h"
 
 namespace {
 // Runs `act` on the next modal window of kind W once it shows (the code under test waits in exec()).
@@ -52,12 +53,7 @@ class RenamerUITest : public PrefsTest::SandboxTest {
 protected:
     void SetUp() override {
         PrefsTest::SandboxTest::SetUp();
-        RenamerMng::ReleaseRenamerMng();
         RenamerMng::InitRenamerMng();
-    }
-    void TearDown() override {
-        RenamerMng::ReleaseRenamerMng();
-        PrefsTest::SandboxTest::TearDown();
     }
     RenamerPtr batchOf(const QStringList& names) {
         std::vector<FolderItem> items;
@@ -74,6 +70,7 @@ protected:
             w->LBFiles()->selectRow(row);
     }
     Sandbox files;
+    ScopedReset<&RenamerMng::ReleaseRenamerMng> freshLibrary;
 };
 }  // namespace
 

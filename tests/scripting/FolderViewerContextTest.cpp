@@ -7,6 +7,7 @@
 #include "platform/WindowOrder.h"
 #include "scripting/TSFolderViewerContext.h"
 #include "model/TvFList.h"
+#include "support/ScopedReset.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,11 +16,7 @@ namespace {
 
 class FolderViewerContextTest : public ScriptingTest {
 protected:
-    FolderViewerContextTest() {
-        WindowOrder::Install();
-        WindowOrder::ResetForTesting();
-    }
-    ~FolderViewerContextTest() override { WindowOrder::ResetForTesting(); }
+    FolderViewerContextTest() { WindowOrder::Install(); }
     // A viewer on a folder of numbered files, its window in front.
     ViewerInterfacePtr ViewerOn(const QString& name, int files) {
         ViewerInterfacePtr viewer = ViewerInterface::New();
@@ -38,6 +35,7 @@ protected:
 
     ViewerXdgSandbox box;
     ScopedRecordingWindows windows;
+    ScopedReset<&WindowOrder::ResetForTesting> freshOrder;
 };
 
 TEST_F(FolderViewerContextTest, WithoutAViewerEveryFunctionAnswersNeutrally) {

@@ -12,6 +12,7 @@
 #include "picedit/PicEditLastAction.h"
 #include "scripting/GraphicsPluginSteps.h"
 #include "viewers/ViewerBaseWindow.h"
+#include "support/ScopedReset.h"
 
 using namespace ofitest;
 
@@ -20,7 +21,6 @@ namespace {
 class PluginFolderWindowTest : public ::testing::Test {
 protected:
     PluginFolderWindowTest() {
-        Menu::ResetForTesting();
         PicEditLastAction::Set(nullptr);
         m_modal = TSGraphicsPluginWindow::SetModalHookForTesting([this](TSGraphicsPluginWindow& w) {
             ++windows;
@@ -41,7 +41,6 @@ protected:
         PicEditStepFactory::Install(std::move(m_steps));
         TSGraphicsPluginWindow::SetModalHookForTesting(std::move(m_modal));
         PicEditLastAction::Set(nullptr);
-        Menu::ResetForTesting();
     }
 
     int Member(const QString& name, const QByteArray& script) {
@@ -77,6 +76,7 @@ private:
     std::shared_ptr<PicEditStepFactory> m_steps;
     PicturePluginMenu::PluginMaker m_maker;
     ViewerWindowFactory::Factory m_windows;
+    ScopedReset<&Menu::ResetForTesting> m_freshMenus;
 };
 
 TEST_F(PluginFolderWindowTest, ABatchEditsEverySelectedFile) {

@@ -18,6 +18,7 @@
 #include "commands/MenuEnabling.h"
 #include "picturewindow/WinPVTCommands.h"
 #include "scripting/GraphicsPluginSteps.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ class PluginWindowsTest : public WinPVTFixture {
 protected:
     void SetUp() override {
         WinPVTFixture::SetUp();
-        Menu::ResetForTesting();
         Menu::Install();
         m_modal = TSGraphicsPluginWindow::SetModalHookForTesting([this](TSGraphicsPluginWindow& w) {
             if (drive) drive(w);
@@ -39,7 +39,6 @@ protected:
         PicturePluginMenu::SetPluginMaker(std::move(m_maker));
         PicEditStepFactory::Install(std::move(m_steps));
         TSGraphicsPluginWindow::SetModalHookForTesting(std::move(m_modal));
-        Menu::ResetForTesting();
         WinPVTFixture::TearDown();
     }
 
@@ -67,6 +66,7 @@ private:
     TSGraphicsPluginWindow::ModalHook m_modal;
     std::shared_ptr<PicEditStepFactory> m_steps;
     PicturePluginMenu::PluginMaker m_maker;
+    ScopedReset<&Menu::ResetForTesting> m_freshMenus;
 };
 
 const QByteArray kRedLevel = "Dim X, Y As Integer\nFor Y = 0 To Height - 1\nFor X = 0 To Width - 1\nRof(X, Y) = Level\nNext\nNext";

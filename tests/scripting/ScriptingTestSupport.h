@@ -14,11 +14,11 @@
 #include "scripting/TavraZUScript.h"
 #include "support/MessageRecorder.h"
 #include "support/Sandbox.h"
+#include "support/ScopedReset.h"
 
 class ScriptingTest : public ::testing::Test, public Sandbox {
 protected:
     ScriptingTest() {
-        TavraScriptMng::ResetForTesting();
         m_folders = TavraScriptGlobalContext::SetFolderChooserForTesting([this] { return folderAnswer; });
         m_files = TavraScriptGlobalContext::SetFileChooserForTesting([this] { return fileAnswer; });
     }
@@ -27,7 +27,6 @@ protected:
         TavraScriptGlobalContext::SetFileChooserForTesting(std::move(m_files));
         if (TSErrListWindow* w = TSErrListWindow::Current()) delete w;
         if (TavraScriptWindow* w = TavraScriptWindow::Current()) delete w;
-        TavraScriptMng::ResetForTesting();
         QCoreApplication::processEvents();
     }
 
@@ -54,4 +53,5 @@ protected:
 private:
     TavraScriptGlobalContext::Chooser m_folders;
     TavraScriptGlobalContext::Chooser m_files;
+    ScopedReset<&TavraScriptMng::ResetForTesting> m_freshPrefs;
 };

@@ -9,6 +9,7 @@
 #include "model/TavraFolder.h"
 #include "style/FolderViewerToolBar.h"
 #include "viewers/FolderViewerMng.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ protected:
 };
 
 TEST_F(ToolBarFolderWindowTest, AScriptItemOpensASecondFolderWindow) {
-    TavraScriptMng::ResetForTesting();
+    ScopedReset<&TavraScriptMng::ResetForTesting> freshPrefs;
     ScriptService::Scoped service(std::make_shared<ScriptingServices>());
     sandbox.MakeFolder(QStringLiteral("second"));
     const QByteArray script = "Viewer_OpenNewViewer \"" + sandbox.Path(QStringLiteral("second")).toUtf8() +
@@ -36,7 +37,6 @@ TEST_F(ToolBarFolderWindowTest, AScriptItemOpensASecondFolderWindow) {
     EXPECT_EQ(TavraScriptMng::GetPref(QStringLiteral("count")).StringValue(), QString::number(before + 1));
     EXPECT_TRUE(messages.Requests().empty());
     opened->Close();
-    TavraScriptMng::ResetForTesting();
 }
 
 }  // namespace

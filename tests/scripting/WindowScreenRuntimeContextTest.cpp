@@ -5,6 +5,7 @@
 #include "framework/Runtime.h"
 #include "platform/WindowOrder.h"
 #include "scripting/TSWindowContext.h"
+#include "support/ScopedReset.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -16,11 +17,7 @@ namespace {
 
 class WindowContextTest : public ScriptingTest {
 protected:
-    WindowContextTest() {
-        WindowOrder::Install();
-        WindowOrder::ResetForTesting();
-    }
-    ~WindowContextTest() override { WindowOrder::ResetForTesting(); }
+    WindowContextTest() { WindowOrder::Install(); }
     std::unique_ptr<QWidget> Shown(const char* title) {
         auto w = std::make_unique<QWidget>();
         w->setWindowTitle(QString::fromLatin1(title));
@@ -29,6 +26,9 @@ protected:
         WindowOrder::BringToFront(w.get());
         return w;
     }
+
+private:
+    ScopedReset<&WindowOrder::ResetForTesting> m_freshOrder;
 };
 
 TEST_F(WindowContextTest, WithoutAWindowTheFunctionsAnswerNeutrally) {

@@ -22,6 +22,7 @@
 #include "search/SearchScreens.h"
 #include "search/WinHisSearchSheet.h"
 #include "style/TavraStyleGraphics.h"
+#include "framework/Hook.h"
 
 namespace {
 
@@ -44,7 +45,6 @@ protected:
         for (const char* name : {"cat1", "cat2", "cat3", "dog"}) HistorySearch::Add(Folder(name));
     }
     void TearDown() override {
-        WinHisSearchBase::SetFolderChooser(nullptr);
         parent.reset();
         SearchSandbox::TearDown();
     }
@@ -54,6 +54,8 @@ protected:
     }
     static bool Shown(QWidget* w) { return !w->isHidden(); }
     std::unique_ptr<QWidget> parent;
+    // The cases put their own chooser in; none is left to the next test.
+    ScopedHook<&WinHisSearchBase::SetFolderChooser> chooser;
 };
 
 TEST_F(GoWindowTest, ItOpensSmallAndGrowsWithTheMatches) {

@@ -17,20 +17,12 @@
 #include "settings/PrefMng.h"
 #include "settings/SpFolders.h"
 #include "support/UserSettingsTest.h"
+#include "support/ScopedReset.h"
 
 namespace SearchTest {
 
 class SearchSandbox : public UserSettingsTest {
 protected:
-    void SetUp() override {
-        UserSettingsTest::SetUp();
-        HistorySearch::ReleaseHistorySearch();
-    }
-    void TearDown() override {
-        HistorySearch::ReleaseHistorySearch();
-        UserSettingsTest::TearDown();
-    }
-
     // A folder under "files/" (made).
     FolderItem Folder(const QString& relative) const {
         const QString path = Path(QStringLiteral("files/") + relative);
@@ -76,6 +68,7 @@ protected:
         for (int32_t i = 0; i < HistorySearch::Count(); ++i) names << HistorySearch::GetNameAtIndex(i);
         return names;
     }
+    ScopedReset<&HistorySearch::ReleaseHistorySearch> freshHistory;
 };
 
 }  // namespace SearchTest

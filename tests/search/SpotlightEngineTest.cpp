@@ -8,12 +8,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -28,6 +31,7 @@
 #include "platform/SpotlightWalkEngine.h"
 #include "support/ForkedCheck.h"
 #include "support/Sandbox.h"
+#include "framework/Hook.h"
 
 namespace {
 
@@ -74,13 +78,15 @@ bool EnginePictureName(const QString& name) {
 class SpotlightWalkTest : public ::testing::Test, public Sandbox {
 protected:
     void SetUp() override { FileTypeMng::Init(); }
-    std::set<QString> Walk(const QString& keyword, RecordingQuery& query) {
+    std::set<QString> Walk(const QString& keyword, RecordingQuery& query,
+                           std::function<bool(const QString&)> isPicture = EnginePictureName) {
         query.Request.Keyword = keyword;
-        query.Request.IsPicture = EnginePictureName;
+        query.Request.IsPicture = std::move(isPicture);
         query.Request.WalkRoot = Root();
-        SpotlightQuery::SetEngineFactory([] { return std::make_unique<SpotlightWalkEngine>(); });
-        EXPECT_TRUE(query.Run());
-        SpotlightQuery::SetEngineFactory(nullptr);
+        {
+            ScopedHook<&SpotlightQuery::SetEngineFactory> walk([] { return std::make_unique<SpotlightWalkEngine>(); });
+            EXPECT_TRUE(query.Run());
+        }
         EXPECT_TRUE(query.WaitCompleted());
         return query.items;
     }
@@ -134,6 +140,10 @@ TEST_F(SpotlightWalkTest, UnreadableFoldersAndOtherFileSystemsAreNotEntered) {
     MakeFolder("mnt");
     ASSERT_EQ(::chmod(PathBytes("").constData(), 0755), 0);
     ASSERT_EQ(::chmod(PathBytes("locked").constData(), 0), 0);
+    // The walk's jobs run on the program's pool, and a forked child has none of the parent's
+    // threads: the pool lets its threads go first (walks before may have started them), so the
+    // child's pool starts threads of its own instead of handing jobs to threads it only remembers.
+    QThreadPool::globalInstance()->waitForDone();
     const ForkedReport report = RunForked(
         [&] {
             ::alarm(20);  // a walk that never ends kills the child rather than the run
@@ -183,14 +193,32 @@ TEST_F(SpotlightWalkTest, TheWalkStopsAtItsCap) {
     EXPECT_EQ(query.completions, 1);
 }
 
+// The folders are listed by jobs on the program's pool: the walk starts no thread of its own.
+TEST_F(SpotlightWalkTest, TheFoldersAreListedOnThePool) {
+    for (int i = 0; i < 40; ++i) MakeFile(QStringLiteral("many/%1/deeper/cat%1.jpg").arg(i));
+    std::atomic<int> asked{0};
+    std::atomic<int> offThePool{0};
+    RecordingQuery query;
+    const std::set<QString> found = Walk(QStringLiteral("cat"), query, [&](const QString& name) {
+        ++asked;
+        if (!QThreadPool::globalInstance()->contains(QThread::currentThread())) ++offThePool;
+        return EnginePictureName(name);
+    });
+    EXPECT_EQ(found.size(), 40u);
+    EXPECT_EQ(asked.load(), 40);
+    EXPECT_EQ(offThePool.load(), 0);
+    EXPECT_EQ(query.completions, 1);
+}
+
 TEST_F(SpotlightWalkTest, StopEndsTheWalkAndItsEvents) {
     for (int i = 0; i < 2000; ++i) MakeFile(QStringLiteral("many/%1/cat%2.jpg").arg(i % 200).arg(i));
     RecordingQuery query;
     query.Request.Keyword = QStringLiteral("cat");
     query.Request.WalkRoot = Root();
-    SpotlightQuery::SetEngineFactory([] { return std::make_unique<SpotlightWalkEngine>(); });
-    ASSERT_TRUE(query.Run());
-    SpotlightQuery::SetEngineFactory(nullptr);
+    {
+        ScopedHook<&SpotlightQuery::SetEngineFactory> walk([] { return std::make_unique<SpotlightWalkEngine>(); });
+        ASSERT_TRUE(query.Run());
+    }
     query.Stop();
     const int changes = query.changes;
     const QDeadlineTimer settle(200);

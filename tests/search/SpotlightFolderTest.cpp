@@ -31,6 +31,7 @@
 #include "support/ScopedEnv.h"
 #include "viewers/ViewerStatus.h"
 #include "viewers/ViewerWindowStatus.h"
+#include "framework/Hook.h"
 
 namespace {
 
@@ -59,17 +60,6 @@ struct ScriptedEngine : SpotlightEngine {
 
 class SpotlightFolderTest : public SearchSandbox {
 protected:
-    void SetUp() override {
-        SearchSandbox::SetUp();
-        SpotlightQuery::SetEngineFactory([this] {
-            records.push_back(std::make_shared<ScriptedEngine::Record>());
-            return std::make_unique<ScriptedEngine>(records.back());
-        });
-    }
-    void TearDown() override {
-        SpotlightQuery::SetEngineFactory(nullptr);
-        SearchSandbox::TearDown();
-    }
     // Hands an event of the last engine to its query.
     void Event(const QStringList& added, const QStringList& removed = {}) {
         ASSERT_FALSE(records.empty());
@@ -88,6 +78,11 @@ protected:
         return names;
     }
     std::vector<std::shared_ptr<ScriptedEngine::Record>> records;
+    // Each query's engine scripted by the test (one that wants the real walk takes it out).
+    ScopedHook<&SpotlightQuery::SetEngineFactory> engines{[this] {
+        records.push_back(std::make_shared<ScriptedEngine::Record>());
+        return std::make_unique<ScriptedEngine>(records.back());
+    }};
 };
 
 TEST_F(SpotlightFolderTest, AFolderWithoutKeywordHasNoQuery) {

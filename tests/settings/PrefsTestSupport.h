@@ -22,6 +22,7 @@
 #include "support/UserSettingsTest.h"
 #include "settings/AppPref.h"
 #include "settings/SpFolders.h"
+#include "framework/Hook.h"
 
 namespace PrefsTest {
 
@@ -76,17 +77,12 @@ public:
 class SandboxTest : public UserSettingsTest {
 protected:
     SandboxTest() : UserSettingsTest(TestUser::Prefs::Closed) {}
-    void SetUp() override {
-        UserSettingsTest::SetUp();
-        SpFolders::SetFolderFactory({});
-    }
-    void TearDown() override {
-        SpFolders::SetFolderFactory({});
-        UserSettingsTest::TearDown();
-    }
 
     SyslogCapture syslog;
     MessageCapture messages;
+
+private:
+    ScopedHook<&SpFolders::SetFolderFactory> m_noFolderFactory;
 };
 
 inline QByteArray ReadBytes(const QString& path) {

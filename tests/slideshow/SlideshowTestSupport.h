@@ -19,17 +19,16 @@
 #include "slideshow/WinSlideCont.h"
 #include "slideshow/WinSlideView.h"
 #include "support/UserSettingsTest.h"
+#include "support/ScopedReset.h"
 
 class SlideSandbox : public UserSettingsTest {
 protected:
     void SetUp() override {
         UserSettingsTest::SetUp();
         ModelRegistry::RegisterArchiveClasses();
-        SlideShowMng::ReleasePref();
     }
     void TearDown() override {
         CloseShowWindows();
-        SlideShowMng::ReleasePref();
         UserSettingsTest::TearDown();
     }
 
@@ -61,4 +60,5 @@ protected:
         EXPECT_TRUE(image.save(path, format));
         return FolderItem(path);
     }
+    ScopedReset<&SlideShowMng::ReleasePref> freshPrefs;
 };

@@ -168,7 +168,7 @@ TEST_F(WinSlideViewTest, PicturesWithTheExecuteBitAreSlidesAndProgramsAreNot) {
 
 TEST_F(WinSlideViewTest, TheMenusCloseKeyEndsTheShowAndItsQuitKeyQuits) {
     int quits = 0;
-    QuitMenuItem::SetQuitRequest([&] { ++quits; });
+    ScopedHook<&QuitMenuItem::SetQuitRequest> quitRequest([&] { ++quits; });
     ScopedHook<&MenuEnabling::SetApplicationEnablingHandler> scoped([] { FileQuit()->setEnabled(true); });
     struct Case {
         const char* name;
@@ -195,7 +195,6 @@ TEST_F(WinSlideViewTest, TheMenusCloseKeyEndsTheShowAndItsQuitKeyQuits) {
         }
         CloseShowWindows();
     }
-    QuitMenuItem::SetQuitRequest(nullptr);
 }
 
 TEST_F(WinSlideViewTest, AStartPreparedOnAWorkerGivesTheShowAStartAtOnceGives) {

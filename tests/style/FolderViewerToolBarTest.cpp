@@ -8,6 +8,7 @@
 #include "style/TavraStyle.h"
 #include "FolderWindowHost.h"
 #include "ToolBarFixture.h"
+#include "framework/Hook.h"
 
 namespace {
 
@@ -17,7 +18,6 @@ protected:
         m_store = NewStore();
         ToolBarStore::SetKeeper([store = m_store] { return store; });
     }
-    void TearDown() override { ToolBarStore::SetKeeper(nullptr); }
     void Open(FolderWindowHost& host) {
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
@@ -27,6 +27,7 @@ protected:
     }
 
     std::shared_ptr<ToolBarDB> m_store;
+    ScopedHook<&ToolBarStore::SetKeeper> m_keeper;  // the one SetUp puts in goes with the test
     FakeDocumentApp m_app;
 };
 

@@ -8,6 +8,7 @@
 #include "style/TavraStyleMng.h"
 #include "style/TavraThemeMng.h"
 #include "support/Sandbox.h"
+#include "support/ScopedReset.h"
 
 class ThemeSandbox : public Sandbox {
 public:
@@ -17,13 +18,9 @@ public:
         m_previousRoots = TavraStyleMng::SetThemeRoots([this] {
             return std::vector<FolderItem>{Item(QStringLiteral("overlay/Theme")), Item(QStringLiteral("shipped/Theme"))};
         });
-        TavraStyleMng::ResetForTesting();
-        TavraThemeMng::ResetForTesting();
     }
     ~ThemeSandbox() {
         TavraStyleMng::SetThemeRoots(std::move(m_previousRoots));
-        TavraStyleMng::ResetForTesting();
-        TavraThemeMng::ResetForTesting();
     }
     ThemeSandbox(const ThemeSandbox&) = delete;
     ThemeSandbox& operator=(const ThemeSandbox&) = delete;
@@ -64,6 +61,7 @@ public:
 
 private:
     TavraStyleMng::ThemeRootsFn m_previousRoots;
+    ScopedReset<&TavraStyleMng::ResetForTesting, &TavraThemeMng::ResetForTesting> m_fresh;
 };
 
 // The shipped themes of the source tree as the only theme root, with the theme the start-up
@@ -74,8 +72,6 @@ public:
         m_previous = TavraStyleMng::SetThemeRoots([] {
             return std::vector<FolderItem>{FolderItem(QStringLiteral(TAVRA_SOURCE_DIR "/resources/TavraLibrary/Theme"))};
         });
-        TavraStyleMng::ResetForTesting();
-        TavraThemeMng::ResetForTesting();
         TavraThemeMng::InitTavraThemeMng(nullptr);
         // The theme's start decodes its pictures on a thread of its own; it ends here, so no test
         // shares a fake clock or a removed folder with it.
@@ -83,12 +79,11 @@ public:
     }
     ~StandardTheme() {
         TavraStyleMng::SetThemeRoots(std::move(m_previous));
-        TavraStyleMng::ResetForTesting();
-        TavraThemeMng::ResetForTesting();
     }
     StandardTheme(const StandardTheme&) = delete;
     StandardTheme& operator=(const StandardTheme&) = delete;
 
 private:
     TavraStyleMng::ThemeRootsFn m_previous;
+    ScopedReset<&TavraStyleMng::ResetForTesting, &TavraThemeMng::ResetForTesting> m_fresh;
 };

@@ -117,8 +117,8 @@ TEST_F(CPicFolderTest, DefaultRootFollowsXdgCacheHome) {
     }
 }
 
-// The program's start makes the folders on a thread of its own; the first thing that needs the
-// cache folder (a move to disk, the folder asked for, the quit) waits for it.
+// The program's start makes the folders by a job on the program's pool; the first thing that
+// needs the cache folder (a move to disk, the folder asked for, the quit) waits for it.
 TEST_F(CPicFolderTest, TheStartMakesTheFolderBesideAndItsFirstUserWaitsForIt) {
     const QString dead = Root() + QLatin1Char('/') + QString::number(DeadProcessId());
     ASSERT_TRUE(QDir().mkpath(dead));

@@ -13,6 +13,7 @@
 #include "style/ToolBarStore.h"
 #include "ViewersTestSupport.h"
 #include "support/QtWaits.h"
+#include "framework/Hook.h"
 
 namespace {
 
@@ -51,7 +52,6 @@ protected:
     void TearDown() override {
         ViewerSandbox::CloseAll();
         ViewerWindowFactory::Install(std::move(m_previous));
-        ToolBarStore::SetKeeper(nullptr);
     }
 
     // Ten saved windows w0 .. w9 on folders of their names, each at its own frame; `damaged`
@@ -92,6 +92,7 @@ protected:
 
     ViewerXdgSandbox box;
     ViewerWindowFactory::Factory m_previous;
+    ScopedHook<&ToolBarStore::SetKeeper> m_keeper;  // no keeper is left to the next test
 };
 
 TEST_F(FolderViewerMngRestoreTest, TenWindowsComeBackInOrderBehindTheFrontOnePaintedFirst) {

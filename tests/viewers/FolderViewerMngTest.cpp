@@ -20,22 +20,18 @@
 #include "model/TavraPickupMng.h"
 #include "ViewersTestSupport.h"
 #include "support/QtWaits.h"
+#include "support/ScopedReset.h"
+#include "framework/Hook.h"
 
 namespace {
 
 class FolderViewerMngTest : public ::testing::Test {
 protected:
     // The module's own services as the program installs them (the tool bar store's keeper among them).
-    void SetUp() override {
-        m_folderOpener = TavraPickupMng::SetFolderOpener(nullptr);
-        ASSERT_EQ(viewers::InstallServices(), QString());
-    }
-    void TearDown() override {
-        ToolBarStore::SetKeeper(nullptr);
-        ItemOpeningService::Install(nullptr);
-        TavraPickupMng::SetFolderOpener(std::move(m_folderOpener));
-    }
-    TavraPickupMng::FolderOpener m_folderOpener;
+    void SetUp() override { ASSERT_EQ(viewers::InstallServices(), QString()); }
+    void TearDown() override { ItemOpeningService::Install(nullptr); }
+    ScopedHook<&TavraPickupMng::SetFolderOpener> m_folderOpener;
+    ScopedHook<&ToolBarStore::SetKeeper> m_keeper;
 
     // Settings as an earlier run stored them.
     static void StoreSettings(const Variant& version, const Variant& compVer, bool saveStates) {
@@ -197,7 +193,7 @@ TEST_F(FolderViewerMngTest, FailedRestoresLogOnceAndLeaveNoViewer) {
 
 TEST_F(FolderViewerMngTest, FrontViewerWalksTheActivationOrder) {
     WindowOrder::Install();
-    WindowOrder::ResetForTesting();
+    ScopedReset<&WindowOrder::ResetForTesting> freshOrder;
     EXPECT_FALSE(FolderViewerMng::GetFrontViewer());
     const ViewerInterfacePtr a = FolderViewerMng::OpenNewFolderViewer(box.MakeFolder(QStringLiteral("a")));
     const ViewerInterfacePtr b = FolderViewerMng::OpenNewFolderViewer(box.MakeFolder(QStringLiteral("b")));
@@ -212,7 +208,6 @@ TEST_F(FolderViewerMngTest, FrontViewerWalksTheActivationOrder) {
     WindowOrder::BringToFront(a->ViewerWindow());
     EXPECT_EQ(FolderViewerMng::GetFrontViewer(), a);
     WindowOrder::Remove(&picture);
-    WindowOrder::ResetForTesting();
 }
 
 TEST_F(FolderViewerMngTest, OpeningRulesAndHomeFolder) {
@@ -258,7 +253,7 @@ TEST_F(FolderViewerMngTest, AFolderChosenFromAMenuWithOptionOpensOneWindow) {
     // The viewers serve the menu entries' opening (the application installs it at start-up).
     ItemOpeningService::Scoped opening(std::make_shared<ViewerItemOpening>());
     WindowOrder::Install();
-    WindowOrder::ResetForTesting();
+    ScopedReset<&WindowOrder::ResetForTesting> freshOrder;
     const ViewerInterfacePtr front = FolderViewerMng::OpenNewFolderViewer(box.MakeFolder(QStringLiteral("front")));
     ASSERT_TRUE(front);
     WindowOrder::BringToFront(front->ViewerWindow());
@@ -274,7 +269,6 @@ TEST_F(FolderViewerMngTest, AFolderChosenFromAMenuWithOptionOpensOneWindow) {
         EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), before + (option ? 1 : 0));
         EXPECT_TRUE(FolderViewerMng::ViewerMng_GetViewerFromFolder(chosen));
     }
-    WindowOrder::ResetForTesting();
 }
 
 }  // namespace

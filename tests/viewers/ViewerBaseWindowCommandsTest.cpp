@@ -19,6 +19,7 @@
 #include "ViewerOFIBatchSupport.h"
 #include "support/ExporterOptionsScript.h"
 #include "support/QtWaits.h"
+#include "support/ScopedReset.h"
 
 using namespace ofitest;
 
@@ -33,7 +34,6 @@ QStringList CommandsNamesOf(const TavraFolderPtr& folder) {
 class ViewerBaseWindowCommandsTest : public ::testing::Test {
 protected:
     ViewerBaseWindowCommandsTest() {
-        Menu::ResetForTesting();
         box.MakeFolder(QStringLiteral("s"));
         for (const char* name : {"b.txt", "a.txt", "d.txt", "c.txt"})
             box.MakeFile(QStringLiteral("s/") + QLatin1String(name), "x");
@@ -42,7 +42,6 @@ protected:
         folder = TavraFolderMng::NewTavraFolderForMainView(box.Item(QStringLiteral("s")));
         EXPECT_TRUE(viewer->Open(folder));
     }
-    ~ViewerBaseWindowCommandsTest() override { Menu::ResetForTesting(); }
 
     static bool Checked(const char* name) { return MenuAccessors::Find(QString::fromLatin1(name))->isChecked(); }
 
@@ -51,6 +50,7 @@ protected:
     ViewerInterfacePtr viewer;
     RecordingViewerWindow* window = nullptr;
     TavraFolderPtr folder;
+    ScopedReset<&Menu::ResetForTesting> freshMenus;
 };
 
 TEST_F(ViewerBaseWindowCommandsTest, DirectionCommandsReverseOnlyWhenTheMarkMoves) {

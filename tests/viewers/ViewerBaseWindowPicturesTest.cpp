@@ -25,6 +25,7 @@
 #include "picedit/TPicEditRotate.h"
 #include "support/TestEditSteps.h"
 #include "ViewerOFIBatchSupport.h"
+#include "support/ScopedReset.h"
 
 using namespace ofitest;
 
@@ -61,7 +62,6 @@ struct AskedSettings {
 class ViewerBaseWindowPicturesTest : public ::testing::Test {
 protected:
     ViewerBaseWindowPicturesTest() {
-        Menu::ResetForTesting();
         PicEditLastAction::Set(nullptr);
         m_previousSteps = PicEditStepFactory::Install(std::make_shared<TestStepFactory>());
         m_previousFactory = ViewerWindowFactory::Install([] { return new EditorViewerWindow(); });
@@ -80,7 +80,6 @@ protected:
         ViewerWindowFactory::Install(std::move(m_previousFactory));
         PicEditStepFactory::Install(std::move(m_previousSteps));
         PicEditLastAction::Set(nullptr);
-        Menu::ResetForTesting();
     }
 
     int Warnings() const { return messages.CountHolding(QStringLiteral("この操作は取り消しできません")); }
@@ -96,6 +95,7 @@ private:
     ViewerWindowFactory::Factory m_previousFactory;
     PicEditTask::SettingsHook m_previousHook;
     std::shared_ptr<PicEditStepFactory> m_previousSteps;
+    ScopedReset<&Menu::ResetForTesting> m_freshMenus;
 };
 
 // A 3 x 2 picture, white but for a red pixel at the top left.

@@ -13,6 +13,7 @@
 #include "viewers/ViewerContentsUpdater.h"
 #include "ViewersTestSupport.h"
 #include "support/QtWaits.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ TEST_F(ViewerBaseWindowTest, ClosingEitherSideClosesBothOnceAndLetsGo) {
 }
 
 TEST_F(ViewerBaseWindowTest, EnablingMenusNeedsAViewer) {
-    Menu::ResetForTesting();
+    ScopedReset<&Menu::ResetForTesting> freshMenus;
     const ViewerInterfacePtr viewer = ViewerInterface::New();
     ASSERT_TRUE(viewer->Open(box.FolderOf(QStringLiteral("e"), 2)));
     QAction* info = FileInfo();
@@ -232,7 +233,6 @@ TEST_F(ViewerBaseWindowTest, EnablingMenusNeedsAViewer) {
     EXPECT_TRUE(info->isEnabled());
     EXPECT_TRUE(FileClose()->isEnabled());
     EXPECT_FALSE(FileOpen()->isEnabled()) << "nothing selected";
-    Menu::ResetForTesting();
 }
 
 TEST(ViewerWindowFactoryTest, TheDefaultMakesABareBuiltWindow) {

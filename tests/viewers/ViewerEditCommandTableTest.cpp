@@ -16,22 +16,16 @@
 #include "picedit/PictureFilterMenu.h"
 #include "viewers/ViewerMenus.h"
 #include "viewers/ViewerOFIMenu.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
 class ViewerEditCommandTableTest : public ::testing::Test {
 protected:
-    ViewerEditCommandTableTest() {
-        Menu::ResetForTesting();
-        TavraViewersMng::ResetMenusForTesting();
-        QApplication::clipboard()->clear();
-    }
-    ~ViewerEditCommandTableTest() override {
-        Menu::ResetForTesting();
-        TavraViewersMng::ResetMenusForTesting();
-    }
+    ViewerEditCommandTableTest() { QApplication::clipboard()->clear(); }
     ViewerXdgSandbox box;
     ScopedRecordingWindows windows;
+    ScopedReset<&Menu::ResetForTesting, &TavraViewersMng::ResetMenusForTesting> freshMenus;
 };
 
 // Each command of the table in the state the pass left it: the item, or member 1 of an array.

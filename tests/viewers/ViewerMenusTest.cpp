@@ -26,6 +26,7 @@
 #include "support/QuietServices.h"
 #include "support/RecordingServices.h"
 #include "ViewersTestSupport.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -40,12 +41,6 @@ QMenu* MenusNamed(const char* name) { return MenuAccessors::Find(QString::fromLa
 
 class ViewerMenusTest : public ::testing::Test {
 protected:
-    ViewerMenusTest() { ResetAll(); }
-    ~ViewerMenusTest() override { ResetAll(); }
-    static void ResetAll() {
-        Menu::ResetForTesting();
-        TavraViewersMng::ResetMenusForTesting();
-    }
     static void Grab(QMenu* menu, const char* file) {
         menu->popup(QPoint(0, 0));
         const QImage shot = menu->grab().toImage();
@@ -58,6 +53,7 @@ protected:
     // The Window menu asks the picture windows (an OpenImgJournal where a test cares).
     QuietServices quiet;
     RecordingServices services;
+    ScopedReset<&Menu::ResetForTesting, &TavraViewersMng::ResetMenusForTesting> freshMenus;
 };
 
 TEST_F(ViewerMenusTest, TheBarStartsWithTheFixedItemsOfTheDynamicMenus) {
@@ -292,7 +288,7 @@ TEST_F(ViewerMenusTest, RecentMenuNamesAndOpensTheTrashAsTheTrash) {
     ItemOpeningService::Scoped opening(std::make_shared<ViewerItemOpening>());
     ScopedRecordingWindows windows;
     WindowOrder::Install();
-    WindowOrder::ResetForTesting();
+    ScopedReset<&WindowOrder::ResetForTesting> freshOrder;
     const auto chooseTrash = [] {
         auto* entry = qobject_cast<FileMenuItem*>(MenusNamed("ViewRecentFolder")->actions().at(0));
         ASSERT_TRUE(entry);
@@ -312,7 +308,6 @@ TEST_F(ViewerMenusTest, RecentMenuNamesAndOpensTheTrashAsTheTrash) {
     chooseTrash();
     EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 2) << "the window in front shows it";
     EXPECT_TRUE(showsTheTrash(front));
-    WindowOrder::ResetForTesting();
 }
 
 // Every enabling pass asks for the Window and Recent Folders lists: while their sources and the

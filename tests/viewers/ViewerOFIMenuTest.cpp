@@ -28,6 +28,7 @@
 #include "framework/Volumes.h"
 #include "viewers/ViewerWindowStatus.h"
 #include "ViewersTestSupport.h"
+#include "support/ScopedReset.h"
 
 namespace {
 
@@ -39,8 +40,6 @@ bool MenuOnAt(const char* array, int index) { return MenuAccessors::Find(QString
 class ViewerOFIMenuTest : public ::testing::Test {
 protected:
     ViewerOFIMenuTest() {
-        Menu::ResetForTesting();
-        TavraViewersMng::ResetMenusForTesting();
         m_previous = MenuOFI::SetOpenWithMenuFiller([this](QAction* item, const std::vector<FolderItem>& files, bool clear) {
             ++fills;
             lastFiles = files;
@@ -51,8 +50,6 @@ protected:
     }
     ~ViewerOFIMenuTest() override {
         MenuOFI::SetOpenWithMenuFiller(std::move(m_previous));
-        Menu::ResetForTesting();
-        TavraViewersMng::ResetMenusForTesting();
     }
     // A viewer on the folder, with the first `selected` items selected; then one menu pass.
     ViewerInterfacePtr ViewerOn(const TavraFolderPtr& folder, int selected) {
@@ -81,6 +78,7 @@ protected:
 
 private:
     MenuOFI::OpenWithMenuFiller m_previous;
+    ScopedReset<&Menu::ResetForTesting, &TavraViewersMng::ResetMenusForTesting> m_freshMenus;
 };
 
 TEST_F(ViewerOFIMenuTest, DeletedFolderKeepsListCommandsAndBuildsNoPathMenu) {
