@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "coreimage/ZuCIKernelSupport.h"
@@ -176,8 +177,11 @@ __attribute__((target("avx2"))) inline void NearestOf4(const Cell& a, const Cell
 // A new picture whose pixels are colourOf(the picture's pixel under the site nearest to each
 // pixel's centre, the squared distance to it): the sites a row compares are looked up once per
 // cell it crosses, not once per pixel, and with AVX2 four pixels compare them at once.
-template <class F>
-QImage MapCells(const QImage& src, const Sites& sites, F colourOf) {
+// No four-at-once colouring: colourOf lane by lane.
+struct NoColour4 {};
+
+template <class F, class F4 = NoColour4>
+QImage MapCells(const QImage& src, const Sites& sites, F colourOf, F4 colourOf4 = {}) {
     if (src.isNull()) return QImage();
     const View in(src);
     QImage out = NewLike(src);
@@ -211,7 +215,13 @@ QImage MapCells(const QImage& src, const Sites& sites, F colourOf) {
                     const Cell& b = cells.Of(i[3]);
                     const Cell& a = cells.Of(i[0]);
                     NearestOf4(a, b, from, x + 0.5, index, d2);
-                    for (int l = 0; l < 4; ++l) d[x + l] = colourOf((l < from ? a : b).colour[index[l]], d2[l]);
+                    uint32_t colours[4];
+                    for (int l = 0; l < 4; ++l) colours[l] = (l < from ? a : b).colour[index[l]];
+                    if constexpr (std::is_same_v<F4, NoColour4>) {
+                        for (int l = 0; l < 4; ++l) d[x + l] = colourOf(colours[l], d2[l]);
+                    } else {
+                        colourOf4(colours, d2, d + x);
+                    }
                 }
             }
 #endif
@@ -359,18 +369,55 @@ QImage Crystallize(const QImage& src, Point center, double radius, uint32_t seed
     return MapCells(src, sites, [](uint32_t colour, double) { return colour; });
 }
 
+#ifdef __SSE2__
+// Pointillize's colouring of four pixels (colours of their dots, squared distances to the dots'
+// centres) with AVX2, lane by lane the operations of one at a time.
+struct Dots4 {
+    double r;
+    __attribute__((target("avx2"))) void operator()(const uint32_t* colours, const double* d2, uint32_t* out) const {
+        const __m256d coverage = _mm256_max_pd(
+            _mm256_min_pd(_mm256_add_pd(_mm256_sub_pd(_mm256_set1_pd(r), _mm256_sqrt_pd(_mm256_loadu_pd(d2))), _mm256_set1_pd(0.5)), _mm256_set1_pd(1.0)),
+            _mm256_setzero_pd());
+        const __m128i paperOnly = _mm256_cvtpd_epi32(_mm256_cmp_pd(coverage, _mm256_setzero_pd(), _CMP_LE_OQ));
+        const __m128 k = _mm256_cvtpd_ps(coverage);
+        const __m128 paper = _mm_mul_ps(_mm_set1_ps(255.0f), _mm_sub_ps(_mm_set1_ps(1.0f), k));
+        const __m128i dots = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours));
+        __m128i bytes[4];
+        __m128 a = _mm_setzero_ps();
+        for (int c = 3; c >= 0; --c) {
+            const __m128 channel = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(dots, 8 * c), _mm_set1_epi32(0xff)));
+            __m128 v = _mm_add_ps(_mm_mul_ps(channel, k), paper);
+            // Pack: the alpha rounded first, the colours kept at or below it.
+            if (c < 3) v = _mm_min_ps(v, a);
+            bytes[c] = _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+            if (c == 3) a = _mm_cvtepi32_ps(bytes[3]);
+        }
+        const __m128i packed = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(bytes[3], 24), _mm_slli_epi32(bytes[2], 16)),
+                                            _mm_or_si128(_mm_slli_epi32(bytes[1], 8), bytes[0]));
+        // cvtpd_epi32 of an all-ones mask is the integer indefinite value, not -1: any bit set means paper.
+        const __m128i paperMask = _mm_cmpeq_epi32(_mm_cmpeq_epi32(paperOnly, _mm_setzero_si128()), _mm_setzero_si128());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(packed, paperMask));
+    }
+};
+#endif
+
 QImage Pointillize(const QImage& src, Point center, double radius, uint32_t seed) {
     const double r = std::max(1.0, radius);
     const double g = 1.6 * r;
     const Sites sites(src.width(), src.height(), center, g, seed ^ 0x5bd1e995u);
-    return MapCells(src, sites, [r](uint32_t colour, double d2) -> uint32_t {
+    const auto dot = [r](uint32_t colour, double d2) -> uint32_t {
         // Dots of the colour under their centre on white paper, their rims smoothed over a pixel.
         const double coverage = std::clamp(r - std::sqrt(d2) + 0.5, 0.0, 1.0);
         if (coverage <= 0) return 0xffffffffu;
         const Px dot = Unpack(colour);
         const float k = float(coverage), paper = 255.0f * (1.0f - k);
         return Pack(dot.r * k + paper, dot.g * k + paper, dot.b * k + paper, dot.a * k + paper);
-    });
+    };
+#ifdef __SSE2__
+    return MapCells(src, sites, dot, Dots4{r});
+#else
+    return MapCells(src, sites, dot);
+#endif
 }
 
 QImage Kaleidoscope(const QImage& src, Point center, int count, double angle) {
