@@ -500,11 +500,36 @@ void VerticalPass(const QImage& src, const Plan& plan, Finish finish) {
     }, nullptr, {});
 }
 
+#ifdef __SSE2__
+// Eight pixels' blurred components (blue, green, red, alpha floats of each, in order) rounded to
+// bytes by ToByte, as eight packed pixels.
+__attribute__((target("avx2"))) inline __m256i BlurredBytes8(const float* q) {
+    const __m256i b0 = Byte8(_mm256_loadu_ps(q)), b1 = Byte8(_mm256_loadu_ps(q + 8));
+    const __m256i b2 = Byte8(_mm256_loadu_ps(q + 16)), b3 = Byte8(_mm256_loadu_ps(q + 24));
+    // Packing works within each half: pixels 0, 2, 4, 6 end in the lower one, 1, 3, 5, 7 in the upper.
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b0, b1), _mm256_packs_epi32(b2, b3));
+    return _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+// The blurred values of whole groups of eight of `cols` pixels rounded to bytes into d; answers
+// how many were done.
+__attribute__((target("avx2"))) int BlurredRow8(const float* q, uint32_t* d, int cols) {
+    int i = 0;
+    for (; i + 8 <= cols; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), BlurredBytes8(q + 4 * i));
+    return i;
+}
+#endif
+
 void VerticalPass(const QImage& src, QImage& dst, const Plan& plan) {
     const Rows out(dst);
+    const bool eight = EightAtOnce(View(src));
     VerticalPass(src, plan, [&](int y, int x0, int cols, const float* q) {
+        int i = 0;
+#ifdef __SSE2__
+        if (eight) i = BlurredRow8(q, out.Row(y) + x0, cols);
+#endif
         uchar* p = reinterpret_cast<uchar*>(out.Row(y) + x0);
-        for (int l = 0; l < cols * 4; ++l) p[l] = ToByte(q[l]);
+        for (int l = 4 * i; l < cols * 4; ++l) p[l] = ToByte(q[l]);
     });
 }
 
@@ -564,16 +589,6 @@ void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish f
 }
 
 #ifdef __SSE2__
-// Eight pixels' blurred components (blue, green, red, alpha floats of each, in order) rounded to
-// bytes by ToByte, as eight packed pixels.
-__attribute__((target("avx2"))) inline __m256i BlurredBytes8(const float* q) {
-    const __m256i b0 = Byte8(_mm256_loadu_ps(q)), b1 = Byte8(_mm256_loadu_ps(q + 8));
-    const __m256i b2 = Byte8(_mm256_loadu_ps(q + 16)), b3 = Byte8(_mm256_loadu_ps(q + 24));
-    // Packing works within each half: pixels 0, 2, 4, 6 end in the lower one, 1, 3, 5, 7 in the upper.
-    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b0, b1), _mm256_packs_epi32(b2, b3));
-    return _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
-}
-
 // No eight-at-once form of a mix.
 struct NoMix8 {};
 
