@@ -486,12 +486,41 @@ QImage Kaleidoscope(const QImage& src, Point center, int count, double angle) {
     return out;
 }
 
+#ifdef __SSE2__
+// The triangle tile's pixels x .. x + 7 of row y into d[0 .. 7] with AVX2: lane by lane the
+// operations of one pixel at a time (TriangleTile's sampleAt), so the same bytes.
+__attribute__((target("avx2"))) void TriangleTile8(const View& in, Point center, double c, double s, double w, double h, int x, int y,
+                                                   uint32_t* d) {
+    const __m256d C = _mm256_set1_pd(c), S = _mm256_set1_pd(s), minusS = _mm256_set1_pd(-s), W = _mm256_set1_pd(w), H = _mm256_set1_pd(h);
+    const __m256d two = _mm256_set1_pd(2.0), one = _mm256_set1_pd(1.0);
+    const __m256d dy = _mm256_sub_pd(_mm256_set1_pd(center.y), _mm256_set1_pd(y + 0.5));
+    __m256d sx[2], sy[2];
+    for (int k = 0; k < 2; ++k) {
+        const int x0 = x + 4 * k;
+        const __m256d dx = _mm256_sub_pd(_mm256_add_pd(_mm256_setr_pd(x0, x0 + 1, x0 + 2, x0 + 3), _mm256_set1_pd(0.5)), _mm256_set1_pd(center.x));
+        const __m256d u = _mm256_add_pd(_mm256_mul_pd(C, dx), _mm256_mul_pd(S, dy));
+        const __m256d v = _mm256_add_pd(_mm256_mul_pd(minusS, dx), _mm256_mul_pd(C, dy));
+        const __m256d b = _mm256_div_pd(v, H);
+        const __m256d a = _mm256_sub_pd(_mm256_div_pd(u, W), _mm256_div_pd(b, two));
+        __m256d fa = _mm256_sub_pd(a, _mm256_floor_pd(a)), fb = _mm256_sub_pd(b, _mm256_floor_pd(b));
+        const __m256d turned = _mm256_cmp_pd(_mm256_add_pd(fa, fb), one, _CMP_GT_OQ);
+        fa = _mm256_blendv_pd(fa, _mm256_sub_pd(one, fa), turned);
+        fb = _mm256_blendv_pd(fb, _mm256_sub_pd(one, fb), turned);
+        const __m256d lu = _mm256_add_pd(_mm256_mul_pd(fa, W), _mm256_div_pd(_mm256_mul_pd(fb, W), two)), lv = _mm256_mul_pd(fb, H);
+        sx[k] = _mm256_add_pd(_mm256_set1_pd(center.x), _mm256_sub_pd(_mm256_mul_pd(C, lu), _mm256_mul_pd(S, lv)));
+        sy[k] = _mm256_sub_pd(_mm256_set1_pd(center.y), _mm256_add_pd(_mm256_mul_pd(S, lu), _mm256_mul_pd(C, lv)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), BilinearPacked8(in, sx, sy));
+}
+#endif
+
 QImage TriangleTile(const QImage& src, Point center, double angle, double width) {
+    if (src.isNull()) return QImage();
     const View in(src);
     const double w = std::max(1.0, width);
     const double c = std::cos(angle), s = std::sin(angle);
     const double h = w * std::sqrt(3.0) / 2.0;
-    return MapPositions(src, 4, [&](double x, double y) {
+    const auto sampleAt = [&](double x, double y) {
         // Into the frame of the tiles (y up), then onto the triangle lattice's coordinates.
         const double dx = x - center.x, dy = center.y - y;
         const double u = c * dx + s * dy, v = -s * dx + c * dy;
@@ -502,7 +531,23 @@ QImage TriangleTile(const QImage& src, Point center, double angle, double width)
         const double lu = fa * w + fb * w / 2.0, lv = fb * h;
         const double sx = c * lu - s * lv, sy = s * lu + c * lv;
         return Sample(in, center.x + sx, center.y - sy);
+    };
+    QImage out = NewLike(src);
+    const Rows o(out);
+    const bool eight = EightAtOnce(in);
+    ForRows(src.height(), int64_t(src.width()) * 4, [&](int first, int end) {
+        const int pixels = in.w;
+        for (int y = first; y < end; ++y) {
+            uint32_t* d = o.Row(y);
+            int x = 0;
+#ifdef __SSE2__
+            if (eight)
+                for (; x + 8 <= pixels; x += 8) TriangleTile8(in, center, c, s, w, h, x, y, d + x);
+#endif
+            for (; x < pixels; ++x) d[x] = sampleAt(x + 0.5, y + 0.5);
+        }
     });
+    return out;
 }
 
 QImage Resample(const QImage& src, int width, int height) {

@@ -1,4 +1,4 @@
-// The kernels that move pixels and take eight (kaleidoscope) or four (cells) pixels at once with
+// The kernels that move pixels and take eight (kaleidoscope, triangle tile) or four (cells) pixels at once with
 // AVX2, against the same kernels one pixel at a time.
 #include <gtest/gtest.h>
 
@@ -95,5 +95,25 @@ TEST(GeometryKernelsTest, CellsFourAtOnceAreOnePixelAtATime) {
         const auto [dots, dotsSingle] = BothWays([&] { return Kernels::Pointillize(src, c.center, c.radius, seed); });
         ASSERT_EQ(dotsSingle.size(), src.size()) << what;
         EXPECT_EQ(DifferingPixels(dots, dotsSingle), 0) << "pointillize " << what;
+    }
+}
+
+// The triangle tile eight pixels at a time gives the bytes of one at a time: tiles of one pixel to
+// wider than the picture, turns of either sign, centres inside, on a corner and outside; pictures of
+// odd sizes, narrower than eight pixels and a single pixel, with see-through parts.
+TEST(GeometryKernelsTest, ATriangleTileEightAtOnceIsOnePixelAtATime) {
+    struct Case {
+        int w, h;
+        double angle, width;
+        Kernels::Point center;
+    };
+    for (const Case& c : {Case{203, 67, 0.0, 32, {101.5, 33.5}}, Case{203, 67, 6.283184, 64, {203, 0}}, Case{203, 67, -1.3, 1, {60, 20}},
+                          Case{203, 67, 0.7, 500, {-40, 120}}, Case{19, 11, 2.0, 5.5, {9, 5}}, Case{1, 1, 0.0, 100, {0.5, 0.5}}}) {
+        const QImage src = SeeThroughScene(c.w, c.h);
+        const auto [eight, single] = BothWays([&] { return Kernels::TriangleTile(src, c.center, c.angle, c.width); });
+        const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " angle " + std::to_string(c.angle) + " width " +
+                                 std::to_string(c.width) + " centre " + std::to_string(c.center.x) + ", " + std::to_string(c.center.y);
+        ASSERT_EQ(single.size(), src.size()) << what;
+        EXPECT_EQ(DifferingPixels(eight, single), 0) << what;
     }
 }
