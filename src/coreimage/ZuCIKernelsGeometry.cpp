@@ -87,16 +87,29 @@ inline uint32_t Sample(const View& in, double x, double y) {
 #endif
 }
 
-template <class F>
-QImage MapPositions(const QImage& src, int64_t cost, F sampleAt) {
+// No eight-at-once form of a sampling.
+struct NoEight {};
+
+// A new picture whose pixels are sampleAt(their centre); with AVX2, eightAt(in, x, y, d) makes
+// pixels x .. x + 7 of row y into d[0 .. 7] (unless NoEight), the rest of a row one at a time.
+template <class F, class Eight = NoEight>
+QImage MapPositions(const QImage& src, int64_t cost, F sampleAt, Eight eightAt = {}) {
     if (src.isNull()) return QImage();
     QImage out = NewLike(src);
+    const View in(src);
     const Rows o(out);
+    const bool eight = !std::is_same_v<Eight, NoEight> && EightAtOnce(in);
     ForRows(src.height(), int64_t(src.width()) * cost, [&](int first, int end) {
-        const int srcWidth = src.width();  // once: an out-of-line call in the loop's test
+        const int w = in.w;
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
-            for (int x = 0; x < srcWidth; ++x) d[x] = sampleAt(x + 0.5, y + 0.5);
+            int x = 0;
+#ifdef __SSE2__
+            if constexpr (!std::is_same_v<Eight, NoEight>)
+                if (eight)
+                    for (; x + 8 <= w; x += 8) eightAt(in, x, y, d + x);
+#endif
+            for (; x < w; ++x) d[x] = sampleAt(x + 0.5, y + 0.5);
         }
     });
     return out;
@@ -467,23 +480,12 @@ QImage Kaleidoscope(const QImage& src, Point center, int count, double angle) {
         const double qx = m.xx * dx + m.xy * dy, qy = m.yx * dx + m.yy * dy;
         return Sample(in, center.x + qx, center.y - qy);
     };
-    QImage out = NewLike(src);
-    const Rows o(out);
-    const bool eight = EightAtOnce(in);
-    ForRows(src.height(), int64_t(src.width()) * 4, [&](int first, int end) {
-        const int w = in.w;
-        for (int y = first; y < end; ++y) {
-            uint32_t* d = o.Row(y);
-            int x = 0;
 #ifdef __SSE2__
-            // Eight pixels at once, lane by lane the operations of one at a time.
-            if (eight)
-                for (; x + 8 <= w; x += 8) Kaleidoscope8(in, fold, x, y, d + x);
+    // Eight pixels at once, lane by lane the operations of one at a time.
+    return MapPositions(src, 4, sampleAt, [&fold](const View& v, int x, int y, uint32_t* d) { Kaleidoscope8(v, fold, x, y, d); });
+#else
+    return MapPositions(src, 4, sampleAt);
 #endif
-            for (; x < w; ++x) d[x] = sampleAt(x + 0.5, y + 0.5);
-        }
-    });
-    return out;
 }
 
 #ifdef __SSE2__
@@ -532,22 +534,11 @@ QImage TriangleTile(const QImage& src, Point center, double angle, double width)
         const double sx = c * lu - s * lv, sy = s * lu + c * lv;
         return Sample(in, center.x + sx, center.y - sy);
     };
-    QImage out = NewLike(src);
-    const Rows o(out);
-    const bool eight = EightAtOnce(in);
-    ForRows(src.height(), int64_t(src.width()) * 4, [&](int first, int end) {
-        const int pixels = in.w;
-        for (int y = first; y < end; ++y) {
-            uint32_t* d = o.Row(y);
-            int x = 0;
 #ifdef __SSE2__
-            if (eight)
-                for (; x + 8 <= pixels; x += 8) TriangleTile8(in, center, c, s, w, h, x, y, d + x);
+    return MapPositions(src, 4, sampleAt, [&](const View& v, int x, int y, uint32_t* d) { TriangleTile8(v, center, c, s, w, h, x, y, d); });
+#else
+    return MapPositions(src, 4, sampleAt);
 #endif
-            for (; x < pixels; ++x) d[x] = sampleAt(x + 0.5, y + 0.5);
-        }
-    });
-    return out;
 }
 
 QImage Resample(const QImage& src, int width, int height) {

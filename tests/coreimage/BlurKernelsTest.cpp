@@ -19,15 +19,7 @@ namespace {
 
 // A smooth scene with hard shapes, its lower right part see-through to varying degrees, as
 // premultiplied pixels.
-QImage BlurScene(int w, int h) {
-    QImage image = CoreImageTest::Scene(w, h)->Image().convertToFormat(QImage::Format_ARGB32);
-    for (int y = h / 2; y < h; ++y)
-        for (int x = w / 2; x < w; ++x) {
-            const QRgb p = image.pixel(x, y);
-            image.setPixel(x, y, qRgba(qRed(p), qGreen(p), qBlue(p), (x * 37 + y * 11) % 256));
-        }
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
+QImage BlurScene(int w, int h) { return CoreImageTest::SeeThroughScene(w, h); }
 
 using CoreImageTest::PixelAt;
 

@@ -13,18 +13,6 @@ using namespace ZuCoreImage;
 
 namespace {
 
-// A smooth scene with hard shapes, its lower right part see-through to varying degrees, as
-// premultiplied pixels.
-QImage SeeThroughScene(int w, int h) {
-    QImage image = CoreImageTest::Scene(w, h)->Image().convertToFormat(QImage::Format_ARGB32);
-    for (int y = h / 2; y < h; ++y)
-        for (int x = w / 2; x < w; ++x) {
-            const QRgb p = image.pixel(x, y);
-            image.setPixel(x, y, qRgba(qRed(p), qGreen(p), qBlue(p), (x * 37 + y * 11) % 256));
-        }
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
 // How many pixels of two pictures of one size differ in any byte (every pixel when the sizes differ).
 int DifferingPixels(const QImage& a, const QImage& b) {
     if (a.size() != b.size() || a.isNull()) return a.width() * a.height() + 1;
@@ -63,7 +51,7 @@ TEST(GeometryKernelsTest, AKaleidoscopeEightAtOnceIsOnePixelAtATime) {
                           Case{203, 67, 7, 6.283184, {203, 0}}, Case{203, 67, 64, 1.0, {10, 60}}, Case{203, 67, 3, 1000.25, {-40, 120}},
                           Case{203, 67, 5, 0.0, {101.25, 33}}, Case{19, 11, 6, 0.3, {9.5, 5.5}}, Case{7, 3, 4, 0.0, {3, 1}},
                           Case{1, 1, 6, 0.0, {0.5, 0.5}}}) {
-        const QImage src = SeeThroughScene(c.w, c.h);
+        const QImage src = CoreImageTest::SeeThroughScene(c.w, c.h);
         const auto [eight, single] = BothWays([&] { return Kernels::Kaleidoscope(src, c.center, c.count, c.angle); });
         const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " count " + std::to_string(c.count) + " angle " +
                                  std::to_string(c.angle) + " centre " + std::to_string(c.center.x) + ", " + std::to_string(c.center.y);
@@ -85,7 +73,7 @@ TEST(GeometryKernelsTest, CellsFourAtOnceAreOnePixelAtATime) {
     for (const Case& c : {Case{203, 67, 1.0, {48.5, 20}}, Case{203, 67, 1.7, {0, 67}}, Case{203, 67, 2.5, {101, 33}},
                           Case{203, 67, 6.4, {48, 19.5}}, Case{203, 67, 32, {1e7, -1e7}}, Case{203, 67, 100, {-3, 70}},
                           Case{3, 5, 1.0, {1, 1}}, Case{1, 1, 20, {150, 150}}}) {
-        const QImage src = SeeThroughScene(c.w, c.h);
+        const QImage src = CoreImageTest::SeeThroughScene(c.w, c.h);
         const uint32_t seed = Kernels::SeedOf(c.radius);
         const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " radius " + std::to_string(c.radius) + " centre " +
                                  std::to_string(c.center.x) + ", " + std::to_string(c.center.y);
@@ -109,7 +97,7 @@ TEST(GeometryKernelsTest, ATriangleTileEightAtOnceIsOnePixelAtATime) {
     };
     for (const Case& c : {Case{203, 67, 0.0, 32, {101.5, 33.5}}, Case{203, 67, 6.283184, 64, {203, 0}}, Case{203, 67, -1.3, 1, {60, 20}},
                           Case{203, 67, 0.7, 500, {-40, 120}}, Case{19, 11, 2.0, 5.5, {9, 5}}, Case{1, 1, 0.0, 100, {0.5, 0.5}}}) {
-        const QImage src = SeeThroughScene(c.w, c.h);
+        const QImage src = CoreImageTest::SeeThroughScene(c.w, c.h);
         const auto [eight, single] = BothWays([&] { return Kernels::TriangleTile(src, c.center, c.angle, c.width); });
         const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " angle " + std::to_string(c.angle) + " width " +
                                  std::to_string(c.width) + " centre " + std::to_string(c.center.x) + ", " + std::to_string(c.center.y);
