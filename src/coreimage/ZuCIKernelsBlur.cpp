@@ -1101,6 +1101,41 @@ QImage Edges(const QImage& src, double intensity) {
     return out;
 }
 
+#ifdef __SSE2__
+// NoiseReduction's pixels x .. x + 7 of a row from its three rows' planes (rows[j][c]: blue,
+// green, red, alpha, luma, a column of the edge before the first pixel) into d[0 .. 7], with AVX2:
+// lane by lane the same sums in the same order, so the same bytes.
+__attribute__((target("avx2"))) void NoiseReduction8(float* const (*rows)[5], int x, float threshold, float k, uint32_t* d) {
+    const __m256 sign = _mm256_set1_ps(-0.0f), limit = _mm256_set1_ps(threshold);
+    const __m256 lc = _mm256_loadu_ps(rows[1][4] + x + 1);
+    __m256 near[4], all[4];
+    for (int c = 0; c < 4; ++c) near[c] = all[c] = _mm256_setzero_ps();
+    __m256i count = _mm256_setzero_si256();
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            const int at = x + i;
+            const __m256 noise = _mm256_cmp_ps(_mm256_andnot_ps(sign, _mm256_sub_ps(_mm256_loadu_ps(rows[j][4] + at), lc)), limit, _CMP_LE_OQ);
+            // The sums in the one-at-a-time order: red, green, blue, alpha.
+            for (const int c : {2, 1, 0, 3}) {
+                const __m256 v = _mm256_loadu_ps(rows[j][c] + at);
+                all[c] = _mm256_add_ps(all[c], v);
+                near[c] = _mm256_add_ps(near[c], _mm256_and_ps(noise, v));
+            }
+            count = _mm256_sub_epi32(count, _mm256_castps_si256(noise));
+        }
+    const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(count));
+    const __m256 edge = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(9), count));
+    __m256 v[4];
+    for (int c = 0; c < 4; ++c) v[c] = _mm256_mul_ps(near[c], inv);
+    for (int c = 0; c < 3; ++c) {
+        const __m256 centre = _mm256_loadu_ps(rows[1][c] + x + 1);
+        const __m256 sharpened = _mm256_add_ps(v[c], _mm256_mul_ps(_mm256_set1_ps(k), _mm256_sub_ps(centre, _mm256_div_ps(all[c], _mm256_set1_ps(9.0f)))));
+        v[c] = _mm256_blendv_ps(v[c], sharpened, edge);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pack8(v));
+}
+#endif
+
 QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness) {
     if (src.isNull()) return QImage();
     QImage out = NewLike(src);
@@ -1109,6 +1144,7 @@ QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness) {
     const float threshold = float(noiseLevel) * 255.0f;
     const float k = float(sharpness);
     const int w = s.w;
+    const bool eight = EightAtOnce(s);
     ForRows(src.height(), w, [&](int first, int end) {
         // The three rows' components and lumas as floats, a column of the edge repeated at each
         // end, so the pixels' neighbourhoods read straight and the sums take no branches (on a
@@ -1140,7 +1176,16 @@ QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness) {
             const float* cg = planes[1].c[1] + 1;
             const float* cr = planes[1].c[2] + 1;
             const float* cl = planes[1].c[4] + 1;
-            for (int x = 0; x < w; ++x) {
+            int x = 0;
+#ifdef __SSE2__
+            if (eight) {
+                float* rows[3][5];
+                for (int j = 0; j < 3; ++j)
+                    for (int l = 0; l < 5; ++l) rows[j][l] = planes[j].c[l];
+                for (; x + 8 <= w; x += 8) NoiseReduction8(rows, x, threshold, k, or_ + x);
+            }
+#endif
+            for (; x < w; ++x) {
                 const float lc = cl[x];
                 Px near{0, 0, 0, 0}, all{0, 0, 0, 0};
                 int count = 0;
