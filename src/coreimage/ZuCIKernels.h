@@ -30,9 +30,8 @@ QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness);
 QImage MotionBlur(const QImage& src, double radius, double angleInRows);
 QImage ZoomBlur(const QImage& src, Point center, double amount);
 // Whether the zoom blur, the blurs, the noise reduction, the kaleidoscope, the triangle tile and the
-// cell filters may work
-// on eight (the cells: four) pixels at once with AVX2 where the processor has it (on by default).
-// Either way the bytes are the same; tests compare the two.
+// cell filters may work on eight (the cells: four) pixels at once with AVX2 where the processor has
+// it (on by default). Either way the bytes are the same; tests compare the two.
 void UseEightAtOnce(bool on);
 
 QImage ColorControls(const QImage& src, double saturation, double brightness, double contrast);
