@@ -18,7 +18,8 @@
 // photo's conversion to the engine's pixels included). Usage:
 //   bench_coreimage_filters [runs (3)] [cores (0: all)] [part of a filter's name: only those ("": all)]
 //                           [sections to run, e.g. "3" (all)]
-// Run it on a Release build.
+// With TAVRA_BENCH_SAVE set to a folder, section 3 writes each preview there as a PNG (to compare
+// the pictures of two builds). Run it on a Release build.
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
     const int cores = bench::vips::PinToCores(argc > 2 ? std::atoi(argv[2]) : 0);
     const QString only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     const auto chosen = [&](const QString& name) { return only.isEmpty() || name.contains(only, Qt::CaseInsensitive); };
-    const std::string sections = argc > 4 ? argv[4] : "123";
+    const std::string sections = argc > 4 ? argv[4] : "1234";
     const auto section = [&](char n) { return sections.find(n) != std::string::npos; };
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
@@ -131,6 +132,7 @@ int main(int argc, char** argv) {
 
     // ---- 3. The preview form into 1920 x 1080.
     const float scale = float(std::max(1920.0 / kWidth, 1080.0 / kHeight));
+    const QString saveTo = QString::fromLocal8Bit(qgetenv("TAVRA_BENCH_SAVE"));
     std::printf("\n3. Preview form into 1920 x 1080 (scale %.3f), ms (target at most 30 once reduced)\n", double(scale));
     std::printf("  %-22s %12s %10s %10s\n", "filter", "first+reduce", "initial", "maximum");
     for (const auto& preset : CoreImagePresets::All()) {
@@ -150,16 +152,18 @@ int main(int argc, char** argv) {
                 best = std::min(best, bench::vips::NowMs() - start);
             }
             ms[m] = best;
+            if (!saveTo.isEmpty())
+                target->Image().save(saveTo + QStringLiteral("/%1-%2.png").arg(preset.name, m == 1 ? QStringLiteral("maximum") : QStringLiteral("initial")));
         }
         const bool met = ms[0] <= 30 && ms[1] <= 30;
         allMet = allMet && met;
         std::printf("  %-22s %12.1f %10.1f %10.1f  %s\n", preset.name.toUtf8().constData(), first, ms[0], ms[1], met ? "met" : "NOT MET");
     }
     // ---- 4. Keeping the alpha.
-    std::printf("\n4. Keeping the alpha (half-transparent photo / opaque photo, target <= %.2f)\n", bench::kAlphaCostTarget);
-    const PicturePtr veiled = bench::HalfTransparent(photo);
+    if (section('4')) std::printf("\n4. Keeping the alpha (half-transparent photo / opaque photo, target <= %.2f)\n", bench::kAlphaCostTarget);
+    const PicturePtr veiled = section('4') ? bench::HalfTransparent(photo) : nullptr;
     for (const auto& preset : CoreImagePresets::All()) {
-        if (!chosen(preset.name)) continue;
+        if (!chosen(preset.name) || !section('4')) continue;
         const bool met = bench::ReportAlphaCost(
             preset.name.toUtf8().constData(), std::max(1, runs / 2), [&] { return RenderMs(photo, preset.make(false)); },
             [&] { return RenderMs(veiled, preset.make(false)); });

@@ -1,7 +1,7 @@
-// The blur kernels alone on a picture of the Core Image dialogs' preview size (a 6000 x 4000 photo
+// The kernels alone on a picture of the Core Image dialogs' preview size (a 6000 x 4000 photo
 // reduced for a 1920 x 1080 view: 1920 x 1280), at the dialogs' initial values and their largest,
 // scaled to it: the zoom blur (short streaks; long ones, cut into runs, the centre in the middle
-// and on a corner) and the edge work. Usage: bench_coreimage_kernels [Google Benchmark flags].
+// and on a corner), the edge work, unsharp mask, bloom, gloom, pointillize and the kaleidoscope. Usage: bench_coreimage_kernels [Google Benchmark flags].
 // The kernels use every core the process may: pin it (taskset). On one core all their work is on
 // the timing thread, and its CPU time is the work whatever else the machine runs.
 #include <QImage>
@@ -31,6 +31,33 @@ void BM_EdgeWork(benchmark::State& state, double radius) {
     for (auto _ : state) benchmark::DoNotOptimize(ZuCoreImage::Kernels::EdgeWork(src, radius * kScale).constBits());
 }
 
+enum class Mix { unsharp, bloom, gloom };
+
+void BM_BlurMix(benchmark::State& state, Mix mix, double radius) {
+    const QImage& src = Preview();
+    for (auto _ : state) {
+        QImage out = mix == Mix::unsharp ? ZuCoreImage::Kernels::UnsharpMask(src, radius * kScale, 1.0)
+                     : mix == Mix::bloom ? ZuCoreImage::Kernels::Bloom(src, radius * kScale, 1.0)
+                                         : ZuCoreImage::Kernels::Gloom(src, radius * kScale, 1.0);
+        benchmark::DoNotOptimize(out.constBits());
+    }
+}
+
+// The radius in Core Image units, as the engine seeds the cells from it.
+void BM_Pointillize(benchmark::State& state, double radius) {
+    const QImage& src = Preview();
+    const ZuCoreImage::Kernels::Point centre{150 * kScale, src.height() - 150 * kScale};
+    const uint32_t seed = ZuCoreImage::Kernels::SeedOf(radius);
+    for (auto _ : state) benchmark::DoNotOptimize(ZuCoreImage::Kernels::Pointillize(src, centre, radius * kScale, seed).constBits());
+}
+
+// The centre as fractions of the picture with y up, as the dialog sets it.
+void BM_Kaleidoscope(benchmark::State& state, double cx, double cy, double angle) {
+    const QImage& src = Preview();
+    const ZuCoreImage::Kernels::Point centre{cx * src.width(), (1.0 - cy) * src.height()};
+    for (auto _ : state) benchmark::DoNotOptimize(ZuCoreImage::Kernels::Kaleidoscope(src, centre, 6, angle).constBits());
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_ZoomBlur, initial, 0.5, 0.5, 20.0)->Unit(benchmark::kMillisecond);
@@ -38,5 +65,15 @@ BENCHMARK_CAPTURE(BM_ZoomBlur, largest_amount, 0.5, 0.5, 100.0)->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_ZoomBlur, largest_amount_corner, 1.0, 0.0, 100.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EdgeWork, initial, 3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EdgeWork, largest, 100.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BlurMix, unsharp_initial, Mix::unsharp, 2.5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BlurMix, unsharp_largest, Mix::unsharp, 100.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BlurMix, bloom_initial, Mix::bloom, 10.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BlurMix, bloom_largest, Mix::bloom, 100.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BlurMix, gloom_initial, Mix::gloom, 10.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BlurMix, gloom_largest, Mix::gloom, 100.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Pointillize, initial, 20.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Pointillize, largest, 100.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Kaleidoscope, initial, 0.5, 0.5, 0.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Kaleidoscope, largest, 1.0, 1.0, 2 * 3.141592)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -11,7 +11,7 @@
 #include <new>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "imaging/PixelPool.h"
@@ -162,6 +162,90 @@ struct View {
     int w;
     int h;
 };
+
+#ifdef __SSE2__
+// Whether the processor has AVX2 (asked once).
+inline bool HasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+// UseEightAtOnce's switch.
+inline std::atomic<bool> eightAtOnceOn{true};
+
+// ToByte for eight values.
+__attribute__((target("avx2"))) inline __m256i Byte8(__m256 x) {
+    const __m256 clamped = _mm256_min_ps(_mm256_max_ps(x, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+    return _mm256_cvttps_epi32(_mm256_add_ps(clamped, _mm256_set1_ps(0.5f)));
+}
+
+// Pack for eight pixels' channels (blue, green, red, alpha), lane by lane the same bytes.
+__attribute__((target("avx2"))) inline __m256i Pack8(const __m256* v) {
+    const __m256i a = Byte8(v[3]);
+    const __m256 fa = _mm256_cvtepi32_ps(a);
+    const __m256i r = Byte8(_mm256_min_ps(v[2], fa)), g = Byte8(_mm256_min_ps(v[1], fa)), b = Byte8(_mm256_min_ps(v[0], fa));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)), _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
+}
+
+// Channel c (0 blue .. 3 alpha) of eight pixels as floats.
+__attribute__((target("avx2"))) inline __m256 ChannelOf8(__m256i pixels, int c) {
+    return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srl_epi32(pixels, _mm_cvtsi32_si128(8 * c)), _mm256_set1_epi32(0xff)));
+}
+
+// Eight coordinates clamped to 0 .. last.
+__attribute__((target("avx2"))) inline __m256i ClampTo8(__m256i v, __m256i last) {
+    return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), last);
+}
+
+// View::BilinearLanes packed by PackLanes at eight positions, x[0] and y[0] holding the first four,
+// lane by lane the same operations, so the same bytes (edges extended: the four neighbours'
+// coordinates clamped into the picture, which inside it leaves them as they are). The offsets are
+// 32-bit pixel counts (EightFit).
+__attribute__((target("avx2"))) inline __m256i BilinearPacked8(const View& in, const __m256d* x, const __m256d* y) {
+    const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0), less = _mm256_set1_pd(-1.0);
+    __m128i ix[2], iy[2];
+    __m128 fx[2], fy[2];
+    for (int h = 0; h < 2; ++h) {
+        // clamp(v - 0.5, -1, side), then its floor (v + 1 being at least 0) and the fraction.
+        const __m256d cx = _mm256_max_pd(_mm256_min_pd(_mm256_sub_pd(x[h], half), _mm256_set1_pd(double(in.w))), less);
+        const __m256d cy = _mm256_max_pd(_mm256_min_pd(_mm256_sub_pd(y[h], half), _mm256_set1_pd(double(in.h))), less);
+        ix[h] = _mm_sub_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(cx, one)), _mm_set1_epi32(1));
+        iy[h] = _mm_sub_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(cy, one)), _mm_set1_epi32(1));
+        fx[h] = _mm256_cvtpd_ps(_mm256_sub_pd(cx, _mm256_cvtepi32_pd(ix[h])));
+        fy[h] = _mm256_cvtpd_ps(_mm256_sub_pd(cy, _mm256_cvtepi32_pd(iy[h])));
+    }
+    const __m256i lastX = _mm256_set1_epi32(in.w - 1), lastY = _mm256_set1_epi32(in.h - 1);
+    const __m256i x0 = _mm256_set_m128i(ix[1], ix[0]), y0 = _mm256_set_m128i(iy[1], iy[0]), step = _mm256_set1_epi32(1);
+    const __m256i xa = ClampTo8(x0, lastX), xb = ClampTo8(_mm256_add_epi32(x0, step), lastX);
+    const __m256i line = _mm256_set1_epi32(int(in.stride / 4));
+    const __m256i ra = _mm256_mullo_epi32(ClampTo8(y0, lastY), line), rb = _mm256_mullo_epi32(ClampTo8(_mm256_add_epi32(y0, step), lastY), line);
+    const int* bits = reinterpret_cast<const int*>(in.bits);
+    const __m256i pa = _mm256_i32gather_epi32(bits, _mm256_add_epi32(ra, xa), 4), pb = _mm256_i32gather_epi32(bits, _mm256_add_epi32(ra, xb), 4);
+    const __m256i pc = _mm256_i32gather_epi32(bits, _mm256_add_epi32(rb, xa), 4), pd = _mm256_i32gather_epi32(bits, _mm256_add_epi32(rb, xb), 4);
+    const __m256 vx = _mm256_set_m128(fx[1], fx[0]), vy = _mm256_set_m128(fy[1], fy[0]);
+    __m256 v[4];
+    for (int c = 0; c < 4; ++c) {
+        const __m256 a = ChannelOf8(pa, c), b = ChannelOf8(pb, c), cc = ChannelOf8(pc, c), d = ChannelOf8(pd, c);
+        const __m256 top = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), vx));
+        const __m256 bottom = _mm256_add_ps(cc, _mm256_mul_ps(_mm256_sub_ps(d, cc), vx));
+        v[c] = _mm256_add_ps(top, _mm256_mul_ps(_mm256_sub_ps(bottom, top), vy));
+    }
+    return Pack8(v);
+}
+
+// Whether eight at once may run on the picture: offsets are 32-bit pixel counts.
+inline bool EightFit(const View& in) { return in.stride % 4 == 0 && double(in.stride / 4) * in.h < 2e9; }
+#endif
+
+// Whether eight pixels may be worked out at once (AVX2) on the picture.
+inline bool EightAtOnce(const View& in) {
+#ifdef __SSE2__
+    return HasAvx2() && eightAtOnceOn.load(std::memory_order_relaxed) && EightFit(in);
+#else
+    (void)in;
+    return false;
+#endif
+}
 
 struct Rows {
     explicit Rows(QImage& image) : bits(image.bits()), stride(image.bytesPerLine()) {}

@@ -31,8 +31,9 @@ QImage Edges(const QImage& src, double intensity);
 QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness);
 QImage MotionBlur(const QImage& src, double radius, double angleInRows);
 QImage ZoomBlur(const QImage& src, Point center, double amount);
-// Whether the sampled blurs (zoom blur) may take eight pixels' samples at once with AVX2 where the
-// processor has it (on by default). Either way the sums are the same; tests compare the two.
+// Whether the zoom blur, the blurs, the noise reduction, the kaleidoscope, the triangle tile and the
+// cell filters may work on eight (the cells: four) pixels at once with AVX2 where the processor has
+// it (on by default). Either way the bytes are the same; tests compare the two.
 void UseEightAtOnce(bool on);
 
 // The colour kernels change each pixel by itself. With a straight mask, src is a picture's straight

@@ -1,10 +1,11 @@
-// Blurs and what is made of them. Separable passes run over rows (four interleaved channels) and
-// over stripes of columns (many lanes side by side, which the compiler vectorises); three box
-// passes stand in for a Gaussian above two pixels, so the cost per pixel does not grow with the
-// radius.
+// Blurs and what is made of them. Separable passes run over rows (four interleaved channels; with
+// AVX2 four rows side by side) and down bands of columns, a row of the band at a time (so that
+// both passes read and write the pictures row by row); three box passes stand in for a Gaussian
+// above two pixels, so the cost per pixel does not grow with the radius.
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #ifdef __SSE2__
@@ -18,8 +19,7 @@ namespace ZuCoreImage::Kernels {
 
 namespace {
 
-constexpr int kStripe = 16;              // columns per vertical stripe
-constexpr int kLanes = kStripe * 4;      // float lanes per stripe row
+constexpr int kLanes = 64;               // float lanes of a line at most (BoxPass and KernelPass)
 constexpr double kBoxFromSigma = 2.0;    // below this sigma a sampled kernel is exact and cheap
 constexpr int kZoomSamples = 48;         // at most per zoom streak
 constexpr int kZoomRadix = 8;            // zoom streak runs grow by at most this factor a picture
@@ -58,7 +58,6 @@ void BoxPassOf(const float* in, float* out, int n, int r) {
 void BoxPass(const float* in, float* out, int n, int lanes, int r) {
     switch (lanes) {
         case 4: return BoxPassOf<4>(in, out, n, r);
-        case 4 * kStripe: return BoxPassOf<4 * kStripe>(in, out, n, r);
         default: break;
     }
     const float inv = 1.0f / float(2 * r + 1);
@@ -122,7 +121,6 @@ void KernelPassOf(const float* in, float* out, int n, const std::vector<float>& 
 void KernelPass(const float* in, float* out, int n, int lanes, const std::vector<float>& w) {
     switch (lanes) {
         case 4: return KernelPassOf<4>(in, out, n, w);
-        case 4 * kStripe: return KernelPassOf<4 * kStripe>(in, out, n, w);
         default: break;
     }
     const int r = int(w.size()) / 2;
@@ -189,11 +187,90 @@ void Line(const Plan& plan, std::vector<float>& a, std::vector<float>& b, int n,
     }
 }
 
+#ifdef __SSE2__
+// BoxPassOf over lines of 16 lanes (four rows' pixels side by side) with AVX2, the same operations
+// per lane.
+__attribute__((target("avx2"))) void BoxPass16(const float* in, float* out, int n, int r) {
+    const __m256 inv = _mm256_set1_ps(1.0f / float(2 * r + 1)), first = _mm256_set1_ps(float(r + 1));
+    __m256 s0 = _mm256_mul_ps(first, _mm256_loadu_ps(in)), s1 = _mm256_mul_ps(first, _mm256_loadu_ps(in + 8));
+    for (int k = 1; k <= r; ++k) {
+        const float* p = in + size_t(std::min(k, n - 1)) * 16;
+        s0 = _mm256_add_ps(s0, _mm256_loadu_ps(p)), s1 = _mm256_add_ps(s1, _mm256_loadu_ps(p + 8));
+    }
+    for (int i = 0; i < n; ++i) {
+        const float* add = in + size_t(std::min(i + r + 1, n - 1)) * 16;
+        const float* sub = in + size_t(std::max(i - r, 0)) * 16;
+        _mm256_storeu_ps(out + size_t(i) * 16, _mm256_mul_ps(s0, inv));
+        _mm256_storeu_ps(out + size_t(i) * 16 + 8, _mm256_mul_ps(s1, inv));
+        s0 = _mm256_add_ps(s0, _mm256_sub_ps(_mm256_loadu_ps(add), _mm256_loadu_ps(sub)));
+        s1 = _mm256_add_ps(s1, _mm256_sub_ps(_mm256_loadu_ps(add + 8), _mm256_loadu_ps(sub + 8)));
+    }
+}
+
+// KernelPassOf over lines of 16 lanes with AVX2, the same operations per lane.
+__attribute__((target("avx2"))) void KernelPass16(const float* in, float* out, int n, const std::vector<float>& w) {
+    const int r = int(w.size()) / 2;
+    const float* wt = w.data() + r;
+    for (int i = 0; i < n; ++i) {
+        __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps();
+        for (int k = -r; k <= r; ++k) {
+            const float* p = in + size_t(std::clamp(i + k, 0, n - 1)) * 16;
+            const __m256 wk = _mm256_set1_ps(wt[k]);
+            a0 = _mm256_add_ps(a0, _mm256_mul_ps(wk, _mm256_loadu_ps(p)));
+            a1 = _mm256_add_ps(a1, _mm256_mul_ps(wk, _mm256_loadu_ps(p + 8)));
+        }
+        _mm256_storeu_ps(out + size_t(i) * 16, a0);
+        _mm256_storeu_ps(out + size_t(i) * 16 + 8, a1);
+    }
+}
+
+// HorizontalPass's rows y .. y + count - 1 (count 1 to 4) with AVX2: the rows side by side in one
+// line of 16 lanes a pixel (four each, missing rows taking the last one's place), so that four
+// rows' running sums advance together; each lane's operations are Line's, so the same bytes.
+// a and b: lines of 16 w floats.
+__attribute__((target("avx2"))) void AcrossRows4(const View& in, const Rows& out, int y, int count, const Plan& plan, float* a, float* b) {
+    const int w = in.w;
+    const uint32_t* rows[4];
+    for (int k = 0; k < 4; ++k) rows[k] = in.Row(y + std::min(k, count - 1));
+    for (int i = 0; i < w; ++i)
+        for (int p = 0; p < 2; ++p) {
+            const __m128i two = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(rows[2 * p][i])), _mm_cvtsi32_si128(int(rows[2 * p + 1][i])));
+            _mm256_storeu_ps(a + size_t(i) * 16 + 8 * p, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(two)));
+        }
+    if (plan.boxes) {
+        BoxPass16(a, b, w, plan.radii[0]);
+        BoxPass16(b, a, w, plan.radii[1]);
+        BoxPass16(a, b, w, plan.radii[2]);
+    } else {
+        KernelPass16(a, b, w, plan.kernel);
+    }
+    uint32_t* dst[4];
+    for (int k = 0; k < 4; ++k) dst[k] = out.Row(y + std::min(k, count - 1));
+    for (int i = 0; i < w; ++i)
+        for (int p = 0; p < 2; ++p) {
+            const __m256i v = Byte8(_mm256_loadu_ps(b + size_t(i) * 16 + 8 * p));
+            const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(v, v), _mm256_setzero_si256());
+            // The row's pixel in the lower half, the next row's in the upper.
+            if (2 * p < count) dst[2 * p][i] = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(bytes)));
+            if (2 * p + 1 < count) dst[2 * p + 1][i] = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)));
+        }
+}
+#endif
+
 void HorizontalPass(const QImage& src, QImage& dst, const Plan& plan) {
     const View in(src);
     const Rows out(dst);
     const int w = src.width();
+    const bool four = EightAtOnce(in);
     ForRows(src.height(), w, [&](int first, int end) {
+#ifdef __SSE2__
+        if (four) {
+            float* a = LineBuffer(0, size_t(w) * 16).data();
+            float* b = LineBuffer(1, size_t(w) * 16).data();
+            for (int y = first; y < end; y += 4) AcrossRows4(in, out, y, std::min(4, end - y), plan, a, b);
+            return;
+        }
+#endif
         std::vector<float>& a = LineBuffer(0, size_t(w) * 4);
         std::vector<float>& b = LineBuffer(1, size_t(w) * 4);
         for (int y = first; y < end; ++y) {
@@ -206,43 +283,259 @@ void HorizontalPass(const QImage& src, QImage& dst, const Plan& plan) {
     });
 }
 
-// The column pass. finish(y, x0, cols, lanes) takes each row of a stripe of columns: `cols` pixels
-// from column x0, four floats each (blue, green, red, alpha).
+// A running box's step over a row of lanes (ColumnStream::Step): out = sum inv, then sum moves
+// on by row a less row b. AVX2 eight lanes at a time, the same operations per lane; answers the
+// lanes done.
+#ifdef __SSE2__
+__attribute__((target("avx2"))) int StepBytes8(float* out, float* sum, const uchar* a, const uchar* b, float inv, int lanes) {
+    const __m256 k = _mm256_set1_ps(inv);
+    int j = 0;
+    for (; j + 8 <= lanes; j += 8) {
+        const __m256 s = _mm256_loadu_ps(sum + j);
+        _mm256_storeu_ps(out + j, _mm256_mul_ps(s, k));
+        const __m256 fa = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + j))));
+        const __m256 fb = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + j))));
+        _mm256_storeu_ps(sum + j, _mm256_add_ps(s, _mm256_sub_ps(fa, fb)));
+    }
+    return j;
+}
+
+__attribute__((target("avx2"))) int StepFloats8(float* out, float* sum, const float* a, const float* b, float inv, int lanes) {
+    const __m256 k = _mm256_set1_ps(inv);
+    int j = 0;
+    for (; j + 8 <= lanes; j += 8) {
+        const __m256 s = _mm256_loadu_ps(sum + j);
+        _mm256_storeu_ps(out + j, _mm256_mul_ps(s, k));
+        _mm256_storeu_ps(sum + j, _mm256_add_ps(s, _mm256_sub_ps(_mm256_loadu_ps(a + j), _mm256_loadu_ps(b + j))));
+    }
+    return j;
+}
+
+// acc += wk * row for eight lanes at a time (ColumnStream::Taps); answers the lanes done.
+__attribute__((target("avx2"))) int Tap8(float* acc, const uchar* row, float wk, int lanes) {
+    const __m256 k = _mm256_set1_ps(wk);
+    int j = 0;
+    for (; j + 8 <= lanes; j += 8) {
+        const __m256 v = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + j))));
+        _mm256_storeu_ps(acc + j, _mm256_add_ps(_mm256_loadu_ps(acc + j), _mm256_mul_ps(k, v)));
+    }
+    return j;
+}
+#endif
+
+// The plan run down a band of columns of a picture, one row after another (the rows of the picture
+// are read and the results handed on in order, so that the columns' pass touches the picture as a
+// row pass does). Each lane's operations are those of Line over its column, in their order, so the
+// same values: a sampled kernel sums its taps over the rows about the row; three box passes keep
+// their running sums across the band, each pass reading the rows of the one before from a ring
+// that holds the rows its window spans.
+class ColumnStream {
+public:
+    ColumnStream(const View& in, const Plan& plan, int x0, int cols)
+        : m_in(in), m_plan(plan), m_lanes(4 * cols), m_x0(x0), m_n(in.h), m_eight(EightAtOnce(in)) {
+        m_out.resize(size_t(m_lanes));
+        if (!plan.boxes) return;
+        for (int p = 0; p < 3; ++p) {
+            Pass& pass = m_passes[p];
+            pass.r = plan.radii[size_t(p)];
+            pass.inv = 1.0f / float(2 * pass.r + 1);
+            pass.sum.resize(size_t(m_lanes));
+        }
+        // Pass p reads the rows of pass p - 1 (pass 0 the picture's): a ring spanning its window.
+        for (int p = 1; p < 3; ++p) m_rings[p - 1].Make(2 * m_passes[p].r + 3, m_lanes);
+    }
+
+    // The next row's values: 4 cols floats (blue, green, red, alpha of each pixel).
+    const float* Next() {
+        if (!m_plan.boxes) {
+            Taps(m_made++);
+            return m_out.data();
+        }
+        // Each pass steps as soon as the rows it reads exist, the last one first; the others make
+        // rows only when a later pass waits for them.
+        for (;;) {
+            if (Ready(2)) {
+                if (Step(2, m_out.data())) return m_out.data();
+            } else if (Ready(1)) {
+                Step(1, m_rings[1].Row(m_passes[1].next));
+            } else {
+                Step(0, m_rings[0].Row(m_passes[0].next));
+            }
+        }
+    }
+
+private:
+    struct Pass {
+        int r = 0;
+        float inv = 1;
+        std::vector<float> sum;
+        bool started = false;
+        int next = 0;  // the next row it makes
+    };
+    struct Ring {
+        void Make(int rows, int lanes) {
+            m_rows = rows, m_lanes = lanes;
+            m_data.resize(size_t(rows) * size_t(lanes));
+        }
+        float* Row(int y) { return m_data.data() + size_t(y % m_rows) * size_t(m_lanes); }
+        int m_rows = 1, m_lanes = 0;
+        std::vector<float> m_data;
+    };
+
+    // Whether pass p can make its next row: the rows it reads (of pass p - 1) exist.
+    bool Ready(int p) const {
+        if (p == 0) return true;
+        const Pass& pass = m_passes[p];
+        const int need = pass.started ? std::min(pass.next + pass.r + 1, m_n - 1) : std::min(pass.r, m_n - 1);
+        return m_passes[p - 1].next > need;
+    }
+
+    // op(lanes, at) with at(j) the value of lane j of row y of pass p's input (the picture's bytes
+    // for pass 0).
+    template <class Op>
+    void Input(int p, int y, Op op) {
+        const int lanes = m_lanes;
+        if (p == 0) {
+            const uchar* b = reinterpret_cast<const uchar*>(m_in.Row(y) + m_x0);
+            op(lanes, [b](int j) { return float(b[j]); });
+        } else {
+            const float* f = m_rings[p - 1].Row(y);
+            op(lanes, [f](int j) { return f[j]; });
+        }
+    }
+
+    // BoxPassOf's steps for pass p, one row: the start of its sum before its first row, then its
+    // row into out and the sum moved on. False when it only started its sum (a later pass, which
+    // then waits for its rows again).
+    bool Step(int p, float* out) {
+        Pass& pass = m_passes[p];
+        float* sum = pass.sum.data();
+        const int n = m_n, r = pass.r;
+        if (!pass.started) {
+            pass.started = true;
+            const float first = float(r + 1);
+            Input(p, 0, [&](int lanes, auto at) {
+                for (int j = 0; j < lanes; ++j) sum[j] = first * at(j);
+            });
+            for (int k = 1; k <= r; ++k)
+                Input(p, std::min(k, n - 1), [&](int lanes, auto at) {
+                    for (int j = 0; j < lanes; ++j) sum[j] += at(j);
+                });
+            if (p > 0) return false;
+        }
+        const int i = pass.next++;
+        const float inv = pass.inv;
+        const int add = std::min(i + r + 1, n - 1), sub = std::max(i - r, 0);
+        const int lanes = m_lanes;
+        int j = 0;
+        if (p == 0) {
+            const uchar* a = reinterpret_cast<const uchar*>(m_in.Row(add) + m_x0);
+            const uchar* b = reinterpret_cast<const uchar*>(m_in.Row(sub) + m_x0);
+#ifdef __SSE2__
+            if (m_eight) j = StepBytes8(out, sum, a, b, inv, lanes);
+#endif
+            for (; j < lanes; ++j) {
+                out[j] = sum[j] * inv;
+                sum[j] += float(a[j]) - float(b[j]);
+            }
+        } else {
+            const float* a = m_rings[p - 1].Row(add);
+            const float* b = m_rings[p - 1].Row(sub);
+#ifdef __SSE2__
+            if (m_eight) j = StepFloats8(out, sum, a, b, inv, lanes);
+#endif
+            for (; j < lanes; ++j) {
+                out[j] = sum[j] * inv;
+                sum[j] += a[j] - b[j];
+            }
+        }
+        return true;
+    }
+
+    // KernelPassOf's sum for row y.
+    void Taps(int y) {
+        const std::vector<float>& w = m_plan.kernel;
+        const int r = int(w.size()) / 2;
+        float* acc = m_out.data();
+        const int lanes = m_lanes;
+        for (int j = 0; j < lanes; ++j) acc[j] = 0.0f;
+        for (int k = -r; k <= r; ++k) {
+            const uchar* b = reinterpret_cast<const uchar*>(m_in.Row(std::clamp(y + k, 0, m_n - 1)) + m_x0);
+            const float wk = w[size_t(k + r)];
+            int j = 0;
+#ifdef __SSE2__
+            if (m_eight) j = Tap8(acc, b, wk, lanes);
+#endif
+            for (; j < lanes; ++j) acc[j] += wk * float(b[j]);
+        }
+    }
+
+    const View& m_in;
+    const Plan& m_plan;
+    int m_lanes, m_x0, m_n;
+    bool m_eight;  // eight lanes at a time with AVX2
+    int m_made = 0;
+    Pass m_passes[3];
+    Ring m_rings[2];
+    std::vector<float> m_out;
+};
+
+constexpr int kBand = 128;  // columns of a band of the columns' pass
+
+// The column pass. finish(y, x0, cols, q) takes each row of a band of columns: `cols` pixels from
+// column x0, four floats each (blue, green, red, alpha). The bands are spread over the pool.
 template <class Finish>
 void VerticalPass(const QImage& src, const Plan& plan, Finish finish) {
     const View in(src);
     const int w = src.width();
     const int h = src.height();
-    const int stripes = (w + kStripe - 1) / kStripe;
-    ForRows(stripes, int64_t(kStripe) * h, [&](int first, int end) {
-        std::vector<float>& a = LineBuffer(0, size_t(h) * kLanes);
-        std::vector<float>& b = LineBuffer(1, size_t(h) * kLanes);
+    const int bands = (w + kBand - 1) / kBand;
+    PicEditBands::Run(bands, 1, int64_t(kBand) * h, [&](int first, int end) {
         for (int s = first; s < end; ++s) {
-            const int x0 = s * kStripe;
-            const int cols = std::min(kStripe, w - x0);
-            const int lanes = cols * 4;
-            for (int y = 0; y < h; ++y) {
-                const uchar* p = reinterpret_cast<const uchar*>(in.Row(y) + x0);
-                float* q = a.data() + size_t(y) * lanes;
-                for (int l = 0; l < lanes; ++l) q[l] = p[l];
-            }
-            Line(plan, a, b, h, lanes);
-            for (int y = 0; y < h; ++y) finish(y, x0, cols, a.data() + size_t(y) * lanes);
+            const int x0 = s * kBand;
+            const int cols = std::min(kBand, w - x0);
+            ColumnStream column(in, plan, x0, cols);
+            for (int y = 0; y < h; ++y) finish(y, x0, cols, column.Next());
         }
-    });
+    }, nullptr, {});
 }
+
+#ifdef __SSE2__
+// Eight pixels' blurred components (blue, green, red, alpha floats of each, in order) rounded to
+// bytes by ToByte, as eight packed pixels.
+__attribute__((target("avx2"))) inline __m256i BlurredBytes8(const float* q) {
+    const __m256i b0 = Byte8(_mm256_loadu_ps(q)), b1 = Byte8(_mm256_loadu_ps(q + 8));
+    const __m256i b2 = Byte8(_mm256_loadu_ps(q + 16)), b3 = Byte8(_mm256_loadu_ps(q + 24));
+    // Packing works within each half: pixels 0, 2, 4, 6 end in the lower one, 1, 3, 5, 7 in the upper.
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b0, b1), _mm256_packs_epi32(b2, b3));
+    return _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+// The blurred values of whole groups of eight of `cols` pixels rounded to bytes into d; answers
+// how many were done.
+__attribute__((target("avx2"))) int BlurredRow8(const float* q, uint32_t* d, int cols) {
+    int i = 0;
+    for (; i + 8 <= cols; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), BlurredBytes8(q + 4 * i));
+    return i;
+}
+#endif
 
 void VerticalPass(const QImage& src, QImage& dst, const Plan& plan) {
     const Rows out(dst);
+    const bool eight = EightAtOnce(View(src));
     VerticalPass(src, plan, [&](int y, int x0, int cols, const float* q) {
+        int i = 0;
+#ifdef __SSE2__
+        if (eight) i = BlurredRow8(q, out.Row(y) + x0, cols);
+#endif
         uchar* p = reinterpret_cast<uchar*>(out.Row(y) + x0);
-        for (int l = 0; l < cols * 4; ++l) p[l] = ToByte(q[l]);
+        for (int l = 4 * i; l < cols * 4; ++l) p[l] = ToByte(q[l]);
     });
 }
 
 // Two Gaussian blurs of one picture (plans first and second) in the same passes: each row and
-// then each stripe of columns is widened to floats once for both, and neither blurred picture is
-// kept. finish(y, x0, cols, one, two) takes each row of a stripe: `cols` pixels from column x0,
+// then each band of columns is run down for both, and neither blurred picture is
+// kept. finish(y, x0, cols, one, two) takes each row of a band: `cols` pixels from column x0,
 // four floats each (blue, green, red, alpha) of the first blur and of the second. Each blur's
 // values are those of GaussianBlur before its rounding (the same operations per lane).
 template <class Finish>
@@ -252,7 +545,19 @@ void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish f
     const int h = src.height();
     QImage across[2] = {NewLike(src), NewLike(src)};
     const Rows rowsOut[2] = {Rows(across[0]), Rows(across[1])};
+    const bool four = EightAtOnce(in);
     ForRows(h, int64_t(w) * 2, [&](int begin, int end) {
+#ifdef __SSE2__
+        if (four) {
+            float* a = LineBuffer(0, size_t(w) * 16).data();
+            float* b = LineBuffer(1, size_t(w) * 16).data();
+            for (int y = begin; y < end; y += 4) {
+                AcrossRows4(in, rowsOut[0], y, std::min(4, end - y), first, a, b);
+                AcrossRows4(in, rowsOut[1], y, std::min(4, end - y), second, a, b);
+            }
+            return;
+        }
+#endif
         std::vector<float>& a = LineBuffer(0, size_t(w) * 4);
         std::vector<float>& b = LineBuffer(1, size_t(w) * 4);
         std::vector<float>& c = LineBuffer(2, size_t(w) * 4);
@@ -269,34 +574,42 @@ void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish f
         }
     });
     const View down[2] = {View(across[0]), View(across[1])};
-    const int stripes = (w + kStripe - 1) / kStripe;
-    ForRows(stripes, int64_t(kStripe) * h * 2, [&](int begin, int end) {
-        std::vector<float>& a = LineBuffer(0, size_t(h) * kLanes);
-        std::vector<float>& b = LineBuffer(1, size_t(h) * kLanes);
-        std::vector<float>& c = LineBuffer(2, size_t(h) * kLanes);
-        std::vector<float>& d = LineBuffer(3, size_t(h) * kLanes);
+    const int bands = (w + kBand - 1) / kBand;
+    PicEditBands::Run(bands, 1, int64_t(kBand) * h * 2, [&](int begin, int end) {
         for (int s = begin; s < end; ++s) {
-            const int x0 = s * kStripe;
-            const int cols = std::min(kStripe, w - x0);
-            const int lanes = cols * 4;
+            const int x0 = s * kBand;
+            const int cols = std::min(kBand, w - x0);
+            ColumnStream one(down[0], first, x0, cols), two(down[1], second, x0, cols);
             for (int y = 0; y < h; ++y) {
-                const uchar* p = reinterpret_cast<const uchar*>(down[0].Row(y) + x0);
-                const uchar* q = reinterpret_cast<const uchar*>(down[1].Row(y) + x0);
-                float* pa = a.data() + size_t(y) * lanes;
-                float* pc = c.data() + size_t(y) * lanes;
-                for (int l = 0; l < lanes; ++l) pa[l] = p[l], pc[l] = q[l];
+                const float* a = one.Next();
+                finish(y, x0, cols, a, two.Next());
             }
-            Line(first, a, b, h, lanes);
-            Line(second, c, d, h, lanes);
-            for (int y = 0; y < h; ++y) finish(y, x0, cols, a.data() + size_t(y) * lanes, c.data() + size_t(y) * lanes);
         }
-    });
+    }, nullptr, {});
 }
 
+#ifdef __SSE2__
+// No eight-at-once form of a mix.
+struct NoMix8 {};
+
+// d[i] = mix8(s[i .. i + 7], the blurred pixels) for whole groups of eight of the `cols` pixels;
+// answers how many were done.
+template <class Mix8>
+__attribute__((target("avx2"))) int CombineRow8(const float* q, const uint32_t* s, uint32_t* d, int cols, const Mix8& mix8) {
+    int i = 0;
+    for (; i + 8 <= cols; i += 8) {
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), mix8(pixels, BlurredBytes8(q + 4 * i)));
+    }
+    return i;
+}
+#endif
+
 // fn(pixel of `with`, pixel of src's Gaussian blur) for each pixel, in the blur's last pass (no
-// blurred picture is kept); `with` has src's size.
-template <class Fn>
-QImage BlurCombined(const QImage& with, const QImage& src, double sigma, Fn fn) {
+// blurred picture is kept); `with` has src's size. With AVX2, mix8 (unless NoMix8) takes eight
+// such pairs at once, the operations of fn lane by lane.
+template <class Fn, class Mix8 = NoMix8>
+QImage BlurCombined(const QImage& with, const QImage& src, double sigma, Fn fn, Mix8 mix8 = {}) {
     if (!(sigma >= 0.25)) return CombinePixels(with, src, fn);
     const Plan plan = PlanFor(sigma);
     QImage tmp = NewLike(src);
@@ -304,10 +617,18 @@ QImage BlurCombined(const QImage& with, const QImage& src, double sigma, Fn fn) 
     QImage out = NewLike(src);
     const View orig(with);
     const Rows o(out);
+#ifdef __SSE2__
+    const bool eight = !std::is_same_v<Mix8, NoMix8> && EightAtOnce(orig);
+#endif
     VerticalPass(tmp, plan, [&](int y, int x0, int cols, const float* q) {
         const uint32_t* s = orig.Row(y) + x0;
         uint32_t* d = o.Row(y) + x0;
-        for (int i = 0; i < cols; ++i) {
+        int i = 0;
+#ifdef __SSE2__
+        if constexpr (!std::is_same_v<Mix8, NoMix8>)
+            if (eight) i = CombineRow8(q, s, d, cols, mix8);
+#endif
+        for (; i < cols; ++i) {
             const float* l = q + 4 * i;
             const uint32_t blurred = uint32_t(ToByte(l[0])) | (uint32_t(ToByte(l[1])) << 8) | (uint32_t(ToByte(l[2])) << 16) |
                                      (uint32_t(ToByte(l[3])) << 24);
@@ -317,19 +638,20 @@ QImage BlurCombined(const QImage& with, const QImage& src, double sigma, Fn fn) 
     return out;
 }
 
-template <class Fn>
-QImage BlurCombined(const QImage& src, double sigma, Fn fn) {
-    return BlurCombined(src, src, sigma, fn);
+template <class Fn, class Mix8 = NoMix8>
+QImage BlurCombined(const QImage& src, double sigma, Fn fn, Mix8 mix8 = {}) {
+    return BlurCombined(src, src, sigma, fn, mix8);
 }
 
 // mix(component, its blur) for each of the four components of each pixel (premultiplied, 0 to
 // 255; the blur rounded to bytes first, as BlurCombined hands it), packed: with SSE2 the four in
 // one vector, mix taking and giving vectors (the same operations per lane, so the same bytes as
-// the components one at a time).
-template <class Mix>
-QImage BlurMixed(const QImage& src, double sigma, Mix mix) {
+// the components one at a time); Mix8 (a Mix8Of) the same for eight pixels' channels at once.
+template <class Mix, class Mix8 = NoMix8>
+QImage BlurMixed(const QImage& src, double sigma, Mix mix, Mix8 mix8 = {}) {
 #ifdef __SSE2__
-    return BlurCombined(src, sigma, [&mix](uint32_t pixel, uint32_t blurred) { return PackLanes(mix(UnpackLanes(pixel), UnpackLanes(blurred))); });
+    return BlurCombined(
+        src, sigma, [&mix](uint32_t pixel, uint32_t blurred) { return PackLanes(mix(UnpackLanes(pixel), UnpackLanes(blurred))); }, mix8);
 #else
     return BlurCombined(src, sigma, [&mix](uint32_t pixel, uint32_t blurred) {
         const Px p = Unpack(pixel), q = Unpack(blurred);
@@ -337,6 +659,52 @@ QImage BlurMixed(const QImage& src, double sigma, Mix mix) {
     });
 #endif
 }
+
+#ifdef __SSE2__
+// A mix of each channel of eight pixels with its blur (Channel(c, g) on eight lanes), packed.
+template <class Channel>
+struct Mix8Of {
+    Channel channel;
+    __attribute__((target("avx2"))) __m256i operator()(__m256i pixels, __m256i blurred) const {
+        __m256 v[4];
+        for (int c = 0; c < 4; ++c) v[c] = channel(ChannelOf8(pixels, c), ChannelOf8(blurred, c));
+        return Pack8(v);
+    }
+};
+
+// Unsharp mask's mix c + k (c - g) on eight lanes.
+struct Sharpen8 {
+    float k;
+    __attribute__((target("avx2"))) __m256 operator()(__m256 c, __m256 g) const {
+        return _mm256_add_ps(c, _mm256_mul_ps(_mm256_set1_ps(k), _mm256_sub_ps(c, g)));
+    }
+};
+
+// Bloom's mix c + k g - c k g / 255 on eight lanes.
+struct Screen8 {
+    float k;
+    __attribute__((target("avx2"))) __m256 operator()(__m256 c, __m256 g) const {
+        const __m256 K = _mm256_set1_ps(k);
+        return _mm256_sub_ps(_mm256_add_ps(c, _mm256_mul_ps(K, g)), _mm256_div_ps(_mm256_mul_ps(_mm256_mul_ps(c, K), g), _mm256_set1_ps(255.0f)));
+    }
+};
+
+// Gloom's dulling of eight pixels by their blur, the alpha kept.
+struct Dull8 {
+    float k;
+    __attribute__((target("avx2"))) __m256i operator()(__m256i pixels, __m256i blurred) const {
+        const __m256 one = _mm256_set1_ps(1.0f);
+        const __m256 ga = _mm256_max_ps(ChannelOf8(blurred, 3), one);
+        __m256 v[4];
+        for (int c = 0; c < 3; ++c) {
+            const __m256 keep = _mm256_min_ps(_mm256_div_ps(ChannelOf8(blurred, c), ga), one);
+            v[c] = _mm256_mul_ps(ChannelOf8(pixels, c), _mm256_add_ps(_mm256_set1_ps(1.0f - k), _mm256_mul_ps(_mm256_set1_ps(k), keep)));
+        }
+        v[3] = ChannelOf8(pixels, 3);
+        return Pack8(v);
+    }
+};
+#endif
 
 #ifdef __SSE2__
 // The sum of n bilinear samples along a path wholly inside the picture, from (x0, y0) (positions
@@ -362,12 +730,6 @@ __attribute__((target("avx2"))) __m128 SumAlongAvx2(const View& in, float x0, fl
     return sum;
 }
 
-bool HasAvx2() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-}
-
-std::atomic<bool> eightAtOnceOn{true};
 #endif
 
 // Whether the samples at (x, y) + k (dx, dy), k = 0 .. n - 1, all lie wholly inside the picture (a
@@ -493,33 +855,7 @@ __attribute__((target("avx2"))) void SumAlong8Avx2(const View& in, const float* 
     for (int l = 0; l < 8; ++l) out[l] = {lanes[0][l], lanes[1][l], lanes[2][l], lanes[3][l]};
 }
 
-// ToByte for eight values.
-__attribute__((target("avx2"))) inline __m256i Byte8(__m256 x) {
-    const __m256 clamped = _mm256_min_ps(_mm256_max_ps(x, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
-    return _mm256_cvttps_epi32(_mm256_add_ps(clamped, _mm256_set1_ps(0.5f)));
-}
-
-// Pack for eight pixels' channels (blue, green, red, alpha), lane by lane the same bytes.
-__attribute__((target("avx2"))) inline __m256i Pack8(const __m256* v) {
-    const __m256i a = Byte8(v[3]);
-    const __m256 fa = _mm256_cvtepi32_ps(a);
-    const __m256i r = Byte8(_mm256_min_ps(v[2], fa)), g = Byte8(_mm256_min_ps(v[1], fa)), b = Byte8(_mm256_min_ps(v[0], fa));
-    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)), _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
-}
-
-// Whether eight at once may run on the picture: offsets are 32-bit pixel counts.
-inline bool EightFit(const View& in) { return in.stride % 4 == 0 && double(in.stride / 4) * in.h < 2e9; }
 #endif
-
-// Whether eight pixels' samples may be taken at once from the picture.
-bool EightAtOnce(const View& in) {
-#ifdef __SSE2__
-    return HasAvx2() && eightAtOnceOn.load(std::memory_order_relaxed) && EightFit(in);
-#else
-    (void)in;
-    return false;
-#endif
-}
 
 // SumAlong for each of the paths, n samples each, into out: eight paths at a time with AVX2 where
 // all eight lie inside the picture (the same sums), the others one by one.
@@ -575,7 +911,11 @@ QImage UnsharpMask(const QImage& src, double sigma, double intensity) {
     if (src.isNull()) return QImage();
     if (!(sigma >= 0.25) || intensity == 0) return src.copy();
     const float k = float(intensity);
+#ifdef __SSE2__
+    return BlurMixed(src, sigma, [k](auto c, auto g) { return c + k * (c - g); }, Mix8Of<Sharpen8>{{k}});
+#else
     return BlurMixed(src, sigma, [k](auto c, auto g) { return c + k * (c - g); });
+#endif
 }
 
 QImage Bloom(const QImage& src, double sigma, double intensity) {
@@ -583,7 +923,11 @@ QImage Bloom(const QImage& src, double sigma, double intensity) {
     if (intensity == 0) return src.copy();
     const float k = float(intensity);
     // Screen of the picture with the glow of its blur.
+#ifdef __SSE2__
+    return BlurMixed(src, sigma, [k](auto c, auto g) { return c + k * g - c * k * g / 255.0f; }, Mix8Of<Screen8>{{k}});
+#else
     return BlurMixed(src, sigma, [k](auto c, auto g) { return c + k * g - c * k * g / 255.0f; });
+#endif
 }
 
 QImage Gloom(const QImage& src, double sigma, double intensity) {
@@ -600,7 +944,7 @@ QImage Gloom(const QImage& src, double sigma, double intensity) {
         const __m128 dulled = _mm_mul_ps(p, _mm_add_ps(_mm_set1_ps(1.0f - k), _mm_mul_ps(_mm_set1_ps(k), keep)));
         const __m128 alpha = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
         return PackLanes(_mm_or_ps(_mm_and_ps(alpha, p), _mm_andnot_ps(alpha, dulled)));
-    });
+    }, Dull8{k});
 #else
     return BlurCombined(src, sigma, [k](uint32_t pixel, uint32_t blurred) {
         const Px p = Unpack(pixel), q = Unpack(blurred);
@@ -610,6 +954,64 @@ QImage Gloom(const QImage& src, double sigma, double intensity) {
     });
 #endif
 }
+
+#ifdef __SSE2__
+// Luma on eight lanes of blue, green and red, in its order.
+__attribute__((target("avx2"))) inline __m256 Luma8(__m256 b, __m256 g, __m256 r) {
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.2125f), r), _mm256_mul_ps(_mm256_set1_ps(0.7154f), g)),
+                         _mm256_mul_ps(_mm256_set1_ps(0.0721f), b));
+}
+
+// The edge work's ink of eight lanes (EdgeWork's ink).
+__attribute__((target("avx2"))) inline __m256 Ink8(__m256 lf, __m256 lc) {
+    const __m256 t = _mm256_min_ps(
+        _mm256_max_ps(_mm256_add_ps(_mm256_set1_ps(0.5f), _mm256_div_ps(_mm256_sub_ps(lf, lc), _mm256_set1_ps(16.0f))), _mm256_setzero_ps()),
+        _mm256_set1_ps(1.0f));
+    return _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(t, t), _mm256_sub_ps(_mm256_set1_ps(3.0f), _mm256_mul_ps(_mm256_set1_ps(2.0f), t))),
+                         _mm256_set1_ps(255.0f));
+}
+
+// The luma of eight pixels' blurred colours (f: blue, green, red, alpha floats of each) rounded
+// to bytes, as EdgeWork takes it of an opaque picture.
+__attribute__((target("avx2"))) inline __m256 OpaqueLuma8(const float* f) {
+    const __m256i p = BlurredBytes8(f);
+    return Luma8(ChannelOf8(p, 0), ChannelOf8(p, 1), ChannelOf8(p, 2));
+}
+
+// The same of the straight colours (each byte times 255 over the alpha byte, rounded to a byte
+// again), as EdgeWork takes it of a picture with alpha.
+__attribute__((target("avx2"))) inline __m256 StraightLuma8(const float* f) {
+    const __m256i p = BlurredBytes8(f);
+    const __m256 a = ChannelOf8(p, 3);
+    const __m256 k = _mm256_blendv_ps(_mm256_div_ps(_mm256_set1_ps(255.0f), _mm256_max_ps(a, _mm256_set1_ps(1.0f))), _mm256_set1_ps(1.0f),
+                                      _mm256_cmp_ps(a, _mm256_set1_ps(255.0f), _CMP_GE_OQ));
+    __m256 un[3];
+    for (int c = 0; c < 3; ++c) un[c] = _mm256_cvtepi32_ps(Byte8(_mm256_mul_ps(ChannelOf8(p, c), k)));
+    return Luma8(un[0], un[1], un[2]);
+}
+
+// EdgeWork's pixels from the two blurs of whole groups of eight of the `cols` pixels of a row
+// (s: the picture's, for its alpha; null when opaque) into d, lane by lane its operations; answers
+// how many were done.
+__attribute__((target("avx2"))) int EdgeInks8(const float* f, const float* c, const uint32_t* s, uint32_t* d, int cols) {
+    int i = 0;
+    for (; i + 8 <= cols; i += 8) {
+        __m256i out;
+        if (!s) {
+            const __m256i v = Byte8(_mm256_min_ps(Ink8(OpaqueLuma8(f + 4 * i), OpaqueLuma8(c + 4 * i)), _mm256_set1_ps(255.0f)));
+            out = _mm256_or_si256(_mm256_set1_epi32(int(0xff000000u)), _mm256_or_si256(_mm256_slli_epi32(v, 16), _mm256_or_si256(_mm256_slli_epi32(v, 8), v)));
+        } else {
+            const __m256i alpha = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), 24);
+            const __m256 a = _mm256_cvtepi32_ps(alpha);
+            const __m256 ink = _mm256_mul_ps(Ink8(StraightLuma8(f + 4 * i), StraightLuma8(c + 4 * i)), _mm256_div_ps(a, _mm256_set1_ps(255.0f)));
+            const __m256i v = Byte8(_mm256_min_ps(ink, a));
+            out = _mm256_or_si256(_mm256_slli_epi32(alpha, 24), _mm256_or_si256(_mm256_slli_epi32(v, 16), _mm256_or_si256(_mm256_slli_epi32(v, 8), v)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+    }
+    return i;
+}
+#endif
 
 QImage EdgeWork(const QImage& src, double sigma) {
     if (src.isNull()) return QImage();
@@ -622,10 +1024,16 @@ QImage EdgeWork(const QImage& src, double sigma) {
         const float t = std::clamp(0.5f + (lf - lc) / 16.0f, 0.0f, 1.0f);
         return t * t * (3.0f - 2.0f * t) * 255.0f;
     };
+    const View in(src);
+    const bool eight = EightAtOnce(in);
     if (AllOpaque(src)) {
         TwoBlurs(src, fine, coarse, [&](int y, int x0, int cols, const float* f, const float* c) {
             uint32_t* d = o.Row(y) + x0;
-            for (int i = 0; i < cols; ++i) {
+            int i = 0;
+#ifdef __SSE2__
+            if (eight) i = EdgeInks8(f, c, nullptr, d, cols);
+#endif
+            for (; i < cols; ++i) {
                 const float* p = f + 4 * i;
                 const float* q = c + 4 * i;
                 const float lf = Luma(Px{float(ToByte(p[0])), float(ToByte(p[1])), float(ToByte(p[2])), 0.0f});
@@ -638,7 +1046,6 @@ QImage EdgeWork(const QImage& src, double sigma) {
     }
     // With alpha: the lumas of the blurs' straight colours (a transparent neighbour is no dark
     // ink), the inks at the picture's alpha.
-    const View in(src);
     const auto straight = [](float alpha) {
         const float a = float(ToByte(alpha));
         return a >= 255.0f ? 1.0f : 255.0f / std::max(a, 1.0f);
@@ -647,7 +1054,11 @@ QImage EdgeWork(const QImage& src, double sigma) {
     TwoBlurs(src, fine, coarse, [&](int y, int x0, int cols, const float* f, const float* c) {
         uint32_t* d = o.Row(y) + x0;
         const uint32_t* s = in.Row(y) + x0;
-        for (int i = 0; i < cols; ++i) {
+        int i = 0;
+#ifdef __SSE2__
+        if (eight) i = EdgeInks8(f, c, s, d, cols);
+#endif
+        for (; i < cols; ++i) {
             const float* p = f + 4 * i;
             const float* q = c + 4 * i;
             const float kf = straight(p[3]), kc = straight(q[3]);
@@ -690,6 +1101,41 @@ QImage Edges(const QImage& src, double intensity) {
     return out;
 }
 
+#ifdef __SSE2__
+// NoiseReduction's pixels x .. x + 7 of a row from its three rows' planes (rows[j][c]: blue,
+// green, red, alpha, luma, a column of the edge before the first pixel) into d[0 .. 7], with AVX2:
+// lane by lane the same sums in the same order, so the same bytes.
+__attribute__((target("avx2"))) void NoiseReduction8(float* const (*rows)[5], int x, float threshold, float k, uint32_t* d) {
+    const __m256 sign = _mm256_set1_ps(-0.0f), limit = _mm256_set1_ps(threshold);
+    const __m256 lc = _mm256_loadu_ps(rows[1][4] + x + 1);
+    __m256 near[4], all[4];
+    for (int c = 0; c < 4; ++c) near[c] = all[c] = _mm256_setzero_ps();
+    __m256i count = _mm256_setzero_si256();
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            const int at = x + i;
+            const __m256 noise = _mm256_cmp_ps(_mm256_andnot_ps(sign, _mm256_sub_ps(_mm256_loadu_ps(rows[j][4] + at), lc)), limit, _CMP_LE_OQ);
+            // The sums in the one-at-a-time order: red, green, blue, alpha.
+            for (const int c : {2, 1, 0, 3}) {
+                const __m256 v = _mm256_loadu_ps(rows[j][c] + at);
+                all[c] = _mm256_add_ps(all[c], v);
+                near[c] = _mm256_add_ps(near[c], _mm256_and_ps(noise, v));
+            }
+            count = _mm256_sub_epi32(count, _mm256_castps_si256(noise));
+        }
+    const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(count));
+    const __m256 edge = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(9), count));
+    __m256 v[4];
+    for (int c = 0; c < 4; ++c) v[c] = _mm256_mul_ps(near[c], inv);
+    for (int c = 0; c < 3; ++c) {
+        const __m256 centre = _mm256_loadu_ps(rows[1][c] + x + 1);
+        const __m256 sharpened = _mm256_add_ps(v[c], _mm256_mul_ps(_mm256_set1_ps(k), _mm256_sub_ps(centre, _mm256_div_ps(all[c], _mm256_set1_ps(9.0f)))));
+        v[c] = _mm256_blendv_ps(v[c], sharpened, edge);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pack8(v));
+}
+#endif
+
 QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness) {
     if (src.isNull()) return QImage();
     QImage out = NewLike(src);
@@ -698,6 +1144,7 @@ QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness) {
     const float threshold = float(noiseLevel) * 255.0f;
     const float k = float(sharpness);
     const int w = s.w;
+    const bool eight = EightAtOnce(s);
     ForRows(src.height(), w, [&](int first, int end) {
         // The three rows' components and lumas as floats, a column of the edge repeated at each
         // end, so the pixels' neighbourhoods read straight and the sums take no branches (on a
@@ -729,7 +1176,16 @@ QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness) {
             const float* cg = planes[1].c[1] + 1;
             const float* cr = planes[1].c[2] + 1;
             const float* cl = planes[1].c[4] + 1;
-            for (int x = 0; x < w; ++x) {
+            int x = 0;
+#ifdef __SSE2__
+            if (eight) {
+                float* rows[3][5];
+                for (int j = 0; j < 3; ++j)
+                    for (int l = 0; l < 5; ++l) rows[j][l] = planes[j].c[l];
+                for (; x + 8 <= w; x += 8) NoiseReduction8(rows, x, threshold, k, or_ + x);
+            }
+#endif
+            for (; x < w; ++x) {
                 const float lc = cl[x];
                 Px near{0, 0, 0, 0}, all{0, 0, 0, 0};
                 int count = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "coreimage/ZuCIKernelSupport.h"
@@ -27,9 +28,6 @@ uint32_t Hash(int64_t i, int64_t j, uint32_t seed) {
 // The jittered cell points of a grid of spacing g anchored at the centre, and the nine of them
 // that can lie nearest to a position. The points of the cells over the picture (and a ring around it) are worked out once
 // per render; further cells, which only far-away centres reach, are worked out as they are met.
-struct Site {
-    double x, y, d2;
-};
 
 class Sites {
 public:
@@ -63,16 +61,6 @@ public:
             for (int64_t i = ci - 1; i <= ci + 1; ++i)
                 *out++ = stored ? m_points[size_t((j - m_j0) * m_ni + (i - m_i0))] : Point_(i, j);
     }
-    // The nearest of the nine candidates (the first of equals).
-    static Site NearestOf(const Point* candidates, double x, double y) {
-        Site best{0, 0, 1e300};
-        for (int k = 0; k < 9; ++k) {
-            const Point& p = candidates[k];
-            const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y);
-            if (d2 < best.d2) best = {p.x, p.y, d2};
-        }
-        return best;
-    }
 
 private:
     Point Point_(int64_t i, int64_t j) const {
@@ -99,50 +87,247 @@ inline uint32_t Sample(const View& in, double x, double y) {
 #endif
 }
 
-template <class F>
-QImage MapPositions(const QImage& src, int64_t cost, F sampleAt) {
+// No eight-at-once form of a sampling.
+struct NoEight {};
+
+// A new picture whose pixels are sampleAt(their centre); with AVX2, eightAt(in, x, y, d) makes
+// pixels x .. x + 7 of row y into d[0 .. 7] (unless NoEight), the rest of a row one at a time.
+template <class F, class Eight = NoEight>
+QImage MapPositions(const QImage& src, int64_t cost, F sampleAt, Eight eightAt = {}) {
     if (src.isNull()) return QImage();
     QImage out = NewLike(src);
+    const View in(src);
     const Rows o(out);
+    const bool eight = !std::is_same_v<Eight, NoEight> && EightAtOnce(in);
     ForRows(src.height(), int64_t(src.width()) * cost, [&](int first, int end) {
-        const int srcWidth = src.width();  // once: an out-of-line call in the loop's test
+        const int w = in.w;
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
-            for (int x = 0; x < srcWidth; ++x) d[x] = sampleAt(x + 0.5, y + 0.5);
+            int x = 0;
+#ifdef __SSE2__
+            if constexpr (!std::is_same_v<Eight, NoEight>)
+                if (eight)
+                    for (; x + 8 <= w; x += 8) eightAt(in, x, y, d + x);
+#endif
+            for (; x < w; ++x) d[x] = sampleAt(x + 0.5, y + 0.5);
         }
     });
     return out;
 }
 
-// A new picture whose pixels are colourOf(the site nearest to each pixel's centre): the sites
-// a row compares are looked up once per cell it crosses, not once per pixel.
-template <class F>
-QImage MapCells(const QImage& src, const Sites& sites, F colourOf) {
+// The nine points a row's pixels in one cell compare (Sites::Candidates), with what a pixel's
+// colour needs of each: the picture's pixel under it and its squared distance across the rows,
+// (p.y - y)^2 for the row's pixel centres y.
+struct Cell {
+    int64_t i = 0;
+    bool made = false;
+    double x[9], across[9];
+    uint32_t colour[9];
+};
+
+// The cells of one row of pixels, the last two met kept (a row meets them in order).
+class RowCells {
+public:
+    RowCells(const Sites& sites, const View& in, int y) : m_sites(sites), m_in(in), m_py(y + 0.5), m_j(sites.CellY(m_py)) {}
+    const Cell& Of(int64_t i) {
+        if (m_cells[0].made && m_cells[0].i == i) return m_cells[0];
+        if (m_cells[1].made && m_cells[1].i == i) return m_cells[1];
+        Cell& c = m_cells[m_next];
+        m_next ^= 1;
+        Point points[9];
+        m_sites.Candidates(i, m_j, points);
+        for (int k = 0; k < 9; ++k) {
+            c.x[k] = points[k].x;
+            c.across[k] = (points[k].y - m_py) * (points[k].y - m_py);
+            c.colour[k] = m_in.Nearest(points[k].x, points[k].y);
+        }
+        c.i = i, c.made = true;
+        return c;
+    }
+
+private:
+    const Sites& m_sites;
+    const View& m_in;
+    double m_py;
+    int64_t m_j;
+    Cell m_cells[2];
+    int m_next = 0;
+};
+
+// The nearest of a cell's nine points to a position of its row (the first of equals): its index,
+// its squared distance into d2.
+inline int NearestOf(const Cell& c, double x, double& d2) {
+    int best = 0;
+    d2 = 1e300;
+    for (int k = 0; k < 9; ++k) {
+        const double d = (c.x[k] - x) * (c.x[k] - x) + c.across[k];
+        if (d < d2) d2 = d, best = k;
+    }
+    return best;
+}
+
+#ifdef __SSE2__
+// NearestOf for four neighbouring pixels of a row (centres x[0 .. 3]), each in cell a or, from
+// lane `from` on, in cell b: lane by lane the same comparisons, so the same answers.
+__attribute__((target("avx2"))) inline void NearestOf4(const Cell& a, const Cell& b, int from, double x0, int* index, double* d2) {
+    const __m256d px = _mm256_setr_pd(x0, x0 + 1, x0 + 2, x0 + 3);
+    const __m256d inB = _mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_setr_epi64x(0, 1, 2, 3), _mm256_set1_epi64x(from - 1)));
+    __m256d best = _mm256_set1_pd(1e300), at = _mm256_setzero_pd();
+    for (int k = 0; k < 9; ++k) {
+        const __m256d cx = _mm256_blendv_pd(_mm256_set1_pd(a.x[k]), _mm256_set1_pd(b.x[k]), inB);
+        const __m256d across = _mm256_blendv_pd(_mm256_set1_pd(a.across[k]), _mm256_set1_pd(b.across[k]), inB);
+        const __m256d e = _mm256_sub_pd(cx, px);
+        const __m256d d = _mm256_add_pd(_mm256_mul_pd(e, e), across);
+        const __m256d nearer = _mm256_cmp_pd(d, best, _CMP_LT_OQ);
+        best = _mm256_blendv_pd(best, d, nearer);
+        at = _mm256_blendv_pd(at, _mm256_set1_pd(double(k)), nearer);
+    }
+    _mm256_storeu_pd(d2, best);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(index), _mm256_cvttpd_epi32(at));
+}
+#endif
+
+// A new picture whose pixels are colourOf(the picture's pixel under the site nearest to each
+// pixel's centre, the squared distance to it): the sites a row compares are looked up once per
+// cell it crosses, not once per pixel, and with AVX2 four pixels compare them at once.
+// No four-at-once colouring: colourOf lane by lane.
+struct NoColour4 {};
+
+template <class F, class F4 = NoColour4>
+QImage MapCells(const QImage& src, const Sites& sites, F colourOf, F4 colourOf4 = {}) {
     if (src.isNull()) return QImage();
+    const View in(src);
     QImage out = NewLike(src);
     const Rows o(out);
+    const bool four = EightAtOnce(in);
     ForRows(src.height(), int64_t(src.width()) * 9, [&](int first, int end) {
-        const int srcWidth = src.width();  // once: an out-of-line call in the loop's test
-        Point candidates[9];
+        const int w = in.w;
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
-            const double py = y + 0.5;
-            const int64_t cj = sites.CellY(py);
-            bool have = false;
-            int64_t ci = 0;
-            for (int x = 0; x < srcWidth; ++x) {
-                const double px = x + 0.5;
-                const int64_t c = sites.CellX(px);
-                if (!have || c != ci) {
-                    sites.Candidates(c, cj, candidates);
-                    ci = c, have = true;
+            RowCells cells(sites, in, y);
+            int x = 0;
+#ifdef __SSE2__
+            if (four) {
+                int index[4];
+                double d2[4];
+                for (; x + 4 <= w; x += 4) {
+                    // The cells of the four (in order along the row): one or two neighbouring ones.
+                    int64_t i[4];
+                    for (int l = 0; l < 4; ++l) i[l] = sites.CellX(x + l + 0.5);
+                    if (i[3] - i[0] > 1) {
+                        for (int l = 0; l < 4; ++l) {
+                            const Cell& c = cells.Of(i[l]);
+                            double dl;
+                            const int k = NearestOf(c, x + l + 0.5, dl);
+                            d[x + l] = colourOf(c.colour[k], dl);
+                        }
+                        continue;
+                    }
+                    int from = 1;
+                    while (from < 4 && i[from] == i[0]) ++from;
+                    const Cell& b = cells.Of(i[3]);
+                    const Cell& a = cells.Of(i[0]);
+                    NearestOf4(a, b, from, x + 0.5, index, d2);
+                    uint32_t colours[4];
+                    for (int l = 0; l < 4; ++l) colours[l] = (l < from ? a : b).colour[index[l]];
+                    if constexpr (std::is_same_v<F4, NoColour4>) {
+                        for (int l = 0; l < 4; ++l) d[x + l] = colourOf(colours[l], d2[l]);
+                    } else {
+                        colourOf4(colours, d2, d + x);
+                    }
                 }
-                d[x] = colourOf(Sites::NearestOf(candidates, px, py));
+            }
+#endif
+            for (; x < w; ++x) {
+                const double px = x + 0.5;
+                const Cell& c = cells.Of(sites.CellX(px));
+                double d2;
+                const int k = NearestOf(c, px, d2);
+                d[x] = colourOf(c.colour[k], d2);
             }
         }
     });
     return out;
 }
+
+// A half wedge of the kaleidoscope: its map, position (y up) -> sampled position, and its first
+// edge, a unit vector.
+struct HalfWedge {
+    double xx, xy, yx, yy;
+    double ex, ey;
+};
+
+// The kaleidoscope's half wedges (halves + 1 of them, the last one the first again), its centre
+// and the turn's cosine and sine.
+struct Fold {
+    const HalfWedge* maps;
+    int halves;
+    Point center;
+    double ca, sa;
+    float toHalf;  // half wedges per radian
+};
+
+#ifdef __SSE2__
+// One member of the half wedges h (four of them) for four lanes.
+__attribute__((target("avx2"))) inline __m256d MemberOf4(const Fold& f, const double HalfWedge::*member, __m128i h) {
+    constexpr int kStride = int(sizeof(HalfWedge) / sizeof(double));
+    static_assert(sizeof(HalfWedge) % sizeof(double) == 0);
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), &(f.maps->*member), _mm_mullo_epi32(h, _mm_set1_epi32(kStride)), all, 8);
+}
+
+// The kaleidoscope's pixels x .. x + 7 of row y into d[0 .. 7]: lane by lane the operations of one
+// pixel at a time (Kaleidoscope's sampleAt), so the same bytes.
+__attribute__((target("avx2"))) void Kaleidoscope8(const View& in, const Fold& f, int x, int y, uint32_t* d) {
+    const __m256d ca = _mm256_set1_pd(f.ca), sa = _mm256_set1_pd(f.sa);
+    const __m256d dy = _mm256_sub_pd(_mm256_set1_pd(f.center.y), _mm256_set1_pd(y + 0.5));
+    __m256d dx[2];
+    __m128 u4[2], v4[2];
+    for (int h = 0; h < 2; ++h) {
+        const int x0 = x + 4 * h;
+        const __m256d px = _mm256_add_pd(_mm256_setr_pd(x0, x0 + 1, x0 + 2, x0 + 3), _mm256_set1_pd(0.5));
+        dx[h] = _mm256_sub_pd(px, _mm256_set1_pd(f.center.x));
+        u4[h] = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(dx[h], ca), _mm256_mul_pd(dy, sa)));
+        v4[h] = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_mul_pd(dy, ca), _mm256_mul_pd(dx[h], sa)));
+    }
+    // The rough angle past the turn.
+    const __m256 u = _mm256_set_m128(u4[1], u4[0]), v = _mm256_set_m128(v4[1], v4[0]);
+    const __m256 sign = _mm256_set1_ps(-0.0f), zero = _mm256_setzero_ps();
+    const __m256 au = _mm256_andnot_ps(sign, u), av = _mm256_andnot_ps(sign, v);
+    const __m256 lo = _mm256_min_ps(au, av), hi = _mm256_max_ps(au, av);
+    const __m256 z = _mm256_and_ps(_mm256_cmp_ps(hi, zero, _CMP_GT_OQ), _mm256_div_ps(lo, hi)), z2 = _mm256_mul_ps(z, z);
+    __m256 p = _mm256_sub_ps(_mm256_set1_ps(0.05265332f), _mm256_mul_ps(z2, _mm256_set1_ps(0.01172120f)));
+    for (const float k : {-0.11643287f, 0.19354346f, -0.33262347f, 0.99997726f}) p = _mm256_add_ps(_mm256_set1_ps(k), _mm256_mul_ps(z2, p));
+    __m256 t = _mm256_mul_ps(z, p);
+    t = _mm256_blendv_ps(t, _mm256_sub_ps(_mm256_set1_ps(float(kPi / 2)), t), _mm256_cmp_ps(av, au, _CMP_GT_OQ));
+    t = _mm256_blendv_ps(t, _mm256_sub_ps(_mm256_set1_ps(float(kPi)), t), _mm256_cmp_ps(u, zero, _CMP_LT_OQ));
+    t = _mm256_blendv_ps(t, _mm256_sub_ps(_mm256_set1_ps(float(2 * kPi)), t), _mm256_cmp_ps(v, zero, _CMP_LT_OQ));
+    const __m256i rough = _mm256_min_epi32(_mm256_max_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(t, _mm256_set1_ps(f.toHalf))), _mm256_setzero_si256()),
+                                           _mm256_set1_epi32(f.halves - 1));
+    alignas(32) int hs[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(hs), rough);
+    __m256d sx[2], sy[2];
+    for (int h = 0; h < 2; ++h) {
+        // Exact against the edges.
+        const __m128i near = _mm_load_si128(reinterpret_cast<const __m128i*>(hs + 4 * h)), next = _mm_add_epi32(near, _mm_set1_epi32(1));
+        const __m256d crossNear = _mm256_sub_pd(_mm256_mul_pd(MemberOf4(f, &HalfWedge::ex, near), dy), _mm256_mul_pd(MemberOf4(f, &HalfWedge::ey, near), dx[h]));
+        const __m256d crossNext = _mm256_sub_pd(_mm256_mul_pd(MemberOf4(f, &HalfWedge::ex, next), dy), _mm256_mul_pd(MemberOf4(f, &HalfWedge::ey, next), dx[h]));
+        const int before = _mm256_movemask_pd(_mm256_cmp_pd(crossNear, _mm256_setzero_pd(), _CMP_LT_OQ));
+        const int after = _mm256_movemask_pd(_mm256_cmp_pd(crossNext, _mm256_setzero_pd(), _CMP_GE_OQ));
+        for (int l = 0; l < 4; ++l) {
+            int& k = hs[4 * h + l];
+            if (before & (1 << l)) k = k == 0 ? f.halves - 1 : k - 1;
+            else if (after & (1 << l)) k = k + 1 == f.halves ? 0 : k + 1;
+        }
+        const __m128i at = _mm_load_si128(reinterpret_cast<const __m128i*>(hs + 4 * h));
+        const __m256d qx = _mm256_add_pd(_mm256_mul_pd(MemberOf4(f, &HalfWedge::xx, at), dx[h]), _mm256_mul_pd(MemberOf4(f, &HalfWedge::xy, at), dy));
+        const __m256d qy = _mm256_add_pd(_mm256_mul_pd(MemberOf4(f, &HalfWedge::yx, at), dx[h]), _mm256_mul_pd(MemberOf4(f, &HalfWedge::yy, at), dy));
+        sx[h] = _mm256_add_pd(_mm256_set1_pd(f.center.x), qx);
+        sy[h] = _mm256_sub_pd(_mm256_set1_pd(f.center.y), qy);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), BilinearPacked8(in, sx, sy));
+}
+#endif
 
 std::vector<std::pair<int, std::vector<float>>> Weights(int from, int to) {
     // Triangle weights as wide as one output pixel in the input (at least one input pixel).
@@ -192,28 +377,64 @@ QImage Pixellate(const QImage& src, Point center, double scale) {
 }
 
 QImage Crystallize(const QImage& src, Point center, double radius, uint32_t seed) {
-    const View in(src);
     const double g = std::max(1.0, radius);
     const Sites sites(src.width(), src.height(), center, g, seed);
-    return MapCells(src, sites, [&](const Site& s) { return in.Nearest(s.x, s.y); });
+    return MapCells(src, sites, [](uint32_t colour, double) { return colour; });
 }
 
+#ifdef __SSE2__
+// Pointillize's colouring of four pixels (colours of their dots, squared distances to the dots'
+// centres) with AVX2, lane by lane the operations of one at a time.
+struct Dots4 {
+    double r;
+    __attribute__((target("avx2"))) void operator()(const uint32_t* colours, const double* d2, uint32_t* out) const {
+        const __m256d coverage = _mm256_max_pd(
+            _mm256_min_pd(_mm256_add_pd(_mm256_sub_pd(_mm256_set1_pd(r), _mm256_sqrt_pd(_mm256_loadu_pd(d2))), _mm256_set1_pd(0.5)), _mm256_set1_pd(1.0)),
+            _mm256_setzero_pd());
+        const __m128i paperOnly = _mm256_cvtpd_epi32(_mm256_cmp_pd(coverage, _mm256_setzero_pd(), _CMP_LE_OQ));
+        const __m128 k = _mm256_cvtpd_ps(coverage);
+        const __m128 paper = _mm_mul_ps(_mm_set1_ps(255.0f), _mm_sub_ps(_mm_set1_ps(1.0f), k));
+        const __m128i dots = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours));
+        __m128i bytes[4];
+        __m128 a = _mm_setzero_ps();
+        for (int c = 3; c >= 0; --c) {
+            const __m128 channel = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(dots, 8 * c), _mm_set1_epi32(0xff)));
+            __m128 v = _mm_add_ps(_mm_mul_ps(channel, k), paper);
+            // Pack: the alpha rounded first, the colours kept at or below it.
+            if (c < 3) v = _mm_min_ps(v, a);
+            bytes[c] = _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+            if (c == 3) a = _mm_cvtepi32_ps(bytes[3]);
+        }
+        const __m128i packed = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(bytes[3], 24), _mm_slli_epi32(bytes[2], 16)),
+                                            _mm_or_si128(_mm_slli_epi32(bytes[1], 8), bytes[0]));
+        // cvtpd_epi32 of an all-ones mask is the integer indefinite value, not -1: any bit set means paper.
+        const __m128i paperMask = _mm_cmpeq_epi32(_mm_cmpeq_epi32(paperOnly, _mm_setzero_si128()), _mm_setzero_si128());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(packed, paperMask));
+    }
+};
+#endif
+
 QImage Pointillize(const QImage& src, Point center, double radius, uint32_t seed) {
-    const View in(src);
     const double r = std::max(1.0, radius);
     const double g = 1.6 * r;
     const Sites sites(src.width(), src.height(), center, g, seed ^ 0x5bd1e995u);
-    return MapCells(src, sites, [&](const Site& s) -> uint32_t {
+    const auto dot = [r](uint32_t colour, double d2) -> uint32_t {
         // Dots of the colour under their centre on white paper, their rims smoothed over a pixel.
-        const double coverage = std::clamp(r - std::sqrt(s.d2) + 0.5, 0.0, 1.0);
+        const double coverage = std::clamp(r - std::sqrt(d2) + 0.5, 0.0, 1.0);
         if (coverage <= 0) return 0xffffffffu;
-        const Px dot = Unpack(in.Nearest(s.x, s.y));
+        const Px dot = Unpack(colour);
         const float k = float(coverage), paper = 255.0f * (1.0f - k);
         return Pack(dot.r * k + paper, dot.g * k + paper, dot.b * k + paper, dot.a * k + paper);
-    });
+    };
+#ifdef __SSE2__
+    return MapCells(src, sites, dot, Dots4{r});
+#else
+    return MapCells(src, sites, dot);
+#endif
 }
 
 QImage Kaleidoscope(const QImage& src, Point center, int count, double angle) {
+    if (src.isNull()) return QImage();
     const View in(src);
     // Polar angle counter-clockwise on the screen (rows grow downwards). The turn from angle on is
     // cut into 2 count half wedges: an even one k * 2 is the wedge's first half, turned back by k
@@ -223,13 +444,9 @@ QImage Kaleidoscope(const QImage& src, Point center, int count, double angle) {
     const int n = std::max(1, count);
     const int halves = 2 * n;
     const double wedge = 2.0 * kPi / n, half = wedge / 2.0;
-    struct Map {
-        double xx, xy, yx, yy;  // position (y up) -> sampled position
-        double ex, ey;          // the half wedge's first edge, a unit vector
-    };
-    std::vector<Map> maps(size_t(halves) + 1);
+    std::vector<HalfWedge> maps(size_t(halves) + 1);
     for (int h = 0; h <= halves; ++h) {
-        Map& m = maps[size_t(h)];
+        HalfWedge& m = maps[size_t(h)];
         const double edge = angle + h * half;
         m.ex = std::cos(edge), m.ey = std::sin(edge);
         const int k = (h % halves) / 2;
@@ -242,13 +459,12 @@ QImage Kaleidoscope(const QImage& src, Point center, int count, double angle) {
             m.xx = c, m.xy = s, m.yx = s, m.yy = -c;
         }
     }
-    const double ca = std::cos(angle), sa = std::sin(angle);
-    const float toHalf = float(1.0 / half);
-    auto cross = [](const Map& m, double x, double y) { return m.ex * y - m.ey * x; };
-    return MapPositions(src, 4, [&](double x, double y) {
+    const Fold fold{maps.data(), halves, center, std::cos(angle), std::sin(angle), float(1.0 / half)};
+    auto cross = [](const HalfWedge& m, double x, double y) { return m.ex * y - m.ey * x; };
+    const auto sampleAt = [&](double x, double y) {
         const double dx = x - center.x, dy = center.y - y;
         // The angle past `angle`, roughly (a few millionths of a turn off), in [0, 2 pi).
-        const float u = float(dx * ca + dy * sa), v = float(dy * ca - dx * sa);
+        const float u = float(dx * fold.ca + dy * fold.sa), v = float(dy * fold.ca - dx * fold.sa);
         const float au = std::fabs(u), av = std::fabs(v);
         const float lo = std::min(au, av), hi = std::max(au, av);
         const float z = hi > 0 ? lo / hi : 0.0f, z2 = z * z;
@@ -256,22 +472,57 @@ QImage Kaleidoscope(const QImage& src, Point center, int count, double angle) {
         if (av > au) t = float(kPi / 2) - t;
         if (u < 0) t = float(kPi) - t;
         if (v < 0) t = float(2 * kPi) - t;
-        int h = std::clamp(int(t * toHalf), 0, halves - 1);
+        int h = std::clamp(int(t * fold.toHalf), 0, halves - 1);
         // Exact against the edges (each half wedge spans at most half a turn).
         if (cross(maps[size_t(h)], dx, dy) < 0) h = h == 0 ? halves - 1 : h - 1;
         else if (cross(maps[size_t(h + 1)], dx, dy) >= 0) h = h + 1 == halves ? 0 : h + 1;
-        const Map& m = maps[size_t(h)];
+        const HalfWedge& m = maps[size_t(h)];
         const double qx = m.xx * dx + m.xy * dy, qy = m.yx * dx + m.yy * dy;
         return Sample(in, center.x + qx, center.y - qy);
-    });
+    };
+#ifdef __SSE2__
+    // Eight pixels at once, lane by lane the operations of one at a time.
+    return MapPositions(src, 4, sampleAt, [&fold](const View& v, int x, int y, uint32_t* d) { Kaleidoscope8(v, fold, x, y, d); });
+#else
+    return MapPositions(src, 4, sampleAt);
+#endif
 }
 
+#ifdef __SSE2__
+// The triangle tile's pixels x .. x + 7 of row y into d[0 .. 7] with AVX2: lane by lane the
+// operations of one pixel at a time (TriangleTile's sampleAt), so the same bytes.
+__attribute__((target("avx2"))) void TriangleTile8(const View& in, Point center, double c, double s, double w, double h, int x, int y,
+                                                   uint32_t* d) {
+    const __m256d C = _mm256_set1_pd(c), S = _mm256_set1_pd(s), minusS = _mm256_set1_pd(-s), W = _mm256_set1_pd(w), H = _mm256_set1_pd(h);
+    const __m256d two = _mm256_set1_pd(2.0), one = _mm256_set1_pd(1.0);
+    const __m256d dy = _mm256_sub_pd(_mm256_set1_pd(center.y), _mm256_set1_pd(y + 0.5));
+    __m256d sx[2], sy[2];
+    for (int k = 0; k < 2; ++k) {
+        const int x0 = x + 4 * k;
+        const __m256d dx = _mm256_sub_pd(_mm256_add_pd(_mm256_setr_pd(x0, x0 + 1, x0 + 2, x0 + 3), _mm256_set1_pd(0.5)), _mm256_set1_pd(center.x));
+        const __m256d u = _mm256_add_pd(_mm256_mul_pd(C, dx), _mm256_mul_pd(S, dy));
+        const __m256d v = _mm256_add_pd(_mm256_mul_pd(minusS, dx), _mm256_mul_pd(C, dy));
+        const __m256d b = _mm256_div_pd(v, H);
+        const __m256d a = _mm256_sub_pd(_mm256_div_pd(u, W), _mm256_div_pd(b, two));
+        __m256d fa = _mm256_sub_pd(a, _mm256_floor_pd(a)), fb = _mm256_sub_pd(b, _mm256_floor_pd(b));
+        const __m256d turned = _mm256_cmp_pd(_mm256_add_pd(fa, fb), one, _CMP_GT_OQ);
+        fa = _mm256_blendv_pd(fa, _mm256_sub_pd(one, fa), turned);
+        fb = _mm256_blendv_pd(fb, _mm256_sub_pd(one, fb), turned);
+        const __m256d lu = _mm256_add_pd(_mm256_mul_pd(fa, W), _mm256_div_pd(_mm256_mul_pd(fb, W), two)), lv = _mm256_mul_pd(fb, H);
+        sx[k] = _mm256_add_pd(_mm256_set1_pd(center.x), _mm256_sub_pd(_mm256_mul_pd(C, lu), _mm256_mul_pd(S, lv)));
+        sy[k] = _mm256_sub_pd(_mm256_set1_pd(center.y), _mm256_add_pd(_mm256_mul_pd(S, lu), _mm256_mul_pd(C, lv)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), BilinearPacked8(in, sx, sy));
+}
+#endif
+
 QImage TriangleTile(const QImage& src, Point center, double angle, double width) {
+    if (src.isNull()) return QImage();
     const View in(src);
     const double w = std::max(1.0, width);
     const double c = std::cos(angle), s = std::sin(angle);
     const double h = w * std::sqrt(3.0) / 2.0;
-    return MapPositions(src, 4, [&](double x, double y) {
+    const auto sampleAt = [&](double x, double y) {
         // Into the frame of the tiles (y up), then onto the triangle lattice's coordinates.
         const double dx = x - center.x, dy = center.y - y;
         const double u = c * dx + s * dy, v = -s * dx + c * dy;
@@ -282,7 +533,12 @@ QImage TriangleTile(const QImage& src, Point center, double angle, double width)
         const double lu = fa * w + fb * w / 2.0, lv = fb * h;
         const double sx = c * lu - s * lv, sy = s * lu + c * lv;
         return Sample(in, center.x + sx, center.y - sy);
-    });
+    };
+#ifdef __SSE2__
+    return MapPositions(src, 4, sampleAt, [&](const View& v, int x, int y, uint32_t* d) { TriangleTile8(v, center, c, s, w, h, x, y, d); });
+#else
+    return MapPositions(src, 4, sampleAt);
+#endif
 }
 
 QImage Resample(const QImage& src, int width, int height) {

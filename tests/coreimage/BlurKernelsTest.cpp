@@ -19,15 +19,7 @@ namespace {
 
 // A smooth scene with hard shapes, its lower right part see-through to varying degrees, as
 // premultiplied pixels.
-QImage BlurScene(int w, int h) {
-    QImage image = CoreImageTest::Scene(w, h)->Image().convertToFormat(QImage::Format_ARGB32);
-    for (int y = h / 2; y < h; ++y)
-        for (int x = w / 2; x < w; ++x) {
-            const QRgb p = image.pixel(x, y);
-            image.setPixel(x, y, qRgba(qRed(p), qGreen(p), qBlue(p), (x * 37 + y * 11) % 256));
-        }
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
+QImage BlurScene(int w, int h) { return CoreImageTest::SeeThroughScene(w, h); }
 
 using CoreImageTest::PixelAt;
 
@@ -220,6 +212,43 @@ TEST(BlurKernelsTest, ZoomBlurEightAtOnceKeepsToItsDefinition) {
         // A streak of a pixel or more changes the scene.
         if (c.amount >= 2 && c.w > 8) {
             EXPECT_GT(CoreImageTest::MaxDifference(eight, src), 10) << label;
+        }
+    }
+}
+
+// The blurs with AVX2 (four rows side by side across, eight lanes at a time down the bands of
+// columns, eight pixels' mixes at once) give the bytes of the plain loops: the Gaussian blur, unsharp
+// mask, bloom, gloom and edge work, with sampled kernels and box passes up to the preview's largest
+// radius; pictures wider than a band of columns, narrower than eight pixels, rows not a multiple
+// of four, a single pixel; opaque and see-through.
+TEST(BlurKernelsTest, TheBlursWithAvx2AreThePlainLoopsToTheByte) {
+    RestoreEightAtOnce restore;
+    struct Case {
+        int w, h;
+        double sigma;
+    };
+    const std::pair<const char*, QImage (*)(const QImage&, double)> blurs[] = {
+        {"gaussian", [](const QImage& s, double sigma) { return Kernels::GaussianBlur(s, sigma); }},
+        {"unsharp", [](const QImage& s, double sigma) { return Kernels::UnsharpMask(s, sigma, 1.0); }},
+        {"bloom", [](const QImage& s, double sigma) { return Kernels::Bloom(s, sigma, 0.7); }},
+        {"gloom", [](const QImage& s, double sigma) { return Kernels::Gloom(s, sigma, 1.0); }},
+        {"edge work", [](const QImage& s, double sigma) { return Kernels::EdgeWork(s, sigma); }},
+    };
+    for (const Case& c : {Case{203, 67, 0.8}, Case{203, 67, 1.9}, Case{203, 67, 3.2}, Case{203, 67, 32}, Case{131, 9, 6.5},
+                          Case{7, 5, 2.5}, Case{1, 1, 10}}) {
+        for (const bool seeThrough : {false, true}) {
+            const QImage src = seeThrough ? BlurScene(c.w, c.h) : CoreImageTest::Scene(c.w, c.h)->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            for (const auto& [name, blur] : blurs) {
+                const std::string label = std::string(name) + " " + std::to_string(c.w) + "x" + std::to_string(c.h) + " sigma " +
+                                          std::to_string(c.sigma) + (seeThrough ? " see-through" : " opaque");
+                Kernels::UseEightAtOnce(true);
+                const QImage eight = blur(src, c.sigma);
+                Kernels::UseEightAtOnce(false);
+                const QImage single = blur(src, c.sigma);
+                ASSERT_EQ(single.size(), src.size()) << label;
+                const ChannelDifference d = ChannelDifferenceOf(eight, single);
+                EXPECT_EQ(d.largest, 0) << label;
+            }
         }
     }
 }

@@ -56,6 +56,17 @@ inline PicturePtr Scene(int w, int h) {
     return p;
 }
 
+// Scene with its lower right part see-through to varying degrees, as premultiplied pixels.
+inline QImage SeeThroughScene(int w, int h) {
+    QImage image = Scene(w, h)->Image().convertToFormat(QImage::Format_ARGB32);
+    for (int y = h / 2; y < h; ++y)
+        for (int x = w / 2; x < w; ++x) {
+            const QRgb p = image.pixel(x, y);
+            image.setPixel(x, y, qRgba(qRed(p), qGreen(p), qBlue(p), (x * 37 + y * 11) % 256));
+        }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 inline PicturePtr Constant(int w, int h, QRgb colour) {
     PicturePtr p = Picture::New(w, h);
     p->Image().fill(colour);
