@@ -179,6 +179,12 @@ __attribute__((target("avx2"))) inline __m256i Byte8(__m256 x) {
     return _mm256_cvttps_epi32(_mm256_add_ps(clamped, _mm256_set1_ps(0.5f)));
 }
 
+// Eight bytes as eight floats; and eight floats as they are, so that a loop can read either.
+__attribute__((target("avx2"))) inline __m256 Floats8(const uchar* bytes) {
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes))));
+}
+__attribute__((target("avx2"))) inline __m256 Floats8(const float* values) { return _mm256_loadu_ps(values); }
+
 // Pack for eight pixels' channels (blue, green, red, alpha), lane by lane the same bytes.
 __attribute__((target("avx2"))) inline __m256i Pack8(const __m256* v) {
     const __m256i a = Byte8(v[3]);

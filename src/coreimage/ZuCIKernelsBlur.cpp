@@ -287,26 +287,14 @@ void HorizontalPass(const QImage& src, QImage& dst, const Plan& plan) {
 // on by row a less row b. AVX2 eight lanes at a time, the same operations per lane; answers the
 // lanes done.
 #ifdef __SSE2__
-__attribute__((target("avx2"))) int StepBytes8(float* out, float* sum, const uchar* a, const uchar* b, float inv, int lanes) {
+template <typename Lane>
+__attribute__((target("avx2"))) int Step8(float* out, float* sum, const Lane* a, const Lane* b, float inv, int lanes) {
     const __m256 k = _mm256_set1_ps(inv);
     int j = 0;
     for (; j + 8 <= lanes; j += 8) {
         const __m256 s = _mm256_loadu_ps(sum + j);
         _mm256_storeu_ps(out + j, _mm256_mul_ps(s, k));
-        const __m256 fa = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + j))));
-        const __m256 fb = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + j))));
-        _mm256_storeu_ps(sum + j, _mm256_add_ps(s, _mm256_sub_ps(fa, fb)));
-    }
-    return j;
-}
-
-__attribute__((target("avx2"))) int StepFloats8(float* out, float* sum, const float* a, const float* b, float inv, int lanes) {
-    const __m256 k = _mm256_set1_ps(inv);
-    int j = 0;
-    for (; j + 8 <= lanes; j += 8) {
-        const __m256 s = _mm256_loadu_ps(sum + j);
-        _mm256_storeu_ps(out + j, _mm256_mul_ps(s, k));
-        _mm256_storeu_ps(sum + j, _mm256_add_ps(s, _mm256_sub_ps(_mm256_loadu_ps(a + j), _mm256_loadu_ps(b + j))));
+        _mm256_storeu_ps(sum + j, _mm256_add_ps(s, _mm256_sub_ps(Floats8(a + j), Floats8(b + j))));
     }
     return j;
 }
@@ -316,8 +304,7 @@ __attribute__((target("avx2"))) int Tap8(float* acc, const uchar* row, float wk,
     const __m256 k = _mm256_set1_ps(wk);
     int j = 0;
     for (; j + 8 <= lanes; j += 8) {
-        const __m256 v = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + j))));
-        _mm256_storeu_ps(acc + j, _mm256_add_ps(_mm256_loadu_ps(acc + j), _mm256_mul_ps(k, v)));
+        _mm256_storeu_ps(acc + j, _mm256_add_ps(_mm256_loadu_ps(acc + j), _mm256_mul_ps(k, Floats8(row + j))));
     }
     return j;
 }
@@ -432,7 +419,7 @@ private:
             const uchar* a = reinterpret_cast<const uchar*>(m_in.Row(add) + m_x0);
             const uchar* b = reinterpret_cast<const uchar*>(m_in.Row(sub) + m_x0);
 #ifdef __SSE2__
-            if (m_eight) j = StepBytes8(out, sum, a, b, inv, lanes);
+            if (m_eight) j = Step8(out, sum, a, b, inv, lanes);
 #endif
             for (; j < lanes; ++j) {
                 out[j] = sum[j] * inv;
@@ -442,7 +429,7 @@ private:
             const float* a = m_rings[p - 1].Row(add);
             const float* b = m_rings[p - 1].Row(sub);
 #ifdef __SSE2__
-            if (m_eight) j = StepFloats8(out, sum, a, b, inv, lanes);
+            if (m_eight) j = Step8(out, sum, a, b, inv, lanes);
 #endif
             for (; j < lanes; ++j) {
                 out[j] = sum[j] * inv;
@@ -720,8 +707,8 @@ __attribute__((target("avx2"))) __m128 SumAlongAvx2(const View& in, float x0, fl
         const __m256 vx = _mm256_set1_ps(px - float(ix));
         const uint32_t* r0 = in.Row(iy) + ix;
         const uint32_t* r1 = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uchar*>(r0) + in.stride);
-        const __m256 top = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0))));
-        const __m256 bottom = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1))));
+        const __m256 top = Floats8(reinterpret_cast<const uchar*>(r0));
+        const __m256 bottom = Floats8(reinterpret_cast<const uchar*>(r1));
         const __m256 left = _mm256_permute2f128_ps(top, bottom, 0x20), right = _mm256_permute2f128_ps(top, bottom, 0x31);
         const __m256 across = _mm256_add_ps(left, _mm256_mul_ps(_mm256_sub_ps(right, left), vx));
         const __m128 t = _mm256_castps256_ps128(across), b = _mm256_extractf128_ps(across, 1);
