@@ -96,7 +96,8 @@ public:
     int32_t FirstNum() override;
     void SetFirstNum(int32_t number) override;
     QWidget* ViewObject() override;
-    using KiriImgViewEdit::Redraw;
+    // The picture view's own drawing, into a context (no default: Redraw() is the panel's).
+    void Redraw(Graphics* g) override { KiriImgViewEdit::Redraw(g); }
 
     // The grid shows folder with item `number` focused (see the header comment); a folder other
     // than the panel's becomes its folder. Main thread; nothing happens while the panel is shown.

@@ -105,7 +105,7 @@ TEST_F(GoWindowTest, ArrowKeysStayWithinTheRowsAndAreNeverConsumed) {
     for (const GoForm& form : kGoForms) {
         SCOPED_TRACE(form.name);
         const auto w = Make(form);
-        const QString up(QChar(FrameworkKeyCode::Up)), down(QChar(FrameworkKeyCode::Down));
+        const QString up{QChar(FrameworkKeyCode::Up)}, down{QChar(FrameworkKeyCode::Down)};
         EXPECT_FALSE(w->EditField1_KeyDown(down));
         EXPECT_EQ(w->ListIndex(), -1) << "no rows: nothing happens";
         w->EditField1()->setText(QStringLiteral("cat"));

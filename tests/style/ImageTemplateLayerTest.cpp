@@ -109,7 +109,7 @@ TEST_F(ImageTemplateLayerTest, PictureAfterAnotherFramesAsOnAFreshThread) {
             for (const auto& c : pictures) {
                 SCOPED_TRACE(std::string(way) + ", " + c.name + ", method " + std::to_string(clop));
                 QImage fresh;
-                std::thread([&] { fresh = draw(frame, c.picture, c.size); }).join();
+                std::thread([&, &draw = draw] { fresh = draw(frame, c.picture, c.size); }).join();
                 ASSERT_FALSE(fresh.isNull());
                 // Twice after a cover at that size, and once after another size came between.
                 (void)draw(frame, cover, c.size);
