@@ -9,20 +9,14 @@
 
 #include <pthread.h>
 #include <thread>
+#include "support/Sanitizers.h"
 
 namespace {
 
 // The stack the compiler gets in these tests: far below a thread's usual 8 MiB, so a compile
 // whose depth grew with the source would overflow it. (The deepest nesting the language allows
 // needs under 256 KiB, and under 1 MiB with the address or thread sanitizer's larger frames.)
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ZU_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ZU_TEST_SANITIZED 1
-#endif
-#endif
-#ifdef ZU_TEST_SANITIZED
+#if TAVRA_TEST_ASAN || TAVRA_TEST_TSAN
 constexpr unsigned kSmallStack = 2u << 20;
 #else
 constexpr unsigned kSmallStack = 1u << 20;

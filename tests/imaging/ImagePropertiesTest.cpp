@@ -14,6 +14,7 @@
 #include "imaging/OSLibImages.h"
 #include "imaging/Thumbnailer.h"
 #include "support/Sandbox.h"
+#include "support/Sanitizers.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ protected:
 };
 
 TEST_F(ImagePropertiesTest, AnImageMagickCmykTiffReadsFromItsFirstDirectory) {
-#if defined(__SANITIZE_THREAD__)
+#if TAVRA_TEST_TSAN
     // ImageMagick runs through QProcess, whose child shares the test's memory until it runs the
     // program; the thread sanitizer loses the order of later threads after it. Checked in the
     // other builds.

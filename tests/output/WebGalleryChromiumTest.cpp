@@ -13,6 +13,7 @@
 #include "output/OutputTestSupport.h"
 #include "output/TTavraFolderHTMLPage.h"
 #include "support/Sandbox.h"
+#include "support/Sanitizers.h"
 
 namespace {
 using outputtest::Encoded;
@@ -50,7 +51,7 @@ BrowserRun RunChromium(const QString& program, const QStringList& arguments) {
 }
 
 TEST(WebGalleryChromiumTest, TheExportedPageShowsEveryThumbnailAndTheNamesAsText) {
-#if defined(__SANITIZE_THREAD__)
+#if TAVRA_TEST_TSAN
     // The browser is started through QProcess, whose child shares the test's memory until it
     // runs the program; the thread sanitizer loses the order of the test's later threads after it
     // and reports races that are none. The page is checked in the other builds.

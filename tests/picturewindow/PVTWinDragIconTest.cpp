@@ -41,6 +41,7 @@
 #include "support/XvfbWindowScript.h"
 #include "support/ScopedReset.h"
 #include "framework/Hook.h"
+#include "support/Sanitizers.h"
 
 namespace {
 
@@ -537,7 +538,7 @@ QStringList XdotoolArgs(std::initializer_list<int> numbers, const QString& verb)
 }
 
 TEST_F(PVTWinDragIconTest, TearsOffATabWithTheRealPointerUnderXvfb) {
-#if defined(__SANITIZE_THREAD__)
+#if TAVRA_TEST_TSAN
     // The drag runs on the main thread only; under the thread sanitizer this would only watch
     // the X platform plugin's own reader thread.
     GTEST_SKIP() << "main-thread drag: not run under the thread sanitizer";

@@ -29,6 +29,7 @@
 #include "platform/SingleInstanceMessage.h"
 #include "support/Sandbox.h"
 #include "support/ScopedEnv.h"
+#include "support/Sanitizers.h"
 
 namespace {
 
@@ -570,7 +571,7 @@ TEST_F(SingleInstanceTest, ListenerRestsWhileNoDescriptorIsLeftAndThenServes) {
     // The system refuses to accept (no descriptor left for the connection): the launch stays
     // queued, the refusal is logged, the program keeps listening, and the launch is served once
     // descriptors are free again.
-#if defined(__SANITIZE_ADDRESS__)
+#if TAVRA_TEST_ASAN
     // The undefined-behaviour checks of the address build read memory through a pipe of their own,
     // which a process without a free descriptor cannot make: they would report every call.
     GTEST_SKIP() << "needs a build without the address sanitizer's checks";

@@ -32,6 +32,7 @@
 #include "support/ForkedCheck.h"
 #include "support/Sandbox.h"
 #include "framework/Hook.h"
+#include "support/Sanitizers.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST_F(SpotlightWalkTest, TheWalkFindsFoldersAndPicturesByNameOnly) {
 TEST_F(SpotlightWalkTest, UnreadableFoldersAndOtherFileSystemsAreNotEntered) {
     // In a child: a tmpfs mounted inside the home folder (a mount namespace of its own), and the
     // walk run as an unprivileged user, for whom "locked" cannot be read.
-#if defined(__SANITIZE_THREAD__)
+#if TAVRA_TEST_TSAN
     GTEST_SKIP() << "the thread sanitizer cannot follow the walk's threads in a forked child";
 #endif
     MakeFile("open/cat.jpg");

@@ -25,12 +25,13 @@
 #include "support/MessageRecorder.h"
 #include "SlideshowTestSupport.h"
 #include "support/QtWaits.h"
+#include "support/Sanitizers.h"
 
 namespace {
 
 // GStreamer and the PulseAudio client run streaming threads of their own, ordered by locks the
 // thread sanitizer cannot follow in those uninstrumented libraries: the music tests skip there.
-#if defined(__SANITIZE_THREAD__)
+#if TAVRA_TEST_TSAN
 constexpr bool kMusicUnderThreadSanitizer = true;
 #else
 constexpr bool kMusicUnderThreadSanitizer = false;

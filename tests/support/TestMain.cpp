@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include "support/Sanitizers.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
         return FolderItem();
     });
     const int result = RUN_ALL_TESTS();
-#if defined(__SANITIZE_THREAD__)
+#if TAVRA_TEST_TSAN
     // A task manager its owner dropped lives on until its poll timer (500 ms apart at most) sees
     // its threads idle. The thread sanitizer reports threads still unjoined at exit, so windows
     // left open close as at quit and the last tests' managers get one more poll to go.

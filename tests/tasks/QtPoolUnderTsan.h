@@ -3,15 +3,9 @@
 // ThreadSanitizer, so those internals read as races under it; tests that only exercise such
 // main-thread image work skip themselves in a ThreadSanitizer build (the threaded registry and
 // counting tests still run there).
-#if defined(__SANITIZE_THREAD__)
-#define TAVRA_UNDER_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define TAVRA_UNDER_TSAN 1
-#endif
-#endif
+#include "support/Sanitizers.h"
 
-#ifdef TAVRA_UNDER_TSAN
+#if TAVRA_TEST_TSAN
 #define SKIP_QT_IMAGE_POOL_UNDER_TSAN() GTEST_SKIP() << "Qt's image thread pool is not instrumented"
 #else
 #define SKIP_QT_IMAGE_POOL_UNDER_TSAN() (void)0
