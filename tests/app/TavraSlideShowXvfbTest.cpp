@@ -47,12 +47,15 @@ if [ -z "$w" ]; then echo "NOFOLDER"; kill -KILL $pid; wait $pid; cat "$TAVRA_LO
 echo "FOLDERWIN $w"
 # A first start's welcome window stays above the folder window: closed first, as a user would.
 s=$(wait_titled "タヴラについて")
-if [ -n "$s" ]; then
-  # Its button "閉じる" stands at 326, 171 of the window.
+# Its button "閉じる" stands at 326, 171 of the window. A click that comes before the window
+# takes pointer input (a slow start) is lost: clicked again until the window has gone.
+n=0
+while [ -n "$s" ] && [ -n "$(window_titled "タヴラについて")" ] && [ $n -lt 5 ]; do
   xdotool mousemove --window "$s" 326 171 click 1
   i=0
-  while [ -n "$(window_titled "タヴラについて")" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-fi
+  while [ -n "$(window_titled "タヴラについて")" ] && [ $i -lt 30 ]; do sleep 0.1; i=$((i + 1)); done
+  n=$((n + 1))
+done
 echo "SPLASHGONE $([ -z "$(window_titled "タヴラについて")" ] && echo yes || echo no)"
 sleep 2
 start_show() {
