@@ -3,8 +3,9 @@
 # test case, so the report names each case). Extra arguments go to ctest.
 #
 # TAVRA_SANITIZE=address (address and undefined behaviour) or thread builds the tests with that
-# sanitizer in build-asan/ or build-tsan/ (optimised at -O1, with line tables) and runs each test
-# executable once: a failure is named by GoogleTest's output. TAVRA_TEST_SUITES="tasks model"
+# sanitizer in build-asan/ or build-tsan/ (optimised at -O1, with line tables; the address build
+# with clang++, and with the fuzz targets of scripts/run-fuzz.sh) and runs each test executable
+# once: a failure is named by GoogleTest's output. TAVRA_TEST_SUITES="tasks model"
 # builds and runs only those suites (the folder names under tests/).
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
@@ -43,7 +44,7 @@ case "$sanitize" in
   address|thread)
     build="${TAVRA_BUILD_DIR:-$root/build-${sanitize:0:1}san}"
     TAVRA_BUILD_DIR="$build" \
-    TAVRA_CMAKE_ARGS="-DTAVRA_SANITIZE=$sanitize -DTAVRA_TEST_WHOLE_SUITES=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TAVRA_CMAKE_ARGS:-}" \
+    TAVRA_CMAKE_ARGS="$("$root/scripts/sanitizer-args.sh" "$sanitize") ${TAVRA_CMAKE_ARGS:-}" \
       "$root/scripts/configure.sh" ${targets[@]:+--target "${targets[@]}"}
     # Qt and fontconfig keep caches for the life of the process; leak reports there are noise.
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
@@ -53,6 +54,12 @@ case "$sanitize" in
     # after-fork state reaches the parent: without die_after_fork=0 the test process would die at
     # its next new thread after any tool a test runs. (Tests that start a tool skip themselves
     # under the sanitizer all the same: it loses the order of later threads after such a child.)
+    # Two suites more than CPUs: the two shards of the Xvfb suite that run at a time (ctest's
+    # "waiting" resource) mostly wait for the program.
+    if [ "$sanitize" = address ]; then
+      ctest_args[2]=$(( $(nproc) + 2 ))
+      ctest_args+=(--resource-spec-file "$root/tests/ctest-resources.json")
+    fi
     export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$root/.ci/tsan.supp:halt_on_error=1:second_deadlock_stack=1:history_size=4:die_after_fork=0}"
     ;;
   *)

@@ -64,6 +64,10 @@ function(tavra_module name)
   endforeach()
   set_target_properties(${target} PROPERTIES AUTOGEN_ORIGIN_DEPENDS OFF UNITY_BUILD ${TAVRA_UNITY})
   target_precompile_headers(${target} REUSE_FROM tavra_pch)
+  # The fuzz targets link the module libraries: their coverage guides libFuzzer.
+  if(TAVRA_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # tavra_on_demand(MODULE PART SOURCES <files...> LIBS <libraries...>)
@@ -126,7 +130,20 @@ function(tavra_tests name)
   if(launcher)
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   endif()
-  if(TAVRA_TEST_WHOLE_SUITES)
+  if(TAVRA_TEST_WHOLE_SUITES AND TAVRA_TEST_SHARDS_${name})
+    # A suite that mostly waits (for a program under Xvfb) runs as shards, each a GoogleTest shard
+    # of its cases: tests_<name>_0, _1, ... Each takes one "waiting" slot of the resources test.sh
+    # gives ctest (tests/ctest-resources.json: two), so two of them wait beside the suites that
+    # keep the CPUs busy.
+    set(shards ${TAVRA_TEST_SHARDS_${name}})
+    math(EXPR last "${shards} - 1")
+    foreach(i RANGE ${last})
+      add_test(NAME ${target}_${i} COMMAND ${launcher} $<TARGET_FILE:${target}> --gtest_color=no)
+      set_tests_properties(${target}_${i} PROPERTIES
+                           ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}"
+                           RESOURCE_GROUPS "waiting:1" LABELS ${name})
+    endforeach()
+  elseif(TAVRA_TEST_WHOLE_SUITES)
     add_test(NAME ${target} COMMAND ${launcher} $<TARGET_FILE:${target}> --gtest_color=no)
     set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                          LABELS ${name})

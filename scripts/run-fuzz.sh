@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
-# Configures build-fuzz (clang++, libFuzzer, address and undefined sanitizers), builds every fuzz
-# target and runs each fuzz_* executable for TAVRA_FUZZ_SECONDS seconds (30 by default; as many
-# at once as there are CPUs, or TAVRA_FUZZ_JOBS), starting
-# from its seeds in fuzz/corpus/<name without "fuzz_">/. Inputs it finds go to a working corpus in
-# the build folder, failures to build-fuzz/fuzz/artifacts/. Exits non-zero when a target fails.
+# Builds every fuzz target in the address-sanitized tree (build-asan/, or TAVRA_FUZZ_BUILD_DIR:
+# clang++, libFuzzer's coverage in the module libraries, address and undefined sanitizers; the
+# tree ./test.sh builds with TAVRA_SANITIZE=address) and runs each fuzz_* executable for
+# TAVRA_FUZZ_SECONDS seconds (30 by default; as many at once as there are CPUs, or
+# TAVRA_FUZZ_JOBS), starting from its seeds in fuzz/corpus/<name without "fuzz_">/. Inputs it
+# finds go to a working corpus in the build folder, failures to <build>/fuzz/artifacts/. Exits
+# non-zero when a target fails.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${TAVRA_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+build="${TAVRA_FUZZ_BUILD_DIR:-$root/build-asan}"
 seconds="${TAVRA_FUZZ_SECONDS:-30}"
 
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DTAVRA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Configured only when the folder is new, or is not yet the fuzzing tree: a tree test.sh already
+# configured (with CI's options) is built as it is.
+if ! grep -q '^TAVRA_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+  TAVRA_BUILD_DIR="$build" TAVRA_CMAKE_ARGS="$("$root/scripts/sanitizer-args.sh" address)" \
+    "$root/scripts/configure.sh" --target fuzz_all
 else
-  cmake -S "$root" -B "$build" -DTAVRA_FUZZ=ON > /dev/null
+  cmake --build "$build" --target fuzz_all
 fi
-cmake --build "$build" --target fuzz_all
 
 artifacts="$build/fuzz/artifacts"
 mkdir -p "$artifacts"
