@@ -787,49 +787,74 @@ struct Paths {
 };
 
 #ifdef __SSE2__
-// One channel of eight pixels as floats.
-__attribute__((target("avx2"))) inline __m256 Channel8(__m256i pixels, __m128i shift, __m256i low) {
-    return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srl_epi32(pixels, shift), low));
+// The bytes of four pixels that `which` picks, each as the float 2^23 + byte (`exponent` holding
+// 2^23's bits).
+__attribute__((target("avx2"))) inline __m128 Magic4(__m128i pixels, __m128i which, __m128i exponent) {
+    return _mm_castsi128_ps(_mm_or_si128(_mm_shuffle_epi8(pixels, which), exponent));
 }
 
-// The sums along eight paths wholly inside the picture, one path per lane, with AVX2: per sample
-// the eight positions take one vector each step, each pixel's two neighbours in a row come in one
-// 64-bit load (plain loads, which cost less than gather instructions on AMD's Zen 3), and each
-// lane does the SSE2 loop's operations for each channel in its order, so its sums are SumAlong's.
-// X and Y are the starts less half a pixel; sum[c] takes channel c (blue, green, red, alpha) of
-// the eight.
+// The sums along eight paths wholly inside the picture, one path per lane, with AVX2. Each lane
+// does the SSE2 loop's operations for each channel in its order, so its sums are SumAlong's. The
+// positions of a stretch of samples come first (the top-left neighbours' offsets and the
+// fractions), so that the samples' loads and mixes, which hang on nothing else, overlap from one
+// sample to the next. The mixes run on four lanes at a time: each lane's two neighbours in a row
+// come in one 64-bit load (plain loads, which cost less than gather instructions on AMD's
+// processors), unzipped within a 128-bit register, a channel's bytes picked by one shuffle; no
+// instruction crosses the halves of a 256-bit register. X and Y are the starts less half a pixel;
+// sum[c] takes channel c (blue, green, red, alpha) of the eight.
 __attribute__((target("avx2"))) inline void SumAlong8Lanes(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
-    const __m256i line = _mm256_set1_epi32(int(in.stride / 4)), low = _mm256_set1_epi32(0xff);
-    for (int c = 0; c < 4; ++c) sum[c] = _mm256_setzero_ps();
-    for (int k = 0; k < n; ++k) {
-        const __m256 kf = _mm256_set1_ps(float(k));
-        const __m256 px = _mm256_add_ps(X, _mm256_mul_ps(DX, kf)), py = _mm256_add_ps(Y, _mm256_mul_ps(DY, kf));
-        const __m256i ix = _mm256_cvttps_epi32(px), iy = _mm256_cvttps_epi32(py);
-        const __m256 fx = _mm256_sub_ps(px, _mm256_cvtepi32_ps(ix)), fy = _mm256_sub_ps(py, _mm256_cvtepi32_ps(iy));
-        alignas(32) int idx[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(idx), _mm256_add_epi32(_mm256_mullo_epi32(iy, line), ix));
-        auto two = [&](const uchar* row, int i, int j) {
-            const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + ptrdiff_t(idx[i]) * 4));
-            return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(row + ptrdiff_t(idx[j]) * 4)));
-        };
-        // Lanes 0, 1 and 4, 5 in one vector, 2, 3 and 6, 7 in the other: unzipped, a and b (c and
-        // d) come out in lane order.
-        const uchar* upper = in.bits;
-        const uchar* lower = in.bits + in.stride;
-        const __m256 t0 = _mm256_castsi256_ps(_mm256_set_m128i(two(upper, 4, 5), two(upper, 0, 1)));
-        const __m256 t1 = _mm256_castsi256_ps(_mm256_set_m128i(two(upper, 6, 7), two(upper, 2, 3)));
-        const __m256 b0 = _mm256_castsi256_ps(_mm256_set_m128i(two(lower, 4, 5), two(lower, 0, 1)));
-        const __m256 b1 = _mm256_castsi256_ps(_mm256_set_m128i(two(lower, 6, 7), two(lower, 2, 3)));
-        const __m256i pa = _mm256_castps_si256(_mm256_shuffle_ps(t0, t1, 0x88)), pb = _mm256_castps_si256(_mm256_shuffle_ps(t0, t1, 0xdd));
-        const __m256i pc = _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, 0x88)), pd = _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, 0xdd));
-        for (int c = 0; c < 4; ++c) {
-            const __m128i shift = _mm_cvtsi32_si128(8 * c);
-            const __m256 a = Channel8(pa, shift, low), b = Channel8(pb, shift, low), cc = Channel8(pc, shift, low), d = Channel8(pd, shift, low);
-            const __m256 top = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), fx));
-            const __m256 bottom = _mm256_add_ps(cc, _mm256_mul_ps(_mm256_sub_ps(d, cc), fx));
-            sum[c] = _mm256_add_ps(sum[c], _mm256_add_ps(top, _mm256_mul_ps(_mm256_sub_ps(bottom, top), fy)));
+    constexpr int kStretch = 16;
+    const __m256i line = _mm256_set1_epi32(int(in.stride / 4));
+    alignas(32) int idx[kStretch][8];
+    alignas(32) float fxs[kStretch][8], fys[kStretch][8];
+    // Byte c of each pixel of a register as the low byte of its 32-bit lane.
+    const __m128i pick[4] = {_mm_setr_epi8(0, -1, -1, -1, 4, -1, -1, -1, 8, -1, -1, -1, 12, -1, -1, -1),
+                             _mm_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1),
+                             _mm_setr_epi8(2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1),
+                             _mm_setr_epi8(3, -1, -1, -1, 7, -1, -1, -1, 11, -1, -1, -1, 15, -1, -1, -1)};
+    __m128 acc[2][4];
+    for (auto& half : acc)
+        for (__m128& v : half) v = _mm_setzero_ps();
+    const __m128 magic = _mm_set1_ps(8388608.0f);
+    const __m128i exponent = _mm_castps_si128(magic);
+    const uchar* upper = in.bits;
+    const uchar* lower = in.bits + in.stride;
+    for (int k0 = 0; k0 < n; k0 += kStretch) {
+        const int count = std::min(kStretch, n - k0);
+        for (int s = 0; s < count; ++s) {
+            const __m256 kf = _mm256_set1_ps(float(k0 + s));
+            const __m256 px = _mm256_add_ps(X, _mm256_mul_ps(DX, kf)), py = _mm256_add_ps(Y, _mm256_mul_ps(DY, kf));
+            const __m256i ix = _mm256_cvttps_epi32(px), iy = _mm256_cvttps_epi32(py);
+            _mm256_store_ps(fxs[s], _mm256_sub_ps(px, _mm256_cvtepi32_ps(ix)));
+            _mm256_store_ps(fys[s], _mm256_sub_ps(py, _mm256_cvtepi32_ps(iy)));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(idx[s]), _mm256_add_epi32(_mm256_mullo_epi32(iy, line), ix));
+        }
+        for (int h = 0; h < 2; ++h) {
+            const int l = 4 * h;
+            for (int s = 0; s < count; ++s) {
+                const int* at = idx[s];
+                auto two = [&](const uchar* row, int i, int j) {
+                    const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + ptrdiff_t(at[i]) * 4));
+                    return _mm_castpd_ps(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(row + ptrdiff_t(at[j]) * 4)));
+                };
+                const __m128 t0 = two(upper, l, l + 1), t1 = two(upper, l + 2, l + 3);
+                const __m128 b0 = two(lower, l, l + 1), b1 = two(lower, l + 2, l + 3);
+                const __m128i pa = _mm_castps_si128(_mm_shuffle_ps(t0, t1, 0x88)), pb = _mm_castps_si128(_mm_shuffle_ps(t0, t1, 0xdd));
+                const __m128i pc = _mm_castps_si128(_mm_shuffle_ps(b0, b1, 0x88)), pd = _mm_castps_si128(_mm_shuffle_ps(b0, b1, 0xdd));
+                const __m128 fx = _mm_load_ps(fxs[s] + l), fy = _mm_load_ps(fys[s] + l);
+                for (int c = 0; c < 4; ++c) {
+                    // A byte v as the float 2^23 + v: the difference of two is that of the bytes,
+                    // less 2^23 the byte itself, both exact.
+                    const __m128 a = Magic4(pa, pick[c], exponent), b = Magic4(pb, pick[c], exponent);
+                    const __m128 cc = Magic4(pc, pick[c], exponent), d = Magic4(pd, pick[c], exponent);
+                    const __m128 top = _mm_add_ps(_mm_sub_ps(a, magic), _mm_mul_ps(_mm_sub_ps(b, a), fx));
+                    const __m128 bottom = _mm_add_ps(_mm_sub_ps(cc, magic), _mm_mul_ps(_mm_sub_ps(d, cc), fx));
+                    acc[h][c] = _mm_add_ps(acc[h][c], _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), fy)));
+                }
+            }
         }
     }
+    for (int c = 0; c < 4; ++c) sum[c] = _mm256_set_m128(acc[1][c], acc[0][c]);
 }
 
 // The same sums from arrays, into out.
