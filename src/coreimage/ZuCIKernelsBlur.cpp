@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kLanes = 64;               // float lanes of a line at most (BoxPass and KernelPass)
 constexpr double kBoxFromSigma = 2.0;    // below this sigma a sampled kernel is exact and cheap
+constexpr int kMaxTaps = 13;             // a sampled kernel's taps at most (radius 3 sigma, rounded up)
 constexpr int kZoomSamples = 48;         // at most per zoom streak
 constexpr int kZoomRadix = 8;            // zoom streak runs grow by at most this factor a picture
 constexpr int kZoomPasses = 2;           // pictures of zoom streak runs at most (digits fit ZoomRuns8)
@@ -227,8 +228,9 @@ __attribute__((target("avx2"))) void KernelPass16(const float* in, float* out, i
 // HorizontalPass's rows y .. y + count - 1 (count 1 to 4) with AVX2: the rows side by side in one
 // line of 16 lanes a pixel (four each, missing rows taking the last one's place), so that four
 // rows' running sums advance together; each lane's operations are Line's, so the same bytes.
-// a and b: lines of 16 w floats.
-__attribute__((target("avx2"))) void AcrossRows4(const View& in, const Rows& out, int y, int count, const Plan& plan, float* a, float* b) {
+// Rows4In lays the rows out in a (16 w floats), Run16 runs a plan over them, Rows4Out rounds the
+// result to the rows' bytes.
+__attribute__((target("avx2"))) void Rows4In(const View& in, int y, int count, float* a) {
     const int w = in.w;
     const uint32_t* rows[4];
     for (int k = 0; k < 4; ++k) rows[k] = in.Row(y + std::min(k, count - 1));
@@ -237,13 +239,22 @@ __attribute__((target("avx2"))) void AcrossRows4(const View& in, const Rows& out
             const __m128i two = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(rows[2 * p][i])), _mm_cvtsi32_si128(int(rows[2 * p + 1][i])));
             _mm256_storeu_ps(a + size_t(i) * 16 + 8 * p, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(two)));
         }
+}
+
+// The plan over the line a of w pixels into b, c scratch (c may be a, which then changes); answers
+// b, which holds the result.
+__attribute__((target("avx2"))) float* Run16(const Plan& plan, const float* a, float* b, float* c, int w) {
     if (plan.boxes) {
         BoxPass16(a, b, w, plan.radii[0]);
-        BoxPass16(b, a, w, plan.radii[1]);
-        BoxPass16(a, b, w, plan.radii[2]);
+        BoxPass16(b, c, w, plan.radii[1]);
+        BoxPass16(c, b, w, plan.radii[2]);
     } else {
         KernelPass16(a, b, w, plan.kernel);
     }
+    return b;
+}
+
+__attribute__((target("avx2"))) void Rows4Out(const float* b, const Rows& out, int y, int count, int w) {
     uint32_t* dst[4];
     for (int k = 0; k < 4; ++k) dst[k] = out.Row(y + std::min(k, count - 1));
     for (int i = 0; i < w; ++i)
@@ -267,7 +278,11 @@ void HorizontalPass(const QImage& src, QImage& dst, const Plan& plan) {
         if (four) {
             float* a = LineBuffer(0, size_t(w) * 16).data();
             float* b = LineBuffer(1, size_t(w) * 16).data();
-            for (int y = first; y < end; y += 4) AcrossRows4(in, out, y, std::min(4, end - y), plan, a, b);
+            for (int y = first; y < end; y += 4) {
+                const int count = std::min(4, end - y);
+                Rows4In(in, y, count, a);
+                Rows4Out(Run16(plan, a, b, a, w), out, y, count, w);
+            }
             return;
         }
 #endif
@@ -299,12 +314,15 @@ __attribute__((target("avx2"))) int Step8(float* out, float* sum, const Lane* a,
     return j;
 }
 
-// acc += wk * row for eight lanes at a time (ColumnStream::Taps); answers the lanes done.
-__attribute__((target("avx2"))) int Tap8(float* acc, const uchar* row, float wk, int lanes) {
-    const __m256 k = _mm256_set1_ps(wk);
+// ColumnStream::Taps for eight lanes at a time: each group of eight lanes sums all its taps in a
+// register (acc from 0, each tap's weight times the row's byte added in the taps' order, so the
+// same sums), no pass over the accumulators per tap. rows[t]: tap t's row; answers the lanes done.
+__attribute__((target("avx2"))) int Taps8(float* acc, const uchar* const* rows, const float* w, int taps, int lanes) {
     int j = 0;
     for (; j + 8 <= lanes; j += 8) {
-        _mm256_storeu_ps(acc + j, _mm256_add_ps(_mm256_loadu_ps(acc + j), _mm256_mul_ps(k, Floats8(row + j))));
+        __m256 sum = _mm256_setzero_ps();
+        for (int t = 0; t < taps; ++t) sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(w[t]), Floats8(rows[t] + j)));
+        _mm256_storeu_ps(acc + j, sum);
     }
     return j;
 }
@@ -316,6 +334,8 @@ __attribute__((target("avx2"))) int Tap8(float* acc, const uchar* row, float wk,
 // same values: a sampled kernel sums its taps over the rows about the row; three box passes keep
 // their running sums across the band, each pass reading the rows of the one before from a ring
 // that holds the rows its window spans.
+constexpr int kAhead = 8;  // rows a band's pass asks for before it reads them
+
 class ColumnStream {
 public:
     ColumnStream(const View& in, const Plan& plan, int x0, int cols)
@@ -330,6 +350,12 @@ public:
         }
         // Pass p reads the rows of pass p - 1 (pass 0 the picture's): a ring spanning its window.
         for (int p = 1; p < 3; ++p) m_rings[p - 1].Make(2 * m_passes[p].r + 3, m_lanes);
+    }
+
+    // Row y's values of a sampled kernel's plan, in any order of rows.
+    const float* KernelRow(int y) {
+        Taps(y);
+        return m_out.data();
     }
 
     // The next row's values: 4 cols floats (blue, green, red, alpha of each pixel).
@@ -417,6 +443,10 @@ private:
         int j = 0;
         if (p == 0) {
             const uchar* a = reinterpret_cast<const uchar*>(m_in.Row(add) + m_x0);
+            // The band's row a few rows on, asked for now: down a band the rows lie a picture's
+            // width apart, which the processor does not read ahead.
+            const uchar* ahead = reinterpret_cast<const uchar*>(m_in.Row(std::min(add + kAhead, n - 1)) + m_x0);
+            for (int j = 0; j < lanes; j += 64) __builtin_prefetch(ahead + j);
             const uchar* b = reinterpret_cast<const uchar*>(m_in.Row(sub) + m_x0);
 #ifdef __SSE2__
             if (m_eight) j = Step8(out, sum, a, b, inv, lanes);
@@ -445,15 +475,17 @@ private:
         const int r = int(w.size()) / 2;
         float* acc = m_out.data();
         const int lanes = m_lanes;
-        for (int j = 0; j < lanes; ++j) acc[j] = 0.0f;
-        for (int k = -r; k <= r; ++k) {
-            const uchar* b = reinterpret_cast<const uchar*>(m_in.Row(std::clamp(y + k, 0, m_n - 1)) + m_x0);
-            const float wk = w[size_t(k + r)];
-            int j = 0;
+        const uchar* rows[kMaxTaps];
+        for (int k = -r; k <= r; ++k) rows[k + r] = reinterpret_cast<const uchar*>(m_in.Row(std::clamp(y + k, 0, m_n - 1)) + m_x0);
+        int from = 0;
 #ifdef __SSE2__
-            if (m_eight) j = Tap8(acc, b, wk, lanes);
+        if (m_eight) from = Taps8(acc, rows, w.data(), 2 * r + 1, lanes);
 #endif
-            for (; j < lanes; ++j) acc[j] += wk * float(b[j]);
+        for (int j = from; j < lanes; ++j) acc[j] = 0.0f;
+        for (int k = -r; k <= r; ++k) {
+            const uchar* b = rows[k + r];
+            const float wk = w[size_t(k + r)];
+            for (int j = from; j < lanes; ++j) acc[j] += wk * float(b[j]);
         }
     }
 
@@ -476,6 +508,15 @@ void VerticalPass(const QImage& src, const Plan& plan, Finish finish) {
     const View in(src);
     const int w = src.width();
     const int h = src.height();
+    if (!plan.boxes) {
+        // A sampled kernel needs no running sums: whole rows, each the taps of a few rows about it,
+        // which the processor reads ahead as it reads a row pass's rows.
+        ForRows(h, int64_t(w) * int64_t(plan.kernel.size()) / 4, [&](int first, int end) {
+            ColumnStream rows(in, plan, 0, w);
+            for (int y = first; y < end; ++y) finish(y, 0, w, rows.KernelRow(y));
+        });
+        return;
+    }
     const int bands = (w + kBand - 1) / kBand;
     PicEditBands::Run(bands, 1, int64_t(kBand) * h, [&](int first, int end) {
         for (int s = first; s < end; ++s) {
@@ -536,11 +577,15 @@ void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish f
     ForRows(h, int64_t(w) * 2, [&](int begin, int end) {
 #ifdef __SSE2__
         if (four) {
+            // The rows laid out once for both plans (a stays as it is).
             float* a = LineBuffer(0, size_t(w) * 16).data();
             float* b = LineBuffer(1, size_t(w) * 16).data();
             for (int y = begin; y < end; y += 4) {
-                AcrossRows4(in, rowsOut[0], y, std::min(4, end - y), first, a, b);
-                AcrossRows4(in, rowsOut[1], y, std::min(4, end - y), second, a, b);
+                const int count = std::min(4, end - y);
+                Rows4In(in, y, count, a);
+                Rows4Out(Run16(first, a, b, a, w), rowsOut[0], y, count, w);
+                if (first.boxes) Rows4In(in, y, count, a);
+                Rows4Out(Run16(second, a, b, a, w), rowsOut[1], y, count, w);
             }
             return;
         }
@@ -561,6 +606,17 @@ void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish f
         }
     });
     const View down[2] = {View(across[0]), View(across[1])};
+    if (!first.boxes && !second.boxes) {
+        // Two sampled kernels: whole rows (VerticalPass).
+        ForRows(h, int64_t(w) * int64_t(first.kernel.size() + second.kernel.size()) / 4, [&](int begin, int end) {
+            ColumnStream one(down[0], first, 0, w), two(down[1], second, 0, w);
+            for (int y = begin; y < end; ++y) {
+                const float* a = one.KernelRow(y);
+                finish(y, 0, w, a, two.KernelRow(y));
+            }
+        });
+        return;
+    }
     const int bands = (w + kBand - 1) / kBand;
     PicEditBands::Run(bands, 1, int64_t(kBand) * h * 2, [&](int begin, int end) {
         for (int s = begin; s < end; ++s) {
@@ -831,6 +887,7 @@ __attribute__((target("avx2"))) inline void SumAlong8Lanes(const View& in, __m25
         }
         for (int h = 0; h < 2; ++h) {
             const int l = 4 * h;
+            __m128 run[4] = {acc[h][0], acc[h][1], acc[h][2], acc[h][3]};  // in registers
             for (int s = 0; s < count; ++s) {
                 const int* at = idx[s];
                 auto two = [&](const uchar* row, int i, int j) {
@@ -849,9 +906,10 @@ __attribute__((target("avx2"))) inline void SumAlong8Lanes(const View& in, __m25
                     const __m128 cc = Magic4(pc, pick[c], exponent), d = Magic4(pd, pick[c], exponent);
                     const __m128 top = _mm_add_ps(_mm_sub_ps(a, magic), _mm_mul_ps(_mm_sub_ps(b, a), fx));
                     const __m128 bottom = _mm_add_ps(_mm_sub_ps(cc, magic), _mm_mul_ps(_mm_sub_ps(d, cc), fx));
-                    acc[h][c] = _mm_add_ps(acc[h][c], _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), fy)));
+                    run[c] = _mm_add_ps(run[c], _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), fy)));
                 }
             }
+            for (int c = 0; c < 4; ++c) acc[h][c] = run[c];
         }
     }
     for (int c = 0; c < 4; ++c) sum[c] = _mm256_set_m128(acc[1][c], acc[0][c]);
