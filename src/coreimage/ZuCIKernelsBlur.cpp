@@ -27,6 +27,7 @@ constexpr int kZoomRadix = 8;            // zoom streak runs grow by at most thi
 constexpr int kZoomPasses = 2;           // pictures of zoom streak runs at most (digits fit ZoomRuns8)
 constexpr int kZoomPassCost = 1;         // a picture of runs costs one to two samples a pixel
 constexpr int kZoomRunsFrom = 24;        // zoom streak samples from which runs pay
+constexpr float kAtCentre = 1e-9f;      // a pixel this near the zoom's centre has no ray
 constexpr int kPathChunk = 256;          // pixels whose paths are laid out at once (they stay in cache)
 
 // Mean of each element's window [i - r, i + r], edges extended; L values per element (known to
@@ -1444,38 +1445,54 @@ QImage MotionBlur(const QImage& src, double radius, double angle) {
 
 namespace {
 
-// The exact streak: n bilinear samples from (px, py) towards the centre, spread over len.
-uint32_t ZoomStreak(const View& in, double px, double py, Point center, double amount) {
-    const double dx = center.x - px, dy = center.y - py;
-    const double dist = std::sqrt(dx * dx + dy * dy);
-    const double len = std::min(amount, dist);
-    if (len < 0.5) return in.At(int(Floor(px)), int(Floor(py)));
-    const int n = std::clamp(int(-Floor(-len)) + 1, 2, kZoomSamples);
-    return MeanAlong(in, px, py, dx / dist * len / (n - 1), dy / dist * len / (n - 1), n);
+// A pixel's ray to the zoom's centre, in single precision, so that eight lanes at once take the
+// very steps of one pixel at a time, and cheaply (no double-precision root or divisions): the
+// pixel's centre, the offsets to the zoom's centre and its distance.
+struct Ray {
+    float px, py, dx, dy, dist;
+};
+
+inline Ray RayOf(int x, int y, float cx, float cy) {
+    Ray r;
+    r.px = float(x) + 0.5f;
+    r.py = float(y) + 0.5f;
+    r.dx = cx - r.px;
+    r.dy = cy - r.py;
+    r.dist = std::sqrt(r.dx * r.dx + r.dy * r.dy);
+    return r;
+}
+
+// The samples of a streak of length len: its length rounded up and one, within bounds.
+inline int StreakSamples(float len) { return std::clamp(int(-Floor(-double(len))) + 1, 2, kZoomSamples); }
+
+// The exact streak of a pixel: n bilinear samples from its centre towards the zoom's, spread over
+// the amount or the distance, whichever is less.
+uint32_t ZoomStreak(const View& in, const Ray& r, float amount) {
+    const float len = std::min(amount, r.dist);
+    if (len < 0.5f) return in.At(int(Floor(r.px)), int(Floor(r.py)));
+    const int n = StreakSamples(len);
+    const float k = len / float(n - 1) / r.dist;
+    return MeanAlong(in, r.px, r.py, r.dx * k, r.dy * k, n);
 }
 
 #ifdef __SSE2__
-// Eight neighbouring pixels x .. x + 7 of row y and their rays to the centre, in doubles by the
-// one-pixel code's operations: the pixel centres (px, py), the distance and the unit direction
-// (qx, qy), four pixels per vector.
+// RayOf for the eight neighbouring pixels x .. x + 7 of row y, lane by lane its operations.
 struct Rays8 {
-    __m256d px[2], py[2], dist[2], qx[2], qy[2];
+    __m256 px, py, dx, dy, dist;
 };
 
-__attribute__((target("avx2"))) inline void RaysOf8(int x, int y, Point c, Rays8& r) {
-    const __m256d half = _mm256_set1_pd(0.5);
-    for (int h = 0; h < 2; ++h) {
-        const int x0 = x + 4 * h;
-        r.px[h] = _mm256_add_pd(_mm256_setr_pd(x0, x0 + 1, x0 + 2, x0 + 3), half);
-        r.py[h] = _mm256_set1_pd(y + 0.5);
-        const __m256d dx = _mm256_sub_pd(_mm256_set1_pd(c.x), r.px[h]), dy = _mm256_sub_pd(_mm256_set1_pd(c.y), r.py[h]);
-        r.dist[h] = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)));
-        r.qx[h] = _mm256_div_pd(dx, r.dist[h]);
-        r.qy[h] = _mm256_div_pd(dy, r.dist[h]);
-    }
+__attribute__((target("avx2"))) inline Rays8 RaysOf8(int x, int y, float cx, float cy) {
+    Rays8 r;
+    const __m256 half = _mm256_set1_ps(0.5f);
+    r.px = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))), half);
+    r.py = _mm256_add_ps(_mm256_set1_ps(float(y)), half);
+    r.dx = _mm256_sub_ps(_mm256_set1_ps(cx), r.px);
+    r.dy = _mm256_sub_ps(_mm256_set1_ps(cy), r.py);
+    r.dist = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(r.dx, r.dx), _mm256_mul_ps(r.dy, r.dy)));
+    return r;
 }
 
-// PathInside for four paths at once.
+// PathsInside for four paths at once.
 __attribute__((target("avx2"))) inline bool PathsInside4(const View& in, __m256d x, __m256d y, __m256d dx, __m256d dy, int n) {
     const __m256d half = _mm256_set1_pd(0.5), last = _mm256_set1_pd(double(n - 1)), zero = _mm256_setzero_pd();
     const __m256d x0 = _mm256_sub_pd(x, half), y0 = _mm256_sub_pd(y, half);
@@ -1487,19 +1504,24 @@ __attribute__((target("avx2"))) inline bool PathsInside4(const View& in, __m256d
     return _mm256_movemask_pd(_mm256_and_pd(inX, inY)) == 0xf;
 }
 
+// PathInside for eight paths given in singles (pixel centres and steps), in doubles as it takes them.
+__attribute__((target("avx2"))) inline __m256d Lower4(__m256 v) { return _mm256_cvtps_pd(_mm256_castps256_ps128(v)); }
+__attribute__((target("avx2"))) inline __m256d Upper4(__m256 v) { return _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)); }
+
+__attribute__((target("avx2"))) inline bool PathsInside8(const View& in, __m256 x, __m256 y, __m256 dx, __m256 dy, int n) {
+    return PathsInside4(in, Lower4(x), Lower4(y), Lower4(dx), Lower4(dy), n) && PathsInside4(in, Upper4(x), Upper4(y), Upper4(dx), Upper4(dy), n);
+}
+
 // Eight paths' starts less half a pixel and steps as the floats the eight lanes take.
 struct Paths8 {
     __m256 x, y, dx, dy;
 };
 
-// Two halves of four doubles as eight floats, each rounded as float(double) rounds.
-__attribute__((target("avx2"))) inline __m256 Floats8(const __m256d* v, double less) {
-    const __m256d d = _mm256_set1_pd(less);
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(_mm256_sub_pd(v[0], d))), _mm256_cvtpd_ps(_mm256_sub_pd(v[1], d)), 1);
-}
-
-__attribute__((target("avx2"))) inline Paths8 FloatPaths(const __m256d* x, const __m256d* y, const __m256d* dx, const __m256d* dy) {
-    return {Floats8(x, 0.5), Floats8(y, 0.5), Floats8(dx, 0.0), Floats8(dy, 0.0)};
+// The paths from the pixel centres (x, y) in steps (dx, dy): starts less half a pixel (the same
+// floats as SumAlong's of the centres widened to doubles).
+__attribute__((target("avx2"))) inline Paths8 PathsFrom(__m256 x, __m256 y, __m256 dx, __m256 dy) {
+    const __m256 half = _mm256_set1_ps(0.5f);
+    return {_mm256_sub_ps(x, half), _mm256_sub_ps(y, half), dx, dy};
 }
 
 // The means of n samples along eight paths (sums times inv), packed into d[0 .. 7].
@@ -1513,36 +1535,27 @@ __attribute__((target("avx2"))) inline void MeanOf8(const View& in, const Paths8
 
 // The short streaks of pixels x .. x + 7 of row y into d[x ..], when each pixel is at least the
 // amount from the centre and its streak lies inside: otherwise false, nothing written. Lane by lane
-// the operations of one pixel at a time.
-__attribute__((target("avx2"))) bool ZoomStreaks8(const View& in, int x, int y, Point c, double amount, int n, float inv, uint32_t* d) {
-    Rays8 r;
-    RaysOf8(x, y, c, r);
-    const __m256d length = _mm256_set1_pd(amount), last = _mm256_set1_pd(double(n - 1));
-    __m256d dx[2], dy[2];
-    for (int h = 0; h < 2; ++h) {
-        if (_mm256_movemask_pd(_mm256_cmp_pd(r.dist[h], length, _CMP_LT_OQ)) != 0) return false;
-        dx[h] = _mm256_div_pd(_mm256_mul_pd(r.qx[h], length), last);
-        dy[h] = _mm256_div_pd(_mm256_mul_pd(r.qy[h], length), last);
-        if (!PathsInside4(in, r.px[h], r.py[h], dx[h], dy[h], n)) return false;
-    }
-    MeanOf8(in, FloatPaths(r.px, r.py, dx, dy), n, inv, d + x);
+// the operations of one pixel at a time (`step`: the amount over the samples less one).
+__attribute__((target("avx2"))) bool ZoomStreaks8(const View& in, int x, int y, float cx, float cy, float amount, float step, int n, float inv,
+                                                  uint32_t* d) {
+    const Rays8 r = RaysOf8(x, y, cx, cy);
+    if (_mm256_movemask_ps(_mm256_cmp_ps(r.dist, _mm256_set1_ps(amount), _CMP_LT_OQ)) != 0) return false;
+    const __m256 k = _mm256_div_ps(_mm256_set1_ps(step), r.dist);
+    const __m256 sx = _mm256_mul_ps(r.dx, k), sy = _mm256_mul_ps(r.dy, k);
+    if (!PathsInside8(in, r.px, r.py, sx, sy, n)) return false;
+    MeanOf8(in, PathsFrom(r.px, r.py, sx, sy), n, inv, d + x);
     return true;
 }
 
 // LongerRuns for pixels x .. x + 7 of row y into d[x ..], when none is at the centre and all their
 // paths lie inside: otherwise false, nothing written.
-__attribute__((target("avx2"))) bool LongerRuns8(const View& in, int x, int y, Point c, double shift, int radix, uint32_t* d) {
-    Rays8 r;
-    RaysOf8(x, y, c, r);
-    const __m256d length = _mm256_set1_pd(shift);
-    __m256d dx[2], dy[2];
-    for (int h = 0; h < 2; ++h) {
-        if (_mm256_movemask_pd(_mm256_cmp_pd(r.dist[h], _mm256_set1_pd(1e-9), _CMP_LT_OQ)) != 0) return false;
-        dx[h] = _mm256_mul_pd(r.qx[h], length);
-        dy[h] = _mm256_mul_pd(r.qy[h], length);
-        if (!PathsInside4(in, r.px[h], r.py[h], dx[h], dy[h], radix)) return false;
-    }
-    MeanOf8(in, FloatPaths(r.px, r.py, dx, dy), radix, 1.0f / float(radix), d + x);
+__attribute__((target("avx2"))) bool LongerRuns8(const View& in, int x, int y, float cx, float cy, float shift, int radix, uint32_t* d) {
+    const Rays8 r = RaysOf8(x, y, cx, cy);
+    if (_mm256_movemask_ps(_mm256_cmp_ps(r.dist, _mm256_set1_ps(kAtCentre), _CMP_LT_OQ)) != 0) return false;
+    const __m256 k = _mm256_div_ps(_mm256_set1_ps(shift), r.dist);
+    const __m256 sx = _mm256_mul_ps(r.dx, k), sy = _mm256_mul_ps(r.dy, k);
+    if (!PathsInside8(in, r.px, r.py, sx, sy, radix)) return false;
+    MeanOf8(in, PathsFrom(r.px, r.py, sx, sy), radix, 1.0f / float(radix), d + x);
     return true;
 }
 #endif
@@ -1557,39 +1570,32 @@ struct RunDigit {
 // The long streaks of pixels x .. x + 7 of row y into d[x ..], when each takes the runs (at least
 // the amount from the centre, its streak ending inside) and all its runs' paths lie inside:
 // otherwise false, nothing written. Lane by lane the operations of one pixel at a time.
-__attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, const std::vector<RunDigit>& digits, int x, int y, Point c,
-                                               double amount, double step, float inv, uint32_t* d) {
-    Rays8 r;
-    RaysOf8(x, y, c, r);
+__attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, const std::vector<RunDigit>& digits, int x, int y, float cx,
+                                               float cy, float amount, float step, float inv, uint32_t* d) {
+    const Rays8 r = RaysOf8(x, y, cx, cy);
     const View& in = views[0];
-    const __m256d length = _mm256_set1_pd(amount), half = _mm256_set1_pd(0.5);
-    __m256d ux[2], uy[2];
-    for (int h = 0; h < 2; ++h) {
-        const __m256d ex = _mm256_add_pd(r.px[h], _mm256_mul_pd(r.qx[h], length)), ey = _mm256_add_pd(r.py[h], _mm256_mul_pd(r.qy[h], length));
-        const __m256d exact = _mm256_or_pd(
-            _mm256_or_pd(_mm256_cmp_pd(r.dist[h], length, _CMP_LT_OQ), _mm256_cmp_pd(ex, half, _CMP_LT_OQ)),
-            _mm256_or_pd(_mm256_cmp_pd(ey, half, _CMP_LT_OQ),
-                         _mm256_or_pd(_mm256_cmp_pd(ex, _mm256_set1_pd(in.w - 0.5), _CMP_GT_OQ), _mm256_cmp_pd(ey, _mm256_set1_pd(in.h - 0.5), _CMP_GT_OQ))));
-        if (_mm256_movemask_pd(exact) != 0) return false;
-        ux[h] = _mm256_mul_pd(r.qx[h], _mm256_set1_pd(step));
-        uy[h] = _mm256_mul_pd(r.qy[h], _mm256_set1_pd(step));
-    }
+    const __m256 length = _mm256_set1_ps(amount), half = _mm256_set1_ps(0.5f);
+    const __m256 ka = _mm256_div_ps(length, r.dist);
+    const __m256 ex = _mm256_add_ps(r.px, _mm256_mul_ps(r.dx, ka)), ey = _mm256_add_ps(r.py, _mm256_mul_ps(r.dy, ka));
+    const __m256 exact = _mm256_or_ps(
+        _mm256_or_ps(_mm256_cmp_ps(r.dist, length, _CMP_LT_OQ), _mm256_cmp_ps(ex, half, _CMP_LT_OQ)),
+        _mm256_or_ps(_mm256_cmp_ps(ey, half, _CMP_LT_OQ),
+                     _mm256_or_ps(_mm256_cmp_ps(ex, _mm256_set1_ps(float(in.w) - 0.5f), _CMP_GT_OQ),
+                                  _mm256_cmp_ps(ey, _mm256_set1_ps(float(in.h) - 0.5f), _CMP_GT_OQ))));
+    if (_mm256_movemask_ps(exact) != 0) return false;
+    const __m256 k = _mm256_div_ps(_mm256_set1_ps(step), r.dist);
+    const __m256 ux = _mm256_mul_ps(r.dx, k), uy = _mm256_mul_ps(r.dy, k);
     // A digit per picture of runs and the picture itself: a few.
     Paths8 paths[4];
     const size_t count = digits.size();
     if (count > 4) return false;
     for (size_t i = 0; i < count; ++i) {
         const RunDigit& g = digits[i];
-        __m256d sx[2], sy[2], tx[2], ty[2];
-        for (int h = 0; h < 2; ++h) {
-            const __m256d covered = _mm256_set1_pd(double(g.covered)), run = _mm256_set1_pd(double(g.run));
-            sx[h] = _mm256_add_pd(r.px[h], _mm256_mul_pd(ux[h], covered));
-            sy[h] = _mm256_add_pd(r.py[h], _mm256_mul_pd(uy[h], covered));
-            tx[h] = _mm256_mul_pd(ux[h], run);
-            ty[h] = _mm256_mul_pd(uy[h], run);
-            if (!PathsInside4(views[size_t(g.picture)], sx[h], sy[h], tx[h], ty[h], g.count)) return false;
-        }
-        paths[i] = FloatPaths(sx, sy, tx, ty);
+        const __m256 covered = _mm256_set1_ps(float(g.covered)), run = _mm256_set1_ps(float(g.run));
+        const __m256 sx = _mm256_add_ps(r.px, _mm256_mul_ps(ux, covered)), sy = _mm256_add_ps(r.py, _mm256_mul_ps(uy, covered));
+        const __m256 tx = _mm256_mul_ps(ux, run), ty = _mm256_mul_ps(uy, run);
+        if (!PathsInside8(views[size_t(g.picture)], sx, sy, tx, ty, g.count)) return false;
+        paths[i] = PathsFrom(sx, sy, tx, ty);
     }
     __m256 total[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
     for (size_t i = 0; i < count; ++i) {
@@ -1599,8 +1605,8 @@ __attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, c
         const __m256 weight = _mm256_set1_ps(float(g.run));
         for (int l = 0; l < 4; ++l) total[l] = _mm256_add_ps(total[l], _mm256_mul_ps(sum[l], weight));
     }
-    const __m256 k = _mm256_set1_ps(inv);
-    for (__m256& v : total) v = _mm256_mul_ps(v, k);
+    const __m256 kk = _mm256_set1_ps(inv);
+    for (__m256& v : total) v = _mm256_mul_ps(v, kk);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), Pack8(total));
     return true;
 }
@@ -1608,13 +1614,12 @@ __attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, c
 
 // The picture whose pixels are the means of `radix` runs of the given picture, `run` samples
 // (spaced step apart towards the centre) each, laid end to end along the pixel's ray: runs of
-// radix times the length. A run starting further along the ray keeps its direction, so it is
-// one bilinear sample of the shorter runs' picture.
-QImage LongerRuns(const QImage& runs, Point center, double step, int run, int radix) {
+// radix times the length (`shift`: the step times run). A run starting further along the ray keeps
+// its direction, so it is one bilinear sample of the shorter runs' picture.
+QImage LongerRuns(const QImage& runs, float cx, float cy, float shift, int radix) {
     QImage out = NewLike(runs);
     const View in(runs);
     const Rows o(out);
-    const double shift = step * run;
     const float inv = 1.0f / float(radix);
     const bool eight = EightAtOnce(in);
     ForRows(runs.height(), int64_t(runs.width()) * radix / 4, [&](int first, int end) {
@@ -1630,19 +1635,18 @@ QImage LongerRuns(const QImage& runs, Point center, double step, int run, int ra
                 for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
                     // Eight pixels at once where they can be.
-                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && LongerRuns8(in, x, y, center, shift, radix, d)) {
+                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && LongerRuns8(in, x, y, cx, cy, shift, radix, d)) {
                         x += 7;
                         continue;
                     }
 #endif
-                    const double px = x + 0.5, py = y + 0.5;
-                    const double dx = center.x - px, dy = center.y - py;
-                    const double dist = std::sqrt(dx * dx + dy * dy);
-                    if (dist < 1e-9) {
+                    const Ray r = RayOf(x, y, cx, cy);
+                    if (r.dist < kAtCentre) {
                         d[x] = in.Row(y)[x];
                         continue;
                     }
-                    paths.Add(px, py, dx / dist * shift, dy / dist * shift);
+                    const float k = shift / r.dist;
+                    paths.Add(r.px, r.py, r.dx * k, r.dy * k);
                     at.push_back(x);
                 }
                 sums.resize(paths.Size());
@@ -1716,7 +1720,10 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     const View in(src);
     const Rows o(out);
     const int w = src.width(), h = src.height();
-    const int n = std::clamp(int(-Floor(-amount)) + 1, 2, kZoomSamples);
+    // Rays and steps in single precision (Ray).
+    const float cx = float(center.x), cy = float(center.y), length = float(amount);
+    const int n = StreakSamples(length);
+    const float step = length / float(n - 1);
     const float inv = 1.0f / float(n);
     // Shorter streaks: the runs' extra passes and calls cost about what the samples they save do.
     const bool eight = EightAtOnce(in);
@@ -1735,19 +1742,18 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                     for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
                         // Eight neighbours at once, from their rays to their sums, where they can be.
-                        if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomStreaks8(in, x, y, center, amount, n, inv, d)) {
+                        if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomStreaks8(in, x, y, cx, cy, length, step, n, inv, d)) {
                             x += 7;
                             continue;
                         }
 #endif
-                        const double px = x + 0.5, py = y + 0.5;
-                        const double dx = center.x - px, dy = center.y - py;
-                        const double dist = std::sqrt(dx * dx + dy * dy);
-                        if (dist < amount) {
-                            d[x] = ZoomStreak(in, px, py, center, amount);
+                        const Ray r = RayOf(x, y, cx, cy);
+                        if (r.dist < length) {
+                            d[x] = ZoomStreak(in, r, length);
                             continue;
                         }
-                        paths.Add(px, py, dx / dist * amount / (n - 1), dy / dist * amount / (n - 1));
+                        const float k = step / r.dist;
+                        paths.Add(r.px, r.py, r.dx * k, r.dy * k);
                         at.push_back(x);
                     }
                     sums.resize(paths.Size());
@@ -1758,7 +1764,6 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
         });
         return out;
     }
-    const double step = amount / (n - 1);
     // runs[k]: the means over runs of lengths[k] samples (runs[0] the picture itself), each made of
     // radix runs of the one before.
     const RunPlan plan = RunPlanFor(n);
@@ -1766,7 +1771,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     std::vector<int> lengths{1};
     for (int radix : plan.radices) {
         if (radix == 0) break;
-        runs.push_back(LongerRuns(runs.back(), center, step, lengths.back(), radix));
+        runs.push_back(LongerRuns(runs.back(), cx, cy, step * float(lengths.back()), radix));
         lengths.push_back(lengths.back() * radix);
     }
     std::vector<View> views;
@@ -1777,7 +1782,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
         // a time), added in the same order as one pixel at a time.
         Paths paths;
         std::vector<int> at;
-        std::vector<double> ps, us;  // (px, py) and (ux, uy) of each pixel on the runs
+        std::vector<float> ps, us;  // (px, py) and (ux, uy) of each pixel on the runs
         std::vector<Px> sums, total;
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
@@ -1787,29 +1792,30 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                 for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
                     // Eight neighbours at once, from their rays to their sums, where they can be.
-                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomRuns8(views, digits, x, y, center, amount, step, inv, d)) {
+                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomRuns8(views, digits, x, y, cx, cy, length, step, inv, d)) {
                         x += 7;
                         continue;
                     }
 #endif
-                    const double px = x + 0.5, py = y + 0.5;
-                    const double dx = center.x - px, dy = center.y - py;
-                    const double dist = std::sqrt(dx * dx + dy * dy);
-                    const double ex = px + dx / dist * amount, ey = py + dy / dist * amount;
-                    if (dist < amount || ex < 0.5 || ey < 0.5 || ex > w - 0.5 || ey > h - 0.5) {
-                        d[x] = ZoomStreak(in, px, py, center, amount);
+                    const Ray r = RayOf(x, y, cx, cy);
+                    const float ka = length / r.dist;
+                    const float ex = r.px + r.dx * ka, ey = r.py + r.dy * ka;
+                    if (r.dist < length || ex < 0.5f || ey < 0.5f || ex > float(w) - 0.5f || ey > float(h) - 0.5f) {
+                        d[x] = ZoomStreak(in, r, length);
                         continue;
                     }
+                    const float k = step / r.dist;
                     at.push_back(x);
-                    ps.push_back(px), ps.push_back(py);
-                    us.push_back(dx / dist * step), us.push_back(dy / dist * step);
+                    ps.push_back(r.px), ps.push_back(r.py);
+                    us.push_back(r.dx * k), us.push_back(r.dy * k);
                 }
                 total.assign(at.size(), Px{0, 0, 0, 0});
                 for (const RunDigit& g : digits) {
                     paths.Clear();
+                    const float covered = float(g.covered), run = float(g.run);
                     for (size_t i = 0; i < at.size(); ++i) {
-                        const double px = ps[2 * i], py = ps[2 * i + 1], ux = us[2 * i], uy = us[2 * i + 1];
-                        paths.Add(px + ux * g.covered, py + uy * g.covered, ux * g.run, uy * g.run);
+                        const float px = ps[2 * i], py = ps[2 * i + 1], ux = us[2 * i], uy = us[2 * i + 1];
+                        paths.Add(px + ux * covered, py + uy * covered, ux * run, uy * run);
                     }
                     sums.resize(paths.Size());
                     SumAlongEach(views[size_t(g.picture)], paths, g.count, sums.data());
