@@ -1125,6 +1125,9 @@ QImage EdgeWork(const QImage& src, double sigma) {
     TwoBlurs(src, fine, coarse, [&](int y, int x0, int cols, const float* f, const float* c) {
         uint32_t* d = o.Row(y) + x0;
         const uint32_t* s = in.Row(y) + x0;
+        // Down a band of columns the picture's rows lie its width apart: asked for a few rows ahead.
+        const uchar* ahead = reinterpret_cast<const uchar*>(in.Row(std::min(y + kAhead, in.h - 1)) + x0);
+        for (int j = 0; j < 4 * cols; j += 64) __builtin_prefetch(ahead + j);
         int i = 0;
 #ifdef __SSE2__
         if (eight) i = EdgeInks8(f, c, s, d, cols);
