@@ -858,8 +858,11 @@ __attribute__((target("avx2"))) inline __m128 Magic4(__m128i pixels, __m128i whi
 // come in one 64-bit load (plain loads, which cost less than gather instructions on AMD's
 // processors), unzipped within a 128-bit register, a channel's bytes picked by one shuffle; no
 // instruction crosses the halves of a 256-bit register. X and Y are the starts less half a pixel;
-// sum[c] takes channel c (blue, green, red, alpha) of the eight.
-__attribute__((target("avx2"))) inline void SumAlong8Lanes(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
+// sum[c] takes channel c (blue, green, red, alpha) of the eight. Channels: 3 on an opaque picture,
+// whose alpha sums are n times 255 (each sample's alpha is 255 exactly): only the colours are
+// sampled.
+template <int Channels>
+__attribute__((target("avx2"))) inline void SumAlong8LanesOf(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
     constexpr int kStretch = 16;
     const __m256i line = _mm256_set1_epi32(int(in.stride / 4));
     alignas(32) int idx[kStretch][8];
@@ -900,7 +903,7 @@ __attribute__((target("avx2"))) inline void SumAlong8Lanes(const View& in, __m25
                 const __m128i pa = _mm_castps_si128(_mm_shuffle_ps(t0, t1, 0x88)), pb = _mm_castps_si128(_mm_shuffle_ps(t0, t1, 0xdd));
                 const __m128i pc = _mm_castps_si128(_mm_shuffle_ps(b0, b1, 0x88)), pd = _mm_castps_si128(_mm_shuffle_ps(b0, b1, 0xdd));
                 const __m128 fx = _mm_load_ps(fxs[s] + l), fy = _mm_load_ps(fys[s] + l);
-                for (int c = 0; c < 4; ++c) {
+                for (int c = 0; c < Channels; ++c) {
                     // A byte v as the float 2^23 + v: the difference of two is that of the bytes,
                     // less 2^23 the byte itself, both exact.
                     const __m128 a = Magic4(pa, pick[c], exponent), b = Magic4(pb, pick[c], exponent);
@@ -913,14 +916,21 @@ __attribute__((target("avx2"))) inline void SumAlong8Lanes(const View& in, __m25
             for (int c = 0; c < 4; ++c) acc[h][c] = run[c];
         }
     }
-    for (int c = 0; c < 4; ++c) sum[c] = _mm256_set_m128(acc[1][c], acc[0][c]);
+    for (int c = 0; c < Channels; ++c) sum[c] = _mm256_set_m128(acc[1][c], acc[0][c]);
+    if (Channels == 3) sum[3] = _mm256_set1_ps(float(255 * n));
+}
+
+__attribute__((target("avx2"))) inline void SumAlong8Lanes(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, bool opaque,
+                                                           __m256* sum) {
+    if (opaque) return SumAlong8LanesOf<3>(in, X, Y, DX, DY, n, sum);
+    SumAlong8LanesOf<4>(in, X, Y, DX, DY, n, sum);
 }
 
 // The same sums from arrays, into out.
 __attribute__((target("avx2"))) void SumAlong8Avx2(const View& in, const float* x0, const float* y0, const float* dx, const float* dy,
-                                                   int n, Px* out) {
+                                                   int n, bool opaque, Px* out) {
     __m256 sum[4];
-    SumAlong8Lanes(in, _mm256_loadu_ps(x0), _mm256_loadu_ps(y0), _mm256_loadu_ps(dx), _mm256_loadu_ps(dy), n, sum);
+    SumAlong8Lanes(in, _mm256_loadu_ps(x0), _mm256_loadu_ps(y0), _mm256_loadu_ps(dx), _mm256_loadu_ps(dy), n, opaque, sum);
     alignas(32) float lanes[4][8];
     for (int c = 0; c < 4; ++c) _mm256_store_ps(lanes[c], sum[c]);
     for (int l = 0; l < 8; ++l) out[l] = {lanes[0][l], lanes[1][l], lanes[2][l], lanes[3][l]};
@@ -929,8 +939,9 @@ __attribute__((target("avx2"))) void SumAlong8Avx2(const View& in, const float* 
 #endif
 
 // SumAlong for each of the paths, n samples each, into out: eight paths at a time with AVX2 where
-// all eight lie inside the picture (the same sums), the others one by one.
-void SumAlongEach(const View& in, const Paths& paths, int n, Px* out) {
+// all eight lie inside the picture (the same sums; `opaque`: the picture is, SumAlong8Lanes), the
+// others one by one.
+void SumAlongEach(const View& in, const Paths& paths, int n, bool opaque, Px* out) {
     const size_t count = paths.Size();
     size_t i = 0;
 #ifdef __SSE2__
@@ -948,7 +959,7 @@ void SumAlongEach(const View& in, const Paths& paths, int n, Px* out) {
                 x0[l] = float(paths.x[i + l] - 0.5), y0[l] = float(paths.y[i + l] - 0.5);
                 dx[l] = float(paths.dx[i + l]), dy[l] = float(paths.dy[i + l]);
             }
-            SumAlong8Avx2(in, x0, y0, dx, dy, n, out + i);
+            SumAlong8Avx2(in, x0, y0, dx, dy, n, opaque, out + i);
         }
     }
 #endif
@@ -1528,9 +1539,9 @@ __attribute__((target("avx2"))) inline Paths8 PathsFrom(__m256 x, __m256 y, __m2
 }
 
 // The means of n samples along eight paths (sums times inv), packed into d[0 .. 7].
-__attribute__((target("avx2"))) inline void MeanOf8(const View& in, const Paths8& p, int n, float inv, uint32_t* d) {
+__attribute__((target("avx2"))) inline void MeanOf8(const View& in, const Paths8& p, int n, bool opaque, float inv, uint32_t* d) {
     __m256 sum[4];
-    SumAlong8Lanes(in, p.x, p.y, p.dx, p.dy, n, sum);
+    SumAlong8Lanes(in, p.x, p.y, p.dx, p.dy, n, opaque, sum);
     const __m256 k = _mm256_set1_ps(inv);
     for (__m256& v : sum) v = _mm256_mul_ps(v, k);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pack8(sum));
@@ -1539,26 +1550,27 @@ __attribute__((target("avx2"))) inline void MeanOf8(const View& in, const Paths8
 // The short streaks of pixels x .. x + 7 of row y into d[x ..], when each pixel is at least the
 // amount from the centre and its streak lies inside: otherwise false, nothing written. Lane by lane
 // the operations of one pixel at a time (`step`: the amount over the samples less one).
-__attribute__((target("avx2"))) bool ZoomStreaks8(const View& in, int x, int y, float cx, float cy, float amount, float step, int n, float inv,
-                                                  uint32_t* d) {
+__attribute__((target("avx2"))) bool ZoomStreaks8(const View& in, bool opaque, int x, int y, float cx, float cy, float amount, float step, int n,
+                                                  float inv, uint32_t* d) {
     const Rays8 r = RaysOf8(x, y, cx, cy);
     if (_mm256_movemask_ps(_mm256_cmp_ps(r.dist, _mm256_set1_ps(amount), _CMP_LT_OQ)) != 0) return false;
     const __m256 k = _mm256_div_ps(_mm256_set1_ps(step), r.dist);
     const __m256 sx = _mm256_mul_ps(r.dx, k), sy = _mm256_mul_ps(r.dy, k);
     if (!PathsInside8(in, r.px, r.py, sx, sy, n)) return false;
-    MeanOf8(in, PathsFrom(r.px, r.py, sx, sy), n, inv, d + x);
+    MeanOf8(in, PathsFrom(r.px, r.py, sx, sy), n, opaque, inv, d + x);
     return true;
 }
 
 // LongerRuns for pixels x .. x + 7 of row y into d[x ..], when none is at the centre and all their
 // paths lie inside: otherwise false, nothing written.
-__attribute__((target("avx2"))) bool LongerRuns8(const View& in, int x, int y, float cx, float cy, float shift, int radix, uint32_t* d) {
+__attribute__((target("avx2"))) bool LongerRuns8(const View& in, bool opaque, int x, int y, float cx, float cy, float shift, int radix,
+                                                 uint32_t* d) {
     const Rays8 r = RaysOf8(x, y, cx, cy);
     if (_mm256_movemask_ps(_mm256_cmp_ps(r.dist, _mm256_set1_ps(kAtCentre), _CMP_LT_OQ)) != 0) return false;
     const __m256 k = _mm256_div_ps(_mm256_set1_ps(shift), r.dist);
     const __m256 sx = _mm256_mul_ps(r.dx, k), sy = _mm256_mul_ps(r.dy, k);
     if (!PathsInside8(in, r.px, r.py, sx, sy, radix)) return false;
-    MeanOf8(in, PathsFrom(r.px, r.py, sx, sy), radix, 1.0f / float(radix), d + x);
+    MeanOf8(in, PathsFrom(r.px, r.py, sx, sy), radix, opaque, 1.0f / float(radix), d + x);
     return true;
 }
 #endif
@@ -1573,8 +1585,8 @@ struct RunDigit {
 // The long streaks of pixels x .. x + 7 of row y into d[x ..], when each takes the runs (at least
 // the amount from the centre, its streak ending inside) and all its runs' paths lie inside:
 // otherwise false, nothing written. Lane by lane the operations of one pixel at a time.
-__attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, const std::vector<RunDigit>& digits, int x, int y, float cx,
-                                               float cy, float amount, float step, float inv, uint32_t* d) {
+__attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, bool opaque, const std::vector<RunDigit>& digits, int x, int y,
+                                               float cx, float cy, float amount, float step, float inv, uint32_t* d) {
     const Rays8 r = RaysOf8(x, y, cx, cy);
     const View& in = views[0];
     const __m256 length = _mm256_set1_ps(amount), half = _mm256_set1_ps(0.5f);
@@ -1604,7 +1616,7 @@ __attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, c
     for (size_t i = 0; i < count; ++i) {
         const RunDigit& g = digits[i];
         __m256 sum[4];
-        SumAlong8Lanes(views[size_t(g.picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, g.count, sum);
+        SumAlong8Lanes(views[size_t(g.picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, g.count, opaque, sum);
         const __m256 weight = _mm256_set1_ps(float(g.run));
         for (int l = 0; l < 4; ++l) total[l] = _mm256_add_ps(total[l], _mm256_mul_ps(sum[l], weight));
     }
@@ -1619,7 +1631,7 @@ __attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, c
 // (spaced step apart towards the centre) each, laid end to end along the pixel's ray: runs of
 // radix times the length (`shift`: the step times run). A run starting further along the ray keeps
 // its direction, so it is one bilinear sample of the shorter runs' picture.
-QImage LongerRuns(const QImage& runs, float cx, float cy, float shift, int radix) {
+QImage LongerRuns(const QImage& runs, bool opaque, float cx, float cy, float shift, int radix) {
     QImage out = NewLike(runs);
     const View in(runs);
     const Rows o(out);
@@ -1638,7 +1650,7 @@ QImage LongerRuns(const QImage& runs, float cx, float cy, float shift, int radix
                 for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
                     // Eight pixels at once where they can be.
-                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && LongerRuns8(in, x, y, cx, cy, shift, radix, d)) {
+                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && LongerRuns8(in, opaque, x, y, cx, cy, shift, radix, d)) {
                         x += 7;
                         continue;
                     }
@@ -1653,7 +1665,7 @@ QImage LongerRuns(const QImage& runs, float cx, float cy, float shift, int radix
                     at.push_back(x);
                 }
                 sums.resize(paths.Size());
-                SumAlongEach(in, paths, radix, sums.data());
+                SumAlongEach(in, paths, radix, opaque, sums.data());
                 for (size_t i = 0; i < at.size(); ++i) d[at[i]] = Pack(sums[i].r * inv, sums[i].g * inv, sums[i].b * inv, sums[i].a * inv);
             }
         }
@@ -1730,6 +1742,9 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     const float inv = 1.0f / float(n);
     // Shorter streaks: the runs' extra passes and calls cost about what the samples they save do.
     const bool eight = EightAtOnce(in);
+    // On an opaque picture every sample's alpha is 255, and every picture of runs is opaque too
+    // (a mean of 255s rounds to 255): eight at once sample only the colours.
+    const bool opaque = eight && AllOpaque(src);
     if (n < kZoomRunsFrom) {
         ForRows(h, int64_t(w) * n / 4, [&](int first, int end) {
             // A row's pixels at least the amount away from the centre take n samples each, taken
@@ -1745,7 +1760,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                     for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
                         // Eight neighbours at once, from their rays to their sums, where they can be.
-                        if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomStreaks8(in, x, y, cx, cy, length, step, n, inv, d)) {
+                        if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomStreaks8(in, opaque, x, y, cx, cy, length, step, n, inv, d)) {
                             x += 7;
                             continue;
                         }
@@ -1760,7 +1775,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                         at.push_back(x);
                     }
                     sums.resize(paths.Size());
-                    SumAlongEach(in, paths, n, sums.data());
+                    SumAlongEach(in, paths, n, opaque, sums.data());
                     for (size_t i = 0; i < at.size(); ++i) d[at[i]] = Pack(sums[i].r * inv, sums[i].g * inv, sums[i].b * inv, sums[i].a * inv);
                 }
             }
@@ -1774,7 +1789,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     std::vector<int> lengths{1};
     for (int radix : plan.radices) {
         if (radix == 0) break;
-        runs.push_back(LongerRuns(runs.back(), cx, cy, step * float(lengths.back()), radix));
+        runs.push_back(LongerRuns(runs.back(), opaque, cx, cy, step * float(lengths.back()), radix));
         lengths.push_back(lengths.back() * radix);
     }
     std::vector<View> views;
@@ -1795,7 +1810,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                 for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
                     // Eight neighbours at once, from their rays to their sums, where they can be.
-                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomRuns8(views, digits, x, y, cx, cy, length, step, inv, d)) {
+                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomRuns8(views, opaque, digits, x, y, cx, cy, length, step, inv, d)) {
                         x += 7;
                         continue;
                     }
@@ -1821,7 +1836,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                         paths.Add(px + ux * covered, py + uy * covered, ux * run, uy * run);
                     }
                     sums.resize(paths.Size());
-                    SumAlongEach(views[size_t(g.picture)], paths, g.count, sums.data());
+                    SumAlongEach(views[size_t(g.picture)], paths, g.count, opaque, sums.data());
                     const float weight = float(g.run);
                     for (size_t i = 0; i < at.size(); ++i) {
                         Px& t = total[i];

@@ -216,6 +216,44 @@ TEST(BlurKernelsTest, ZoomBlurEightAtOnceKeepsToItsDefinition) {
     }
 }
 
+// On an opaque picture eight at once sample only the colours (every alpha being 255): the zoom blur
+// still gives the bytes of one pixel at a time and keeps to the definition, for short streaks and
+// for streaks cut into runs, centres inside, on a corner and outside, widths not a multiple of
+// eight; and every pixel stays opaque.
+TEST(BlurKernelsTest, ZoomBlurOnAnOpaquePictureIsOnePixelAtATimeToTheByte) {
+    struct Case {
+        int w, h;
+        Kernels::Point center;
+        double amount;
+    };
+    RestoreEightAtOnce restore;
+    const Case cases[] = {
+        {163, 121, {80.3, 60.7}, 6.4}, {163, 121, {80, 60}, 20},   {163, 121, {163, 121}, 32}, {163, 121, {37.2, 90.6}, 47.5},
+        {163, 121, {-50, 40}, 12},     {163, 121, {250, 200}, 33}, {9, 7, {4.5, 3}, 30},
+    };
+    for (const Case& c : cases) {
+        const QImage src = CoreImageTest::Scene(c.w, c.h)->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const std::string label = std::to_string(c.w) + "x" + std::to_string(c.h) + " centre " + std::to_string(c.center.x) + ", " +
+                                  std::to_string(c.center.y) + " amount " + std::to_string(c.amount);
+        Kernels::UseEightAtOnce(true);
+        const QImage eight = Kernels::ZoomBlur(src, c.center, c.amount);
+        Kernels::UseEightAtOnce(false);
+        const QImage single = Kernels::ZoomBlur(src, c.center, c.amount);
+        ASSERT_EQ(eight.size(), src.size()) << label;
+        EXPECT_EQ(CoreImageTest::MaxDifference(eight, single), 0) << label;
+        const ChannelDifference d = ChannelDifferenceOf(eight, CoreImageTest::ZoomByDefinition(src, c.center, c.amount));
+        const bool runs = std::ceil(c.amount) + 1 >= 24;
+        EXPECT_LE(d.largest, runs ? 16 : 1) << label;
+        int translucent = 0;
+        for (int y = 0; y < eight.height(); ++y)
+            for (int x = 0; x < eight.width(); ++x) translucent += (PixelAt(eight, x, y) >> 24) != 255;
+        EXPECT_EQ(translucent, 0) << label;
+        if (c.w > 8) {
+            EXPECT_GT(CoreImageTest::MaxDifference(eight, src), 10) << label;
+        }
+    }
+}
+
 // The blurs with AVX2 (four rows side by side across, eight lanes at a time down the bands of
 // columns, eight pixels' mixes at once) give the bytes of the plain loops: the Gaussian blur, unsharp
 // mask, bloom, gloom and edge work, with sampled kernels and box passes up to the preview's largest
