@@ -844,12 +844,6 @@ struct Paths {
 };
 
 #ifdef __SSE2__
-// The bytes of four pixels that `which` picks, each as the float 2^23 + byte (`exponent` holding
-// 2^23's bits).
-__attribute__((target("avx2"))) inline __m128 Magic4(__m128i pixels, __m128i which, __m128i exponent) {
-    return _mm_castsi128_ps(_mm_or_si128(_mm_shuffle_epi8(pixels, which), exponent));
-}
-
 // The sums along eight paths wholly inside the picture, one path per lane, with AVX2. Each lane
 // does the SSE2 loop's operations for each channel in its order, so its sums are SumAlong's. The
 // positions of a stretch of samples come first (the top-left neighbours' offsets and the
@@ -875,8 +869,6 @@ __attribute__((target("avx2"))) inline void SumAlong8LanesOf(const View& in, __m
     __m128 acc[2][4];
     for (auto& half : acc)
         for (__m128& v : half) v = _mm_setzero_ps();
-    const __m128 magic = _mm_set1_ps(8388608.0f);
-    const __m128i exponent = _mm_castps_si128(magic);
     const uchar* upper = in.bits;
     const uchar* lower = in.bits + in.stride;
     for (int k0 = 0; k0 < n; k0 += kStretch) {
@@ -904,12 +896,13 @@ __attribute__((target("avx2"))) inline void SumAlong8LanesOf(const View& in, __m
                 const __m128i pc = _mm_castps_si128(_mm_shuffle_ps(b0, b1, 0x88)), pd = _mm_castps_si128(_mm_shuffle_ps(b0, b1, 0xdd));
                 const __m128 fx = _mm_load_ps(fxs[s] + l), fy = _mm_load_ps(fys[s] + l);
                 for (int c = 0; c < Channels; ++c) {
-                    // A byte v as the float 2^23 + v: the difference of two is that of the bytes,
-                    // less 2^23 the byte itself, both exact.
-                    const __m128 a = Magic4(pa, pick[c], exponent), b = Magic4(pb, pick[c], exponent);
-                    const __m128 cc = Magic4(pc, pick[c], exponent), d = Magic4(pd, pick[c], exponent);
-                    const __m128 top = _mm_add_ps(_mm_sub_ps(a, magic), _mm_mul_ps(_mm_sub_ps(b, a), fx));
-                    const __m128 bottom = _mm_add_ps(_mm_sub_ps(cc, magic), _mm_mul_ps(_mm_sub_ps(d, cc), fx));
+                    // The bytes as integers: a neighbour's value and its difference to the next
+                    // one (exact as floats).
+                    const __m128i ia = _mm_shuffle_epi8(pa, pick[c]), ic = _mm_shuffle_epi8(pc, pick[c]);
+                    const __m128 a = _mm_cvtepi32_ps(ia), ab = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_shuffle_epi8(pb, pick[c]), ia));
+                    const __m128 cc = _mm_cvtepi32_ps(ic), cd = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_shuffle_epi8(pd, pick[c]), ic));
+                    const __m128 top = _mm_add_ps(a, _mm_mul_ps(ab, fx));
+                    const __m128 bottom = _mm_add_ps(cc, _mm_mul_ps(cd, fx));
                     run[c] = _mm_add_ps(run[c], _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), fy)));
                 }
             }
