@@ -581,12 +581,12 @@ void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish f
             // The rows laid out once for both plans (a stays as it is).
             float* a = LineBuffer(0, size_t(w) * 16).data();
             float* b = LineBuffer(1, size_t(w) * 16).data();
+            float* c = LineBuffer(2, size_t(w) * 16).data();
             for (int y = begin; y < end; y += 4) {
                 const int count = std::min(4, end - y);
                 Rows4In(in, y, count, a);
-                Rows4Out(Run16(first, a, b, a, w), rowsOut[0], y, count, w);
-                if (first.boxes) Rows4In(in, y, count, a);
-                Rows4Out(Run16(second, a, b, a, w), rowsOut[1], y, count, w);
+                Rows4Out(Run16(first, a, b, c, w), rowsOut[0], y, count, w);
+                Rows4Out(Run16(second, a, b, c, w), rowsOut[1], y, count, w);
             }
             return;
         }
