@@ -335,7 +335,8 @@ __attribute__((target("avx2"))) int Taps8(float* acc, const uchar* const* rows, 
 // same values: a sampled kernel sums its taps over the rows about the row; three box passes keep
 // their running sums across the band, each pass reading the rows of the one before from a ring
 // that holds the rows its window spans.
-constexpr int kAhead = 8;  // rows a band's pass asks for before it reads them
+constexpr int kBand = 128;  // columns of a band of the columns' pass
+constexpr int kAhead = 8;   // rows a band's pass asks for before it reads them
 
 class ColumnStream {
 public:
@@ -478,6 +479,11 @@ private:
         const int lanes = m_lanes;
         const uchar* rows[kMaxTaps];
         for (int k = -r; k <= r; ++k) rows[k + r] = reinterpret_cast<const uchar*>(m_in.Row(std::clamp(y + k, 0, m_n - 1)) + m_x0);
+        if (m_lanes <= 4 * kBand) {
+            // A band's rows a few rows on, asked for now (Step's).
+            const uchar* ahead = reinterpret_cast<const uchar*>(m_in.Row(std::min(y + r + kAhead, m_n - 1)) + m_x0);
+            for (int j = 0; j < lanes; j += 64) __builtin_prefetch(ahead + j);
+        }
         int from = 0;
 #ifdef __SSE2__
         if (m_eight) from = Taps8(acc, rows, w.data(), 2 * r + 1, lanes);
@@ -500,7 +506,6 @@ private:
     std::vector<float> m_out;
 };
 
-constexpr int kBand = 128;  // columns of a band of the columns' pass
 
 // The column pass. finish(y, x0, cols, q) takes each row of a band of columns: `cols` pixels from
 // column x0, four floats each (blue, green, red, alpha). The bands are spread over the pool.
