@@ -1,7 +1,8 @@
 // The kernels alone on a picture of the Core Image dialogs' preview size (a 6000 x 4000 photo
 // reduced for a 1920 x 1080 view: 1920 x 1280), at the dialogs' initial values and their largest,
 // scaled to it: the zoom blur (short streaks; long ones, cut into runs, the centre in the middle
-// and on a corner), the edge work, unsharp mask, bloom, gloom, pointillize and the kaleidoscope. Usage: bench_coreimage_kernels [Google Benchmark flags].
+// and on a corner), the edge work (also half transparent, and at the photo's initial radius: a
+// sampled kernel and box passes), unsharp mask, bloom, gloom, pointillize and the kaleidoscope. Usage: bench_coreimage_kernels [Google Benchmark flags].
 // The kernels use every core the process may: pin it (taskset). On one core all their work is on
 // the timing thread, and its CPU time is the work whatever else the machine runs.
 #include <QImage>
@@ -26,8 +27,21 @@ void BM_ZoomBlur(benchmark::State& state, double cx, double cy, double amount) {
     for (auto _ : state) benchmark::DoNotOptimize(ZuCoreImage::Kernels::ZoomBlur(src, centre, amount * kScale).constBits());
 }
 
-void BM_EdgeWork(benchmark::State& state, double radius) {
-    const QImage& src = Preview();
+// The preview half transparent (alpha 128 throughout), premultiplied.
+const QImage& SeeThroughPreview() {
+    static const QImage image = [] {
+        QImage straight = Preview().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < straight.height(); ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(straight.scanLine(y));
+            for (int x = 0; x < straight.width(); ++x) row[x] = (row[x] & 0x00ffffffu) | 0x80000000u;
+        }
+        return straight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }();
+    return image;
+}
+
+void BM_EdgeWork(benchmark::State& state, double radius, bool seeThrough) {
+    const QImage& src = seeThrough ? SeeThroughPreview() : Preview();
     for (auto _ : state) benchmark::DoNotOptimize(ZuCoreImage::Kernels::EdgeWork(src, radius * kScale).constBits());
 }
 
@@ -63,8 +77,12 @@ void BM_Kaleidoscope(benchmark::State& state, double cx, double cy, double angle
 BENCHMARK_CAPTURE(BM_ZoomBlur, initial, 0.5, 0.5, 20.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ZoomBlur, largest_amount, 0.5, 0.5, 100.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ZoomBlur, largest_amount_corner, 1.0, 0.0, 100.0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_EdgeWork, initial, 3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_EdgeWork, largest, 100.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EdgeWork, initial, 3.0, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EdgeWork, largest, 100.0, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EdgeWork, initial_half_transparent, 3.0, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EdgeWork, largest_half_transparent, 100.0, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EdgeWork, kernel_and_boxes, 3.0 / kScale, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EdgeWork, kernel_and_boxes_half_transparent, 3.0 / kScale, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BlurMix, unsharp_initial, Mix::unsharp, 2.5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BlurMix, unsharp_largest, Mix::unsharp, 100.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BlurMix, bloom_initial, Mix::bloom, 10.0)->Unit(benchmark::kMillisecond);

@@ -21,11 +21,13 @@ namespace {
 
 constexpr int kLanes = 64;               // float lanes of a line at most (BoxPass and KernelPass)
 constexpr double kBoxFromSigma = 2.0;    // below this sigma a sampled kernel is exact and cheap
+constexpr int kMaxTaps = 13;             // a sampled kernel's taps at most (radius 3 sigma, rounded up)
 constexpr int kZoomSamples = 48;         // at most per zoom streak
 constexpr int kZoomRadix = 8;            // zoom streak runs grow by at most this factor a picture
 constexpr int kZoomPasses = 2;           // pictures of zoom streak runs at most (digits fit ZoomRuns8)
 constexpr int kZoomPassCost = 1;         // a picture of runs costs one to two samples a pixel
 constexpr int kZoomRunsFrom = 24;        // zoom streak samples from which runs pay
+constexpr float kAtCentre = 1e-9f;      // a pixel this near the zoom's centre has no ray
 constexpr int kPathChunk = 256;          // pixels whose paths are laid out at once (they stay in cache)
 
 // Mean of each element's window [i - r, i + r], edges extended; L values per element (known to
@@ -227,8 +229,9 @@ __attribute__((target("avx2"))) void KernelPass16(const float* in, float* out, i
 // HorizontalPass's rows y .. y + count - 1 (count 1 to 4) with AVX2: the rows side by side in one
 // line of 16 lanes a pixel (four each, missing rows taking the last one's place), so that four
 // rows' running sums advance together; each lane's operations are Line's, so the same bytes.
-// a and b: lines of 16 w floats.
-__attribute__((target("avx2"))) void AcrossRows4(const View& in, const Rows& out, int y, int count, const Plan& plan, float* a, float* b) {
+// Rows4In lays the rows out in a (16 w floats), Run16 runs a plan over them, Rows4Out rounds the
+// result to the rows' bytes.
+__attribute__((target("avx2"))) void Rows4In(const View& in, int y, int count, float* a) {
     const int w = in.w;
     const uint32_t* rows[4];
     for (int k = 0; k < 4; ++k) rows[k] = in.Row(y + std::min(k, count - 1));
@@ -237,13 +240,22 @@ __attribute__((target("avx2"))) void AcrossRows4(const View& in, const Rows& out
             const __m128i two = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(rows[2 * p][i])), _mm_cvtsi32_si128(int(rows[2 * p + 1][i])));
             _mm256_storeu_ps(a + size_t(i) * 16 + 8 * p, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(two)));
         }
+}
+
+// The plan over the line a of w pixels into b, c scratch (c may be a, which then changes); answers
+// b, which holds the result.
+__attribute__((target("avx2"))) float* Run16(const Plan& plan, const float* a, float* b, float* c, int w) {
     if (plan.boxes) {
         BoxPass16(a, b, w, plan.radii[0]);
-        BoxPass16(b, a, w, plan.radii[1]);
-        BoxPass16(a, b, w, plan.radii[2]);
+        BoxPass16(b, c, w, plan.radii[1]);
+        BoxPass16(c, b, w, plan.radii[2]);
     } else {
         KernelPass16(a, b, w, plan.kernel);
     }
+    return b;
+}
+
+__attribute__((target("avx2"))) void Rows4Out(const float* b, const Rows& out, int y, int count, int w) {
     uint32_t* dst[4];
     for (int k = 0; k < 4; ++k) dst[k] = out.Row(y + std::min(k, count - 1));
     for (int i = 0; i < w; ++i)
@@ -267,7 +279,11 @@ void HorizontalPass(const QImage& src, QImage& dst, const Plan& plan) {
         if (four) {
             float* a = LineBuffer(0, size_t(w) * 16).data();
             float* b = LineBuffer(1, size_t(w) * 16).data();
-            for (int y = first; y < end; y += 4) AcrossRows4(in, out, y, std::min(4, end - y), plan, a, b);
+            for (int y = first; y < end; y += 4) {
+                const int count = std::min(4, end - y);
+                Rows4In(in, y, count, a);
+                Rows4Out(Run16(plan, a, b, a, w), out, y, count, w);
+            }
             return;
         }
 #endif
@@ -299,12 +315,15 @@ __attribute__((target("avx2"))) int Step8(float* out, float* sum, const Lane* a,
     return j;
 }
 
-// acc += wk * row for eight lanes at a time (ColumnStream::Taps); answers the lanes done.
-__attribute__((target("avx2"))) int Tap8(float* acc, const uchar* row, float wk, int lanes) {
-    const __m256 k = _mm256_set1_ps(wk);
+// ColumnStream::Taps for eight lanes at a time: each group of eight lanes sums all its taps in a
+// register (acc from 0, each tap's weight times the row's byte added in the taps' order, so the
+// same sums), no pass over the accumulators per tap. rows[t]: tap t's row; answers the lanes done.
+__attribute__((target("avx2"))) int Taps8(float* acc, const uchar* const* rows, const float* w, int taps, int lanes) {
     int j = 0;
     for (; j + 8 <= lanes; j += 8) {
-        _mm256_storeu_ps(acc + j, _mm256_add_ps(_mm256_loadu_ps(acc + j), _mm256_mul_ps(k, Floats8(row + j))));
+        __m256 sum = _mm256_setzero_ps();
+        for (int t = 0; t < taps; ++t) sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(w[t]), Floats8(rows[t] + j)));
+        _mm256_storeu_ps(acc + j, sum);
     }
     return j;
 }
@@ -316,6 +335,9 @@ __attribute__((target("avx2"))) int Tap8(float* acc, const uchar* row, float wk,
 // same values: a sampled kernel sums its taps over the rows about the row; three box passes keep
 // their running sums across the band, each pass reading the rows of the one before from a ring
 // that holds the rows its window spans.
+constexpr int kBand = 128;  // columns of a band of the columns' pass
+constexpr int kAhead = 8;   // rows a band's pass asks for before it reads them
+
 class ColumnStream {
 public:
     ColumnStream(const View& in, const Plan& plan, int x0, int cols)
@@ -330,6 +352,12 @@ public:
         }
         // Pass p reads the rows of pass p - 1 (pass 0 the picture's): a ring spanning its window.
         for (int p = 1; p < 3; ++p) m_rings[p - 1].Make(2 * m_passes[p].r + 3, m_lanes);
+    }
+
+    // Row y's values of a sampled kernel's plan, in any order of rows.
+    const float* KernelRow(int y) {
+        Taps(y);
+        return m_out.data();
     }
 
     // The next row's values: 4 cols floats (blue, green, red, alpha of each pixel).
@@ -417,6 +445,10 @@ private:
         int j = 0;
         if (p == 0) {
             const uchar* a = reinterpret_cast<const uchar*>(m_in.Row(add) + m_x0);
+            // The band's row a few rows on, asked for now: down a band the rows lie a picture's
+            // width apart, which the processor does not read ahead.
+            const uchar* ahead = reinterpret_cast<const uchar*>(m_in.Row(std::min(add + kAhead, n - 1)) + m_x0);
+            for (int j = 0; j < lanes; j += 64) __builtin_prefetch(ahead + j);
             const uchar* b = reinterpret_cast<const uchar*>(m_in.Row(sub) + m_x0);
 #ifdef __SSE2__
             if (m_eight) j = Step8(out, sum, a, b, inv, lanes);
@@ -445,15 +477,22 @@ private:
         const int r = int(w.size()) / 2;
         float* acc = m_out.data();
         const int lanes = m_lanes;
-        for (int j = 0; j < lanes; ++j) acc[j] = 0.0f;
-        for (int k = -r; k <= r; ++k) {
-            const uchar* b = reinterpret_cast<const uchar*>(m_in.Row(std::clamp(y + k, 0, m_n - 1)) + m_x0);
-            const float wk = w[size_t(k + r)];
-            int j = 0;
+        const uchar* rows[kMaxTaps];
+        for (int k = -r; k <= r; ++k) rows[k + r] = reinterpret_cast<const uchar*>(m_in.Row(std::clamp(y + k, 0, m_n - 1)) + m_x0);
+        if (m_lanes <= 4 * kBand) {
+            // A band's rows a few rows on, asked for now (Step's).
+            const uchar* ahead = reinterpret_cast<const uchar*>(m_in.Row(std::min(y + r + kAhead, m_n - 1)) + m_x0);
+            for (int j = 0; j < lanes; j += 64) __builtin_prefetch(ahead + j);
+        }
+        int from = 0;
 #ifdef __SSE2__
-            if (m_eight) j = Tap8(acc, b, wk, lanes);
+        if (m_eight) from = Taps8(acc, rows, w.data(), 2 * r + 1, lanes);
 #endif
-            for (; j < lanes; ++j) acc[j] += wk * float(b[j]);
+        for (int j = from; j < lanes; ++j) acc[j] = 0.0f;
+        for (int k = -r; k <= r; ++k) {
+            const uchar* b = rows[k + r];
+            const float wk = w[size_t(k + r)];
+            for (int j = from; j < lanes; ++j) acc[j] += wk * float(b[j]);
         }
     }
 
@@ -467,7 +506,6 @@ private:
     std::vector<float> m_out;
 };
 
-constexpr int kBand = 128;  // columns of a band of the columns' pass
 
 // The column pass. finish(y, x0, cols, q) takes each row of a band of columns: `cols` pixels from
 // column x0, four floats each (blue, green, red, alpha). The bands are spread over the pool.
@@ -476,6 +514,15 @@ void VerticalPass(const QImage& src, const Plan& plan, Finish finish) {
     const View in(src);
     const int w = src.width();
     const int h = src.height();
+    if (!plan.boxes) {
+        // A sampled kernel needs no running sums: whole rows, each the taps of a few rows about it,
+        // which the processor reads ahead as it reads a row pass's rows.
+        ForRows(h, int64_t(w) * int64_t(plan.kernel.size()) / 4, [&](int first, int end) {
+            ColumnStream rows(in, plan, 0, w);
+            for (int y = first; y < end; ++y) finish(y, 0, w, rows.KernelRow(y));
+        });
+        return;
+    }
     const int bands = (w + kBand - 1) / kBand;
     PicEditBands::Run(bands, 1, int64_t(kBand) * h, [&](int first, int end) {
         for (int s = first; s < end; ++s) {
@@ -536,11 +583,15 @@ void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish f
     ForRows(h, int64_t(w) * 2, [&](int begin, int end) {
 #ifdef __SSE2__
         if (four) {
+            // The rows laid out once for both plans (a stays as it is).
             float* a = LineBuffer(0, size_t(w) * 16).data();
             float* b = LineBuffer(1, size_t(w) * 16).data();
+            float* c = LineBuffer(2, size_t(w) * 16).data();
             for (int y = begin; y < end; y += 4) {
-                AcrossRows4(in, rowsOut[0], y, std::min(4, end - y), first, a, b);
-                AcrossRows4(in, rowsOut[1], y, std::min(4, end - y), second, a, b);
+                const int count = std::min(4, end - y);
+                Rows4In(in, y, count, a);
+                Rows4Out(Run16(first, a, b, c, w), rowsOut[0], y, count, w);
+                Rows4Out(Run16(second, a, b, c, w), rowsOut[1], y, count, w);
             }
             return;
         }
@@ -561,6 +612,17 @@ void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish f
         }
     });
     const View down[2] = {View(across[0]), View(across[1])};
+    if (!first.boxes && !second.boxes) {
+        // Two sampled kernels: whole rows (VerticalPass).
+        ForRows(h, int64_t(w) * int64_t(first.kernel.size() + second.kernel.size()) / 4, [&](int begin, int end) {
+            ColumnStream one(down[0], first, 0, w), two(down[1], second, 0, w);
+            for (int y = begin; y < end; ++y) {
+                const float* a = one.KernelRow(y);
+                finish(y, 0, w, a, two.KernelRow(y));
+            }
+        });
+        return;
+    }
     const int bands = (w + kBand - 1) / kBand;
     PicEditBands::Run(bands, 1, int64_t(kBand) * h * 2, [&](int begin, int end) {
         for (int s = begin; s < end; ++s) {
@@ -787,56 +849,86 @@ struct Paths {
 };
 
 #ifdef __SSE2__
-// One channel of eight pixels as floats.
-__attribute__((target("avx2"))) inline __m256 Channel8(__m256i pixels, __m128i shift, __m256i low) {
-    return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srl_epi32(pixels, shift), low));
-}
-
-// The sums along eight paths wholly inside the picture, one path per lane, with AVX2: per sample
-// the eight positions take one vector each step, each pixel's two neighbours in a row come in one
-// 64-bit load (plain loads, which cost less than gather instructions on AMD's Zen 3), and each
-// lane does the SSE2 loop's operations for each channel in its order, so its sums are SumAlong's.
-// X and Y are the starts less half a pixel; sum[c] takes channel c (blue, green, red, alpha) of
-// the eight.
-__attribute__((target("avx2"))) inline void SumAlong8Lanes(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
-    const __m256i line = _mm256_set1_epi32(int(in.stride / 4)), low = _mm256_set1_epi32(0xff);
-    for (int c = 0; c < 4; ++c) sum[c] = _mm256_setzero_ps();
-    for (int k = 0; k < n; ++k) {
-        const __m256 kf = _mm256_set1_ps(float(k));
-        const __m256 px = _mm256_add_ps(X, _mm256_mul_ps(DX, kf)), py = _mm256_add_ps(Y, _mm256_mul_ps(DY, kf));
-        const __m256i ix = _mm256_cvttps_epi32(px), iy = _mm256_cvttps_epi32(py);
-        const __m256 fx = _mm256_sub_ps(px, _mm256_cvtepi32_ps(ix)), fy = _mm256_sub_ps(py, _mm256_cvtepi32_ps(iy));
-        alignas(32) int idx[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(idx), _mm256_add_epi32(_mm256_mullo_epi32(iy, line), ix));
-        auto two = [&](const uchar* row, int i, int j) {
-            const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + ptrdiff_t(idx[i]) * 4));
-            return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(row + ptrdiff_t(idx[j]) * 4)));
-        };
-        // Lanes 0, 1 and 4, 5 in one vector, 2, 3 and 6, 7 in the other: unzipped, a and b (c and
-        // d) come out in lane order.
-        const uchar* upper = in.bits;
-        const uchar* lower = in.bits + in.stride;
-        const __m256 t0 = _mm256_castsi256_ps(_mm256_set_m128i(two(upper, 4, 5), two(upper, 0, 1)));
-        const __m256 t1 = _mm256_castsi256_ps(_mm256_set_m128i(two(upper, 6, 7), two(upper, 2, 3)));
-        const __m256 b0 = _mm256_castsi256_ps(_mm256_set_m128i(two(lower, 4, 5), two(lower, 0, 1)));
-        const __m256 b1 = _mm256_castsi256_ps(_mm256_set_m128i(two(lower, 6, 7), two(lower, 2, 3)));
-        const __m256i pa = _mm256_castps_si256(_mm256_shuffle_ps(t0, t1, 0x88)), pb = _mm256_castps_si256(_mm256_shuffle_ps(t0, t1, 0xdd));
-        const __m256i pc = _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, 0x88)), pd = _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, 0xdd));
-        for (int c = 0; c < 4; ++c) {
-            const __m128i shift = _mm_cvtsi32_si128(8 * c);
-            const __m256 a = Channel8(pa, shift, low), b = Channel8(pb, shift, low), cc = Channel8(pc, shift, low), d = Channel8(pd, shift, low);
-            const __m256 top = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), fx));
-            const __m256 bottom = _mm256_add_ps(cc, _mm256_mul_ps(_mm256_sub_ps(d, cc), fx));
-            sum[c] = _mm256_add_ps(sum[c], _mm256_add_ps(top, _mm256_mul_ps(_mm256_sub_ps(bottom, top), fy)));
+// The sums along eight paths wholly inside the picture, one path per lane, with AVX2. Each lane
+// does the SSE2 loop's operations for each channel in its order, so its sums are SumAlong's. The
+// positions of a stretch of samples come first (the top-left neighbours' offsets and the
+// fractions), so that the samples' loads and mixes, which hang on nothing else, overlap from one
+// sample to the next. The mixes run on four lanes at a time: each lane's two neighbours in a row
+// come in one 64-bit load (plain loads, which cost less than gather instructions on AMD's
+// processors), unzipped within a 128-bit register, a channel's bytes picked by one shuffle; no
+// instruction crosses the halves of a 256-bit register. X and Y are the starts less half a pixel;
+// sum[c] takes channel c (blue, green, red, alpha) of the eight. Channels: 3 on an opaque picture,
+// whose alpha sums are n times 255 (each sample's alpha is 255 exactly): only the colours are
+// sampled.
+template <int Channels>
+__attribute__((target("avx2"))) inline void SumAlong8LanesOf(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
+    constexpr int kStretch = 16;
+    const __m256i line = _mm256_set1_epi32(int(in.stride / 4));
+    alignas(32) int idx[kStretch][8];
+    alignas(32) float fxs[kStretch][8], fys[kStretch][8];
+    // Byte c of each pixel of a register as the low byte of its 32-bit lane.
+    const __m128i pick[4] = {_mm_setr_epi8(0, -1, -1, -1, 4, -1, -1, -1, 8, -1, -1, -1, 12, -1, -1, -1),
+                             _mm_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1),
+                             _mm_setr_epi8(2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1),
+                             _mm_setr_epi8(3, -1, -1, -1, 7, -1, -1, -1, 11, -1, -1, -1, 15, -1, -1, -1)};
+    __m128 acc[2][4];
+    for (auto& half : acc)
+        for (__m128& v : half) v = _mm_setzero_ps();
+    const uchar* upper = in.bits;
+    const uchar* lower = in.bits + in.stride;
+    for (int k0 = 0; k0 < n; k0 += kStretch) {
+        const int count = std::min(kStretch, n - k0);
+        for (int s = 0; s < count; ++s) {
+            const __m256 kf = _mm256_set1_ps(float(k0 + s));
+            const __m256 px = _mm256_add_ps(X, _mm256_mul_ps(DX, kf)), py = _mm256_add_ps(Y, _mm256_mul_ps(DY, kf));
+            const __m256i ix = _mm256_cvttps_epi32(px), iy = _mm256_cvttps_epi32(py);
+            _mm256_store_ps(fxs[s], _mm256_sub_ps(px, _mm256_cvtepi32_ps(ix)));
+            _mm256_store_ps(fys[s], _mm256_sub_ps(py, _mm256_cvtepi32_ps(iy)));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(idx[s]), _mm256_add_epi32(_mm256_mullo_epi32(iy, line), ix));
+        }
+        for (int h = 0; h < 2; ++h) {
+            const int l = 4 * h;
+            __m128 run[4] = {acc[h][0], acc[h][1], acc[h][2], acc[h][3]};  // in registers
+            for (int s = 0; s < count; ++s) {
+                const int* at = idx[s];
+                auto two = [&](const uchar* row, int i, int j) {
+                    const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + ptrdiff_t(at[i]) * 4));
+                    return _mm_castpd_ps(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(row + ptrdiff_t(at[j]) * 4)));
+                };
+                const __m128 t0 = two(upper, l, l + 1), t1 = two(upper, l + 2, l + 3);
+                const __m128 b0 = two(lower, l, l + 1), b1 = two(lower, l + 2, l + 3);
+                const __m128i pa = _mm_castps_si128(_mm_shuffle_ps(t0, t1, 0x88)), pb = _mm_castps_si128(_mm_shuffle_ps(t0, t1, 0xdd));
+                const __m128i pc = _mm_castps_si128(_mm_shuffle_ps(b0, b1, 0x88)), pd = _mm_castps_si128(_mm_shuffle_ps(b0, b1, 0xdd));
+                const __m128 fx = _mm_load_ps(fxs[s] + l), fy = _mm_load_ps(fys[s] + l);
+                for (int c = 0; c < Channels; ++c) {
+                    // The bytes as integers: a neighbour's value and its difference to the next
+                    // one (exact as floats).
+                    const __m128i ia = _mm_shuffle_epi8(pa, pick[c]), ic = _mm_shuffle_epi8(pc, pick[c]);
+                    const __m128 a = _mm_cvtepi32_ps(ia), ab = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_shuffle_epi8(pb, pick[c]), ia));
+                    const __m128 cc = _mm_cvtepi32_ps(ic), cd = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_shuffle_epi8(pd, pick[c]), ic));
+                    const __m128 top = _mm_add_ps(a, _mm_mul_ps(ab, fx));
+                    const __m128 bottom = _mm_add_ps(cc, _mm_mul_ps(cd, fx));
+                    run[c] = _mm_add_ps(run[c], _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), fy)));
+                }
+            }
+            for (int c = 0; c < 4; ++c) acc[h][c] = run[c];
         }
     }
+    for (int c = 0; c < Channels; ++c) sum[c] = _mm256_set_m128(acc[1][c], acc[0][c]);
+    if (Channels == 3) sum[3] = _mm256_set1_ps(float(255 * n));
+}
+
+__attribute__((target("avx2"))) inline void SumAlong8Lanes(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, bool opaque,
+                                                           __m256* sum) {
+    if (opaque) return SumAlong8LanesOf<3>(in, X, Y, DX, DY, n, sum);
+    SumAlong8LanesOf<4>(in, X, Y, DX, DY, n, sum);
 }
 
 // The same sums from arrays, into out.
 __attribute__((target("avx2"))) void SumAlong8Avx2(const View& in, const float* x0, const float* y0, const float* dx, const float* dy,
-                                                   int n, Px* out) {
+                                                   int n, bool opaque, Px* out) {
     __m256 sum[4];
-    SumAlong8Lanes(in, _mm256_loadu_ps(x0), _mm256_loadu_ps(y0), _mm256_loadu_ps(dx), _mm256_loadu_ps(dy), n, sum);
+    SumAlong8Lanes(in, _mm256_loadu_ps(x0), _mm256_loadu_ps(y0), _mm256_loadu_ps(dx), _mm256_loadu_ps(dy), n, opaque, sum);
     alignas(32) float lanes[4][8];
     for (int c = 0; c < 4; ++c) _mm256_store_ps(lanes[c], sum[c]);
     for (int l = 0; l < 8; ++l) out[l] = {lanes[0][l], lanes[1][l], lanes[2][l], lanes[3][l]};
@@ -845,8 +937,9 @@ __attribute__((target("avx2"))) void SumAlong8Avx2(const View& in, const float* 
 #endif
 
 // SumAlong for each of the paths, n samples each, into out: eight paths at a time with AVX2 where
-// all eight lie inside the picture (the same sums), the others one by one.
-void SumAlongEach(const View& in, const Paths& paths, int n, Px* out) {
+// all eight lie inside the picture (the same sums; `opaque`: the picture is, SumAlong8Lanes), the
+// others one by one.
+void SumAlongEach(const View& in, const Paths& paths, int n, bool opaque, Px* out) {
     const size_t count = paths.Size();
     size_t i = 0;
 #ifdef __SSE2__
@@ -864,7 +957,7 @@ void SumAlongEach(const View& in, const Paths& paths, int n, Px* out) {
                 x0[l] = float(paths.x[i + l] - 0.5), y0[l] = float(paths.y[i + l] - 0.5);
                 dx[l] = float(paths.dx[i + l]), dy[l] = float(paths.dy[i + l]);
             }
-            SumAlong8Avx2(in, x0, y0, dx, dy, n, out + i);
+            SumAlong8Avx2(in, x0, y0, dx, dy, n, opaque, out + i);
         }
     }
 #endif
@@ -1041,6 +1134,9 @@ QImage EdgeWork(const QImage& src, double sigma) {
     TwoBlurs(src, fine, coarse, [&](int y, int x0, int cols, const float* f, const float* c) {
         uint32_t* d = o.Row(y) + x0;
         const uint32_t* s = in.Row(y) + x0;
+        // Down a band of columns the picture's rows lie its width apart: asked for a few rows ahead.
+        const uchar* ahead = reinterpret_cast<const uchar*>(in.Row(std::min(y + kAhead, in.h - 1)) + x0);
+        for (int j = 0; j < 4 * cols; j += 64) __builtin_prefetch(ahead + j);
         int i = 0;
 #ifdef __SSE2__
         if (eight) i = EdgeInks8(f, c, s, d, cols);
@@ -1361,38 +1457,54 @@ QImage MotionBlur(const QImage& src, double radius, double angle) {
 
 namespace {
 
-// The exact streak: n bilinear samples from (px, py) towards the centre, spread over len.
-uint32_t ZoomStreak(const View& in, double px, double py, Point center, double amount) {
-    const double dx = center.x - px, dy = center.y - py;
-    const double dist = std::sqrt(dx * dx + dy * dy);
-    const double len = std::min(amount, dist);
-    if (len < 0.5) return in.At(int(Floor(px)), int(Floor(py)));
-    const int n = std::clamp(int(-Floor(-len)) + 1, 2, kZoomSamples);
-    return MeanAlong(in, px, py, dx / dist * len / (n - 1), dy / dist * len / (n - 1), n);
+// A pixel's ray to the zoom's centre, in single precision, so that eight lanes at once take the
+// very steps of one pixel at a time, and cheaply (no double-precision root or divisions): the
+// pixel's centre, the offsets to the zoom's centre and its distance.
+struct Ray {
+    float px, py, dx, dy, dist;
+};
+
+inline Ray RayOf(int x, int y, float cx, float cy) {
+    Ray r;
+    r.px = float(x) + 0.5f;
+    r.py = float(y) + 0.5f;
+    r.dx = cx - r.px;
+    r.dy = cy - r.py;
+    r.dist = std::sqrt(r.dx * r.dx + r.dy * r.dy);
+    return r;
+}
+
+// The samples of a streak of length len: its length rounded up and one, within bounds.
+inline int StreakSamples(float len) { return std::clamp(int(-Floor(-double(len))) + 1, 2, kZoomSamples); }
+
+// The exact streak of a pixel: n bilinear samples from its centre towards the zoom's, spread over
+// the amount or the distance, whichever is less.
+uint32_t ZoomStreak(const View& in, const Ray& r, float amount) {
+    const float len = std::min(amount, r.dist);
+    if (len < 0.5f) return in.At(int(Floor(r.px)), int(Floor(r.py)));
+    const int n = StreakSamples(len);
+    const float k = len / float(n - 1) / r.dist;
+    return MeanAlong(in, r.px, r.py, r.dx * k, r.dy * k, n);
 }
 
 #ifdef __SSE2__
-// Eight neighbouring pixels x .. x + 7 of row y and their rays to the centre, in doubles by the
-// one-pixel code's operations: the pixel centres (px, py), the distance and the unit direction
-// (qx, qy), four pixels per vector.
+// RayOf for the eight neighbouring pixels x .. x + 7 of row y, lane by lane its operations.
 struct Rays8 {
-    __m256d px[2], py[2], dist[2], qx[2], qy[2];
+    __m256 px, py, dx, dy, dist;
 };
 
-__attribute__((target("avx2"))) inline void RaysOf8(int x, int y, Point c, Rays8& r) {
-    const __m256d half = _mm256_set1_pd(0.5);
-    for (int h = 0; h < 2; ++h) {
-        const int x0 = x + 4 * h;
-        r.px[h] = _mm256_add_pd(_mm256_setr_pd(x0, x0 + 1, x0 + 2, x0 + 3), half);
-        r.py[h] = _mm256_set1_pd(y + 0.5);
-        const __m256d dx = _mm256_sub_pd(_mm256_set1_pd(c.x), r.px[h]), dy = _mm256_sub_pd(_mm256_set1_pd(c.y), r.py[h]);
-        r.dist[h] = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)));
-        r.qx[h] = _mm256_div_pd(dx, r.dist[h]);
-        r.qy[h] = _mm256_div_pd(dy, r.dist[h]);
-    }
+__attribute__((target("avx2"))) inline Rays8 RaysOf8(int x, int y, float cx, float cy) {
+    Rays8 r;
+    const __m256 half = _mm256_set1_ps(0.5f);
+    r.px = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))), half);
+    r.py = _mm256_add_ps(_mm256_set1_ps(float(y)), half);
+    r.dx = _mm256_sub_ps(_mm256_set1_ps(cx), r.px);
+    r.dy = _mm256_sub_ps(_mm256_set1_ps(cy), r.py);
+    r.dist = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(r.dx, r.dx), _mm256_mul_ps(r.dy, r.dy)));
+    return r;
 }
 
-// PathInside for four paths at once.
+// PathsInside for four paths at once.
 __attribute__((target("avx2"))) inline bool PathsInside4(const View& in, __m256d x, __m256d y, __m256d dx, __m256d dy, int n) {
     const __m256d half = _mm256_set1_pd(0.5), last = _mm256_set1_pd(double(n - 1)), zero = _mm256_setzero_pd();
     const __m256d x0 = _mm256_sub_pd(x, half), y0 = _mm256_sub_pd(y, half);
@@ -1404,25 +1516,30 @@ __attribute__((target("avx2"))) inline bool PathsInside4(const View& in, __m256d
     return _mm256_movemask_pd(_mm256_and_pd(inX, inY)) == 0xf;
 }
 
+// PathInside for eight paths given in singles (pixel centres and steps), in doubles as it takes them.
+__attribute__((target("avx2"))) inline __m256d Lower4(__m256 v) { return _mm256_cvtps_pd(_mm256_castps256_ps128(v)); }
+__attribute__((target("avx2"))) inline __m256d Upper4(__m256 v) { return _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)); }
+
+__attribute__((target("avx2"))) inline bool PathsInside8(const View& in, __m256 x, __m256 y, __m256 dx, __m256 dy, int n) {
+    return PathsInside4(in, Lower4(x), Lower4(y), Lower4(dx), Lower4(dy), n) && PathsInside4(in, Upper4(x), Upper4(y), Upper4(dx), Upper4(dy), n);
+}
+
 // Eight paths' starts less half a pixel and steps as the floats the eight lanes take.
 struct Paths8 {
     __m256 x, y, dx, dy;
 };
 
-// Two halves of four doubles as eight floats, each rounded as float(double) rounds.
-__attribute__((target("avx2"))) inline __m256 Floats8(const __m256d* v, double less) {
-    const __m256d d = _mm256_set1_pd(less);
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(_mm256_sub_pd(v[0], d))), _mm256_cvtpd_ps(_mm256_sub_pd(v[1], d)), 1);
-}
-
-__attribute__((target("avx2"))) inline Paths8 FloatPaths(const __m256d* x, const __m256d* y, const __m256d* dx, const __m256d* dy) {
-    return {Floats8(x, 0.5), Floats8(y, 0.5), Floats8(dx, 0.0), Floats8(dy, 0.0)};
+// The paths from the pixel centres (x, y) in steps (dx, dy): starts less half a pixel (the same
+// floats as SumAlong's of the centres widened to doubles).
+__attribute__((target("avx2"))) inline Paths8 PathsFrom(__m256 x, __m256 y, __m256 dx, __m256 dy) {
+    const __m256 half = _mm256_set1_ps(0.5f);
+    return {_mm256_sub_ps(x, half), _mm256_sub_ps(y, half), dx, dy};
 }
 
 // The means of n samples along eight paths (sums times inv), packed into d[0 .. 7].
-__attribute__((target("avx2"))) inline void MeanOf8(const View& in, const Paths8& p, int n, float inv, uint32_t* d) {
+__attribute__((target("avx2"))) inline void MeanOf8(const View& in, const Paths8& p, int n, bool opaque, float inv, uint32_t* d) {
     __m256 sum[4];
-    SumAlong8Lanes(in, p.x, p.y, p.dx, p.dy, n, sum);
+    SumAlong8Lanes(in, p.x, p.y, p.dx, p.dy, n, opaque, sum);
     const __m256 k = _mm256_set1_ps(inv);
     for (__m256& v : sum) v = _mm256_mul_ps(v, k);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pack8(sum));
@@ -1430,36 +1547,28 @@ __attribute__((target("avx2"))) inline void MeanOf8(const View& in, const Paths8
 
 // The short streaks of pixels x .. x + 7 of row y into d[x ..], when each pixel is at least the
 // amount from the centre and its streak lies inside: otherwise false, nothing written. Lane by lane
-// the operations of one pixel at a time.
-__attribute__((target("avx2"))) bool ZoomStreaks8(const View& in, int x, int y, Point c, double amount, int n, float inv, uint32_t* d) {
-    Rays8 r;
-    RaysOf8(x, y, c, r);
-    const __m256d length = _mm256_set1_pd(amount), last = _mm256_set1_pd(double(n - 1));
-    __m256d dx[2], dy[2];
-    for (int h = 0; h < 2; ++h) {
-        if (_mm256_movemask_pd(_mm256_cmp_pd(r.dist[h], length, _CMP_LT_OQ)) != 0) return false;
-        dx[h] = _mm256_div_pd(_mm256_mul_pd(r.qx[h], length), last);
-        dy[h] = _mm256_div_pd(_mm256_mul_pd(r.qy[h], length), last);
-        if (!PathsInside4(in, r.px[h], r.py[h], dx[h], dy[h], n)) return false;
-    }
-    MeanOf8(in, FloatPaths(r.px, r.py, dx, dy), n, inv, d + x);
+// the operations of one pixel at a time (`step`: the amount over the samples less one).
+__attribute__((target("avx2"))) bool ZoomStreaks8(const View& in, bool opaque, int x, int y, float cx, float cy, float amount, float step, int n,
+                                                  float inv, uint32_t* d) {
+    const Rays8 r = RaysOf8(x, y, cx, cy);
+    if (_mm256_movemask_ps(_mm256_cmp_ps(r.dist, _mm256_set1_ps(amount), _CMP_LT_OQ)) != 0) return false;
+    const __m256 k = _mm256_div_ps(_mm256_set1_ps(step), r.dist);
+    const __m256 sx = _mm256_mul_ps(r.dx, k), sy = _mm256_mul_ps(r.dy, k);
+    if (!PathsInside8(in, r.px, r.py, sx, sy, n)) return false;
+    MeanOf8(in, PathsFrom(r.px, r.py, sx, sy), n, opaque, inv, d + x);
     return true;
 }
 
 // LongerRuns for pixels x .. x + 7 of row y into d[x ..], when none is at the centre and all their
 // paths lie inside: otherwise false, nothing written.
-__attribute__((target("avx2"))) bool LongerRuns8(const View& in, int x, int y, Point c, double shift, int radix, uint32_t* d) {
-    Rays8 r;
-    RaysOf8(x, y, c, r);
-    const __m256d length = _mm256_set1_pd(shift);
-    __m256d dx[2], dy[2];
-    for (int h = 0; h < 2; ++h) {
-        if (_mm256_movemask_pd(_mm256_cmp_pd(r.dist[h], _mm256_set1_pd(1e-9), _CMP_LT_OQ)) != 0) return false;
-        dx[h] = _mm256_mul_pd(r.qx[h], length);
-        dy[h] = _mm256_mul_pd(r.qy[h], length);
-        if (!PathsInside4(in, r.px[h], r.py[h], dx[h], dy[h], radix)) return false;
-    }
-    MeanOf8(in, FloatPaths(r.px, r.py, dx, dy), radix, 1.0f / float(radix), d + x);
+__attribute__((target("avx2"))) bool LongerRuns8(const View& in, bool opaque, int x, int y, float cx, float cy, float shift, int radix,
+                                                 uint32_t* d) {
+    const Rays8 r = RaysOf8(x, y, cx, cy);
+    if (_mm256_movemask_ps(_mm256_cmp_ps(r.dist, _mm256_set1_ps(kAtCentre), _CMP_LT_OQ)) != 0) return false;
+    const __m256 k = _mm256_div_ps(_mm256_set1_ps(shift), r.dist);
+    const __m256 sx = _mm256_mul_ps(r.dx, k), sy = _mm256_mul_ps(r.dy, k);
+    if (!PathsInside8(in, r.px, r.py, sx, sy, radix)) return false;
+    MeanOf8(in, PathsFrom(r.px, r.py, sx, sy), radix, opaque, 1.0f / float(radix), d + x);
     return true;
 }
 #endif
@@ -1474,50 +1583,43 @@ struct RunDigit {
 // The long streaks of pixels x .. x + 7 of row y into d[x ..], when each takes the runs (at least
 // the amount from the centre, its streak ending inside) and all its runs' paths lie inside:
 // otherwise false, nothing written. Lane by lane the operations of one pixel at a time.
-__attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, const std::vector<RunDigit>& digits, int x, int y, Point c,
-                                               double amount, double step, float inv, uint32_t* d) {
-    Rays8 r;
-    RaysOf8(x, y, c, r);
+__attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, bool opaque, const std::vector<RunDigit>& digits, int x, int y,
+                                               float cx, float cy, float amount, float step, float inv, uint32_t* d) {
+    const Rays8 r = RaysOf8(x, y, cx, cy);
     const View& in = views[0];
-    const __m256d length = _mm256_set1_pd(amount), half = _mm256_set1_pd(0.5);
-    __m256d ux[2], uy[2];
-    for (int h = 0; h < 2; ++h) {
-        const __m256d ex = _mm256_add_pd(r.px[h], _mm256_mul_pd(r.qx[h], length)), ey = _mm256_add_pd(r.py[h], _mm256_mul_pd(r.qy[h], length));
-        const __m256d exact = _mm256_or_pd(
-            _mm256_or_pd(_mm256_cmp_pd(r.dist[h], length, _CMP_LT_OQ), _mm256_cmp_pd(ex, half, _CMP_LT_OQ)),
-            _mm256_or_pd(_mm256_cmp_pd(ey, half, _CMP_LT_OQ),
-                         _mm256_or_pd(_mm256_cmp_pd(ex, _mm256_set1_pd(in.w - 0.5), _CMP_GT_OQ), _mm256_cmp_pd(ey, _mm256_set1_pd(in.h - 0.5), _CMP_GT_OQ))));
-        if (_mm256_movemask_pd(exact) != 0) return false;
-        ux[h] = _mm256_mul_pd(r.qx[h], _mm256_set1_pd(step));
-        uy[h] = _mm256_mul_pd(r.qy[h], _mm256_set1_pd(step));
-    }
+    const __m256 length = _mm256_set1_ps(amount), half = _mm256_set1_ps(0.5f);
+    const __m256 ka = _mm256_div_ps(length, r.dist);
+    const __m256 ex = _mm256_add_ps(r.px, _mm256_mul_ps(r.dx, ka)), ey = _mm256_add_ps(r.py, _mm256_mul_ps(r.dy, ka));
+    const __m256 exact = _mm256_or_ps(
+        _mm256_or_ps(_mm256_cmp_ps(r.dist, length, _CMP_LT_OQ), _mm256_cmp_ps(ex, half, _CMP_LT_OQ)),
+        _mm256_or_ps(_mm256_cmp_ps(ey, half, _CMP_LT_OQ),
+                     _mm256_or_ps(_mm256_cmp_ps(ex, _mm256_set1_ps(float(in.w) - 0.5f), _CMP_GT_OQ),
+                                  _mm256_cmp_ps(ey, _mm256_set1_ps(float(in.h) - 0.5f), _CMP_GT_OQ))));
+    if (_mm256_movemask_ps(exact) != 0) return false;
+    const __m256 k = _mm256_div_ps(_mm256_set1_ps(step), r.dist);
+    const __m256 ux = _mm256_mul_ps(r.dx, k), uy = _mm256_mul_ps(r.dy, k);
     // A digit per picture of runs and the picture itself: a few.
     Paths8 paths[4];
     const size_t count = digits.size();
     if (count > 4) return false;
     for (size_t i = 0; i < count; ++i) {
         const RunDigit& g = digits[i];
-        __m256d sx[2], sy[2], tx[2], ty[2];
-        for (int h = 0; h < 2; ++h) {
-            const __m256d covered = _mm256_set1_pd(double(g.covered)), run = _mm256_set1_pd(double(g.run));
-            sx[h] = _mm256_add_pd(r.px[h], _mm256_mul_pd(ux[h], covered));
-            sy[h] = _mm256_add_pd(r.py[h], _mm256_mul_pd(uy[h], covered));
-            tx[h] = _mm256_mul_pd(ux[h], run);
-            ty[h] = _mm256_mul_pd(uy[h], run);
-            if (!PathsInside4(views[size_t(g.picture)], sx[h], sy[h], tx[h], ty[h], g.count)) return false;
-        }
-        paths[i] = FloatPaths(sx, sy, tx, ty);
+        const __m256 covered = _mm256_set1_ps(float(g.covered)), run = _mm256_set1_ps(float(g.run));
+        const __m256 sx = _mm256_add_ps(r.px, _mm256_mul_ps(ux, covered)), sy = _mm256_add_ps(r.py, _mm256_mul_ps(uy, covered));
+        const __m256 tx = _mm256_mul_ps(ux, run), ty = _mm256_mul_ps(uy, run);
+        if (!PathsInside8(views[size_t(g.picture)], sx, sy, tx, ty, g.count)) return false;
+        paths[i] = PathsFrom(sx, sy, tx, ty);
     }
     __m256 total[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
     for (size_t i = 0; i < count; ++i) {
         const RunDigit& g = digits[i];
         __m256 sum[4];
-        SumAlong8Lanes(views[size_t(g.picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, g.count, sum);
+        SumAlong8Lanes(views[size_t(g.picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, g.count, opaque, sum);
         const __m256 weight = _mm256_set1_ps(float(g.run));
         for (int l = 0; l < 4; ++l) total[l] = _mm256_add_ps(total[l], _mm256_mul_ps(sum[l], weight));
     }
-    const __m256 k = _mm256_set1_ps(inv);
-    for (__m256& v : total) v = _mm256_mul_ps(v, k);
+    const __m256 kk = _mm256_set1_ps(inv);
+    for (__m256& v : total) v = _mm256_mul_ps(v, kk);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), Pack8(total));
     return true;
 }
@@ -1525,13 +1627,12 @@ __attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, c
 
 // The picture whose pixels are the means of `radix` runs of the given picture, `run` samples
 // (spaced step apart towards the centre) each, laid end to end along the pixel's ray: runs of
-// radix times the length. A run starting further along the ray keeps its direction, so it is
-// one bilinear sample of the shorter runs' picture.
-QImage LongerRuns(const QImage& runs, Point center, double step, int run, int radix) {
+// radix times the length (`shift`: the step times run). A run starting further along the ray keeps
+// its direction, so it is one bilinear sample of the shorter runs' picture.
+QImage LongerRuns(const QImage& runs, bool opaque, float cx, float cy, float shift, int radix) {
     QImage out = NewLike(runs);
     const View in(runs);
     const Rows o(out);
-    const double shift = step * run;
     const float inv = 1.0f / float(radix);
     const bool eight = EightAtOnce(in);
     ForRows(runs.height(), int64_t(runs.width()) * radix / 4, [&](int first, int end) {
@@ -1547,23 +1648,22 @@ QImage LongerRuns(const QImage& runs, Point center, double step, int run, int ra
                 for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
                     // Eight pixels at once where they can be.
-                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && LongerRuns8(in, x, y, center, shift, radix, d)) {
+                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && LongerRuns8(in, opaque, x, y, cx, cy, shift, radix, d)) {
                         x += 7;
                         continue;
                     }
 #endif
-                    const double px = x + 0.5, py = y + 0.5;
-                    const double dx = center.x - px, dy = center.y - py;
-                    const double dist = std::sqrt(dx * dx + dy * dy);
-                    if (dist < 1e-9) {
+                    const Ray r = RayOf(x, y, cx, cy);
+                    if (r.dist < kAtCentre) {
                         d[x] = in.Row(y)[x];
                         continue;
                     }
-                    paths.Add(px, py, dx / dist * shift, dy / dist * shift);
+                    const float k = shift / r.dist;
+                    paths.Add(r.px, r.py, r.dx * k, r.dy * k);
                     at.push_back(x);
                 }
                 sums.resize(paths.Size());
-                SumAlongEach(in, paths, radix, sums.data());
+                SumAlongEach(in, paths, radix, opaque, sums.data());
                 for (size_t i = 0; i < at.size(); ++i) d[at[i]] = Pack(sums[i].r * inv, sums[i].g * inv, sums[i].b * inv, sums[i].a * inv);
             }
         }
@@ -1633,10 +1733,16 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     const View in(src);
     const Rows o(out);
     const int w = src.width(), h = src.height();
-    const int n = std::clamp(int(-Floor(-amount)) + 1, 2, kZoomSamples);
+    // Rays and steps in single precision (Ray).
+    const float cx = float(center.x), cy = float(center.y), length = float(amount);
+    const int n = StreakSamples(length);
+    const float step = length / float(n - 1);
     const float inv = 1.0f / float(n);
     // Shorter streaks: the runs' extra passes and calls cost about what the samples they save do.
     const bool eight = EightAtOnce(in);
+    // On an opaque picture every sample's alpha is 255, and every picture of runs is opaque too
+    // (a mean of 255s rounds to 255): eight at once sample only the colours.
+    const bool opaque = eight && AllOpaque(src);
     if (n < kZoomRunsFrom) {
         ForRows(h, int64_t(w) * n / 4, [&](int first, int end) {
             // A row's pixels at least the amount away from the centre take n samples each, taken
@@ -1652,30 +1758,28 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                     for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
                         // Eight neighbours at once, from their rays to their sums, where they can be.
-                        if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomStreaks8(in, x, y, center, amount, n, inv, d)) {
+                        if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomStreaks8(in, opaque, x, y, cx, cy, length, step, n, inv, d)) {
                             x += 7;
                             continue;
                         }
 #endif
-                        const double px = x + 0.5, py = y + 0.5;
-                        const double dx = center.x - px, dy = center.y - py;
-                        const double dist = std::sqrt(dx * dx + dy * dy);
-                        if (dist < amount) {
-                            d[x] = ZoomStreak(in, px, py, center, amount);
+                        const Ray r = RayOf(x, y, cx, cy);
+                        if (r.dist < length) {
+                            d[x] = ZoomStreak(in, r, length);
                             continue;
                         }
-                        paths.Add(px, py, dx / dist * amount / (n - 1), dy / dist * amount / (n - 1));
+                        const float k = step / r.dist;
+                        paths.Add(r.px, r.py, r.dx * k, r.dy * k);
                         at.push_back(x);
                     }
                     sums.resize(paths.Size());
-                    SumAlongEach(in, paths, n, sums.data());
+                    SumAlongEach(in, paths, n, opaque, sums.data());
                     for (size_t i = 0; i < at.size(); ++i) d[at[i]] = Pack(sums[i].r * inv, sums[i].g * inv, sums[i].b * inv, sums[i].a * inv);
                 }
             }
         });
         return out;
     }
-    const double step = amount / (n - 1);
     // runs[k]: the means over runs of lengths[k] samples (runs[0] the picture itself), each made of
     // radix runs of the one before.
     const RunPlan plan = RunPlanFor(n);
@@ -1683,7 +1787,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     std::vector<int> lengths{1};
     for (int radix : plan.radices) {
         if (radix == 0) break;
-        runs.push_back(LongerRuns(runs.back(), center, step, lengths.back(), radix));
+        runs.push_back(LongerRuns(runs.back(), opaque, cx, cy, step * float(lengths.back()), radix));
         lengths.push_back(lengths.back() * radix);
     }
     std::vector<View> views;
@@ -1694,7 +1798,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
         // a time), added in the same order as one pixel at a time.
         Paths paths;
         std::vector<int> at;
-        std::vector<double> ps, us;  // (px, py) and (ux, uy) of each pixel on the runs
+        std::vector<float> ps, us;  // (px, py) and (ux, uy) of each pixel on the runs
         std::vector<Px> sums, total;
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
@@ -1704,32 +1808,33 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                 for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
                     // Eight neighbours at once, from their rays to their sums, where they can be.
-                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomRuns8(views, digits, x, y, center, amount, step, inv, d)) {
+                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomRuns8(views, opaque, digits, x, y, cx, cy, length, step, inv, d)) {
                         x += 7;
                         continue;
                     }
 #endif
-                    const double px = x + 0.5, py = y + 0.5;
-                    const double dx = center.x - px, dy = center.y - py;
-                    const double dist = std::sqrt(dx * dx + dy * dy);
-                    const double ex = px + dx / dist * amount, ey = py + dy / dist * amount;
-                    if (dist < amount || ex < 0.5 || ey < 0.5 || ex > w - 0.5 || ey > h - 0.5) {
-                        d[x] = ZoomStreak(in, px, py, center, amount);
+                    const Ray r = RayOf(x, y, cx, cy);
+                    const float ka = length / r.dist;
+                    const float ex = r.px + r.dx * ka, ey = r.py + r.dy * ka;
+                    if (r.dist < length || ex < 0.5f || ey < 0.5f || ex > float(w) - 0.5f || ey > float(h) - 0.5f) {
+                        d[x] = ZoomStreak(in, r, length);
                         continue;
                     }
+                    const float k = step / r.dist;
                     at.push_back(x);
-                    ps.push_back(px), ps.push_back(py);
-                    us.push_back(dx / dist * step), us.push_back(dy / dist * step);
+                    ps.push_back(r.px), ps.push_back(r.py);
+                    us.push_back(r.dx * k), us.push_back(r.dy * k);
                 }
                 total.assign(at.size(), Px{0, 0, 0, 0});
                 for (const RunDigit& g : digits) {
                     paths.Clear();
+                    const float covered = float(g.covered), run = float(g.run);
                     for (size_t i = 0; i < at.size(); ++i) {
-                        const double px = ps[2 * i], py = ps[2 * i + 1], ux = us[2 * i], uy = us[2 * i + 1];
-                        paths.Add(px + ux * g.covered, py + uy * g.covered, ux * g.run, uy * g.run);
+                        const float px = ps[2 * i], py = ps[2 * i + 1], ux = us[2 * i], uy = us[2 * i + 1];
+                        paths.Add(px + ux * covered, py + uy * covered, ux * run, uy * run);
                     }
                     sums.resize(paths.Size());
-                    SumAlongEach(views[size_t(g.picture)], paths, g.count, sums.data());
+                    SumAlongEach(views[size_t(g.picture)], paths, g.count, opaque, sums.data());
                     const float weight = float(g.run);
                     for (size_t i = 0; i < at.size(); ++i) {
                         Px& t = total[i];

@@ -177,7 +177,8 @@ TEST(BlurKernelsTest, ZoomBlurRunsKeepToTheDefinitionAtEveryStreakLength) {
 // from pictures of shorter runs, each rounded to bytes and read between pixels) of which at most
 // one channel value in fifty is off by more than 4; and it gives the very bytes of one pixel at a
 // time. Centres inside, on a corner and outside; no amount, small ones, the preview's largest and
-// the dialog's largest; pictures smaller than eight pixels across and a single pixel.
+// the dialog's largest; pictures smaller than eight pixels across and a single pixel; see-through
+// and opaque (where eight at once sample only the colours).
 TEST(BlurKernelsTest, ZoomBlurEightAtOnceKeepsToItsDefinition) {
     struct Case {
         int w, h;
@@ -193,34 +194,43 @@ TEST(BlurKernelsTest, ZoomBlurEightAtOnceKeepsToItsDefinition) {
         {1, 1, {9, -4}, 100},          {9, 2, {4.5, 1}, 3},           {33, 17, {16, 8}, 40},
     };
     for (const Case& c : cases) {
-        const QImage src = BlurScene(c.w, c.h);
-        const std::string label = std::to_string(c.w) + "x" + std::to_string(c.h) + " centre " + std::to_string(c.center.x) + ", " +
-                                  std::to_string(c.center.y) + " amount " + std::to_string(c.amount);
-        Kernels::UseEightAtOnce(true);
-        const QImage eight = Kernels::ZoomBlur(src, c.center, c.amount);
-        Kernels::UseEightAtOnce(false);
-        const QImage single = Kernels::ZoomBlur(src, c.center, c.amount);
-        ASSERT_EQ(eight.size(), src.size()) << label;
-        EXPECT_EQ(CoreImageTest::MaxDifference(eight, single), 0) << label;
-        const ChannelDifference d = ChannelDifferenceOf(eight, CoreImageTest::ZoomByDefinition(src, c.center, c.amount));
-        const bool runs = std::ceil(c.amount) + 1 >= 24;
-        EXPECT_LE(d.largest, runs ? 16 : 1) << label;
-        if (runs) {
-            EXPECT_LE(d.share, 0.02) << label;
-        }
-        RecordProperty(label, std::to_string(d.largest) + " " + std::to_string(d.share));
-        // A streak of a pixel or more changes the scene.
-        if (c.amount >= 2 && c.w > 8) {
-            EXPECT_GT(CoreImageTest::MaxDifference(eight, src), 10) << label;
+        for (const bool opaque : {false, true}) {
+            const QImage src = opaque ? CoreImageTest::Scene(c.w, c.h)->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                      : BlurScene(c.w, c.h);
+            const std::string label = std::to_string(c.w) + "x" + std::to_string(c.h) + " centre " + std::to_string(c.center.x) + ", " +
+                                      std::to_string(c.center.y) + " amount " + std::to_string(c.amount) + (opaque ? " opaque" : " see-through");
+            Kernels::UseEightAtOnce(true);
+            const QImage eight = Kernels::ZoomBlur(src, c.center, c.amount);
+            Kernels::UseEightAtOnce(false);
+            const QImage single = Kernels::ZoomBlur(src, c.center, c.amount);
+            ASSERT_EQ(eight.size(), src.size()) << label;
+            EXPECT_EQ(CoreImageTest::MaxDifference(eight, single), 0) << label;
+            const ChannelDifference d = ChannelDifferenceOf(eight, CoreImageTest::ZoomByDefinition(src, c.center, c.amount));
+            const bool runs = std::ceil(c.amount) + 1 >= 24;
+            EXPECT_LE(d.largest, runs ? 16 : 1) << label;
+            if (runs) {
+                EXPECT_LE(d.share, 0.02) << label;
+            }
+            RecordProperty(label, std::to_string(d.largest) + " " + std::to_string(d.share));
+            // A streak of a pixel or more changes the scene.
+            if (c.amount >= 2 && c.w > 8) {
+                EXPECT_GT(CoreImageTest::MaxDifference(eight, src), 10) << label;
+            }
+            // An opaque picture stays opaque (eight at once take its alpha sums as n times 255).
+            int translucent = 0;
+            for (int y = 0; opaque && y < eight.height(); ++y)
+                for (int x = 0; x < eight.width(); ++x) translucent += (PixelAt(eight, x, y) >> 24) != 255;
+            EXPECT_EQ(translucent, 0) << label;
         }
     }
 }
 
 // The blurs with AVX2 (four rows side by side across, eight lanes at a time down the bands of
-// columns, eight pixels' mixes at once) give the bytes of the plain loops: the Gaussian blur, unsharp
-// mask, bloom, gloom and edge work, with sampled kernels and box passes up to the preview's largest
-// radius; pictures wider than a band of columns, narrower than eight pixels, rows not a multiple
-// of four, a single pixel; opaque and see-through.
+// columns or, for a sampled kernel, whole rows, eight pixels' mixes at once) give the bytes of the
+// plain loops: the Gaussian blur, unsharp mask, bloom, gloom and edge work, with sampled kernels
+// and box passes up to the preview's largest radius; pictures wider than a band of columns,
+// narrower than eight pixels, rows not a multiple of four, a single pixel, one large enough to be
+// shared among threads; opaque and see-through.
 TEST(BlurKernelsTest, TheBlursWithAvx2AreThePlainLoopsToTheByte) {
     RestoreEightAtOnce restore;
     struct Case {
@@ -235,7 +245,7 @@ TEST(BlurKernelsTest, TheBlursWithAvx2AreThePlainLoopsToTheByte) {
         {"edge work", [](const QImage& s, double sigma) { return Kernels::EdgeWork(s, sigma); }},
     };
     for (const Case& c : {Case{203, 67, 0.8}, Case{203, 67, 1.9}, Case{203, 67, 3.2}, Case{203, 67, 32}, Case{131, 9, 6.5},
-                          Case{7, 5, 2.5}, Case{1, 1, 10}}) {
+                          Case{7, 5, 2.5}, Case{1, 1, 10}, Case{403, 301, 1.5}, Case{403, 301, 3.2}}) {
         for (const bool seeThrough : {false, true}) {
             const QImage src = seeThrough ? BlurScene(c.w, c.h) : CoreImageTest::Scene(c.w, c.h)->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
             for (const auto& [name, blur] : blurs) {
