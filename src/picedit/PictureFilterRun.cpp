@@ -133,9 +133,26 @@ inline __attribute__((always_inline)) void UnpackPremultipliedBody(const uint32_
     }
 }
 
+// The same eight pixels at a time: c × a + 128 is below 2^16, so a 16-bit multiply of the 32-bit
+// lanes gives it.
 __attribute__((target("avx2"))) void UnpackPremultipliedAvx2(const uint32_t* pixels, const uchar* levels, int32_t width,
                                                              float* red, float* green, float* blue, uchar* opacity) {
-    UnpackPremultipliedBody(pixels, levels, width, red, green, blue, opacity);
+    const int32_t whole = width & ~7;
+    const __m256i byte = _mm256_set1_epi32(0xFF), round = _mm256_set1_epi32(128);
+    float* const planes[3] = {red, green, blue};
+    for (int32_t x = 0; x < whole; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + x));
+        const __m256i a = _mm256_sub_epi32(byte, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(levels + x))));
+        for (int c = 0; c < 3; ++c) {
+            const __m256i channel = _mm256_and_si256(_mm256_srli_epi32(p, 16 - 8 * c), byte);
+            const __m256i t = _mm256_add_epi32(_mm256_mullo_epi16(channel, a), round);
+            const __m256i v = _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 8)), 8);
+            _mm256_storeu_ps(planes[c] + x, _mm256_cvtepi32_ps(v));
+        }
+    }
+    for (int32_t x = 0; x < whole; ++x) opacity[x] = uchar(255 - levels[x]);
+    UnpackPremultipliedBody(pixels + whole, levels + whole, width - whole, red + whole, green + whole, blue + whole,
+                            opacity + whole);
 }
 
 void UnpackPremultipliedBase(const uint32_t* pixels, const uchar* levels, int32_t width, float* red, float* green,
@@ -188,13 +205,19 @@ void AddTapBytes(float* acc, const uchar* src, float w, int32_t count) {
     else AddTapBytesBase(acc, src, w, count);
 }
 
-// Whether the bytes [from, to) all equal the first.
-bool AllAsFirst(const uchar* bytes, int32_t count) {
-    uint32_t differ = 0;
+// Whether the `count` bytes all equal the first.
+inline __attribute__((always_inline)) bool AllAsFirstBody(const uchar* __restrict bytes, int32_t count) {
+    uchar differ = 0;
     const uchar first = bytes[0];
-    for (int32_t i = 0; i < count; ++i) differ |= uint32_t(bytes[i] ^ first);
+    for (int32_t i = 0; i < count; ++i) differ |= uchar(bytes[i] ^ first);
     return differ == 0;
 }
+
+__attribute__((target("avx2"))) bool AllAsFirstAvx2(const uchar* bytes, int32_t count) { return AllAsFirstBody(bytes, count); }
+
+bool AllAsFirstBase(const uchar* bytes, int32_t count) { return AllAsFirstBody(bytes, count); }
+
+bool AllAsFirst(const uchar* bytes, int32_t count) { return (UseAvx2() ? AllAsFirstAvx2 : AllAsFirstBase)(bytes, count); }
 
 void ClearRow(float* acc, int32_t count) { std::fill(acc, acc + count, 0.0f); }
 
@@ -282,14 +305,14 @@ inline __attribute__((always_inline)) void QuotientBody(const float* __restrict 
 
 // ComposeBody (and for a masked picture QuotientBody before it) eight pixels at once, the same
 // operations lane by lane, so the same bytes; the last pixels of a row go through the scalar
-// bodies. x / 255 of the blend (at most 255 × 255 + 127) is (x × 32897) >> 23 for every such x.
+// bodies. x / 255 of the blend (at most 255 × 255 + 127) is (x + 1 + (x >> 8)) >> 8 for every such x.
 //
-// The sums' division: none for a divisor of 1; in float for a whole divisor d with
-// Σ|w| × 255 + |d| <= 2^24 (FloatDivides); in double otherwise, as the scalar bodies. For whole
-// numbers s and d with |s| + |d| <= 2^24 the float quotient truncates as the exact one: it can only
-// round up to the whole number n + 1 above s / d when n + 1 - s / d, which is at least 1 / |d|, is
-// at most half a float step there, below (n + 1) × 2^-24; that needs (n + 1) × |d| > 2^24, while
-// (n + 1) × |d| < |s| + |d|.
+// The sums' division: none for a divisor of 1; in float for a whole divisor of at most 2^24
+// (floatDivides); in double otherwise, as the scalar bodies. For whole numbers s and d, |s| < 2^24
+// - 1 (the sums of the float road) and 0 < |d| <= 2^24, the float quotient truncates as the exact
+// one: rounding can only carry s / d up to the whole number n + 1 above it when the gap j / |d|
+// (j = (n + 1) × |d| - |s|, a whole number of at least 1) is at most half a float step there, which
+// is below (n + 1) × 2^-24; that needs j < (|s| + j) × 2^-24, so j < |s| / (2^24 - 1) < 1.
 enum Division : int32_t { kNoDivision = 0, kFloatDivision = 1, kDoubleDivision = 2 };
 struct ComposeInput {
     const float* sumR;
@@ -333,7 +356,7 @@ __attribute__((target("avx2"))) void Compose8(const Kernel& kernel, const Compos
     const __m256d divisor = _mm256_set1_pd(in.divisor), by255 = _mm256_set1_pd(255.0);
     const __m256 floatDivisor = _mm256_set1_ps(float(in.divisor));
     const __m256i take = _mm256_set1_epi32(255 - kernel.keep), keep = _mm256_set1_epi32(kernel.keep);
-    const __m256i byte = _mm256_set1_epi32(0xFF), half = _mm256_set1_epi32(127), magic = _mm256_set1_epi32(32897);
+    const __m256i byte = _mm256_set1_epi32(0xFF), half = _mm256_set1_epi32(127), one = _mm256_set1_epi32(1);
     const __m256 top = _mm256_set1_ps(255.0f);
     const float* sums[3] = {in.sumR, in.sumG, in.sumB};
     const int32_t whole = in.width & ~7;
@@ -357,9 +380,10 @@ __attribute__((target("avx2"))) void Compose8(const Kernel& kernel, const Compos
                     q = _mm256_round_ps(_mm256_min_ps(_mm256_max_ps(quotient, _mm256_setzero_ps()), top),
                                         _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
                 }
-                const __m256i straight = _mm256_cvttps_epi32(_mm256_min_ps(top, _mm256_mul_ps(q, k)));
-                n[c] = _mm256_blendv_epi8(straight, src[c], none);
+                n[c] = _mm256_cvttps_epi32(_mm256_min_ps(top, _mm256_mul_ps(q, k)));
             }
+            if (!_mm256_testz_si256(none, none))
+                for (int c = 0; c < 3; ++c) n[c] = _mm256_blendv_epi8(n[c], src[c], none);
         } else {
             for (int c = 0; c < 3; ++c) n[c] = Truncated8<kDivision>(_mm256_loadu_ps(sums[c] + x), floatDivisor, divisor);
         }
@@ -385,8 +409,11 @@ __attribute__((target("avx2"))) void Compose8(const Kernel& kernel, const Compos
         }
         __m256i pixel = _mm256_and_si256(s, _mm256_set1_epi32(int32_t(0xFF000000u)));
         for (int c = 0; c < 3; ++c) {
-            const __m256i mixed = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(Clamp255x8(out[c]), take), _mm256_mullo_epi32(src[c], keep)), half);
-            const __m256i blended = _mm256_srli_epi32(_mm256_mullo_epi32(mixed, magic), 23);
+            // A masked picture's colours are bytes in every mode already. The products are below
+            // 2^16: 16-bit multiplies of the 32-bit lanes.
+            const __m256i held = kMasked ? out[c] : Clamp255x8(out[c]);
+            const __m256i mixed = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi16(held, take), _mm256_mullo_epi16(src[c], keep)), half);
+            const __m256i blended = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(mixed, one), _mm256_srli_epi32(mixed, 8)), 8);
             pixel = _mm256_or_si256(pixel, _mm256_slli_epi32(blended, 16 - 8 * c));
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(in.target + x), pixel);
@@ -754,8 +781,8 @@ bool PictureFilter::AcceptFilterToPicture(Picture& picture) {
     kernel.exactInFloat = reach * 255.0 < kExactFloatLimit;
     kernel.separable = kernel.exactInFloat && m_size > 1 && SplitRankOne(m_table, m_size, kernel.across, kernel.down);
     kernel.divisor = std::isfinite(Weight) && Weight != 0 ? Weight : 1.0;
-    kernel.floatDivides = kernel.exactInFloat && std::trunc(kernel.divisor) == kernel.divisor &&
-                          reach * 255.0 + std::fabs(kernel.divisor) <= kExactFloatLimit;
+    kernel.floatDivides =
+        kernel.exactInFloat && std::trunc(kernel.divisor) == kernel.divisor && std::fabs(kernel.divisor) <= kExactFloatLimit;
     kernel.mode = PaintMode;
     const double amount = std::isfinite(Alpher) ? std::clamp(Alpher, 0.0, 1.0) : 0.0;
     kernel.keep = int32_t(amount * 255.0);
