@@ -133,20 +133,20 @@ inline __attribute__((always_inline)) void UnpackPremultipliedBody(const uint32_
     }
 }
 
-// The same eight pixels at a time: c × a + 128 is below 2^16, so a 16-bit multiply of the 32-bit
-// lanes gives it.
+// The same eight pixels at a time: t = c × a + 128 is below 2^16, so a 16-bit multiply of the
+// 32-bit lanes gives it, and (t + (t >> 8)) >> 8 is (t × 257) >> 16 for every such t, the high half
+// of a 16-bit multiply.
 __attribute__((target("avx2"))) void UnpackPremultipliedAvx2(const uint32_t* pixels, const uchar* levels, int32_t width,
                                                              float* red, float* green, float* blue, uchar* opacity) {
     const int32_t whole = width & ~7;
-    const __m256i byte = _mm256_set1_epi32(0xFF), round = _mm256_set1_epi32(128);
+    const __m256i byte = _mm256_set1_epi32(0xFF), round = _mm256_set1_epi32(128), by257 = _mm256_set1_epi32(257);
     float* const planes[3] = {red, green, blue};
     for (int32_t x = 0; x < whole; x += 8) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + x));
         const __m256i a = _mm256_sub_epi32(byte, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(levels + x))));
         for (int c = 0; c < 3; ++c) {
             const __m256i channel = _mm256_and_si256(_mm256_srli_epi32(p, 16 - 8 * c), byte);
-            const __m256i t = _mm256_add_epi32(_mm256_mullo_epi16(channel, a), round);
-            const __m256i v = _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 8)), 8);
+            const __m256i v = _mm256_mulhi_epu16(_mm256_add_epi32(_mm256_mullo_epi16(channel, a), round), by257);
             _mm256_storeu_ps(planes[c] + x, _mm256_cvtepi32_ps(v));
         }
     }
@@ -279,24 +279,24 @@ inline __attribute__((always_inline)) void ComposeBody(const Kernel& kernel, con
 }
 
 // A masked picture's sums of one row turned into its straight colours: the premultiplied sums
-// divided and held to a byte, over the covered opacity (a byte), their quotient (the source colour
-// where no opacity is covered) into three planes for ComposeBody.
+// divided and held to a byte, over the covered opacity (a byte, given as its scale 255 / cover, or
+// -1 where it is 0), their quotient (the source colour where no opacity is covered) into three
+// planes for ComposeBody.
 template <bool kUnit>
 inline __attribute__((always_inline)) void QuotientBody(const float* __restrict sumR, const float* __restrict sumG,
-                                                        const float* __restrict sumB, const int32_t* __restrict covers,
+                                                        const float* __restrict sumB, const float* __restrict scales,
                                                         double divisor, const uint32_t* __restrict source,
                                                         float* __restrict planes, int32_t width) {
     const auto byte = [](float sum, double d) { return Clamp255(int32_t(std::clamp(Divided<kUnit>(sum, d), -1.0e6, 1.0e6))); };
     for (int32_t x = 0; x < width; ++x) {
-        const int32_t cover = covers[x];
+        const float k = scales[x];
         const uint32_t s = source[x];
-        if (cover == 0) {
+        if (k < 0.0f) {
             planes[x] = float((s >> 16) & 0xFF);
             planes[width + x] = float((s >> 8) & 0xFF);
             planes[2 * size_t(width) + x] = float(s & 0xFF);
             continue;
         }
-        const float k = 255.0f / float(cover);
         planes[x] = std::min(255.0f, float(byte(sumR[x], divisor)) * k);
         planes[width + x] = std::min(255.0f, float(byte(sumG[x], divisor)) * k);
         planes[2 * size_t(width) + x] = std::min(255.0f, float(byte(sumB[x], divisor)) * k);
@@ -305,7 +305,8 @@ inline __attribute__((always_inline)) void QuotientBody(const float* __restrict 
 
 // ComposeBody (and for a masked picture QuotientBody before it) eight pixels at once, the same
 // operations lane by lane, so the same bytes; the last pixels of a row go through the scalar
-// bodies. x / 255 of the blend (at most 255 × 255 + 127) is (x + 1 + (x >> 8)) >> 8 for every such x.
+// bodies. x / 255 of the blend (at most 255 × 255 + 127) is ((x + 1) × 257) >> 16 for every such x,
+// the high half of a 16-bit multiply.
 //
 // The sums' division: none for a divisor of 1; in float for a whole divisor of at most 2^24
 // (floatDivides); in double otherwise, as the scalar bodies. For whole numbers s and d, |s| < 2^24
@@ -318,7 +319,7 @@ struct ComposeInput {
     const float* sumR;
     const float* sumG;
     const float* sumB;
-    const int32_t* covers;  // masked pictures only
+    const float* scales;  // masked pictures only
     double divisor;          // of the sums
     Division division;
     const uint32_t* source;
@@ -356,7 +357,8 @@ __attribute__((target("avx2"))) void Compose8(const Kernel& kernel, const Compos
     const __m256d divisor = _mm256_set1_pd(in.divisor), by255 = _mm256_set1_pd(255.0);
     const __m256 floatDivisor = _mm256_set1_ps(float(in.divisor));
     const __m256i take = _mm256_set1_epi32(255 - kernel.keep), keep = _mm256_set1_epi32(kernel.keep);
-    const __m256i byte = _mm256_set1_epi32(0xFF), half = _mm256_set1_epi32(127), one = _mm256_set1_epi32(1);
+    // 127 to round, and 1 for the division's x + 1.
+    const __m256i byte = _mm256_set1_epi32(0xFF), half128 = _mm256_set1_epi32(128), by257 = _mm256_set1_epi32(257);
     const __m256 top = _mm256_set1_ps(255.0f);
     const float* sums[3] = {in.sumR, in.sumG, in.sumB};
     const int32_t whole = in.width & ~7;
@@ -366,9 +368,8 @@ __attribute__((target("avx2"))) void Compose8(const Kernel& kernel, const Compos
                                 _mm256_and_si256(s, byte)};
         __m256i n[3];
         if constexpr (kMasked) {
-            const __m256i cover = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in.covers + x));
-            const __m256i none = _mm256_cmpeq_epi32(cover, _mm256_setzero_si256());
-            const __m256 k = _mm256_div_ps(top, _mm256_cvtepi32_ps(cover));
+            const __m256 k = _mm256_loadu_ps(in.scales + x);
+            const __m256i none = _mm256_castps_si256(_mm256_cmp_ps(k, _mm256_setzero_ps(), _CMP_LT_OQ));
             for (int c = 0; c < 3; ++c) {
                 // The sum divided and held to a byte, truncated; in float where it divides in float.
                 const __m256 sum = _mm256_loadu_ps(sums[c] + x);
@@ -412,8 +413,8 @@ __attribute__((target("avx2"))) void Compose8(const Kernel& kernel, const Compos
             // A masked picture's colours are bytes in every mode already. The products are below
             // 2^16: 16-bit multiplies of the 32-bit lanes.
             const __m256i held = kMasked ? out[c] : Clamp255x8(out[c]);
-            const __m256i mixed = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi16(held, take), _mm256_mullo_epi16(src[c], keep)), half);
-            const __m256i blended = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(mixed, one), _mm256_srli_epi32(mixed, 8)), 8);
+            const __m256i mixed = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi16(held, take), _mm256_mullo_epi16(src[c], keep)), half128);
+            const __m256i blended = _mm256_mulhi_epu16(mixed, by257);
             pixel = _mm256_or_si256(pixel, _mm256_slli_epi32(blended, 16 - 8 * c));
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(in.target + x), pixel);
@@ -469,11 +470,11 @@ void ComposeRow(const Kernel& kernel, const float* sumR, const float* sumG, cons
 // A masked picture's row: the sums (divided by `divisor`, in float when `floatDivides`) over the
 // covered opacity, composed by
 // `kernel`'s mode and amount (its divisor is not used). `planes` holds 3 × width floats.
-void ComposeMaskedRow(const Kernel& kernel, const float* sumR, const float* sumG, const float* sumB, const int32_t* covers,
+void ComposeMaskedRow(const Kernel& kernel, const float* sumR, const float* sumG, const float* sumB, const float* scales,
                       double divisor, bool floatDivides, const uint32_t* source, uint32_t* target, int32_t width,
                       float* planes) {
     const bool unit = divisor == 1.0;
-    const ComposeInput in{sumR, sumG, sumB, covers, divisor, DivisionBy(divisor, floatDivides), source, target, width};
+    const ComposeInput in{sumR, sumG, sumB, scales, divisor, DivisionBy(divisor, floatDivides), source, target, width};
     int32_t done = 0;
     if (UseAvx2()) {
         Compose8ByDivision<true>(kernel, in);
@@ -481,7 +482,7 @@ void ComposeMaskedRow(const Kernel& kernel, const float* sumR, const float* sumG
     }
     const int32_t rest = width - done;
     if (rest <= 0) return;
-    (unit ? QuotientBody<true> : QuotientBody<false>)(sumR + done, sumG + done, sumB + done, covers + done, divisor,
+    (unit ? QuotientBody<true> : QuotientBody<false>)(sumR + done, sumG + done, sumB + done, scales + done, divisor,
                                                       source + done, planes, rest);
     ComposeBody<true>(kernel, planes, planes + rest, planes + 2 * size_t(rest), source + done, target + done, rest);
 }
@@ -498,7 +499,7 @@ struct BandCache {
     std::vector<uchar> opacity;    // size rows × planeWidth (masked)
     std::vector<int16_t> blocks;   // size rows × blocks: the one opacity of a block's reach, else -1
     std::vector<float> scratch;    // the unpacked row's planes (separable), the sums, the quotients (masked)
-    std::vector<int32_t> covers;   // the covered opacity of each pixel of a row (masked)
+    std::vector<float> scales;     // 255 / the covered opacity of each pixel of a row, -1 for none (masked)
     std::vector<const int16_t*> windowBlocks;  // the blocks and opacity of the rows a row's kernel reaches
     std::vector<const uchar*> windowOpacity;
     std::vector<int32_t> ringRow;
@@ -544,7 +545,7 @@ public:
             if (m_masked.mask) {
                 c.opacity.resize(size_t(size) * size_t(planeWidth));
                 c.blocks.resize(size_t(size) * size_t(m_blockCount));
-                c.covers.resize(size_t(m_width));
+                c.scales.resize(size_t(m_width));
             }
         }
         float* sums = c.scratch.data() + planes * size_t(planeWidth);
@@ -569,7 +570,7 @@ public:
             }
             if (m_masked.mask) {
                 Covers(c, y, quotients);
-                ComposeMaskedRow(m_divided, sums, sums + m_width, sums + 2 * size_t(m_width), c.covers.data(),
+                ComposeMaskedRow(m_divided, sums, sums + m_width, sums + 2 * size_t(m_width), c.scales.data(),
                                  m_kernel.divisor, m_kernel.floatDivides, SourceRow(y), m_targetRows.Pixels(y), m_width, quotients);
                 continue;
             }
@@ -642,13 +643,14 @@ private:
         }
     }
 
-    // The covered opacity of every pixel of row y, held to a byte: the opacity itself in a block
+    // The scale (QuotientBody) of the covered opacity of every pixel of row y, held to a byte: the opacity itself in a block
     // whose reach holds one opacity in every row, else the opacity filtered with the weights' sizes
     // and divided by their sum. `acc` holds kBlock floats.
     void Covers(BandCache& c, int32_t y, float* acc) const {
         const int32_t size = m_kernel.size, r = m_kernel.radius;
         const Kernel& sizes = *m_masked.opacity;
-        int32_t* covers = c.covers.data();
+        float* scales = c.scales.data();
+        const auto scaleOf = [](int32_t cover) { return cover == 0 ? -1.0f : 255.0f / float(cover); };
         std::vector<const int16_t*>& rows = c.windowBlocks;
         std::vector<const uchar*>& opacity = c.windowOpacity;
         rows.resize(size_t(size));
@@ -663,7 +665,7 @@ private:
             for (int32_t k = 1; k < size && one >= 0; ++k)
                 if (rows[k][b] != one) one = -1;
             if (one >= 0 && m_anyWeight) {
-                std::fill(covers + from, covers + from + count, one);
+                std::fill(scales + from, scales + from + count, scaleOf(one));
                 continue;
             }
             ClearRow(acc, count);
@@ -674,7 +676,7 @@ private:
                 }
             }
             for (int32_t i = 0; i < count; ++i)
-                covers[from + i] = Clamp255(int32_t(std::clamp(double(acc[i]) / sizes.divisor, -1.0e6, 1.0e6)));
+                scales[from + i] = scaleOf(Clamp255(int32_t(std::clamp(double(acc[i]) / sizes.divisor, -1.0e6, 1.0e6))));
         }
     }
 
