@@ -310,10 +310,10 @@ inline __attribute__((always_inline)) void QuotientBody(const float* __restrict 
 //
 // The sums' division: none for a divisor of 1; in float for a whole divisor of at most 2^24
 // (floatDivides); in double otherwise, as the scalar bodies. For whole numbers s and d, |s| < 2^24
-// - 1 (the sums of the float road) and 0 < |d| <= 2^24, the float quotient truncates as the exact
-// one: rounding can only carry s / d up to the whole number n + 1 above it when the gap j / |d|
+// (the sums of the float road) and 0 < |d| <= 2^24, the float quotient truncates as the exact one:
+// rounding can only carry |s / d| up to the whole number n + 1 above it when the gap j / |d|
 // (j = (n + 1) × |d| - |s|, a whole number of at least 1) is at most half a float step there, which
-// is below (n + 1) × 2^-24; that needs j < (|s| + j) × 2^-24, so j < |s| / (2^24 - 1) < 1.
+// is below (n + 1) × 2^-24; that needs j < (|s| + j) × 2^-24, so j < |s| / (2^24 - 1) <= 1.
 enum Division : int32_t { kNoDivision = 0, kFloatDivision = 1, kDoubleDivision = 2 };
 struct ComposeInput {
     const float* sumR;
@@ -643,9 +643,9 @@ private:
         }
     }
 
-    // The scale (QuotientBody) of the covered opacity of every pixel of row y, held to a byte: the opacity itself in a block
-    // whose reach holds one opacity in every row, else the opacity filtered with the weights' sizes
-    // and divided by their sum. `acc` holds kBlock floats.
+    // The scale (QuotientBody) of the covered opacity of every pixel of row y, held to a byte: the
+    // opacity itself in a block whose reach holds one opacity in every row, else the opacity filtered
+    // with the weights' sizes and divided by their sum. `acc` holds kBlock floats.
     void Covers(BandCache& c, int32_t y, float* acc) const {
         const int32_t size = m_kernel.size, r = m_kernel.radius;
         const Kernel& sizes = *m_masked.opacity;

@@ -23,6 +23,21 @@ QImage Applied(const PicturePtr& source, PictureFilter filter) {
     return copy->Image();
 }
 
+// The filter on a copy of a masked picture (its mask `mask`) gives the masked reference's bytes and
+// leaves the mask, on one thread and on every core.
+void ExpectTheMaskedReference(const PicturePtr& picture, const QImage& mask, const PictureFilter& f) {
+    const QImage expected = MaskedReference(picture->Image(), mask, f);
+    for (const int32_t threads : {0, 1}) {
+        ScopedHook<&PictureFilter::SetThreadLimitForTesting> scoped(threads);
+        PicturePtr copy = picture->Clone();
+        PictureFilter filter = f;
+        ASSERT_TRUE(filter.AcceptFilterToPicture(*copy));
+        EXPECT_EQ(copy->Image(), expected) << threads << " threads";
+        ASSERT_TRUE(copy->HasMask());
+        EXPECT_EQ(copy->Mask(false)->Image(), mask);
+    }
+}
+
 TEST(PictureFilterTest, TheConstructorMakesTheOddIdentityAtOrBelowTheSize) {
     const struct {
         int32_t asked;
@@ -322,17 +337,7 @@ TEST(PictureFilterTest, AMaskedPictureMatchesThePremultipliedReference) {
         for (int y = 0; y < levels.height(); ++y)
             for (int x = 0; x < levels.width(); ++x)
                 levels.scanLine(y)[x] = x < 10 ? 255 : x < 20 ? 0 : x < 25 ? 128 : uchar(random() & 0xFF);
-        const QImage mask = levels.copy();
-        const QImage expected = MaskedReference(picture->Image(), mask, c.filter);
-        for (const int32_t threads : {0, 1}) {
-            ScopedHook<&PictureFilter::SetThreadLimitForTesting> scoped(threads);
-            PicturePtr copy = picture->Clone();
-            PictureFilter filter = c.filter;
-            ASSERT_TRUE(filter.AcceptFilterToPicture(*copy));
-            EXPECT_EQ(copy->Image(), expected) << threads << " threads";
-            ASSERT_TRUE(copy->HasMask());
-            EXPECT_EQ(copy->Mask(false)->Image(), mask);
-        }
+        ExpectTheMaskedReference(picture, levels.copy(), c.filter);
     }
 }
 
@@ -381,15 +386,7 @@ TEST(PictureFilterTest, AMaskedPictureMatchesTheReferenceWhereTheMaskIsEvenAndWh
             const QImage mask = levels.copy();
             for (const PictureFilter& f : filters) {
                 SCOPED_TRACE(testing::Message() << width << " wide, " << m.what << ", " << f.Archive().toStdString());
-                const QImage expected = MaskedReference(picture->Image(), mask, f);
-                for (const int32_t threads : {0, 1}) {
-                    ScopedHook<&PictureFilter::SetThreadLimitForTesting> scoped(threads);
-                    PicturePtr copy = picture->Clone();
-                    PictureFilter filter = f;
-                    ASSERT_TRUE(filter.AcceptFilterToPicture(*copy));
-                    EXPECT_EQ(copy->Image(), expected) << threads << " threads";
-                    EXPECT_EQ(copy->Mask(false)->Image(), mask);
-                }
+                ExpectTheMaskedReference(picture, mask, f);
             }
         }
     }
