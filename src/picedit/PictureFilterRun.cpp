@@ -13,6 +13,8 @@
 #include <cstring>
 #include <numeric>
 
+#include <immintrin.h>
+
 #include "picedit/PicEditBands.h"
 #include "tasks/MPicMng.h"
 
@@ -33,6 +35,7 @@ struct Kernel {
     bool exactInFloat = true;
     std::vector<int64_t> wholeTaps;
     double divisor = 1;
+    bool floatDivides = false;  // a whole divisor that floats divide exactly enough (ComposeInput)
     int32_t mode = 0;
     int32_t keep = 0;  // of 255: the share of the source kept
 };
@@ -69,53 +72,102 @@ bool SplitRankOne(const std::vector<int32_t>& table, int32_t size, std::vector<f
     return true;
 }
 
-// One source row into three channel planes of width + 2r, the edge pixels repeated.
-void Unpack(const uint32_t* pixels, int32_t width, int32_t radius, float* red, float* green, float* blue) {
-    for (int32_t x = 0; x < width; ++x) {
-        const uint32_t p = pixels[x];
-        red[x + radius] = float((p >> 16) & 0xFF);
-        green[x + radius] = float((p >> 8) & 0xFF);
-        blue[x + radius] = float(p & 0xFF);
-    }
-    for (int32_t i = 0; i < radius; ++i) {
-        red[i] = red[radius];
-        green[i] = green[radius];
-        blue[i] = blue[radius];
-        red[radius + width + i] = red[radius + width - 1];
-        green[radius + width + i] = green[radius + width - 1];
-        blue[radius + width + i] = blue[radius + width - 1];
-    }
+// The row loops come twice, for AVX2 and for the baseline, chosen once per call (explicit
+// dispatch rather than target_clones, which GCC 12 cannot compile under ThreadSanitizer at -O3).
+bool UseAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
 }
 
-// One source row and its mask row into four planes: the colours premultiplied by the opacity
-// (255 - level, rounded as the integer (c × a + 127) / 255, which is ((t + (t >> 8)) >> 8) with
-// t = c × a + 128 for every c and a up to 255: no division) and the opacity itself.
-void UnpackPremultiplied(const uint32_t* pixels, const uchar* levels, int32_t width, int32_t radius, float* red,
-                         float* green, float* blue, float* opacity) {
-    const auto mul = [](uint32_t c, uint32_t a) {
-        const uint32_t t = c * a + 128;
-        return float((t + (t >> 8)) >> 8);
-    };
-    for (int32_t x = 0; x < width; ++x) {
-        const uint32_t p = pixels[x], a = 255u - levels[x];
-        red[x + radius] = mul((p >> 16) & 0xFF, a);
-        green[x + radius] = mul((p >> 8) & 0xFF, a);
-        blue[x + radius] = mul(p & 0xFF, a);
-        opacity[x + radius] = float(a);
-    }
-    for (int32_t i = 0; i < radius; ++i) {
-        for (float* plane : {red, green, blue, opacity}) {
+// The edge pixels of each plane repeated r times on either side.
+void RepeatEdges(float* const* planes, int32_t count, int32_t width, int32_t radius) {
+    for (int32_t c = 0; c < count; ++c) {
+        float* plane = planes[c];
+        for (int32_t i = 0; i < radius; ++i) {
             plane[i] = plane[radius];
             plane[radius + width + i] = plane[radius + width - 1];
         }
     }
 }
 
-// The row loops come twice, for AVX2 and for the baseline, chosen once per call (explicit
-// dispatch rather than target_clones, which GCC 12 cannot compile under ThreadSanitizer at -O3).
-bool UseAvx2() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
+// One source row into three channel planes of width + 2r, the edge pixels repeated.
+inline __attribute__((always_inline)) void UnpackBody(const uint32_t* __restrict pixels, int32_t width,
+                                                      float* __restrict red, float* __restrict green,
+                                                      float* __restrict blue) {
+    for (int32_t x = 0; x < width; ++x) {
+        const uint32_t p = pixels[x];
+        red[x] = float((p >> 16) & 0xFF);
+        green[x] = float((p >> 8) & 0xFF);
+        blue[x] = float(p & 0xFF);
+    }
+}
+
+__attribute__((target("avx2"))) void UnpackAvx2(const uint32_t* pixels, int32_t width, float* red, float* green, float* blue) {
+    UnpackBody(pixels, width, red, green, blue);
+}
+
+void UnpackBase(const uint32_t* pixels, int32_t width, float* red, float* green, float* blue) {
+    UnpackBody(pixels, width, red, green, blue);
+}
+
+void Unpack(const uint32_t* pixels, int32_t width, int32_t radius, float* red, float* green, float* blue) {
+    (UseAvx2() ? UnpackAvx2 : UnpackBase)(pixels, width, red + radius, green + radius, blue + radius);
+    float* const planes[3] = {red, green, blue};
+    RepeatEdges(planes, 3, width, radius);
+}
+
+// One source row and its mask row into three planes of the colours premultiplied by the opacity
+// (255 - level, rounded as the integer (c × a + 127) / 255, which is ((t + (t >> 8)) >> 8) with
+// t = c × a + 128 for every c and a up to 255: no division) and a row of the opacity bytes.
+inline __attribute__((always_inline)) void UnpackPremultipliedBody(const uint32_t* __restrict pixels,
+                                                                   const uchar* __restrict levels, int32_t width,
+                                                                   float* __restrict red, float* __restrict green,
+                                                                   float* __restrict blue, uchar* __restrict opacity) {
+    for (int32_t x = 0; x < width; ++x) {
+        const uint32_t p = pixels[x], a = 255u - levels[x];
+        const uint32_t tr = ((p >> 16) & 0xFF) * a + 128, tg = ((p >> 8) & 0xFF) * a + 128, tb = (p & 0xFF) * a + 128;
+        red[x] = float(int32_t((tr + (tr >> 8)) >> 8));
+        green[x] = float(int32_t((tg + (tg >> 8)) >> 8));
+        blue[x] = float(int32_t((tb + (tb >> 8)) >> 8));
+        opacity[x] = uchar(a);
+    }
+}
+
+// The same eight pixels at a time: t = c × a + 128 is below 2^16, so a 16-bit multiply of the
+// 32-bit lanes gives it, and (t + (t >> 8)) >> 8 is (t × 257) >> 16 for every such t, the high half
+// of a 16-bit multiply.
+__attribute__((target("avx2"))) void UnpackPremultipliedAvx2(const uint32_t* pixels, const uchar* levels, int32_t width,
+                                                             float* red, float* green, float* blue, uchar* opacity) {
+    const int32_t whole = width & ~7;
+    const __m256i byte = _mm256_set1_epi32(0xFF), round = _mm256_set1_epi32(128), by257 = _mm256_set1_epi32(257);
+    float* const planes[3] = {red, green, blue};
+    for (int32_t x = 0; x < whole; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + x));
+        const __m256i a = _mm256_sub_epi32(byte, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(levels + x))));
+        for (int c = 0; c < 3; ++c) {
+            const __m256i channel = _mm256_and_si256(_mm256_srli_epi32(p, 16 - 8 * c), byte);
+            const __m256i v = _mm256_mulhi_epu16(_mm256_add_epi32(_mm256_mullo_epi16(channel, a), round), by257);
+            _mm256_storeu_ps(planes[c] + x, _mm256_cvtepi32_ps(v));
+        }
+    }
+    for (int32_t x = 0; x < whole; ++x) opacity[x] = uchar(255 - levels[x]);
+    UnpackPremultipliedBody(pixels + whole, levels + whole, width - whole, red + whole, green + whole, blue + whole,
+                            opacity + whole);
+}
+
+void UnpackPremultipliedBase(const uint32_t* pixels, const uchar* levels, int32_t width, float* red, float* green,
+                             float* blue, uchar* opacity) {
+    UnpackPremultipliedBody(pixels, levels, width, red, green, blue, opacity);
+}
+
+void UnpackPremultiplied(const uint32_t* pixels, const uchar* levels, int32_t width, int32_t radius, float* red,
+                         float* green, float* blue, uchar* opacity) {
+    (UseAvx2() ? UnpackPremultipliedAvx2 : UnpackPremultipliedBase)(pixels, levels, width, red + radius, green + radius,
+                                                                    blue + radius, opacity + radius);
+    float* const planes[3] = {red, green, blue};
+    RepeatEdges(planes, 3, width, radius);
+    std::memset(opacity, opacity[radius], size_t(radius));
+    std::memset(opacity + radius + width, opacity[radius + width - 1], size_t(radius));
 }
 
 inline __attribute__((always_inline)) void AddTapBody(float* __restrict acc, const float* __restrict src, float w,
@@ -133,6 +185,39 @@ void AddTap(float* acc, const float* src, float w, int32_t count) {
     if (UseAvx2()) AddTapAvx2(acc, src, w, count);
     else AddTapBase(acc, src, w, count);
 }
+
+inline __attribute__((always_inline)) void AddTapBytesBody(float* __restrict acc, const uchar* __restrict src, float w,
+                                                           int32_t count) {
+    for (int32_t x = 0; x < count; ++x) acc[x] += w * float(int32_t(src[x]));
+}
+
+__attribute__((target("avx2"))) void AddTapBytesAvx2(float* __restrict acc, const uchar* __restrict src, float w, int32_t count) {
+    AddTapBytesBody(acc, src, w, count);
+}
+
+void AddTapBytesBase(float* __restrict acc, const uchar* __restrict src, float w, int32_t count) {
+    AddTapBytesBody(acc, src, w, count);
+}
+
+// AddTap of a row of bytes.
+void AddTapBytes(float* acc, const uchar* src, float w, int32_t count) {
+    if (UseAvx2()) AddTapBytesAvx2(acc, src, w, count);
+    else AddTapBytesBase(acc, src, w, count);
+}
+
+// Whether the `count` bytes all equal the first.
+inline __attribute__((always_inline)) bool AllAsFirstBody(const uchar* __restrict bytes, int32_t count) {
+    uchar differ = 0;
+    const uchar first = bytes[0];
+    for (int32_t i = 0; i < count; ++i) differ |= uchar(bytes[i] ^ first);
+    return differ == 0;
+}
+
+__attribute__((target("avx2"))) bool AllAsFirstAvx2(const uchar* bytes, int32_t count) { return AllAsFirstBody(bytes, count); }
+
+bool AllAsFirstBase(const uchar* bytes, int32_t count) { return AllAsFirstBody(bytes, count); }
+
+bool AllAsFirst(const uchar* bytes, int32_t count) { return (UseAvx2() ? AllAsFirstAvx2 : AllAsFirstBase)(bytes, count); }
 
 void ClearRow(float* acc, int32_t count) { std::fill(acc, acc + count, 0.0f); }
 
@@ -193,89 +278,242 @@ inline __attribute__((always_inline)) void ComposeBody(const Kernel& kernel, con
     }
 }
 
+// A masked picture's sums of one row turned into its straight colours: the premultiplied sums
+// divided and held to a byte, over the covered opacity (a byte, given as its scale 255 / cover, or
+// -1 where it is 0), their quotient (the source colour where no opacity is covered) into three
+// planes for ComposeBody.
 template <bool kUnit>
-__attribute__((target("avx2"))) void ComposeAvx2(const Kernel& kernel, const float* sumR, const float* sumG,
-                                                 const float* sumB, const uint32_t* source, uint32_t* target,
-                                                 int32_t width) {
-    ComposeBody<kUnit>(kernel, sumR, sumG, sumB, source, target, width);
-}
-
-template <bool kUnit>
-void ComposeBase(const Kernel& kernel, const float* sumR, const float* sumG, const float* sumB, const uint32_t* source,
-                 uint32_t* target, int32_t width) {
-    ComposeBody<kUnit>(kernel, sumR, sumG, sumB, source, target, width);
-}
-
-void ComposeRow(const Kernel& kernel, const float* sumR, const float* sumG, const float* sumB, const uint32_t* source,
-                uint32_t* target, int32_t width) {
-    const bool unit = kernel.divisor == 1.0;
-    if (UseAvx2()) (unit ? ComposeAvx2<true> : ComposeAvx2<false>)(kernel, sumR, sumG, sumB, source, target, width);
-    else (unit ? ComposeBase<true> : ComposeBase<false>)(kernel, sumR, sumG, sumB, source, target, width);
-}
-
-// A masked picture's sums of one row turned into its straight colours: the premultiplied sums and
-// the covered opacity each divided and held to a byte, their quotient (the source colour where no
-// opacity is covered) into three planes for ComposeRow.
-template <bool kUnit>
-inline __attribute__((always_inline)) void QuotientBody(const float* __restrict sums, double divisor,
-                                                        double opacityDivisor, const uint32_t* __restrict source,
+inline __attribute__((always_inline)) void QuotientBody(const float* __restrict sumR, const float* __restrict sumG,
+                                                        const float* __restrict sumB, const float* __restrict scales,
+                                                        double divisor, const uint32_t* __restrict source,
                                                         float* __restrict planes, int32_t width) {
-    const float* sumR = sums;
-    const float* sumG = sums + width;
-    const float* sumB = sums + 2 * size_t(width);
-    const float* sumA = sums + 3 * size_t(width);
     const auto byte = [](float sum, double d) { return Clamp255(int32_t(std::clamp(Divided<kUnit>(sum, d), -1.0e6, 1.0e6))); };
     for (int32_t x = 0; x < width; ++x) {
-        const int32_t cover = Clamp255(int32_t(std::clamp(double(sumA[x]) / opacityDivisor, -1.0e6, 1.0e6)));
+        const float k = scales[x];
         const uint32_t s = source[x];
-        if (cover == 0) {
+        if (k < 0.0f) {
             planes[x] = float((s >> 16) & 0xFF);
             planes[width + x] = float((s >> 8) & 0xFF);
             planes[2 * size_t(width) + x] = float(s & 0xFF);
             continue;
         }
-        const float k = 255.0f / float(cover);
         planes[x] = std::min(255.0f, float(byte(sumR[x], divisor)) * k);
         planes[width + x] = std::min(255.0f, float(byte(sumG[x], divisor)) * k);
         planes[2 * size_t(width) + x] = std::min(255.0f, float(byte(sumB[x], divisor)) * k);
     }
 }
 
-template <bool kUnit>
-__attribute__((target("avx2"))) void QuotientAvx2(const float* sums, double divisor, double opacityDivisor,
-                                                  const uint32_t* source, float* planes, int32_t width) {
-    QuotientBody<kUnit>(sums, divisor, opacityDivisor, source, planes, width);
+// ComposeBody (and for a masked picture QuotientBody before it) eight pixels at once, the same
+// operations lane by lane, so the same bytes; the last pixels of a row go through the scalar
+// bodies. x / 255 of the blend (at most 255 × 255 + 127) is ((x + 1) × 257) >> 16 for every such x,
+// the high half of a 16-bit multiply.
+//
+// The sums' division: none for a divisor of 1; in float for a whole divisor of at most 2^24
+// (floatDivides); in double otherwise, as the scalar bodies. For whole numbers s and d, |s| < 2^24
+// (the sums of the float road) and 0 < |d| <= 2^24, the float quotient truncates as the exact one:
+// rounding can only carry |s / d| up to the whole number n + 1 above it when the gap j / |d|
+// (j = (n + 1) × |d| - |s|, a whole number of at least 1) is at most half a float step there, which
+// is below (n + 1) × 2^-24; that needs j < (|s| + j) × 2^-24, so j < |s| / (2^24 - 1) <= 1.
+enum Division : int32_t { kNoDivision = 0, kFloatDivision = 1, kDoubleDivision = 2 };
+struct ComposeInput {
+    const float* sumR;
+    const float* sumG;
+    const float* sumB;
+    const float* scales;  // masked pictures only
+    double divisor;          // of the sums
+    Division division;
+    const uint32_t* source;
+    uint32_t* target;
+    int32_t width;
+};
+
+// The sums divided, held within ±10^6 and truncated. Without a divisor the sums (whole numbers,
+// or the quotients' planes, below 2^24 either way) are held and truncated as floats: the same
+// values as through double.
+template <Division kDivision>
+__attribute__((target("avx2"))) inline __m256i Truncated8(__m256 sums, __m256 floatDivisor, __m256d divisor) {
+    if (kDivision != kDoubleDivision) {
+        const __m256 quotient = kDivision == kFloatDivision ? _mm256_div_ps(sums, floatDivisor) : sums;
+        return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(quotient, _mm256_set1_ps(-1.0e6f)), _mm256_set1_ps(1.0e6f)));
+    }
+    const __m256d lowest = _mm256_set1_pd(-1.0e6), highest = _mm256_set1_pd(1.0e6);
+    __m256d lo = _mm256_cvtps_pd(_mm256_castps256_ps128(sums)), hi = _mm256_cvtps_pd(_mm256_extractf128_ps(sums, 1));
+    lo = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(lo, divisor), lowest), highest);
+    hi = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(hi, divisor), lowest), highest);
+    return _mm256_set_m128i(_mm256_cvttpd_epi32(hi), _mm256_cvttpd_epi32(lo));
 }
 
-template <bool kUnit>
-void QuotientBase(const float* sums, double divisor, double opacityDivisor, const uint32_t* source, float* planes,
-                  int32_t width) {
-    QuotientBody<kUnit>(sums, divisor, opacityDivisor, source, planes, width);
+__attribute__((target("avx2"))) inline __m256i Clamp255x8(__m256i v) {
+    return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
 }
 
-void QuotientRow(const float* sums, double divisor, double opacityDivisor, const uint32_t* source, float* planes,
-                 int32_t width) {
+__attribute__((target("avx2"))) inline __m256i Luma10x8(__m256i r, __m256i g, __m256i b) {
+    return _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(r, _mm256_set1_epi32(30)), _mm256_mullo_epi32(g, _mm256_set1_epi32(59))),
+                            _mm256_mullo_epi32(b, _mm256_set1_epi32(11)));
+}
+
+template <int32_t kMode, Division kDivision, bool kMasked>
+__attribute__((target("avx2"))) void Compose8(const Kernel& kernel, const ComposeInput& in) {
+    const __m256d divisor = _mm256_set1_pd(in.divisor), by255 = _mm256_set1_pd(255.0);
+    const __m256 floatDivisor = _mm256_set1_ps(float(in.divisor));
+    const __m256i take = _mm256_set1_epi32(255 - kernel.keep), keep = _mm256_set1_epi32(kernel.keep);
+    // 127 to round, and 1 for the division's x + 1.
+    const __m256i byte = _mm256_set1_epi32(0xFF), half128 = _mm256_set1_epi32(128), by257 = _mm256_set1_epi32(257);
+    const __m256 top = _mm256_set1_ps(255.0f);
+    const float* sums[3] = {in.sumR, in.sumG, in.sumB};
+    const int32_t whole = in.width & ~7;
+    for (int32_t x = 0; x < whole; x += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in.source + x));
+        const __m256i src[3] = {_mm256_and_si256(_mm256_srli_epi32(s, 16), byte), _mm256_and_si256(_mm256_srli_epi32(s, 8), byte),
+                                _mm256_and_si256(s, byte)};
+        __m256i n[3];
+        if constexpr (kMasked) {
+            const __m256 k = _mm256_loadu_ps(in.scales + x);
+            const __m256i none = _mm256_castps_si256(_mm256_cmp_ps(k, _mm256_setzero_ps(), _CMP_LT_OQ));
+            for (int c = 0; c < 3; ++c) {
+                // The sum divided and held to a byte, truncated; in float where it divides in float.
+                const __m256 sum = _mm256_loadu_ps(sums[c] + x);
+                __m256 q;
+                if constexpr (kDivision == kDoubleDivision) {
+                    q = _mm256_cvtepi32_ps(Clamp255x8(Truncated8<kDoubleDivision>(sum, floatDivisor, divisor)));
+                } else {
+                    const __m256 quotient = kDivision == kFloatDivision ? _mm256_div_ps(sum, floatDivisor) : sum;
+                    q = _mm256_round_ps(_mm256_min_ps(_mm256_max_ps(quotient, _mm256_setzero_ps()), top),
+                                        _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+                }
+                n[c] = _mm256_cvttps_epi32(_mm256_min_ps(top, _mm256_mul_ps(q, k)));
+            }
+            if (!_mm256_testz_si256(none, none))
+                for (int c = 0; c < 3; ++c) n[c] = _mm256_blendv_epi8(n[c], src[c], none);
+        } else {
+            for (int c = 0; c < 3; ++c) n[c] = Truncated8<kDivision>(_mm256_loadu_ps(sums[c] + x), floatDivisor, divisor);
+        }
+        __m256i out[3];
+        if constexpr (kMode == PictureFilter::Multiply) {
+            for (int c = 0; c < 3; ++c) {
+                const __m256i product = _mm256_mullo_epi32(src[c], n[c]);
+                const __m256d lo = _mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(product)), by255);
+                const __m256d hi = _mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(product, 1)), by255);
+                out[c] = _mm256_set_m128i(_mm256_cvttpd_epi32(hi), _mm256_cvttpd_epi32(lo));
+            }
+        } else if constexpr (kMode == PictureFilter::LighterByLuma || kMode == PictureFilter::DarkerByLuma) {
+            const __m256i ls = Luma10x8(src[0], src[1], src[2]), ln = Luma10x8(n[0], n[1], n[2]);
+            // Lighter takes the filtered colour where the source's luma is below; darker where above.
+            const __m256i filtered = kMode == PictureFilter::LighterByLuma ? _mm256_cmpgt_epi32(ln, ls) : _mm256_cmpgt_epi32(ls, ln);
+            for (int c = 0; c < 3; ++c) out[c] = _mm256_blendv_epi8(src[c], n[c], filtered);
+        } else if constexpr (kMode == PictureFilter::AbsoluteDifference) {
+            for (int c = 0; c < 3; ++c) out[c] = _mm256_abs_epi32(_mm256_sub_epi32(src[c], n[c]));
+        } else if constexpr (kMode == PictureFilter::Overwrite) {
+            for (int c = 0; c < 3; ++c) out[c] = n[c];
+        } else {
+            for (int c = 0; c < 3; ++c) out[c] = src[c];
+        }
+        __m256i pixel = _mm256_and_si256(s, _mm256_set1_epi32(int32_t(0xFF000000u)));
+        for (int c = 0; c < 3; ++c) {
+            // A masked picture's colours are bytes in every mode already. The products are below
+            // 2^16: 16-bit multiplies of the 32-bit lanes.
+            const __m256i held = kMasked ? out[c] : Clamp255x8(out[c]);
+            const __m256i mixed = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi16(held, take), _mm256_mullo_epi16(src[c], keep)), half128);
+            const __m256i blended = _mm256_mulhi_epu16(mixed, by257);
+            pixel = _mm256_or_si256(pixel, _mm256_slli_epi32(blended, 16 - 8 * c));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(in.target + x), pixel);
+    }
+}
+
+template <Division kDivision, bool kMasked>
+void Compose8ByMode(const Kernel& kernel, const ComposeInput& in) {
+    switch (kernel.mode) {
+    case PictureFilter::Overwrite: return Compose8<PictureFilter::Overwrite, kDivision, kMasked>(kernel, in);
+    case PictureFilter::Multiply: return Compose8<PictureFilter::Multiply, kDivision, kMasked>(kernel, in);
+    case PictureFilter::LighterByLuma: return Compose8<PictureFilter::LighterByLuma, kDivision, kMasked>(kernel, in);
+    case PictureFilter::DarkerByLuma: return Compose8<PictureFilter::DarkerByLuma, kDivision, kMasked>(kernel, in);
+    case PictureFilter::AbsoluteDifference: return Compose8<PictureFilter::AbsoluteDifference, kDivision, kMasked>(kernel, in);
+    default: return Compose8<-1, kDivision, kMasked>(kernel, in);
+    }
+}
+
+// The pixels Compose8 leaves (all of them without AVX2) through the scalar bodies.
+template <bool kUnit>
+void ComposeRest(const Kernel& kernel, const ComposeInput& in, int32_t from) {
+    const int32_t rest = in.width - from;
+    if (rest > 0)
+        ComposeBody<kUnit>(kernel, in.sumR + from, in.sumG + from, in.sumB + from, in.source + from, in.target + from, rest);
+}
+
+template <bool kMasked>
+void Compose8ByDivision(const Kernel& kernel, const ComposeInput& in) {
+    switch (in.division) {
+    case kNoDivision: return Compose8ByMode<kNoDivision, kMasked>(kernel, in);
+    case kFloatDivision: return Compose8ByMode<kFloatDivision, kMasked>(kernel, in);
+    default: return Compose8ByMode<kDoubleDivision, kMasked>(kernel, in);
+    }
+}
+
+Division DivisionBy(double divisor, bool floatDivides) {
+    return divisor == 1.0 ? kNoDivision : floatDivides ? kFloatDivision : kDoubleDivision;
+}
+
+void ComposeRow(const Kernel& kernel, const float* sumR, const float* sumG, const float* sumB, const uint32_t* source,
+                uint32_t* target, int32_t width) {
+    const bool unit = kernel.divisor == 1.0;
+    const ComposeInput in{sumR, sumG, sumB, nullptr, kernel.divisor, DivisionBy(kernel.divisor, kernel.floatDivides),
+                          source, target, width};
+    int32_t done = 0;
+    if (UseAvx2()) {
+        Compose8ByDivision<false>(kernel, in);
+        done = width & ~7;
+    }
+    (unit ? ComposeRest<true> : ComposeRest<false>)(kernel, in, done);
+}
+
+// A masked picture's row: the sums (divided by `divisor`, in float when `floatDivides`) over the
+// covered opacity, composed by
+// `kernel`'s mode and amount (its divisor is not used). `planes` holds 3 × width floats.
+void ComposeMaskedRow(const Kernel& kernel, const float* sumR, const float* sumG, const float* sumB, const float* scales,
+                      double divisor, bool floatDivides, const uint32_t* source, uint32_t* target, int32_t width,
+                      float* planes) {
     const bool unit = divisor == 1.0;
-    if (UseAvx2()) (unit ? QuotientAvx2<true> : QuotientAvx2<false>)(sums, divisor, opacityDivisor, source, planes, width);
-    else (unit ? QuotientBase<true> : QuotientBase<false>)(sums, divisor, opacityDivisor, source, planes, width);
+    const ComposeInput in{sumR, sumG, sumB, scales, divisor, DivisionBy(divisor, floatDivides), source, target, width};
+    int32_t done = 0;
+    if (UseAvx2()) {
+        Compose8ByDivision<true>(kernel, in);
+        done = width & ~7;
+    }
+    const int32_t rest = width - done;
+    if (rest <= 0) return;
+    (unit ? QuotientBody<true> : QuotientBody<false>)(sumR + done, sumG + done, sumB + done, scales + done, divisor,
+                                                      source + done, planes, rest);
+    ComposeBody<true>(kernel, planes, planes + rest, planes + 2 * size_t(rest), source + done, target + done, rest);
 }
 
 // What one thread keeps between the rows of its band: the ring of unpacked (or, for a rank-one
-// kernel, horizontally filtered) rows. Kept per thread and refilled when a thread starts a piece
-// that does not follow its last one.
+// kernel, horizontally filtered) rows, for a masked picture with each row's opacity as it is and
+// the opacity each block of its columns holds throughout. Kept per thread and refilled when a
+// thread starts a piece that does not follow its last one.
 struct BandCache {
     uint64_t run = 0;
     int32_t nextRow = -1;
     int32_t planeWidth = 0;
-    std::vector<float> ring;     // size rows × channels × planeWidth
-    std::vector<float> scratch;  // the unpacked row's planes (separable), the sums, the quotients (masked)
+    std::vector<float> ring;       // size rows × 3 colour planes × planeWidth
+    std::vector<uchar> opacity;    // size rows × planeWidth (masked)
+    std::vector<int16_t> blocks;   // size rows × blocks: the one opacity of a block's reach, else -1
+    std::vector<float> scratch;    // the unpacked row's planes (separable), the sums, the quotients (masked)
+    std::vector<float> scales;     // 255 / the covered opacity of each pixel of a row, -1 for none (masked)
+    std::vector<const int16_t*> windowBlocks;  // the blocks and opacity of the rows a row's kernel reaches
+    std::vector<const uchar*> windowOpacity;
     std::vector<int32_t> ringRow;
 };
 
 thread_local BandCache t_cache;
 
+// The columns of a block whose covered opacity is worked out at once: where the mask holds one
+// opacity across all the pixels the block's kernels reach, the covered opacity is that opacity
+// (the sum of the weights' sizes times it, divided by that sum) and the opacity is not filtered.
+constexpr int32_t kBlock = 64;
+
 // A masked picture's run: the mask, and the kernel of the opacity (the weights' sizes, divided by
-// their sum) filtered beside the premultiplied colours in the same pass.
+// their sum) filtered beside the premultiplied colours where the opacity varies.
 struct MaskedInput {
     const QImage* mask = nullptr;
     const Kernel* opacity = nullptr;
@@ -286,8 +524,10 @@ public:
     FilterRun(const Kernel& kernel, const QImage& source, QImage& target, MaskedInput masked = {})
         : m_kernel(kernel), m_divided(kernel), m_source(source), m_targetRows(target), m_width(source.width()),
           m_height(source.height()), m_run(g_runNumber.fetch_add(1) + 1), m_masked(masked),
-          m_channels(masked.mask ? 4 : 3) {
+          m_blockCount((m_width + kBlock - 1) / kBlock) {
         m_divided.divisor = 1;
+        if (masked.opacity)
+            for (float w : masked.opacity->taps) m_anyWeight = m_anyWeight || w != 0.0f;
     }
 
     void Rows(int32_t first, int32_t end) {
@@ -295,39 +535,43 @@ public:
         BandCache& c = t_cache;
         const int32_t size = m_kernel.size;
         const int32_t planeWidth = m_width + 2 * m_kernel.radius;
-        const size_t channels = size_t(m_channels);
+        const size_t planes = 3;
         if (c.run != m_run || c.nextRow != first) {
             c.run = m_run;
             c.planeWidth = planeWidth;
-            c.ring.resize(size_t(size) * channels * size_t(planeWidth));
-            c.scratch.resize(channels * size_t(planeWidth) + channels * size_t(m_width) + 3 * size_t(m_width));
+            c.ring.resize(size_t(size) * planes * size_t(planeWidth));
+            c.scratch.resize(planes * size_t(planeWidth) + 3 * size_t(m_width) + 3 * size_t(m_width));
             c.ringRow.assign(size_t(size), INT32_MIN);
+            if (m_masked.mask) {
+                c.opacity.resize(size_t(size) * size_t(planeWidth));
+                c.blocks.resize(size_t(size) * size_t(m_blockCount));
+                c.scales.resize(size_t(m_width));
+            }
         }
-        float* sums = c.scratch.data() + channels * size_t(planeWidth);
-        float* quotients = sums + channels * size_t(m_width);
+        float* sums = c.scratch.data() + planes * size_t(planeWidth);
+        float* quotients = sums + 3 * size_t(m_width);
         for (int32_t y = first; y < end; ++y) {
             for (int32_t k = 0; k < size; ++k) Fill(c, y + k - m_kernel.radius);
-            for (int32_t ch = 0; ch < m_channels; ++ch) {
-                const Kernel& kernel = ch == 3 ? *m_masked.opacity : m_kernel;
+            for (int32_t ch = 0; ch < 3; ++ch) {
                 float* acc = sums + size_t(ch) * size_t(m_width);
                 ClearRow(acc, m_width);
                 for (int32_t k = 0; k < size; ++k) {
                     const float* plane = Plane(c, y + k - m_kernel.radius, ch);
-                    if (kernel.separable) {
-                        const float w = kernel.down[size_t(k)];
+                    if (m_kernel.separable) {
+                        const float w = m_kernel.down[size_t(k)];
                         if (w != 0.0f) AddTap(acc, plane, w, m_width);
                         continue;
                     }
                     for (int32_t l = 0; l < size; ++l) {
-                        const float w = kernel.taps[size_t(k * size + l)];
+                        const float w = m_kernel.taps[size_t(k * size + l)];
                         if (w != 0.0f) AddTap(acc, plane + l, w, m_width);
                     }
                 }
             }
             if (m_masked.mask) {
-                QuotientRow(sums, m_kernel.divisor, m_masked.opacity->divisor, SourceRow(y), quotients, m_width);
-                ComposeRow(m_divided, quotients, quotients + m_width, quotients + 2 * size_t(m_width), SourceRow(y),
-                           m_targetRows.Pixels(y), m_width);
+                Covers(c, y, quotients);
+                ComposeMaskedRow(m_divided, sums, sums + m_width, sums + 2 * size_t(m_width), c.scales.data(),
+                                 m_kernel.divisor, m_kernel.floatDivides, SourceRow(y), m_targetRows.Pixels(y), m_width, quotients);
                 continue;
             }
             ComposeRow(m_kernel, sums, sums + m_width, sums + 2 * size_t(m_width), SourceRow(y), m_targetRows.Pixels(y),
@@ -347,16 +591,20 @@ private:
         return size_t(((virtualRow % size) + size) % size);
     }
 
-    float* Plane(BandCache& c, int32_t virtualRow, int32_t channel) const {
-        return c.ring.data() + (Slot(virtualRow) * size_t(m_channels) + size_t(channel)) * size_t(c.planeWidth);
+    float* Plane(BandCache& c, int32_t virtualRow, int32_t plane) const {
+        return c.ring.data() + (Slot(virtualRow) * 3 + size_t(plane)) * size_t(c.planeWidth);
     }
+
+    uchar* Opacity(BandCache& c, int32_t virtualRow) const { return c.opacity.data() + Slot(virtualRow) * size_t(c.planeWidth); }
+
+    int16_t* Blocks(BandCache& c, int32_t virtualRow) const { return c.blocks.data() + Slot(virtualRow) * size_t(m_blockCount); }
 
     const uchar* MaskRow(int32_t y) const { return m_masked.mask->constScanLine(std::clamp(y, 0, m_height - 1)); }
 
-    void UnpackRow(int32_t virtualRow, float* planes[4]) const {
+    void UnpackRow(int32_t virtualRow, float* planes[3], uchar* opacity) const {
         if (m_masked.mask)
             return UnpackPremultiplied(SourceRow(virtualRow), MaskRow(virtualRow), m_width, m_kernel.radius, planes[0],
-                                       planes[1], planes[2], planes[3]);
+                                       planes[1], planes[2], opacity);
         Unpack(SourceRow(virtualRow), m_width, m_kernel.radius, planes[0], planes[1], planes[2]);
     }
 
@@ -364,21 +612,71 @@ private:
         const size_t slot = Slot(virtualRow);
         if (c.ringRow[slot] == virtualRow) return;
         c.ringRow[slot] = virtualRow;
-        float* out[4] = {Plane(c, virtualRow, 0), Plane(c, virtualRow, 1), Plane(c, virtualRow, 2),
-                         m_channels > 3 ? Plane(c, virtualRow, 3) : nullptr};
-        if (!m_kernel.separable) return UnpackRow(virtualRow, out);
-        // The row filtered across: unpacked into the scratch planes, then the horizontal taps.
-        float* unpacked = c.scratch.data();
-        const size_t pw = size_t(c.planeWidth);
-        float* planes[4] = {unpacked, unpacked + pw, unpacked + 2 * pw, unpacked + 3 * pw};
-        UnpackRow(virtualRow, planes);
-        for (int32_t ch = 0; ch < m_channels; ++ch) {
-            const Kernel& kernel = ch == 3 ? *m_masked.opacity : m_kernel;
-            ClearRow(out[ch], m_width);
-            for (int32_t l = 0; l < m_kernel.size; ++l) {
-                const float w = kernel.across[size_t(l)];
-                if (w != 0.0f) AddTap(out[ch], planes[ch] + l, w, m_width);
+        float* out[3] = {Plane(c, virtualRow, 0), Plane(c, virtualRow, 1), Plane(c, virtualRow, 2)};
+        uchar* opacity = m_masked.mask ? Opacity(c, virtualRow) : nullptr;
+        if (!m_kernel.separable) {
+            UnpackRow(virtualRow, out, opacity);
+        } else {
+            // The colours filtered across: unpacked into the scratch planes, then the horizontal
+            // taps; the opacity unpacked into the ring as it is.
+            float* unpacked = c.scratch.data();
+            const size_t pw = size_t(c.planeWidth);
+            float* planes[3] = {unpacked, unpacked + pw, unpacked + 2 * pw};
+            UnpackRow(virtualRow, planes, opacity);
+            for (int32_t ch = 0; ch < 3; ++ch) {
+                ClearRow(out[ch], m_width);
+                for (int32_t l = 0; l < m_kernel.size; ++l) {
+                    const float w = m_kernel.across[size_t(l)];
+                    if (w != 0.0f) AddTap(out[ch], planes[ch] + l, w, m_width);
+                }
             }
+        }
+        if (m_masked.mask) MarkUniformBlocks(opacity, Blocks(c, virtualRow));
+    }
+
+    // For each block of columns, the opacity when it is one across the block's reach (its columns
+    // and r beyond either side, edge pixels repeated), else -1.
+    void MarkUniformBlocks(const uchar* opacity, int16_t* blocks) const {
+        for (int32_t b = 0; b < m_blockCount; ++b) {
+            const int32_t from = b * kBlock, to = std::min(m_width, from + kBlock) + 2 * m_kernel.radius;
+            blocks[b] = AllAsFirst(opacity + from, to - from) ? int16_t(opacity[from]) : int16_t(-1);
+        }
+    }
+
+    // The scale (QuotientBody) of the covered opacity of every pixel of row y, held to a byte: the
+    // opacity itself in a block whose reach holds one opacity in every row, else the opacity filtered
+    // with the weights' sizes and divided by their sum. `acc` holds kBlock floats.
+    void Covers(BandCache& c, int32_t y, float* acc) const {
+        const int32_t size = m_kernel.size, r = m_kernel.radius;
+        const Kernel& sizes = *m_masked.opacity;
+        float* scales = c.scales.data();
+        const auto scaleOf = [](int32_t cover) { return cover == 0 ? -1.0f : 255.0f / float(cover); };
+        std::vector<const int16_t*>& rows = c.windowBlocks;
+        std::vector<const uchar*>& opacity = c.windowOpacity;
+        rows.resize(size_t(size));
+        opacity.resize(size_t(size));
+        for (int32_t k = 0; k < size; ++k) {
+            rows[k] = Blocks(c, y + k - r);
+            opacity[k] = Opacity(c, y + k - r);
+        }
+        for (int32_t b = 0; b < m_blockCount; ++b) {
+            const int32_t from = b * kBlock, count = std::min(m_width, from + kBlock) - from;
+            int32_t one = rows[0][b];
+            for (int32_t k = 1; k < size && one >= 0; ++k)
+                if (rows[k][b] != one) one = -1;
+            if (one >= 0 && m_anyWeight) {
+                std::fill(scales + from, scales + from + count, scaleOf(one));
+                continue;
+            }
+            ClearRow(acc, count);
+            for (int32_t k = 0; k < size; ++k) {
+                for (int32_t l = 0; l < size; ++l) {
+                    const float w = sizes.taps[size_t(k * size + l)];
+                    if (w != 0.0f) AddTapBytes(acc, opacity[k] + from + l, w, count);
+                }
+            }
+            for (int32_t i = 0; i < count; ++i)
+                scales[from + i] = scaleOf(Clamp255(int32_t(std::clamp(double(acc[i]) / sizes.divisor, -1.0e6, 1.0e6))));
         }
     }
 
@@ -418,7 +716,8 @@ private:
     int32_t m_width, m_height;
     uint64_t m_run;
     MaskedInput m_masked;
-    int32_t m_channels;
+    int32_t m_blockCount;  // of kBlock columns (the last one may be narrower)
+    bool m_anyWeight = false;
 };
 
 }  // namespace
@@ -437,6 +736,7 @@ Kernel OpacityKernel(const Kernel& kernel, double reach) {
     for (float& w : sizes.across) w = std::fabs(w);
     for (float& w : sizes.down) w = std::fabs(w);
     sizes.divisor = std::max(reach, 1.0);
+    sizes.floatDivides = false;
     return sizes;
 }
 
@@ -483,6 +783,8 @@ bool PictureFilter::AcceptFilterToPicture(Picture& picture) {
     kernel.exactInFloat = reach * 255.0 < kExactFloatLimit;
     kernel.separable = kernel.exactInFloat && m_size > 1 && SplitRankOne(m_table, m_size, kernel.across, kernel.down);
     kernel.divisor = std::isfinite(Weight) && Weight != 0 ? Weight : 1.0;
+    kernel.floatDivides =
+        kernel.exactInFloat && std::trunc(kernel.divisor) == kernel.divisor && std::fabs(kernel.divisor) <= kExactFloatLimit;
     kernel.mode = PaintMode;
     const double amount = std::isfinite(Alpher) ? std::clamp(Alpher, 0.0, 1.0) : 0.0;
     kernel.keep = int32_t(amount * 255.0);

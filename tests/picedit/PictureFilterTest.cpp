@@ -23,6 +23,21 @@ QImage Applied(const PicturePtr& source, PictureFilter filter) {
     return copy->Image();
 }
 
+// The filter on a copy of a masked picture (its mask `mask`) gives the masked reference's bytes and
+// leaves the mask, on one thread and on every core.
+void ExpectTheMaskedReference(const PicturePtr& picture, const QImage& mask, const PictureFilter& f) {
+    const QImage expected = MaskedReference(picture->Image(), mask, f);
+    for (const int32_t threads : {0, 1}) {
+        ScopedHook<&PictureFilter::SetThreadLimitForTesting> scoped(threads);
+        PicturePtr copy = picture->Clone();
+        PictureFilter filter = f;
+        ASSERT_TRUE(filter.AcceptFilterToPicture(*copy));
+        EXPECT_EQ(copy->Image(), expected) << threads << " threads";
+        ASSERT_TRUE(copy->HasMask());
+        EXPECT_EQ(copy->Mask(false)->Image(), mask);
+    }
+}
+
 TEST(PictureFilterTest, TheConstructorMakesTheOddIdentityAtOrBelowTheSize) {
     const struct {
         int32_t asked;
@@ -322,17 +337,93 @@ TEST(PictureFilterTest, AMaskedPictureMatchesThePremultipliedReference) {
         for (int y = 0; y < levels.height(); ++y)
             for (int x = 0; x < levels.width(); ++x)
                 levels.scanLine(y)[x] = x < 10 ? 255 : x < 20 ? 0 : x < 25 ? 128 : uchar(random() & 0xFF);
-        const QImage mask = levels.copy();
-        const QImage expected = MaskedReference(picture->Image(), mask, c.filter);
-        for (const int32_t threads : {0, 1}) {
-            ScopedHook<&PictureFilter::SetThreadLimitForTesting> scoped(threads);
-            PicturePtr copy = picture->Clone();
-            PictureFilter filter = c.filter;
-            ASSERT_TRUE(filter.AcceptFilterToPicture(*copy));
-            EXPECT_EQ(copy->Image(), expected) << threads << " threads";
-            ASSERT_TRUE(copy->HasMask());
-            EXPECT_EQ(copy->Mask(false)->Image(), mask);
+        ExpectTheMaskedReference(picture, levels.copy(), c.filter);
+    }
+}
+
+// Masks whose levels stay the same over wide runs and change at single pixels, clear or opaque
+// across whole rows, and near-opaque and near-clear levels (0, 1, 254, 255): the covered opacity
+// taken as the level where it is one across a kernel's reach and filtered where it varies, on
+// widths around the eight-pixel steps and the runs of columns, must match the reference there.
+TEST(PictureFilterTest, AMaskedPictureMatchesTheReferenceWhereTheMaskIsEvenAndWhereItChanges) {
+    const PictureFilter filters[] = {
+        Filter(3, {1, 1, 1, 1, 1, 1, 1, 1, 1}, 9),
+        Filter(5, {1, 4, 6, 4, 1, 4, 16, 24, 16, 4, 6, 24, 36, 24, 6, 4, 16, 24, 16, 4, 1, 4, 6, 4, 1}, 256, 3),
+        Filter(5, {0, 0, -1, 0, 0, 0, -1, -2, -1, 0, -1, -2, 21, -2, -1, 0, -1, -2, -1, 0, 0, 0, -1, 0, 0}, 1, 2),
+        Filter(3, {-2, -1, 0, -1, 1, 1, 0, 1, 2}, 1, 1, 0.3),
+        Filter(3, {0, 1, 0, 1, 1, 1, 0, 1, 0}, 4.75, 4),
+        Filter(3, {-1, 0, 1, -2, 0, 2, -1, 0, 1}, -3, 0),
+        Filter(3, {0, 0, 0, 0, 0, 0, 0, 0, 0}, 1),
+    };
+    // Each mask as a level per pixel.
+    using Levels = uchar (*)(int x, int y, int width, int height);
+    const struct {
+        const char* what;
+        Levels level;
+    } masks[] = {
+        {"stripes of 0, 1, 254 and 255, a lone pixel in each",
+         [](int x, int y, int, int) -> uchar {
+             static const uchar stripe[] = {0, 1, 254, 255, 128};
+             const int run = x / 70;
+             if (x % 70 == 33 && y == 4) return uchar(255 - stripe[run % 5]);
+             return stripe[run % 5];
+         }},
+        {"an even level with its first and last rows apart",
+         [](int, int y, int, int height) -> uchar { return y == 0 ? 255 : y == height - 1 ? 0 : 127; }},
+        {"an even level with its first and last columns apart",
+         [](int x, int, int width, int) -> uchar { return x == 0 ? 1 : x == width - 1 ? 254 : 200; }},
+        {"clear everywhere", [](int, int, int, int) -> uchar { return 255; }},
+        {"opaque everywhere", [](int, int, int, int) -> uchar { return 0; }},
+        {"nearly clear everywhere", [](int, int, int, int) -> uchar { return 254; }},
+    };
+    uint32_t seed = 70;
+    for (const int width : {1, 7, 8, 9, 63, 64, 65, 131, 357}) {
+        const PicturePtr picture = Noise(width, 11, seed++);
+        for (const auto& m : masks) {
+            QImage& levels = picture->Mask(true)->Image();
+            for (int y = 0; y < levels.height(); ++y)
+                for (int x = 0; x < width; ++x) levels.scanLine(y)[x] = m.level(x, y, width, levels.height());
+            const QImage mask = levels.copy();
+            for (const PictureFilter& f : filters) {
+                SCOPED_TRACE(testing::Message() << width << " wide, " << m.what << ", " << f.Archive().toStdString());
+                ExpectTheMaskedReference(picture, mask, f);
+            }
         }
+    }
+}
+
+// Whole divisors up to 2^24 divide in float, larger ones and fractions in double; either way each
+// quotient truncates as the exact one does, in every mode (whose comparisons and products see the
+// unlimited colour). The sums here reach close to 2^24.
+TEST(PictureFilterTest, WholeDivisorsTruncateAsTheExactQuotient) {
+    const struct {
+        const char* what;
+        PictureFilter filter;
+    } cases[] = {
+        {"large divisor", Filter(3, {7000, 7000, 7000, 7000, 7000, 7000, 7000, 7000, 7000}, 700001)},
+        {"divisor 2^24", Filter(3, {7000, 7000, 7000, 7000, 7000, 7000, 7000, 7000, 7000}, 16777216)},
+        {"divisor beyond 2^24", Filter(3, {7000, 7000, 7000, 7000, 7000, 7000, 7000, 7000, 7000}, 16777217)},
+        {"divisor a fraction, large sums", Filter(3, {7000, -7000, 7000, -7000, 7000, -7000, 7000, -7000, 7000}, 6.999, 2)},
+        {"divisor 7, large sums", Filter(3, {7000, -7000, 7000, -7000, 7000, -7000, 7000, -7000, 7000}, 7, 1)},
+        {"divisor 3, lighter", Filter(3, {6000, -7000, 7000, -7000, 7000, -5000, 7000, -7000, 7000}, 3, 2)},
+        {"divisor -13, darker", Filter(3, {1000, -7000, 7000, -7000, 7000, -7000, 7000, -7000, 7000}, -13, 3)},
+        {"divisor 255, difference", Filter(3, {255, 255, 255, 0, 1, 0, 255, 255, 255}, 255, 4)},
+    };
+    uint32_t seed = 90;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PicturePtr picture = Noise(45, 13, seed++);
+        EXPECT_EQ(Applied(picture, c.filter), Reference(picture->Image(), c.filter));
+    }
+    // Fractions that floats hold inexactly truncate otherwise there (9 / 0.3 is 30, in float
+    // 29.99...; 33 / 1.1 is 29.99..., in float 30): every colour value through each.
+    const PicturePtr ramp = Picture::New(256, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 256; ++x) ramp->Image().setPixel(x, y, qRgb(x, 255 - x, (x * 7) & 0xFF));
+    for (const double weight : {0.3, 1.1, 2.2, 2.9}) {
+        SCOPED_TRACE(weight);
+        const PictureFilter one = Filter(1, {1}, weight);
+        EXPECT_EQ(Applied(ramp, one), Reference(ramp->Image(), one));
     }
 }
 
