@@ -20,10 +20,14 @@ Variant numberValue(CFObject* object) {
     const auto* number = dynamic_cast<CFNumber*>(object);
     if (!number) return Variant(0);
     const double v = number->DoubleValue();
-    if (!number->IsReal() || v == std::floor(v)) {
-        const int64_t whole = number->IsReal() ? int64_t(v) : number->IntValue();
-        if (whole >= INT32_MIN && whole <= INT32_MAX && double(whole) == v) return Variant(int32_t(whole));
+    if (!number->IsReal()) {
+        const int64_t whole = number->IntValue();
+        if (whole >= INT32_MIN && whole <= INT32_MAX) return Variant(int32_t(whole));
+        return Variant(v);
     }
+    // A real outside Int32 (as large as a damaged Exif rational makes it, or infinite) stays a
+    // Double: only a value that fits is converted.
+    if (v == std::floor(v) && v >= double(INT32_MIN) && v <= double(INT32_MAX)) return Variant(int32_t(v));
     return Variant(v);
 }
 

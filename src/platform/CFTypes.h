@@ -82,7 +82,8 @@ public:
 
     Kind StoredKind() const { return m_kind; }
     bool IsReal() const { return m_kind == Float || m_kind == Double; }
-    int64_t IntValue() const { return IsReal() ? int64_t(m_real) : m_int; }
+    // A real is truncated, saturating at the ends of int64_t (NaN gives 0).
+    int64_t IntValue() const { return IsReal() ? RealToInt(m_real) : m_int; }
     double DoubleValue() const { return IsReal() ? m_real : double(m_int); }
     // Writes the value converted to the type into out (which must have room for it); false when
     // the conversion lost information or the type is unknown (out untouched then), as the
@@ -92,6 +93,12 @@ public:
     const char* TypeName() const override { return "CFNumber"; }
 
 private:
+    static int64_t RealToInt(double v) {
+        if (!(v == v)) return 0;
+        if (v >= 9223372036854775808.0) return INT64_MAX;
+        if (v <= -9223372036854775808.0) return INT64_MIN;
+        return int64_t(v);
+    }
     ~CFNumber() override = default;
     Kind m_kind;
     int64_t m_int = 0;

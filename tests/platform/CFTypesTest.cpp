@@ -84,6 +84,22 @@ TEST(CFObjects, NumberConversionsReportLoss) {
     }
 }
 
+TEST(CFObjects, RealsTruncateToWholeNumbersWithinRange) {
+    const struct {
+        double real;
+        int64_t whole;
+    } cases[] = {
+        {2.9, 2}, {-2.9, -2}, {1e300, INT64_MAX}, {-1e300, INT64_MIN},
+        {std::numeric_limits<double>::infinity(), INT64_MAX}, {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.real);
+        auto* number = new CFNumber(c.real);
+        EXPECT_EQ(number->IntValue(), c.whole);
+        OSLib::CFRelease(number);
+    }
+}
+
 TEST(CFType, TypeNamesInTableOrder) {
     auto* url = CFURLCreateFromFolderItem(FolderItem(QStringLiteral("/tmp/a b.jpg")));
     ASSERT_NE(url, nullptr);
@@ -231,6 +247,11 @@ TEST(CFType, ArraysAndNumbersKeepTheirValues) {
     root->SetTaking(QStringLiteral("Exposure"), new CFNumber(1.0 / 3.0));
     root->SetTaking(QStringLiteral("Huge"), new CFNumber(int64_t(1) << 40));
     root->SetTaking(QStringLiteral("Float"), new CFNumber(2.0f));
+    // Whole reals beyond Int32 (a damaged Exif rational gives such) and infinities stay Doubles.
+    root->SetTaking(QStringLiteral("FarBelow"), new CFNumber(-5.89944e20));
+    root->SetTaking(QStringLiteral("JustAbove"), new CFNumber(2147483648.0));
+    root->SetTaking(QStringLiteral("Infinite"), new CFNumber(std::numeric_limits<double>::infinity()));
+    root->SetTaking(QStringLiteral("Lowest"), new CFNumber(-2147483648.0));
     DictionaryPtr d = OSLib::CFType::CFDictionaryRefToDictionary(root, true, true);
     ASSERT_NE(d, nullptr);
     auto array = d->Value("ISOSpeedRatings").ObjectAs<Dictionary>();
@@ -244,6 +265,14 @@ TEST(CFType, ArraysAndNumbersKeepTheirValues) {
     EXPECT_EQ(d->Value("Exposure").DoubleValue(), 1.0 / 3.0);  // not rounded to single precision
     EXPECT_EQ(d->Value("Huge").DoubleValue(), double(int64_t(1) << 40));
     EXPECT_EQ(d->Value("Float").VarType(), Variant::TypeInt32);
+    for (const char* key : {"FarBelow", "JustAbove", "Infinite"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(d->Value(key).VarType(), Variant::TypeDouble);
+    }
+    EXPECT_EQ(d->Value("FarBelow").DoubleValue(), -5.89944e20);
+    EXPECT_EQ(d->Value("JustAbove").DoubleValue(), 2147483648.0);
+    EXPECT_EQ(d->Value("Lowest").VarType(), Variant::TypeInt32);
+    EXPECT_EQ(d->Value("Lowest").Int32Value(), INT32_MIN);
     // Not recursive: arrays are left out like dictionaries.
     EXPECT_FALSE(OSLib::CFType::CFDictionaryRefToDictionary(root, false, false)->HasKey("ISOSpeedRatings"));
     OSLib::CFRelease(root);
