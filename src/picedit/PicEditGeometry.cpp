@@ -15,6 +15,7 @@
 
 #include "picedit/PicEditBands.h"
 #include "picedit/PicEditDeep.h"
+#include "picedit/PicEditVectorLanes.h"
 #include "tasks/MPicMng.h"
 
 namespace PicEditGeometry {
@@ -527,13 +528,7 @@ __attribute__((target("avx2"))) int32_t ToPictureFormAvx2(uint32_t* out, uint8_t
         u = _mm256_blendv_epi8(u, p, _mm256_cmpeq_epi32(alpha, byte));
         u = _mm256_or_si256(u, _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256()));  // all ones: white
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), u);
-        // The levels 255 - alpha, eight bytes: each half's four from its 32-bit lanes.
-        __m256i levels = _mm256_xor_si256(alpha, byte);
-        levels = _mm256_packus_epi16(_mm256_packus_epi32(levels, levels), levels);
-        const uint32_t low = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(levels)));
-        const uint32_t high = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(levels, 1)));
-        std::memcpy(mask + x, &low, 4);
-        std::memcpy(mask + x + 4, &high, 4);
+        PicEditVectorLanes::StoreLevels(alpha, mask + x);
     }
     return x;
 }

@@ -17,6 +17,7 @@
 #include "imaging/PixelPool.h"
 #include "picedit/PicEditBands.h"
 #include "picedit/PicEditDeep.h"
+#include "picedit/PicEditVectorLanes.h"
 
 namespace PicEditResample {
 
@@ -221,7 +222,6 @@ __attribute__((target("avx2"))) inline __m256i resampleUnpremultipliedChannel(__
 
 // resampleUnpremultiplyRow below for eight pixels a step; answers how far it went.
 __attribute__((target("avx2"))) int32_t resampleUnpremultiplyAvx2(uint8_t* bgra, uchar* mask, int32_t width) {
-    const __m256i byte = _mm256_set1_epi32(0xFF);
     int32_t x = 0;
     for (; x + 8 <= width; x += 8) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bgra + size_t(x) * 4));
@@ -234,13 +234,7 @@ __attribute__((target("avx2"))) int32_t resampleUnpremultiplyAvx2(uint8_t* bgra,
             _mm256_or_si256(resampleUnpremultipliedChannel<16>(p, a, halfA, inverse), _mm256_set1_epi32(int32_t(0xFF000000u))));
         u = _mm256_or_si256(u, _mm256_cmpeq_epi32(a, _mm256_setzero_si256()));  // all ones: white
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(bgra + size_t(x) * 4), u);
-        // The levels 255 - a, eight bytes: each half's four from its 32-bit lanes.
-        __m256i levels = _mm256_xor_si256(a, byte);
-        levels = _mm256_packus_epi16(_mm256_packus_epi32(levels, levels), levels);
-        const uint32_t low = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(levels)));
-        const uint32_t high = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(levels, 1)));
-        std::memcpy(mask + x, &low, 4);
-        std::memcpy(mask + x + 4, &high, 4);
+        PicEditVectorLanes::StoreLevels(a, mask + x);
     }
     return x;
 }
