@@ -5,8 +5,10 @@
 #include <QString>
 
 #include <string>
+#include <utility>
 
 #include "framework/Picture.h"
+#include "imaging/PixelPool.h"
 
 namespace bench {
 
@@ -30,13 +32,22 @@ inline bool WritePhotoJpeg(const std::string& path, int w, int h) {
 }
 
 // A copy of the picture seen through a half-transparent veil: its mask at mid grey (opacity 127 of
-// 255) everywhere, for the timings of what keeping the alpha costs.
+// 255) everywhere, for the timings of what keeping the alpha costs. It is made as the decoder
+// makes a transparent photo (Imaging::Full, then Picture::FromQImage): the colours with their
+// alpha in a pooled buffer (PixelPool, huge pages, as the opaque photo's), the alpha then split
+// into the mask, so that both sides of a comparison read the same kind of memory.
 inline PicturePtr HalfTransparent(const PicturePtr& picture) {
-    PicturePtr copy = picture ? picture->Clone() : nullptr;
-    if (!copy) return nullptr;
-    const PicturePtr mask = copy->Mask(true);
-    if (!mask) return nullptr;
-    mask->Image().fill(128);
+    if (!picture || picture->IsNull()) return nullptr;
+    const QImage& from = picture->Image();
+    QImage image = PixelPool::Take(from.size(), QImage::Format_ARGB32);
+    if (image.isNull()) return nullptr;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) out[x] = (in[x] & 0x00FFFFFFu) | 0x7F000000u;
+    }
+    PicturePtr copy = Picture::FromQImage(std::move(image));
+    if (!copy || !copy->HasMask()) return nullptr;
     return copy;
 }
 

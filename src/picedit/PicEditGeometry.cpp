@@ -15,6 +15,7 @@
 
 #include "picedit/PicEditBands.h"
 #include "picedit/PicEditDeep.h"
+#include "picedit/PicEditVectorLanes.h"
 #include "tasks/MPicMng.h"
 
 namespace PicEditGeometry {
@@ -361,6 +362,74 @@ void InsideSse2(const TurnPlan& p, uint32_t* out, int64_t first, int64_t end, in
 }
 #endif
 
+#if defined(__x86_64__)
+bool HasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+// PremultiplyLanes and LerpLanes above in each 128-bit half of 256 bits.
+__attribute__((target("avx2"))) inline __m256i PremultiplyLanes256(__m256i v, __m256i a) {
+    const __m256i t = _mm256_mullo_epi16(v, a);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
+}
+
+__attribute__((target("avx2"))) inline __m256i LerpLanes256(__m256i pair, __m256i w) {
+    const __m256i t = _mm256_mullo_epi16(pair, w);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_si256(t, 8)), _mm256_set1_epi16(0x80)), 8);
+}
+
+// InsideSse2 for two destination pixels a step, one in each 128-bit half (the same lanes and
+// sums, so the same bytes); answers the column it stopped at (an odd last one is left).
+template <bool kMasked>
+__attribute__((target("avx2"))) int64_t InsideAvx2(const TurnPlan& p, uint32_t* out, int64_t first, int64_t end,
+                                                    int64_t& fx, int64_t& fy, int64_t sx, int64_t sy) {
+    const __m256i alphaLanes = _mm256_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255);
+    const __m256i halves = _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0);
+    const qsizetype stride = p.srcStride, maskStride = p.maskStride;
+    int64_t X = first;
+    for (; X + 2 <= end; X += 2, fx += 2 * sx, fy += 2 * sy) {
+        const int64_t fx1 = fx + sx, fy1 = fy + sy;
+        const qsizetype x0 = qsizetype(fx >> 32), y0 = qsizetype(fy >> 32);
+        const qsizetype x1 = qsizetype(fx1 >> 32), y1 = qsizetype(fy1 >> 32);
+        const uint8_t* at0 = p.src + y0 * stride + x0 * 4;
+        const uint8_t* at1 = p.src + y1 * stride + x1 * 4;
+        // Top taps (left and right) of both pixels, and their bottom taps, in 16-bit lanes.
+        __m256i top = _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at0)),
+                                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at1))));
+        __m256i bottom = _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at0 + stride)),
+                                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at1 + stride))));
+        if constexpr (kMasked) {
+            const uint8_t* m0 = p.mask + y0 * maskStride + x0;
+            const uint8_t* m1 = p.mask + y1 * maskStride + x1;
+            uint16_t u0, l0, u1, l1;
+            std::memcpy(&u0, m0, 2);
+            std::memcpy(&l0, m0 + maskStride, 2);
+            std::memcpy(&u1, m1, 2);
+            std::memcpy(&l1, m1 + maskStride, 2);
+            // The eight taps' opacities (255 - level): top ones of pixel 0 and 1, then bottom ones.
+            const uint64_t levels = uint64_t(u0) | (uint64_t(u1) << 16) | (uint64_t(l0) << 32) | (uint64_t(l1) << 48);
+            __m128i a = _mm_cvtsi64_si128(int64_t(~levels));
+            a = _mm_unpacklo_epi8(a, a);
+            const __m128i topA = _mm_unpacklo_epi16(a, a), bottomA = _mm_unpackhi_epi16(a, a);
+            top = PremultiplyLanes256(_mm256_or_si256(top, alphaLanes), _mm256_cvtepu8_epi16(topA));
+            bottom = PremultiplyLanes256(_mm256_or_si256(bottom, alphaLanes), _mm256_cvtepu8_epi16(bottomA));
+        }
+        const uint32_t wx0 = uint32_t(fx) >> 24, wy0 = uint32_t(fy) >> 24;
+        const uint32_t wx1 = uint32_t(fx1) >> 24, wy1 = uint32_t(fy1) >> 24;
+        __m256i w = _mm256_setr_epi32(int32_t((256 - wx0) | (wx0 << 16)), int32_t((256 - wy0) | (wy0 << 16)), 0, 0,
+                                      int32_t((256 - wx1) | (wx1 << 16)), int32_t((256 - wy1) | (wy1 << 16)), 0, 0);
+        w = _mm256_unpacklo_epi16(w, w);
+        const __m256i across = _mm256_unpacklo_epi32(w, w), down = _mm256_unpackhi_epi32(w, w);
+        const __m256i rows = _mm256_unpacklo_epi64(LerpLanes256(top, across), LerpLanes256(bottom, across));
+        const __m256i blended = LerpLanes256(rows, down);
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(blended, blended), halves);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + X), _mm256_castsi256_si128(bytes));
+    }
+    return X;
+}
+#endif
+
 // Where the four taps of a destination row's columns fall: the row's start and step in 32.32
 // fixed point, the columns whose taps touch the source at all and those whose taps all lie inside.
 struct RowSpans {
@@ -409,7 +478,11 @@ void TurnColumns(const TurnPlan& p, const RowSpans& r, uint32_t* out, int64_t a,
         int64_t fx = r.fx0 + first * r.sx, fy = r.fy0 + first * r.sy;
 #if defined(__SSE2__)
         if (VectorPaths()) {
-            InsideSse2<kMasked>(p, out, first, end, fx, fy, r.sx, r.sy);
+            int64_t from = first;
+#if defined(__x86_64__)
+            if (HasAvx2()) from = InsideAvx2<kMasked>(p, out, first, end, fx, fy, r.sx, r.sy);
+#endif
+            InsideSse2<kMasked>(p, out, from, end, fx, fy, r.sx, r.sy);
         } else
 #endif
         {
@@ -425,14 +498,9 @@ void TurnColumns(const TurnPlan& p, const RowSpans& r, uint32_t* out, int64_t a,
 }
 
 #if defined(__x86_64__)
-bool HasAvx2() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-}
-
 // ToPictureForm below for eight pixels a step, as far as whole steps go (answers how far):
-// qUnpremultiply's sums and its factors (Qt's qt_inv_premul_factor) in 32-bit lanes, opacity 255
-// kept as it is and 0 made white.
+// qUnpremultiply's sums and its factors (those of Qt's qt_inv_premul_factor) in 32-bit lanes,
+// opacity 255 kept as it is and 0 made white.
 // The channel at `shift` of eight premultiplied pixels, unpremultiplied by their factors.
 template <int kShift>
 __attribute__((target("avx2"))) inline __m256i UnpremultipliedChannel(__m256i p, __m256i f) {
@@ -445,24 +513,22 @@ __attribute__((target("avx2"))) inline __m256i UnpremultipliedChannel(__m256i p,
 __attribute__((target("avx2"))) int32_t ToPictureFormAvx2(uint32_t* out, uint8_t* mask, int32_t n) {
     const __m256i byte = _mm256_set1_epi32(0xFF);
     const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
-    const int* factors = reinterpret_cast<const int*>(qt_inv_premul_factor);
+    const __m256 dividend = _mm256_set1_ps(float(0x00FF00FF));
     int32_t x = 0;
     for (; x + 8 <= n; x += 8) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
         const __m256i alpha = _mm256_srli_epi32(p, 24);
-        const __m256i f = _mm256_i32gather_epi32(factors, alpha, 4);
+        // Qt's factor 0x00FF00FF / alpha, divided in single precision and truncated: exact for
+        // every alpha from 1 to 255 (the dividend is below 2^24, so the rounding of the quotient
+        // stays below 1 / alpha, the least distance of a fraction from the next whole number).
+        // Opacity 0 gives nonsense that is made white below.
+        const __m256i f = _mm256_cvttps_epi32(_mm256_div_ps(dividend, _mm256_cvtepi32_ps(alpha)));
         __m256i u = _mm256_or_si256(_mm256_or_si256(UnpremultipliedChannel<16>(p, f), UnpremultipliedChannel<8>(p, f)),
                                     _mm256_or_si256(UnpremultipliedChannel<0>(p, f), opaque));
         u = _mm256_blendv_epi8(u, p, _mm256_cmpeq_epi32(alpha, byte));
         u = _mm256_or_si256(u, _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256()));  // all ones: white
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), u);
-        // The levels 255 - alpha, eight bytes: each half's four from its 32-bit lanes.
-        __m256i levels = _mm256_xor_si256(alpha, byte);
-        levels = _mm256_packus_epi16(_mm256_packus_epi32(levels, levels), levels);
-        const uint32_t low = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(levels)));
-        const uint32_t high = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(levels, 1)));
-        std::memcpy(mask + x, &low, 4);
-        std::memcpy(mask + x + 4, &high, 4);
+        PicEditVectorLanes::StoreLevels(alpha, mask + x);
     }
     return x;
 }
@@ -643,21 +709,22 @@ PicturePtr Turn(const Picture& source, double radian, PicEditServices::TurnMargi
     }
     // The rows of a piece in tiles of kTurnTile columns: the source pixels (and levels) a tile's
     // rows read lie close together and stay in the cache from one row to the next, where a whole
-    // turned row would run through thousands of source rows.
+    // turned row would run through thousands of source rows. A masked tile's pixels go back to the
+    // picture's form while they are still in the cache.
     const auto rows = [&](int32_t y0, int32_t y1) {
         RowSpans spans[kTurnRows];
         for (int32_t y = y0; y < y1; ++y) spans[y - y0] = SpansOf(p, y);
         for (int64_t a = 0; a < p.DW; a += kTurnTile) {
             const int64_t b = std::min<int64_t>(p.DW, a + kTurnTile);
             for (int32_t y = y0; y < y1; ++y) {
-                if (toMask)
+                if (toMask) {
                     TurnColumns<true>(p, spans[y - y0], to.Pixels(y), a, b);
-                else
+                    ToPictureForm(to.Pixels(y) + a, toMask->Line(y) + a, int32_t(b - a));
+                } else {
                     TurnColumns<false>(p, spans[y - y0], to.Pixels(y), a, b);
+                }
             }
         }
-        if (toMask)
-            for (int32_t y = y0; y < y1; ++y) ToPictureForm(to.Pixels(y), toMask->Line(y), p.DW);
     };
     if (!PicEditBands::Run(p.DH, kTurnRows, p.DW, rows, control.cancel, Pass(control, 0, 100))) return nullptr;
     carry();

@@ -17,6 +17,7 @@
 #include "imaging/PixelPool.h"
 #include "picedit/PicEditBands.h"
 #include "picedit/PicEditDeep.h"
+#include "picedit/PicEditVectorLanes.h"
 
 namespace PicEditResample {
 
@@ -125,10 +126,40 @@ __attribute__((target("avx2"))) void resampleDownAvx2(const int16_t* const* rows
 }
 #endif
 
+#ifdef TAVRA_RESAMPLE_X86
+// Per 16-bit lane (c with the alpha lane at 255) * a, divided by 255 as the SSE2 loop below does.
+__attribute__((target("avx2"))) inline __m256i resamplePremultiplyLanes(__m256i c, __m256i alpha) {
+    const __m256i alphaLanes = _mm256_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255);
+    const __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(c, alphaLanes), alpha), _mm256_set1_epi16(127));
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(v, _mm256_set1_epi16(int16_t(0x8081))), 7);
+}
+
+// resamplePremultiplyRow below for eight pixels a step (the same sums); answers how far it went.
+__attribute__((target("avx2"))) int32_t resamplePremultiplyAvx2(const QRgb* pixels, const uchar* mask, int32_t width,
+                                                               uint8_t* out) {
+    const __m256i zero = _mm256_setzero_si256();
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + x));
+        uint64_t levels;
+        std::memcpy(&levels, mask + x, 8);
+        __m128i a = _mm_cvtsi64_si128(int64_t(~levels));
+        a = _mm_unpacklo_epi8(a, a);
+        // Each pixel's opacity in its four bytes: pixels 0 to 3 in the low half, 4 to 7 in the high.
+        const __m256i spread = _mm256_set_m128i(_mm_unpackhi_epi16(a, a), _mm_unpacklo_epi16(a, a));
+        const __m256i lo = resamplePremultiplyLanes(_mm256_unpacklo_epi8(px, zero), _mm256_unpacklo_epi8(spread, zero));
+        const __m256i hi = resamplePremultiplyLanes(_mm256_unpackhi_epi8(px, zero), _mm256_unpackhi_epi8(spread, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(x) * 4), _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
+#endif
+
 // Premultiplies a masked picture's row (opacity = 255 - mask level) into BGRA bytes.
 void resamplePremultiplyRow(const QRgb* pixels, const uchar* mask, int32_t width, uint8_t* out) {
     int32_t x = 0;
 #ifdef TAVRA_RESAMPLE_X86
+    if (resampleVectorPasses()) x = resamplePremultiplyAvx2(pixels, mask, width, out);
     if (g_resampleVectorPasses.load(std::memory_order_relaxed)) {
         // Four pixels a step in 16-bit lanes: (c * a + 127) / 255, the division as the exact
         // (v * 0x8081) >> 23 of every 16-bit v; the alpha lane at 255 gives a itself.
@@ -175,12 +206,50 @@ const uint8_t* resampleUnpremultiplyTable() {
     return table.data();
 }
 
+#ifdef TAVRA_RESAMPLE_X86
+// The unpremultiplied level of the channel at `shift` of eight pixels (32-bit lanes) at their
+// opacities a: (min(c, a) * 255 + a / 2) / a, the quotient taken as the truncated product with
+// 1 / a plus 1/1024. That is exact: the sum is below 2^16, so the product is within 4e-5 of the
+// true quotient, whose fraction is 0 or lies between 1/a and 1 - 1/a (1/a >= 1/255 > 1/1024 + 4e-5).
+template <int kShift>
+__attribute__((target("avx2"))) inline __m256i resampleUnpremultipliedChannel(__m256i p, __m256i a, __m256i halfA,
+                                                                                __m256 inverse) {
+    const __m256i c = _mm256_min_epu32(_mm256_and_si256(_mm256_srli_epi32(p, kShift), _mm256_set1_epi32(0xFF)), a);
+    const __m256i n = _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(c, 8), c), halfA);
+    const __m256 q = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(n), inverse), _mm256_set1_ps(1.0f / 1024.0f));
+    return _mm256_slli_epi32(_mm256_cvttps_epi32(q), kShift);
+}
+
+// resampleUnpremultiplyRow below for eight pixels a step; answers how far it went.
+__attribute__((target("avx2"))) int32_t resampleUnpremultiplyAvx2(uint8_t* bgra, uchar* mask, int32_t width) {
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bgra + size_t(x) * 4));
+        const __m256i a = _mm256_srli_epi32(p, 24);
+        const __m256i halfA = _mm256_srli_epi32(a, 1);
+        // 1 / a (the lanes of opacity 0 are made white below, whatever this gives them).
+        const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(a));
+        __m256i u = _mm256_or_si256(
+            _mm256_or_si256(resampleUnpremultipliedChannel<0>(p, a, halfA, inverse), resampleUnpremultipliedChannel<8>(p, a, halfA, inverse)),
+            _mm256_or_si256(resampleUnpremultipliedChannel<16>(p, a, halfA, inverse), _mm256_set1_epi32(int32_t(0xFF000000u))));
+        u = _mm256_or_si256(u, _mm256_cmpeq_epi32(a, _mm256_setzero_si256()));  // all ones: white
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bgra + size_t(x) * 4), u);
+        PicEditVectorLanes::StoreLevels(a, mask + x);
+    }
+    return x;
+}
+#endif
+
 // Premultiplied BGRA back to the picture's opaque colours and its mask; what is fully
 // transparent becomes white, as a new picture's pixels are.
 void resampleUnpremultiplyRow(uint8_t* bgra, uchar* mask, int32_t width) {
     const bool lookUp = g_resampleVectorPasses.load(std::memory_order_relaxed);
     const uint8_t* table = lookUp ? resampleUnpremultiplyTable() : nullptr;
-    for (int32_t x = 0; x < width; ++x) {
+    int32_t x = 0;
+#ifdef TAVRA_RESAMPLE_X86
+    if (resampleVectorPasses()) x = resampleUnpremultiplyAvx2(bgra, mask, width);
+#endif
+    for (; x < width; ++x) {
         uint8_t* p = bgra + x * 4;
         const uint32_t a = p[3];
         mask[x] = uchar(255 - a);

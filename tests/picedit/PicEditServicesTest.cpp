@@ -217,8 +217,11 @@ TEST(PicEditServicesTest, AMaskTurnsWithItsPicture) {
 
 // A masked picture turns as its premultiplied pixels would turn on their own: the same blend of
 // the same premultiplied taps, then the colour unpremultiplied (white where nothing shows) and the
-// opacity put in the mask. The SSE2 and the portable loops give those bytes at every angle, size
-// (also sizes shared out in bands) and background; unmasked pictures agree between the two too.
+// opacity put in the mask. The vector loops (SSE2, and AVX2 two pixels a step where the
+// processor has it) and the portable loops give those bytes at every angle, size (also sizes
+// shared out in bands, odd widths and odd spans of inside columns) and background, with mask
+// levels of every value and with only the extreme ones (0, 1, 254, 255); unmasked pictures agree
+// between the two too.
 TEST(PicEditServicesTest, AMaskedTurnBlendsThePremultipliedPixels) {
     const auto premultipliedAlone = [](const PicturePtr& source) {
         PicturePtr alone = Picture::New(source->Width(), source->Height());
@@ -240,25 +243,34 @@ TEST(PicEditServicesTest, AMaskedTurnBlendsThePremultipliedPixels) {
     };
     const struct {
         int w, h;
-    } sizes[] = {{1, 1}, {2, 3}, {17, 9}, {37, 23}, {301, 199}};
+    } sizes[] = {{1, 1}, {2, 3}, {17, 9}, {37, 23}, {301, 199}, {258, 131}};
+    const auto withExtremeLevels = [](PicturePtr picture) {
+        constexpr uchar kLevels[] = {0, 1, 254, 255, 1, 0, 255, 254, 0};
+        QImage& mask = picture->Mask(true)->Image();
+        for (int y = 0; y < picture->Height(); ++y)
+            for (int x = 0; x < picture->Width(); ++x) mask.scanLine(y)[x] = kLevels[(x * 5 + y * 3 + x * y) % 9];
+        return picture;
+    };
     for (const auto& size : sizes)
         for (const double degrees : {30.0, -45.0, 7.5, 123.0})
-            for (const bool grow : {true, false}) {
-                SCOPED_TRACE(QStringLiteral("%1x%2 at %3, growth %4").arg(size.w).arg(size.h).arg(degrees).arg(grow).toStdString());
-                const Color background = grow ? Color(10, 200, 30) : Color(255, 255, 255);
-                const PicturePtr masked = Patterned(size.w, size.h, true), opaque = Patterned(size.w, size.h, false);
-                const PicturePtr expected = pictureForm(Turned(premultipliedAlone(masked), degrees, grow, background));
-                const PicturePtr vector = Turned(masked, degrees, grow, background);
-                const PicturePtr vectorOpaque = Turned(opaque, degrees, grow, background);
-                const ScopedHook<&PicEditGeometry::SetVectorPathsForTesting> paths(false);
-                const PicturePtr portable = Turned(masked, degrees, grow, background);
-                const PicturePtr portableOpaque = Turned(opaque, degrees, grow, background);
-                EXPECT_TRUE(SamePicture(vector, expected));
-                EXPECT_TRUE(SamePicture(portable, expected));
-                EXPECT_TRUE(SamePicture(vectorOpaque, portableOpaque));
-                ASSERT_TRUE(vectorOpaque);
-                EXPECT_FALSE(vectorOpaque->HasMask());
-            }
+            for (const bool grow : {true, false})
+                for (const bool extremes : {false, true}) {
+                    SCOPED_TRACE(QStringLiteral("%1x%2 at %3, growth %4, extreme levels %5").arg(size.w).arg(size.h).arg(degrees).arg(grow).arg(extremes).toStdString());
+                    const Color background = grow ? Color(10, 200, 30) : Color(255, 255, 255);
+                    const PicturePtr masked = extremes ? withExtremeLevels(Patterned(size.w, size.h, false)) : Patterned(size.w, size.h, true);
+                    const PicturePtr opaque = Patterned(size.w, size.h, false);
+                    const PicturePtr expected = pictureForm(Turned(premultipliedAlone(masked), degrees, grow, background));
+                    const PicturePtr vector = Turned(masked, degrees, grow, background);
+                    const PicturePtr vectorOpaque = Turned(opaque, degrees, grow, background);
+                    const ScopedHook<&PicEditGeometry::SetVectorPathsForTesting> paths(false);
+                    const PicturePtr portable = Turned(masked, degrees, grow, background);
+                    const PicturePtr portableOpaque = Turned(opaque, degrees, grow, background);
+                    EXPECT_TRUE(SamePicture(vector, expected));
+                    EXPECT_TRUE(SamePicture(portable, expected));
+                    EXPECT_TRUE(SamePicture(vectorOpaque, portableOpaque));
+                    ASSERT_TRUE(vectorOpaque);
+                    EXPECT_FALSE(vectorOpaque->HasMask());
+                }
 }
 
 // The cancel flag stops the turn (no picture); the progress rises to 100 and never falls.

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -444,6 +445,56 @@ TEST(PictureResizerTest, MaskedPicturesGiveTheSameBytesOnEveryPath) {
         ASSERT_TRUE(vector->HasMask() && portable->HasMask());
         EXPECT_EQ(vector->Image(), portable->Image());
         EXPECT_EQ(vector->Mask(false)->Image(), portable->Mask(false)->Image());
+    }
+}
+
+// Drawn at its own size the filter's weights are one and nought, so each pixel comes back as
+// its premultiplied colour unpremultiplied: every opacity (0, 1, 254 and 255 among them) with
+// every channel level, on odd widths (the vector loops' leftovers) and shifted by a margin,
+// gives the plain arithmetic's bytes on the vector paths (AVX2 where the processor has it) and
+// on the portable ones.
+TEST(PictureResizerTest, EveryOpacityAndLevelComesBackAsThePlainArithmeticGivesIt) {
+    constexpr int kWidth = 259, kHeight = 256;
+    PicturePtr source = Picture::New(kWidth, kHeight);
+    QImage& levels = source->Mask(true)->Image();
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            source->Image().setPixel(x, y, qRgb(x & 255, 255 - (x & 255), (x * 7 + y * 3) & 255));
+            levels.scanLine(y)[x] = uchar(y);
+        }
+    const auto plain = [](int c, int a) {
+        const int premultiplied = (c * a + 127) / 255;
+        return (std::min(premultiplied, a) * 255 + a / 2) / a;
+    };
+    for (const int margin : {0, 3}) {
+        SCOPED_TRACE(margin);
+        PicEditResample::Placement place;
+        place.canvasWidth = kWidth + 2 * margin;
+        place.canvasHeight = kHeight;
+        place.x = margin;
+        place.imageWidth = kWidth;
+        place.imageHeight = kHeight;
+        const PicturePtr vector = PicEditResample::DrawScaled(*source, place);
+        ScopedHook<&PicEditResample::SetVectorPassesForTesting> scoped(false);
+        const PicturePtr portable = PicEditResample::DrawScaled(*source, place);
+        for (const PicturePtr& made : {vector, portable}) {
+            ASSERT_TRUE(made && made->HasMask());
+            const QImage& mask = made->Mask(false)->Image();
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const int a = 255 - y;
+                    const QRgb p = source->Image().pixel(x, y);
+                    const QRgb expected = a == 0 ? 0xFFFFFFFFu : qRgb(plain(qRed(p), a), plain(qGreen(p), a), plain(qBlue(p), a));
+                    ASSERT_EQ(made->Image().pixel(x + margin, y), expected) << x << "," << y << (made == vector ? " vector" : " portable");
+                    ASSERT_EQ(mask.constScanLine(y)[x + margin], uchar(y)) << x << "," << y;
+                }
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < margin; ++x) {
+                    EXPECT_EQ(mask.constScanLine(y)[x], 255);
+                    EXPECT_EQ(mask.constScanLine(y)[place.canvasWidth - 1 - x], 255);
+                }
+        }
+        EXPECT_EQ(vector->Image(), portable->Image());
     }
 }
 
