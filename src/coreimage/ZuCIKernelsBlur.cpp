@@ -269,34 +269,50 @@ __attribute__((target("avx2"))) void Rows4Out(const float* b, const Rows& out, i
 }
 #endif
 
-void HorizontalPass(const QImage& src, QImage& dst, const Plan& plan) {
-    const View in(src);
-    const Rows out(dst);
-    const int w = src.width();
+// The plan along each row of in (h rows) into out. With straight, in is a picture's colours and
+// straight its rows premultiplied as they are read; with placed (out's rows), each row is made a
+// picture's colours and levels as soon as it is written.
+void HorizontalPassOf(const View& in, const StraightRows* straight, const Rows& out, const PlacedRows* placed, const Plan& plan, int h) {
+    const int w = in.w;
     const bool four = EightAtOnce(in);
-    ForRows(src.height(), w, [&](int first, int end) {
+    ForRows(h, w, [&](int first, int end) {
 #ifdef __SSE2__
         if (four) {
             float* a = LineBuffer(0, size_t(w) * 16).data();
             float* b = LineBuffer(1, size_t(w) * 16).data();
+            uint32_t* lines = straight ? PixelLine(size_t(w) * 4) : nullptr;
             for (int y = first; y < end; y += 4) {
                 const int count = std::min(4, end - y);
-                Rows4In(in, y, count, a);
+                if (straight) {
+                    for (int k = 0; k < count; ++k) straight->Row(y + k, lines + size_t(k) * size_t(w));
+                    Rows4In(View(lines, w, count), 0, count, a);
+                } else {
+                    Rows4In(in, y, count, a);
+                }
                 Rows4Out(Run16(plan, a, b, a, w), out, y, count, w);
+                if (placed)
+                    for (int k = 0; k < count; ++k) placed->Finish(y + k, 0, w);
             }
             return;
         }
 #endif
         std::vector<float>& a = LineBuffer(0, size_t(w) * 4);
         std::vector<float>& b = LineBuffer(1, size_t(w) * 4);
+        uint32_t* line = straight ? PixelLine(size_t(w)) : nullptr;
         for (int y = first; y < end; ++y) {
-            const uchar* s = reinterpret_cast<const uchar*>(in.Row(y));
+            if (straight) straight->Row(y, line);
+            const uchar* s = reinterpret_cast<const uchar*>(straight ? line : in.Row(y));
             for (int i = 0; i < w * 4; ++i) a[size_t(i)] = s[i];
             Line(plan, a, b, w, 4);
             uchar* d = reinterpret_cast<uchar*>(out.Row(y));
             for (int i = 0; i < w * 4; ++i) d[i] = ToByte(a[size_t(i)]);
+            if (placed) placed->Finish(y, 0, w);
         }
     });
+}
+
+void HorizontalPass(const QImage& src, QImage& dst, const Plan& plan) {
+    HorizontalPassOf(View(src), nullptr, Rows(dst), nullptr, plan, src.height());
 }
 
 // A running box's step over a row of lanes (ColumnStream::Step): out = sum inv, then sum moves
@@ -1155,6 +1171,27 @@ QImage EdgeWork(const QImage& src, double sigma) {
     return out;
 }
 
+namespace {
+
+// A row of Edges from the rows above, at and below it (edges extended).
+void EdgesRow(const uint32_t* const rows[3], uint32_t* or_, int w, float k) {
+    for (int x = 0; x < w; ++x) {
+        const int cols[3] = {std::max(x - 1, 0), x, std::min(x + 1, w - 1)};
+        Px n[3][3];
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) n[j][i] = Unpack(rows[j][cols[i]]);
+        auto sobel = [&](float Px::*c) {
+            const float gx = (n[0][2].*c + 2 * n[1][2].*c + n[2][2].*c) - (n[0][0].*c + 2 * n[1][0].*c + n[2][0].*c);
+            const float gy = (n[2][0].*c + 2 * n[2][1].*c + n[2][2].*c) - (n[0][0].*c + 2 * n[0][1].*c + n[0][2].*c);
+            return k * std::sqrt(gx * gx + gy * gy);
+        };
+        const float a = n[1][1].a;
+        or_[x] = Pack(sobel(&Px::r), sobel(&Px::g), sobel(&Px::b), a);
+    }
+}
+
+}  // namespace
+
 QImage Edges(const QImage& src, double intensity) {
     if (src.isNull()) return QImage();
     QImage out = NewLike(src);
@@ -1162,26 +1199,41 @@ QImage Edges(const QImage& src, double intensity) {
     const Rows o(out);
     const float k = float(intensity);
     ForRows(src.height(), src.width(), [&](int first, int end) {
-        const int srcWidth = src.width();  // once: an out-of-line call in the loop's test
         for (int y = first; y < end; ++y) {
-            uint32_t* or_ = o.Row(y);
             const uint32_t* rows[3] = {s.Row(std::max(y - 1, 0)), s.Row(y), s.Row(std::min(y + 1, s.h - 1))};
-            for (int x = 0; x < srcWidth; ++x) {
-                const int cols[3] = {std::max(x - 1, 0), x, std::min(x + 1, s.w - 1)};
-                Px n[3][3];
-                for (int j = 0; j < 3; ++j)
-                    for (int i = 0; i < 3; ++i) n[j][i] = Unpack(rows[j][cols[i]]);
-                auto sobel = [&](float Px::*c) {
-                    const float gx = (n[0][2].*c + 2 * n[1][2].*c + n[2][2].*c) - (n[0][0].*c + 2 * n[1][0].*c + n[2][0].*c);
-                    const float gy = (n[2][0].*c + 2 * n[2][1].*c + n[2][2].*c) - (n[0][0].*c + 2 * n[0][1].*c + n[0][2].*c);
-                    return k * std::sqrt(gx * gx + gy * gy);
-                };
-                const float a = n[1][1].a;
-                or_[x] = Pack(sobel(&Px::r), sobel(&Px::g), sobel(&Px::b), a);
-            }
+            EdgesRow(rows, o.Row(y), s.w, k);
         }
     });
     return out;
+}
+
+StraightPixels EdgesPlaced(const StraightPixels& src, double intensity) {
+    if (!StraightRows::Fit(src)) return {};
+    const int w = src.colours.width(), h = src.colours.height();
+    PlacedRows out;
+    if (!out.Make(w, h)) return {};
+    const StraightRows in(src);
+    const float k = float(intensity);
+    ForRows(h, w, [&](int first, int end) {
+        // The three rows a row reads, premultiplied once each in a ring (rows y - 1, y and y + 1
+        // take different places).
+        uint32_t* ring = PixelLine(size_t(w) * 3);
+        int held[3] = {-1, -1, -1};
+        const auto row = [&](int r) {
+            uint32_t* slot = ring + size_t(r % 3) * size_t(w);
+            if (held[r % 3] != r) {
+                in.Row(r, slot);
+                held[r % 3] = r;
+            }
+            return slot;
+        };
+        for (int y = first; y < end; ++y) {
+            const uint32_t* rows[3] = {row(std::max(y - 1, 0)), row(y), row(std::min(y + 1, h - 1))};
+            EdgesRow(rows, out.Row(y), w, k);
+            out.Finish(y, 0, w);
+        }
+    });
+    return out.Take();
 }
 
 #ifdef __SSE2__
@@ -1453,6 +1505,19 @@ QImage MotionBlur(const QImage& src, double radius, double angle) {
         }
     });
     return out;
+}
+
+StraightPixels MotionBlurPlaced(const StraightPixels& src, double radius, double angle) {
+    // Along a row only: one exact running box, as MotionBlur makes it.
+    if (!StraightRows::Fit(src) || !(radius >= 0.5) || !(std::fabs(std::sin(angle)) < 1e-4)) return {};
+    Plan plan;
+    plan.boxes = true;
+    plan.radii = {int(std::lround(radius)), 0, 0};
+    PlacedRows out;
+    if (!out.Make(src.colours.width(), src.colours.height())) return {};
+    const StraightRows in(src);
+    HorizontalPassOf(in.colours, &in, Rows(out.colours), &out, plan, src.colours.height());
+    return out.Take();
 }
 
 namespace {
