@@ -314,7 +314,9 @@ struct StraightRows {
         return !s.colours.isNull() && (s.colours.format() == QImage::Format_ARGB32 || s.colours.format() == QImage::Format_RGB32) &&
                s.mask.format() == QImage::Format_Grayscale8 && s.mask.size() == s.colours.size();
     }
-    void Row(int y, uint32_t* d) const { PremultiplyRow(colours.Row(y), levels + qsizetype(y) * levelStride, d, w); }
+    void Row(int y, uint32_t* d) const { Row(y, 0, w, d); }
+    // Pixels x .. x + n - 1 of row y.
+    void Row(int y, int x, int n, uint32_t* d) const { PremultiplyRow(colours.Row(y) + x, levels + qsizetype(y) * levelStride + x, d, n); }
     View colours;
     const uchar* levels;
     qsizetype levelStride;

@@ -231,15 +231,20 @@ __attribute__((target("avx2"))) void KernelPass16(const float* in, float* out, i
 // rows' running sums advance together; each lane's operations are Line's, so the same bytes.
 // Rows4In lays the rows out in a (16 w floats), Run16 runs a plan over them, Rows4Out rounds the
 // result to the rows' bytes.
-__attribute__((target("avx2"))) void Rows4In(const View& in, int y, int count, float* a) {
-    const int w = in.w;
-    const uint32_t* rows[4];
-    for (int k = 0; k < 4; ++k) rows[k] = in.Row(y + std::min(k, count - 1));
-    for (int i = 0; i < w; ++i)
+// Rows4InOf lays out n pixels of the four rows (rows[k] pointing at the first of them).
+__attribute__((target("avx2"))) void Rows4InOf(const uint32_t* const from[4], int n, float* a) {
+    const uint32_t* const rows[4] = {from[0], from[1], from[2], from[3]};  // held in registers
+    for (int i = 0; i < n; ++i)
         for (int p = 0; p < 2; ++p) {
             const __m128i two = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(rows[2 * p][i])), _mm_cvtsi32_si128(int(rows[2 * p + 1][i])));
             _mm256_storeu_ps(a + size_t(i) * 16 + 8 * p, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(two)));
         }
+}
+
+__attribute__((target("avx2"))) void Rows4In(const View& in, int y, int count, float* a) {
+    const uint32_t* rows[4];
+    for (int k = 0; k < 4; ++k) rows[k] = in.Row(y + std::min(k, count - 1));
+    Rows4InOf(rows, in.w, a);
 }
 
 // The plan over the line a of w pixels into b, c scratch (c may be a, which then changes); answers
@@ -255,9 +260,9 @@ __attribute__((target("avx2"))) float* Run16(const Plan& plan, const float* a, f
     return b;
 }
 
-__attribute__((target("avx2"))) void Rows4Out(const float* b, const Rows& out, int y, int count, int w) {
-    uint32_t* dst[4];
-    for (int k = 0; k < 4; ++k) dst[k] = out.Row(y + std::min(k, count - 1));
+// Rows4OutOf rounds n pixels into the count rows (dst[k] pointing at the first of them).
+__attribute__((target("avx2"))) void Rows4OutOf(const float* b, uint32_t* const rows[4], int count, int w) {
+    uint32_t* const dst[4] = {rows[0], rows[1], rows[2], rows[3]};  // held in registers
     for (int i = 0; i < w; ++i)
         for (int p = 0; p < 2; ++p) {
             const __m256i v = Byte8(_mm256_loadu_ps(b + size_t(i) * 16 + 8 * p));
@@ -266,6 +271,12 @@ __attribute__((target("avx2"))) void Rows4Out(const float* b, const Rows& out, i
             if (2 * p < count) dst[2 * p][i] = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(bytes)));
             if (2 * p + 1 < count) dst[2 * p + 1][i] = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)));
         }
+}
+
+__attribute__((target("avx2"))) void Rows4Out(const float* b, const Rows& out, int y, int count, int w) {
+    uint32_t* dst[4];
+    for (int k = 0; k < 4; ++k) dst[k] = out.Row(y + std::min(k, count - 1));
+    Rows4OutOf(b, dst, count, w);
 }
 #endif
 
@@ -280,18 +291,38 @@ void HorizontalPassOf(const View& in, const StraightRows* straight, const Rows& 
         if (four) {
             float* a = LineBuffer(0, size_t(w) * 16).data();
             float* b = LineBuffer(1, size_t(w) * 16).data();
-            uint32_t* lines = straight ? PixelLine(size_t(w) * 4) : nullptr;
+            // A picture held straight is premultiplied, and a placed result un-premultiplied, a
+            // stretch of the four rows at a time, while it is in the nearest cache.
+            constexpr int kStretch = 256;
+            uint32_t* lines = straight ? PixelLine(size_t(kStretch) * 4) : nullptr;
             for (int y = first; y < end; y += 4) {
                 const int count = std::min(4, end - y);
                 if (straight) {
-                    for (int k = 0; k < count; ++k) straight->Row(y + k, lines + size_t(k) * size_t(w));
-                    Rows4In(View(lines, w, count), 0, count, a);
+                    for (int from = 0; from < w; from += kStretch) {
+                        const int n = std::min(kStretch, w - from);
+                        const uint32_t* rows[4];
+                        for (int k = 0; k < 4; ++k) {
+                            uint32_t* line = lines + size_t(k) * kStretch;
+                            if (k < count) straight->Row(y + k, from, n, line);
+                            rows[k] = lines + size_t(std::min(k, count - 1)) * kStretch;
+                        }
+                        Rows4InOf(rows, n, a + size_t(from) * 16);
+                    }
                 } else {
                     Rows4In(in, y, count, a);
                 }
-                Rows4Out(Run16(plan, a, b, a, w), out, y, count, w);
-                if (placed)
-                    for (int k = 0; k < count; ++k) placed->Finish(y + k, 0, w);
+                const float* result = Run16(plan, a, b, a, w);
+                if (!placed) {
+                    Rows4Out(result, out, y, count, w);
+                    continue;
+                }
+                for (int from = 0; from < w; from += kStretch) {
+                    const int n = std::min(kStretch, w - from);
+                    uint32_t* dst[4];
+                    for (int k = 0; k < 4; ++k) dst[k] = out.Row(y + std::min(k, count - 1)) + from;
+                    Rows4OutOf(result + size_t(from) * 16, dst, count, n);
+                    for (int k = 0; k < count; ++k) placed->Finish(y + k, from, n);
+                }
             }
             return;
         }
