@@ -116,6 +116,9 @@ const std::vector<Spec>& Specs() {
                      }});
         s.push_back({"CIEdgeWork", Defaults({{"inputRadius", 3.0}}), [](const QImage& p, const Inputs& in) {
                          return EdgeWork(p, in.Length("inputRadius", 0, kMaxLength));
+                     },
+                     nullptr, [](const StraightPixels& p, const Inputs& in) {
+                         return EdgeWorkPlaced(p, in.Length("inputRadius", 0, kMaxLength));
                      }});
         s.push_back({"CIEdges", Defaults({{"inputIntensity", 1.0}}), [](const QImage& p, const Inputs& in) {
                          // Differences per unit: the same edges on a reduced picture.

@@ -278,6 +278,23 @@ __attribute__((target("avx2"))) void Rows4Out(const float* b, const Rows& out, i
     for (int k = 0; k < 4; ++k) dst[k] = out.Row(y + std::min(k, count - 1));
     Rows4OutOf(b, dst, count, w);
 }
+
+// Rows4In of the four rows from y (count of them) of a picture held straight, premultiplied a
+// stretch at a time while it is in the nearest cache.
+constexpr int kStretch = 256;
+__attribute__((target("avx2"))) void Rows4InStraight(const StraightRows& straight, int y, int count, float* a) {
+    uint32_t* lines = PixelLine(size_t(kStretch) * 4);
+    for (int from = 0; from < straight.w; from += kStretch) {
+        const int n = std::min(kStretch, straight.w - from);
+        const uint32_t* rows[4];
+        for (int k = 0; k < 4; ++k) {
+            uint32_t* line = lines + size_t(k) * kStretch;
+            if (k < count) straight.Row(y + k, from, n, line);
+            rows[k] = lines + size_t(std::min(k, count - 1)) * kStretch;
+        }
+        Rows4InOf(rows, n, a + size_t(from) * 16);
+    }
+}
 #endif
 
 // The plan along each row of in (h rows) into out. With straight, in is a picture's colours and
@@ -291,26 +308,12 @@ void HorizontalPassOf(const View& in, const StraightRows* straight, const Rows& 
         if (four) {
             float* a = LineBuffer(0, size_t(w) * 16).data();
             float* b = LineBuffer(1, size_t(w) * 16).data();
-            // A picture held straight is premultiplied, and a placed result un-premultiplied, a
-            // stretch of the four rows at a time, while it is in the nearest cache.
-            constexpr int kStretch = 256;
-            uint32_t* lines = straight ? PixelLine(size_t(kStretch) * 4) : nullptr;
+            // A placed result is un-premultiplied a stretch of the four rows at a time, while it
+            // is in the nearest cache.
             for (int y = first; y < end; y += 4) {
                 const int count = std::min(4, end - y);
-                if (straight) {
-                    for (int from = 0; from < w; from += kStretch) {
-                        const int n = std::min(kStretch, w - from);
-                        const uint32_t* rows[4];
-                        for (int k = 0; k < 4; ++k) {
-                            uint32_t* line = lines + size_t(k) * kStretch;
-                            if (k < count) straight->Row(y + k, from, n, line);
-                            rows[k] = lines + size_t(std::min(k, count - 1)) * kStretch;
-                        }
-                        Rows4InOf(rows, n, a + size_t(from) * 16);
-                    }
-                } else {
-                    Rows4In(in, y, count, a);
-                }
+                if (straight) Rows4InStraight(*straight, y, count, a);
+                else Rows4In(in, y, count, a);
                 const float* result = Run16(plan, a, b, a, w);
                 if (!placed) {
                     Rows4Out(result, out, y, count, w);
@@ -619,8 +622,9 @@ void VerticalPass(const QImage& src, QImage& dst, const Plan& plan) {
 // kept. finish(y, x0, cols, one, two) takes each row of a band: `cols` pixels from column x0,
 // four floats each (blue, green, red, alpha) of the first blur and of the second. Each blur's
 // values are those of GaussianBlur before its rounding (the same operations per lane).
+// With straight, src is a picture's colours and straight its rows premultiplied as they are read.
 template <class Finish>
-void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish finish) {
+void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish finish, const StraightRows* straight = nullptr) {
     const View in(src);
     const int w = src.width();
     const int h = src.height();
@@ -636,7 +640,8 @@ void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish f
             float* c = LineBuffer(2, size_t(w) * 16).data();
             for (int y = begin; y < end; y += 4) {
                 const int count = std::min(4, end - y);
-                Rows4In(in, y, count, a);
+                if (straight) Rows4InStraight(*straight, y, count, a);
+                else Rows4In(in, y, count, a);
                 Rows4Out(Run16(first, a, b, c, w), rowsOut[0], y, count, w);
                 Rows4Out(Run16(second, a, b, c, w), rowsOut[1], y, count, w);
             }
@@ -647,8 +652,10 @@ void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish f
         std::vector<float>& b = LineBuffer(1, size_t(w) * 4);
         std::vector<float>& c = LineBuffer(2, size_t(w) * 4);
         std::vector<float>& d = LineBuffer(3, size_t(w) * 4);
+        uint32_t* line = straight ? PixelLine(size_t(w)) : nullptr;
         for (int y = begin; y < end; ++y) {
-            const uchar* s = reinterpret_cast<const uchar*>(in.Row(y));
+            if (straight) straight->Row(y, line);
+            const uchar* s = reinterpret_cast<const uchar*>(straight ? line : in.Row(y));
             for (int i = 0; i < w * 4; ++i) a[size_t(i)] = c[size_t(i)] = s[i];
             Line(first, a, b, w, 4);
             Line(second, c, d, w, 4);
@@ -1140,12 +1147,14 @@ __attribute__((target("avx2"))) int EdgeInks8(const float* f, const float* c, co
 }
 #endif
 
-QImage EdgeWork(const QImage& src, double sigma) {
-    if (src.isNull()) return QImage();
+namespace {
+
+// EdgeWork of src into the rows o. With held, src is a picture's colours, premultiplied as the
+// blurs read them, and its alphas are its mask's; with placed (o's rows) each stretch of a row is
+// made a picture's colours and levels as soon as it is written.
+void EdgeWorkInto(const QImage& src, double sigma, bool opaque, const StraightRows* held, const Rows& o, const PlacedRows* placed) {
     // A fine and a coarse blur, made together; only their colours' lumas count.
     const Plan fine = PlanFor(std::max(0.5, sigma * 0.5)), coarse = PlanFor(std::max(1.0, sigma));
-    QImage out = NewLike(src);
-    const Rows o(out);
     // Lighter than its surroundings: white; darker: black (a woodcut's two inks).
     const auto ink = [](float lf, float lc) {
         const float t = std::clamp(0.5f + (lf - lc) / 16.0f, 0.0f, 1.0f);
@@ -1153,7 +1162,7 @@ QImage EdgeWork(const QImage& src, double sigma) {
     };
     const View in(src);
     const bool eight = EightAtOnce(in);
-    if (AllOpaque(src)) {
+    if (opaque) {
         TwoBlurs(src, fine, coarse, [&](int y, int x0, int cols, const float* f, const float* c) {
             uint32_t* d = o.Row(y) + x0;
             int i = 0;
@@ -1168,8 +1177,9 @@ QImage EdgeWork(const QImage& src, double sigma) {
                 const float v = ink(lf, lc);
                 d[i] = Pack(v, v, v, 255.0f);
             }
-        });
-        return out;
+            if (placed) placed->Finish(y, x0, cols);
+        }, held);
+        return;
     }
     // With alpha: the lumas of the blurs' straight colours (a transparent neighbour is no dark
     // ink), the inks at the picture's alpha.
@@ -1182,8 +1192,19 @@ QImage EdgeWork(const QImage& src, double sigma) {
         uint32_t* d = o.Row(y) + x0;
         const uint32_t* s = in.Row(y) + x0;
         // Down a band of columns the picture's rows lie its width apart: asked for a few rows ahead.
-        const uchar* ahead = reinterpret_cast<const uchar*>(in.Row(std::min(y + kAhead, in.h - 1)) + x0);
-        for (int j = 0; j < 4 * cols; j += 64) __builtin_prefetch(ahead + j);
+        const int next = std::min(y + kAhead, in.h - 1);
+        if (held) {
+            // The alphas from the mask.
+            const uchar* m = held->levels + qsizetype(y) * held->levelStride + x0;
+            uint32_t* alphas = PixelLine(size_t(cols));
+            for (int i = 0; i < cols; ++i) alphas[i] = uint32_t(255 - m[i]) << 24;
+            s = alphas;
+            const uchar* ahead = held->levels + qsizetype(next) * held->levelStride + x0;
+            for (int j = 0; j < cols; j += 64) __builtin_prefetch(ahead + j);
+        } else {
+            const uchar* ahead = reinterpret_cast<const uchar*>(in.Row(next) + x0);
+            for (int j = 0; j < 4 * cols; j += 64) __builtin_prefetch(ahead + j);
+        }
         int i = 0;
 #ifdef __SSE2__
         if (eight) i = EdgeInks8(f, c, s, d, cols);
@@ -1198,8 +1219,26 @@ QImage EdgeWork(const QImage& src, double sigma) {
             const float v = ink(lf, lc) * (a / 255.0f);
             d[i] = Pack(v, v, v, a);
         }
-    });
+        if (placed) placed->Finish(y, x0, cols);
+    }, held);
+}
+
+}  // namespace
+
+QImage EdgeWork(const QImage& src, double sigma) {
+    if (src.isNull()) return QImage();
+    QImage out = NewLike(src);
+    EdgeWorkInto(src, sigma, AllOpaque(src), nullptr, Rows(out), nullptr);
     return out;
+}
+
+StraightPixels EdgeWorkPlaced(const StraightPixels& src, double sigma) {
+    if (!StraightRows::Fit(src)) return {};
+    PlacedRows out;
+    if (!out.Make(src.colours.width(), src.colours.height())) return {};
+    const StraightRows in(src);
+    EdgeWorkInto(src.colours, sigma, AllLevelsZero(src.mask, src.mask.rect()), &in, Rows(out.colours), &out);
+    return out.Take();
 }
 
 namespace {

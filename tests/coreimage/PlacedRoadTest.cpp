@@ -2,9 +2,9 @@
 // and premultiplied pixels (eight, four and one pixel at a time), and the kernels that read the
 // colours and mask and write the result's colours and mask row by row, against the plain road (the
 // picture premultiplied whole, the kernel, its result un-premultiplied whole).
-#include <QImage>
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -49,11 +49,12 @@ QImage PlacedRoadLevels(int w, int h, const std::function<int(int, int)>& level)
     return m;
 }
 
-// A photo-like picture whose mask has clear, nearly clear, nearly opaque and opaque parts.
-PicturePtr PlacedRoadMasked(int w, int h) {
+// A photo-like picture whose mask has clear, nearly clear, nearly opaque and opaque parts (or is
+// opaque throughout).
+PicturePtr PlacedRoadMasked(int w, int h, bool opaque) {
     PicturePtr p = CoreImageTest::Fixture(w, h);
     static const int kLevels[] = {0, 1, 254, 255, 128, 37};
-    p->SetMaskLevels(PlacedRoadLevels(w, h, [](int x, int y) { return kLevels[(x / 3 + y) % 6]; }));
+    p->SetMaskLevels(PlacedRoadLevels(w, h, [opaque](int x, int y) { return opaque ? 0 : kLevels[(x / 3 + y) % 6]; }));
     return p;
 }
 
@@ -105,7 +106,8 @@ TEST(PlacedRoadTest, TheRowConversionsGiveThePlainFormulasBytesAtEveryWidthAndLe
     }
 }
 
-// Without a mask to write, the colours keep their alpha and the answer tells whether any is below 255.
+// Without a mask to write, the colours keep their alpha and the answer tells whether any is below
+// 255.
 TEST(PlacedRoadTest, UnpremultiplyingWithoutAMaskTellsTranslucencyAtAnyPlaceInARow) {
     PlacedRoadEightBack restore;
     for (const bool eight : {true, false}) {
@@ -118,7 +120,8 @@ TEST(PlacedRoadTest, UnpremultiplyingWithoutAMaskTellsTranslucencyAtAnyPlaceInAR
                 QImage colours(w, 2, QImage::Format_ARGB32);
                 EXPECT_EQ(Kernels::PlaceUnpremultiplied(src, colours, nullptr, 0, 0), at >= 0) << w << " " << at << " " << eight;
                 if (at >= 0)
-                    EXPECT_EQ(reinterpret_cast<const uint32_t*>(colours.constScanLine(1))[at], 0xfe000000u | (PlacedRoadUnpremultiplied(0xfe204060u) & 0xffffffu))
+                    EXPECT_EQ(reinterpret_cast<const uint32_t*>(colours.constScanLine(1))[at],
+                              0xfe000000u | (PlacedRoadUnpremultiplied(0xfe204060u) & 0xffffffu))
                         << w << " " << at;
             }
         }
@@ -134,12 +137,12 @@ TEST(PlacedRoadTest, AMaskedPicturesResultIsThePlainRoadsOneForEveryFusedFilter)
     std::vector<std::pair<std::string, std::function<ZuCIFilterPtr()>>> filters;
     for (const auto& preset : CoreImagePresets::All()) {
         if (preset.name != QLatin1String("ZuCIPixellate") && preset.name != QLatin1String("ZuCIMotionBlur") &&
-            preset.name != QLatin1String("ZuCIEdges"))
+            preset.name != QLatin1String("ZuCIEdges") && preset.name != QLatin1String("ZuCIEdgeWork"))
             continue;
         for (const bool far : {false, true})
             filters.push_back({preset.name.toStdString() + (far ? " far" : ""), [make = preset.make, far] { return make(far); }});
     }
-    ASSERT_EQ(filters.size(), 6u);
+    ASSERT_EQ(filters.size(), 8u);
     // Along a slope and down the columns: the kernel's own road, placed afterwards.
     for (const float angle : {0.7f, 1.5707964f})
         filters.push_back({"motion blur at " + std::to_string(angle), [angle] {
@@ -149,22 +152,26 @@ TEST(PlacedRoadTest, AMaskedPicturesResultIsThePlainRoadsOneForEveryFusedFilter)
                                return f;
                            }});
     for (const auto& [name, make] : filters)
-        for (const QSize size : {QSize(37, 23), QSize(1, 9), QSize(9, 1), QSize(16, 8)})
-            for (const bool eight : {true, false}) {
-                Kernels::UseEightAtOnce(eight);
-                const std::string what = name + " " + std::to_string(size.width()) + "x" + std::to_string(size.height()) + (eight ? " eight" : "");
-                const PicturePtr picture = PlacedRoadMasked(size.width(), size.height());
-                // The plain road: the picture premultiplied whole, the kernel, its result placed.
-                const ZuCIFilterPtr plain = make();
-                plain->SetInputCIImage(ZuCIImage::FromPixels(Kernels::PremultipliedWithMask(picture->Image(), picture->Mask(false)->Image())));
-                const StraightPixels expected = Kernels::PlacedPixels(plain->GetOutputCIImage()->Pixels().copy());
-                ASSERT_FALSE(expected.colours.isNull()) << what;
-                ZuCIFilterApplier applier(picture, make());
-                const PicturePtr result = applier.ExecuteFilter(nullptr, true);
-                ASSERT_TRUE(result) << what;
-                PlacedRoadExpectSame(result->Image(), expected.colours, what.c_str());
-                const PicturePtr mask = result->Mask(false);
-                ASSERT_EQ(mask && !mask->IsNull(), !expected.mask.isNull()) << what;
-                if (mask && !mask->IsNull()) PlacedRoadExpectSame(mask->Image(), expected.mask, what.c_str());
-            }
+        for (const QSize size : {QSize(37, 23), QSize(1, 9), QSize(9, 1), QSize(16, 8), QSize(600, 7)})
+            for (const bool eight : {true, false})
+                for (const bool opaque : {false, true}) {
+                    Kernels::UseEightAtOnce(eight);
+                    const std::string what = name + " " + std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                                             (eight ? " eight" : "") + (opaque ? " opaque mask" : "");
+                    const PicturePtr picture = PlacedRoadMasked(size.width(), size.height(), opaque);
+                    // The plain road: the picture premultiplied whole, the kernel, its result
+                    // placed.
+                    const ZuCIFilterPtr plain = make();
+                    plain->SetInputCIImage(
+                        ZuCIImage::FromPixels(Kernels::PremultipliedWithMask(picture->Image(), picture->Mask(false)->Image())));
+                    const StraightPixels expected = Kernels::PlacedPixels(plain->GetOutputCIImage()->Pixels().copy());
+                    ASSERT_FALSE(expected.colours.isNull()) << what;
+                    ZuCIFilterApplier applier(picture, make());
+                    const PicturePtr result = applier.ExecuteFilter(nullptr, true);
+                    ASSERT_TRUE(result) << what;
+                    PlacedRoadExpectSame(result->Image(), expected.colours, what.c_str());
+                    const PicturePtr mask = result->Mask(false);
+                    ASSERT_EQ(mask && !mask->IsNull(), !expected.mask.isNull()) << what;
+                    if (mask && !mask->IsNull()) PlacedRoadExpectSame(mask->Image(), expected.mask, what.c_str());
+                }
 }
