@@ -1097,9 +1097,10 @@ __attribute__((target("avx2"))) inline __m256 Luma8(__m256 b, __m256 g, __m256 r
 }
 
 // The edge work's ink of eight lanes (EdgeWork's ink).
+// (A sixteenth is exact: the same as dividing by 16.)
 __attribute__((target("avx2"))) inline __m256 Ink8(__m256 lf, __m256 lc) {
     const __m256 t = _mm256_min_ps(
-        _mm256_max_ps(_mm256_add_ps(_mm256_set1_ps(0.5f), _mm256_div_ps(_mm256_sub_ps(lf, lc), _mm256_set1_ps(16.0f))), _mm256_setzero_ps()),
+        _mm256_max_ps(_mm256_add_ps(_mm256_set1_ps(0.5f), _mm256_mul_ps(_mm256_sub_ps(lf, lc), _mm256_set1_ps(0.0625f))), _mm256_setzero_ps()),
         _mm256_set1_ps(1.0f));
     return _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(t, t), _mm256_sub_ps(_mm256_set1_ps(3.0f), _mm256_mul_ps(_mm256_set1_ps(2.0f), t))),
                          _mm256_set1_ps(255.0f));
@@ -1137,7 +1138,13 @@ __attribute__((target("avx2"))) int EdgeInks8(const float* f, const float* c, co
         } else {
             const __m256i alpha = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), 24);
             const __m256 a = _mm256_cvtepi32_ps(alpha);
-            const __m256 ink = _mm256_mul_ps(Ink8(StraightLuma8(f + 4 * i), StraightLuma8(c + 4 * i)), _mm256_div_ps(a, _mm256_set1_ps(255.0f)));
+            // alpha / 255 without the divider: for every whole alpha the double product rounded
+            // to single precision is the single quotient.
+            const __m256d inverse = _mm256_set1_pd(1.0 / 255.0);
+            const __m128 low = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(alpha)), inverse));
+            const __m128 high = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(alpha, 1)), inverse));
+            const __m256 opacity = _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+            const __m256 ink = _mm256_mul_ps(Ink8(StraightLuma8(f + 4 * i), StraightLuma8(c + 4 * i)), opacity);
             const __m256i v = Byte8(_mm256_min_ps(ink, a));
             out = _mm256_or_si256(_mm256_slli_epi32(alpha, 24), _mm256_or_si256(_mm256_slli_epi32(v, 16), _mm256_or_si256(_mm256_slli_epi32(v, 8), v)));
         }
