@@ -71,11 +71,16 @@ using Kernel = std::function<QImage(const QImage& pixels, const Inputs& in)>;
 // colours with its mask (ZuCIKernels.h).
 using ColourKernel = std::function<QImage(const QImage& pixels, const QImage* straightMask, const Inputs& in)>;
 
+// A kernel's fused form for an input held straight (Kernels::PixellatePlaced...): its result as a
+// picture's colours and mask, or null colours where it takes no such road.
+using PlacedKernel = std::function<StraightPixels(const StraightPixels& straight, const Inputs& in)>;
+
 struct Spec {
     QString name;
     Params defaults;
     Kernel kernel;      // null for the affine transform, which changes the extent
     ColourKernel colour = nullptr;  // the colour filters': an input held straight stays straight
+    PlacedKernel placed = nullptr;
 };
 
 Spec Colour(const char* name, Params defaults, ColourKernel colour) {
@@ -111,10 +116,16 @@ const std::vector<Spec>& Specs() {
                      }});
         s.push_back({"CIEdgeWork", Defaults({{"inputRadius", 3.0}}), [](const QImage& p, const Inputs& in) {
                          return EdgeWork(p, in.Length("inputRadius", 0, kMaxLength));
+                     },
+                     nullptr, [](const StraightPixels& p, const Inputs& in) {
+                         return EdgeWorkPlaced(p, in.Length("inputRadius", 0, kMaxLength));
                      }});
         s.push_back({"CIEdges", Defaults({{"inputIntensity", 1.0}}), [](const QImage& p, const Inputs& in) {
                          // Differences per unit: the same edges on a reduced picture.
                          return Edges(p, in.Number("inputIntensity", -100, 100) * in.UnitScale());
+                     },
+                     nullptr, [](const StraightPixels& p, const Inputs& in) {
+                         return EdgesPlaced(p, in.Number("inputIntensity", -100, 100) * in.UnitScale());
                      }});
         s.push_back({"CINoiseReduction", Defaults({{"inputNoiseLevel", 0.02}, {"inputSharpness", 0.4}}),
                      [](const QImage& p, const Inputs& in) {
@@ -123,6 +134,9 @@ const std::vector<Spec>& Specs() {
         s.push_back({"CIMotionBlur", Defaults({{"inputRadius", 20.0}, {"inputAngle", 0.0}}), [](const QImage& p, const Inputs& in) {
                          // The angle turns counter-clockwise with y up; the kernel's rows grow downwards.
                          return MotionBlur(p, in.Length("inputRadius", 0, kMaxLength), in.Number("inputAngle", -1e6, 1e6));
+                     },
+                     nullptr, [](const StraightPixels& p, const Inputs& in) {
+                         return MotionBlurPlaced(p, in.Length("inputRadius", 0, kMaxLength), in.Number("inputAngle", -1e6, 1e6));
                      }});
         s.push_back({"CIZoomBlur", Defaults({{"inputCenter", c150}, {"inputAmount", 20.0}}), [](const QImage& p, const Inputs& in) {
                          return ZoomBlur(p, in.Position("inputCenter"), in.Length("inputAmount", 0, kMaxLength));
@@ -149,6 +163,9 @@ const std::vector<Spec>& Specs() {
         }));
         s.push_back({"CIPixellate", Defaults({{"inputCenter", c150}, {"inputScale", 8.0}}), [](const QImage& p, const Inputs& in) {
                          return Pixellate(p, in.Position("inputCenter"), in.Length("inputScale", 1, kMaxLength));
+                     },
+                     nullptr, [](const StraightPixels& p, const Inputs& in) {
+                         return PixellatePlaced(p, in.Position("inputCenter"), in.Length("inputScale", 1, kMaxLength));
                      }});
         s.push_back({"CICrystallize", Defaults({{"inputCenter", c150}, {"inputRadius", 20.0}}), [](const QImage& p, const Inputs& in) {
                          return Crystallize(p, in.Position("inputCenter"), in.Length("inputRadius", 1, kMaxLength), in.Seed("inputRadius"));
@@ -261,11 +278,22 @@ ZuCIImagePtr EngineFilter::OutputImage() const {
             return StraightPixels{spec->colour(s.colours, &s.mask, Inputs(snapshot, spec->defaults, *input)), s.mask};
         });
     }
-    return ZuCIImage::FromRecipe(e, input->UnitScale(), [input, snapshot = std::move(snapshot), spec] {
+    auto make = [input, snapshot, spec] {
         const QImage& pixels = input->Pixels();
         if (pixels.isNull()) return QImage();
         return spec->kernel(pixels, Inputs(snapshot, spec->defaults, *input));
-    });
+    };
+    if (spec->placed && input->HoldsStraight()) {
+        // Placed as a picture's colours and mask, its kernel may read the input's and write them
+        // itself, with no premultiplied pictures between.
+        return ZuCIImage::FromRecipe(e, input->UnitScale(), make, [input, snapshot, spec, make] {
+            const StraightPixels& s = input->Straight();
+            if (s.colours.isNull()) return StraightPixels{};
+            StraightPixels placed = spec->placed(s, Inputs(snapshot, spec->defaults, *input));
+            return placed.colours.isNull() ? Kernels::PlacedPixels(make()) : placed;
+        });
+    }
+    return ZuCIImage::FromRecipe(e, input->UnitScale(), std::move(make));
 }
 
 QImage RenderFilter(const QString& name, const QImage& input, const Params& params) {

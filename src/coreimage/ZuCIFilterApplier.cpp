@@ -68,26 +68,15 @@ PicturePtr ZuCIFilterApplier::ExecuteFilterOver(const PicturePtr& under, bool up
     }
     if (outRect.x == 0 && outRect.y == 0 && out->PixelWidth() == w && out->PixelHeight() == h) {
         // The usual whole-picture render: no white picture to fill and draw over when the output
-        // covers it.
-        QImage pixels = ZuCIImage::TakePixels(std::move(out));
-        if (pixels.isNull()) return nullptr;
-        if (Kernels::AllOpaque(pixels) && pixels.reinterpretAsFormat(QImage::Format_ARGB32)) {
-            // Opaque ARGB32 is what a picture holds: adopted as FromQImage would, without its
-            // second look at every pixel on one thread.
-            auto picture = std::make_shared<Picture>(0, 0, false);
-            picture->Image() = std::move(pixels);
-            return picture;
-        }
-        // Alpha (the input's, or the filter's): the output becomes the picture's colours, un-
-        // premultiplied in its own buffer, and its alpha the mask, from the pixel pool (every level
-        // is written): no third buffer of the picture's size, no page faults of fresh memory.
-        QImage levels = Kernels::NewLevels(w, h);
-        if (levels.isNull()) return nullptr;
-        Kernels::PlaceUnpremultiplied(pixels, pixels, &levels, 0, 0);
-        if (!pixels.reinterpretAsFormat(QImage::Format_ARGB32)) return nullptr;
+        // covers it. Opaque ARGB32 is what a picture holds: adopted as FromQImage would, without
+        // its second look at every pixel on one thread. With alpha (the input's, or the
+        // filter's) the output becomes the picture's colours and its alpha the mask.
+        StraightPixels placed = ZuCIImage::TakePlaced(std::move(out));
+        if (placed.colours.isNull()) return nullptr;
         auto picture = std::make_shared<Picture>(0, 0, false);
-        picture->Image() = std::move(pixels);
-        picture->SetMaskLevels(std::move(levels));
+        picture->Image() = std::move(placed.colours);
+        if (placed.mask.isNull()) return picture;
+        picture->SetMaskLevels(std::move(placed.mask));
         return picture->HasMask() ? picture : nullptr;
     }
     // The output in place of the picture's pixels where it lies, the copy of `under` elsewhere.

@@ -28,6 +28,13 @@ ZuCIImagePtr ZuCIImage::FromRecipe(Extent extent, double unitScale, std::functio
     return std::make_shared<ZuCIImage>(extent, unitScale, std::move(make));
 }
 
+ZuCIImagePtr ZuCIImage::FromRecipe(Extent extent, double unitScale, std::function<QImage()> make,
+                                   std::function<StraightPixels()> makePlaced) {
+    auto image = std::make_shared<ZuCIImage>(extent, unitScale, std::move(make));
+    image->m_makePlaced = std::move(makePlaced);
+    return image;
+}
+
 ZuCIImagePtr ZuCIImage::FromStraight(StraightPixels pixels) {
     const Extent e{0, 0, double(pixels.colours.width()), double(pixels.colours.height())};
     auto image = std::make_shared<ZuCIImage>(e, 1.0, nullptr);
@@ -74,6 +81,13 @@ QImage ZuCIImage::TakePixels(ZuCIImagePtr image) {
     image->Pixels();
     if (image.use_count() == 1) return std::move(image->m_pixels);
     return image->m_pixels;
+}
+
+StraightPixels ZuCIImage::TakePlaced(ZuCIImagePtr image) {
+    if (!image) return {};
+    // Nobody else can ask for its pixels, so none are being made now.
+    if (image.use_count() == 1 && image->m_makePlaced && image->m_pixels.isNull()) return image->m_makePlaced();
+    return Kernels::PlacedPixels(TakePixels(std::move(image)));
 }
 
 }  // namespace ZuCoreImage

@@ -40,6 +40,10 @@ public:
     static ZuCIImagePtr FromPixels(const QImage& pixels, double unitScale = 1.0);
     // An image rendered on first use; `make` must answer pixels of PixelWidth x PixelHeight.
     static ZuCIImagePtr FromRecipe(Extent extent, double unitScale, std::function<QImage()> make);
+    // The same, with a second recipe that answers the pixels as a picture's colours and mask
+    // directly (Kernels::PlacedPixels of make's pixels, the same bytes, made without them).
+    static ZuCIImagePtr FromRecipe(Extent extent, double unitScale, std::function<QImage()> make,
+                                   std::function<StraightPixels()> makePlaced);
     // An image over a picture's colours and mask (shared, not copied), at unit scale.
     static ZuCIImagePtr FromStraight(StraightPixels pixels);
     // An image held straight, made on first use; `make` must answer colours and a mask of
@@ -54,6 +58,10 @@ public:
     // The pixels of an image, rendered if need be; moved out of it when the caller held the only
     // pointer to it (nobody can ask it again), shared otherwise.
     static QImage TakePixels(ZuCIImagePtr image);
+    // The pixels as a picture's colours and mask (Kernels::PlacedPixels: a null mask when opaque):
+    // from the image's own recipe for them when the caller held the only pointer and its pixels
+    // were not made, else from its pixels.
+    static StraightPixels TakePlaced(ZuCIImagePtr image);
     // Whether the image is held as straight colours and a mask.
     bool HoldsStraight() const { return m_holdsStraight; }
     // Its straight colours and mask, made if need be (nulls for an image not held straight).
@@ -70,6 +78,7 @@ private:
     bool m_holdsStraight = false;
     mutable std::once_flag m_straightOnce;
     mutable std::function<StraightPixels()> m_makeStraight;
+    std::function<StraightPixels()> m_makePlaced;
     mutable StraightPixels m_straight;
 };
 

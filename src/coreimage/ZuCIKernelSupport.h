@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <functional>
 #include <new>
+#include <vector>
 
 #ifdef __SSE2__
 #include <immintrin.h>
 #endif
 
+#include "coreimage/ZuCIKernels.h"
 #include "imaging/PixelPool.h"
 #include "picedit/PicEditBands.h"
 
@@ -101,6 +103,8 @@ inline __m128 UnpackLanes(uint32_t p) {
 struct View {
     explicit View(const QImage& image)
         : bits(image.constBits()), stride(image.bytesPerLine()), w(image.width()), h(image.height()) {}
+    View(const uint32_t* pixels, int width, int height)
+        : bits(reinterpret_cast<const uchar*>(pixels)), stride(qsizetype(width) * 4), w(width), h(height) {}
     const uint32_t* Row(int y) const { return reinterpret_cast<const uint32_t*>(bits + qsizetype(y) * stride); }
     uint32_t At(int x, int y) const {
         return Row(std::clamp(y, 0, h - 1))[std::clamp(x, 0, w - 1)];
@@ -258,6 +262,65 @@ struct Rows {
     uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(bits + qsizetype(y) * stride); }
     uchar* bits;
     qsizetype stride;
+};
+
+// Row conversions between a picture's own form and the engine's, the same bytes as
+// PremultipliedWithMask and PlaceUnpremultiplied: n straight colours with their mask levels into
+// premultiplied pixels; n premultiplied pixels into colours (d may be s) and, with levels, opaque
+// colours (white where clear) and levels 255 - alpha; without levels the answer tells whether any
+// alpha is below 255.
+void PremultiplyRow(const uint32_t* colours, const uchar* levels, uint32_t* d, int n);
+bool UnpremultiplyRow(const uint32_t* s, uint32_t* d, uchar* levels, int n);
+
+// A thread's line of `size` pixels, its contents left over from earlier use.
+inline uint32_t* PixelLine(size_t size) {
+    static thread_local std::vector<uint32_t> line;
+    if (line.size() < size) line.resize(size);
+    return line.data();
+}
+
+// Where a kernel that reads a picture held straight (its colours and mask, StraightPixels) writes
+// its result as a picture's colours and mask: the result's rows are un-premultiplied as they are
+// made, while they are in cache.
+struct PlacedRows {
+    // Pixels of the size from the pixel pool; false when no memory can be had.
+    bool Make(int width, int height) {
+        colours = NewPixels(width, height);
+        levels = NewLevels(width, height);
+        if (levels.isNull()) return false;
+        colourBits = colours.bits(), colourStride = colours.bytesPerLine();
+        levelBits = levels.bits(), levelStride = levels.bytesPerLine();
+        return true;
+    }
+    uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(colourBits + qsizetype(y) * colourStride); }
+    // Row y's premultiplied pixels x .. x + n - 1, already in place, become colours and levels.
+    void Finish(int y, int x, int n) const { UnpremultiplyRow(Row(y) + x, Row(y) + x, levelBits + qsizetype(y) * levelStride + x, n); }
+    // The colours and mask; a null mask where the result is opaque.
+    StraightPixels Take();
+    QImage colours;
+    QImage levels;
+    uchar* colourBits = nullptr;
+    qsizetype colourStride = 0;
+    uchar* levelBits = nullptr;
+    qsizetype levelStride = 0;
+};
+
+// The rows of a picture held straight, premultiplied a row at a time.
+struct StraightRows {
+    explicit StraightRows(const StraightPixels& s)
+        : colours(s.colours), levels(s.mask.constBits()), levelStride(s.mask.bytesPerLine()), w(s.colours.width()) {}
+    // Whether the picture can be read so: ARGB32 colours and a Grayscale8 mask of their size.
+    static bool Fit(const StraightPixels& s) {
+        return !s.colours.isNull() && (s.colours.format() == QImage::Format_ARGB32 || s.colours.format() == QImage::Format_RGB32) &&
+               s.mask.format() == QImage::Format_Grayscale8 && s.mask.size() == s.colours.size();
+    }
+    void Row(int y, uint32_t* d) const { Row(y, 0, w, d); }
+    // Pixels x .. x + n - 1 of row y.
+    void Row(int y, int x, int n, uint32_t* d) const { PremultiplyRow(colours.Row(y) + x, levels + qsizetype(y) * levelStride + x, d, n); }
+    View colours;
+    const uchar* levels;
+    qsizetype levelStride;
+    int w;
 };
 
 // A new picture of src's size whose pixels are fn(src's pixel), in row bands.

@@ -85,6 +85,19 @@ bool AllLevelsZero(const QImage& mask, const QRect& part);
 // when no memory can be had.
 QImage NewLevels(int width, int height);
 
+// Premultiplied pixels as a picture's colours and mask, what PlaceUnpremultiplied puts in a
+// picture with a mask (in their own buffer when nobody else holds it); opaque pixels keep their
+// bytes and give a null mask.
+StraightPixels PlacedPixels(QImage pixels);
+// Kernels that read a picture held straight (its colours and mask) and answer their result as
+// PlacedPixels of the kernel's premultiplied result on PremultipliedWithMask(colours, mask), the
+// same bytes, converting row by row while in cache; null colours where they take no such road
+// (the caller then takes the kernel's own).
+StraightPixels PixellatePlaced(const StraightPixels& src, Point center, double scale);
+StraightPixels MotionBlurPlaced(const StraightPixels& src, double radius, double angleInRows);
+StraightPixels EdgesPlaced(const StraightPixels& src, double intensity);
+StraightPixels EdgeWorkPlaced(const StraightPixels& src, double sigma);
+
 // Area-weighted resampling to the given size (smooth both ways).
 QImage Resample(const QImage& src, int width, int height);
 

@@ -231,15 +231,20 @@ __attribute__((target("avx2"))) void KernelPass16(const float* in, float* out, i
 // rows' running sums advance together; each lane's operations are Line's, so the same bytes.
 // Rows4In lays the rows out in a (16 w floats), Run16 runs a plan over them, Rows4Out rounds the
 // result to the rows' bytes.
-__attribute__((target("avx2"))) void Rows4In(const View& in, int y, int count, float* a) {
-    const int w = in.w;
-    const uint32_t* rows[4];
-    for (int k = 0; k < 4; ++k) rows[k] = in.Row(y + std::min(k, count - 1));
-    for (int i = 0; i < w; ++i)
+// Rows4InOf lays out n pixels of the four rows (rows[k] pointing at the first of them).
+__attribute__((target("avx2"))) void Rows4InOf(const uint32_t* const from[4], int n, float* a) {
+    const uint32_t* const rows[4] = {from[0], from[1], from[2], from[3]};  // held in registers
+    for (int i = 0; i < n; ++i)
         for (int p = 0; p < 2; ++p) {
             const __m128i two = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(rows[2 * p][i])), _mm_cvtsi32_si128(int(rows[2 * p + 1][i])));
             _mm256_storeu_ps(a + size_t(i) * 16 + 8 * p, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(two)));
         }
+}
+
+__attribute__((target("avx2"))) void Rows4In(const View& in, int y, int count, float* a) {
+    const uint32_t* rows[4];
+    for (int k = 0; k < 4; ++k) rows[k] = in.Row(y + std::min(k, count - 1));
+    Rows4InOf(rows, in.w, a);
 }
 
 // The plan over the line a of w pixels into b, c scratch (c may be a, which then changes); answers
@@ -255,9 +260,9 @@ __attribute__((target("avx2"))) float* Run16(const Plan& plan, const float* a, f
     return b;
 }
 
-__attribute__((target("avx2"))) void Rows4Out(const float* b, const Rows& out, int y, int count, int w) {
-    uint32_t* dst[4];
-    for (int k = 0; k < 4; ++k) dst[k] = out.Row(y + std::min(k, count - 1));
+// Rows4OutOf rounds n pixels into the count rows (dst[k] pointing at the first of them).
+__attribute__((target("avx2"))) void Rows4OutOf(const float* b, uint32_t* const rows[4], int count, int w) {
+    uint32_t* const dst[4] = {rows[0], rows[1], rows[2], rows[3]};  // held in registers
     for (int i = 0; i < w; ++i)
         for (int p = 0; p < 2; ++p) {
             const __m256i v = Byte8(_mm256_loadu_ps(b + size_t(i) * 16 + 8 * p));
@@ -267,36 +272,81 @@ __attribute__((target("avx2"))) void Rows4Out(const float* b, const Rows& out, i
             if (2 * p + 1 < count) dst[2 * p + 1][i] = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)));
         }
 }
+
+__attribute__((target("avx2"))) void Rows4Out(const float* b, const Rows& out, int y, int count, int w) {
+    uint32_t* dst[4];
+    for (int k = 0; k < 4; ++k) dst[k] = out.Row(y + std::min(k, count - 1));
+    Rows4OutOf(b, dst, count, w);
+}
+
+// Rows4In of the four rows from y (count of them) of a picture held straight, premultiplied a
+// stretch at a time while it is in the nearest cache.
+constexpr int kStretch = 256;
+__attribute__((target("avx2"))) void Rows4InStraight(const StraightRows& straight, int y, int count, float* a) {
+    uint32_t* lines = PixelLine(size_t(kStretch) * 4);
+    for (int from = 0; from < straight.w; from += kStretch) {
+        const int n = std::min(kStretch, straight.w - from);
+        const uint32_t* rows[4];
+        for (int k = 0; k < 4; ++k) {
+            uint32_t* line = lines + size_t(k) * kStretch;
+            if (k < count) straight.Row(y + k, from, n, line);
+            rows[k] = lines + size_t(std::min(k, count - 1)) * kStretch;
+        }
+        Rows4InOf(rows, n, a + size_t(from) * 16);
+    }
+}
 #endif
 
-void HorizontalPass(const QImage& src, QImage& dst, const Plan& plan) {
-    const View in(src);
-    const Rows out(dst);
-    const int w = src.width();
+// The plan along each row of in (h rows) into out. With straight, in is a picture's colours and
+// straight its rows premultiplied as they are read; with placed (out's rows), each row is made a
+// picture's colours and levels as soon as it is written.
+void HorizontalPassOf(const View& in, const StraightRows* straight, const Rows& out, const PlacedRows* placed, const Plan& plan, int h) {
+    const int w = in.w;
     const bool four = EightAtOnce(in);
-    ForRows(src.height(), w, [&](int first, int end) {
+    ForRows(h, w, [&](int first, int end) {
 #ifdef __SSE2__
         if (four) {
             float* a = LineBuffer(0, size_t(w) * 16).data();
             float* b = LineBuffer(1, size_t(w) * 16).data();
+            // A placed result is un-premultiplied a stretch of the four rows at a time, while it
+            // is in the nearest cache.
             for (int y = first; y < end; y += 4) {
                 const int count = std::min(4, end - y);
-                Rows4In(in, y, count, a);
-                Rows4Out(Run16(plan, a, b, a, w), out, y, count, w);
+                if (straight) Rows4InStraight(*straight, y, count, a);
+                else Rows4In(in, y, count, a);
+                const float* result = Run16(plan, a, b, a, w);
+                if (!placed) {
+                    Rows4Out(result, out, y, count, w);
+                    continue;
+                }
+                for (int from = 0; from < w; from += kStretch) {
+                    const int n = std::min(kStretch, w - from);
+                    uint32_t* dst[4];
+                    for (int k = 0; k < 4; ++k) dst[k] = out.Row(y + std::min(k, count - 1)) + from;
+                    Rows4OutOf(result + size_t(from) * 16, dst, count, n);
+                    for (int k = 0; k < count; ++k) placed->Finish(y + k, from, n);
+                }
             }
             return;
         }
 #endif
         std::vector<float>& a = LineBuffer(0, size_t(w) * 4);
         std::vector<float>& b = LineBuffer(1, size_t(w) * 4);
+        uint32_t* line = straight ? PixelLine(size_t(w)) : nullptr;
         for (int y = first; y < end; ++y) {
-            const uchar* s = reinterpret_cast<const uchar*>(in.Row(y));
+            if (straight) straight->Row(y, line);
+            const uchar* s = reinterpret_cast<const uchar*>(straight ? line : in.Row(y));
             for (int i = 0; i < w * 4; ++i) a[size_t(i)] = s[i];
             Line(plan, a, b, w, 4);
             uchar* d = reinterpret_cast<uchar*>(out.Row(y));
             for (int i = 0; i < w * 4; ++i) d[i] = ToByte(a[size_t(i)]);
+            if (placed) placed->Finish(y, 0, w);
         }
     });
+}
+
+void HorizontalPass(const QImage& src, QImage& dst, const Plan& plan) {
+    HorizontalPassOf(View(src), nullptr, Rows(dst), nullptr, plan, src.height());
 }
 
 // A running box's step over a row of lanes (ColumnStream::Step): out = sum inv, then sum moves
@@ -572,8 +622,9 @@ void VerticalPass(const QImage& src, QImage& dst, const Plan& plan) {
 // kept. finish(y, x0, cols, one, two) takes each row of a band: `cols` pixels from column x0,
 // four floats each (blue, green, red, alpha) of the first blur and of the second. Each blur's
 // values are those of GaussianBlur before its rounding (the same operations per lane).
+// With straight, src is a picture's colours and straight its rows premultiplied as they are read.
 template <class Finish>
-void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish finish) {
+void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish finish, const StraightRows* straight = nullptr) {
     const View in(src);
     const int w = src.width();
     const int h = src.height();
@@ -589,7 +640,8 @@ void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish f
             float* c = LineBuffer(2, size_t(w) * 16).data();
             for (int y = begin; y < end; y += 4) {
                 const int count = std::min(4, end - y);
-                Rows4In(in, y, count, a);
+                if (straight) Rows4InStraight(*straight, y, count, a);
+                else Rows4In(in, y, count, a);
                 Rows4Out(Run16(first, a, b, c, w), rowsOut[0], y, count, w);
                 Rows4Out(Run16(second, a, b, c, w), rowsOut[1], y, count, w);
             }
@@ -600,8 +652,10 @@ void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish f
         std::vector<float>& b = LineBuffer(1, size_t(w) * 4);
         std::vector<float>& c = LineBuffer(2, size_t(w) * 4);
         std::vector<float>& d = LineBuffer(3, size_t(w) * 4);
+        uint32_t* line = straight ? PixelLine(size_t(w)) : nullptr;
         for (int y = begin; y < end; ++y) {
-            const uchar* s = reinterpret_cast<const uchar*>(in.Row(y));
+            if (straight) straight->Row(y, line);
+            const uchar* s = reinterpret_cast<const uchar*>(straight ? line : in.Row(y));
             for (int i = 0; i < w * 4; ++i) a[size_t(i)] = c[size_t(i)] = s[i];
             Line(first, a, b, w, 4);
             Line(second, c, d, w, 4);
@@ -1043,9 +1097,10 @@ __attribute__((target("avx2"))) inline __m256 Luma8(__m256 b, __m256 g, __m256 r
 }
 
 // The edge work's ink of eight lanes (EdgeWork's ink).
+// (A sixteenth is exact: the same as dividing by 16.)
 __attribute__((target("avx2"))) inline __m256 Ink8(__m256 lf, __m256 lc) {
     const __m256 t = _mm256_min_ps(
-        _mm256_max_ps(_mm256_add_ps(_mm256_set1_ps(0.5f), _mm256_div_ps(_mm256_sub_ps(lf, lc), _mm256_set1_ps(16.0f))), _mm256_setzero_ps()),
+        _mm256_max_ps(_mm256_add_ps(_mm256_set1_ps(0.5f), _mm256_mul_ps(_mm256_sub_ps(lf, lc), _mm256_set1_ps(0.0625f))), _mm256_setzero_ps()),
         _mm256_set1_ps(1.0f));
     return _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(t, t), _mm256_sub_ps(_mm256_set1_ps(3.0f), _mm256_mul_ps(_mm256_set1_ps(2.0f), t))),
                          _mm256_set1_ps(255.0f));
@@ -1083,7 +1138,13 @@ __attribute__((target("avx2"))) int EdgeInks8(const float* f, const float* c, co
         } else {
             const __m256i alpha = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), 24);
             const __m256 a = _mm256_cvtepi32_ps(alpha);
-            const __m256 ink = _mm256_mul_ps(Ink8(StraightLuma8(f + 4 * i), StraightLuma8(c + 4 * i)), _mm256_div_ps(a, _mm256_set1_ps(255.0f)));
+            // alpha / 255 without the divider: for every whole alpha the double product rounded
+            // to single precision is the single quotient.
+            const __m256d inverse = _mm256_set1_pd(1.0 / 255.0);
+            const __m128 low = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(alpha)), inverse));
+            const __m128 high = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(alpha, 1)), inverse));
+            const __m256 opacity = _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+            const __m256 ink = _mm256_mul_ps(Ink8(StraightLuma8(f + 4 * i), StraightLuma8(c + 4 * i)), opacity);
             const __m256i v = Byte8(_mm256_min_ps(ink, a));
             out = _mm256_or_si256(_mm256_slli_epi32(alpha, 24), _mm256_or_si256(_mm256_slli_epi32(v, 16), _mm256_or_si256(_mm256_slli_epi32(v, 8), v)));
         }
@@ -1093,12 +1154,14 @@ __attribute__((target("avx2"))) int EdgeInks8(const float* f, const float* c, co
 }
 #endif
 
-QImage EdgeWork(const QImage& src, double sigma) {
-    if (src.isNull()) return QImage();
+namespace {
+
+// EdgeWork of src into the rows o. With held, src is a picture's colours, premultiplied as the
+// blurs read them, and its alphas are its mask's; with placed (o's rows) each stretch of a row is
+// made a picture's colours and levels as soon as it is written.
+void EdgeWorkInto(const QImage& src, double sigma, bool opaque, const StraightRows* held, const Rows& o, const PlacedRows* placed) {
     // A fine and a coarse blur, made together; only their colours' lumas count.
     const Plan fine = PlanFor(std::max(0.5, sigma * 0.5)), coarse = PlanFor(std::max(1.0, sigma));
-    QImage out = NewLike(src);
-    const Rows o(out);
     // Lighter than its surroundings: white; darker: black (a woodcut's two inks).
     const auto ink = [](float lf, float lc) {
         const float t = std::clamp(0.5f + (lf - lc) / 16.0f, 0.0f, 1.0f);
@@ -1106,7 +1169,7 @@ QImage EdgeWork(const QImage& src, double sigma) {
     };
     const View in(src);
     const bool eight = EightAtOnce(in);
-    if (AllOpaque(src)) {
+    if (opaque) {
         TwoBlurs(src, fine, coarse, [&](int y, int x0, int cols, const float* f, const float* c) {
             uint32_t* d = o.Row(y) + x0;
             int i = 0;
@@ -1121,8 +1184,9 @@ QImage EdgeWork(const QImage& src, double sigma) {
                 const float v = ink(lf, lc);
                 d[i] = Pack(v, v, v, 255.0f);
             }
-        });
-        return out;
+            if (placed) placed->Finish(y, x0, cols);
+        }, held);
+        return;
     }
     // With alpha: the lumas of the blurs' straight colours (a transparent neighbour is no dark
     // ink), the inks at the picture's alpha.
@@ -1135,8 +1199,19 @@ QImage EdgeWork(const QImage& src, double sigma) {
         uint32_t* d = o.Row(y) + x0;
         const uint32_t* s = in.Row(y) + x0;
         // Down a band of columns the picture's rows lie its width apart: asked for a few rows ahead.
-        const uchar* ahead = reinterpret_cast<const uchar*>(in.Row(std::min(y + kAhead, in.h - 1)) + x0);
-        for (int j = 0; j < 4 * cols; j += 64) __builtin_prefetch(ahead + j);
+        const int next = std::min(y + kAhead, in.h - 1);
+        if (held) {
+            // The alphas from the mask.
+            const uchar* m = held->levels + qsizetype(y) * held->levelStride + x0;
+            uint32_t* alphas = PixelLine(size_t(cols));
+            for (int i = 0; i < cols; ++i) alphas[i] = uint32_t(255 - m[i]) << 24;
+            s = alphas;
+            const uchar* ahead = held->levels + qsizetype(next) * held->levelStride + x0;
+            for (int j = 0; j < cols; j += 64) __builtin_prefetch(ahead + j);
+        } else {
+            const uchar* ahead = reinterpret_cast<const uchar*>(in.Row(next) + x0);
+            for (int j = 0; j < 4 * cols; j += 64) __builtin_prefetch(ahead + j);
+        }
         int i = 0;
 #ifdef __SSE2__
         if (eight) i = EdgeInks8(f, c, s, d, cols);
@@ -1151,9 +1226,48 @@ QImage EdgeWork(const QImage& src, double sigma) {
             const float v = ink(lf, lc) * (a / 255.0f);
             d[i] = Pack(v, v, v, a);
         }
-    });
+        if (placed) placed->Finish(y, x0, cols);
+    }, held);
+}
+
+}  // namespace
+
+QImage EdgeWork(const QImage& src, double sigma) {
+    if (src.isNull()) return QImage();
+    QImage out = NewLike(src);
+    EdgeWorkInto(src, sigma, AllOpaque(src), nullptr, Rows(out), nullptr);
     return out;
 }
+
+StraightPixels EdgeWorkPlaced(const StraightPixels& src, double sigma) {
+    if (!StraightRows::Fit(src)) return {};
+    PlacedRows out;
+    if (!out.Make(src.colours.width(), src.colours.height())) return {};
+    const StraightRows in(src);
+    EdgeWorkInto(src.colours, sigma, AllLevelsZero(src.mask, src.mask.rect()), &in, Rows(out.colours), &out);
+    return out.Take();
+}
+
+namespace {
+
+// A row of Edges from the rows above, at and below it (edges extended).
+void EdgesRow(const uint32_t* const rows[3], uint32_t* or_, int w, float k) {
+    for (int x = 0; x < w; ++x) {
+        const int cols[3] = {std::max(x - 1, 0), x, std::min(x + 1, w - 1)};
+        Px n[3][3];
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) n[j][i] = Unpack(rows[j][cols[i]]);
+        auto sobel = [&](float Px::*c) {
+            const float gx = (n[0][2].*c + 2 * n[1][2].*c + n[2][2].*c) - (n[0][0].*c + 2 * n[1][0].*c + n[2][0].*c);
+            const float gy = (n[2][0].*c + 2 * n[2][1].*c + n[2][2].*c) - (n[0][0].*c + 2 * n[0][1].*c + n[0][2].*c);
+            return k * std::sqrt(gx * gx + gy * gy);
+        };
+        const float a = n[1][1].a;
+        or_[x] = Pack(sobel(&Px::r), sobel(&Px::g), sobel(&Px::b), a);
+    }
+}
+
+}  // namespace
 
 QImage Edges(const QImage& src, double intensity) {
     if (src.isNull()) return QImage();
@@ -1162,26 +1276,41 @@ QImage Edges(const QImage& src, double intensity) {
     const Rows o(out);
     const float k = float(intensity);
     ForRows(src.height(), src.width(), [&](int first, int end) {
-        const int srcWidth = src.width();  // once: an out-of-line call in the loop's test
         for (int y = first; y < end; ++y) {
-            uint32_t* or_ = o.Row(y);
             const uint32_t* rows[3] = {s.Row(std::max(y - 1, 0)), s.Row(y), s.Row(std::min(y + 1, s.h - 1))};
-            for (int x = 0; x < srcWidth; ++x) {
-                const int cols[3] = {std::max(x - 1, 0), x, std::min(x + 1, s.w - 1)};
-                Px n[3][3];
-                for (int j = 0; j < 3; ++j)
-                    for (int i = 0; i < 3; ++i) n[j][i] = Unpack(rows[j][cols[i]]);
-                auto sobel = [&](float Px::*c) {
-                    const float gx = (n[0][2].*c + 2 * n[1][2].*c + n[2][2].*c) - (n[0][0].*c + 2 * n[1][0].*c + n[2][0].*c);
-                    const float gy = (n[2][0].*c + 2 * n[2][1].*c + n[2][2].*c) - (n[0][0].*c + 2 * n[0][1].*c + n[0][2].*c);
-                    return k * std::sqrt(gx * gx + gy * gy);
-                };
-                const float a = n[1][1].a;
-                or_[x] = Pack(sobel(&Px::r), sobel(&Px::g), sobel(&Px::b), a);
-            }
+            EdgesRow(rows, o.Row(y), s.w, k);
         }
     });
     return out;
+}
+
+StraightPixels EdgesPlaced(const StraightPixels& src, double intensity) {
+    if (!StraightRows::Fit(src)) return {};
+    const int w = src.colours.width(), h = src.colours.height();
+    PlacedRows out;
+    if (!out.Make(w, h)) return {};
+    const StraightRows in(src);
+    const float k = float(intensity);
+    ForRows(h, w, [&](int first, int end) {
+        // The three rows a row reads, premultiplied once each in a ring (rows y - 1, y and y + 1
+        // take different places).
+        uint32_t* ring = PixelLine(size_t(w) * 3);
+        int held[3] = {-1, -1, -1};
+        const auto row = [&](int r) {
+            uint32_t* slot = ring + size_t(r % 3) * size_t(w);
+            if (held[r % 3] != r) {
+                in.Row(r, slot);
+                held[r % 3] = r;
+            }
+            return slot;
+        };
+        for (int y = first; y < end; ++y) {
+            const uint32_t* rows[3] = {row(std::max(y - 1, 0)), row(y), row(std::min(y + 1, h - 1))};
+            EdgesRow(rows, out.Row(y), w, k);
+            out.Finish(y, 0, w);
+        }
+    });
+    return out.Take();
 }
 
 #ifdef __SSE2__
@@ -1453,6 +1582,19 @@ QImage MotionBlur(const QImage& src, double radius, double angle) {
         }
     });
     return out;
+}
+
+StraightPixels MotionBlurPlaced(const StraightPixels& src, double radius, double angle) {
+    // Along a row only: one exact running box, as MotionBlur makes it.
+    if (!StraightRows::Fit(src) || !(radius >= 0.5) || !(std::fabs(std::sin(angle)) < 1e-4)) return {};
+    Plan plan;
+    plan.boxes = true;
+    plan.radii = {int(std::lround(radius)), 0, 0};
+    PlacedRows out;
+    if (!out.Make(src.colours.width(), src.colours.height())) return {};
+    const StraightRows in(src);
+    HorizontalPassOf(in.colours, &in, Rows(out.colours), &out, plan, src.colours.height());
+    return out.Take();
 }
 
 namespace {

@@ -178,6 +178,118 @@ QImage Premultiplied(const QImage& src) {
     return out;
 }
 
+#ifdef __SSE2__
+namespace {
+
+// (c × a + 127) / 255 for sixteen pairs of words, as PremultiplyRow works it out.
+__attribute__((target("avx2"))) inline __m256i TimesAlpha16(__m256i c, __m256i k) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(c, k), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// One channel (at the shift) of eight premultiplied pixels over their alpha fa, times 255 / alpha
+// (k), rounded, as UnpremultiplyRow works it out.
+__attribute__((target("avx2"))) inline __m256i Unpremultiplied8(__m256i p, int shift, __m256 fa, __m256 k) {
+    const __m256 c = _mm256_min_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, shift), _mm256_set1_epi32(0xff))), fa);
+    return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(c, k), _mm256_set1_ps(0.5f)));
+}
+
+// PremultiplyRow's eight pixels at a time with AVX2, its four-at-a-time operations in each half.
+__attribute__((target("avx2"))) int PremultiplyRow8(const uint32_t* s, const uchar* m, uint32_t* d, int w) {
+    const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(-1);
+    const __m256i alphaBits = _mm256_set1_epi32(int(0xff000000u)), spread = _mm256_set1_epi32(0x01010101);
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+        // Each pixel's level in its four bytes.
+        const __m256i levels8 = _mm256_mullo_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + x))), spread);
+        const __m256i a = _mm256_sub_epi8(ones, levels8);
+        const __m256i low = TimesAlpha16(_mm256_unpacklo_epi8(p, zero), _mm256_unpacklo_epi8(a, zero));
+        const __m256i high = TimesAlpha16(_mm256_unpackhi_epi8(p, zero), _mm256_unpackhi_epi8(a, zero));
+        const __m256i q = _mm256_packus_epi16(low, high);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x),
+                            _mm256_or_si256(_mm256_andnot_si256(alphaBits, q), _mm256_and_si256(alphaBits, a)));
+    }
+    return x;
+}
+
+// UnpremultiplyRow's eight pixels at a time with AVX2 (the same operations per lane; 255 / alpha
+// divided out, as the table holds it); answers how many it did and whether any alpha was below 255.
+__attribute__((target("avx2"))) int UnpremultiplyRow8(const uint32_t* s, uint32_t* d, uchar* m, int n, bool& seen) {
+    const __m256i full = _mm256_set1_epi32(255), zero = _mm256_setzero_si256();
+    const __m256i white = _mm256_set1_epi32(0x00ffffff), alphaBits = _mm256_set1_epi32(int(0xff000000u));
+    const __m256 top = _mm256_set1_ps(255.0f), one = _mm256_set1_ps(1.0f);
+    const __m256i gather = _mm256_setr_epi32(0, 4, 8, 12, 0, 0, 0, 0);
+    __m256i opaqueSeen = _mm256_set1_epi32(-1);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+        const __m256i a = _mm256_srli_epi32(p, 24);
+        const __m256 fa = _mm256_cvtepi32_ps(a);
+        // A clear pixel's colours are 0 whatever it is divided by; it is made white afterwards.
+        const __m256 k = _mm256_div_ps(top, _mm256_max_ps(fa, one));
+        __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(Unpremultiplied8(p, 16, fa, k), 16), _mm256_slli_epi32(Unpremultiplied8(p, 8, fa, k), 8)),
+                                      Unpremultiplied8(p, 0, fa, k));
+        const __m256i clear = _mm256_cmpeq_epi32(a, zero);
+        out = _mm256_or_si256(_mm256_andnot_si256(clear, out), _mm256_and_si256(clear, white));
+        if (m) {
+            // The levels' low bytes, four from each half, side by side.
+            const __m256i level = _mm256_shuffle_epi8(_mm256_sub_epi32(full, a), _mm256_set1_epi32(0x0c080400));
+            const __m256i two = _mm256_permutevar8x32_epi32(level, gather);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(m + x), _mm256_castsi256_si128(two));
+            out = _mm256_or_si256(out, alphaBits);
+        } else {
+            out = _mm256_or_si256(out, _mm256_slli_epi32(a, 24));
+            opaqueSeen = _mm256_and_si256(opaqueSeen, _mm256_cmpeq_epi32(a, full));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), out);
+    }
+    if (_mm256_movemask_epi8(opaqueSeen) != -1) seen = true;
+    return x;
+}
+
+}  // namespace
+#endif
+
+void PremultiplyRow(const uint32_t* s, const uchar* m, uint32_t* d, int w) {
+    int x = 0;
+#ifdef __SSE2__
+    if (w >= 8 && HasAvx2() && eightAtOnceOn.load(std::memory_order_relaxed)) x = PremultiplyRow8(s, m, d, w);
+    // Four pixels at a time: (c × a + 127) / 255 as ((t + (t >> 8)) >> 8) with t = c × a + 128,
+    // the same integer for every c and a up to 255.
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8(-1), bias = _mm_set1_epi16(128);
+    const __m128i alphaBits = _mm_set1_epi32(int(0xff000000u));
+    for (; x + 4 <= w; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+        int four;
+        std::memcpy(&four, m + x, 4);
+        __m128i levels4 = _mm_cvtsi32_si128(four);
+        levels4 = _mm_unpacklo_epi8(levels4, levels4);
+        levels4 = _mm_unpacklo_epi16(levels4, levels4);  // each pixel's level in its four bytes
+        const __m128i a = _mm_sub_epi8(ones, levels4);
+        const auto mul = [&](__m128i c, __m128i k) {
+            const __m128i t = _mm_add_epi16(_mm_mullo_epi16(c, k), bias);
+            return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        };
+        const __m128i low = mul(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(a, zero));
+        const __m128i high = mul(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(a, zero));
+        const __m128i q = _mm_packus_epi16(low, high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_or_si128(_mm_andnot_si128(alphaBits, q), _mm_and_si128(alphaBits, a)));
+    }
+#endif
+    for (; x < w; ++x) {
+        // The mask is the picture's alpha; the colour's own alpha byte is not looked at.
+        const uint32_t a = 255u - m[x];
+        const uint32_t p = s[x];
+        if (a == 255) {
+            d[x] = p | 0xff000000u;
+        } else {
+            auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+            d[x] = (a << 24) | (mul((p >> 16) & 0xff) << 16) | (mul((p >> 8) & 0xff) << 8) | mul(p & 0xff);
+        }
+    }
+}
+
 QImage PremultipliedWithMask(const QImage& colours, const QImage& mask) {
     if (colours.isNull() || mask.isNull() || mask.size() != colours.size() || mask.format() != QImage::Format_Grayscale8)
         return Premultiplied(colours);
@@ -195,44 +307,89 @@ QImage PremultipliedWithMask(const QImage& colours, const QImage& mask) {
             const uint32_t* s = in.Row(y);
             const uchar* m = levels + qsizetype(y) * levelStride;
             uint32_t* d = o.Row(y);
-            int x = 0;
-#ifdef __SSE2__
-            // Four pixels at a time: (c × a + 127) / 255 as ((t + (t >> 8)) >> 8) with t = c × a + 128,
-            // the same integer for every c and a up to 255.
-            const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8(-1), bias = _mm_set1_epi16(128);
-            const __m128i alphaBits = _mm_set1_epi32(int(0xff000000u));
-            for (; x + 4 <= w; x += 4) {
-                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-                int four;
-                std::memcpy(&four, m + x, 4);
-                __m128i levels4 = _mm_cvtsi32_si128(four);
-                levels4 = _mm_unpacklo_epi8(levels4, levels4);
-                levels4 = _mm_unpacklo_epi16(levels4, levels4);  // each pixel's level in its four bytes
-                const __m128i a = _mm_sub_epi8(ones, levels4);
-                const auto mul = [&](__m128i c, __m128i k) {
-                    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(c, k), bias);
-                    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-                };
-                const __m128i low = mul(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(a, zero));
-                const __m128i high = mul(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(a, zero));
-                const __m128i q = _mm_packus_epi16(low, high);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_or_si128(_mm_andnot_si128(alphaBits, q), _mm_and_si128(alphaBits, a)));
-            }
-#endif
-            for (; x < w; ++x) {
-                // The mask is the picture's alpha; the colour's own alpha byte is not looked at.
-                const uint32_t a = 255u - m[x];
-                const uint32_t p = s[x];
-                if (a == 255) {
-                    d[x] = p | 0xff000000u;
-                } else {
-                    auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
-                    d[x] = (a << 24) | (mul((p >> 16) & 0xff) << 16) | (mul((p >> 8) & 0xff) << 8) | mul(p & 0xff);
-                }
-            }
+            PremultiplyRow(s, m, d, w);
         }
     });
     return out;
+}
+
+namespace {
+
+// 255 / alpha for every alpha but 0 (whose entry is 0).
+const std::array<float, 256>& Reciprocals() {
+    static const std::array<float, 256> reciprocal = [] {
+        std::array<float, 256> r{};
+        for (int a = 1; a < 256; ++a) r[size_t(a)] = 255.0f / float(a);
+        return r;
+    }();
+    return reciprocal;
+}
+
+}  // namespace
+
+bool UnpremultiplyRow(const uint32_t* s, uint32_t* d, uchar* m, int n) {
+    const std::array<float, 256>& reciprocal = Reciprocals();
+    bool seen = false;
+    int x = 0;
+#ifdef __SSE2__
+    if (n >= 8 && HasAvx2() && eightAtOnceOn.load(std::memory_order_relaxed)) x = UnpremultiplyRow8(s, d, m, n, seen);
+    // Four pixels at a time, each lane with the loop's own operations (the same bytes): a
+    // clear pixel's table entry is 0 and it is made white afterwards.
+    const __m128i low = _mm_set1_epi32(0xff), full = _mm_set1_epi32(255), zero = _mm_setzero_si128();
+    const __m128i white = _mm_set1_epi32(0x00ffffff), alphaBits = _mm_set1_epi32(int(0xff000000u));
+    const __m128 half = _mm_set1_ps(0.5f);
+    __m128i opaqueSeen = _mm_set1_epi32(-1);
+    for (; x + 4 <= n; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+        const __m128i a = _mm_srli_epi32(p, 24);
+        alignas(16) uint32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), a);
+        const __m128 k = _mm_setr_ps(reciprocal[lanes[0]], reciprocal[lanes[1]], reciprocal[lanes[2]], reciprocal[lanes[3]]);
+        const __m128 fa = _mm_cvtepi32_ps(a);
+        const auto un = [&](int shift) {
+            const __m128 c = _mm_min_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, shift), low)), fa);
+            return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, k), half));
+        };
+        __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(un(16), 16), _mm_slli_epi32(un(8), 8)), un(0));
+        const __m128i clear = _mm_cmpeq_epi32(a, zero);
+        out = _mm_or_si128(_mm_andnot_si128(clear, out), _mm_and_si128(clear, white));
+        if (m) {
+            const __m128i level = _mm_sub_epi32(full, a);
+            const __m128i words = _mm_packs_epi32(level, level);
+            const int four = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+            std::memcpy(m + x, &four, 4);
+            out = _mm_or_si128(out, alphaBits);
+        } else {
+            out = _mm_or_si128(out, _mm_slli_epi32(a, 24));
+            opaqueSeen = _mm_and_si128(opaqueSeen, _mm_cmpeq_epi32(a, full));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
+    }
+    if (_mm_movemask_epi8(opaqueSeen) != 0xffff) seen = true;
+#endif
+    for (; x < n; ++x) {
+        const uint32_t p = s[x];
+        const uint32_t a = p >> 24;
+        uint32_t out;
+        if (a == 255) {
+            out = p;
+        } else if (a == 0) {
+            out = 0x00ffffffu;
+        } else {
+            // 255 / alpha from a table: no division per channel.
+            const float k = reciprocal[a];
+            auto un = [a, k](uint32_t c) { return uint32_t(float(std::min(c, a)) * k + 0.5f); };
+            out = (a << 24) | (un((p >> 16) & 0xff) << 16) | (un((p >> 8) & 0xff) << 8) | un(p & 0xff);
+        }
+        if (m) {
+            m[x] = uchar(255 - a);
+            out |= 0xff000000u;
+        } else if (a != 255) {
+            seen = true;
+        }
+        d[x] = out;
+    }
+    return seen;
 }
 
 bool PlaceUnpremultiplied(const QImage& src, QImage& colours, QImage* mask, int x0, int y0) {
@@ -245,79 +402,34 @@ bool PlaceUnpremultiplied(const QImage& src, QImage& colours, QImage* mask, int 
     uchar* levels = mask ? mask->bits() : nullptr;
     const qsizetype levelStride = mask ? mask->bytesPerLine() : 0;
     std::atomic<bool> translucent{false};
-    static const std::array<float, 256> reciprocal = [] {
-        std::array<float, 256> r{};
-        for (int a = 1; a < 256; ++a) r[size_t(a)] = 255.0f / float(a);
-        return r;
-    }();
     ForRows(bottom - top, right - left, [&](int first, int end) {
         bool seen = false;
         for (int y = top + first; y < top + end; ++y) {
-            const uint32_t* s = in.Row(y - y0);
-            uint32_t* d = o.Row(y);
-            uchar* m = levels ? levels + qsizetype(y) * levelStride : nullptr;
-            int x = left;
-#ifdef __SSE2__
-            // Four pixels at a time, each lane with the loop's own operations (the same bytes): a
-            // clear pixel's table entry is 0 and it is made white afterwards.
-            const __m128i low = _mm_set1_epi32(0xff), full = _mm_set1_epi32(255), zero = _mm_setzero_si128();
-            const __m128i white = _mm_set1_epi32(0x00ffffff), alphaBits = _mm_set1_epi32(int(0xff000000u));
-            const __m128 half = _mm_set1_ps(0.5f);
-            __m128i opaqueSeen = _mm_set1_epi32(-1);
-            for (; x + 4 <= right; x += 4) {
-                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + (x - x0)));
-                const __m128i a = _mm_srli_epi32(p, 24);
-                alignas(16) uint32_t lanes[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(lanes), a);
-                const __m128 k = _mm_setr_ps(reciprocal[lanes[0]], reciprocal[lanes[1]], reciprocal[lanes[2]], reciprocal[lanes[3]]);
-                const __m128 fa = _mm_cvtepi32_ps(a);
-                const auto un = [&](int shift) {
-                    const __m128 c = _mm_min_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, shift), low)), fa);
-                    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, k), half));
-                };
-                __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(un(16), 16), _mm_slli_epi32(un(8), 8)), un(0));
-                const __m128i clear = _mm_cmpeq_epi32(a, zero);
-                out = _mm_or_si128(_mm_andnot_si128(clear, out), _mm_and_si128(clear, white));
-                if (m) {
-                    const __m128i level = _mm_sub_epi32(full, a);
-                    const __m128i words = _mm_packs_epi32(level, level);
-                    const int four = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-                    std::memcpy(m + x, &four, 4);
-                    out = _mm_or_si128(out, alphaBits);
-                } else {
-                    out = _mm_or_si128(out, _mm_slli_epi32(a, 24));
-                    opaqueSeen = _mm_and_si128(opaqueSeen, _mm_cmpeq_epi32(a, full));
-                }
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
-            }
-            if (_mm_movemask_epi8(opaqueSeen) != 0xffff) seen = true;
-#endif
-            for (; x < right; ++x) {
-                const uint32_t p = s[x - x0];
-                const uint32_t a = p >> 24;
-                uint32_t out;
-                if (a == 255) {
-                    out = p;
-                } else if (a == 0) {
-                    out = 0x00ffffffu;
-                } else {
-                    // 255 / alpha from a table: no division per channel.
-                    const float k = reciprocal[a];
-                    auto un = [a, k](uint32_t c) { return uint32_t(float(std::min(c, a)) * k + 0.5f); };
-                    out = (a << 24) | (un((p >> 16) & 0xff) << 16) | (un((p >> 8) & 0xff) << 8) | un(p & 0xff);
-                }
-                if (m) {
-                    m[x] = uchar(255 - a);
-                    out |= 0xff000000u;
-                } else if (a != 255) {
-                    seen = true;
-                }
-                d[x] = out;
-            }
+            uchar* m = levels ? levels + qsizetype(y) * levelStride + left : nullptr;
+            if (UnpremultiplyRow(in.Row(y - y0) + (left - x0), o.Row(y) + left, m, right - left)) seen = true;
         }
         if (seen) translucent.store(true, std::memory_order_relaxed);
     });
     return translucent.load();
+}
+
+StraightPixels PlacedPixels(QImage pixels) {
+    if (pixels.isNull()) return {};
+    // Opaque ARGB32 is what a picture holds: the same bytes either way.
+    if (AllOpaque(pixels) && pixels.reinterpretAsFormat(QImage::Format_ARGB32)) return {std::move(pixels), QImage()};
+    // Alpha: un-premultiplied in its own buffer, the mask from the pixel pool (every level is
+    // written): no third buffer of the picture's size, no page faults of fresh memory.
+    QImage levels = NewLevels(pixels.width(), pixels.height());
+    if (levels.isNull()) return {};
+    PlaceUnpremultiplied(pixels, pixels, &levels, 0, 0);
+    if (!pixels.reinterpretAsFormat(QImage::Format_ARGB32)) return {};
+    return {std::move(pixels), std::move(levels)};
+}
+
+StraightPixels PlacedRows::Take() {
+    if (!colours.reinterpretAsFormat(QImage::Format_ARGB32)) return {};
+    if (AllLevelsZero(levels, levels.rect())) levels = QImage();
+    return {std::move(colours), std::move(levels)};
 }
 
 void PlaceStraight(const StraightPixels& src, QImage& colours, QImage* mask, int x0, int y0) {

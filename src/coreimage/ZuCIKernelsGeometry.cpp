@@ -365,15 +365,84 @@ uint32_t SeedOf(double v) {
     return bits * 2654435761u;
 }
 
+namespace {
+
+// Each block takes the colour at its own centre; the block grid passes through the centre. A
+// block's centre depends on the column alone across and on the row alone down: the picture's
+// column (or row, edges extended) under the centre of each block a pixel of a side of n lies in.
+std::vector<int> BlockSources(int n, double centre, double s) {
+    std::vector<int> at(size_t(std::max(n, 0)));
+    for (int i = 0; i < n; ++i) {
+        const double b = centre + (double(Floor((i + 0.5 - centre) / s)) + 0.5) * s;
+        at[size_t(i)] = std::clamp(int(Floor(std::clamp(b, -1e9, 1e9))), 0, n - 1);
+    }
+    return at;
+}
+
+}  // namespace
+
 QImage Pixellate(const QImage& src, Point center, double scale) {
-    const View in(src);
+    if (src.isNull()) return QImage();
     const double s = std::max(1.0, scale);
-    return MapPositions(src, 1, [&](double x, double y) {
-        // Each block takes the colour at its own centre; the block grid passes through the centre.
-        const double bx = center.x + (double(Floor((x - center.x) / s)) + 0.5) * s;
-        const double by = center.y + (double(Floor((y - center.y) / s)) + 0.5) * s;
-        return in.Nearest(bx, by);
+    const std::vector<int> xs = BlockSources(src.width(), center.x, s), ys = BlockSources(src.height(), center.y, s);
+    QImage out = NewLike(src);
+    const View in(src);
+    const Rows o(out);
+    ForRows(src.height(), src.width(), [&](int first, int end) {
+        const int w = in.w;
+        for (int y = first; y < end; ++y) {
+            uint32_t* d = o.Row(y);
+            // A row of the same blocks as the one above is a copy of it.
+            if (y > first && ys[size_t(y)] == ys[size_t(y - 1)]) {
+                std::memcpy(d, o.Row(y - 1), size_t(w) * 4);
+                continue;
+            }
+            const uint32_t* row = in.Row(ys[size_t(y)]);
+            for (int x = 0; x < w; ++x) d[x] = row[xs[size_t(x)]];
+        }
     });
+    return out;
+}
+
+StraightPixels PixellatePlaced(const StraightPixels& src, Point center, double scale) {
+    if (!StraightRows::Fit(src)) return {};
+    const int w = src.colours.width(), h = src.colours.height();
+    const double s = std::max(1.0, scale);
+    const std::vector<int> xs = BlockSources(w, center.x, s), ys = BlockSources(h, center.y, s);
+    PlacedRows out;
+    if (!out.Make(w, h)) return {};
+    const View colours(src.colours);
+    const uchar* levels = src.mask.constBits();
+    const qsizetype levelStride = src.mask.bytesPerLine();
+    ForRows(h, w, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const uint32_t* row = colours.Row(ys[size_t(y)]);
+            const uchar* rowLevels = levels + qsizetype(ys[size_t(y)]) * levelStride;
+            uint32_t* d = out.Row(y);
+            uchar* m = out.levelBits + qsizetype(y) * out.levelStride;
+            if (y > first && ys[size_t(y)] == ys[size_t(y - 1)]) {
+                std::memcpy(d, out.Row(y - 1), size_t(w) * 4);
+                std::memcpy(m, m - out.levelStride, size_t(w));
+                continue;
+            }
+            // A block's pixel premultiplied and placed once, copied across the block.
+            int last = -1;
+            uint32_t colour = 0;
+            uchar level = 0;
+            for (int x = 0; x < w; ++x) {
+                const int i = xs[size_t(x)];
+                if (i != last) {
+                    uint32_t p;
+                    PremultiplyRow(row + i, rowLevels + i, &p, 1);
+                    UnpremultiplyRow(&p, &colour, &level, 1);
+                    last = i;
+                }
+                d[x] = colour;
+                m[x] = level;
+            }
+        }
+    });
+    return out.Take();
 }
 
 QImage Crystallize(const QImage& src, Point center, double radius, uint32_t seed) {

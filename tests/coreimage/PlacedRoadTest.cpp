@@ -1,0 +1,177 @@
+// A masked picture's roads through the engine: the conversions between a picture's colours and mask
+// and premultiplied pixels (eight, four and one pixel at a time), and the kernels that read the
+// colours and mask and write the result's colours and mask row by row, against the plain road (the
+// picture premultiplied whole, the kernel, its result un-premultiplied whole).
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "../../bench/CoreImagePresets.h"
+#include "CoreImageTestSupport.h"
+#include "coreimage/ZuCIFilter.h"
+#include "coreimage/ZuCIFilterApplier.h"
+#include "coreimage/ZuCIFilters.h"
+#include "coreimage/ZuCIKernels.h"
+
+using namespace ZuCoreImage;
+
+namespace {
+
+struct PlacedRoadEightBack {
+    ~PlacedRoadEightBack() { Kernels::UseEightAtOnce(true); }
+};
+
+// The premultiplied pixel of a colour at a mask level (white transparent), worked out by itself.
+uint32_t PlacedRoadPremultiplied(uint32_t colour, int level) {
+    const uint32_t a = 255u - uint32_t(level);
+    const auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+    return (a << 24) | (mul((colour >> 16) & 0xff) << 16) | (mul((colour >> 8) & 0xff) << 8) | mul(colour & 0xff);
+}
+
+// A premultiplied pixel as a masked picture's colour: opaque, white where clear.
+uint32_t PlacedRoadUnpremultiplied(uint32_t p) {
+    const uint32_t a = p >> 24;
+    if (a == 0) return 0xffffffffu;
+    if (a == 255) return p;
+    const float k = 255.0f / float(a);
+    const auto un = [a, k](uint32_t c) { return uint32_t(float(std::min(c, a)) * k + 0.5f); };
+    return 0xff000000u | (un((p >> 16) & 0xff) << 16) | (un((p >> 8) & 0xff) << 8) | un(p & 0xff);
+}
+
+QImage PlacedRoadLevels(int w, int h, const std::function<int(int, int)>& level) {
+    QImage m(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) m.scanLine(y)[x] = uchar(level(x, y));
+    return m;
+}
+
+// A photo-like picture whose mask has clear, nearly clear, nearly opaque and opaque parts (or is
+// opaque throughout).
+PicturePtr PlacedRoadMasked(int w, int h, bool opaque) {
+    PicturePtr p = CoreImageTest::Fixture(w, h);
+    static const int kLevels[] = {0, 1, 254, 255, 128, 37};
+    p->SetMaskLevels(PlacedRoadLevels(w, h, [opaque](int x, int y) { return opaque ? 0 : kLevels[(x / 3 + y) % 6]; }));
+    return p;
+}
+
+void PlacedRoadExpectSame(const QImage& a, const QImage& b, const char* what) {
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const size_t bytes = a.depth() / 8;
+            ASSERT_EQ(0, std::memcmp(a.constScanLine(y) + x * bytes, b.constScanLine(y) + x * bytes, bytes))
+                << what << " at " << x << "," << y;
+        }
+}
+
+}  // namespace
+
+// Every colour component at every level, in rows of several widths (the last pixels of a row one at
+// a time): premultiplied and back as the plain formulas give them, with and without AVX2.
+TEST(PlacedRoadTest, TheRowConversionsGiveThePlainFormulasBytesAtEveryWidthAndLevel) {
+    PlacedRoadEightBack restore;
+    for (const int w : {1, 3, 4, 7, 8, 9, 13, 31, 257}) {
+        const int h = (256 * 256 + w - 1) / w;
+        QImage colours(w, h, QImage::Format_ARGB32);
+        const auto pairOf = [w](int x, int y) { return (y * w + x) % (256 * 256); };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int c = pairOf(x, y) % 256;
+                // The alpha byte of a masked picture's colour is not looked at.
+                reinterpret_cast<uint32_t*>(colours.scanLine(y))[x] =
+                    (uint32_t(x * 37) & 0xffu) << 24 | uint32_t(c) << 16 | uint32_t(255 - c) << 8 | uint32_t(c * 7 % 256);
+            }
+        const QImage mask = PlacedRoadLevels(w, h, [&](int x, int y) { return pairOf(x, y) / 256; });
+        for (const bool eight : {true, false}) {
+            Kernels::UseEightAtOnce(eight);
+            const QImage premultiplied = Kernels::PremultipliedWithMask(colours, mask);
+            StraightPixels placed = Kernels::PlacedPixels(premultiplied.copy());
+            ASSERT_FALSE(placed.mask.isNull());
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t colour = reinterpret_cast<const uint32_t*>(colours.constScanLine(y))[x];
+                    const int level = mask.constScanLine(y)[x];
+                    const uint32_t p = PlacedRoadPremultiplied(colour, level);
+                    ASSERT_EQ(reinterpret_cast<const uint32_t*>(premultiplied.constScanLine(y))[x], p)
+                        << "width " << w << " eight " << eight << " colour " << std::hex << colour << " level " << std::dec << level;
+                    ASSERT_EQ(reinterpret_cast<const uint32_t*>(placed.colours.constScanLine(y))[x], PlacedRoadUnpremultiplied(p))
+                        << "width " << w << " eight " << eight << " pixel " << std::hex << p;
+                    ASSERT_EQ(placed.mask.constScanLine(y)[x], level) << "width " << w << " eight " << eight;
+                }
+        }
+    }
+}
+
+// Without a mask to write, the colours keep their alpha and the answer tells whether any is below
+// 255.
+TEST(PlacedRoadTest, UnpremultiplyingWithoutAMaskTellsTranslucencyAtAnyPlaceInARow) {
+    PlacedRoadEightBack restore;
+    for (const bool eight : {true, false}) {
+        Kernels::UseEightAtOnce(eight);
+        for (const int w : {5, 8, 12, 19}) {
+            for (int at = -1; at < w; ++at) {
+                QImage src(w, 2, QImage::Format_ARGB32_Premultiplied);
+                src.fill(0xff204060u);
+                if (at >= 0) reinterpret_cast<uint32_t*>(src.scanLine(1))[at] = 0xfe204060u;
+                QImage colours(w, 2, QImage::Format_ARGB32);
+                EXPECT_EQ(Kernels::PlaceUnpremultiplied(src, colours, nullptr, 0, 0), at >= 0) << w << " " << at << " " << eight;
+                if (at >= 0)
+                    EXPECT_EQ(reinterpret_cast<const uint32_t*>(colours.constScanLine(1))[at],
+                              0xfe000000u | (PlacedRoadUnpremultiplied(0xfe204060u) & 0xffffffu))
+                        << w << " " << at;
+            }
+        }
+    }
+}
+
+// The filters whose kernels read a masked picture's colours and mask themselves give what the plain
+// road gives, on widths and heights that leave part groups of pixels and of rows, with and without
+// AVX2, and so do the parameters they take no such road for.
+TEST(PlacedRoadTest, AMaskedPicturesResultIsThePlainRoadsOneForEveryFusedFilter) {
+    CoreImageTest::Register();
+    PlacedRoadEightBack restore;
+    std::vector<std::pair<std::string, std::function<ZuCIFilterPtr()>>> filters;
+    for (const auto& preset : CoreImagePresets::All()) {
+        if (preset.name != QLatin1String("ZuCIPixellate") && preset.name != QLatin1String("ZuCIMotionBlur") &&
+            preset.name != QLatin1String("ZuCIEdges") && preset.name != QLatin1String("ZuCIEdgeWork"))
+            continue;
+        for (const bool far : {false, true})
+            filters.push_back({preset.name.toStdString() + (far ? " far" : ""), [make = preset.make, far] { return make(far); }});
+    }
+    ASSERT_EQ(filters.size(), 8u);
+    // Along a slope and down the columns: the kernel's own road, placed afterwards.
+    for (const float angle : {0.7f, 1.5707964f})
+        filters.push_back({"motion blur at " + std::to_string(angle), [angle] {
+                               auto f = std::make_shared<ZuCIMotionBlur>();
+                               f->inputAngle(angle);
+                               f->inputRadius(6.0f);
+                               return f;
+                           }});
+    for (const auto& [name, make] : filters)
+        for (const QSize size : {QSize(37, 23), QSize(1, 9), QSize(9, 1), QSize(16, 8), QSize(600, 7)})
+            for (const bool eight : {true, false})
+                for (const bool opaque : {false, true}) {
+                    Kernels::UseEightAtOnce(eight);
+                    const std::string what = name + " " + std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                                             (eight ? " eight" : "") + (opaque ? " opaque mask" : "");
+                    const PicturePtr picture = PlacedRoadMasked(size.width(), size.height(), opaque);
+                    // The plain road: the picture premultiplied whole, the kernel, its result
+                    // placed.
+                    const ZuCIFilterPtr plain = make();
+                    plain->SetInputCIImage(
+                        ZuCIImage::FromPixels(Kernels::PremultipliedWithMask(picture->Image(), picture->Mask(false)->Image())));
+                    const StraightPixels expected = Kernels::PlacedPixels(plain->GetOutputCIImage()->Pixels().copy());
+                    ASSERT_FALSE(expected.colours.isNull()) << what;
+                    ZuCIFilterApplier applier(picture, make());
+                    const PicturePtr result = applier.ExecuteFilter(nullptr, true);
+                    ASSERT_TRUE(result) << what;
+                    PlacedRoadExpectSame(result->Image(), expected.colours, what.c_str());
+                    const PicturePtr mask = result->Mask(false);
+                    ASSERT_EQ(mask && !mask->IsNull(), !expected.mask.isNull()) << what;
+                    if (mask && !mask->IsNull()) PlacedRoadExpectSame(mask->Image(), expected.mask, what.c_str());
+                }
+}
