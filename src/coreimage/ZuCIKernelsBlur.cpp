@@ -1712,16 +1712,37 @@ __attribute__((target("avx2"))) bool ZoomStreaks8(const View& in, bool opaque, i
     return true;
 }
 
-// LongerRuns for pixels x .. x + 7 of row y into d[x ..], when none is at the centre and all their
-// paths lie inside: otherwise false, nothing written.
-__attribute__((target("avx2"))) bool LongerRuns8(const View& in, int x, int y, float cx, float cy, float shift, int radix,
-                                                 uint32_t* d) {
-    const Rays8 r = RaysOf8(x, y, cx, cy);
-    if (_mm256_movemask_ps(_mm256_cmp_ps(r.dist, _mm256_set1_ps(kAtCentre), _CMP_LT_OQ)) != 0) return false;
-    const __m256 k = _mm256_div_ps(_mm256_set1_ps(shift), r.dist);
-    const __m256 sx = _mm256_mul_ps(r.dx, k), sy = _mm256_mul_ps(r.dy, k);
-    if (!FixedPathsInside8(in, r.px, r.py, sx, sy, radix)) return false;
-    MeanOf8(in, PathsFrom(r.px, r.py, sx, sy), radix, false, 1.0f / float(radix), d + x, true);
+// Eight neighbours' paths in singles: pixel centres and steps, and whether they may be taken at once.
+// Worked out for a stretch of a row first, the roots and divisions of its rays overlap each other
+// rather than wait before each eight's samples.
+struct Steps8 {
+    alignas(32) float px[8], py[8], sx[8], sy[8];
+    bool ok;
+};
+
+__attribute__((target("avx2"))) inline void Store(Steps8& s, const Rays8& r, __m256 sx, __m256 sy, bool ok) {
+    _mm256_store_ps(s.px, r.px), _mm256_store_ps(s.py, r.py), _mm256_store_ps(s.sx, sx), _mm256_store_ps(s.sy, sy);
+    s.ok = ok;
+}
+
+// LongerRuns' steps for the eight-pixel groups from x0 of row y (`shift` apart), ok when none is at
+// the centre.
+__attribute__((target("avx2"))) void LongerSteps8(int x0, int groups, int y, float cx, float cy, float shift, Steps8* out) {
+    for (int j = 0; j < groups; ++j) {
+        const Rays8 r = RaysOf8(x0 + 8 * j, y, cx, cy);
+        const bool ok = _mm256_movemask_ps(_mm256_cmp_ps(r.dist, _mm256_set1_ps(kAtCentre), _CMP_LT_OQ)) == 0;
+        const __m256 k = _mm256_div_ps(_mm256_set1_ps(shift), r.dist);
+        Store(out[j], r, _mm256_mul_ps(r.dx, k), _mm256_mul_ps(r.dy, k), ok);
+    }
+}
+
+// LongerRuns for the eight pixels of s into d[0 ..], when they are ok and all their paths lie
+// inside: otherwise false, nothing written.
+__attribute__((target("avx2"))) bool LongerRuns8(const View& in, const Steps8& s, int radix, uint32_t* d) {
+    if (!s.ok) return false;
+    const __m256 px = _mm256_load_ps(s.px), py = _mm256_load_ps(s.py), sx = _mm256_load_ps(s.sx), sy = _mm256_load_ps(s.sy);
+    if (!FixedPathsInside8(in, px, py, sx, sy, radix)) return false;
+    MeanOf8(in, PathsFrom(px, py, sx, sy), radix, false, 1.0f / float(radix), d, true);
     return true;
 }
 #endif
@@ -1736,21 +1757,31 @@ struct RunDigit {
 // The long streaks of pixels x .. x + 7 of row y into d[x ..], when each takes the runs (at least
 // the amount from the centre, its streak ending inside) and all its runs' paths lie inside:
 // otherwise false, nothing written. Lane by lane the operations of one pixel at a time.
-__attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, const std::vector<RunDigit>& digits, int x, int y,
-                                               float cx, float cy, float amount, float step, float inv, uint32_t* d) {
-    const Rays8 r = RaysOf8(x, y, cx, cy);
-    const View& in = views[0];
-    const __m256 length = _mm256_set1_ps(amount), half = _mm256_set1_ps(0.5f);
-    const __m256 ka = _mm256_div_ps(length, r.dist);
-    const __m256 ex = _mm256_add_ps(r.px, _mm256_mul_ps(r.dx, ka)), ey = _mm256_add_ps(r.py, _mm256_mul_ps(r.dy, ka));
-    const __m256 exact = _mm256_or_ps(
-        _mm256_or_ps(_mm256_cmp_ps(r.dist, length, _CMP_LT_OQ), _mm256_cmp_ps(ex, half, _CMP_LT_OQ)),
-        _mm256_or_ps(_mm256_cmp_ps(ey, half, _CMP_LT_OQ),
-                     _mm256_or_ps(_mm256_cmp_ps(ex, _mm256_set1_ps(float(in.w) - 0.5f), _CMP_GT_OQ),
-                                  _mm256_cmp_ps(ey, _mm256_set1_ps(float(in.h) - 0.5f), _CMP_GT_OQ))));
-    if (_mm256_movemask_ps(exact) != 0) return false;
-    const __m256 k = _mm256_div_ps(_mm256_set1_ps(step), r.dist);
-    const __m256 ux = _mm256_mul_ps(r.dx, k), uy = _mm256_mul_ps(r.dy, k);
+// The runs' steps for the eight-pixel groups from x0 of row y (`step` apart): ok when each pixel
+// takes the runs (at least the amount from the centre, its streak ending inside a picture of w by h).
+__attribute__((target("avx2"))) void ZoomSteps8(int x0, int groups, int y, float cx, float cy, float amount, float step, int w, int h,
+                                                Steps8* out) {
+    for (int j = 0; j < groups; ++j) {
+        const Rays8 r = RaysOf8(x0 + 8 * j, y, cx, cy);
+        const __m256 length = _mm256_set1_ps(amount), half = _mm256_set1_ps(0.5f);
+        const __m256 ka = _mm256_div_ps(length, r.dist);
+        const __m256 ex = _mm256_add_ps(r.px, _mm256_mul_ps(r.dx, ka)), ey = _mm256_add_ps(r.py, _mm256_mul_ps(r.dy, ka));
+        const __m256 exact = _mm256_or_ps(
+            _mm256_or_ps(_mm256_cmp_ps(r.dist, length, _CMP_LT_OQ), _mm256_cmp_ps(ex, half, _CMP_LT_OQ)),
+            _mm256_or_ps(_mm256_cmp_ps(ey, half, _CMP_LT_OQ), _mm256_or_ps(_mm256_cmp_ps(ex, _mm256_set1_ps(float(w) - 0.5f), _CMP_GT_OQ),
+                                                                           _mm256_cmp_ps(ey, _mm256_set1_ps(float(h) - 0.5f), _CMP_GT_OQ))));
+        const __m256 k = _mm256_div_ps(_mm256_set1_ps(step), r.dist);
+        Store(out[j], r, _mm256_mul_ps(r.dx, k), _mm256_mul_ps(r.dy, k), _mm256_movemask_ps(exact) == 0);
+    }
+}
+
+// The long streaks of the eight pixels of s into d[0 ..], when they are ok and all their runs'
+// paths lie inside: otherwise false, nothing written. Lane by lane the operations of one pixel at
+// a time.
+__attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, const std::vector<RunDigit>& digits, const Steps8& s, float inv,
+                                               uint32_t* d) {
+    if (!s.ok) return false;
+    const __m256 px = _mm256_load_ps(s.px), py = _mm256_load_ps(s.py), ux = _mm256_load_ps(s.sx), uy = _mm256_load_ps(s.sy);
     // A digit per picture of runs and the picture itself: a few.
     Paths8 paths[4];
     const size_t count = digits.size();
@@ -1758,7 +1789,7 @@ __attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, c
     for (size_t i = 0; i < count; ++i) {
         const RunDigit& g = digits[i];
         const __m256 covered = _mm256_set1_ps(float(g.covered)), run = _mm256_set1_ps(float(g.run));
-        const __m256 sx = _mm256_add_ps(r.px, _mm256_mul_ps(ux, covered)), sy = _mm256_add_ps(r.py, _mm256_mul_ps(uy, covered));
+        const __m256 sx = _mm256_add_ps(px, _mm256_mul_ps(ux, covered)), sy = _mm256_add_ps(py, _mm256_mul_ps(uy, covered));
         const __m256 tx = _mm256_mul_ps(ux, run), ty = _mm256_mul_ps(uy, run);
         if (!FixedPathsInside8(views[size_t(g.picture)], sx, sy, tx, ty, g.count)) return false;
         paths[i] = PathsFrom(sx, sy, tx, ty);
@@ -1773,7 +1804,7 @@ __attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, c
     }
     const __m256 kk = _mm256_set1_ps(inv);
     for (__m256& v : total) v = _mm256_mul_ps(v, kk);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), Pack8(total));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pack8(total));
     return true;
 }
 #endif
@@ -1793,16 +1824,22 @@ QImage LongerRuns(const QImage& runs, float cx, float cy, float shift, int radix
         Paths paths;
         std::vector<int> at;
         std::vector<Px> sums;
+#ifdef __SSE2__
+        std::vector<Steps8> steps(kPathChunk / 8);
+#endif
         const int runsWidth = runs.width();  // once: an out-of-line call in the loop's test
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
             for (int x0 = 0; x0 < runsWidth; x0 += kPathChunk) {
                 paths.Clear(), at.clear();
                 const int x1 = std::min(runsWidth, x0 + kPathChunk);
+#ifdef __SSE2__
+                if (eight) LongerSteps8(x0, (x1 - x0) / 8, y, cx, cy, shift, steps.data());
+#endif
                 for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
                     // Eight pixels at once where they can be.
-                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && LongerRuns8(in, x, y, cx, cy, shift, radix, d)) {
+                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && LongerRuns8(in, steps[size_t(x - x0) / 8], radix, d + x)) {
                         x += 7;
                         continue;
                     }
@@ -1954,15 +1991,21 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
         std::vector<int> at;
         std::vector<float> ps, us;  // (px, py) and (ux, uy) of each pixel on the runs
         std::vector<Px> sums, total;
+#ifdef __SSE2__
+        std::vector<Steps8> steps(kPathChunk / 8);
+#endif
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
             for (int x0 = 0; x0 < w; x0 += kPathChunk) {
                 at.clear(), ps.clear(), us.clear();
                 const int x1 = std::min(w, x0 + kPathChunk);
+#ifdef __SSE2__
+                if (eight) ZoomSteps8(x0, (x1 - x0) / 8, y, cx, cy, length, step, w, h, steps.data());
+#endif
                 for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
                     // Eight neighbours at once, from their rays to their sums, where they can be.
-                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomRuns8(views, digits, x, y, cx, cy, length, step, inv, d)) {
+                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomRuns8(views, digits, steps[size_t(x - x0) / 8], inv, d + x)) {
                         x += 7;
                         continue;
                     }
