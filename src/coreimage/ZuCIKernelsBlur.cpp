@@ -1931,10 +1931,11 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     const float inv = 1.0f / float(n);
     // Shorter streaks: the runs' extra passes and calls cost about what the samples they save do.
     const bool eight = EightAtOnce(in);
-    // On an opaque picture every sample's alpha is 255: eight at once sample only the colours of
-    // short streaks (the runs' fixed-point samples take all four channels at the cost of three).
-    const bool opaque = eight && AllOpaque(src);
     if (n < kZoomRunsFrom) {
+        // On an opaque picture every sample's alpha is 255: eight at once sample only the colours
+        // (the runs' fixed-point samples take all four channels at the cost of three, so they need
+        // not look).
+        const bool opaque = eight && AllOpaque(src);
         ForRows(h, int64_t(w) * n / 4, [&](int first, int end) {
             // A row's pixels at least the amount away from the centre take n samples each, taken
             // eight at a time; those nearer have shorter streaks of their own.
