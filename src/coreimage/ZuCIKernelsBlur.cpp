@@ -838,9 +838,10 @@ __attribute__((target("avx2"))) __m128 SumAlongAvx2(const View& in, float x0, fl
 // Whether the samples at (x, y) + k (dx, dy), k = 0 .. n - 1, all lie wholly inside the picture (a
 // segment: both ends do; the margin covers the singles' rounding): no clamping, and truncation is
 // floor.
-inline bool PathInside(const View& in, double x, double y, double dx, double dy, int n) {
+// `low`: a margin at the top and left edges too.
+inline bool PathInside(const View& in, double x, double y, double dx, double dy, int n, double low = 0) {
     const double x0 = x - 0.5, y0 = y - 0.5, x1 = x0 + dx * (n - 1), y1 = y0 + dy * (n - 1);
-    return std::min(x0, x1) >= 0 && std::max(x0, x1) < in.w - 1.01 && std::min(y0, y1) >= 0 && std::max(y0, y1) < in.h - 1.01;
+    return std::min(x0, x1) >= low && std::max(x0, x1) < in.w - 1.01 && std::min(y0, y1) >= low && std::max(y0, y1) < in.h - 1.01;
 }
 
 // The sum of n bilinear samples at (x, y) + k (dx, dy), k = 0 .. n - 1.
@@ -891,6 +892,59 @@ uint32_t MeanAlong(const View& in, double x, double y, double dx, double dy, int
     const Px sum = SumAlong(in, x, y, dx, dy, n);
     const float inv = 1.0f / float(n);
     return Pack(sum.r * inv, sum.g * inv, sum.b * inv, sum.a * inv);
+}
+
+// Bilinear samples in fixed point, for the zoom blur's runs: positions in 65536ths of a pixel (the
+// start and the step each rounded once, a sample's position the start plus k steps, exactly), a
+// neighbour pair's horizontal weights in 128ths, the vertical in 256ths (a position's fraction
+// rounded), the bytes less 128 so that both horizontal weights (0 .. 128) and the bytes fit one
+// multiply of bytes, the vertical mix of the two rows' values in 32 bits. A sample is kFixedScale
+// times its value less kFixedBias, exactly; a sum of n such samples is an exact integer, so eight
+// lanes at once and one path at a time give the very same sums.
+constexpr int kFixedUnit = 65536, kFixedX = 128, kFixedY = 256, kFixedScale = kFixedX * kFixedY;
+constexpr int kFixedBias = 128 * kFixedScale;
+constexpr int kFixedSide = 32767;  // pictures wider or taller keep samples in singles (positions fit 32 bits)
+// A fixed-point path keeps this far from the top and left edges (PathInside's `low`): its rounded
+// start and steps stray less than a thousandth of a pixel over the longest path.
+constexpr double kFixedMargin = 0.01;
+
+// A start or a step in 65536ths of a pixel (the product exact, a half added, truncated).
+inline int32_t FixedPosition(float v) { return int32_t(v * float(kFixedUnit) + 0.5f); }
+// The weights of a position's fraction: horizontal (0 .. 128), vertical (0 .. 256).
+inline int FixedWeightX(int32_t p) { return ((p & (kFixedUnit - 1)) + kFixedUnit / kFixedX / 2) >> 9; }
+inline int FixedWeightY(int32_t p) { return ((p & (kFixedUnit - 1)) + kFixedUnit / kFixedY / 2) >> 8; }
+static_assert(kFixedUnit / kFixedX == 1 << 9 && kFixedUnit / kFixedY == 1 << 8);
+
+inline bool FixedFits(const View& in) { return in.w <= kFixedSide && in.h <= kFixedSide; }
+
+// A channel's sum of n fixed-point samples as a value (the scale is a power of two: exact).
+inline float FixedSum(int32_t s, int n) { return float(s + n * kFixedBias) * (1.0f / float(kFixedScale)); }
+
+// The fixed-point sum of n samples at (x0, y0) + k (dx, dy) (starts less half a pixel, in the
+// singles the eight lanes take) of a path inside a picture that FixedFits, kFixedMargin from its
+// top and left edges.
+Px SumAlongFixedInside(const View& in, float x0, float y0, float dx, float dy, int n) {
+    int32_t acc[4] = {};
+    int32_t px = FixedPosition(x0), py = FixedPosition(y0);
+    const int32_t sx = FixedPosition(dx), sy = FixedPosition(dy);
+    for (int k = 0; k < n; ++k, px += sx, py += sy) {
+        const int wx = FixedWeightX(px), wy = FixedWeightY(py);
+        const uint32_t* top = in.Row(py >> 16) + (px >> 16);
+        const uint32_t* bottom = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uchar*>(top) + in.stride);
+        for (int c = 0; c < 4; ++c) {
+            const auto byte = [c](uint32_t p) { return int((p >> (8 * c)) & 0xff) - 128; };
+            const int t = (kFixedX - wx) * byte(top[0]) + wx * byte(top[1]);
+            const int b = (kFixedX - wx) * byte(bottom[0]) + wx * byte(bottom[1]);
+            acc[c] += (kFixedY - wy) * t + wy * b;
+        }
+    }
+    return {FixedSum(acc[0], n), FixedSum(acc[1], n), FixedSum(acc[2], n), FixedSum(acc[3], n)};
+}
+
+// SumAlong in fixed point where the path lies inside a picture that FixedFits; SumAlong where not.
+Px SumAlongFixed(const View& in, double x, double y, double dx, double dy, int n) {
+    if (!FixedFits(in) || !PathInside(in, x, y, dx, dy, n, kFixedMargin)) return SumAlong(in, x, y, dx, dy, n);
+    return SumAlongFixedInside(in, float(x - 0.5), float(y - 0.5), float(dx), float(dy), n);
 }
 
 // Many paths of n samples each (one per pixel of a row, say): their starts and steps, as SumAlong
@@ -978,11 +1032,87 @@ __attribute__((target("avx2"))) inline void SumAlong8Lanes(const View& in, __m25
     SumAlong8LanesOf<4>(in, X, Y, DX, DY, n, sum);
 }
 
-// The same sums from arrays, into out.
+// Two lanes' fixed-point samples (lanes a and a + 1, their neighbours at the offsets at[a], at[a + 1])
+// added to their sums (each lane's channels in 32 bits): the pairs' bytes zipped by channel and mixed by
+// the horizontal weights w (bytes 128 - wx, wx in each 16 bits of a lane) in one multiply of bytes,
+// the two rows' values interleaved and mixed by the vertical weights (16-bit words 256 - wy, wy:
+// va, vb) in one multiply-add. 128-bit registers throughout: no instruction crosses halves.
+__attribute__((target("avx2"))) inline void FixedPair(const uchar* upper, const uchar* lower, const int* at, int a, __m128i w, __m128i va,
+                                                      __m128i vb, __m128i zip, __m128i flip, __m128i& sumA, __m128i& sumB) {
+    const auto two = [at, a](const uchar* row) {
+        const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + ptrdiff_t(at[a]) * 4));
+        return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(row + ptrdiff_t(at[a + 1]) * 4)));
+    };
+    const __m128i top = _mm_maddubs_epi16(w, _mm_xor_si128(_mm_shuffle_epi8(two(upper), zip), flip));
+    const __m128i bottom = _mm_maddubs_epi16(w, _mm_xor_si128(_mm_shuffle_epi8(two(lower), zip), flip));
+    sumA = _mm_add_epi32(sumA, _mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), va));
+    sumB = _mm_add_epi32(sumB, _mm_madd_epi16(_mm_unpackhi_epi16(top, bottom), vb));
+}
+
+// Four lanes' sums (each lane's channels) as a register per channel.
+__attribute__((target("avx2"))) inline void FixedChannels(const __m128i* s, __m128i* channels) {
+    const __m128i t0 = _mm_unpacklo_epi32(s[0], s[1]), t1 = _mm_unpackhi_epi32(s[0], s[1]);
+    const __m128i t2 = _mm_unpacklo_epi32(s[2], s[3]), t3 = _mm_unpackhi_epi32(s[2], s[3]);
+    channels[0] = _mm_unpacklo_epi64(t0, t2), channels[1] = _mm_unpackhi_epi64(t0, t2);
+    channels[2] = _mm_unpacklo_epi64(t1, t3), channels[3] = _mm_unpackhi_epi64(t1, t3);
+}
+
+// FixedPosition of eight lanes.
+__attribute__((target("avx2"))) inline __m256i FixedPositions(__m256 v) {
+    return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(float(kFixedUnit))), _mm256_set1_ps(0.5f)));
+}
+
+// SumAlongFixedInside for eight paths at once, with AVX2, the same integers: a sample's positions
+// (the top-left neighbours' offsets and the weights) for all eight lanes, then each lane's two
+// neighbours in a row in one 64-bit load, two lanes' pairs in a register. X and Y are the starts
+// less half a pixel; sum[c] takes channel c (blue, green, red, alpha) of the eight.
+__attribute__((target("avx2"))) inline void SumAlong8Fixed(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
+    const __m256i line = _mm256_set1_epi32(int(in.stride / 4));
+    alignas(32) int at[8];
+    __m256i px = FixedPositions(X), py = FixedPositions(Y);
+    const __m256i sx = FixedPositions(DX), sy = FixedPositions(DY);
+    const __m256i fraction = _mm256_set1_epi32(kFixedUnit - 1), roundX = _mm256_set1_epi32(kFixedUnit / kFixedX / 2),
+                  roundY = _mm256_set1_epi32(kFixedUnit / kFixedY / 2);
+    // w times 0x00ff00ff plus 0x00800080: bytes (128 - w, w) in both 16 bits; w times 0xffff plus
+    // 256: 16-bit words (256 - w, w).
+    const __m256i spreadX = _mm256_set1_epi32(0x00ff00ff), baseX = _mm256_set1_epi32(0x00800080);
+    const __m256i spreadY = _mm256_set1_epi32(0xffff), baseY = _mm256_set1_epi32(kFixedY);
+    // A pair's bytes zipped by channel: a.b b.b a.g b.g a.r b.r a.a b.a.
+    const __m128i zip = _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m128i flip = _mm_set1_epi8(char(0x80));
+    __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0, s7 = s0;
+    const uchar* upper = in.bits;
+    const uchar* lower = in.bits + in.stride;
+    for (int k = 0; k < n; ++k, px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy)) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                           _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(py, 16), line), _mm256_srli_epi32(px, 16)));
+        const __m256i wx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(px, fraction), roundX), 9);
+        const __m256i wy = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(py, fraction), roundY), 8);
+        const __m256i wxs = _mm256_add_epi32(_mm256_mullo_epi32(wx, spreadX), baseX);
+        const __m256i wys = _mm256_add_epi32(_mm256_mullo_epi32(wy, spreadY), baseY);
+        const __m128i wx0 = _mm256_castsi256_si128(wxs), wx1 = _mm256_extracti128_si256(wxs, 1);
+        const __m128i wy0 = _mm256_castsi256_si128(wys), wy1 = _mm256_extracti128_si256(wys, 1);
+        FixedPair(upper, lower, at, 0, _mm_unpacklo_epi32(wx0, wx0), _mm_shuffle_epi32(wy0, 0x00), _mm_shuffle_epi32(wy0, 0x55), zip, flip, s0, s1);
+        FixedPair(upper, lower, at, 2, _mm_unpackhi_epi32(wx0, wx0), _mm_shuffle_epi32(wy0, 0xaa), _mm_shuffle_epi32(wy0, 0xff), zip, flip, s2, s3);
+        FixedPair(upper, lower, at, 4, _mm_unpacklo_epi32(wx1, wx1), _mm_shuffle_epi32(wy1, 0x00), _mm_shuffle_epi32(wy1, 0x55), zip, flip, s4, s5);
+        FixedPair(upper, lower, at, 6, _mm_unpackhi_epi32(wx1, wx1), _mm_shuffle_epi32(wy1, 0xaa), _mm_shuffle_epi32(wy1, 0xff), zip, flip, s6, s7);
+    }
+    const __m128i low[4] = {s0, s1, s2, s3}, high[4] = {s4, s5, s6, s7};
+    __m128i lo[4], hi[4];
+    FixedChannels(low, lo);
+    FixedChannels(high, hi);
+    const __m256i bias = _mm256_set1_epi32(n * kFixedBias);
+    const __m256 scale = _mm256_set1_ps(1.0f / float(kFixedScale));
+    for (int c = 0; c < 4; ++c) sum[c] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set_m128i(hi[c], lo[c]), bias)), scale);
+}
+
+// The same sums from arrays, into out: in fixed point (SumAlong8Fixed) or in singles.
 __attribute__((target("avx2"))) void SumAlong8Avx2(const View& in, const float* x0, const float* y0, const float* dx, const float* dy,
-                                                   int n, bool opaque, Px* out) {
+                                                   int n, bool opaque, bool fixed, Px* out) {
     __m256 sum[4];
-    SumAlong8Lanes(in, _mm256_loadu_ps(x0), _mm256_loadu_ps(y0), _mm256_loadu_ps(dx), _mm256_loadu_ps(dy), n, opaque, sum);
+    const __m256 X = _mm256_loadu_ps(x0), Y = _mm256_loadu_ps(y0), DX = _mm256_loadu_ps(dx), DY = _mm256_loadu_ps(dy);
+    if (fixed) SumAlong8Fixed(in, X, Y, DX, DY, n, sum);
+    else SumAlong8Lanes(in, X, Y, DX, DY, n, opaque, sum);
     alignas(32) float lanes[4][8];
     for (int c = 0; c < 4; ++c) _mm256_store_ps(lanes[c], sum[c]);
     for (int l = 0; l < 8; ++l) out[l] = {lanes[0][l], lanes[1][l], lanes[2][l], lanes[3][l]};
@@ -990,10 +1120,15 @@ __attribute__((target("avx2"))) void SumAlong8Avx2(const View& in, const float* 
 
 #endif
 
-// SumAlong for each of the paths, n samples each, into out: eight paths at a time with AVX2 where
-// all eight lie inside the picture (the same sums; `opaque`: the picture is, SumAlong8Lanes), the
-// others one by one.
-void SumAlongEach(const View& in, const Paths& paths, int n, bool opaque, Px* out) {
+// SumAlong (or with `fixed` SumAlongFixed) for each of the paths, n samples each, into out: eight
+// paths at a time with AVX2 where all eight lie inside the picture (the same sums; `opaque`: the
+// picture is, SumAlong8Lanes), the others one by one.
+void SumAlongEach(const View& in, const Paths& paths, int n, bool opaque, Px* out, bool fixed = false) {
+    const auto one = [&](size_t i) {
+        return fixed ? SumAlongFixed(in, paths.x[i], paths.y[i], paths.dx[i], paths.dy[i], n) : SumAlong(in, paths.x[i], paths.y[i], paths.dx[i], paths.dy[i], n);
+    };
+    fixed = fixed && FixedFits(in);
+    const double low = fixed ? kFixedMargin : 0.0;
     const size_t count = paths.Size();
     size_t i = 0;
 #ifdef __SSE2__
@@ -1002,20 +1137,20 @@ void SumAlongEach(const View& in, const Paths& paths, int n, bool opaque, Px* ou
         for (; i + 8 <= count; i += 8) {
             bool inside = true;
             for (size_t l = 0; l < 8 && inside; ++l)
-                inside = PathInside(in, paths.x[i + l], paths.y[i + l], paths.dx[i + l], paths.dy[i + l], n);
+                inside = PathInside(in, paths.x[i + l], paths.y[i + l], paths.dx[i + l], paths.dy[i + l], n, low);
             if (!inside) {
-                for (size_t l = 0; l < 8; ++l) out[i + l] = SumAlong(in, paths.x[i + l], paths.y[i + l], paths.dx[i + l], paths.dy[i + l], n);
+                for (size_t l = 0; l < 8; ++l) out[i + l] = one(i + l);
                 continue;
             }
             for (size_t l = 0; l < 8; ++l) {
                 x0[l] = float(paths.x[i + l] - 0.5), y0[l] = float(paths.y[i + l] - 0.5);
                 dx[l] = float(paths.dx[i + l]), dy[l] = float(paths.dy[i + l]);
             }
-            SumAlong8Avx2(in, x0, y0, dx, dy, n, opaque, out + i);
+            SumAlong8Avx2(in, x0, y0, dx, dy, n, opaque, fixed, out + i);
         }
     }
 #endif
-    for (; i < count; ++i) out[i] = SumAlong(in, paths.x[i], paths.y[i], paths.dx[i], paths.dy[i], n);
+    for (; i < count; ++i) out[i] = one(i);
 }
 
 inline float Luma(const Px& p) { return 0.2125f * p.r + 0.7154f * p.g + 0.0721f * p.b; }
@@ -1666,6 +1801,22 @@ __attribute__((target("avx2"))) inline bool PathsInside8(const View& in, __m256 
     return PathsInside4(in, Lower4(x), Lower4(y), Lower4(dx), Lower4(dy), n) && PathsInside4(in, Upper4(x), Upper4(y), Upper4(dx), Upper4(dy), n);
 }
 
+// Whether eight paths given in singles (pixel centres, steps) may take fixed-point samples at once:
+// the picture FixedFits and the paths keep inside, a hundredth of a pixel further in than
+// PathInside with kFixedMargin asks (which covers the singles' rounding here), so that each path
+// also passes PathInside, and one path at a time takes the same samples.
+__attribute__((target("avx2"))) inline bool FixedPathsInside8(const View& in, __m256 x, __m256 y, __m256 dx, __m256 dy, int n) {
+    if (!FixedFits(in)) return false;
+    const __m256 half = _mm256_set1_ps(0.5f), last = _mm256_set1_ps(float(n - 1)), least = _mm256_set1_ps(float(kFixedMargin + 0.01));
+    const __m256 x0 = _mm256_sub_ps(x, half), y0 = _mm256_sub_ps(y, half);
+    const __m256 x1 = _mm256_add_ps(x0, _mm256_mul_ps(dx, last)), y1 = _mm256_add_ps(y0, _mm256_mul_ps(dy, last));
+    const __m256 inX = _mm256_and_ps(_mm256_cmp_ps(_mm256_min_ps(x0, x1), least, _CMP_GE_OQ),
+                                     _mm256_cmp_ps(_mm256_max_ps(x0, x1), _mm256_set1_ps(float(in.w - 1.02)), _CMP_LT_OQ));
+    const __m256 inY = _mm256_and_ps(_mm256_cmp_ps(_mm256_min_ps(y0, y1), least, _CMP_GE_OQ),
+                                     _mm256_cmp_ps(_mm256_max_ps(y0, y1), _mm256_set1_ps(float(in.h - 1.02)), _CMP_LT_OQ));
+    return _mm256_movemask_ps(_mm256_and_ps(inX, inY)) == 0xff;
+}
+
 // Eight paths' starts less half a pixel and steps as the floats the eight lanes take.
 struct Paths8 {
     __m256 x, y, dx, dy;
@@ -1679,9 +1830,11 @@ __attribute__((target("avx2"))) inline Paths8 PathsFrom(__m256 x, __m256 y, __m2
 }
 
 // The means of n samples along eight paths (sums times inv), packed into d[0 .. 7].
-__attribute__((target("avx2"))) inline void MeanOf8(const View& in, const Paths8& p, int n, bool opaque, float inv, uint32_t* d) {
+__attribute__((target("avx2"))) inline void MeanOf8(const View& in, const Paths8& p, int n, bool opaque, float inv, uint32_t* d,
+                                                    bool fixed = false) {
     __m256 sum[4];
-    SumAlong8Lanes(in, p.x, p.y, p.dx, p.dy, n, opaque, sum);
+    if (fixed) SumAlong8Fixed(in, p.x, p.y, p.dx, p.dy, n, sum);
+    else SumAlong8Lanes(in, p.x, p.y, p.dx, p.dy, n, opaque, sum);
     const __m256 k = _mm256_set1_ps(inv);
     for (__m256& v : sum) v = _mm256_mul_ps(v, k);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pack8(sum));
@@ -1701,16 +1854,37 @@ __attribute__((target("avx2"))) bool ZoomStreaks8(const View& in, bool opaque, i
     return true;
 }
 
-// LongerRuns for pixels x .. x + 7 of row y into d[x ..], when none is at the centre and all their
-// paths lie inside: otherwise false, nothing written.
-__attribute__((target("avx2"))) bool LongerRuns8(const View& in, bool opaque, int x, int y, float cx, float cy, float shift, int radix,
-                                                 uint32_t* d) {
-    const Rays8 r = RaysOf8(x, y, cx, cy);
-    if (_mm256_movemask_ps(_mm256_cmp_ps(r.dist, _mm256_set1_ps(kAtCentre), _CMP_LT_OQ)) != 0) return false;
-    const __m256 k = _mm256_div_ps(_mm256_set1_ps(shift), r.dist);
-    const __m256 sx = _mm256_mul_ps(r.dx, k), sy = _mm256_mul_ps(r.dy, k);
-    if (!PathsInside8(in, r.px, r.py, sx, sy, radix)) return false;
-    MeanOf8(in, PathsFrom(r.px, r.py, sx, sy), radix, opaque, 1.0f / float(radix), d + x);
+// Eight neighbours' paths in singles: pixel centres and steps, and whether they may be taken at once.
+// Worked out for a stretch of a row first, the roots and divisions of its rays overlap each other
+// rather than wait before each eight's samples.
+struct Steps8 {
+    alignas(32) float px[8], py[8], sx[8], sy[8];
+    bool ok;
+};
+
+__attribute__((target("avx2"))) inline void Store(Steps8& s, const Rays8& r, __m256 sx, __m256 sy, bool ok) {
+    _mm256_store_ps(s.px, r.px), _mm256_store_ps(s.py, r.py), _mm256_store_ps(s.sx, sx), _mm256_store_ps(s.sy, sy);
+    s.ok = ok;
+}
+
+// LongerRuns' steps for the eight-pixel groups from x0 of row y (`shift` apart), ok when none is at
+// the centre.
+__attribute__((target("avx2"))) void LongerSteps8(int x0, int groups, int y, float cx, float cy, float shift, Steps8* out) {
+    for (int j = 0; j < groups; ++j) {
+        const Rays8 r = RaysOf8(x0 + 8 * j, y, cx, cy);
+        const bool ok = _mm256_movemask_ps(_mm256_cmp_ps(r.dist, _mm256_set1_ps(kAtCentre), _CMP_LT_OQ)) == 0;
+        const __m256 k = _mm256_div_ps(_mm256_set1_ps(shift), r.dist);
+        Store(out[j], r, _mm256_mul_ps(r.dx, k), _mm256_mul_ps(r.dy, k), ok);
+    }
+}
+
+// LongerRuns for the eight pixels of s into d[0 ..], when they are ok and all their paths lie
+// inside: otherwise false, nothing written.
+__attribute__((target("avx2"))) bool LongerRuns8(const View& in, const Steps8& s, int radix, uint32_t* d) {
+    if (!s.ok) return false;
+    const __m256 px = _mm256_load_ps(s.px), py = _mm256_load_ps(s.py), sx = _mm256_load_ps(s.sx), sy = _mm256_load_ps(s.sy);
+    if (!FixedPathsInside8(in, px, py, sx, sy, radix)) return false;
+    MeanOf8(in, PathsFrom(px, py, sx, sy), radix, false, 1.0f / float(radix), d, true);
     return true;
 }
 #endif
@@ -1725,21 +1899,31 @@ struct RunDigit {
 // The long streaks of pixels x .. x + 7 of row y into d[x ..], when each takes the runs (at least
 // the amount from the centre, its streak ending inside) and all its runs' paths lie inside:
 // otherwise false, nothing written. Lane by lane the operations of one pixel at a time.
-__attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, bool opaque, const std::vector<RunDigit>& digits, int x, int y,
-                                               float cx, float cy, float amount, float step, float inv, uint32_t* d) {
-    const Rays8 r = RaysOf8(x, y, cx, cy);
-    const View& in = views[0];
-    const __m256 length = _mm256_set1_ps(amount), half = _mm256_set1_ps(0.5f);
-    const __m256 ka = _mm256_div_ps(length, r.dist);
-    const __m256 ex = _mm256_add_ps(r.px, _mm256_mul_ps(r.dx, ka)), ey = _mm256_add_ps(r.py, _mm256_mul_ps(r.dy, ka));
-    const __m256 exact = _mm256_or_ps(
-        _mm256_or_ps(_mm256_cmp_ps(r.dist, length, _CMP_LT_OQ), _mm256_cmp_ps(ex, half, _CMP_LT_OQ)),
-        _mm256_or_ps(_mm256_cmp_ps(ey, half, _CMP_LT_OQ),
-                     _mm256_or_ps(_mm256_cmp_ps(ex, _mm256_set1_ps(float(in.w) - 0.5f), _CMP_GT_OQ),
-                                  _mm256_cmp_ps(ey, _mm256_set1_ps(float(in.h) - 0.5f), _CMP_GT_OQ))));
-    if (_mm256_movemask_ps(exact) != 0) return false;
-    const __m256 k = _mm256_div_ps(_mm256_set1_ps(step), r.dist);
-    const __m256 ux = _mm256_mul_ps(r.dx, k), uy = _mm256_mul_ps(r.dy, k);
+// The runs' steps for the eight-pixel groups from x0 of row y (`step` apart): ok when each pixel
+// takes the runs (at least the amount from the centre, its streak ending inside a picture of w by h).
+__attribute__((target("avx2"))) void ZoomSteps8(int x0, int groups, int y, float cx, float cy, float amount, float step, int w, int h,
+                                                Steps8* out) {
+    for (int j = 0; j < groups; ++j) {
+        const Rays8 r = RaysOf8(x0 + 8 * j, y, cx, cy);
+        const __m256 length = _mm256_set1_ps(amount), half = _mm256_set1_ps(0.5f);
+        const __m256 ka = _mm256_div_ps(length, r.dist);
+        const __m256 ex = _mm256_add_ps(r.px, _mm256_mul_ps(r.dx, ka)), ey = _mm256_add_ps(r.py, _mm256_mul_ps(r.dy, ka));
+        const __m256 exact = _mm256_or_ps(
+            _mm256_or_ps(_mm256_cmp_ps(r.dist, length, _CMP_LT_OQ), _mm256_cmp_ps(ex, half, _CMP_LT_OQ)),
+            _mm256_or_ps(_mm256_cmp_ps(ey, half, _CMP_LT_OQ), _mm256_or_ps(_mm256_cmp_ps(ex, _mm256_set1_ps(float(w) - 0.5f), _CMP_GT_OQ),
+                                                                           _mm256_cmp_ps(ey, _mm256_set1_ps(float(h) - 0.5f), _CMP_GT_OQ))));
+        const __m256 k = _mm256_div_ps(_mm256_set1_ps(step), r.dist);
+        Store(out[j], r, _mm256_mul_ps(r.dx, k), _mm256_mul_ps(r.dy, k), _mm256_movemask_ps(exact) == 0);
+    }
+}
+
+// The long streaks of the eight pixels of s into d[0 ..], when they are ok and all their runs'
+// paths lie inside: otherwise false, nothing written. Lane by lane the operations of one pixel at
+// a time.
+__attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, const std::vector<RunDigit>& digits, const Steps8& s, float inv,
+                                               uint32_t* d) {
+    if (!s.ok) return false;
+    const __m256 px = _mm256_load_ps(s.px), py = _mm256_load_ps(s.py), ux = _mm256_load_ps(s.sx), uy = _mm256_load_ps(s.sy);
     // A digit per picture of runs and the picture itself: a few.
     Paths8 paths[4];
     const size_t count = digits.size();
@@ -1747,22 +1931,22 @@ __attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, b
     for (size_t i = 0; i < count; ++i) {
         const RunDigit& g = digits[i];
         const __m256 covered = _mm256_set1_ps(float(g.covered)), run = _mm256_set1_ps(float(g.run));
-        const __m256 sx = _mm256_add_ps(r.px, _mm256_mul_ps(ux, covered)), sy = _mm256_add_ps(r.py, _mm256_mul_ps(uy, covered));
+        const __m256 sx = _mm256_add_ps(px, _mm256_mul_ps(ux, covered)), sy = _mm256_add_ps(py, _mm256_mul_ps(uy, covered));
         const __m256 tx = _mm256_mul_ps(ux, run), ty = _mm256_mul_ps(uy, run);
-        if (!PathsInside8(views[size_t(g.picture)], sx, sy, tx, ty, g.count)) return false;
+        if (!FixedPathsInside8(views[size_t(g.picture)], sx, sy, tx, ty, g.count)) return false;
         paths[i] = PathsFrom(sx, sy, tx, ty);
     }
     __m256 total[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
     for (size_t i = 0; i < count; ++i) {
         const RunDigit& g = digits[i];
         __m256 sum[4];
-        SumAlong8Lanes(views[size_t(g.picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, g.count, opaque, sum);
+        SumAlong8Fixed(views[size_t(g.picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, g.count, sum);
         const __m256 weight = _mm256_set1_ps(float(g.run));
         for (int l = 0; l < 4; ++l) total[l] = _mm256_add_ps(total[l], _mm256_mul_ps(sum[l], weight));
     }
     const __m256 kk = _mm256_set1_ps(inv);
     for (__m256& v : total) v = _mm256_mul_ps(v, kk);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), Pack8(total));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pack8(total));
     return true;
 }
 #endif
@@ -1770,8 +1954,9 @@ __attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, b
 // The picture whose pixels are the means of `radix` runs of the given picture, `run` samples
 // (spaced step apart towards the centre) each, laid end to end along the pixel's ray: runs of
 // radix times the length (`shift`: the step times run). A run starting further along the ray keeps
-// its direction, so it is one bilinear sample of the shorter runs' picture.
-QImage LongerRuns(const QImage& runs, bool opaque, float cx, float cy, float shift, int radix) {
+// its direction, so it is one bilinear sample of the shorter runs' picture. Samples in fixed point
+// (SumAlongFixed) where their paths lie inside.
+QImage LongerRuns(const QImage& runs, float cx, float cy, float shift, int radix) {
     QImage out = NewLike(runs);
     const View in(runs);
     const Rows o(out);
@@ -1781,16 +1966,22 @@ QImage LongerRuns(const QImage& runs, bool opaque, float cx, float cy, float shi
         Paths paths;
         std::vector<int> at;
         std::vector<Px> sums;
+#ifdef __SSE2__
+        std::vector<Steps8> steps(kPathChunk / 8);
+#endif
         const int runsWidth = runs.width();  // once: an out-of-line call in the loop's test
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
             for (int x0 = 0; x0 < runsWidth; x0 += kPathChunk) {
                 paths.Clear(), at.clear();
                 const int x1 = std::min(runsWidth, x0 + kPathChunk);
+#ifdef __SSE2__
+                if (eight) LongerSteps8(x0, (x1 - x0) / 8, y, cx, cy, shift, steps.data());
+#endif
                 for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
                     // Eight pixels at once where they can be.
-                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && LongerRuns8(in, opaque, x, y, cx, cy, shift, radix, d)) {
+                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && LongerRuns8(in, steps[size_t(x - x0) / 8], radix, d + x)) {
                         x += 7;
                         continue;
                     }
@@ -1805,7 +1996,7 @@ QImage LongerRuns(const QImage& runs, bool opaque, float cx, float cy, float shi
                     at.push_back(x);
                 }
                 sums.resize(paths.Size());
-                SumAlongEach(in, paths, radix, opaque, sums.data());
+                SumAlongEach(in, paths, radix, false, sums.data(), true);
                 for (size_t i = 0; i < at.size(); ++i) d[at[i]] = Pack(sums[i].r * inv, sums[i].g * inv, sums[i].b * inv, sums[i].a * inv);
             }
         }
@@ -1882,10 +2073,11 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     const float inv = 1.0f / float(n);
     // Shorter streaks: the runs' extra passes and calls cost about what the samples they save do.
     const bool eight = EightAtOnce(in);
-    // On an opaque picture every sample's alpha is 255, and every picture of runs is opaque too
-    // (a mean of 255s rounds to 255): eight at once sample only the colours.
-    const bool opaque = eight && AllOpaque(src);
     if (n < kZoomRunsFrom) {
+        // On an opaque picture every sample's alpha is 255: eight at once sample only the colours
+        // (the runs' fixed-point samples take all four channels at the cost of three, so they need
+        // not look).
+        const bool opaque = eight && AllOpaque(src);
         ForRows(h, int64_t(w) * n / 4, [&](int first, int end) {
             // A row's pixels at least the amount away from the centre take n samples each, taken
             // eight at a time; those nearer have shorter streaks of their own.
@@ -1929,7 +2121,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     std::vector<int> lengths{1};
     for (int radix : plan.radices) {
         if (radix == 0) break;
-        runs.push_back(LongerRuns(runs.back(), opaque, cx, cy, step * float(lengths.back()), radix));
+        runs.push_back(LongerRuns(runs.back(), cx, cy, step * float(lengths.back()), radix));
         lengths.push_back(lengths.back() * radix);
     }
     std::vector<View> views;
@@ -1942,15 +2134,21 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
         std::vector<int> at;
         std::vector<float> ps, us;  // (px, py) and (ux, uy) of each pixel on the runs
         std::vector<Px> sums, total;
+#ifdef __SSE2__
+        std::vector<Steps8> steps(kPathChunk / 8);
+#endif
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
             for (int x0 = 0; x0 < w; x0 += kPathChunk) {
                 at.clear(), ps.clear(), us.clear();
                 const int x1 = std::min(w, x0 + kPathChunk);
+#ifdef __SSE2__
+                if (eight) ZoomSteps8(x0, (x1 - x0) / 8, y, cx, cy, length, step, w, h, steps.data());
+#endif
                 for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
                     // Eight neighbours at once, from their rays to their sums, where they can be.
-                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomRuns8(views, opaque, digits, x, y, cx, cy, length, step, inv, d)) {
+                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomRuns8(views, digits, steps[size_t(x - x0) / 8], inv, d + x)) {
                         x += 7;
                         continue;
                     }
@@ -1976,7 +2174,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                         paths.Add(px + ux * covered, py + uy * covered, ux * run, uy * run);
                     }
                     sums.resize(paths.Size());
-                    SumAlongEach(views[size_t(g.picture)], paths, g.count, opaque, sums.data());
+                    SumAlongEach(views[size_t(g.picture)], paths, g.count, false, sums.data(), true);
                     const float weight = float(g.run);
                     for (size_t i = 0; i < at.size(); ++i) {
                         Px& t = total[i];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -222,6 +223,33 @@ TEST(BlurKernelsTest, ZoomBlurEightAtOnceKeepsToItsDefinition) {
                 for (int x = 0; x < eight.width(); ++x) translucent += (PixelAt(eight, x, y) >> 24) != 255;
             EXPECT_EQ(translucent, 0) << label;
         }
+    }
+}
+
+// Pictures wider or taller than 32767 pixels, whose positions in 65536ths of a pixel would not fit
+// 32 bits, still take long streaks as the definition does (within the runs' bounds), eight at once
+// as one pixel at a time: a strip across and one down, the centre on its middle line near one end,
+// so that almost every pixel of that line takes the runs.
+TEST(BlurKernelsTest, ZoomBlurRunsOnAPictureBeyondThirtyTwoThousandPixels) {
+    RestoreEightAtOnce restore;
+    const QImage across = BlurScene(32800, 3);
+    const QImage down = across.transformed(QTransform().rotate(90)).convertToFormat(across.format());
+    struct Case {
+        const QImage* src;
+        Kernels::Point center;
+    };
+    for (const Case& c : {Case{&across, {40.3, 1.5}}, Case{&down, {1.5, 32700.6}}}) {
+        const std::string label = std::to_string(c.src->width()) + "x" + std::to_string(c.src->height());
+        Kernels::UseEightAtOnce(true);
+        const QImage eight = Kernels::ZoomBlur(*c.src, c.center, 30);
+        Kernels::UseEightAtOnce(false);
+        const QImage single = Kernels::ZoomBlur(*c.src, c.center, 30);
+        ASSERT_EQ(eight.size(), c.src->size()) << label;
+        EXPECT_EQ(CoreImageTest::MaxDifference(eight, single), 0) << label;
+        const ChannelDifference d = ChannelDifferenceOf(eight, CoreImageTest::ZoomByDefinition(*c.src, c.center, 30));
+        EXPECT_LE(d.largest, 16) << label;
+        EXPECT_LE(d.share, 0.02) << label;
+        EXPECT_GT(CoreImageTest::MaxDifference(eight, *c.src), 10) << label;
     }
 }
 
