@@ -46,16 +46,16 @@ StepPtr MakePlugin(PicEditStepFactory& f, const PicEditCommand&, const Input& in
 constexpr unsigned kAll = PicEditCommand::AllWindows;
 constexpr unsigned kViewers = PicEditCommand::FolderWindow | PicEditCommand::PictureWindow;
 
-constexpr bool on = true;
-constexpr bool off = false;
+// A row's own enabling: on for the rows the menu enables by itself.
+constexpr bool kAutoEnable = true;
 
 // A row of the picture menu with an accessor of its name.
 PicEditCommand::MenuPlace Item(const char* under, const char* after, const char* caption, const char* shortcut = "",
-                               bool autoEnable = off) {
+                               bool autoEnable = !kAutoEnable) {
     return {under, after, caption, shortcut, autoEnable, true};
 }
 // The bar's own row (an item array's template).
-constexpr PicEditCommand::MenuPlace kBarRow = {nullptr, nullptr, nullptr, nullptr, off, false};
+constexpr PicEditCommand::MenuPlace kBarRow = {nullptr, nullptr, nullptr, nullptr, !kAutoEnable, false};
 
 PicEditCommand CoreImage(const char* name, const char* filterClass, const char* after, const char* caption,
                          const char* shortcut = "") {
@@ -104,7 +104,7 @@ const std::vector<PicEditCommand>& Rows() {
          Item("PicMenu", "UntitledMenu6", "色調の調整...")},
         {"MPicFilterItem", "TPicEditFilter", &MakeMemberFilter, false, true, false, kAll, "", kBarRow},
         {"MPicFilterEdit", "TPicEditFilter", &MakeCustomFilter, true, false, false, kAll, "",
-         Item("MPicFilter", "UntitledMenu5", "カスタムフィルタ...", "", on)},
+         Item("MPicFilter", "UntitledMenu5", "カスタムフィルタ...", "", kAutoEnable)},
         {"MPicPluginItem", "TPicEditExecuteImgPlugin", &MakePlugin, true, true, false, kAll, "", kBarRow},
     };
     return rows;

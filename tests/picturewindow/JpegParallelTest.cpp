@@ -25,6 +25,7 @@
 #include "imaging/JpegParallel.h"
 #include "tasks/PVTPictureSource.h"
 #include "imaging/JpegThumbDecoder.h"
+#include "JpegOrientation.h"
 
 namespace {
 
@@ -370,25 +371,6 @@ TEST(JpegParallelTest, RefusesFilesItDoesNotTakeOrFindsInconsistent) {
     // Files whose header alone tells.
     EXPECT_FALSE(JpegParallel::Supported(cases[0].jpeg.data(), cases[0].jpeg.size()));
     EXPECT_FALSE(JpegParallel::Supported(cases[2].jpeg.data(), cases[2].jpeg.size()));
-}
-
-// The JPEG with an APP1 Exif block after SOI whose IFD0 holds only the orientation.
-QByteArray WithOrientation(const QByteArray& jpeg, int orientation) {
-    auto le16 = [](QByteArray& b, int v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
-    QByteArray tiff("II*\0\x08\0\0\0", 8);
-    le16(tiff, 1);
-    le16(tiff, 0x0112);
-    le16(tiff, 3);
-    le16(tiff, 1);
-    le16(tiff, 0);
-    le16(tiff, orientation);
-    le16(tiff, 0);
-    le16(tiff, 0);
-    le16(tiff, 0);
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    QByteArray segment("\xFF\xE1", 2);
-    segment.append(char((payload.size() + 2) >> 8)).append(char((payload.size() + 2) & 0xFF));
-    return jpeg.left(2) + segment + payload + jpeg.mid(2);
 }
 
 // The reduced picture of a large baseline file (the parallel decoder's road) is turned upright
