@@ -14,7 +14,8 @@ root="$(cd "$(dirname "$0")" && pwd)"
 sanitize="${TAVRA_SANITIZE:-}"
 suites="${TAVRA_TEST_SUITES:-}"
 targets=()
-ctest_args=(--output-on-failure -j "$(nproc)")
+jobs="$(nproc)"
+ctest_args=(--output-on-failure)
 if [ -n "$suites" ]; then
   # A suite is built once both its tests and its module have sources (as tests/CMakeLists.txt
   # decides; the plug-in's sources are in plugin/); a listed suite still being written is skipped.
@@ -54,17 +55,17 @@ case "$sanitize" in
     # after-fork state reaches the parent: without die_after_fork=0 the test process would die at
     # its next new thread after any tool a test runs. (Tests that start a tool skip themselves
     # under the sanitizer all the same: it loses the order of later threads after such a child.)
+    export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$root/.ci/tsan.supp:halt_on_error=1:second_deadlock_stack=1:history_size=4:die_after_fork=0}"
     # Two suites more than CPUs: the two shards of the Xvfb suite that run at a time (ctest's
     # "waiting" resource) mostly wait for the program.
     if [ "$sanitize" = address ]; then
-      ctest_args[2]=$(( $(nproc) + 2 ))
+      jobs=$(( jobs + 2 ))
       ctest_args+=(--resource-spec-file "$root/tests/ctest-resources.json")
     fi
-    export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$root/.ci/tsan.supp:halt_on_error=1:second_deadlock_stack=1:history_size=4:die_after_fork=0}"
     ;;
   *)
     echo "TAVRA_SANITIZE is address or thread, not '$sanitize'" >&2
     exit 2
     ;;
 esac
-ctest --test-dir "$build" "${ctest_args[@]}" "$@"
+ctest --test-dir "$build" -j "$jobs" "${ctest_args[@]}" "$@"
