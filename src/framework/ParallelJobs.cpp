@@ -115,10 +115,10 @@ void RunShared(int count, int helpers, const std::function<void(int)>& job) {
     run->count = count;
     QThreadPool* const pool = QThreadPool::globalInstance();
     const int wanted = std::min(helpers, count - 1);
-    for (int h = 0; h < wanted && pool; ++h) {
-        // No free thread now: the ones already asked and this one share the rest.
-        if (!pool->tryStart(TsanAnnotations::HandOver([run] { run->work(); }))) break;
-    }
+    // Queued, not only tried: a pool thread still on its way back from a call that just ended
+    // (whose caller took every part itself) is not free yet, and a helper refused would leave this
+    // call a thread short to its end. A helper that starts late finds no part left.
+    for (int h = 0; h < wanted && pool; ++h) pool->start(TsanAnnotations::HandOver([run] { run->work(); }));
     run->work();
     std::unique_lock<std::mutex> lock(run->mutex);
     run->done.wait(lock, [&run] { return run->ended == run->count; });

@@ -17,7 +17,8 @@ void RunAll(std::vector<std::function<void()>>& jobs);
 
 // Runs job(0) .. job(count - 1), each once, for work split into many small parts whose caller
 // waits: the calling thread and up to `helpers` threads of the program's pool each take the next
-// index nobody has taken until none is left. A helper that starts late (a busy machine) finds
+// index nobody has taken until none is left. The helpers are queued on the pool, so that a thread
+// freed while the call runs still joins it. A helper that starts late (a busy machine) finds
 // little or nothing left, so the call waits only for parts already under way, never for a thread
 // that has not started: at worst about the time of one part more than the calling thread alone.
 // Returns once every index has ended; raises the first failure then.

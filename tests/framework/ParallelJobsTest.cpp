@@ -90,6 +90,51 @@ TEST_F(ParallelJobsShared, WithEveryPoolThreadBusyTheCallerDoesTheWholeWork) {
     EXPECT_EQ(seen, std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
+// A pool thread that is busy when the call begins and free a moment later still helps: the call
+// does not go on alone to its end. Every pool thread waits until the caller's first part lets it
+// go; that part then waits for another thread to take the second (on the old road, a helper the
+// pool could not start at once was never asked again, and the second part waited for ever).
+TEST_F(ParallelJobsShared, APoolThreadFreedDuringTheCallStillHelps) {
+    QThreadPool* const pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int busy = 0;
+    bool release = false;
+    for (int i = 0; i < threads; ++i) {
+        pool->start([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++busy;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+        });
+    }
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return busy == threads; }));
+    }
+    const std::thread::id caller = std::this_thread::get_id();
+    std::thread::id secondOn;
+    bool secondTaken = false;
+    ParallelJobs::RunShared(2, 1, [&](int index) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (index == 0) {
+            release = true;
+            changed.notify_all();
+            // The caller takes the second part itself only after giving up here.
+            changed.wait_for(lock, std::chrono::seconds(30), [&] { return secondTaken; });
+            return;
+        }
+        secondTaken = true;
+        secondOn = std::this_thread::get_id();
+        changed.notify_all();
+    });
+    // The waiting jobs still leave through the lock they share with this frame.
+    pool->waitForDone();
+    EXPECT_TRUE(secondTaken);
+    EXPECT_NE(secondOn, caller) << "the freed pool thread took the second part";
+}
+
 // A handful of jobs side by side: each runs once and has ended when the call returns, the first
 // failure comes back after the others ran, and no job at all is no work (not a call of job 0).
 TEST_F(ParallelJobsShared, RunAllRunsEachJobOnceAndRaisesAFailureAfterTheRest) {
