@@ -25,7 +25,7 @@ constexpr int kMaxTaps = 13;             // a sampled kernel's taps at most (rad
 constexpr int kZoomSamples = 48;         // at most per zoom streak
 constexpr int kZoomRadix = 8;            // zoom streak runs grow by at most this factor a picture
 constexpr int kZoomPasses = 2;           // pictures of zoom streak runs at most (digits fit ZoomRuns8)
-constexpr int kZoomPassCost = 1;         // a picture of runs costs one to two samples a pixel
+constexpr int kZoomPassCost = 2;         // a picture of runs costs about two samples a pixel (its rays, writing and reading it)
 constexpr int kZoomRunsFrom = 24;        // zoom streak samples from which runs pay
 constexpr float kAtCentre = 1e-9f;      // a pixel this near the zoom's centre has no ray
 constexpr int kPathChunk = 256;          // pixels whose paths are laid out at once (they stay in cache)
@@ -2076,7 +2076,7 @@ RunPlan RunPlanFor(int n) {
 // A streak of n samples spaced h apart is cut into runs, the longest first. The means over the
 // runs of each length are one picture, made from the picture of the next shorter runs by a few
 // samples per pixel (the length's factor over the shorter one: for 48 samples runs of 4 and 16,
-// so 4 + 4 + 3 samples a pixel instead of 48; for 33, the preview's largest, 4 + 4 + 2 + 1).
+// so 4 + 4 + 3 samples a pixel instead of 48; for 33, the preview's largest, runs of 8: 8 + 4 + 1).
 // Pixels closer to the centre than the amount (their streak shrinks to the distance) and those
 // whose streak leaves the picture (a centre outside it) keep the exact streak.
 QImage ZoomBlur(const QImage& src, Point center, double amount) {
