@@ -920,24 +920,35 @@ inline bool FixedFits(const View& in) { return in.w <= kFixedSide && in.h <= kFi
 // A channel's sum of n fixed-point samples as a value (the scale is a power of two: exact).
 inline float FixedSum(int32_t s, int n) { return float(s + n * kFixedBias) * (1.0f / float(kFixedScale)); }
 
-// The fixed-point sum of n samples at (x0, y0) + k (dx, dy) (starts less half a pixel, in the
-// singles the eight lanes take) of a path inside a picture that FixedFits, kFixedMargin from its
-// top and left edges.
-Px SumAlongFixedInside(const View& in, float x0, float y0, float dx, float dy, int n) {
-    int32_t acc[4] = {};
+// The fixed-point samples at (x0, y0) + k (dx, dy) (starts less half a pixel, in the singles the
+// eight lanes take) of a path inside a picture that FixedFits, kFixedMargin from its top and left
+// edges: each sample's position and its top-left neighbour and the one below, handed to `sample`.
+template <typename Sample>
+inline void ForFixedSamples(const View& in, float x0, float y0, float dx, float dy, int n, Sample sample) {
     int32_t px = FixedPosition(x0), py = FixedPosition(y0);
     const int32_t sx = FixedPosition(dx), sy = FixedPosition(dy);
     for (int k = 0; k < n; ++k, px += sx, py += sy) {
-        const int wx = FixedWeightX(px), wy = FixedWeightY(py);
         const uint32_t* top = in.Row(py >> 16) + (px >> 16);
-        const uint32_t* bottom = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uchar*>(top) + in.stride);
-        for (int c = 0; c < 4; ++c) {
-            const auto byte = [c](uint32_t p) { return int((p >> (8 * c)) & 0xff) - 128; };
-            const int t = (kFixedX - wx) * byte(top[0]) + wx * byte(top[1]);
-            const int b = (kFixedX - wx) * byte(bottom[0]) + wx * byte(bottom[1]);
-            acc[c] += (kFixedY - wy) * t + wy * b;
-        }
+        sample(px, py, top, reinterpret_cast<const uint32_t*>(reinterpret_cast<const uchar*>(top) + in.stride));
     }
+}
+
+// Channel c of a sample mixed from its neighbours (top[0 .. 1], bottom[0 .. 1]) by the weights wx
+// of fullX and wy of fullY, each byte less `bias`.
+inline int FixedMix(const uint32_t* top, const uint32_t* bottom, int c, int wx, int wy, int fullX, int fullY, int bias) {
+    const auto byte = [c, bias](uint32_t p) { return int((p >> (8 * c)) & 0xff) - bias; };
+    const int t = (fullX - wx) * byte(top[0]) + wx * byte(top[1]);
+    const int b = (fullX - wx) * byte(bottom[0]) + wx * byte(bottom[1]);
+    return (fullY - wy) * t + wy * b;
+}
+
+// The fixed-point sum of n samples of such a path.
+Px SumAlongFixedInside(const View& in, float x0, float y0, float dx, float dy, int n) {
+    int32_t acc[4] = {};
+    ForFixedSamples(in, x0, y0, dx, dy, n, [&acc](int32_t px, int32_t py, const uint32_t* top, const uint32_t* bottom) {
+        const int wx = FixedWeightX(px), wy = FixedWeightY(py);
+        for (int c = 0; c < 4; ++c) acc[c] += FixedMix(top, bottom, c, wx, wy, kFixedX, kFixedY, 128);
+    });
     return {FixedSum(acc[0], n), FixedSum(acc[1], n), FixedSum(acc[2], n), FixedSum(acc[3], n)};
 }
 
@@ -963,24 +974,13 @@ inline int FineWeightY(int32_t p) { return ((p & (kFixedUnit - 1)) + kFixedUnit 
 // A channel's sum of fine samples as a value (the float nearest the sum, scaled by a power of two).
 inline float FineSum(uint32_t s) { return float(s) * (1.0f / float(kFineScale)); }
 
-// The fine sum of n (at most kFineSamples) samples at (x0, y0) + k (dx, dy) (starts less half a
-// pixel, in singles) of a path inside a picture that FixedFits, kFixedMargin from its top and left
-// edges.
+// The fine sum of n (at most kFineSamples) samples of a path as ForFixedSamples takes them.
 Px SumAlongFineInside(const View& in, float x0, float y0, float dx, float dy, int n) {
     uint32_t acc[4] = {};
-    int32_t px = FixedPosition(x0), py = FixedPosition(y0);
-    const int32_t sx = FixedPosition(dx), sy = FixedPosition(dy);
-    for (int k = 0; k < n; ++k, px += sx, py += sy) {
+    ForFixedSamples(in, x0, y0, dx, dy, n, [&acc](int32_t px, int32_t py, const uint32_t* top, const uint32_t* bottom) {
         const int wx = FineWeightX(px), wy = FineWeightY(py);
-        const uint32_t* top = in.Row(py >> 16) + (px >> 16);
-        const uint32_t* bottom = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uchar*>(top) + in.stride);
-        for (int c = 0; c < 4; ++c) {
-            const auto byte = [c](uint32_t p) { return int((p >> (8 * c)) & 0xff); };
-            const int t = (kFineX - wx) * byte(top[0]) + wx * byte(top[1]);
-            const int b = (kFineX - wx) * byte(bottom[0]) + wx * byte(bottom[1]);
-            acc[c] += uint32_t((kFineY - wy) * t + wy * b);
-        }
-    }
+        for (int c = 0; c < 4; ++c) acc[c] += uint32_t(FixedMix(top, bottom, c, wx, wy, kFineX, kFineY, 0));
+    });
     return {FineSum(acc[0]), FineSum(acc[1]), FineSum(acc[2]), FineSum(acc[3])};
 }
 
