@@ -915,7 +915,7 @@ inline int FixedWeightX(int32_t p) { return ((p & (kFixedUnit - 1)) + kFixedUnit
 inline int FixedWeightY(int32_t p) { return ((p & (kFixedUnit - 1)) + kFixedUnit / kFixedY / 2) >> 8; }
 static_assert(kFixedUnit / kFixedX == 1 << 9 && kFixedUnit / kFixedY == 1 << 8);
 
-inline bool FixedFits(const View& in) { return in.w <= kFixedSide && in.h <= kFixedSide; }
+inline bool FixedFits(const View& in) { return in.w <= kFixedSide && in.h <= kFixedSide && in.stride / 4 <= kFixedSide; }
 
 // A channel's sum of n fixed-point samples as a value (the scale is a power of two: exact).
 inline float FixedSum(int32_t s, int n) { return float(s + n * kFixedBias) * (1.0f / float(kFixedScale)); }
@@ -1034,12 +1034,22 @@ __attribute__((target("avx2"))) inline __m256i FixedPositions(__m256 v) {
     return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(float(kFixedUnit))), _mm256_set1_ps(0.5f)));
 }
 
+// The words 1 and the pixels a row of a picture that FixedFits, for FixedOffsets.
+__attribute__((target("avx2"))) inline __m256i FixedLine(const View& in) { return _mm256_set1_epi32(int((in.stride / 4) << 16 | 1)); }
+
+// The offsets of eight lanes' top-left neighbours (in pixels) from their positions (inside a
+// picture that FixedFits: column and row fit 15 bits): column and row as the words of a lane, one
+// multiply-add by FixedLine.
+__attribute__((target("avx2"))) inline __m256i FixedOffsets(__m256i px, __m256i py, __m256i line) {
+    return _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(px, 16), py, 0xaa), line);
+}
+
 // SumAlongFixedInside for eight paths at once, with AVX2, the same integers: a sample's positions
 // (the top-left neighbours' offsets and the weights) for all eight lanes, then each lane's two
 // neighbours in a row in one 64-bit load, two lanes' pairs in a register. X and Y are the starts
 // less half a pixel; sum[c] takes channel c (blue, green, red, alpha) of the eight.
 __attribute__((target("avx2"))) inline void SumAlong8Fixed(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
-    const __m256i line = _mm256_set1_epi32(int(in.stride / 4));
+    const __m256i line = FixedLine(in);
     alignas(32) int at[8];
     __m256i px = FixedPositions(X), py = FixedPositions(Y);
     const __m256i sx = FixedPositions(DX), sy = FixedPositions(DY);
@@ -1056,8 +1066,7 @@ __attribute__((target("avx2"))) inline void SumAlong8Fixed(const View& in, __m25
     const uchar* upper = in.bits;
     const uchar* lower = in.bits + in.stride;
     for (int k = 0; k < n; ++k, px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy)) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
-                           _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(py, 16), line), _mm256_srli_epi32(px, 16)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), FixedOffsets(px, py, line));
         const __m256i wx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(px, fraction), roundX), 9);
         const __m256i wy = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(py, fraction), roundY), 8);
         const __m256i wxs = _mm256_add_epi32(_mm256_mullo_epi32(wx, spreadX), baseX);
@@ -1090,7 +1099,7 @@ __attribute__((target("avx2"))) inline void SumAlong8Fixed(const View& in, __m25
 // would: an opaque picture needs no shortcut.
 __attribute__((target("avx2"))) inline void SumAlong8Fine(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
     constexpr int kStretch = 16;
-    const __m256i line = _mm256_set1_epi32(int(in.stride / 4));
+    const __m256i line = FixedLine(in);
     alignas(32) int at[kStretch][8], wxs[kStretch][8], wys[kStretch][8];
     __m256i px = FixedPositions(X), py = FixedPositions(Y);
     const __m256i sx = FixedPositions(DX), sy = FixedPositions(DY);
@@ -1105,8 +1114,7 @@ __attribute__((target("avx2"))) inline void SumAlong8Fine(const View& in, __m256
     for (int k0 = 0; k0 < n; k0 += kStretch) {
         const int count = std::min(kStretch, n - k0);
         for (int s = 0; s < count; ++s, px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy)) {
-            _mm256_store_si256(reinterpret_cast<__m256i*>(at[s]),
-                               _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(py, 16), line), _mm256_srli_epi32(px, 16)));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at[s]), FixedOffsets(px, py, line));
             const __m256i wx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(px, fraction), roundX), 6);
             _mm256_store_si256(reinterpret_cast<__m256i*>(wxs[s]), _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(fullX, wx)));
             _mm256_store_si256(reinterpret_cast<__m256i*>(wys[s]), _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(py, fraction), roundY), 7));
