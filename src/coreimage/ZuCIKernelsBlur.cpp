@@ -25,7 +25,7 @@ constexpr int kMaxTaps = 13;             // a sampled kernel's taps at most (rad
 constexpr int kZoomSamples = 48;         // at most per zoom streak
 constexpr int kZoomRadix = 8;            // zoom streak runs grow by at most this factor a picture
 constexpr int kZoomPasses = 2;           // pictures of zoom streak runs at most (digits fit ZoomRuns8)
-constexpr int kZoomPassCost = 1;         // a picture of runs costs one to two samples a pixel
+constexpr int kZoomPassCost = 2;         // a picture of runs costs about two samples a pixel (its rays, writing and reading it)
 constexpr int kZoomRunsFrom = 24;        // zoom streak samples from which runs pay
 constexpr float kAtCentre = 1e-9f;      // a pixel this near the zoom's centre has no ray
 constexpr int kPathChunk = 256;          // pixels whose paths are laid out at once (they stay in cache)
@@ -915,29 +915,40 @@ inline int FixedWeightX(int32_t p) { return ((p & (kFixedUnit - 1)) + kFixedUnit
 inline int FixedWeightY(int32_t p) { return ((p & (kFixedUnit - 1)) + kFixedUnit / kFixedY / 2) >> 8; }
 static_assert(kFixedUnit / kFixedX == 1 << 9 && kFixedUnit / kFixedY == 1 << 8);
 
-inline bool FixedFits(const View& in) { return in.w <= kFixedSide && in.h <= kFixedSide; }
+inline bool FixedFits(const View& in) { return in.w <= kFixedSide && in.h <= kFixedSide && in.stride / 4 <= kFixedSide; }
 
 // A channel's sum of n fixed-point samples as a value (the scale is a power of two: exact).
 inline float FixedSum(int32_t s, int n) { return float(s + n * kFixedBias) * (1.0f / float(kFixedScale)); }
 
-// The fixed-point sum of n samples at (x0, y0) + k (dx, dy) (starts less half a pixel, in the
-// singles the eight lanes take) of a path inside a picture that FixedFits, kFixedMargin from its
-// top and left edges.
-Px SumAlongFixedInside(const View& in, float x0, float y0, float dx, float dy, int n) {
-    int32_t acc[4] = {};
+// The fixed-point samples at (x0, y0) + k (dx, dy) (starts less half a pixel, in the singles the
+// eight lanes take) of a path inside a picture that FixedFits, kFixedMargin from its top and left
+// edges: each sample's position and its top-left neighbour and the one below, handed to `sample`.
+template <typename Sample>
+inline void ForFixedSamples(const View& in, float x0, float y0, float dx, float dy, int n, Sample sample) {
     int32_t px = FixedPosition(x0), py = FixedPosition(y0);
     const int32_t sx = FixedPosition(dx), sy = FixedPosition(dy);
     for (int k = 0; k < n; ++k, px += sx, py += sy) {
-        const int wx = FixedWeightX(px), wy = FixedWeightY(py);
         const uint32_t* top = in.Row(py >> 16) + (px >> 16);
-        const uint32_t* bottom = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uchar*>(top) + in.stride);
-        for (int c = 0; c < 4; ++c) {
-            const auto byte = [c](uint32_t p) { return int((p >> (8 * c)) & 0xff) - 128; };
-            const int t = (kFixedX - wx) * byte(top[0]) + wx * byte(top[1]);
-            const int b = (kFixedX - wx) * byte(bottom[0]) + wx * byte(bottom[1]);
-            acc[c] += (kFixedY - wy) * t + wy * b;
-        }
+        sample(px, py, top, reinterpret_cast<const uint32_t*>(reinterpret_cast<const uchar*>(top) + in.stride));
     }
+}
+
+// Channel c of a sample mixed from its neighbours (top[0 .. 1], bottom[0 .. 1]) by the weights wx
+// of fullX and wy of fullY, each byte less `bias`.
+inline int FixedMix(const uint32_t* top, const uint32_t* bottom, int c, int wx, int wy, int fullX, int fullY, int bias) {
+    const auto byte = [c, bias](uint32_t p) { return int((p >> (8 * c)) & 0xff) - bias; };
+    const int t = (fullX - wx) * byte(top[0]) + wx * byte(top[1]);
+    const int b = (fullX - wx) * byte(bottom[0]) + wx * byte(bottom[1]);
+    return (fullY - wy) * t + wy * b;
+}
+
+// The fixed-point sum of n samples of such a path.
+Px SumAlongFixedInside(const View& in, float x0, float y0, float dx, float dy, int n) {
+    int32_t acc[4] = {};
+    ForFixedSamples(in, x0, y0, dx, dy, n, [&acc](int32_t px, int32_t py, const uint32_t* top, const uint32_t* bottom) {
+        const int wx = FixedWeightX(px), wy = FixedWeightY(py);
+        for (int c = 0; c < 4; ++c) acc[c] += FixedMix(top, bottom, c, wx, wy, kFixedX, kFixedY, 128);
+    });
     return {FixedSum(acc[0], n), FixedSum(acc[1], n), FixedSum(acc[2], n), FixedSum(acc[3], n)};
 }
 
@@ -946,6 +957,42 @@ Px SumAlongFixed(const View& in, double x, double y, double dx, double dy, int n
     if (!FixedFits(in) || !PathInside(in, x, y, dx, dy, n, kFixedMargin)) return SumAlong(in, x, y, dx, dy, n);
     return SumAlongFixedInside(in, float(x - 0.5), float(y - 0.5), float(dx), float(dy), n);
 }
+
+// Finer fixed point, for the zoom blur's short streaks: the positions as above (FixedPosition), the
+// horizontal weights in 1024ths and the vertical in 512ths (a fraction rounded), the bytes as they
+// are. A channel's sample is kFineScale times its value, exactly, each row's mix in 32 bits; the sum
+// of up to kFineSamples of them fits 32 bits unsigned, so eight lanes at once and one path at a
+// time give the very same sums, the weights' rounding a few tenths of a level at most.
+constexpr int kFineX = 1024, kFineY = 512, kFineScale = kFineX * kFineY;
+constexpr int kFineSamples = kZoomRunsFrom - 1;
+static_assert(int64_t(255) * kFineScale * kFineSamples < (int64_t(1) << 32));
+static_assert(kFixedUnit / kFineX == 1 << 6 && kFixedUnit / kFineY == 1 << 7);
+
+inline int FineWeightX(int32_t p) { return ((p & (kFixedUnit - 1)) + kFixedUnit / kFineX / 2) >> 6; }
+inline int FineWeightY(int32_t p) { return ((p & (kFixedUnit - 1)) + kFixedUnit / kFineY / 2) >> 7; }
+
+// A channel's sum of fine samples as a value (the float nearest the sum, scaled by a power of two).
+inline float FineSum(uint32_t s) { return float(s) * (1.0f / float(kFineScale)); }
+
+// The fine sum of n (at most kFineSamples) samples of a path as ForFixedSamples takes them.
+Px SumAlongFineInside(const View& in, float x0, float y0, float dx, float dy, int n) {
+    uint32_t acc[4] = {};
+    ForFixedSamples(in, x0, y0, dx, dy, n, [&acc](int32_t px, int32_t py, const uint32_t* top, const uint32_t* bottom) {
+        const int wx = FineWeightX(px), wy = FineWeightY(py);
+        for (int c = 0; c < 4; ++c) acc[c] += uint32_t(FixedMix(top, bottom, c, wx, wy, kFineX, kFineY, 0));
+    });
+    return {FineSum(acc[0]), FineSum(acc[1]), FineSum(acc[2]), FineSum(acc[3])};
+}
+
+// SumAlong in fine fixed point where the path lies inside a picture that FixedFits; SumAlong where
+// not.
+Px SumAlongFine(const View& in, double x, double y, double dx, double dy, int n) {
+    if (!FixedFits(in) || !PathInside(in, x, y, dx, dy, n, kFixedMargin)) return SumAlong(in, x, y, dx, dy, n);
+    return SumAlongFineInside(in, float(x - 0.5), float(y - 0.5), float(dx), float(dy), n);
+}
+
+// Which fixed-point samples a path takes: the runs' (SumAlongFixed) or the short streaks' (SumAlongFine).
+enum class Grid { Coarse, Fine };
 
 // Many paths of n samples each (one per pixel of a row, say): their starts and steps, as SumAlong
 // takes them.
@@ -957,81 +1004,6 @@ struct Paths {
 };
 
 #ifdef __SSE2__
-// The sums along eight paths wholly inside the picture, one path per lane, with AVX2. Each lane
-// does the SSE2 loop's operations for each channel in its order, so its sums are SumAlong's. The
-// positions of a stretch of samples come first (the top-left neighbours' offsets and the
-// fractions), so that the samples' loads and mixes, which hang on nothing else, overlap from one
-// sample to the next. The mixes run on four lanes at a time: each lane's two neighbours in a row
-// come in one 64-bit load (plain loads, which cost less than gather instructions on AMD's
-// processors), unzipped within a 128-bit register, a channel's bytes picked by one shuffle; no
-// instruction crosses the halves of a 256-bit register. X and Y are the starts less half a pixel;
-// sum[c] takes channel c (blue, green, red, alpha) of the eight. Channels: 3 on an opaque picture,
-// whose alpha sums are n times 255 (each sample's alpha is 255 exactly): only the colours are
-// sampled.
-template <int Channels>
-__attribute__((target("avx2"))) inline void SumAlong8LanesOf(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
-    constexpr int kStretch = 16;
-    const __m256i line = _mm256_set1_epi32(int(in.stride / 4));
-    alignas(32) int idx[kStretch][8];
-    alignas(32) float fxs[kStretch][8], fys[kStretch][8];
-    // Byte c of each pixel of a register as the low byte of its 32-bit lane.
-    const __m128i pick[4] = {_mm_setr_epi8(0, -1, -1, -1, 4, -1, -1, -1, 8, -1, -1, -1, 12, -1, -1, -1),
-                             _mm_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1),
-                             _mm_setr_epi8(2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1),
-                             _mm_setr_epi8(3, -1, -1, -1, 7, -1, -1, -1, 11, -1, -1, -1, 15, -1, -1, -1)};
-    __m128 acc[2][4];
-    for (auto& half : acc)
-        for (__m128& v : half) v = _mm_setzero_ps();
-    const uchar* upper = in.bits;
-    const uchar* lower = in.bits + in.stride;
-    for (int k0 = 0; k0 < n; k0 += kStretch) {
-        const int count = std::min(kStretch, n - k0);
-        for (int s = 0; s < count; ++s) {
-            const __m256 kf = _mm256_set1_ps(float(k0 + s));
-            const __m256 px = _mm256_add_ps(X, _mm256_mul_ps(DX, kf)), py = _mm256_add_ps(Y, _mm256_mul_ps(DY, kf));
-            const __m256i ix = _mm256_cvttps_epi32(px), iy = _mm256_cvttps_epi32(py);
-            _mm256_store_ps(fxs[s], _mm256_sub_ps(px, _mm256_cvtepi32_ps(ix)));
-            _mm256_store_ps(fys[s], _mm256_sub_ps(py, _mm256_cvtepi32_ps(iy)));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(idx[s]), _mm256_add_epi32(_mm256_mullo_epi32(iy, line), ix));
-        }
-        for (int h = 0; h < 2; ++h) {
-            const int l = 4 * h;
-            __m128 run[4] = {acc[h][0], acc[h][1], acc[h][2], acc[h][3]};  // in registers
-            for (int s = 0; s < count; ++s) {
-                const int* at = idx[s];
-                auto two = [&](const uchar* row, int i, int j) {
-                    const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + ptrdiff_t(at[i]) * 4));
-                    return _mm_castpd_ps(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(row + ptrdiff_t(at[j]) * 4)));
-                };
-                const __m128 t0 = two(upper, l, l + 1), t1 = two(upper, l + 2, l + 3);
-                const __m128 b0 = two(lower, l, l + 1), b1 = two(lower, l + 2, l + 3);
-                const __m128i pa = _mm_castps_si128(_mm_shuffle_ps(t0, t1, 0x88)), pb = _mm_castps_si128(_mm_shuffle_ps(t0, t1, 0xdd));
-                const __m128i pc = _mm_castps_si128(_mm_shuffle_ps(b0, b1, 0x88)), pd = _mm_castps_si128(_mm_shuffle_ps(b0, b1, 0xdd));
-                const __m128 fx = _mm_load_ps(fxs[s] + l), fy = _mm_load_ps(fys[s] + l);
-                for (int c = 0; c < Channels; ++c) {
-                    // The bytes as integers: a neighbour's value and its difference to the next
-                    // one (exact as floats).
-                    const __m128i ia = _mm_shuffle_epi8(pa, pick[c]), ic = _mm_shuffle_epi8(pc, pick[c]);
-                    const __m128 a = _mm_cvtepi32_ps(ia), ab = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_shuffle_epi8(pb, pick[c]), ia));
-                    const __m128 cc = _mm_cvtepi32_ps(ic), cd = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_shuffle_epi8(pd, pick[c]), ic));
-                    const __m128 top = _mm_add_ps(a, _mm_mul_ps(ab, fx));
-                    const __m128 bottom = _mm_add_ps(cc, _mm_mul_ps(cd, fx));
-                    run[c] = _mm_add_ps(run[c], _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bottom, top), fy)));
-                }
-            }
-            for (int c = 0; c < 4; ++c) acc[h][c] = run[c];
-        }
-    }
-    for (int c = 0; c < Channels; ++c) sum[c] = _mm256_set_m128(acc[1][c], acc[0][c]);
-    if (Channels == 3) sum[3] = _mm256_set1_ps(float(255 * n));
-}
-
-__attribute__((target("avx2"))) inline void SumAlong8Lanes(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, bool opaque,
-                                                           __m256* sum) {
-    if (opaque) return SumAlong8LanesOf<3>(in, X, Y, DX, DY, n, sum);
-    SumAlong8LanesOf<4>(in, X, Y, DX, DY, n, sum);
-}
-
 // Two lanes' fixed-point samples (lanes a and a + 1, their neighbours at the offsets at[a], at[a + 1])
 // added to their sums (each lane's channels in 32 bits): the pairs' bytes zipped by channel and mixed by
 // the horizontal weights w (bytes 128 - wx, wx in each 16 bits of a lane) in one multiply of bytes,
@@ -1062,12 +1034,22 @@ __attribute__((target("avx2"))) inline __m256i FixedPositions(__m256 v) {
     return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, _mm256_set1_ps(float(kFixedUnit))), _mm256_set1_ps(0.5f)));
 }
 
+// The words 1 and the pixels a row of a picture that FixedFits, for FixedOffsets.
+__attribute__((target("avx2"))) inline __m256i FixedLine(const View& in) { return _mm256_set1_epi32(int((in.stride / 4) << 16 | 1)); }
+
+// The offsets of eight lanes' top-left neighbours (in pixels) from their positions (inside a
+// picture that FixedFits: column and row fit 15 bits): column and row as the words of a lane, one
+// multiply-add by FixedLine.
+__attribute__((target("avx2"))) inline __m256i FixedOffsets(__m256i px, __m256i py, __m256i line) {
+    return _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(px, 16), py, 0xaa), line);
+}
+
 // SumAlongFixedInside for eight paths at once, with AVX2, the same integers: a sample's positions
 // (the top-left neighbours' offsets and the weights) for all eight lanes, then each lane's two
 // neighbours in a row in one 64-bit load, two lanes' pairs in a register. X and Y are the starts
 // less half a pixel; sum[c] takes channel c (blue, green, red, alpha) of the eight.
 __attribute__((target("avx2"))) inline void SumAlong8Fixed(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
-    const __m256i line = _mm256_set1_epi32(int(in.stride / 4));
+    const __m256i line = FixedLine(in);
     alignas(32) int at[8];
     __m256i px = FixedPositions(X), py = FixedPositions(Y);
     const __m256i sx = FixedPositions(DX), sy = FixedPositions(DY);
@@ -1084,8 +1066,7 @@ __attribute__((target("avx2"))) inline void SumAlong8Fixed(const View& in, __m25
     const uchar* upper = in.bits;
     const uchar* lower = in.bits + in.stride;
     for (int k = 0; k < n; ++k, px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy)) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
-                           _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(py, 16), line), _mm256_srli_epi32(px, 16)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), FixedOffsets(px, py, line));
         const __m256i wx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(px, fraction), roundX), 9);
         const __m256i wy = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(py, fraction), roundY), 8);
         const __m256i wxs = _mm256_add_epi32(_mm256_mullo_epi32(wx, spreadX), baseX);
@@ -1106,13 +1087,81 @@ __attribute__((target("avx2"))) inline void SumAlong8Fixed(const View& in, __m25
     for (int c = 0; c < 4; ++c) sum[c] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set_m128i(hi[c], lo[c]), bias)), scale);
 }
 
-// The same sums from arrays, into out: in fixed point (SumAlong8Fixed) or in singles.
+// SumAlongFineInside for eight paths at once, with AVX2, the same integers. The positions of a
+// stretch of samples come first for all eight lanes (the top-left neighbours' offsets, each lane's
+// horizontal weights as the 16-bit words kFineX - wx, wx and its vertical weight), so that the
+// samples' loads and mixes, which hang on nothing else, overlap from one sample to the next. Then
+// four lanes at a time, a lane's four channels in one 128-bit register: each row's two neighbours
+// in one 64-bit load, widened to words zipped by channel and mixed by one multiply-add; the sums of
+// the top rows' values and of the differences to the bottom rows' times the vertical weights kept
+// apart, so that each sample costs one 32-bit multiply. X and Y are the starts less half a pixel;
+// sum[c] takes channel c (blue, green, red, alpha) of the eight. All four channels cost what three
+// would: an opaque picture needs no shortcut.
+__attribute__((target("avx2"))) inline void SumAlong8Fine(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
+    constexpr int kStretch = 16;
+    const __m256i line = FixedLine(in);
+    alignas(32) int at[kStretch][8], wxs[kStretch][8], wys[kStretch][8];
+    __m256i px = FixedPositions(X), py = FixedPositions(Y);
+    const __m256i sx = FixedPositions(DX), sy = FixedPositions(DY);
+    const __m256i fraction = _mm256_set1_epi32(kFixedUnit - 1), roundX = _mm256_set1_epi32(kFixedUnit / kFineX / 2),
+                  roundY = _mm256_set1_epi32(kFixedUnit / kFineY / 2), fullX = _mm256_set1_epi32(kFineX);
+    // A pair's bytes as 16-bit words zipped by channel: a.b b.b a.g b.g a.r b.r a.a b.a.
+    const __m128i zip = _mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    __m128i across[8], down[8];  // per lane: the top rows' values, the differences times the weights
+    for (int l = 0; l < 8; ++l) across[l] = down[l] = _mm_setzero_si128();
+    const uchar* upper = in.bits;
+    const uchar* lower = in.bits + in.stride;
+    for (int k0 = 0; k0 < n; k0 += kStretch) {
+        const int count = std::min(kStretch, n - k0);
+        for (int s = 0; s < count; ++s, px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy)) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at[s]), FixedOffsets(px, py, line));
+            const __m256i wx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(px, fraction), roundX), 6);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(wxs[s]), _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(fullX, wx)));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(wys[s]), _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(py, fraction), roundY), 7));
+        }
+        for (int h = 0; h < 8; h += 4) {
+            __m128i t[4] = {across[h], across[h + 1], across[h + 2], across[h + 3]};  // in registers
+            __m128i d[4] = {down[h], down[h + 1], down[h + 2], down[h + 3]};
+            for (int s = 0; s < count; ++s) {
+                for (int l = 0; l < 4; ++l) {
+                    const ptrdiff_t o = ptrdiff_t(at[s][h + l]) * 4;
+                    const __m128i w = _mm_set1_epi32(wxs[s][h + l]);
+                    const __m128i top = _mm_madd_epi16(_mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + o)), zip), w);
+                    const __m128i bottom = _mm_madd_epi16(_mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower + o)), zip), w);
+                    t[l] = _mm_add_epi32(t[l], top);
+                    d[l] = _mm_add_epi32(d[l], _mm_mullo_epi32(_mm_sub_epi32(bottom, top), _mm_set1_epi32(wys[s][h + l])));
+                }
+            }
+            for (int l = 0; l < 4; ++l) across[h + l] = t[l], down[h + l] = d[l];
+        }
+    }
+    // Each lane's sums: the top rows' values times kFineY and the differences' (modulo 2^32: the
+    // sums fit 32 bits unsigned), then a register per channel.
+    __m128i lanes[8], lo[4], hi[4];
+    for (int l = 0; l < 8; ++l) lanes[l] = _mm_add_epi32(_mm_slli_epi32(across[l], 9), down[l]);
+    static_assert(kFineY == 1 << 9);
+    FixedChannels(lanes, lo);
+    FixedChannels(lanes + 4, hi);
+    // The float nearest each unsigned sum: its upper and lower 16 bits exact, one rounding in the
+    // addition, as FineSum's conversion.
+    const __m256i low16 = _mm256_set1_epi32(0xffff);
+    const __m256 scale = _mm256_set1_ps(1.0f / float(kFineScale)), upper16 = _mm256_set1_ps(65536.0f);
+    for (int c = 0; c < 4; ++c) {
+        const __m256i v = _mm256_set_m128i(hi[c], lo[c]);
+        const __m256 f = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(v, 16)), upper16),
+                                       _mm256_cvtepi32_ps(_mm256_and_si256(v, low16)));
+        sum[c] = _mm256_mul_ps(f, scale);
+    }
+}
+
+// The same sums from arrays, into out: the runs' fixed point (SumAlong8Fixed) or the fine
+// (SumAlong8Fine).
 __attribute__((target("avx2"))) void SumAlong8Avx2(const View& in, const float* x0, const float* y0, const float* dx, const float* dy,
-                                                   int n, bool opaque, bool fixed, Px* out) {
+                                                   int n, Grid grid, Px* out) {
     __m256 sum[4];
     const __m256 X = _mm256_loadu_ps(x0), Y = _mm256_loadu_ps(y0), DX = _mm256_loadu_ps(dx), DY = _mm256_loadu_ps(dy);
-    if (fixed) SumAlong8Fixed(in, X, Y, DX, DY, n, sum);
-    else SumAlong8Lanes(in, X, Y, DX, DY, n, opaque, sum);
+    if (grid == Grid::Coarse) SumAlong8Fixed(in, X, Y, DX, DY, n, sum);
+    else SumAlong8Fine(in, X, Y, DX, DY, n, sum);
     alignas(32) float lanes[4][8];
     for (int c = 0; c < 4; ++c) _mm256_store_ps(lanes[c], sum[c]);
     for (int l = 0; l < 8; ++l) out[l] = {lanes[0][l], lanes[1][l], lanes[2][l], lanes[3][l]};
@@ -1120,24 +1169,23 @@ __attribute__((target("avx2"))) void SumAlong8Avx2(const View& in, const float* 
 
 #endif
 
-// SumAlong (or with `fixed` SumAlongFixed) for each of the paths, n samples each, into out: eight
-// paths at a time with AVX2 where all eight lie inside the picture (the same sums; `opaque`: the
-// picture is, SumAlong8Lanes), the others one by one.
-void SumAlongEach(const View& in, const Paths& paths, int n, bool opaque, Px* out, bool fixed = false) {
+// SumAlongFixed (Grid::Coarse) or SumAlongFine for each of the paths, n samples each, into out:
+// eight paths at a time with AVX2 where all eight lie inside the picture (the same sums), the
+// others one by one.
+void SumAlongEach(const View& in, const Paths& paths, int n, Grid grid, Px* out) {
     const auto one = [&](size_t i) {
-        return fixed ? SumAlongFixed(in, paths.x[i], paths.y[i], paths.dx[i], paths.dy[i], n) : SumAlong(in, paths.x[i], paths.y[i], paths.dx[i], paths.dy[i], n);
+        return grid == Grid::Coarse ? SumAlongFixed(in, paths.x[i], paths.y[i], paths.dx[i], paths.dy[i], n)
+                                    : SumAlongFine(in, paths.x[i], paths.y[i], paths.dx[i], paths.dy[i], n);
     };
-    fixed = fixed && FixedFits(in);
-    const double low = fixed ? kFixedMargin : 0.0;
     const size_t count = paths.Size();
     size_t i = 0;
 #ifdef __SSE2__
-    if (EightAtOnce(in)) {
+    if (EightAtOnce(in) && FixedFits(in)) {
         float x0[8], y0[8], dx[8], dy[8];
         for (; i + 8 <= count; i += 8) {
             bool inside = true;
             for (size_t l = 0; l < 8 && inside; ++l)
-                inside = PathInside(in, paths.x[i + l], paths.y[i + l], paths.dx[i + l], paths.dy[i + l], n, low);
+                inside = PathInside(in, paths.x[i + l], paths.y[i + l], paths.dx[i + l], paths.dy[i + l], n, kFixedMargin);
             if (!inside) {
                 for (size_t l = 0; l < 8; ++l) out[i + l] = one(i + l);
                 continue;
@@ -1146,7 +1194,7 @@ void SumAlongEach(const View& in, const Paths& paths, int n, bool opaque, Px* ou
                 x0[l] = float(paths.x[i + l] - 0.5), y0[l] = float(paths.y[i + l] - 0.5);
                 dx[l] = float(paths.dx[i + l]), dy[l] = float(paths.dy[i + l]);
             }
-            SumAlong8Avx2(in, x0, y0, dx, dy, n, opaque, fixed, out + i);
+            SumAlong8Avx2(in, x0, y0, dx, dy, n, grid, out + i);
         }
     }
 #endif
@@ -1781,26 +1829,6 @@ __attribute__((target("avx2"))) inline Rays8 RaysOf8(int x, int y, float cx, flo
     return r;
 }
 
-// PathsInside for four paths at once.
-__attribute__((target("avx2"))) inline bool PathsInside4(const View& in, __m256d x, __m256d y, __m256d dx, __m256d dy, int n) {
-    const __m256d half = _mm256_set1_pd(0.5), last = _mm256_set1_pd(double(n - 1)), zero = _mm256_setzero_pd();
-    const __m256d x0 = _mm256_sub_pd(x, half), y0 = _mm256_sub_pd(y, half);
-    const __m256d x1 = _mm256_add_pd(x0, _mm256_mul_pd(dx, last)), y1 = _mm256_add_pd(y0, _mm256_mul_pd(dy, last));
-    const __m256d inX = _mm256_and_pd(_mm256_cmp_pd(_mm256_min_pd(x0, x1), zero, _CMP_GE_OQ),
-                                      _mm256_cmp_pd(_mm256_max_pd(x0, x1), _mm256_set1_pd(in.w - 1.01), _CMP_LT_OQ));
-    const __m256d inY = _mm256_and_pd(_mm256_cmp_pd(_mm256_min_pd(y0, y1), zero, _CMP_GE_OQ),
-                                      _mm256_cmp_pd(_mm256_max_pd(y0, y1), _mm256_set1_pd(in.h - 1.01), _CMP_LT_OQ));
-    return _mm256_movemask_pd(_mm256_and_pd(inX, inY)) == 0xf;
-}
-
-// PathInside for eight paths given in singles (pixel centres and steps), in doubles as it takes them.
-__attribute__((target("avx2"))) inline __m256d Lower4(__m256 v) { return _mm256_cvtps_pd(_mm256_castps256_ps128(v)); }
-__attribute__((target("avx2"))) inline __m256d Upper4(__m256 v) { return _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)); }
-
-__attribute__((target("avx2"))) inline bool PathsInside8(const View& in, __m256 x, __m256 y, __m256 dx, __m256 dy, int n) {
-    return PathsInside4(in, Lower4(x), Lower4(y), Lower4(dx), Lower4(dy), n) && PathsInside4(in, Upper4(x), Upper4(y), Upper4(dx), Upper4(dy), n);
-}
-
 // Whether eight paths given in singles (pixel centres, steps) may take fixed-point samples at once:
 // the picture FixedFits and the paths keep inside, a hundredth of a pixel further in than
 // PathInside with kFixedMargin asks (which covers the singles' rounding here), so that each path
@@ -1830,27 +1858,27 @@ __attribute__((target("avx2"))) inline Paths8 PathsFrom(__m256 x, __m256 y, __m2
 }
 
 // The means of n samples along eight paths (sums times inv), packed into d[0 .. 7].
-__attribute__((target("avx2"))) inline void MeanOf8(const View& in, const Paths8& p, int n, bool opaque, float inv, uint32_t* d,
-                                                    bool fixed = false) {
+__attribute__((target("avx2"))) inline void MeanOf8(const View& in, const Paths8& p, int n, Grid grid, float inv, uint32_t* d) {
     __m256 sum[4];
-    if (fixed) SumAlong8Fixed(in, p.x, p.y, p.dx, p.dy, n, sum);
-    else SumAlong8Lanes(in, p.x, p.y, p.dx, p.dy, n, opaque, sum);
+    if (grid == Grid::Coarse) SumAlong8Fixed(in, p.x, p.y, p.dx, p.dy, n, sum);
+    else SumAlong8Fine(in, p.x, p.y, p.dx, p.dy, n, sum);
     const __m256 k = _mm256_set1_ps(inv);
     for (__m256& v : sum) v = _mm256_mul_ps(v, k);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pack8(sum));
 }
 
 // The short streaks of pixels x .. x + 7 of row y into d[x ..], when each pixel is at least the
-// amount from the centre and its streak lies inside: otherwise false, nothing written. Lane by lane
-// the operations of one pixel at a time (`step`: the amount over the samples less one).
-__attribute__((target("avx2"))) bool ZoomStreaks8(const View& in, bool opaque, int x, int y, float cx, float cy, float amount, float step, int n,
-                                                  float inv, uint32_t* d) {
+// amount from the centre and its streak lies inside (FixedPathsInside8): otherwise false, nothing
+// written. Lane by lane the operations of one pixel at a time (`step`: the amount over the samples
+// less one), the samples SumAlongFine's.
+__attribute__((target("avx2"))) bool ZoomStreaks8(const View& in, int x, int y, float cx, float cy, float amount, float step, int n, float inv,
+                                                  uint32_t* d) {
     const Rays8 r = RaysOf8(x, y, cx, cy);
     if (_mm256_movemask_ps(_mm256_cmp_ps(r.dist, _mm256_set1_ps(amount), _CMP_LT_OQ)) != 0) return false;
     const __m256 k = _mm256_div_ps(_mm256_set1_ps(step), r.dist);
     const __m256 sx = _mm256_mul_ps(r.dx, k), sy = _mm256_mul_ps(r.dy, k);
-    if (!PathsInside8(in, r.px, r.py, sx, sy, n)) return false;
-    MeanOf8(in, PathsFrom(r.px, r.py, sx, sy), n, opaque, inv, d + x);
+    if (!FixedPathsInside8(in, r.px, r.py, sx, sy, n)) return false;
+    MeanOf8(in, PathsFrom(r.px, r.py, sx, sy), n, Grid::Fine, inv, d + x);
     return true;
 }
 
@@ -1884,7 +1912,7 @@ __attribute__((target("avx2"))) bool LongerRuns8(const View& in, const Steps8& s
     if (!s.ok) return false;
     const __m256 px = _mm256_load_ps(s.px), py = _mm256_load_ps(s.py), sx = _mm256_load_ps(s.sx), sy = _mm256_load_ps(s.sy);
     if (!FixedPathsInside8(in, px, py, sx, sy, radix)) return false;
-    MeanOf8(in, PathsFrom(px, py, sx, sy), radix, false, 1.0f / float(radix), d, true);
+    MeanOf8(in, PathsFrom(px, py, sx, sy), radix, Grid::Coarse, 1.0f / float(radix), d);
     return true;
 }
 #endif
@@ -1996,7 +2024,7 @@ QImage LongerRuns(const QImage& runs, float cx, float cy, float shift, int radix
                     at.push_back(x);
                 }
                 sums.resize(paths.Size());
-                SumAlongEach(in, paths, radix, false, sums.data(), true);
+                SumAlongEach(in, paths, radix, Grid::Coarse, sums.data());
                 for (size_t i = 0; i < at.size(); ++i) d[at[i]] = Pack(sums[i].r * inv, sums[i].g * inv, sums[i].b * inv, sums[i].a * inv);
             }
         }
@@ -2056,7 +2084,7 @@ RunPlan RunPlanFor(int n) {
 // A streak of n samples spaced h apart is cut into runs, the longest first. The means over the
 // runs of each length are one picture, made from the picture of the next shorter runs by a few
 // samples per pixel (the length's factor over the shorter one: for 48 samples runs of 4 and 16,
-// so 4 + 4 + 3 samples a pixel instead of 48; for 33, the preview's largest, 4 + 4 + 2 + 1).
+// so 4 + 4 + 3 samples a pixel instead of 48; for 33, the preview's largest, runs of 8: 8 + 4 + 1).
 // Pixels closer to the centre than the amount (their streak shrinks to the distance) and those
 // whose streak leaves the picture (a centre outside it) keep the exact streak.
 QImage ZoomBlur(const QImage& src, Point center, double amount) {
@@ -2074,10 +2102,8 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     // Shorter streaks: the runs' extra passes and calls cost about what the samples they save do.
     const bool eight = EightAtOnce(in);
     if (n < kZoomRunsFrom) {
-        // On an opaque picture every sample's alpha is 255: eight at once sample only the colours
-        // (the runs' fixed-point samples take all four channels at the cost of three, so they need
-        // not look).
-        const bool opaque = eight && AllOpaque(src);
+        // Samples in fine fixed point (SumAlongFine) where their paths lie inside.
+        static_assert(kZoomRunsFrom - 1 <= kFineSamples);
         ForRows(h, int64_t(w) * n / 4, [&](int first, int end) {
             // A row's pixels at least the amount away from the centre take n samples each, taken
             // eight at a time; those nearer have shorter streaks of their own.
@@ -2092,7 +2118,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                     for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
                         // Eight neighbours at once, from their rays to their sums, where they can be.
-                        if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomStreaks8(in, opaque, x, y, cx, cy, length, step, n, inv, d)) {
+                        if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomStreaks8(in, x, y, cx, cy, length, step, n, inv, d)) {
                             x += 7;
                             continue;
                         }
@@ -2107,7 +2133,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                         at.push_back(x);
                     }
                     sums.resize(paths.Size());
-                    SumAlongEach(in, paths, n, opaque, sums.data());
+                    SumAlongEach(in, paths, n, Grid::Fine, sums.data());
                     for (size_t i = 0; i < at.size(); ++i) d[at[i]] = Pack(sums[i].r * inv, sums[i].g * inv, sums[i].b * inv, sums[i].a * inv);
                 }
             }
@@ -2174,7 +2200,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                         paths.Add(px + ux * covered, py + uy * covered, ux * run, uy * run);
                     }
                     sums.resize(paths.Size());
-                    SumAlongEach(views[size_t(g.picture)], paths, g.count, false, sums.data(), true);
+                    SumAlongEach(views[size_t(g.picture)], paths, g.count, Grid::Coarse, sums.data());
                     const float weight = float(g.run);
                     for (size_t i = 0; i < at.size(); ++i) {
                         Px& t = total[i];

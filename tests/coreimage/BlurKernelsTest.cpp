@@ -174,12 +174,13 @@ TEST(BlurKernelsTest, ZoomBlurRunsKeepToTheDefinitionAtEveryStreakLength) {
 
 // The zoom blur taking eight neighbours at once, from their rays to their packed means, keeps to
 // the definition: within one level for streaks of up to 23 samples (the samples taken as the
-// definition takes them, in single precision), within 16 levels for longer ones (cut into runs read
-// from pictures of shorter runs, each rounded to bytes and read between pixels) of which at most
-// one channel value in fifty is off by more than 4; and it gives the very bytes of one pixel at a
-// time. Centres inside, on a corner and outside; no amount, small ones, the preview's largest and
-// the dialog's largest; pictures smaller than eight pixels across and a single pixel; see-through
-// and opaque (where eight at once sample only the colours).
+// definition takes them, the weights between pixels in 1024ths and 512ths), within 16 levels for
+// longer ones (cut into runs read from pictures of shorter runs, each rounded to bytes and read
+// between pixels) of which at most one channel value in fifty is off by more than 4; and it gives
+// the very bytes of one pixel at a time. Centres inside, on a corner and outside; no amount, small
+// ones, the longest short streaks, the preview's largest and the dialog's largest; pictures smaller
+// than eight pixels across and a single pixel; see-through and opaque (whose alpha sums, past 2^31
+// in fixed point from 17 samples on, come to n times 255).
 TEST(BlurKernelsTest, ZoomBlurEightAtOnceKeepsToItsDefinition) {
     struct Case {
         int w, h;
@@ -189,7 +190,7 @@ TEST(BlurKernelsTest, ZoomBlurEightAtOnceKeepsToItsDefinition) {
     RestoreEightAtOnce restore;
     const Case cases[] = {
         {160, 120, {80, 60}, 0},       {160, 120, {80, 60}, 0.4},     {160, 120, {80, 60}, 2.5},   {160, 120, {80, 60}, 5.4},
-        {160, 120, {37.2, 90.6}, 20},  {160, 120, {80, 60}, 22.9},    {160, 120, {80, 60}, 27},    {160, 120, {160, 0}, 27},
+        {160, 120, {37.2, 90.6}, 20},  {160, 120, {61.3, 47.8}, 21.7}, {160, 120, {80, 60}, 22.9},    {160, 120, {80, 60}, 27},    {160, 120, {160, 0}, 27},
         {160, 120, {80, 60}, 47.5},    {160, 120, {0, 120}, 100},     {160, 120, {-50, 40}, 12},   {160, 120, {-50, 40}, 27},
         {160, 120, {250, 200}, 100},   {7, 5, {3, 2}, 6},             {7, 5, {-3, 9}, 30},         {1, 1, {0.5, 0.5}, 20},
         {1, 1, {9, -4}, 100},          {9, 2, {4.5, 1}, 3},           {33, 17, {16, 8}, 40},
@@ -217,7 +218,7 @@ TEST(BlurKernelsTest, ZoomBlurEightAtOnceKeepsToItsDefinition) {
             if (c.amount >= 2 && c.w > 8) {
                 EXPECT_GT(CoreImageTest::MaxDifference(eight, src), 10) << label;
             }
-            // An opaque picture stays opaque (eight at once take its alpha sums as n times 255).
+            // An opaque picture stays opaque (its alpha sums are n times 255 exactly).
             int translucent = 0;
             for (int y = 0; opaque && y < eight.height(); ++y)
                 for (int x = 0; x < eight.width(); ++x) translucent += (PixelAt(eight, x, y) >> 24) != 255;
