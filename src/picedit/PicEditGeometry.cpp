@@ -25,10 +25,11 @@ using PicEditServices::Control;
 
 // The quarter turn walks down every source row for each strip of destination rows (source
 // columns); each visit of a row costs about the same whatever its length, so strips are wide:
-// 64 columns of 4 bytes for the pixels, and 256 of the mask's single bytes (the same run of 256
-// bytes a row), handed to the bands together.
+// 64 columns of 4 bytes for the pixels, and 512 of the mask's single bytes, each strip a piece of
+// the bands of its own (the mask's rows may lie on small pages, where fewer and longer visits of
+// the source rows also save page-table walks).
 constexpr int32_t kTurnStrip = 64;
-constexpr int32_t kMaskTurnStrip = 256;
+constexpr int32_t kMaskTurnStrip = 512;
 
 PicEditBands::Progress Pass(const Control& control, int32_t from, int32_t to) { return {control.progress, from, to}; }
 
@@ -184,6 +185,46 @@ inline void Transpose16(__m128i* r) {
 }
 #endif
 
+#if defined(__x86_64__)
+bool HasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+// Transpose16 of the 16 rows of 16 bytes at s, s + step, ... into the rows d, d + dstep, ...:
+// rows i and i + 8 share a register (its two halves), three rounds of interleaving within the
+// halves leave in each register two columns of the 8 rows of each half, and a swap of the two
+// middle quarters makes them two whole rows of the result.
+__attribute__((target("avx2"))) void TransposeBlock16Avx2(const uint8_t* s, qsizetype step, uint8_t* d, qsizetype dstep) {
+    __m256i a[8];
+    for (int i = 0; i < 8; ++i)
+        a[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * step))),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + (i + 8) * step)), 1);
+    __m256i u[8], v[8];
+    for (int i = 0; i < 4; ++i) {
+        u[2 * i] = _mm256_unpacklo_epi8(a[2 * i], a[2 * i + 1]);
+        u[2 * i + 1] = _mm256_unpackhi_epi8(a[2 * i], a[2 * i + 1]);
+    }
+    // v[0..3]: columns 0-3, 4-7, 8-11, 12-15 of rows 0-3; v[4..7] the same of rows 4-7.
+    for (int h = 0; h < 2; ++h) {
+        v[4 * h] = _mm256_unpacklo_epi16(u[4 * h], u[4 * h + 2]);
+        v[4 * h + 1] = _mm256_unpackhi_epi16(u[4 * h], u[4 * h + 2]);
+        v[4 * h + 2] = _mm256_unpacklo_epi16(u[4 * h + 1], u[4 * h + 3]);
+        v[4 * h + 3] = _mm256_unpackhi_epi16(u[4 * h + 1], u[4 * h + 3]);
+    }
+    for (int q = 0; q < 4; ++q) {
+        // Columns 4q .. 4q + 3: two registers of two columns each.
+        const __m256i lo = _mm256_permute4x64_epi64(_mm256_unpacklo_epi32(v[q], v[q + 4]), _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i hi = _mm256_permute4x64_epi64(_mm256_unpackhi_epi32(v[q], v[q + 4]), _MM_SHUFFLE(3, 1, 2, 0));
+        uint8_t* row = d + qsizetype(4 * q) * dstep;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm256_castsi256_si128(lo));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + dstep), _mm256_extracti128_si256(lo, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * dstep), _mm256_castsi256_si128(hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 3 * dstep), _mm256_extracti128_si256(hi, 1));
+    }
+}
+#endif
+
 // The same for the 8-bit levels of a mask: destination rows [y0, y1), from a W x H source.
 // Blocks of 16 x 16 levels are transposed whole, the destination columns outermost, so that each
 // source row is read in one run of the strip's width.
@@ -196,10 +237,22 @@ void TurnStrip8(const uint8_t* srcBits, qsizetype srcStride, int32_t W, int32_t 
     int32_t whole = 0;  // destination rows y0 .. y0 + whole are done by 16 x 16 blocks
 #if defined(__SSE2__)
     if (VectorPaths()) {
+#if defined(__x86_64__)
+        const bool avx2 = HasAvx2();
+#endif
         whole = n / 16 * 16;
         int32_t xb = 0;
         for (; xb + 16 <= H; xb += 16)
             for (int32_t k = 0; k < whole; k += 16) {
+#if defined(__x86_64__)
+                if (avx2) {
+                    if (clockwise)
+                        TransposeBlock16Avx2(src(y0 + k, H - 1 - xb), -srcStride, dst(y0 + k) + xb, dstStride);
+                    else
+                        TransposeBlock16Avx2(src(W - 16 - (y0 + k), xb), srcStride, dst(y0 + k + 15) + xb, -dstStride);
+                    continue;
+                }
+#endif
                 __m128i r[16];
                 if (clockwise) {
                     // Destination rows y0+k.. are source columns c..c+15; destination columns
@@ -363,10 +416,6 @@ void InsideSse2(const TurnPlan& p, uint32_t* out, int64_t first, int64_t end, in
 #endif
 
 #if defined(__x86_64__)
-bool HasAvx2() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-}
 
 // PremultiplyLanes and LerpLanes above in each 128-bit half of 256 bits.
 __attribute__((target("avx2"))) inline __m256i PremultiplyLanes256(__m256i v, __m256i a) {
@@ -616,11 +665,28 @@ PicturePtr QuarterTurn(const Picture& source, bool clockwise, const Control& con
     const auto strip = [&](int32_t y0, int32_t y1) {
         for (int32_t y = y0; y < y1; y += kTurnStrip)
             TurnStrip32(srcBits, from.bytesPerLine(), W, H, to.bits, to.stride, clockwise, y, std::min(y1, y + kTurnStrip));
-        if (toMask)
-            TurnStrip8(fromMask->constBits(), fromMask->bytesPerLine(), W, H, toMask->bits, toMask->stride, clockwise, y0, y1);
     };
-    if (!PicEditBands::Run(W, masked ? kMaskTurnStrip : kTurnStrip, H, strip, control.cancel, Pass(control, 0, 100)))
-        return nullptr;
+    if (!toMask) {
+        if (!PicEditBands::Run(W, kTurnStrip, H, strip, control.cancel, Pass(control, 0, 100))) return nullptr;
+    } else {
+        // Pieces: the strips of the levels (the longer ones, first, so that no thread ends on
+        // one while the others wait), then those of the pixels.
+        const int32_t strips = (W + kTurnStrip - 1) / kTurnStrip, maskStrips = (W + kMaskTurnStrip - 1) / kMaskTurnStrip;
+        const auto piece = [&](int32_t first, int32_t end) {
+            for (int32_t i = first; i < end; ++i) {
+                if (i >= maskStrips) {
+                    const int32_t y0 = (i - maskStrips) * kTurnStrip;
+                    strip(y0, std::min(W, y0 + kTurnStrip));
+                    continue;
+                }
+                const int32_t y0 = i * kMaskTurnStrip;
+                TurnStrip8(fromMask->constBits(), fromMask->bytesPerLine(), W, H, toMask->bits, toMask->stride, clockwise, y0,
+                           std::min(W, y0 + kMaskTurnStrip));
+            }
+        };
+        if (!PicEditBands::Run(strips + maskStrips, 1, int64_t(kTurnStrip) * H, piece, control.cancel, Pass(control, 0, 100)))
+            return nullptr;
+    }
     PicEditDeep::Carry(source, *result, [&](const QImage& deep) { return PicEditDeep::QuarterTurn(deep, clockwise); });
     return result;
 }
