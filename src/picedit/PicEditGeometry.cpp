@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -25,10 +26,11 @@ using PicEditServices::Control;
 
 // The quarter turn walks down every source row for each strip of destination rows (source
 // columns); each visit of a row costs about the same whatever its length, so strips are wide:
-// 64 columns of 4 bytes for the pixels, and 256 of the mask's single bytes (the same run of 256
-// bytes a row), handed to the bands together.
+// 64 columns of 4 bytes for the pixels, and 512 of the mask's single bytes, each strip a piece of
+// the bands of its own (the mask's rows may lie on small pages, where fewer and longer visits of
+// the source rows also save page-table walks).
 constexpr int32_t kTurnStrip = 64;
-constexpr int32_t kMaskTurnStrip = 256;
+constexpr int32_t kMaskTurnStrip = 512;
 
 PicEditBands::Progress Pass(const Control& control, int32_t from, int32_t to) { return {control.progress, from, to}; }
 
@@ -184,6 +186,46 @@ inline void Transpose16(__m128i* r) {
 }
 #endif
 
+#if defined(__x86_64__)
+bool HasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+// Transpose16 of the 16 rows of 16 bytes at s, s + step, ... into the rows d, d + dstep, ...:
+// rows i and i + 8 share a register (its two halves), three rounds of interleaving within the
+// halves leave in each register two columns of the 8 rows of each half, and a swap of the two
+// middle quarters makes them two whole rows of the result.
+__attribute__((target("avx2"))) void TransposeBlock16Avx2(const uint8_t* s, qsizetype step, uint8_t* d, qsizetype dstep) {
+    __m256i a[8];
+    for (int i = 0; i < 8; ++i)
+        a[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * step))),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + (i + 8) * step)), 1);
+    __m256i u[8], v[8];
+    for (int i = 0; i < 4; ++i) {
+        u[2 * i] = _mm256_unpacklo_epi8(a[2 * i], a[2 * i + 1]);
+        u[2 * i + 1] = _mm256_unpackhi_epi8(a[2 * i], a[2 * i + 1]);
+    }
+    // v[0..3]: columns 0-3, 4-7, 8-11, 12-15 of rows 0-3; v[4..7] the same of rows 4-7.
+    for (int h = 0; h < 2; ++h) {
+        v[4 * h] = _mm256_unpacklo_epi16(u[4 * h], u[4 * h + 2]);
+        v[4 * h + 1] = _mm256_unpackhi_epi16(u[4 * h], u[4 * h + 2]);
+        v[4 * h + 2] = _mm256_unpacklo_epi16(u[4 * h + 1], u[4 * h + 3]);
+        v[4 * h + 3] = _mm256_unpackhi_epi16(u[4 * h + 1], u[4 * h + 3]);
+    }
+    for (int q = 0; q < 4; ++q) {
+        // Columns 4q .. 4q + 3: two registers of two columns each.
+        const __m256i lo = _mm256_permute4x64_epi64(_mm256_unpacklo_epi32(v[q], v[q + 4]), _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i hi = _mm256_permute4x64_epi64(_mm256_unpackhi_epi32(v[q], v[q + 4]), _MM_SHUFFLE(3, 1, 2, 0));
+        uint8_t* row = d + qsizetype(4 * q) * dstep;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm256_castsi256_si128(lo));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + dstep), _mm256_extracti128_si256(lo, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * dstep), _mm256_castsi256_si128(hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 3 * dstep), _mm256_extracti128_si256(hi, 1));
+    }
+}
+#endif
+
 // The same for the 8-bit levels of a mask: destination rows [y0, y1), from a W x H source.
 // Blocks of 16 x 16 levels are transposed whole, the destination columns outermost, so that each
 // source row is read in one run of the strip's width.
@@ -196,10 +238,22 @@ void TurnStrip8(const uint8_t* srcBits, qsizetype srcStride, int32_t W, int32_t 
     int32_t whole = 0;  // destination rows y0 .. y0 + whole are done by 16 x 16 blocks
 #if defined(__SSE2__)
     if (VectorPaths()) {
+#if defined(__x86_64__)
+        const bool avx2 = HasAvx2();
+#endif
         whole = n / 16 * 16;
         int32_t xb = 0;
         for (; xb + 16 <= H; xb += 16)
             for (int32_t k = 0; k < whole; k += 16) {
+#if defined(__x86_64__)
+                if (avx2) {
+                    if (clockwise)
+                        TransposeBlock16Avx2(src(y0 + k, H - 1 - xb), -srcStride, dst(y0 + k) + xb, dstStride);
+                    else
+                        TransposeBlock16Avx2(src(W - 16 - (y0 + k), xb), srcStride, dst(y0 + k + 15) + xb, -dstStride);
+                    continue;
+                }
+#endif
                 __m128i r[16];
                 if (clockwise) {
                     // Destination rows y0+k.. are source columns c..c+15; destination columns
@@ -363,10 +417,6 @@ void InsideSse2(const TurnPlan& p, uint32_t* out, int64_t first, int64_t end, in
 #endif
 
 #if defined(__x86_64__)
-bool HasAvx2() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-}
 
 // PremultiplyLanes and LerpLanes above in each 128-bit half of 256 bits.
 __attribute__((target("avx2"))) inline __m256i PremultiplyLanes256(__m256i v, __m256i a) {
@@ -453,8 +503,10 @@ RowSpans SpansOf(const TurnPlan& p, int32_t Y) {
 // The columns [a, b) of one destination row of the turn (premultiplied where the source is
 // masked): the background where no tap touches the source, the blend with the background at the
 // edges, the blend of four source pixels inside.
-template <bool kMasked>
-void TurnColumns(const TurnPlan& p, const RowSpans& r, uint32_t* out, int64_t a, int64_t b) {
+// The inside columns read their taps through `in`: the plan itself, or for a masked source
+// (kMasked) a plan over the tile's premultiplied taps (kInsideMasked false; TileTaps below).
+template <bool kMasked, bool kInsideMasked = kMasked>
+void TurnColumns(const TurnPlan& p, const TurnPlan& in, const RowSpans& r, uint32_t* out, int64_t a, int64_t b) {
     const uint32_t bg = p.background;
     auto tap = [&p, bg](int64_t x, int64_t y) -> uint32_t {
         if (x < 0 || y < 0 || x >= p.W || y >= p.H) return bg;
@@ -480,22 +532,151 @@ void TurnColumns(const TurnPlan& p, const RowSpans& r, uint32_t* out, int64_t a,
         if (VectorPaths()) {
             int64_t from = first;
 #if defined(__x86_64__)
-            if (HasAvx2()) from = InsideAvx2<kMasked>(p, out, first, end, fx, fy, r.sx, r.sy);
+            if (HasAvx2()) from = InsideAvx2<kInsideMasked>(in, out, first, end, fx, fy, r.sx, r.sy);
 #endif
-            InsideSse2<kMasked>(p, out, from, end, fx, fy, r.sx, r.sy);
+            InsideSse2<kInsideMasked>(in, out, from, end, fx, fy, r.sx, r.sy);
         } else
 #endif
         {
             for (int64_t X = first; X < end; ++X, fx += r.sx, fy += r.sy) {
                 const qsizetype x = qsizetype(fx >> 32), y = qsizetype(fy >> 32);
-                out[X] = Bilinear(SourceTap<kMasked>(p, x, y), SourceTap<kMasked>(p, x + 1, y), SourceTap<kMasked>(p, x, y + 1),
-                                  SourceTap<kMasked>(p, x + 1, y + 1), uint32_t(fx) >> 24, uint32_t(fy) >> 24);
+                out[X] = Bilinear(SourceTap<kInsideMasked>(in, x, y), SourceTap<kInsideMasked>(in, x + 1, y),
+                                  SourceTap<kInsideMasked>(in, x, y + 1), SourceTap<kInsideMasked>(in, x + 1, y + 1),
+                                  uint32_t(fx) >> 24, uint32_t(fy) >> 24);
             }
         }
     }
     edges(r.inner.second, r.touch.second);
     fill(std::max(r.touch.first, r.touch.second), p.DW);
 }
+
+#if defined(__x86_64__)
+// PremultiplyRun below for eight pixels a step, as far as whole steps go (answers how far): the
+// colours' channels in 16-bit lanes, each pixel's opacity in its four lanes (the alpha lane set to
+// 255 first, so that its product rounds to the opacity), PremultiplyLanes256's sums.
+__attribute__((target("avx2"))) int32_t PremultiplyRunAvx2(const uint32_t* colour, const uint8_t* level, uint32_t* out, int32_t n) {
+    const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
+    // Byte i of the eight opacities to the four bytes of pixel i (two pixels a 128-bit half).
+    const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const __m128i spread2 = _mm_setr_epi8(4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+    int32_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i c = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour + x)), opaque);
+        uint64_t levels;
+        std::memcpy(&levels, level + x, 8);
+        const __m128i a = _mm_cvtsi64_si128(int64_t(~levels));
+        const __m256i low = PremultiplyLanes256(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(c)), _mm256_cvtepu8_epi16(_mm_shuffle_epi8(a, spread)));
+        const __m256i high =
+            PremultiplyLanes256(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(c, 1)), _mm256_cvtepu8_epi16(_mm_shuffle_epi8(a, spread2)));
+        // packus works within 128-bit halves: pixels 0-1, 4-5 | 2-3, 6-7; put them in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    return x;
+}
+#endif
+
+// out[x] = Premultiplied(colour[x], level[x]) for x in [0, n).
+void PremultiplyRun(const uint32_t* colour, const uint8_t* level, uint32_t* out, int32_t n) {
+    int32_t x = 0;
+#if defined(__x86_64__)
+    if (VectorPaths() && HasAvx2()) x = PremultiplyRunAvx2(colour, level, out, n);
+#endif
+    for (; x < n; ++x) out[x] = Premultiplied(colour[x], level[x]);
+}
+
+// A masked source's taps for the inside columns of one tile (rows [y0, y1), columns [a, b)),
+// premultiplied once each: a tile's pixels blend four taps each and share most of them, where
+// premultiplying every tap as it is read would do each source pixel about four times. The taps
+// lie in the parallelogram of the tile's positions (its corners' positions, a pixel more each
+// way for the second taps and the rounding); each source row's run of it is premultiplied into a
+// buffer laid out as a box over the source, and the answered plan reads the box as its source.
+class TileTaps {
+public:
+    static constexpr int32_t kTapsAhead = 4;
+
+    TurnPlan Prepare(const TurnPlan& p, const RowSpans* spans, int32_t rows, int64_t a, int64_t b) {
+        // The corners of the tile's positions, in source pixels.
+        double cx[4], cy[4];
+        int corner = 0;
+        for (const RowSpans* r : {&spans[0], &spans[rows - 1]})
+            for (const int64_t X : {a, b - 1}) {
+                cx[corner] = double(r->fx0 + X * r->sx) / kOne;
+                cy[corner] = double(r->fy0 + X * r->sy) / kOne;
+                ++corner;
+            }
+        const double minY = std::min({cy[0], cy[1], cy[2], cy[3]}), maxY = std::max({cy[0], cy[1], cy[2], cy[3]});
+        const int32_t r0 = int32_t(std::clamp<double>(std::floor(minY) - 1, 0, p.H - 1));
+        const int32_t r1 = int32_t(std::clamp<double>(std::floor(maxY) + 2, 0, p.H - 1));
+        m_lo.assign(size_t(r1 - r0 + 1), p.W);
+        m_hi.assign(size_t(r1 - r0 + 1), -1);
+        // The parallelogram's edges: 0-1 and 2-3 (the first and last rows), 0-2 and 1-3, each
+        // from its upper end to its lower one, with its change of x per row (0 when level).
+        struct Edge {
+            double x, y, endX, endY, slope;
+        } edges[4];
+        constexpr int kEdges[4][2] = {{0, 1}, {2, 3}, {0, 2}, {1, 3}};
+        for (int i = 0; i < 4; ++i) {
+            int u = kEdges[i][0], v = kEdges[i][1];
+            if (cy[u] > cy[v]) std::swap(u, v);
+            const double dy = cy[v] - cy[u];
+            edges[i] = {cx[u], cy[u], cx[v], cy[v], dy < 1e-12 ? 0.0 : (cx[v] - cx[u]) / dy};
+        }
+        int32_t x0 = p.W, x1 = -1;
+        for (int32_t row = r0; row <= r1; ++row) {
+            // Positions whose taps reach this row: row - 1 <= y < row + 1, with a margin.
+            const double lo = row - 1.5, hi = row + 1.5;
+            double xl = 1e300, xh = -1e300;
+            for (const Edge& e : edges) {
+                if (e.endY < lo || e.y > hi) continue;
+                if (e.slope == 0.0) {
+                    xl = std::min({xl, e.x, e.endX});
+                    xh = std::max({xh, e.x, e.endX});
+                    continue;
+                }
+                const double xa = e.x + e.slope * (std::max(lo, e.y) - e.y), xb = e.x + e.slope * (std::min(hi, e.endY) - e.y);
+                xl = std::min({xl, xa, xb});
+                xh = std::max({xh, xa, xb});
+            }
+            if (xl > xh) continue;
+            const int32_t l = int32_t(std::clamp<double>(std::floor(xl) - 1, 0, p.W - 1));
+            const int32_t h = int32_t(std::clamp<double>(std::floor(xh) + 2, 0, p.W - 1));
+            m_lo[size_t(row - r0)] = l;
+            m_hi[size_t(row - r0)] = h;
+            x0 = std::min(x0, l);
+            x1 = std::max(x1, h);
+        }
+        TurnPlan in = p;
+        in.mask = nullptr;
+        if (x1 < x0) return in;  // no inside columns
+        const qsizetype stride = qsizetype(x1 - x0 + 1) * 4;
+        m_box.resize(size_t(stride / 4) * size_t(r1 - r0 + 1) + 2);
+        uint8_t* box = reinterpret_cast<uint8_t*>(m_box.data());
+        for (int32_t row = r0; row <= r1; ++row) {
+            // The runs of a few rows further on asked for ahead: one row's is too short for the
+            // processor to fetch the next by itself.
+#if defined(__SSE2__)
+            if (row + kTapsAhead <= r1) {
+                const int32_t ahead = row + kTapsAhead, l = m_lo[size_t(ahead - r0)], h = m_hi[size_t(ahead - r0)];
+                const uint8_t* colours = p.src + qsizetype(ahead) * p.srcStride;
+                for (int32_t x = l; x <= h + 15; x += 16) _mm_prefetch(reinterpret_cast<const char*>(colours + qsizetype(std::min(x, h)) * 4), _MM_HINT_T0);
+                if (l <= h) _mm_prefetch(reinterpret_cast<const char*>(p.mask + qsizetype(ahead) * p.maskStride + l), _MM_HINT_T0);
+            }
+#endif
+            const int32_t l = m_lo[size_t(row - r0)], h = m_hi[size_t(row - r0)];
+            if (h < l) continue;
+            PremultiplyRun(reinterpret_cast<const uint32_t*>(p.src + qsizetype(row) * p.srcStride) + l, p.mask + qsizetype(row) * p.maskStride + l,
+                           reinterpret_cast<uint32_t*>(box + qsizetype(row - r0) * stride) + (l - x0), h - l + 1);
+        }
+        // The plan's source at the box's place: source pixel (x, y) is box pixel (x - x0, y - r0).
+        in.src = reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(box) - uintptr_t(qsizetype(r0) * stride + qsizetype(x0) * 4));
+        in.srcStride = stride;
+        return in;
+    }
+
+private:
+    std::vector<int32_t> m_lo, m_hi;
+    std::vector<uint32_t> m_box;
+};
 
 #if defined(__x86_64__)
 // ToPictureForm below for eight pixels a step, as far as whole steps go (answers how far):
@@ -616,11 +797,28 @@ PicturePtr QuarterTurn(const Picture& source, bool clockwise, const Control& con
     const auto strip = [&](int32_t y0, int32_t y1) {
         for (int32_t y = y0; y < y1; y += kTurnStrip)
             TurnStrip32(srcBits, from.bytesPerLine(), W, H, to.bits, to.stride, clockwise, y, std::min(y1, y + kTurnStrip));
-        if (toMask)
-            TurnStrip8(fromMask->constBits(), fromMask->bytesPerLine(), W, H, toMask->bits, toMask->stride, clockwise, y0, y1);
     };
-    if (!PicEditBands::Run(W, masked ? kMaskTurnStrip : kTurnStrip, H, strip, control.cancel, Pass(control, 0, 100)))
-        return nullptr;
+    if (!toMask) {
+        if (!PicEditBands::Run(W, kTurnStrip, H, strip, control.cancel, Pass(control, 0, 100))) return nullptr;
+    } else {
+        // Pieces: the strips of the levels (the longer ones, first, so that no thread ends on
+        // one while the others wait), then those of the pixels.
+        const int32_t strips = (W + kTurnStrip - 1) / kTurnStrip, maskStrips = (W + kMaskTurnStrip - 1) / kMaskTurnStrip;
+        const auto piece = [&](int32_t first, int32_t end) {
+            for (int32_t i = first; i < end; ++i) {
+                if (i >= maskStrips) {
+                    const int32_t y0 = (i - maskStrips) * kTurnStrip;
+                    strip(y0, std::min(W, y0 + kTurnStrip));
+                    continue;
+                }
+                const int32_t y0 = i * kMaskTurnStrip;
+                TurnStrip8(fromMask->constBits(), fromMask->bytesPerLine(), W, H, toMask->bits, toMask->stride, clockwise, y0,
+                           std::min(W, y0 + kMaskTurnStrip));
+            }
+        };
+        if (!PicEditBands::Run(strips + maskStrips, 1, int64_t(kTurnStrip) * H, piece, control.cancel, Pass(control, 0, 100)))
+            return nullptr;
+    }
     PicEditDeep::Carry(source, *result, [&](const QImage& deep) { return PicEditDeep::QuarterTurn(deep, clockwise); });
     return result;
 }
@@ -714,15 +912,24 @@ PicturePtr Turn(const Picture& source, double radian, PicEditServices::TurnMargi
     const auto rows = [&](int32_t y0, int32_t y1) {
         RowSpans spans[kTurnRows];
         for (int32_t y = y0; y < y1; ++y) spans[y - y0] = SpansOf(p, y);
+        // Kept by each thread from one piece to the next: a box of a tile is larger than what
+        // the allocator hands out without mapping fresh pages.
+        thread_local TileTaps taps;
         for (int64_t a = 0; a < p.DW; a += kTurnTile) {
             const int64_t b = std::min<int64_t>(p.DW, a + kTurnTile);
+            if (!toMask) {
+                for (int32_t y = y0; y < y1; ++y) TurnColumns<false>(p, p, spans[y - y0], to.Pixels(y), a, b);
+                continue;
+            }
+            const TurnPlan in = taps.Prepare(p, spans, y1 - y0, a, b);
             for (int32_t y = y0; y < y1; ++y) {
-                if (toMask) {
-                    TurnColumns<true>(p, spans[y - y0], to.Pixels(y), a, b);
-                    ToPictureForm(to.Pixels(y) + a, toMask->Line(y) + a, int32_t(b - a));
-                } else {
-                    TurnColumns<false>(p, spans[y - y0], to.Pixels(y), a, b);
-                }
+                const RowSpans& r = spans[y - y0];
+                TurnColumns<true, false>(p, in, r, to.Pixels(y), a, b);
+                // The background (opaque, as it is) where no tap touches the source.
+                const int64_t from = std::clamp(r.touch.first, a, b), end = std::clamp(std::max(r.touch.first, r.touch.second), from, b);
+                std::memset(toMask->Line(y) + a, 0, size_t(from - a));
+                ToPictureForm(to.Pixels(y) + from, toMask->Line(y) + from, int32_t(end - from));
+                std::memset(toMask->Line(y) + end, 0, size_t(b - end));
             }
         }
     };

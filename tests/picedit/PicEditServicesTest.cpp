@@ -218,7 +218,8 @@ TEST(PicEditServicesTest, AMaskTurnsWithItsPicture) {
 // A masked picture turns as its premultiplied pixels would turn on their own: the same blend of
 // the same premultiplied taps, then the colour unpremultiplied (white where nothing shows) and the
 // opacity put in the mask. The vector loops (SSE2, and AVX2 two pixels a step where the
-// processor has it) and the portable loops give those bytes at every angle, size (also sizes
+// processor has it) and the portable loops give those bytes at every angle (also nearly level and
+// nearly upright ones, whose tiles reach over many source rows or few), size (also sizes
 // shared out in bands, odd widths and odd spans of inside columns) and background, with mask
 // levels of every value and with only the extreme ones (0, 1, 254, 255); unmasked pictures agree
 // between the two too.
@@ -243,7 +244,7 @@ TEST(PicEditServicesTest, AMaskedTurnBlendsThePremultipliedPixels) {
     };
     const struct {
         int w, h;
-    } sizes[] = {{1, 1}, {2, 3}, {17, 9}, {37, 23}, {301, 199}, {258, 131}};
+    } sizes[] = {{1, 1}, {2, 3}, {17, 9}, {37, 23}, {301, 199}, {258, 131}, {700, 45}};
     const auto withExtremeLevels = [](PicturePtr picture) {
         constexpr uchar kLevels[] = {0, 1, 254, 255, 1, 0, 255, 254, 0};
         QImage& mask = picture->Mask(true)->Image();
@@ -252,7 +253,7 @@ TEST(PicEditServicesTest, AMaskedTurnBlendsThePremultipliedPixels) {
         return picture;
     };
     for (const auto& size : sizes)
-        for (const double degrees : {30.0, -45.0, 7.5, 123.0})
+        for (const double degrees : {30.0, -45.0, 7.5, 123.0, 0.4, 89.6})
             for (const bool grow : {true, false})
                 for (const bool extremes : {false, true}) {
                     SCOPED_TRACE(QStringLiteral("%1x%2 at %3, growth %4, extreme levels %5").arg(size.w).arg(size.h).arg(degrees).arg(grow).arg(extremes).toStdString());
