@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "framework/Picture.h"
+#include "imaging/ImagingInstall.h"
 #include "imaging/PixelPool.h"
 
 namespace bench {
@@ -35,9 +36,11 @@ inline bool WritePhotoJpeg(const std::string& path, int w, int h) {
 // 255) everywhere, for the timings of what keeping the alpha costs. It is made as the decoder
 // makes a transparent photo (Imaging::Full, then Picture::FromQImage): the colours with their
 // alpha in a pooled buffer (PixelPool, huge pages, as the opaque photo's), the alpha then split
-// into the mask, so that both sides of a comparison read the same kind of memory.
+// into the mask, itself from the pool as the program installs it at start-up, so that both sides
+// of a comparison read the same kind of memory.
 inline PicturePtr HalfTransparent(const PicturePtr& picture) {
     if (!picture || picture->IsNull()) return nullptr;
+    imaging::InstallServices();
     const QImage& from = picture->Image();
     QImage image = PixelPool::Take(from.size(), QImage::Format_ARGB32);
     if (image.isNull()) return nullptr;

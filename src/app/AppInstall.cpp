@@ -12,6 +12,7 @@
 #include "fileinfo/FileinfoInstall.h"
 #include "folderwindow/FolderwindowInstall.h"
 #include "foundation/FoundationInstall.h"
+#include "imaging/ImagingInstall.h"
 #include "model/ModelInstall.h"
 #include "output/OutputInstall.h"
 #include "panels/PanelsInstall.h"
@@ -32,6 +33,7 @@
 const std::vector<AppModuleInstall>& AppInstallSequence() {
     static const std::vector<AppModuleInstall> sequence = {
         {"platform", &platform::InstallServices},
+        {"imaging", &imaging::InstallServices},
         {"foundation", &foundation::InstallServices},
         {"model", &model::InstallServices},
         {"tasks", &tasks::InstallServices},

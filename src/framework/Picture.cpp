@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "framework/Graphics.h"
@@ -10,12 +11,24 @@
 namespace {
 // Opacity from a mask level: black (0) is opaque.
 inline int opacityOf(uchar maskLevel) { return 255 - maskLevel; }
+
+std::atomic<Picture::LevelsMaker> g_levelsMaker{nullptr};
 }  // namespace
+
+void Picture::SetLevelsMaker(LevelsMaker maker) { g_levelsMaker.store(maker); }
+
+QImage Picture::NewLevels(QSize size) {
+    if (const LevelsMaker maker = g_levelsMaker.load()) {
+        QImage levels = maker(size);
+        if (!levels.isNull() && levels.format() == QImage::Format_Grayscale8 && levels.size() == size) return levels;
+    }
+    return QImage(size, QImage::Format_Grayscale8);
+}
 
 Picture::Picture(int width, int height, bool isMask)
     : m_graphics(std::make_unique<::Graphics>(*this)), m_isMask(isMask) {
     if (width < 1 || height < 1) return;
-    m_image = QImage(width, height, isMask ? QImage::Format_Grayscale8 : QImage::Format_ARGB32);
+    m_image = isMask ? NewLevels(QSize(width, height)) : QImage(width, height, QImage::Format_ARGB32);
     if (m_image.isNull()) return;
     // A picture starts white, a mask black (opaque everywhere).
     if (isMask)
@@ -45,7 +58,9 @@ PicturePtr Picture::FromQImage(QImage image) {
         if (argb.isNull()) return nullptr;
         if (alpha && !ImageIsOpaque(argb)) {
             const int width = argb.width(), height = argb.height();
-            auto mask = std::make_shared<Picture>(width, height, true);
+            // Every level is written below: no black fill first.
+            auto mask = std::make_shared<Picture>(0, 0, true);
+            mask->m_image = NewLevels(argb.size());
             if (mask->IsNull()) return nullptr;
             for (int y = 0; y < height; ++y) {
                 QRgb* row = reinterpret_cast<QRgb*>(argb.scanLine(y));

@@ -54,6 +54,14 @@ public:
     // lives as long as the picture.
     ::Graphics& Graphics() { return *m_graphics; }
 
+    // Where the levels of a new mask come from: a Grayscale8 image of the size asked for, its
+    // levels not yet set, or a null image for a plain one. The application installs the pixel
+    // pool at start-up, so that a large mask lies on large pages and its buffer serves the next
+    // picture, as the colours' do. Without one, or where it gives nothing, a plain image. Install
+    // before pictures are made on other threads.
+    using LevelsMaker = QImage (*)(QSize size);
+    static void SetLevelsMaker(LevelsMaker maker);
+
     // The mask; with create, one is made (all black) when the picture has none. A mask has no
     // mask of its own: nullptr for a mask picture.
     PicturePtr Mask(bool create = true);
@@ -104,6 +112,9 @@ public:
 
 private:
     friend class ::Graphics;
+    // A mask's levels of the size, unset: from the installed LevelsMaker, else a plain image
+    // (null when memory runs out).
+    static QImage NewLevels(QSize size);
     // The part as ARGB32 with the mask as alpha (a mask picture: its grey levels, opaque).
     QImage partWithAlpha(const QRect& part) const;
     // The part's opacity as black ARGB32 pixels; a null image when there is no mask.

@@ -14,7 +14,8 @@ namespace {
 using HugePageMapping::kHugePage;
 // Below this a plain QImage allocation is cheap enough.
 constexpr size_t kPoolMinBytes = 4u * 1024 * 1024;
-constexpr int kMaxFreeBuffers = 3;
+// A few pictures' colours and their masks (a mask comes from the pool too).
+constexpr int kMaxFreeBuffers = 6;
 constexpr size_t kMaxFreeBytes = 320u * 1024 * 1024;
 
 struct Block {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 #include <utility>
@@ -164,6 +165,68 @@ TEST(Picture, SetMaskLevelsTakesLevelsOfItsOwnSizeOnly) {
     clear.fill(255);
     ASSERT_TRUE(pic->SetMaskLevels(clear));
     EXPECT_EQ(maskLevel(*pic, 0, 0), 255);
+}
+
+// Masks take their levels from the installed maker (the pixel pool in the program), whose buffers
+// come with whatever they held: a split alpha, a new black mask, an applied one and a clone each
+// hold their own levels in such a buffer. A maker that gives nothing usable leaves a plain image.
+namespace {
+std::vector<const uchar*> g_made;
+QImage MadeLevels(QSize size) {
+    if (size.width() == 7) return QImage(size, QImage::Format_ARGB32);  // not levels: refused
+    if (size.width() == 8) return QImage();
+    QImage levels(size, QImage::Format_Grayscale8);
+    levels.fill(0x5a);  // what a buffer of an earlier picture may hold
+    g_made.push_back(levels.constBits());
+    return levels;
+}
+}  // namespace
+
+TEST(Picture, MasksTakeTheirLevelsFromTheInstalledMaker) {
+    struct Restore {
+        ~Restore() { Picture::SetLevelsMaker(nullptr); }
+    } restore;
+    Picture::SetLevelsMaker(&MadeLevels);
+    g_made.clear();
+    const auto madeHere = [](const Picture& picture) {
+        const uchar* bits = const_cast<Picture&>(picture).Mask(false)->Image().constBits();
+        return std::find(g_made.begin(), g_made.end(), bits) != g_made.end();
+    };
+
+    QImage withAlpha(3, 2, QImage::Format_ARGB32);
+    withAlpha.fill(qRgba(200, 100, 50, 255));
+    withAlpha.setPixel(1, 0, qRgba(200, 100, 50, 0));
+    withAlpha.setPixel(2, 1, qRgba(200, 100, 50, 64));
+    const auto split = Picture::FromQImage(withAlpha);
+    ASSERT_NE(split, nullptr);
+    ASSERT_TRUE(split->HasMask());
+    EXPECT_TRUE(madeHere(*split));
+    EXPECT_EQ(split->ToQImageWithAlpha(), withAlpha) << "every level written";
+
+    const auto fresh = Picture::New(4, 3);
+    ASSERT_NE(fresh->Mask(true), nullptr);
+    EXPECT_TRUE(madeHere(*fresh));
+    EXPECT_EQ(maskLevel(*fresh, 3, 2), 0) << "a new mask is black";
+
+    const auto applied = Picture::New(5, 2);
+    applied->ApplyMask(*split->Mask(false));
+    ASSERT_TRUE(applied->HasMask());
+    EXPECT_TRUE(madeHere(*applied));
+    EXPECT_EQ(maskLevel(*applied, 1, 0), 255);
+    EXPECT_EQ(maskLevel(*applied, 4, 1), 0) << "beyond the source: opaque";
+
+    const auto clone = split->Clone();
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->ToQImageWithAlpha(), withAlpha);
+
+    for (const int width : {7, 8}) {
+        SCOPED_TRACE(width);
+        const auto plain = Picture::New(width, 2);
+        ASSERT_NE(plain->Mask(true), nullptr);
+        EXPECT_FALSE(madeHere(*plain));
+        EXPECT_EQ(plain->Mask(false)->Image().format(), QImage::Format_Grayscale8);
+        EXPECT_EQ(maskLevel(*plain, width - 1, 1), 0);
+    }
 }
 
 TEST(Picture, CloneAndCopyRectAreDeepWithTheirMask) {
