@@ -103,6 +103,9 @@ const std::vector<Spec>& Specs() {
         std::vector<Spec> s;
         s.push_back({"CIGaussianBlur", Defaults({{"inputRadius", 10.0}}), [](const QImage& p, const Inputs& in) {
                          return GaussianBlur(p, in.Length("inputRadius", 0, kMaxLength));
+                     },
+                     nullptr, [](const StraightPixels& p, const Inputs& in) {
+                         return GaussianBlurPlaced(p, in.Length("inputRadius", 0, kMaxLength));
                      }});
         s.push_back({"CIUnsharpMask", Defaults({{"inputRadius", 2.5}, {"inputIntensity", 0.5}}),
                      [](const QImage& p, const Inputs& in) {

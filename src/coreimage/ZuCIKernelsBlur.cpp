@@ -604,8 +604,9 @@ __attribute__((target("avx2"))) int BlurredRow8(const float* q, uint32_t* d, int
 }
 #endif
 
-void VerticalPass(const QImage& src, QImage& dst, const Plan& plan) {
-    const Rows out(dst);
+// The column pass into the rows out; with placed (out's rows), each stretch of a row is made a
+// picture's colours and levels as soon as it is written.
+void VerticalPass(const QImage& src, const Rows& out, const Plan& plan, const PlacedRows* placed = nullptr) {
     const bool eight = EightAtOnce(View(src));
     VerticalPass(src, plan, [&](int y, int x0, int cols, const float* q) {
         int i = 0;
@@ -614,8 +615,11 @@ void VerticalPass(const QImage& src, QImage& dst, const Plan& plan) {
 #endif
         uchar* p = reinterpret_cast<uchar*>(out.Row(y) + x0);
         for (int l = 4 * i; l < cols * 4; ++l) p[l] = ToByte(q[l]);
+        if (placed) placed->Finish(y, x0, cols);
     });
 }
+
+void VerticalPass(const QImage& src, QImage& dst, const Plan& plan) { VerticalPass(src, Rows(dst), plan); }
 
 // Two Gaussian blurs of one picture (plans first and second) in the same passes: each row and
 // then each band of columns is run down for both, and neither blurred picture is
@@ -1174,6 +1178,18 @@ QImage GaussianBlur(const QImage& src, double sigma) {
     QImage out = NewLike(src);
     VerticalPass(tmp, out, plan);
     return out;
+}
+
+StraightPixels GaussianBlurPlaced(const StraightPixels& src, double sigma) {
+    if (!StraightRows::Fit(src) || !(sigma >= 0.25)) return {};
+    const Plan plan = PlanFor(sigma);
+    const StraightRows in(src);
+    QImage tmp = NewLike(src.colours);
+    HorizontalPassOf(View(src.colours), &in, Rows(tmp), nullptr, plan, src.colours.height());
+    PlacedRows out;
+    if (!out.Make(src.colours.width(), src.colours.height())) return {};
+    VerticalPass(tmp, Rows(out.colours), plan, &out);
+    return out.Take();
 }
 
 QImage UnsharpMask(const QImage& src, double sigma, double intensity) {

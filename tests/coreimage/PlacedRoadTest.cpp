@@ -137,12 +137,20 @@ TEST(PlacedRoadTest, AMaskedPicturesResultIsThePlainRoadsOneForEveryFusedFilter)
     std::vector<std::pair<std::string, std::function<ZuCIFilterPtr()>>> filters;
     for (const auto& preset : CoreImagePresets::All()) {
         if (preset.name != QLatin1String("ZuCIPixellate") && preset.name != QLatin1String("ZuCIMotionBlur") &&
-            preset.name != QLatin1String("ZuCIEdges") && preset.name != QLatin1String("ZuCIEdgeWork"))
+            preset.name != QLatin1String("ZuCIEdges") && preset.name != QLatin1String("ZuCIEdgeWork") &&
+            preset.name != QLatin1String("ZuCIGaussianBlur"))
             continue;
         for (const bool far : {false, true})
             filters.push_back({preset.name.toStdString() + (far ? " far" : ""), [make = preset.make, far] { return make(far); }});
     }
-    ASSERT_EQ(filters.size(), 8u);
+    ASSERT_EQ(filters.size(), 10u);
+    // A blur by a sampled kernel, one by three boxes of the smallest widths, and one too small to blur.
+    for (const float radius : {1.5f, 2.0f, 0.1f})
+        filters.push_back({"Gaussian blur " + std::to_string(radius), [radius] {
+                               auto f = std::make_shared<ZuCIGaussianBlur>();
+                               f->inputRadius(radius);
+                               return f;
+                           }});
     // Along a slope and down the columns: the kernel's own road, placed afterwards.
     for (const float angle : {0.7f, 1.5707964f})
         filters.push_back({"motion blur at " + std::to_string(angle), [angle] {
