@@ -632,8 +632,12 @@ void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish f
     const View in(src);
     const int w = src.width();
     const int h = src.height();
-    QImage across[2] = {NewLike(src), NewLike(src)};
-    const Rows rowsOut[2] = {Rows(across[0]), Rows(across[1])};
+    // Both blurs' rows across in one buffer, the first's above the second's: one pooled buffer,
+    // so that with a masked picture's result (colours and levels) a render takes three, as many as
+    // the pool keeps for the next one (no page faults of fresh memory).
+    QImage across = NewPixels(w, 2 * h);
+    Rows rowsOut[2] = {Rows(across), Rows(across)};
+    rowsOut[1].bits += qsizetype(h) * rowsOut[1].stride;
     const bool four = EightAtOnce(in);
     ForRows(h, int64_t(w) * 2, [&](int begin, int end) {
 #ifdef __SSE2__
@@ -669,7 +673,9 @@ void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish f
             for (int i = 0; i < w * 4; ++i) q[i] = ToByte(c[size_t(i)]);
         }
     });
-    const View down[2] = {View(across[0]), View(across[1])};
+    View down[2] = {View(across), View(across)};
+    for (View& v : down) v.h = h;
+    down[1].bits += qsizetype(h) * down[1].stride;
     if (!first.boxes && !second.boxes) {
         // Two sampled kernels: whole rows (VerticalPass).
         ForRows(h, int64_t(w) * int64_t(first.kernel.size() + second.kernel.size()) / 4, [&](int begin, int end) {
