@@ -608,6 +608,7 @@ __attribute__((target("avx2"))) int BlurredRow8(const float* q, uint32_t* d, int
 // picture's colours and levels as soon as it is written.
 void VerticalPass(const QImage& src, const Rows& out, const Plan& plan, const PlacedRows* placed = nullptr) {
     const bool eight = EightAtOnce(View(src));
+    const int last = src.height() - 1;
     VerticalPass(src, plan, [&](int y, int x0, int cols, const float* q) {
         int i = 0;
 #ifdef __SSE2__
@@ -615,7 +616,11 @@ void VerticalPass(const QImage& src, const Rows& out, const Plan& plan, const Pl
 #endif
         uchar* p = reinterpret_cast<uchar*>(out.Row(y) + x0);
         for (int l = 4 * i; l < cols * 4; ++l) p[l] = ToByte(q[l]);
-        if (placed) placed->Finish(y, x0, cols);
+        if (!placed) return;
+        // Down a band of columns the levels' rows lie their width apart: asked for a few rows ahead.
+        uchar* ahead = placed->levelBits + qsizetype(std::min(y + kAhead, last)) * placed->levelStride + x0;
+        for (int j = 0; j < cols; j += 64) __builtin_prefetch(ahead + j, 1);
+        placed->Finish(y, x0, cols);
     });
 }
 
@@ -1270,30 +1275,40 @@ __attribute__((target("avx2"))) inline __m256 OpaqueLuma8(const float* f) {
     return Luma8(ChannelOf8(p, 0), ChannelOf8(p, 1), ChannelOf8(p, 2));
 }
 
+// Eight channel bytes times their factors k, rounded to bytes again, as floats.
+__attribute__((target("avx2"))) inline __m256 StraightChannel8(__m256i bytes, __m256 k) {
+    return _mm256_cvtepi32_ps(Byte8(_mm256_mul_ps(_mm256_cvtepi32_ps(bytes), k)));
+}
+
 // The same of the straight colours (each byte times 255 over the alpha byte, rounded to a byte
 // again), as EdgeWork takes it of a picture with alpha.
 __attribute__((target("avx2"))) inline __m256 StraightLuma8(const float* f) {
     const __m256i p = BlurredBytes8(f);
     const __m256 a = ChannelOf8(p, 3);
-    const __m256 k = _mm256_blendv_ps(_mm256_div_ps(_mm256_set1_ps(255.0f), _mm256_max_ps(a, _mm256_set1_ps(1.0f))), _mm256_set1_ps(1.0f),
-                                      _mm256_cmp_ps(a, _mm256_set1_ps(255.0f), _CMP_GE_OQ));
-    __m256 un[3];
-    for (int c = 0; c < 3; ++c) un[c] = _mm256_cvtepi32_ps(Byte8(_mm256_mul_ps(ChannelOf8(p, c), k)));
-    return Luma8(un[0], un[1], un[2]);
+    // An alpha byte is at most 255, and 255 / 255 is 1 exactly: the same factor as the opaque one.
+    const __m256 k = _mm256_div_ps(_mm256_set1_ps(255.0f), _mm256_max_ps(a, _mm256_set1_ps(1.0f)));
+    // Each channel by itself, its shift a constant (a loop over them kept its values in memory).
+    const __m256i low = _mm256_set1_epi32(0xff);
+    return Luma8(StraightChannel8(_mm256_and_si256(p, low), k), StraightChannel8(_mm256_and_si256(_mm256_srli_epi32(p, 8), low), k),
+                 StraightChannel8(_mm256_and_si256(_mm256_srli_epi32(p, 16), low), k));
 }
 
-// EdgeWork's pixels from the two blurs of whole groups of eight of the `cols` pixels of a row
-// (s: the picture's, for its alpha; null when opaque) into d, lane by lane its operations; answers
-// how many were done.
-__attribute__((target("avx2"))) int EdgeInks8(const float* f, const float* c, const uint32_t* s, uint32_t* d, int cols) {
+// EdgeWork's pixels from the two blurs of whole groups of eight of the `cols` pixels of a row into
+// d, lane by lane its operations; answers how many were done. The alphas are those of the
+// picture's pixels s, or 255 less a mask's levels m; with neither the picture is opaque. With
+// levels (a placed result's, with m) d takes the colours and levels the levels that
+// PlacedRows::Finish makes of the pixels (UnpremultiplyRow8's operations on the grey ink).
+__attribute__((target("avx2"))) int EdgeInks8(const float* f, const float* c, const uint32_t* s, const uchar* m, uint32_t* d, uchar* levels,
+                                              int cols) {
     int i = 0;
     for (; i + 8 <= cols; i += 8) {
         __m256i out;
-        if (!s) {
+        if (!s && !m) {
             const __m256i v = Byte8(_mm256_min_ps(Ink8(OpaqueLuma8(f + 4 * i), OpaqueLuma8(c + 4 * i)), _mm256_set1_ps(255.0f)));
             out = _mm256_or_si256(_mm256_set1_epi32(int(0xff000000u)), _mm256_or_si256(_mm256_slli_epi32(v, 16), _mm256_or_si256(_mm256_slli_epi32(v, 8), v)));
         } else {
-            const __m256i alpha = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), 24);
+            const __m256i alpha = s ? _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), 24)
+                                    : _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + i))));
             const __m256 a = _mm256_cvtepi32_ps(alpha);
             // alpha / 255 without the divider: for every whole alpha the double product rounded
             // to single precision is the single quotient.
@@ -1302,8 +1317,21 @@ __attribute__((target("avx2"))) int EdgeInks8(const float* f, const float* c, co
             const __m128 high = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(alpha, 1)), inverse));
             const __m256 opacity = _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
             const __m256 ink = _mm256_mul_ps(Ink8(StraightLuma8(f + 4 * i), StraightLuma8(c + 4 * i)), opacity);
-            const __m256i v = Byte8(_mm256_min_ps(ink, a));
-            out = _mm256_or_si256(_mm256_slli_epi32(alpha, 24), _mm256_or_si256(_mm256_slli_epi32(v, 16), _mm256_or_si256(_mm256_slli_epi32(v, 8), v)));
+            __m256i v = Byte8(_mm256_min_ps(ink, a));
+            if (levels) {
+                // Un-premultiplied at once: the grey's one channel by 255 / alpha, a clear pixel white.
+                const __m256 k = _mm256_div_ps(_mm256_set1_ps(255.0f), _mm256_max_ps(a, _mm256_set1_ps(1.0f)));
+                v = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_min_ps(_mm256_cvtepi32_ps(v), a), k), _mm256_set1_ps(0.5f)));
+                const __m256i clear = _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256());
+                out = _mm256_or_si256(_mm256_or_si256(_mm256_set1_epi32(int(0xff000000u)), clear),
+                                      _mm256_or_si256(_mm256_slli_epi32(v, 16), _mm256_or_si256(_mm256_slli_epi32(v, 8), v)));
+                // The levels' low bytes, four from each half, side by side.
+                const __m256i level = _mm256_shuffle_epi8(_mm256_sub_epi32(_mm256_set1_epi32(255), alpha), _mm256_set1_epi32(0x0c080400));
+                const __m256i two = _mm256_permutevar8x32_epi32(level, _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(levels + i), _mm256_castsi256_si128(two));
+            } else {
+                out = _mm256_or_si256(_mm256_slli_epi32(alpha, 24), _mm256_or_si256(_mm256_slli_epi32(v, 16), _mm256_or_si256(_mm256_slli_epi32(v, 8), v)));
+            }
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
     }
@@ -1331,7 +1359,7 @@ void EdgeWorkInto(const QImage& src, double sigma, bool opaque, const StraightRo
             uint32_t* d = o.Row(y) + x0;
             int i = 0;
 #ifdef __SSE2__
-            if (eight) i = EdgeInks8(f, c, nullptr, d, cols);
+            if (eight) i = EdgeInks8(f, c, nullptr, nullptr, d, nullptr, cols);
 #endif
             for (; i < cols; ++i) {
                 const float* p = f + 4 * i;
@@ -1354,24 +1382,30 @@ void EdgeWorkInto(const QImage& src, double sigma, bool opaque, const StraightRo
     const auto un = [](float v, float k) { return float(ToByte(float(ToByte(v)) * k)); };
     TwoBlurs(src, fine, coarse, [&](int y, int x0, int cols, const float* f, const float* c) {
         uint32_t* d = o.Row(y) + x0;
-        const uint32_t* s = in.Row(y) + x0;
+        // The alphas: the picture's, or 255 less the mask's levels.
+        const uint32_t* s = held ? nullptr : in.Row(y) + x0;
+        const uchar* m = held ? held->levels + qsizetype(y) * held->levelStride + x0 : nullptr;
+        uchar* levels = placed ? placed->levelBits + qsizetype(y) * placed->levelStride + x0 : nullptr;
         // Down a band of columns the picture's rows lie its width apart: asked for a few rows ahead.
         const int next = std::min(y + kAhead, in.h - 1);
         if (held) {
-            // The alphas from the mask.
-            const uchar* m = held->levels + qsizetype(y) * held->levelStride + x0;
-            uint32_t* alphas = PixelLine(size_t(cols));
-            for (int i = 0; i < cols; ++i) alphas[i] = uint32_t(255 - m[i]) << 24;
-            s = alphas;
             const uchar* ahead = held->levels + qsizetype(next) * held->levelStride + x0;
             for (int j = 0; j < cols; j += 64) __builtin_prefetch(ahead + j);
         } else {
             const uchar* ahead = reinterpret_cast<const uchar*>(in.Row(next) + x0);
             for (int j = 0; j < 4 * cols; j += 64) __builtin_prefetch(ahead + j);
         }
+        if (levels) {
+            uchar* ahead = placed->levelBits + qsizetype(next) * placed->levelStride + x0;
+            for (int j = 0; j < cols; j += 64) __builtin_prefetch(ahead + j, 1);
+        }
         int i = 0;
 #ifdef __SSE2__
-        if (eight) i = EdgeInks8(f, c, s, d, cols);
+        // Placed, the eights come out as the result's colours and levels; the rest is placed below.
+        if (eight) i = EdgeInks8(f, c, s, m, d, m ? levels : nullptr, cols);
+        const int done = m && levels ? i : 0;
+#else
+        const int done = 0;
 #endif
         for (; i < cols; ++i) {
             const float* p = f + 4 * i;
@@ -1379,11 +1413,11 @@ void EdgeWorkInto(const QImage& src, double sigma, bool opaque, const StraightRo
             const float kf = straight(p[3]), kc = straight(q[3]);
             const float lf = Luma(Px{un(p[0], kf), un(p[1], kf), un(p[2], kf), 0.0f});
             const float lc = Luma(Px{un(q[0], kc), un(q[1], kc), un(q[2], kc), 0.0f});
-            const float a = float(s[i] >> 24);
+            const float a = float(s ? s[i] >> 24 : 255u - m[i]);
             const float v = ink(lf, lc) * (a / 255.0f);
             d[i] = Pack(v, v, v, a);
         }
-        if (placed) placed->Finish(y, x0, cols);
+        if (placed) placed->Finish(y, x0 + done, cols - done);
     }, held);
 }
 
