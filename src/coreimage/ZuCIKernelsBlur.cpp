@@ -1303,6 +1303,8 @@ __attribute__((target("avx2"))) int EdgeInks8(const float* f, const float* c, co
     int i = 0;
     for (; i + 8 <= cols; i += 8) {
         __m256i out;
+        // A placed result's levels are the mask's (its alphas are the picture's).
+        if (levels) _mm_storel_epi64(reinterpret_cast<__m128i*>(levels + i), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + i)));
         if (!s && !m) {
             const __m256i v = Byte8(_mm256_min_ps(Ink8(OpaqueLuma8(f + 4 * i), OpaqueLuma8(c + 4 * i)), _mm256_set1_ps(255.0f)));
             out = _mm256_or_si256(_mm256_set1_epi32(int(0xff000000u)), _mm256_or_si256(_mm256_slli_epi32(v, 16), _mm256_or_si256(_mm256_slli_epi32(v, 8), v)));
@@ -1325,10 +1327,6 @@ __attribute__((target("avx2"))) int EdgeInks8(const float* f, const float* c, co
                 const __m256i clear = _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256());
                 out = _mm256_or_si256(_mm256_or_si256(_mm256_set1_epi32(int(0xff000000u)), clear),
                                       _mm256_or_si256(_mm256_slli_epi32(v, 16), _mm256_or_si256(_mm256_slli_epi32(v, 8), v)));
-                // The levels' low bytes, four from each half, side by side.
-                const __m256i level = _mm256_shuffle_epi8(_mm256_sub_epi32(_mm256_set1_epi32(255), alpha), _mm256_set1_epi32(0x0c080400));
-                const __m256i two = _mm256_permutevar8x32_epi32(level, _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(levels + i), _mm256_castsi256_si128(two));
             } else {
                 out = _mm256_or_si256(_mm256_slli_epi32(alpha, 24), _mm256_or_si256(_mm256_slli_epi32(v, 16), _mm256_or_si256(_mm256_slli_epi32(v, 8), v)));
             }
@@ -1340,6 +1338,13 @@ __attribute__((target("avx2"))) int EdgeInks8(const float* f, const float* c, co
 #endif
 
 namespace {
+
+// Down a band of columns a result's rows lie a picture's width apart, which the processor does not
+// foresee: pixels x0 .. x0 + cols - 1 of row y, to be written a few rows on, asked for now.
+inline void AskToWrite(const Rows& o, int y, int x0, int cols) {
+    const uchar* ahead = reinterpret_cast<const uchar*>(o.Row(y) + x0);
+    for (int j = 0; j < 4 * cols; j += 64) __builtin_prefetch(ahead + j, 1);
+}
 
 // EdgeWork of src into the rows o. With held, src is a picture's colours, premultiplied as the
 // blurs read them, and its alphas are its mask's; with placed (o's rows) each stretch of a row is
@@ -1357,6 +1362,7 @@ void EdgeWorkInto(const QImage& src, double sigma, bool opaque, const StraightRo
     if (opaque) {
         TwoBlurs(src, fine, coarse, [&](int y, int x0, int cols, const float* f, const float* c) {
             uint32_t* d = o.Row(y) + x0;
+            AskToWrite(o, std::min(y + kAhead, in.h - 1), x0, cols);
             int i = 0;
 #ifdef __SSE2__
             if (eight) i = EdgeInks8(f, c, nullptr, nullptr, d, nullptr, cols);
@@ -1395,6 +1401,7 @@ void EdgeWorkInto(const QImage& src, double sigma, bool opaque, const StraightRo
             const uchar* ahead = reinterpret_cast<const uchar*>(in.Row(next) + x0);
             for (int j = 0; j < 4 * cols; j += 64) __builtin_prefetch(ahead + j);
         }
+        AskToWrite(o, next, x0, cols);
         if (levels) {
             uchar* ahead = placed->levelBits + qsizetype(next) * placed->levelStride + x0;
             for (int j = 0; j < cols; j += 64) __builtin_prefetch(ahead + j, 1);
