@@ -1296,15 +1296,13 @@ __attribute__((target("avx2"))) inline __m256 StraightLuma8(const float* f) {
 // EdgeWork's pixels from the two blurs of whole groups of eight of the `cols` pixels of a row into
 // d, lane by lane its operations; answers how many were done. The alphas are those of the
 // picture's pixels s, or 255 less a mask's levels m; with neither the picture is opaque. With
-// levels (a placed result's, with m) d takes the colours and levels the levels that
-// PlacedRows::Finish makes of the pixels (UnpremultiplyRow8's operations on the grey ink).
-__attribute__((target("avx2"))) int EdgeInks8(const float* f, const float* c, const uint32_t* s, const uchar* m, uint32_t* d, uchar* levels,
+// place (and m) d takes the colours that PlacedRows::Finish makes of the pixels
+// (UnpremultiplyRow8's operations on the grey ink); their levels are m's.
+__attribute__((target("avx2"))) int EdgeInks8(const float* f, const float* c, const uint32_t* s, const uchar* m, uint32_t* d, bool place,
                                               int cols) {
     int i = 0;
     for (; i + 8 <= cols; i += 8) {
         __m256i out;
-        // A placed result's levels are the mask's (its alphas are the picture's).
-        if (levels) _mm_storel_epi64(reinterpret_cast<__m128i*>(levels + i), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + i)));
         if (!s && !m) {
             const __m256i v = Byte8(_mm256_min_ps(Ink8(OpaqueLuma8(f + 4 * i), OpaqueLuma8(c + 4 * i)), _mm256_set1_ps(255.0f)));
             out = _mm256_or_si256(_mm256_set1_epi32(int(0xff000000u)), _mm256_or_si256(_mm256_slli_epi32(v, 16), _mm256_or_si256(_mm256_slli_epi32(v, 8), v)));
@@ -1320,7 +1318,7 @@ __attribute__((target("avx2"))) int EdgeInks8(const float* f, const float* c, co
             const __m256 opacity = _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
             const __m256 ink = _mm256_mul_ps(Ink8(StraightLuma8(f + 4 * i), StraightLuma8(c + 4 * i)), opacity);
             __m256i v = Byte8(_mm256_min_ps(ink, a));
-            if (levels) {
+            if (place) {
                 // Un-premultiplied at once: the grey's one channel by 255 / alpha, a clear pixel white.
                 const __m256 k = _mm256_div_ps(_mm256_set1_ps(255.0f), _mm256_max_ps(a, _mm256_set1_ps(1.0f)));
                 v = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_min_ps(_mm256_cvtepi32_ps(v), a), k), _mm256_set1_ps(0.5f)));
@@ -1365,7 +1363,7 @@ void EdgeWorkInto(const QImage& src, double sigma, bool opaque, const StraightRo
             AskToWrite(o, std::min(y + kAhead, in.h - 1), x0, cols);
             int i = 0;
 #ifdef __SSE2__
-            if (eight) i = EdgeInks8(f, c, nullptr, nullptr, d, nullptr, cols);
+            if (eight) i = EdgeInks8(f, c, nullptr, nullptr, d, false, cols);
 #endif
             for (; i < cols; ++i) {
                 const float* p = f + 4 * i;
@@ -1391,7 +1389,6 @@ void EdgeWorkInto(const QImage& src, double sigma, bool opaque, const StraightRo
         // The alphas: the picture's, or 255 less the mask's levels.
         const uint32_t* s = held ? nullptr : in.Row(y) + x0;
         const uchar* m = held ? held->levels + qsizetype(y) * held->levelStride + x0 : nullptr;
-        uchar* levels = placed ? placed->levelBits + qsizetype(y) * placed->levelStride + x0 : nullptr;
         // Down a band of columns the picture's rows lie its width apart: asked for a few rows ahead.
         const int next = std::min(y + kAhead, in.h - 1);
         if (held) {
@@ -1402,15 +1399,13 @@ void EdgeWorkInto(const QImage& src, double sigma, bool opaque, const StraightRo
             for (int j = 0; j < 4 * cols; j += 64) __builtin_prefetch(ahead + j);
         }
         AskToWrite(o, next, x0, cols);
-        if (levels) {
-            uchar* ahead = placed->levelBits + qsizetype(next) * placed->levelStride + x0;
-            for (int j = 0; j < cols; j += 64) __builtin_prefetch(ahead + j, 1);
-        }
         int i = 0;
 #ifdef __SSE2__
-        // Placed, the eights come out as the result's colours and levels; the rest is placed below.
-        if (eight) i = EdgeInks8(f, c, s, m, d, m ? levels : nullptr, cols);
-        const int done = m && levels ? i : 0;
+        // Placed, the eights come out as the result's colours (its levels, the mask's, are in place
+        // already); the rest is placed below.
+        const bool place = m && placed;
+        if (eight) i = EdgeInks8(f, c, s, m, d, place, cols);
+        const int done = place ? i : 0;
 #else
         const int done = 0;
 #endif
@@ -1439,10 +1434,23 @@ QImage EdgeWork(const QImage& src, double sigma) {
 
 StraightPixels EdgeWorkPlaced(const StraightPixels& src, double sigma) {
     if (!StraightRows::Fit(src)) return {};
+    const int w = src.colours.width(), h = src.colours.height();
     PlacedRows out;
-    if (!out.Make(src.colours.width(), src.colours.height())) return {};
-    const StraightRows in(src);
-    EdgeWorkInto(src.colours, sigma, AllLevelsZero(src.mask, src.mask.rect()), &in, Rows(out.colours), &out);
+    if (!out.Make(w, h)) return {};
+    const bool opaque = AllLevelsZero(src.mask, src.mask.rect());
+    StraightPixels read = src;
+    if (!opaque) {
+        // The edge work keeps the alpha: the result's levels are the mask's, copied first into the
+        // pooled buffer (large pages), where the passes read them: down a band of columns each row
+        // of a mask in small pages is another page to look up.
+        ForRows(h, w / 16, [&](int first, int end) {
+            for (int y = first; y < end; ++y)
+                std::memcpy(out.levelBits + qsizetype(y) * out.levelStride, src.mask.constScanLine(y), size_t(w));
+        });
+        read.mask = out.levels;
+    }
+    const StraightRows in(read);
+    EdgeWorkInto(src.colours, sigma, opaque, &in, Rows(out.colours), &out);
     return out.Take();
 }
 
