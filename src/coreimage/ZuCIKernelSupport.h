@@ -283,18 +283,24 @@ inline uint32_t* PixelLine(size_t size) {
 // its result as a picture's colours and mask: the result's rows are un-premultiplied as they are
 // made, while they are in cache.
 struct PlacedRows {
-    // Pixels of the size from the pixel pool; false when no memory can be had.
-    bool Make(int width, int height) {
+    // Pixels of the size from the pixel pool (without withLevels no levels: a kernel that keeps the
+    // picture's alpha answers its mask); false when no memory can be had.
+    bool Make(int width, int height, bool withLevels = true) {
         colours = NewPixels(width, height);
+        colourBits = colours.bits(), colourStride = colours.bytesPerLine();
+        if (!withLevels) return true;
         levels = NewLevels(width, height);
         if (levels.isNull()) return false;
-        colourBits = colours.bits(), colourStride = colours.bytesPerLine();
         levelBits = levels.bits(), levelStride = levels.bytesPerLine();
         return true;
     }
     uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(colourBits + qsizetype(y) * colourStride); }
-    // Row y's premultiplied pixels x .. x + n - 1, already in place, become colours and levels.
-    void Finish(int y, int x, int n) const { UnpremultiplyRow(Row(y) + x, Row(y) + x, levelBits + qsizetype(y) * levelStride + x, n); }
+    // Row y's premultiplied pixels x .. x + n - 1, already in place, become colours and levels
+    // (without levels, a thread's line takes them).
+    void Finish(int y, int x, int n) const {
+        uchar* m = levelBits ? levelBits + qsizetype(y) * levelStride + x : reinterpret_cast<uchar*>(PixelLine(size_t(n) / 4 + 1));
+        UnpremultiplyRow(Row(y) + x, Row(y) + x, m, n);
+    }
     // The colours and mask; a null mask where the result is opaque.
     StraightPixels Take();
     QImage colours;

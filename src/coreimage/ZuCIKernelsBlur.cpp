@@ -637,12 +637,8 @@ void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish f
     const View in(src);
     const int w = src.width();
     const int h = src.height();
-    // Both blurs' rows across in one buffer, the first's above the second's: one pooled buffer,
-    // so that with a masked picture's result (colours and levels) a render takes three, as many as
-    // the pool keeps for the next one (no page faults of fresh memory).
-    QImage across = NewPixels(w, 2 * h);
-    Rows rowsOut[2] = {Rows(across), Rows(across)};
-    rowsOut[1].bits += qsizetype(h) * rowsOut[1].stride;
+    QImage across[2] = {NewLike(src), NewLike(src)};
+    const Rows rowsOut[2] = {Rows(across[0]), Rows(across[1])};
     const bool four = EightAtOnce(in);
     ForRows(h, int64_t(w) * 2, [&](int begin, int end) {
 #ifdef __SSE2__
@@ -678,9 +674,7 @@ void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish f
             for (int i = 0; i < w * 4; ++i) q[i] = ToByte(c[size_t(i)]);
         }
     });
-    View down[2] = {View(across), View(across)};
-    for (View& v : down) v.h = h;
-    down[1].bits += qsizetype(h) * down[1].stride;
+    const View down[2] = {View(across[0]), View(across[1])};
     if (!first.boxes && !second.boxes) {
         // Two sampled kernels: whole rows (VerticalPass).
         ForRows(h, int64_t(w) * int64_t(first.kernel.size() + second.kernel.size()) / 4, [&](int begin, int end) {
@@ -1401,8 +1395,8 @@ void EdgeWorkInto(const QImage& src, double sigma, bool opaque, const StraightRo
         AskToWrite(o, next, x0, cols);
         int i = 0;
 #ifdef __SSE2__
-        // Placed, the eights come out as the result's colours (its levels, the mask's, are in place
-        // already); the rest is placed below.
+        // Placed, the eights come out as the result's colours (its levels are the mask's); the rest
+        // is placed below.
         const bool place = m && placed;
         if (eight) i = EdgeInks8(f, c, s, m, d, place, cols);
         const int done = place ? i : 0;
@@ -1434,24 +1428,16 @@ QImage EdgeWork(const QImage& src, double sigma) {
 
 StraightPixels EdgeWorkPlaced(const StraightPixels& src, double sigma) {
     if (!StraightRows::Fit(src)) return {};
-    const int w = src.colours.width(), h = src.colours.height();
-    PlacedRows out;
-    if (!out.Make(w, h)) return {};
     const bool opaque = AllLevelsZero(src.mask, src.mask.rect());
-    StraightPixels read = src;
-    if (!opaque) {
-        // The edge work keeps the alpha: the result's levels are the mask's, copied first into the
-        // pooled buffer (large pages), where the passes read them: down a band of columns each row
-        // of a mask in small pages is another page to look up.
-        ForRows(h, w / 16, [&](int first, int end) {
-            for (int y = first; y < end; ++y)
-                std::memcpy(out.levelBits + qsizetype(y) * out.levelStride, src.mask.constScanLine(y), size_t(w));
-        });
-        read.mask = out.levels;
-    }
-    const StraightRows in(read);
+    PlacedRows out;
+    // The edge work keeps the alpha: the result's mask is the picture's own, shared (the render
+    // takes three pooled buffers, the two blurs' and the colours, as many as the pool keeps).
+    if (!out.Make(src.colours.width(), src.colours.height(), opaque)) return {};
+    const StraightRows in(src);
     EdgeWorkInto(src.colours, sigma, opaque, &in, Rows(out.colours), &out);
-    return out.Take();
+    if (opaque) return out.Take();
+    if (!out.colours.reinterpretAsFormat(QImage::Format_ARGB32)) return {};
+    return {std::move(out.colours), src.mask};
 }
 
 namespace {
