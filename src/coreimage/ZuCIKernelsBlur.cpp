@@ -1269,9 +1269,11 @@ __attribute__((target("avx2"))) inline __m256 OpaqueLuma8(const float* f) {
     return Luma8(ChannelOf8(p, 0), ChannelOf8(p, 1), ChannelOf8(p, 2));
 }
 
-// Eight channel bytes times their factors k, rounded to bytes again, as floats.
+// Eight channel bytes times their factors k (positive), rounded to bytes again (Byte8 of a product
+// that is never below 0), as floats.
 __attribute__((target("avx2"))) inline __m256 StraightChannel8(__m256i bytes, __m256 k) {
-    return _mm256_cvtepi32_ps(Byte8(_mm256_mul_ps(_mm256_cvtepi32_ps(bytes), k)));
+    const __m256 x = _mm256_min_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(bytes), k), _mm256_set1_ps(255.0f));
+    return _mm256_cvtepi32_ps(_mm256_cvttps_epi32(_mm256_add_ps(x, _mm256_set1_ps(0.5f))));
 }
 
 // The same of the straight colours (each byte times 255 over the alpha byte, rounded to a byte
@@ -1304,12 +1306,7 @@ __attribute__((target("avx2"))) int EdgeInks8(const float* f, const float* c, co
             const __m256i alpha = s ? _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), 24)
                                     : _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + i))));
             const __m256 a = _mm256_cvtepi32_ps(alpha);
-            // alpha / 255 without the divider: for every whole alpha the double product rounded
-            // to single precision is the single quotient.
-            const __m256d inverse = _mm256_set1_pd(1.0 / 255.0);
-            const __m128 low = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(alpha)), inverse));
-            const __m128 high = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(alpha, 1)), inverse));
-            const __m256 opacity = _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+            const __m256 opacity = _mm256_div_ps(a, _mm256_set1_ps(255.0f));
             const __m256 ink = _mm256_mul_ps(Ink8(StraightLuma8(f + 4 * i), StraightLuma8(c + 4 * i)), opacity);
             __m256i v = Byte8(_mm256_min_ps(ink, a));
             if (place) {
