@@ -602,6 +602,13 @@ __attribute__((target("avx2"))) int BlurredRow8(const float* q, uint32_t* d, int
     for (; i + 8 <= cols; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), BlurredBytes8(q + 4 * i));
     return i;
 }
+
+// The same made a picture's colours into d and their levels into m (PlacedRows::Finish's bytes).
+__attribute__((target("avx2"))) int BlurredPlacedRow8(const float* q, uint32_t* d, uchar* m, int cols) {
+    int i = 0;
+    for (; i + 8 <= cols; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), PlacedPixels8(BlurredBytes8(q + 4 * i), m + i));
+    return i;
+}
 #endif
 
 // The column pass into the rows out; with placed (out's rows), each stretch of a row is made a
@@ -612,7 +619,11 @@ void VerticalPass(const QImage& src, const Rows& out, const Plan& plan, const Pl
     VerticalPass(src, plan, [&](int y, int x0, int cols, const float* q) {
         int i = 0;
 #ifdef __SSE2__
-        if (eight) i = BlurredRow8(q, out.Row(y) + x0, cols);
+        // Placed, the eights come out as the result's colours and levels; the rest is placed below.
+        if (eight) {
+            i = placed ? BlurredPlacedRow8(q, out.Row(y) + x0, placed->levelBits + qsizetype(y) * placed->levelStride + x0, cols)
+                       : BlurredRow8(q, out.Row(y) + x0, cols);
+        }
 #endif
         uchar* p = reinterpret_cast<uchar*>(out.Row(y) + x0);
         for (int l = 4 * i; l < cols * 4; ++l) p[l] = ToByte(q[l]);
@@ -620,7 +631,7 @@ void VerticalPass(const QImage& src, const Rows& out, const Plan& plan, const Pl
         // Down a band of columns the levels' rows lie their width apart: asked for a few rows ahead.
         uchar* ahead = placed->levelBits + qsizetype(std::min(y + kAhead, last)) * placed->levelStride + x0;
         for (int j = 0; j < cols; j += 64) __builtin_prefetch(ahead + j, 1);
-        placed->Finish(y, x0, cols);
+        if (i < cols) placed->Finish(y, x0 + i, cols - i);
     });
 }
 
