@@ -103,6 +103,9 @@ const std::vector<Spec>& Specs() {
         std::vector<Spec> s;
         s.push_back({"CIGaussianBlur", Defaults({{"inputRadius", 10.0}}), [](const QImage& p, const Inputs& in) {
                          return GaussianBlur(p, in.Length("inputRadius", 0, kMaxLength));
+                     },
+                     nullptr, [](const StraightPixels& p, const Inputs& in) {
+                         return GaussianBlurPlaced(p, in.Length("inputRadius", 0, kMaxLength));
                      }});
         s.push_back({"CIUnsharpMask", Defaults({{"inputRadius", 2.5}, {"inputIntensity", 0.5}}),
                      [](const QImage& p, const Inputs& in) {
@@ -169,6 +172,10 @@ const std::vector<Spec>& Specs() {
                      }});
         s.push_back({"CICrystallize", Defaults({{"inputCenter", c150}, {"inputRadius", 20.0}}), [](const QImage& p, const Inputs& in) {
                          return Crystallize(p, in.Position("inputCenter"), in.Length("inputRadius", 1, kMaxLength), in.Seed("inputRadius"));
+                     },
+                     nullptr, [](const StraightPixels& p, const Inputs& in) {
+                         return CrystallizePlaced(p, in.Position("inputCenter"), in.Length("inputRadius", 1, kMaxLength),
+                                                  in.Seed("inputRadius"));
                      }});
         s.push_back({"CIPointillize", Defaults({{"inputCenter", c150}, {"inputRadius", 20.0}}), [](const QImage& p, const Inputs& in) {
                          return Pointillize(p, in.Position("inputCenter"), in.Length("inputRadius", 1, kMaxLength), in.Seed("inputRadius"));

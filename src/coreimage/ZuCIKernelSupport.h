@@ -245,6 +245,35 @@ __attribute__((target("avx2"))) inline __m256i BilinearPacked8(const View& in, c
 
 // Whether eight at once may run on the picture: offsets are 32-bit pixel counts.
 inline bool EightFit(const View& in) { return in.stride % 4 == 0 && double(in.stride / 4) * in.h < 2e9; }
+
+// One channel (at the shift) of eight premultiplied pixels over their alpha fa, times 255 / alpha
+// (k), rounded, as UnpremultiplyRow works it out.
+__attribute__((target("avx2"))) inline __m256i Unpremultiplied8(__m256i p, int shift, __m256 fa, __m256 k) {
+    const __m256 c = _mm256_min_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, shift), _mm256_set1_epi32(0xff))), fa);
+    return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(c, k), _mm256_set1_ps(0.5f)));
+}
+
+// UnpremultiplyRow's colours of eight premultiplied pixels p of alphas a (255 / alpha divided out,
+// as its table holds it): white where clear, their alpha bytes 0.
+__attribute__((target("avx2"))) inline __m256i UnpremultipliedColours8(__m256i p, __m256i a) {
+    const __m256 fa = _mm256_cvtepi32_ps(a);
+    // A clear pixel's colours are 0 whatever it is divided by; it is made white afterwards.
+    const __m256 k = _mm256_div_ps(_mm256_set1_ps(255.0f), _mm256_max_ps(fa, _mm256_set1_ps(1.0f)));
+    const __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(Unpremultiplied8(p, 16, fa, k), 16), _mm256_slli_epi32(Unpremultiplied8(p, 8, fa, k), 8)),
+                                        Unpremultiplied8(p, 0, fa, k));
+    const __m256i clear = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
+    return _mm256_or_si256(_mm256_andnot_si256(clear, out), _mm256_and_si256(clear, _mm256_set1_epi32(0x00ffffff)));
+}
+
+// The same pixels as a picture's colours (opaque) and their levels (255 - alpha) into m[0 .. 7].
+__attribute__((target("avx2"))) inline __m256i PlacedPixels8(__m256i p, uchar* m) {
+    const __m256i a = _mm256_srli_epi32(p, 24);
+    // The levels' low bytes, four from each half, side by side.
+    const __m256i level = _mm256_shuffle_epi8(_mm256_sub_epi32(_mm256_set1_epi32(255), a), _mm256_set1_epi32(0x0c080400));
+    const __m256i two = _mm256_permutevar8x32_epi32(level, _mm256_setr_epi32(0, 4, 8, 12, 0, 0, 0, 0));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(m), _mm256_castsi256_si128(two));
+    return _mm256_or_si256(UnpremultipliedColours8(p, a), _mm256_set1_epi32(int(0xff000000u)));
+}
 #endif
 
 // Whether eight pixels may be worked out at once (AVX2) on the picture.
@@ -283,18 +312,24 @@ inline uint32_t* PixelLine(size_t size) {
 // its result as a picture's colours and mask: the result's rows are un-premultiplied as they are
 // made, while they are in cache.
 struct PlacedRows {
-    // Pixels of the size from the pixel pool; false when no memory can be had.
-    bool Make(int width, int height) {
+    // Pixels of the size from the pixel pool (without withLevels no levels: a kernel that keeps the
+    // picture's alpha answers its mask); false when no memory can be had.
+    bool Make(int width, int height, bool withLevels = true) {
         colours = NewPixels(width, height);
+        colourBits = colours.bits(), colourStride = colours.bytesPerLine();
+        if (!withLevels) return true;
         levels = NewLevels(width, height);
         if (levels.isNull()) return false;
-        colourBits = colours.bits(), colourStride = colours.bytesPerLine();
         levelBits = levels.bits(), levelStride = levels.bytesPerLine();
         return true;
     }
     uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(colourBits + qsizetype(y) * colourStride); }
-    // Row y's premultiplied pixels x .. x + n - 1, already in place, become colours and levels.
-    void Finish(int y, int x, int n) const { UnpremultiplyRow(Row(y) + x, Row(y) + x, levelBits + qsizetype(y) * levelStride + x, n); }
+    // Row y's premultiplied pixels x .. x + n - 1, already in place, become colours and levels
+    // (without levels, a thread's line takes them).
+    void Finish(int y, int x, int n) const {
+        uchar* m = levelBits ? levelBits + qsizetype(y) * levelStride + x : reinterpret_cast<uchar*>(PixelLine(size_t(n) / 4 + 1));
+        UnpremultiplyRow(Row(y) + x, Row(y) + x, m, n);
+    }
     // The colours and mask; a null mask where the result is opaque.
     StraightPixels Take();
     QImage colours;

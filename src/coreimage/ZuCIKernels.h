@@ -96,6 +96,8 @@ StraightPixels PlacedPixels(QImage pixels);
 StraightPixels PixellatePlaced(const StraightPixels& src, Point center, double scale);
 StraightPixels MotionBlurPlaced(const StraightPixels& src, double radius, double angleInRows);
 StraightPixels EdgesPlaced(const StraightPixels& src, double intensity);
+StraightPixels CrystallizePlaced(const StraightPixels& src, Point center, double radius, uint32_t seed);
+StraightPixels GaussianBlurPlaced(const StraightPixels& src, double sigma);
 StraightPixels EdgeWorkPlaced(const StraightPixels& src, double sigma);
 
 // Area-weighted resampling to the given size (smooth both ways).

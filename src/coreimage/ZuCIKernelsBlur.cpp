@@ -602,20 +602,40 @@ __attribute__((target("avx2"))) int BlurredRow8(const float* q, uint32_t* d, int
     for (; i + 8 <= cols; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), BlurredBytes8(q + 4 * i));
     return i;
 }
+
+// The same made a picture's colours into d and their levels into m (PlacedRows::Finish's bytes).
+__attribute__((target("avx2"))) int BlurredPlacedRow8(const float* q, uint32_t* d, uchar* m, int cols) {
+    int i = 0;
+    for (; i + 8 <= cols; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), PlacedPixels8(BlurredBytes8(q + 4 * i), m + i));
+    return i;
+}
 #endif
 
-void VerticalPass(const QImage& src, QImage& dst, const Plan& plan) {
-    const Rows out(dst);
+// The column pass into the rows out; with placed (out's rows), each stretch of a row is made a
+// picture's colours and levels as soon as it is written.
+void VerticalPass(const QImage& src, const Rows& out, const Plan& plan, const PlacedRows* placed = nullptr) {
     const bool eight = EightAtOnce(View(src));
+    const int last = src.height() - 1;
     VerticalPass(src, plan, [&](int y, int x0, int cols, const float* q) {
         int i = 0;
 #ifdef __SSE2__
-        if (eight) i = BlurredRow8(q, out.Row(y) + x0, cols);
+        // Placed, the eights come out as the result's colours and levels; the rest is placed below.
+        if (eight) {
+            i = placed ? BlurredPlacedRow8(q, out.Row(y) + x0, placed->levelBits + qsizetype(y) * placed->levelStride + x0, cols)
+                       : BlurredRow8(q, out.Row(y) + x0, cols);
+        }
 #endif
         uchar* p = reinterpret_cast<uchar*>(out.Row(y) + x0);
         for (int l = 4 * i; l < cols * 4; ++l) p[l] = ToByte(q[l]);
+        if (!placed) return;
+        // Down a band of columns the levels' rows lie their width apart: asked for a few rows ahead.
+        uchar* ahead = placed->levelBits + qsizetype(std::min(y + kAhead, last)) * placed->levelStride + x0;
+        for (int j = 0; j < cols; j += 64) __builtin_prefetch(ahead + j, 1);
+        if (i < cols) placed->Finish(y, x0 + i, cols - i);
     });
 }
+
+void VerticalPass(const QImage& src, QImage& dst, const Plan& plan) { VerticalPass(src, Rows(dst), plan); }
 
 // Two Gaussian blurs of one picture (plans first and second) in the same passes: each row and
 // then each band of columns is run down for both, and neither blurred picture is
@@ -1224,6 +1244,18 @@ QImage GaussianBlur(const QImage& src, double sigma) {
     return out;
 }
 
+StraightPixels GaussianBlurPlaced(const StraightPixels& src, double sigma) {
+    if (!StraightRows::Fit(src) || !(sigma >= 0.25)) return {};
+    const Plan plan = PlanFor(sigma);
+    const StraightRows in(src);
+    QImage tmp = NewLike(src.colours);
+    HorizontalPassOf(View(src.colours), &in, Rows(tmp), nullptr, plan, src.colours.height());
+    PlacedRows out;
+    if (!out.Make(src.colours.width(), src.colours.height())) return {};
+    VerticalPass(tmp, Rows(out.colours), plan, &out);
+    return out.Take();
+}
+
 QImage UnsharpMask(const QImage& src, double sigma, double intensity) {
     if (src.isNull()) return QImage();
     if (!(sigma >= 0.25) || intensity == 0) return src.copy();
@@ -1296,40 +1328,56 @@ __attribute__((target("avx2"))) inline __m256 OpaqueLuma8(const float* f) {
     return Luma8(ChannelOf8(p, 0), ChannelOf8(p, 1), ChannelOf8(p, 2));
 }
 
+// Eight channel bytes times their factors k (positive), rounded to bytes again (Byte8 of a product
+// that is never below 0), as floats.
+__attribute__((target("avx2"))) inline __m256 StraightChannel8(__m256i bytes, __m256 k) {
+    const __m256 x = _mm256_min_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(bytes), k), _mm256_set1_ps(255.0f));
+    return _mm256_cvtepi32_ps(_mm256_cvttps_epi32(_mm256_add_ps(x, _mm256_set1_ps(0.5f))));
+}
+
 // The same of the straight colours (each byte times 255 over the alpha byte, rounded to a byte
 // again), as EdgeWork takes it of a picture with alpha.
 __attribute__((target("avx2"))) inline __m256 StraightLuma8(const float* f) {
     const __m256i p = BlurredBytes8(f);
     const __m256 a = ChannelOf8(p, 3);
-    const __m256 k = _mm256_blendv_ps(_mm256_div_ps(_mm256_set1_ps(255.0f), _mm256_max_ps(a, _mm256_set1_ps(1.0f))), _mm256_set1_ps(1.0f),
-                                      _mm256_cmp_ps(a, _mm256_set1_ps(255.0f), _CMP_GE_OQ));
-    __m256 un[3];
-    for (int c = 0; c < 3; ++c) un[c] = _mm256_cvtepi32_ps(Byte8(_mm256_mul_ps(ChannelOf8(p, c), k)));
-    return Luma8(un[0], un[1], un[2]);
+    // An alpha byte is at most 255, and 255 / 255 is 1 exactly: the same factor as the opaque one.
+    const __m256 k = _mm256_div_ps(_mm256_set1_ps(255.0f), _mm256_max_ps(a, _mm256_set1_ps(1.0f)));
+    // Each channel by itself, its shift a constant (a loop over them kept its values in memory).
+    const __m256i low = _mm256_set1_epi32(0xff);
+    return Luma8(StraightChannel8(_mm256_and_si256(p, low), k), StraightChannel8(_mm256_and_si256(_mm256_srli_epi32(p, 8), low), k),
+                 StraightChannel8(_mm256_and_si256(_mm256_srli_epi32(p, 16), low), k));
 }
 
-// EdgeWork's pixels from the two blurs of whole groups of eight of the `cols` pixels of a row
-// (s: the picture's, for its alpha; null when opaque) into d, lane by lane its operations; answers
-// how many were done.
-__attribute__((target("avx2"))) int EdgeInks8(const float* f, const float* c, const uint32_t* s, uint32_t* d, int cols) {
+// EdgeWork's pixels from the two blurs of whole groups of eight of the `cols` pixels of a row into
+// d, lane by lane its operations; answers how many were done. The alphas are those of the
+// picture's pixels s, or 255 less a mask's levels m; with neither the picture is opaque. With
+// place (and m) d takes the colours that PlacedRows::Finish makes of the pixels
+// (UnpremultiplyRow8's operations on the grey ink); their levels are m's.
+__attribute__((target("avx2"))) int EdgeInks8(const float* f, const float* c, const uint32_t* s, const uchar* m, uint32_t* d, bool place,
+                                              int cols) {
     int i = 0;
     for (; i + 8 <= cols; i += 8) {
         __m256i out;
-        if (!s) {
+        if (!s && !m) {
             const __m256i v = Byte8(_mm256_min_ps(Ink8(OpaqueLuma8(f + 4 * i), OpaqueLuma8(c + 4 * i)), _mm256_set1_ps(255.0f)));
             out = _mm256_or_si256(_mm256_set1_epi32(int(0xff000000u)), _mm256_or_si256(_mm256_slli_epi32(v, 16), _mm256_or_si256(_mm256_slli_epi32(v, 8), v)));
         } else {
-            const __m256i alpha = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), 24);
+            const __m256i alpha = s ? _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), 24)
+                                    : _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + i))));
             const __m256 a = _mm256_cvtepi32_ps(alpha);
-            // alpha / 255 without the divider: for every whole alpha the double product rounded
-            // to single precision is the single quotient.
-            const __m256d inverse = _mm256_set1_pd(1.0 / 255.0);
-            const __m128 low = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(alpha)), inverse));
-            const __m128 high = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(alpha, 1)), inverse));
-            const __m256 opacity = _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+            const __m256 opacity = _mm256_div_ps(a, _mm256_set1_ps(255.0f));
             const __m256 ink = _mm256_mul_ps(Ink8(StraightLuma8(f + 4 * i), StraightLuma8(c + 4 * i)), opacity);
-            const __m256i v = Byte8(_mm256_min_ps(ink, a));
-            out = _mm256_or_si256(_mm256_slli_epi32(alpha, 24), _mm256_or_si256(_mm256_slli_epi32(v, 16), _mm256_or_si256(_mm256_slli_epi32(v, 8), v)));
+            __m256i v = Byte8(_mm256_min_ps(ink, a));
+            if (place) {
+                // Un-premultiplied at once: the grey's one channel by 255 / alpha, a clear pixel white.
+                const __m256 k = _mm256_div_ps(_mm256_set1_ps(255.0f), _mm256_max_ps(a, _mm256_set1_ps(1.0f)));
+                v = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_min_ps(_mm256_cvtepi32_ps(v), a), k), _mm256_set1_ps(0.5f)));
+                const __m256i clear = _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256());
+                out = _mm256_or_si256(_mm256_or_si256(_mm256_set1_epi32(int(0xff000000u)), clear),
+                                      _mm256_or_si256(_mm256_slli_epi32(v, 16), _mm256_or_si256(_mm256_slli_epi32(v, 8), v)));
+            } else {
+                out = _mm256_or_si256(_mm256_slli_epi32(alpha, 24), _mm256_or_si256(_mm256_slli_epi32(v, 16), _mm256_or_si256(_mm256_slli_epi32(v, 8), v)));
+            }
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
     }
@@ -1338,6 +1386,13 @@ __attribute__((target("avx2"))) int EdgeInks8(const float* f, const float* c, co
 #endif
 
 namespace {
+
+// Down a band of columns a result's rows lie a picture's width apart, which the processor does not
+// foresee: pixels x0 .. x0 + cols - 1 of row y, to be written a few rows on, asked for now.
+inline void AskToWrite(const Rows& o, int y, int x0, int cols) {
+    const uchar* ahead = reinterpret_cast<const uchar*>(o.Row(y) + x0);
+    for (int j = 0; j < 4 * cols; j += 64) __builtin_prefetch(ahead + j, 1);
+}
 
 // EdgeWork of src into the rows o. With held, src is a picture's colours, premultiplied as the
 // blurs read them, and its alphas are its mask's; with placed (o's rows) each stretch of a row is
@@ -1355,9 +1410,10 @@ void EdgeWorkInto(const QImage& src, double sigma, bool opaque, const StraightRo
     if (opaque) {
         TwoBlurs(src, fine, coarse, [&](int y, int x0, int cols, const float* f, const float* c) {
             uint32_t* d = o.Row(y) + x0;
+            AskToWrite(o, std::min(y + kAhead, in.h - 1), x0, cols);
             int i = 0;
 #ifdef __SSE2__
-            if (eight) i = EdgeInks8(f, c, nullptr, d, cols);
+            if (eight) i = EdgeInks8(f, c, nullptr, nullptr, d, false, cols);
 #endif
             for (; i < cols; ++i) {
                 const float* p = f + 4 * i;
@@ -1380,24 +1436,28 @@ void EdgeWorkInto(const QImage& src, double sigma, bool opaque, const StraightRo
     const auto un = [](float v, float k) { return float(ToByte(float(ToByte(v)) * k)); };
     TwoBlurs(src, fine, coarse, [&](int y, int x0, int cols, const float* f, const float* c) {
         uint32_t* d = o.Row(y) + x0;
-        const uint32_t* s = in.Row(y) + x0;
+        // The alphas: the picture's, or 255 less the mask's levels.
+        const uint32_t* s = held ? nullptr : in.Row(y) + x0;
+        const uchar* m = held ? held->levels + qsizetype(y) * held->levelStride + x0 : nullptr;
         // Down a band of columns the picture's rows lie its width apart: asked for a few rows ahead.
         const int next = std::min(y + kAhead, in.h - 1);
         if (held) {
-            // The alphas from the mask.
-            const uchar* m = held->levels + qsizetype(y) * held->levelStride + x0;
-            uint32_t* alphas = PixelLine(size_t(cols));
-            for (int i = 0; i < cols; ++i) alphas[i] = uint32_t(255 - m[i]) << 24;
-            s = alphas;
             const uchar* ahead = held->levels + qsizetype(next) * held->levelStride + x0;
             for (int j = 0; j < cols; j += 64) __builtin_prefetch(ahead + j);
         } else {
             const uchar* ahead = reinterpret_cast<const uchar*>(in.Row(next) + x0);
             for (int j = 0; j < 4 * cols; j += 64) __builtin_prefetch(ahead + j);
         }
+        AskToWrite(o, next, x0, cols);
         int i = 0;
 #ifdef __SSE2__
-        if (eight) i = EdgeInks8(f, c, s, d, cols);
+        // Placed, the eights come out as the result's colours (its levels are the mask's); the rest
+        // is placed below.
+        const bool place = m && placed;
+        if (eight) i = EdgeInks8(f, c, s, m, d, place, cols);
+        const int done = place ? i : 0;
+#else
+        const int done = 0;
 #endif
         for (; i < cols; ++i) {
             const float* p = f + 4 * i;
@@ -1405,11 +1465,11 @@ void EdgeWorkInto(const QImage& src, double sigma, bool opaque, const StraightRo
             const float kf = straight(p[3]), kc = straight(q[3]);
             const float lf = Luma(Px{un(p[0], kf), un(p[1], kf), un(p[2], kf), 0.0f});
             const float lc = Luma(Px{un(q[0], kc), un(q[1], kc), un(q[2], kc), 0.0f});
-            const float a = float(s[i] >> 24);
+            const float a = float(s ? s[i] >> 24 : 255u - m[i]);
             const float v = ink(lf, lc) * (a / 255.0f);
             d[i] = Pack(v, v, v, a);
         }
-        if (placed) placed->Finish(y, x0, cols);
+        if (placed) placed->Finish(y, x0 + done, cols - done);
     }, held);
 }
 
@@ -1424,11 +1484,16 @@ QImage EdgeWork(const QImage& src, double sigma) {
 
 StraightPixels EdgeWorkPlaced(const StraightPixels& src, double sigma) {
     if (!StraightRows::Fit(src)) return {};
+    const bool opaque = AllLevelsZero(src.mask, src.mask.rect());
     PlacedRows out;
-    if (!out.Make(src.colours.width(), src.colours.height())) return {};
+    // The edge work keeps the alpha: the result's mask is the picture's own, shared (the render
+    // takes three pooled buffers, the two blurs' and the colours, as many as the pool keeps).
+    if (!out.Make(src.colours.width(), src.colours.height(), opaque)) return {};
     const StraightRows in(src);
-    EdgeWorkInto(src.colours, sigma, AllLevelsZero(src.mask, src.mask.rect()), &in, Rows(out.colours), &out);
-    return out.Take();
+    EdgeWorkInto(src.colours, sigma, opaque, &in, Rows(out.colours), &out);
+    if (opaque) return out.Take();
+    if (!out.colours.reinterpretAsFormat(QImage::Format_ARGB32)) return {};
+    return {std::move(out.colours), src.mask};
 }
 
 namespace {

@@ -187,13 +187,6 @@ __attribute__((target("avx2"))) inline __m256i TimesAlpha16(__m256i c, __m256i k
     return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
 }
 
-// One channel (at the shift) of eight premultiplied pixels over their alpha fa, times 255 / alpha
-// (k), rounded, as UnpremultiplyRow works it out.
-__attribute__((target("avx2"))) inline __m256i Unpremultiplied8(__m256i p, int shift, __m256 fa, __m256 k) {
-    const __m256 c = _mm256_min_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, shift), _mm256_set1_epi32(0xff))), fa);
-    return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(c, k), _mm256_set1_ps(0.5f)));
-}
-
 // PremultiplyRow's eight pixels at a time with AVX2, its four-at-a-time operations in each half.
 __attribute__((target("avx2"))) int PremultiplyRow8(const uint32_t* s, const uchar* m, uint32_t* d, int w) {
     const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(-1);
@@ -216,30 +209,17 @@ __attribute__((target("avx2"))) int PremultiplyRow8(const uint32_t* s, const uch
 // UnpremultiplyRow's eight pixels at a time with AVX2 (the same operations per lane; 255 / alpha
 // divided out, as the table holds it); answers how many it did and whether any alpha was below 255.
 __attribute__((target("avx2"))) int UnpremultiplyRow8(const uint32_t* s, uint32_t* d, uchar* m, int n, bool& seen) {
-    const __m256i full = _mm256_set1_epi32(255), zero = _mm256_setzero_si256();
-    const __m256i white = _mm256_set1_epi32(0x00ffffff), alphaBits = _mm256_set1_epi32(int(0xff000000u));
-    const __m256 top = _mm256_set1_ps(255.0f), one = _mm256_set1_ps(1.0f);
-    const __m256i gather = _mm256_setr_epi32(0, 4, 8, 12, 0, 0, 0, 0);
+    const __m256i full = _mm256_set1_epi32(255);
     __m256i opaqueSeen = _mm256_set1_epi32(-1);
     int x = 0;
     for (; x + 8 <= n; x += 8) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
-        const __m256i a = _mm256_srli_epi32(p, 24);
-        const __m256 fa = _mm256_cvtepi32_ps(a);
-        // A clear pixel's colours are 0 whatever it is divided by; it is made white afterwards.
-        const __m256 k = _mm256_div_ps(top, _mm256_max_ps(fa, one));
-        __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(Unpremultiplied8(p, 16, fa, k), 16), _mm256_slli_epi32(Unpremultiplied8(p, 8, fa, k), 8)),
-                                      Unpremultiplied8(p, 0, fa, k));
-        const __m256i clear = _mm256_cmpeq_epi32(a, zero);
-        out = _mm256_or_si256(_mm256_andnot_si256(clear, out), _mm256_and_si256(clear, white));
+        __m256i out;
         if (m) {
-            // The levels' low bytes, four from each half, side by side.
-            const __m256i level = _mm256_shuffle_epi8(_mm256_sub_epi32(full, a), _mm256_set1_epi32(0x0c080400));
-            const __m256i two = _mm256_permutevar8x32_epi32(level, gather);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(m + x), _mm256_castsi256_si128(two));
-            out = _mm256_or_si256(out, alphaBits);
+            out = PlacedPixels8(p, m + x);
         } else {
-            out = _mm256_or_si256(out, _mm256_slli_epi32(a, 24));
+            const __m256i a = _mm256_srli_epi32(p, 24);
+            out = _mm256_or_si256(UnpremultipliedColours8(p, a), _mm256_slli_epi32(a, 24));
             opaqueSeen = _mm256_and_si256(opaqueSeen, _mm256_cmpeq_epi32(a, full));
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), out);

@@ -62,7 +62,45 @@ public:
                 *out++ = stored ? m_points[size_t((j - m_j0) * m_ni + (i - m_i0))] : Point_(i, j);
     }
 
+    // The points' colours come from a picture held straight (kept by the caller): each point's
+    // nearest pixel premultiplied and then un-premultiplied as a result is placed, its alpha byte
+    // kept (PlacedNearest); those of the stored points are worked out once here, on the pool.
+    void ColoursFrom(const StraightRows& straight) {
+        m_straight = &straight;
+        m_colours.resize(m_points.size());
+        if (m_points.empty()) return;
+        ForRows(int(m_nj), m_ni, [&](int first, int end) {
+            for (size_t k = size_t(first * m_ni); k < size_t(end * m_ni); ++k) m_colours[k] = PlacedNearest(m_points[k]);
+        });
+    }
+    bool HasColours() const { return m_straight != nullptr; }
+    // Candidates with those colours.
+    void Candidates(int64_t ci, int64_t cj, Point* out, uint32_t* colours) const {
+        const bool stored = ci - 1 >= m_i0 && ci + 1 < m_i0 + m_ni && cj - 1 >= m_j0 && cj + 1 < m_j0 + m_nj;
+        for (int64_t j = cj - 1; j <= cj + 1; ++j)
+            for (int64_t i = ci - 1; i <= ci + 1; ++i) {
+                if (stored) {
+                    const size_t k = size_t((j - m_j0) * m_ni + (i - m_i0));
+                    *out++ = m_points[k];
+                    *colours++ = m_colours[k];
+                } else {
+                    *out = Point_(i, j);
+                    *colours++ = PlacedNearest(*out++);
+                }
+            }
+    }
+
 private:
+    // The pixel of the straight picture nearest to a point (View::Nearest's), as placed.
+    uint32_t PlacedNearest(Point p) const {
+        const StraightRows& s = *m_straight;
+        const int x = std::clamp(int(Floor(std::clamp(p.x, -1e9, 1e9))), 0, s.w - 1);
+        const int y = std::clamp(int(Floor(std::clamp(p.y, -1e9, 1e9))), 0, s.colours.h - 1);
+        uint32_t premultiplied, placed;
+        s.Row(y, x, 1, &premultiplied);
+        UnpremultiplyRow(&premultiplied, &placed, nullptr, 1);
+        return placed;
+    }
     Point Point_(int64_t i, int64_t j) const {
         const uint32_t h = Hash(i, j, m_seed);
         const double jx = 0.1 + 0.8 * double(h & 0xffff) / 65535.0;
@@ -74,6 +112,8 @@ private:
     uint32_t m_seed;
     int64_t m_i0 = 0, m_j0 = 0, m_ni = 0, m_nj = 0;
     std::vector<Point> m_points;
+    const StraightRows* m_straight = nullptr;
+    std::vector<uint32_t> m_colours;  // the stored points', with m_straight
 };
 
 // The bilinear sample at a position, packed: the channels side by side in one vector where SSE2 is
@@ -135,11 +175,13 @@ public:
         Cell& c = m_cells[m_next];
         m_next ^= 1;
         Point points[9];
-        m_sites.Candidates(i, m_j, points);
+        const bool coloured = m_sites.HasColours();
+        if (coloured) m_sites.Candidates(i, m_j, points, c.colour);
+        else m_sites.Candidates(i, m_j, points);
         for (int k = 0; k < 9; ++k) {
             c.x[k] = points[k].x;
             c.across[k] = (points[k].y - m_py) * (points[k].y - m_py);
-            c.colour[k] = m_in.Nearest(points[k].x, points[k].y);
+            if (!coloured) c.colour[k] = m_in.Nearest(points[k].x, points[k].y);
         }
         c.i = i, c.made = true;
         return c;
@@ -193,14 +235,13 @@ __attribute__((target("avx2"))) inline void NearestOf4(const Cell& a, const Cell
 // No four-at-once colouring: colourOf lane by lane.
 struct NoColour4 {};
 
+// The same into the rows o of in's size; with placed (o's rows), the sites' colours are placed
+// ones with their alpha bytes (Sites::ColoursFrom) and each row is made a picture's colours and
+// levels as soon as it is written.
 template <class F, class F4 = NoColour4>
-QImage MapCells(const QImage& src, const Sites& sites, F colourOf, F4 colourOf4 = {}) {
-    if (src.isNull()) return QImage();
-    const View in(src);
-    QImage out = NewLike(src);
-    const Rows o(out);
+void MapCellsInto(const View& in, const Sites& sites, const Rows& o, const PlacedRows* placed, F colourOf, F4 colourOf4 = {}) {
     const bool four = EightAtOnce(in);
-    ForRows(src.height(), int64_t(src.width()) * 9, [&](int first, int end) {
+    ForRows(in.h, int64_t(in.w) * 9, [&](int first, int end) {
         const int w = in.w;
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
@@ -245,8 +286,21 @@ QImage MapCells(const QImage& src, const Sites& sites, F colourOf, F4 colourOf4 
                 const int k = NearestOf(c, px, d2);
                 d[x] = colourOf(c.colour[k], d2);
             }
+            if (!placed) continue;
+            uchar* m = placed->levelBits + qsizetype(y) * placed->levelStride;
+            for (x = 0; x < w; ++x) {
+                m[x] = uchar(255 - (d[x] >> 24));
+                d[x] |= 0xff000000u;
+            }
         }
     });
+}
+
+template <class F, class F4 = NoColour4>
+QImage MapCells(const QImage& src, const Sites& sites, F colourOf, F4 colourOf4 = {}) {
+    if (src.isNull()) return QImage();
+    QImage out = NewLike(src);
+    MapCellsInto(View(src), sites, Rows(out), nullptr, colourOf, colourOf4);
     return out;
 }
 
@@ -449,6 +503,18 @@ QImage Crystallize(const QImage& src, Point center, double radius, uint32_t seed
     const double g = std::max(1.0, radius);
     const Sites sites(src.width(), src.height(), center, g, seed);
     return MapCells(src, sites, [](uint32_t colour, double) { return colour; });
+}
+
+StraightPixels CrystallizePlaced(const StraightPixels& src, Point center, double radius, uint32_t seed) {
+    if (!StraightRows::Fit(src)) return {};
+    const int w = src.colours.width(), h = src.colours.height();
+    Sites sites(w, h, center, std::max(1.0, radius), seed);
+    const StraightRows in(src);
+    sites.ColoursFrom(in);
+    PlacedRows out;
+    if (!out.Make(w, h)) return {};
+    MapCellsInto(View(src.colours), sites, Rows(out.colours), &out, [](uint32_t colour, double) { return colour; });
+    return out.Take();
 }
 
 #ifdef __SSE2__

@@ -137,18 +137,33 @@ TEST(PlacedRoadTest, AMaskedPicturesResultIsThePlainRoadsOneForEveryFusedFilter)
     std::vector<std::pair<std::string, std::function<ZuCIFilterPtr()>>> filters;
     for (const auto& preset : CoreImagePresets::All()) {
         if (preset.name != QLatin1String("ZuCIPixellate") && preset.name != QLatin1String("ZuCIMotionBlur") &&
-            preset.name != QLatin1String("ZuCIEdges") && preset.name != QLatin1String("ZuCIEdgeWork"))
+            preset.name != QLatin1String("ZuCIEdges") && preset.name != QLatin1String("ZuCIEdgeWork") &&
+            preset.name != QLatin1String("ZuCIGaussianBlur") && preset.name != QLatin1String("ZuCICrystallize"))
             continue;
         for (const bool far : {false, true})
             filters.push_back({preset.name.toStdString() + (far ? " far" : ""), [make = preset.make, far] { return make(far); }});
     }
-    ASSERT_EQ(filters.size(), 8u);
+    ASSERT_EQ(filters.size(), 12u);
+    // A blur by a sampled kernel, one by three boxes of the smallest widths, and one too small to blur.
+    for (const float radius : {1.5f, 2.0f, 0.1f})
+        filters.push_back({"Gaussian blur " + std::to_string(radius), [radius] {
+                               auto f = std::make_shared<ZuCIGaussianBlur>();
+                               f->inputRadius(radius);
+                               return f;
+                           }});
     // Along a slope and down the columns: the kernel's own road, placed afterwards.
     for (const float angle : {0.7f, 1.5707964f})
         filters.push_back({"motion blur at " + std::to_string(angle), [angle] {
                                auto f = std::make_shared<ZuCIMotionBlur>();
                                f->inputAngle(angle);
                                f->inputRadius(6.0f);
+                               return f;
+                           }});
+    // Cells of a few pixels and of one.
+    for (const float radius : {3.0f, 1.0f})
+        filters.push_back({"crystallize " + std::to_string(radius), [radius] {
+                               auto f = std::make_shared<ZuCICrystallize>();
+                               f->inputRadius(radius);
                                return f;
                            }});
     for (const auto& [name, make] : filters)
@@ -174,4 +189,19 @@ TEST(PlacedRoadTest, AMaskedPicturesResultIsThePlainRoadsOneForEveryFusedFilter)
                     ASSERT_EQ(mask && !mask->IsNull(), !expected.mask.isNull()) << what;
                     if (mask && !mask->IsNull()) PlacedRoadExpectSame(mask->Image(), expected.mask, what.c_str());
                 }
+}
+
+// Cells of one pixel on a picture of more than a million pixels: too many points to keep, so each
+// is worked out with its colour as a row meets it; the same result as the plain road.
+TEST(PlacedRoadTest, CrystallizingIntoMoreCellsThanAreKeptGivesThePlainRoadsResult) {
+    const PicturePtr picture = PlacedRoadMasked(1100, 1000, false);
+    const StraightPixels straight{picture->Image(), picture->Mask(false)->Image()};
+    const Kernels::Point centre{37.5, 11.25};
+    const StraightPixels expected = Kernels::PlacedPixels(
+        Kernels::Crystallize(Kernels::PremultipliedWithMask(straight.colours, straight.mask), centre, 1.0, 12345u));
+    const StraightPixels placed = Kernels::CrystallizePlaced(straight, centre, 1.0, 12345u);
+    ASSERT_FALSE(expected.mask.isNull());
+    ASSERT_FALSE(placed.mask.isNull());
+    PlacedRoadExpectSame(placed.colours, expected.colours, "colours");
+    PlacedRoadExpectSame(placed.mask, expected.mask, "mask");
 }
