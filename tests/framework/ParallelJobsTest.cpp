@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -97,42 +98,46 @@ TEST_F(ParallelJobsShared, WithEveryPoolThreadBusyTheCallerDoesTheWholeWork) {
 TEST_F(ParallelJobsShared, APoolThreadFreedDuringTheCallStillHelps) {
     QThreadPool* const pool = QThreadPool::globalInstance();
     const int threads = pool->maxThreadCount();
-    std::mutex mutex;
-    std::condition_variable changed;
-    int busy = 0;
-    bool release = false;
+    // On the heap, as the module keeps what its pool threads share: the thread sanitizer keeps old
+    // records of stack memory and would pair these threads' last reads with a later frame's writes.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int busy = 0;
+        bool release = false;
+        bool secondTaken = false;
+        std::thread::id secondOn;
+    };
+    const auto shared = std::make_shared<Shared>();
     for (int i = 0; i < threads; ++i) {
-        pool->start([&] {
-            std::unique_lock<std::mutex> lock(mutex);
-            ++busy;
-            changed.notify_all();
-            changed.wait(lock, [&] { return release; });
-        });
+        pool->start(TsanAnnotations::HandOver([shared] {
+            std::unique_lock<std::mutex> lock(shared->mutex);
+            ++shared->busy;
+            shared->changed.notify_all();
+            shared->changed.wait(lock, [&] { return shared->release; });
+        }));
     }
     {
-        std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return busy == threads; }));
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        ASSERT_TRUE(shared->changed.wait_for(lock, std::chrono::seconds(30), [&] { return shared->busy == threads; }));
     }
-    const std::thread::id caller = std::this_thread::get_id();
-    std::thread::id secondOn;
-    bool secondTaken = false;
-    ParallelJobs::RunShared(2, 1, [&](int index) {
-        std::unique_lock<std::mutex> lock(mutex);
+    ParallelJobs::RunShared(2, 1, [shared](int index) {
+        std::unique_lock<std::mutex> lock(shared->mutex);
         if (index == 0) {
-            release = true;
-            changed.notify_all();
+            shared->release = true;
+            shared->changed.notify_all();
             // The caller takes the second part itself only after giving up here.
-            changed.wait_for(lock, std::chrono::seconds(30), [&] { return secondTaken; });
+            shared->changed.wait_for(lock, std::chrono::seconds(30), [&] { return shared->secondTaken; });
             return;
         }
-        secondTaken = true;
-        secondOn = std::this_thread::get_id();
-        changed.notify_all();
+        shared->secondTaken = true;
+        shared->secondOn = std::this_thread::get_id();
+        shared->changed.notify_all();
     });
-    // The waiting jobs still leave through the lock they share with this frame.
     pool->waitForDone();
-    EXPECT_TRUE(secondTaken);
-    EXPECT_NE(secondOn, caller) << "the freed pool thread took the second part";
+    const std::lock_guard<std::mutex> lock(shared->mutex);
+    EXPECT_TRUE(shared->secondTaken);
+    EXPECT_NE(shared->secondOn, std::this_thread::get_id()) << "the freed pool thread took the second part";
 }
 
 // A handful of jobs side by side: each runs once and has ended when the call returns, the first
@@ -222,11 +227,12 @@ TEST_F(ParallelJobsShared, ThreadsStartedAheadServeLaterWorkWithoutNewThreads) {
     // Every pool thread busy: StartThreads returns at once, and the busy work goes on.
     std::atomic<bool> release{false};
     std::atomic<int> busyDone{0};
+    // Qt's pool passes the job under a lock the thread sanitizer does not see.
     for (int i = 0; i < n; ++i)
-        pool->start([&] {
+        pool->start(TsanAnnotations::HandOver([&] {
             while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             busyDone.fetch_add(1);
-        });
+        }));
     QElapsedTimer timer;
     timer.start();
     ParallelJobs::StartThreads();
