@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -58,6 +59,10 @@ inline ForkedReport RunForked(const ChildSetup& setup, const std::function<void(
     }
     if (pid == 0) {
         ::close(fds[0]);
+        // Threads the child starts (a pool's) take Qt's own event loop instead of glib's: the
+        // locks glib keeps were copied as they stood at the fork, and another thread of the
+        // parent may have held one.
+        ::setenv("QT_NO_THREADED_GLIB", "1", 1);
         std::string out;
         const std::string reason = setup ? setup() : std::string();
         if (!reason.empty()) {

@@ -53,6 +53,12 @@ int main(int argc, char** argv) {
         if (ownTemp.isValid()) std::filesystem::remove_all(QFile::encodeName(ownTemp.path()).toStdString(), ignored);
         return 1;
     }
+    // Some tests fork a child of this process (support/ForkedCheck.h) while other threads run,
+    // the session bus's among them, in glib's loop. glib's own slice allocator keeps a lock that
+    // a fork copies as it stood, held for good where another thread had it: the child's first
+    // thread then waited forever making its event loop. Through malloc, which the C library
+    // keeps usable across a fork, glib's allocations take no lock of glib's own.
+    qputenv("G_SLICE", "always-malloc");
     qputenv("XDG_DATA_DIRS", UserFolders::kSystemDataDirs);
     qputenv("XDG_CONFIG_DIRS", UserFolders::kSystemConfigDirs);
     QApplication app(argc, argv);
