@@ -1498,9 +1498,9 @@ StraightPixels EdgeWorkPlaced(const StraightPixels& src, double sigma) {
 
 namespace {
 
-// A row of Edges from the rows above, at and below it (edges extended).
-void EdgesRow(const uint32_t* const rows[3], uint32_t* or_, int w, float k) {
-    for (int x = 0; x < w; ++x) {
+// Pixels x0 .. x1 - 1 of a row of Edges from the rows above, at and below it (edges extended).
+void EdgesRowOf(const uint32_t* const rows[3], uint32_t* or_, int w, float k, int x0, int x1) {
+    for (int x = x0; x < x1; ++x) {
         const int cols[3] = {std::max(x - 1, 0), x, std::min(x + 1, w - 1)};
         Px n[3][3];
         for (int j = 0; j < 3; ++j)
@@ -1515,6 +1515,74 @@ void EdgesRow(const uint32_t* const rows[3], uint32_t* or_, int w, float k) {
     }
 }
 
+#ifdef __SSE2__
+// Eight pixels of a row from x.
+__attribute__((target("avx2"))) inline __m256i EdgesLoad(const uint32_t* row, int x) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+}
+
+// The bytes of the pixels in the low (h 0) or high halves of each 128-bit lane as words.
+__attribute__((target("avx2"))) inline __m256i EdgesWords(__m256i v, int h) {
+    return h == 0 ? _mm256_unpacklo_epi8(v, _mm256_setzero_si256()) : _mm256_unpackhi_epi8(v, _mm256_setzero_si256());
+}
+
+// Edges of pixels x .. x + 7 (1 <= x, x + 8 < w) into d[0 .. 7], with AVX2. Each channel's
+// gradients are sums of bytes with weights 1 and 2, whole numbers well inside a float's exact range,
+// and so are their squares and the sum of both: worked out in 16-bit words (a pixel's channels side
+// by side) and one multiply-add of the two gradients interleaved, they are the floats of one pixel
+// at a time exactly; the root, the factor and Pack's rounding then as there, lane by lane.
+__attribute__((target("avx2"))) void Edges8(const uint32_t* const rows[3], int x, float k, uint32_t* d) {
+    // Row by row the difference across (right less left) and the weighted sum (left + 2 centre +
+    // right), for the pixels in the low and high halves of each 128-bit lane (words).
+    __m256i gx[2], gy[2];
+    for (int h = 0; h < 2; ++h) {
+        __m256i across[3], sum[3];
+        for (int j = 0; j < 3; ++j) {
+            const __m256i l = EdgesWords(EdgesLoad(rows[j], x - 1), h), c = EdgesWords(EdgesLoad(rows[j], x), h),
+                          r = EdgesWords(EdgesLoad(rows[j], x + 1), h);
+            across[j] = _mm256_sub_epi16(r, l);
+            sum[j] = _mm256_add_epi16(_mm256_add_epi16(l, _mm256_slli_epi16(c, 1)), r);
+        }
+        gx[h] = _mm256_add_epi16(_mm256_add_epi16(across[0], _mm256_slli_epi16(across[1], 1)), across[2]);
+        gy[h] = _mm256_sub_epi16(sum[2], sum[0]);
+    }
+    // q[i]: the squared gradients of pixels i and i + 4 (a pixel's four channels in 32 bits each).
+    __m256i q[4];
+    for (int h = 0; h < 2; ++h) {
+        const __m256i lo = _mm256_unpacklo_epi16(gx[h], gy[h]), hi = _mm256_unpackhi_epi16(gx[h], gy[h]);
+        q[2 * h] = _mm256_madd_epi16(lo, lo), q[2 * h + 1] = _mm256_madd_epi16(hi, hi);
+    }
+    const __m256i alpha = _mm256_srli_epi32(EdgesLoad(rows[1], x), 24);
+    const __m256 K = _mm256_set1_ps(k);
+    __m256i bytes[4];
+    for (int i = 0; i < 4; ++i) {
+        // The alpha of pixels i and i + 4 in all four channels of each.
+        const __m256i a = i == 0 ? _mm256_shuffle_epi32(alpha, 0x00) : i == 1 ? _mm256_shuffle_epi32(alpha, 0x55)
+                          : i == 2 ? _mm256_shuffle_epi32(alpha, 0xaa) : _mm256_shuffle_epi32(alpha, 0xff);
+        const __m256 v = _mm256_mul_ps(K, _mm256_sqrt_ps(_mm256_cvtepi32_ps(q[i])));
+        bytes[i] = _mm256_blend_epi32(Byte8(_mm256_min_ps(v, _mm256_cvtepi32_ps(a))), a, 0x88);
+    }
+    // Pixels 0, 1, 4, 5 and 2, 3, 6, 7 as words, then all eight in order as bytes.
+    const __m256i words = _mm256_packus_epi16(_mm256_packus_epi32(bytes[0], bytes[1]), _mm256_packus_epi32(bytes[2], bytes[3]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), words);
+}
+#endif
+
+// A row of Edges from the rows above, at and below it (edges extended); eight pixels at once with
+// AVX2 away from the row's ends (`eight`), the same bytes.
+void EdgesRow(const uint32_t* const rows[3], uint32_t* or_, int w, float k, bool eight) {
+    int x = 0;
+#ifdef __SSE2__
+    if (eight && w >= 10) {
+        EdgesRowOf(rows, or_, w, k, 0, 1);
+        for (x = 1; x + 8 < w; x += 8) Edges8(rows, x, k, or_ + x);
+    }
+#else
+    (void)eight;
+#endif
+    EdgesRowOf(rows, or_, w, k, x, w);
+}
+
 }  // namespace
 
 QImage Edges(const QImage& src, double intensity) {
@@ -1523,10 +1591,11 @@ QImage Edges(const QImage& src, double intensity) {
     const View s(src);
     const Rows o(out);
     const float k = float(intensity);
+    const bool eight = EightAtOnce(s);
     ForRows(src.height(), src.width(), [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const uint32_t* rows[3] = {s.Row(std::max(y - 1, 0)), s.Row(y), s.Row(std::min(y + 1, s.h - 1))};
-            EdgesRow(rows, o.Row(y), s.w, k);
+            EdgesRow(rows, o.Row(y), s.w, k, eight);
         }
     });
     return out;
@@ -1539,6 +1608,7 @@ StraightPixels EdgesPlaced(const StraightPixels& src, double intensity) {
     if (!out.Make(w, h)) return {};
     const StraightRows in(src);
     const float k = float(intensity);
+    const bool eight = EightAtOnce(View(nullptr, w, h));
     ForRows(h, w, [&](int first, int end) {
         // The three rows a row reads, premultiplied once each in a ring (rows y - 1, y and y + 1
         // take different places).
@@ -1554,7 +1624,7 @@ StraightPixels EdgesPlaced(const StraightPixels& src, double intensity) {
         };
         for (int y = first; y < end; ++y) {
             const uint32_t* rows[3] = {row(std::max(y - 1, 0)), row(y), row(std::min(y + 1, h - 1))};
-            EdgesRow(rows, out.Row(y), w, k);
+            EdgesRow(rows, out.Row(y), w, k, eight);
             out.Finish(y, 0, w);
         }
     });
