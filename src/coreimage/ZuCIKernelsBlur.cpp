@@ -1024,23 +1024,6 @@ struct Paths {
 };
 
 #ifdef __SSE2__
-// Two lanes' fixed-point samples (lanes a and a + 1, their neighbours at the offsets at[a], at[a + 1])
-// added to their sums (each lane's channels in 32 bits): the pairs' bytes zipped by channel and mixed by
-// the horizontal weights w (bytes 128 - wx, wx in each 16 bits of a lane) in one multiply of bytes,
-// the two rows' values interleaved and mixed by the vertical weights (16-bit words 256 - wy, wy:
-// va, vb) in one multiply-add. 128-bit registers throughout: no instruction crosses halves.
-__attribute__((target("avx2"))) inline void FixedPair(const uchar* upper, const uchar* lower, const int* at, int a, __m128i w, __m128i va,
-                                                      __m128i vb, __m128i zip, __m128i flip, __m128i& sumA, __m128i& sumB) {
-    const auto two = [at, a](const uchar* row) {
-        const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + ptrdiff_t(at[a]) * 4));
-        return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(row + ptrdiff_t(at[a + 1]) * 4)));
-    };
-    const __m128i top = _mm_maddubs_epi16(w, _mm_xor_si128(_mm_shuffle_epi8(two(upper), zip), flip));
-    const __m128i bottom = _mm_maddubs_epi16(w, _mm_xor_si128(_mm_shuffle_epi8(two(lower), zip), flip));
-    sumA = _mm_add_epi32(sumA, _mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), va));
-    sumB = _mm_add_epi32(sumB, _mm_madd_epi16(_mm_unpackhi_epi16(top, bottom), vb));
-}
-
 // Four lanes' sums (each lane's channels) as a register per channel.
 __attribute__((target("avx2"))) inline void FixedChannels(const __m128i* s, __m128i* channels) {
     const __m128i t0 = _mm_unpacklo_epi32(s[0], s[1]), t1 = _mm_unpackhi_epi32(s[0], s[1]);
@@ -1064,47 +1047,78 @@ __attribute__((target("avx2"))) inline __m256i FixedOffsets(__m256i px, __m256i 
     return _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(px, 16), py, 0xaa), line);
 }
 
-// SumAlongFixedInside for eight paths at once, with AVX2, the same integers: a sample's positions
-// (the top-left neighbours' offsets and the weights) for all eight lanes, then each lane's two
-// neighbours in a row in one 64-bit load, two lanes' pairs in a register. X and Y are the starts
-// less half a pixel; sum[c] takes channel c (blue, green, red, alpha) of the eight.
-__attribute__((target("avx2"))) inline void SumAlong8Fixed(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
+// The fixed-point samples (SumAlongFixedInside's integers) of eight paths, n each, times `weight`
+// (1 .. 127), added to the lanes' sums: acc[l] holds lane l's channels (blue, green, red, alpha) in
+// 32 bits. The positions of a stretch of samples come first for all eight lanes (the top-left
+// neighbours' offsets; the horizontal weights as the bytes 128 - wx, wx; the vertical ones, times
+// the weight, as the 16-bit words (256 - wy) weight, wy weight), so that the samples' loads and
+// mixes, which hang on nothing else, overlap from one sample to the next. Then lane by lane: the
+// two neighbours of the upper row and the two of the lower in one register, their bytes less 128
+// ordered so that one multiply of bytes mixes each row across and one multiply-add mixes the two
+// rows. X and Y are the starts less half a pixel.
+__attribute__((target("avx2"))) inline void AddFixed8(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, int weight, __m128i* acc) {
+    constexpr int kStretch = 16;
     const __m256i line = FixedLine(in);
-    alignas(32) int at[8];
+    alignas(32) int at[kStretch][8], wxs[kStretch][8], wys[kStretch][8];
     __m256i px = FixedPositions(X), py = FixedPositions(Y);
     const __m256i sx = FixedPositions(DX), sy = FixedPositions(DY);
     const __m256i fraction = _mm256_set1_epi32(kFixedUnit - 1), roundX = _mm256_set1_epi32(kFixedUnit / kFixedX / 2),
                   roundY = _mm256_set1_epi32(kFixedUnit / kFixedY / 2);
     // w times 0x00ff00ff plus 0x00800080: bytes (128 - w, w) in both 16 bits; w times 0xffff plus
-    // 256: 16-bit words (256 - w, w).
+    // 256, times the weight: 16-bit words ((256 - w) weight, w weight).
     const __m256i spreadX = _mm256_set1_epi32(0x00ff00ff), baseX = _mm256_set1_epi32(0x00800080);
-    const __m256i spreadY = _mm256_set1_epi32(0xffff), baseY = _mm256_set1_epi32(kFixedY);
-    // A pair's bytes zipped by channel: a.b b.b a.g b.g a.r b.r a.a b.a.
-    const __m128i zip = _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i spreadY = _mm256_set1_epi32(0xffff * weight), baseY = _mm256_set1_epi32(kFixedY * weight);
+    // The upper row's pair (a, b) and the lower's (c, d) by channel: a b c d of blue, then of green...
+    const __m128i zip = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     const __m128i flip = _mm_set1_epi8(char(0x80));
-    __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0, s7 = s0;
     const uchar* upper = in.bits;
     const uchar* lower = in.bits + in.stride;
-    for (int k = 0; k < n; ++k, px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy)) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at), FixedOffsets(px, py, line));
-        const __m256i wx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(px, fraction), roundX), 9);
-        const __m256i wy = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(py, fraction), roundY), 8);
-        const __m256i wxs = _mm256_add_epi32(_mm256_mullo_epi32(wx, spreadX), baseX);
-        const __m256i wys = _mm256_add_epi32(_mm256_mullo_epi32(wy, spreadY), baseY);
-        const __m128i wx0 = _mm256_castsi256_si128(wxs), wx1 = _mm256_extracti128_si256(wxs, 1);
-        const __m128i wy0 = _mm256_castsi256_si128(wys), wy1 = _mm256_extracti128_si256(wys, 1);
-        FixedPair(upper, lower, at, 0, _mm_unpacklo_epi32(wx0, wx0), _mm_shuffle_epi32(wy0, 0x00), _mm_shuffle_epi32(wy0, 0x55), zip, flip, s0, s1);
-        FixedPair(upper, lower, at, 2, _mm_unpackhi_epi32(wx0, wx0), _mm_shuffle_epi32(wy0, 0xaa), _mm_shuffle_epi32(wy0, 0xff), zip, flip, s2, s3);
-        FixedPair(upper, lower, at, 4, _mm_unpacklo_epi32(wx1, wx1), _mm_shuffle_epi32(wy1, 0x00), _mm_shuffle_epi32(wy1, 0x55), zip, flip, s4, s5);
-        FixedPair(upper, lower, at, 6, _mm_unpackhi_epi32(wx1, wx1), _mm_shuffle_epi32(wy1, 0xaa), _mm_shuffle_epi32(wy1, 0xff), zip, flip, s6, s7);
+    for (int k0 = 0; k0 < n; k0 += kStretch) {
+        const int count = std::min(kStretch, n - k0);
+        for (int s = 0; s < count; ++s, px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy)) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at[s]), FixedOffsets(px, py, line));
+            const __m256i wx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(px, fraction), roundX), 9);
+            const __m256i wy = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(py, fraction), roundY), 8);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(wxs[s]), _mm256_add_epi32(_mm256_mullo_epi32(wx, spreadX), baseX));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(wys[s]), _mm256_add_epi32(_mm256_mullo_epi32(wy, spreadY), baseY));
+        }
+        // Four lanes at a time, their sums in registers; the weights broadcast from memory.
+        for (int h = 0; h < 8; h += 4) {
+            __m128i t[4] = {acc[h], acc[h + 1], acc[h + 2], acc[h + 3]};
+            for (int s = 0; s < count; ++s) {
+                for (int l = 0; l < 4; ++l) {
+                    const ptrdiff_t o = ptrdiff_t(at[s][h + l]) * 4;
+                    const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + o));
+                    const __m128i both = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(top), reinterpret_cast<const double*>(lower + o)));
+                    const __m128i wx = _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&wxs[s][h + l])));
+                    const __m128i wy = _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&wys[s][h + l])));
+                    const __m128i across = _mm_maddubs_epi16(wx, _mm_xor_si128(_mm_shuffle_epi8(both, zip), flip));
+                    t[l] = _mm_add_epi32(t[l], _mm_madd_epi16(across, wy));
+                }
+            }
+            for (int l = 0; l < 4; ++l) acc[h + l] = t[l];
+        }
     }
-    const __m128i low[4] = {s0, s1, s2, s3}, high[4] = {s4, s5, s6, s7};
+}
+
+// Eight lanes' fixed-point sums of n samples (AddFixed8's acc, each sample once) as values
+// (FixedSum), a register per channel (blue, green, red, alpha).
+__attribute__((target("avx2"))) inline void FixedValues8(const __m128i* acc, int n, __m256* sum) {
     __m128i lo[4], hi[4];
-    FixedChannels(low, lo);
-    FixedChannels(high, hi);
+    FixedChannels(acc, lo);
+    FixedChannels(acc + 4, hi);
     const __m256i bias = _mm256_set1_epi32(n * kFixedBias);
     const __m256 scale = _mm256_set1_ps(1.0f / float(kFixedScale));
     for (int c = 0; c < 4; ++c) sum[c] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set_m128i(hi[c], lo[c]), bias)), scale);
+}
+
+// SumAlongFixedInside for eight paths at once, with AVX2, the same integers; sum[c] takes channel c
+// (blue, green, red, alpha) of the eight.
+__attribute__((target("avx2"))) inline void SumAlong8Fixed(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
+    __m128i acc[8];
+    for (__m128i& a : acc) a = _mm_setzero_si128();
+    AddFixed8(in, X, Y, DX, DY, n, 1, acc);
+    FixedValues8(acc, n, sum);
 }
 
 // SumAlongFineInside for eight paths at once, with AVX2, the same integers. The positions of a
@@ -2082,9 +2096,10 @@ __attribute__((target("avx2"))) void ZoomSteps8(int x0, int groups, int y, float
 
 // The long streaks of the eight pixels of s into d[0 ..], when they are ok and all their runs'
 // paths lie inside: otherwise false, nothing written. Lane by lane the operations of one pixel at
-// a time.
-__attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, const std::vector<RunDigit>& digits, const Steps8& s, float inv,
-                                               uint32_t* d) {
+// a time (ZoomRunsOne): every run's samples in fixed point, times the run's length, in one sum of
+// the streak's n samples.
+__attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, const std::vector<RunDigit>& digits, const Steps8& s, int n,
+                                               float inv, uint32_t* d) {
     if (!s.ok) return false;
     const __m256 px = _mm256_load_ps(s.px), py = _mm256_load_ps(s.py), ux = _mm256_load_ps(s.sx), uy = _mm256_load_ps(s.sy);
     // A digit per picture of runs and the picture itself: a few.
@@ -2099,20 +2114,52 @@ __attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, c
         if (!FixedPathsInside8(views[size_t(g.picture)], sx, sy, tx, ty, g.count)) return false;
         paths[i] = PathsFrom(sx, sy, tx, ty);
     }
-    __m256 total[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
-    for (size_t i = 0; i < count; ++i) {
-        const RunDigit& g = digits[i];
-        __m256 sum[4];
-        SumAlong8Fixed(views[size_t(g.picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, g.count, sum);
-        const __m256 weight = _mm256_set1_ps(float(g.run));
-        for (int l = 0; l < 4; ++l) total[l] = _mm256_add_ps(total[l], _mm256_mul_ps(sum[l], weight));
-    }
+    __m128i acc[8];
+    for (__m128i& a : acc) a = _mm_setzero_si128();
+    for (size_t i = 0; i < count; ++i)
+        AddFixed8(views[size_t(digits[i].picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, digits[i].count, digits[i].run, acc);
+    __m256 total[4];
+    FixedValues8(acc, n, total);
     const __m256 kk = _mm256_set1_ps(inv);
     for (__m256& v : total) v = _mm256_mul_ps(v, kk);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pack8(total));
     return true;
 }
 #endif
+
+// The long streak of one pixel (its centre px, py, its step ux, uy towards the zoom's centre) from
+// the runs: where every run's path lies inside its picture (PathInside with kFixedMargin) and the
+// pictures FixedFit, the samples in fixed point, each times its run's length, in one exact sum of
+// the streak's n samples; elsewhere each run's SumAlongFixed times its length, added in singles.
+uint32_t ZoomRunsOne(const std::vector<View>& views, const std::vector<RunDigit>& digits, float px, float py, float ux, float uy, int n,
+                     float inv) {
+    bool fixed = true;
+    for (const RunDigit& g : digits) {
+        const View& v = views[size_t(g.picture)];
+        const float covered = float(g.covered), run = float(g.run);
+        fixed = fixed && FixedFits(v) && PathInside(v, px + ux * covered, py + uy * covered, ux * run, uy * run, g.count, kFixedMargin);
+    }
+    if (fixed) {
+        int32_t acc[4] = {};
+        for (const RunDigit& g : digits) {
+            const float covered = float(g.covered), run = float(g.run);
+            const float sx = px + ux * covered, sy = py + uy * covered;
+            ForFixedSamples(views[size_t(g.picture)], sx - 0.5f, sy - 0.5f, ux * run, uy * run, g.count,
+                            [&acc, &g](int32_t x, int32_t y, const uint32_t* top, const uint32_t* bottom) {
+                                const int wx = FixedWeightX(x), wy = FixedWeightY(y);
+                                for (int c = 0; c < 4; ++c) acc[c] += g.run * FixedMix(top, bottom, c, wx, wy, kFixedX, kFixedY, 128);
+                            });
+        }
+        return Pack(FixedSum(acc[2], n) * inv, FixedSum(acc[1], n) * inv, FixedSum(acc[0], n) * inv, FixedSum(acc[3], n) * inv);
+    }
+    Px t{0, 0, 0, 0};
+    for (const RunDigit& g : digits) {
+        const float covered = float(g.covered), run = float(g.run);
+        const Px s = SumAlongFixed(views[size_t(g.picture)], px + ux * covered, py + uy * covered, ux * run, uy * run, g.count);
+        t.b += s.b * run, t.g += s.g * run, t.r += s.r * run, t.a += s.a * run;
+    }
+    return Pack(t.r * inv, t.g * inv, t.b * inv, t.a * inv);
+}
 
 // The picture whose pixels are the means of `radix` runs of the given picture, `run` samples
 // (spaced step apart towards the centre) each, laid end to end along the pixel's ray: runs of
@@ -2289,19 +2336,12 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     for (const QImage& r : runs) views.emplace_back(r);
     const std::vector<RunDigit> digits = Digits(n, lengths);
     ForRows(h, int64_t(w) * 2 * kZoomRadix, [&](int first, int end) {
-        // The row's pixels on the runs: each run length's samples for all of them at once (eight at
-        // a time), added in the same order as one pixel at a time.
-        Paths paths;
-        std::vector<int> at;
-        std::vector<float> ps, us;  // (px, py) and (ux, uy) of each pixel on the runs
-        std::vector<Px> sums, total;
 #ifdef __SSE2__
         std::vector<Steps8> steps(kPathChunk / 8);
 #endif
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
             for (int x0 = 0; x0 < w; x0 += kPathChunk) {
-                at.clear(), ps.clear(), us.clear();
                 const int x1 = std::min(w, x0 + kPathChunk);
 #ifdef __SSE2__
                 if (eight) ZoomSteps8(x0, (x1 - x0) / 8, y, cx, cy, length, step, w, h, steps.data());
@@ -2309,7 +2349,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                 for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
                     // Eight neighbours at once, from their rays to their sums, where they can be.
-                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomRuns8(views, digits, steps[size_t(x - x0) / 8], inv, d + x)) {
+                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomRuns8(views, digits, steps[size_t(x - x0) / 8], n, inv, d + x)) {
                         x += 7;
                         continue;
                     }
@@ -2322,30 +2362,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                         continue;
                     }
                     const float k = step / r.dist;
-                    at.push_back(x);
-                    ps.push_back(r.px), ps.push_back(r.py);
-                    us.push_back(r.dx * k), us.push_back(r.dy * k);
-                }
-                total.assign(at.size(), Px{0, 0, 0, 0});
-                for (const RunDigit& g : digits) {
-                    paths.Clear();
-                    const float covered = float(g.covered), run = float(g.run);
-                    for (size_t i = 0; i < at.size(); ++i) {
-                        const float px = ps[2 * i], py = ps[2 * i + 1], ux = us[2 * i], uy = us[2 * i + 1];
-                        paths.Add(px + ux * covered, py + uy * covered, ux * run, uy * run);
-                    }
-                    sums.resize(paths.Size());
-                    SumAlongEach(views[size_t(g.picture)], paths, g.count, Grid::Coarse, sums.data());
-                    const float weight = float(g.run);
-                    for (size_t i = 0; i < at.size(); ++i) {
-                        Px& t = total[i];
-                        const Px& s = sums[i];
-                        t.b += s.b * weight, t.g += s.g * weight, t.r += s.r * weight, t.a += s.a * weight;
-                    }
-                }
-                for (size_t i = 0; i < at.size(); ++i) {
-                    const Px& t = total[i];
-                    d[at[i]] = Pack(t.r * inv, t.g * inv, t.b * inv, t.a * inv);
+                    d[x] = ZoomRunsOne(views, digits, r.px, r.py, r.dx * k, r.dy * k, n, inv);
                 }
             }
         }
