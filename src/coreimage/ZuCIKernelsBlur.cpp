@@ -1064,10 +1064,14 @@ __attribute__((target("avx2"))) inline void AddFixed8(const View& in, __m256 X, 
     const __m256i sx = FixedPositions(DX), sy = FixedPositions(DY);
     const __m256i fraction = _mm256_set1_epi32(kFixedUnit - 1), roundX = _mm256_set1_epi32(kFixedUnit / kFixedX / 2),
                   roundY = _mm256_set1_epi32(kFixedUnit / kFixedY / 2);
-    // w times 0x00ff00ff plus 0x00800080: bytes (128 - w, w) in both 16 bits; w times 0xffff plus
-    // 256, times the weight: 16-bit words ((256 - w) weight, w weight).
-    const __m256i spreadX = _mm256_set1_epi32(0x00ff00ff), baseX = _mm256_set1_epi32(0x00800080);
-    const __m256i spreadY = _mm256_set1_epi32(0xffff * weight), baseY = _mm256_set1_epi32(kFixedY * weight);
+    // The weights' patterns without a multiply of 32 bits: the horizontal weight w in each byte,
+    // negated in the first of each pair, plus 128 there: bytes (128 - w, w) twice; the vertical in
+    // each 16 bits, the first negated, plus 256 there: words (256 - w, w), times the weight.
+    const __m256i bytesX = _mm256_setr_epi32(0x00000000, 0x04040404, 0x08080808, 0x0c0c0c0c, 0x00000000, 0x04040404, 0x08080808, 0x0c0c0c0c);
+    const __m256i wordsY = _mm256_setr_epi32(0x01000100, 0x05040504, 0x09080908, 0x0d0c0d0c, 0x01000100, 0x05040504, 0x09080908, 0x0d0c0d0c);
+    const __m256i signX = _mm256_set1_epi32(0x01ff01ff), baseX = _mm256_set1_epi32(0x00800080);
+    const __m256i signY = _mm256_set1_epi32(0x0001ffff), baseY = _mm256_set1_epi32(kFixedY);
+    const __m256i weights = _mm256_set1_epi16(short(weight));
     // The upper row's pair (a, b) and the lower's (c, d) by channel: a b c d of blue, then of green...
     const __m128i zip = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     const __m128i flip = _mm_set1_epi8(char(0x80));
@@ -1079,8 +1083,10 @@ __attribute__((target("avx2"))) inline void AddFixed8(const View& in, __m256 X, 
             _mm256_store_si256(reinterpret_cast<__m256i*>(at[s]), FixedOffsets(px, py, line));
             const __m256i wx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(px, fraction), roundX), 9);
             const __m256i wy = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(py, fraction), roundY), 8);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(wxs[s]), _mm256_add_epi32(_mm256_mullo_epi32(wx, spreadX), baseX));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(wys[s]), _mm256_add_epi32(_mm256_mullo_epi32(wy, spreadY), baseY));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(wxs[s]), _mm256_add_epi8(_mm256_sign_epi8(_mm256_shuffle_epi8(wx, bytesX), signX), baseX));
+            __m256i vy = _mm256_add_epi16(_mm256_sign_epi16(_mm256_shuffle_epi8(wy, wordsY), signY), baseY);
+            if (weight != 1) vy = _mm256_mullo_epi16(vy, weights);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(wys[s]), vy);
         }
         // Four lanes at a time, their sums in registers; the weights broadcast from memory.
         for (int h = 0; h < 8; h += 4) {
