@@ -1047,21 +1047,25 @@ __attribute__((target("avx2"))) inline __m256i FixedOffsets(__m256i px, __m256i 
     return _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(px, 16), py, 0xaa), line);
 }
 
-// The fixed-point samples (SumAlongFixedInside's integers) of eight paths, n each, times `weight`
-// (1 .. 127), added to the lanes' sums: acc[l] holds lane l's channels (blue, green, red, alpha) in
-// 32 bits. The positions of a stretch of samples come first for all eight lanes (the top-left
-// neighbours' offsets; the horizontal weights as the bytes 128 - wx, wx; the vertical ones, times
-// the weight, as the 16-bit words (256 - wy) weight, wy weight), so that the samples' loads and
-// mixes, which hang on nothing else, overlap from one sample to the next. Then lane by lane: the
-// two neighbours of the upper row and the two of the lower in one register, their bytes less 128
-// ordered so that one multiply of bytes mixes each row across and one multiply-add mixes the two
-// rows. X and Y are the starts less half a pixel.
-__attribute__((target("avx2"))) inline void AddFixed8(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, int weight, __m128i* acc) {
-    constexpr int kStretch = 16;
+// Where the fixed-point samples of eight paths lie (SumAlongFixedInside's positions), n samples
+// from the starts X, Y (less half a pixel) in steps DX, DY, the first `skip` left out, into entries
+// e .. e + n - 1 of a layout:
+// for each sample and lane the top-left neighbour's offset, the horizontal weights as the bytes
+// 128 - wx, wx (twice) and the vertical ones, times `weight` (1 .. 127), as the 16-bit words
+// (256 - wy) weight, wy weight; and the picture's first two rows.
+struct FixedLayout {
+    static constexpr int kEntries = 48;
+    alignas(32) int at[kEntries][8], wxs[kEntries][8], wys[kEntries][8];
+    const uchar* upper[kEntries];
+    const uchar* lower[kEntries];
+};
+
+__attribute__((target("avx2"))) inline void LayFixed8(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int skip, int n, int weight,
+                                                      FixedLayout& f, int e) {
     const __m256i line = FixedLine(in);
-    alignas(32) int at[kStretch][8], wxs[kStretch][8], wys[kStretch][8];
     __m256i px = FixedPositions(X), py = FixedPositions(Y);
     const __m256i sx = FixedPositions(DX), sy = FixedPositions(DY);
+    for (int k = 0; k < skip; ++k) px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy);
     const __m256i fraction = _mm256_set1_epi32(kFixedUnit - 1), roundX = _mm256_set1_epi32(kFixedUnit / kFixedX / 2),
                   roundY = _mm256_set1_epi32(kFixedUnit / kFixedY / 2);
     // The weights' patterns without a multiply of 32 bits: the horizontal weight w in each byte,
@@ -1072,38 +1076,56 @@ __attribute__((target("avx2"))) inline void AddFixed8(const View& in, __m256 X, 
     const __m256i signX = _mm256_set1_epi32(0x01ff01ff), baseX = _mm256_set1_epi32(0x00800080);
     const __m256i signY = _mm256_set1_epi32(0x0001ffff), baseY = _mm256_set1_epi32(kFixedY);
     const __m256i weights = _mm256_set1_epi16(short(weight));
+    for (int s = e; s < e + n; ++s, px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy)) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(f.at[s]), FixedOffsets(px, py, line));
+        const __m256i wx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(px, fraction), roundX), 9);
+        const __m256i wy = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(py, fraction), roundY), 8);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(f.wxs[s]), _mm256_add_epi8(_mm256_sign_epi8(_mm256_shuffle_epi8(wx, bytesX), signX), baseX));
+        __m256i vy = _mm256_add_epi16(_mm256_sign_epi16(_mm256_shuffle_epi8(wy, wordsY), signY), baseY);
+        if (weight != 1) vy = _mm256_mullo_epi16(vy, weights);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(f.wys[s]), vy);
+        f.upper[s] = in.bits;
+        f.lower[s] = in.bits + in.stride;
+    }
+}
+
+// The samples of entries 0 .. count - 1 of a layout added to the lanes' sums: acc[l] holds lane
+// l's channels (blue, green, red, alpha) in 32 bits. Four lanes at a time, their sums in
+// registers: each lane's two neighbours of the upper row and the two of the lower in one register,
+// their bytes less 128 ordered so that one multiply of bytes mixes each row across and one
+// multiply-add mixes the two rows; the weights broadcast from the layout. The samples' loads and
+// mixes hang on nothing else, so they overlap from one sample to the next.
+__attribute__((target("avx2"))) inline void MixFixed8(const FixedLayout& f, int count, __m128i* acc) {
     // The upper row's pair (a, b) and the lower's (c, d) by channel: a b c d of blue, then of green...
     const __m128i zip = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     const __m128i flip = _mm_set1_epi8(char(0x80));
-    const uchar* upper = in.bits;
-    const uchar* lower = in.bits + in.stride;
-    for (int k0 = 0; k0 < n; k0 += kStretch) {
-        const int count = std::min(kStretch, n - k0);
-        for (int s = 0; s < count; ++s, px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy)) {
-            _mm256_store_si256(reinterpret_cast<__m256i*>(at[s]), FixedOffsets(px, py, line));
-            const __m256i wx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(px, fraction), roundX), 9);
-            const __m256i wy = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(py, fraction), roundY), 8);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(wxs[s]), _mm256_add_epi8(_mm256_sign_epi8(_mm256_shuffle_epi8(wx, bytesX), signX), baseX));
-            __m256i vy = _mm256_add_epi16(_mm256_sign_epi16(_mm256_shuffle_epi8(wy, wordsY), signY), baseY);
-            if (weight != 1) vy = _mm256_mullo_epi16(vy, weights);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(wys[s]), vy);
-        }
-        // Four lanes at a time, their sums in registers; the weights broadcast from memory.
-        for (int h = 0; h < 8; h += 4) {
-            __m128i t[4] = {acc[h], acc[h + 1], acc[h + 2], acc[h + 3]};
-            for (int s = 0; s < count; ++s) {
-                for (int l = 0; l < 4; ++l) {
-                    const ptrdiff_t o = ptrdiff_t(at[s][h + l]) * 4;
-                    const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + o));
-                    const __m128i both = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(top), reinterpret_cast<const double*>(lower + o)));
-                    const __m128i wx = _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&wxs[s][h + l])));
-                    const __m128i wy = _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&wys[s][h + l])));
-                    const __m128i across = _mm_maddubs_epi16(wx, _mm_xor_si128(_mm_shuffle_epi8(both, zip), flip));
-                    t[l] = _mm_add_epi32(t[l], _mm_madd_epi16(across, wy));
-                }
+    for (int h = 0; h < 8; h += 4) {
+        __m128i t[4] = {acc[h], acc[h + 1], acc[h + 2], acc[h + 3]};
+        for (int s = 0; s < count; ++s) {
+            const uchar* upper = f.upper[s];
+            const uchar* lower = f.lower[s];
+            for (int l = 0; l < 4; ++l) {
+                const ptrdiff_t o = ptrdiff_t(f.at[s][h + l]) * 4;
+                const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + o));
+                const __m128i both = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(top), reinterpret_cast<const double*>(lower + o)));
+                const __m128i wx = _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&f.wxs[s][h + l])));
+                const __m128i wy = _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&f.wys[s][h + l])));
+                const __m128i across = _mm_maddubs_epi16(wx, _mm_xor_si128(_mm_shuffle_epi8(both, zip), flip));
+                t[l] = _mm_add_epi32(t[l], _mm_madd_epi16(across, wy));
             }
-            for (int l = 0; l < 4; ++l) acc[h + l] = t[l];
         }
+        for (int l = 0; l < 4; ++l) acc[h + l] = t[l];
+    }
+}
+
+// The fixed-point samples (SumAlongFixedInside's integers) of eight paths, n each, times `weight`,
+// added to the lanes' sums (MixFixed8's acc), a layout's worth of samples at a time.
+__attribute__((target("avx2"))) inline void AddFixed8(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, int weight, __m128i* acc) {
+    FixedLayout f;
+    for (int k0 = 0; k0 < n; k0 += FixedLayout::kEntries) {
+        const int count = std::min(FixedLayout::kEntries, n - k0);
+        LayFixed8(in, X, Y, DX, DY, k0, count, weight, f, 0);
+        MixFixed8(f, count, acc);
     }
 }
 
@@ -2122,8 +2144,23 @@ __attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, c
     }
     __m128i acc[8];
     for (__m128i& a : acc) a = _mm_setzero_si128();
-    for (size_t i = 0; i < count; ++i)
-        AddFixed8(views[size_t(digits[i].picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, digits[i].count, digits[i].run, acc);
+    // Every run's samples in one layout, then summed at once.
+    FixedLayout f;
+    int entries = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const RunDigit& g = digits[i];
+        if (entries + g.count > FixedLayout::kEntries) {
+            MixFixed8(f, entries, acc);
+            entries = 0;
+        }
+        if (g.count > FixedLayout::kEntries) {
+            AddFixed8(views[size_t(g.picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, g.count, g.run, acc);
+            continue;
+        }
+        LayFixed8(views[size_t(g.picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, 0, g.count, g.run, f, entries);
+        entries += g.count;
+    }
+    MixFixed8(f, entries, acc);
     __m256 total[4];
     FixedValues8(acc, n, total);
     const __m256 kk = _mm256_set1_ps(inv);
