@@ -2,7 +2,7 @@
 // reduced for a 1920 x 1080 view: 1920 x 1280), at the dialogs' initial values and their largest,
 // scaled to it: the zoom blur (short streaks; long ones, cut into runs, the centre in the middle
 // and on a corner), the edge work (also half transparent, and at the photo's initial radius: a
-// sampled kernel and box passes), unsharp mask, bloom, gloom, pointillize and the kaleidoscope. Usage: bench_coreimage_kernels [Google Benchmark flags].
+// sampled kernel and box passes), edges on the photo (opaque, and half transparent held straight), unsharp mask, bloom, gloom, pointillize and the kaleidoscope. Usage: bench_coreimage_kernels [Google Benchmark flags].
 // The kernels use every core the process may: pin it (taskset). On one core all their work is on
 // the timing thread, and its CPU time is the work whatever else the machine runs.
 #include <QImage>
@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchPictures.h"
+#include "coreimage/ZuCIImage.h"
 #include "coreimage/ZuCIKernels.h"
 
 namespace {
@@ -43,6 +44,28 @@ const QImage& SeeThroughPreview() {
 void BM_EdgeWork(benchmark::State& state, double radius, bool seeThrough) {
     const QImage& src = seeThrough ? SeeThroughPreview() : Preview();
     for (auto _ : state) benchmark::DoNotOptimize(ZuCoreImage::Kernels::EdgeWork(src, radius * kScale).constBits());
+}
+
+// Edges on the photo-sized picture the section 4 of bench_coreimage_filters renders (6000 x 4000):
+// opaque, premultiplied; and half transparent, held straight (its colours and a mask of level 127),
+// as the engine hands a masked picture to the kernel.
+const QImage& LargePhoto() {
+    static const QImage image = bench::PhotoLikePicture(6000, 4000)->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+void BM_Edges(benchmark::State& state, bool seeThrough) {
+    const QImage& src = LargePhoto();
+    if (!seeThrough) {
+        for (auto _ : state) benchmark::DoNotOptimize(ZuCoreImage::Kernels::Edges(src, 1.0).constBits());
+        return;
+    }
+    static const ZuCoreImage::StraightPixels straight = [&] {
+        QImage mask(src.size(), QImage::Format_Grayscale8);
+        mask.fill(127);
+        return ZuCoreImage::StraightPixels{src.convertToFormat(QImage::Format_ARGB32), mask};
+    }();
+    for (auto _ : state) benchmark::DoNotOptimize(ZuCoreImage::Kernels::EdgesPlaced(straight, 1.0).colours.constBits());
 }
 
 enum class Mix { unsharp, bloom, gloom };
@@ -83,6 +106,8 @@ BENCHMARK_CAPTURE(BM_EdgeWork, initial_half_transparent, 3.0, true)->Unit(benchm
 BENCHMARK_CAPTURE(BM_EdgeWork, largest_half_transparent, 100.0, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EdgeWork, kernel_and_boxes, 3.0 / kScale, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EdgeWork, kernel_and_boxes_half_transparent, 3.0 / kScale, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Edges, photo, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Edges, photo_half_transparent, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BlurMix, unsharp_initial, Mix::unsharp, 2.5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BlurMix, unsharp_largest, Mix::unsharp, 100.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BlurMix, bloom_initial, Mix::bloom, 10.0)->Unit(benchmark::kMillisecond);

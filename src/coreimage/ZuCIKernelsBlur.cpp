@@ -1024,23 +1024,6 @@ struct Paths {
 };
 
 #ifdef __SSE2__
-// Two lanes' fixed-point samples (lanes a and a + 1, their neighbours at the offsets at[a], at[a + 1])
-// added to their sums (each lane's channels in 32 bits): the pairs' bytes zipped by channel and mixed by
-// the horizontal weights w (bytes 128 - wx, wx in each 16 bits of a lane) in one multiply of bytes,
-// the two rows' values interleaved and mixed by the vertical weights (16-bit words 256 - wy, wy:
-// va, vb) in one multiply-add. 128-bit registers throughout: no instruction crosses halves.
-__attribute__((target("avx2"))) inline void FixedPair(const uchar* upper, const uchar* lower, const int* at, int a, __m128i w, __m128i va,
-                                                      __m128i vb, __m128i zip, __m128i flip, __m128i& sumA, __m128i& sumB) {
-    const auto two = [at, a](const uchar* row) {
-        const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + ptrdiff_t(at[a]) * 4));
-        return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(row + ptrdiff_t(at[a + 1]) * 4)));
-    };
-    const __m128i top = _mm_maddubs_epi16(w, _mm_xor_si128(_mm_shuffle_epi8(two(upper), zip), flip));
-    const __m128i bottom = _mm_maddubs_epi16(w, _mm_xor_si128(_mm_shuffle_epi8(two(lower), zip), flip));
-    sumA = _mm_add_epi32(sumA, _mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), va));
-    sumB = _mm_add_epi32(sumB, _mm_madd_epi16(_mm_unpackhi_epi16(top, bottom), vb));
-}
-
 // Four lanes' sums (each lane's channels) as a register per channel.
 __attribute__((target("avx2"))) inline void FixedChannels(const __m128i* s, __m128i* channels) {
     const __m128i t0 = _mm_unpacklo_epi32(s[0], s[1]), t1 = _mm_unpackhi_epi32(s[0], s[1]);
@@ -1064,47 +1047,106 @@ __attribute__((target("avx2"))) inline __m256i FixedOffsets(__m256i px, __m256i 
     return _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(px, 16), py, 0xaa), line);
 }
 
-// SumAlongFixedInside for eight paths at once, with AVX2, the same integers: a sample's positions
-// (the top-left neighbours' offsets and the weights) for all eight lanes, then each lane's two
-// neighbours in a row in one 64-bit load, two lanes' pairs in a register. X and Y are the starts
-// less half a pixel; sum[c] takes channel c (blue, green, red, alpha) of the eight.
-__attribute__((target("avx2"))) inline void SumAlong8Fixed(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
+// Where the fixed-point samples of eight paths lie (SumAlongFixedInside's positions), n samples
+// from the starts X, Y (less half a pixel) in steps DX, DY, the first `skip` left out, into entries
+// e .. e + n - 1 of a layout:
+// for each sample and lane the top-left neighbour's offset, the horizontal weights as the bytes
+// 128 - wx, wx (twice) and the vertical ones, times `weight` (1 .. 127), as the 16-bit words
+// (256 - wy) weight, wy weight; and the picture's first two rows.
+struct FixedLayout {
+    static constexpr int kEntries = 48;
+    alignas(32) int at[kEntries][8], wxs[kEntries][8], wys[kEntries][8];
+    const uchar* upper[kEntries];
+    const uchar* lower[kEntries];
+};
+
+__attribute__((target("avx2"))) inline void LayFixed8(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int skip, int n, int weight,
+                                                      FixedLayout& f, int e) {
     const __m256i line = FixedLine(in);
-    alignas(32) int at[8];
     __m256i px = FixedPositions(X), py = FixedPositions(Y);
     const __m256i sx = FixedPositions(DX), sy = FixedPositions(DY);
+    for (int k = 0; k < skip; ++k) px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy);
     const __m256i fraction = _mm256_set1_epi32(kFixedUnit - 1), roundX = _mm256_set1_epi32(kFixedUnit / kFixedX / 2),
                   roundY = _mm256_set1_epi32(kFixedUnit / kFixedY / 2);
-    // w times 0x00ff00ff plus 0x00800080: bytes (128 - w, w) in both 16 bits; w times 0xffff plus
-    // 256: 16-bit words (256 - w, w).
-    const __m256i spreadX = _mm256_set1_epi32(0x00ff00ff), baseX = _mm256_set1_epi32(0x00800080);
-    const __m256i spreadY = _mm256_set1_epi32(0xffff), baseY = _mm256_set1_epi32(kFixedY);
-    // A pair's bytes zipped by channel: a.b b.b a.g b.g a.r b.r a.a b.a.
-    const __m128i zip = _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-    const __m128i flip = _mm_set1_epi8(char(0x80));
-    __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0, s7 = s0;
-    const uchar* upper = in.bits;
-    const uchar* lower = in.bits + in.stride;
-    for (int k = 0; k < n; ++k, px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy)) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at), FixedOffsets(px, py, line));
+    // The weights' patterns without a multiply of 32 bits: the horizontal weight w in each byte,
+    // negated in the first of each pair, plus 128 there: bytes (128 - w, w) twice; the vertical in
+    // each 16 bits, the first negated, plus 256 there: words (256 - w, w), times the weight.
+    const __m256i bytesX = _mm256_setr_epi32(0x00000000, 0x04040404, 0x08080808, 0x0c0c0c0c, 0x00000000, 0x04040404, 0x08080808, 0x0c0c0c0c);
+    const __m256i wordsY = _mm256_setr_epi32(0x01000100, 0x05040504, 0x09080908, 0x0d0c0d0c, 0x01000100, 0x05040504, 0x09080908, 0x0d0c0d0c);
+    const __m256i signX = _mm256_set1_epi32(0x01ff01ff), baseX = _mm256_set1_epi32(0x00800080);
+    const __m256i signY = _mm256_set1_epi32(0x0001ffff), baseY = _mm256_set1_epi32(kFixedY);
+    const __m256i weights = _mm256_set1_epi16(short(weight));
+    for (int s = e; s < e + n; ++s, px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy)) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(f.at[s]), FixedOffsets(px, py, line));
         const __m256i wx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(px, fraction), roundX), 9);
         const __m256i wy = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(py, fraction), roundY), 8);
-        const __m256i wxs = _mm256_add_epi32(_mm256_mullo_epi32(wx, spreadX), baseX);
-        const __m256i wys = _mm256_add_epi32(_mm256_mullo_epi32(wy, spreadY), baseY);
-        const __m128i wx0 = _mm256_castsi256_si128(wxs), wx1 = _mm256_extracti128_si256(wxs, 1);
-        const __m128i wy0 = _mm256_castsi256_si128(wys), wy1 = _mm256_extracti128_si256(wys, 1);
-        FixedPair(upper, lower, at, 0, _mm_unpacklo_epi32(wx0, wx0), _mm_shuffle_epi32(wy0, 0x00), _mm_shuffle_epi32(wy0, 0x55), zip, flip, s0, s1);
-        FixedPair(upper, lower, at, 2, _mm_unpackhi_epi32(wx0, wx0), _mm_shuffle_epi32(wy0, 0xaa), _mm_shuffle_epi32(wy0, 0xff), zip, flip, s2, s3);
-        FixedPair(upper, lower, at, 4, _mm_unpacklo_epi32(wx1, wx1), _mm_shuffle_epi32(wy1, 0x00), _mm_shuffle_epi32(wy1, 0x55), zip, flip, s4, s5);
-        FixedPair(upper, lower, at, 6, _mm_unpackhi_epi32(wx1, wx1), _mm_shuffle_epi32(wy1, 0xaa), _mm_shuffle_epi32(wy1, 0xff), zip, flip, s6, s7);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(f.wxs[s]), _mm256_add_epi8(_mm256_sign_epi8(_mm256_shuffle_epi8(wx, bytesX), signX), baseX));
+        __m256i vy = _mm256_add_epi16(_mm256_sign_epi16(_mm256_shuffle_epi8(wy, wordsY), signY), baseY);
+        if (weight != 1) vy = _mm256_mullo_epi16(vy, weights);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(f.wys[s]), vy);
+        f.upper[s] = in.bits;
+        f.lower[s] = in.bits + in.stride;
     }
-    const __m128i low[4] = {s0, s1, s2, s3}, high[4] = {s4, s5, s6, s7};
+}
+
+// The samples of entries 0 .. count - 1 of a layout added to the lanes' sums: acc[l] holds lane
+// l's channels (blue, green, red, alpha) in 32 bits. Four lanes at a time, their sums in
+// registers: each lane's two neighbours of the upper row and the two of the lower in one register,
+// their bytes less 128 ordered so that one multiply of bytes mixes each row across and one
+// multiply-add mixes the two rows; the weights broadcast from the layout. The samples' loads and
+// mixes hang on nothing else, so they overlap from one sample to the next.
+__attribute__((target("avx2"))) inline void MixFixed8(const FixedLayout& f, int count, __m128i* acc) {
+    // The upper row's pair (a, b) and the lower's (c, d) by channel: a b c d of blue, then of green...
+    const __m128i zip = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m128i flip = _mm_set1_epi8(char(0x80));
+    for (int h = 0; h < 8; h += 4) {
+        __m128i t[4] = {acc[h], acc[h + 1], acc[h + 2], acc[h + 3]};
+        for (int s = 0; s < count; ++s) {
+            const uchar* upper = f.upper[s];
+            const uchar* lower = f.lower[s];
+            for (int l = 0; l < 4; ++l) {
+                const ptrdiff_t o = ptrdiff_t(f.at[s][h + l]) * 4;
+                const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + o));
+                const __m128i both = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(top), reinterpret_cast<const double*>(lower + o)));
+                const __m128i wx = _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&f.wxs[s][h + l])));
+                const __m128i wy = _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&f.wys[s][h + l])));
+                const __m128i across = _mm_maddubs_epi16(wx, _mm_xor_si128(_mm_shuffle_epi8(both, zip), flip));
+                t[l] = _mm_add_epi32(t[l], _mm_madd_epi16(across, wy));
+            }
+        }
+        for (int l = 0; l < 4; ++l) acc[h + l] = t[l];
+    }
+}
+
+// The fixed-point samples (SumAlongFixedInside's integers) of eight paths, n each, times `weight`,
+// added to the lanes' sums (MixFixed8's acc), a layout's worth of samples at a time.
+__attribute__((target("avx2"))) inline void AddFixed8(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, int weight, __m128i* acc) {
+    FixedLayout f;
+    for (int k0 = 0; k0 < n; k0 += FixedLayout::kEntries) {
+        const int count = std::min(FixedLayout::kEntries, n - k0);
+        LayFixed8(in, X, Y, DX, DY, k0, count, weight, f, 0);
+        MixFixed8(f, count, acc);
+    }
+}
+
+// Eight lanes' fixed-point sums of n samples (AddFixed8's acc, each sample once) as values
+// (FixedSum), a register per channel (blue, green, red, alpha).
+__attribute__((target("avx2"))) inline void FixedValues8(const __m128i* acc, int n, __m256* sum) {
     __m128i lo[4], hi[4];
-    FixedChannels(low, lo);
-    FixedChannels(high, hi);
+    FixedChannels(acc, lo);
+    FixedChannels(acc + 4, hi);
     const __m256i bias = _mm256_set1_epi32(n * kFixedBias);
     const __m256 scale = _mm256_set1_ps(1.0f / float(kFixedScale));
     for (int c = 0; c < 4; ++c) sum[c] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set_m128i(hi[c], lo[c]), bias)), scale);
+}
+
+// SumAlongFixedInside for eight paths at once, with AVX2, the same integers; sum[c] takes channel c
+// (blue, green, red, alpha) of the eight.
+__attribute__((target("avx2"))) inline void SumAlong8Fixed(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
+    __m128i acc[8];
+    for (__m128i& a : acc) a = _mm_setzero_si128();
+    AddFixed8(in, X, Y, DX, DY, n, 1, acc);
+    FixedValues8(acc, n, sum);
 }
 
 // SumAlongFineInside for eight paths at once, with AVX2, the same integers. The positions of a
@@ -1498,9 +1540,9 @@ StraightPixels EdgeWorkPlaced(const StraightPixels& src, double sigma) {
 
 namespace {
 
-// A row of Edges from the rows above, at and below it (edges extended).
-void EdgesRow(const uint32_t* const rows[3], uint32_t* or_, int w, float k) {
-    for (int x = 0; x < w; ++x) {
+// Pixels x0 .. x1 - 1 of a row of Edges from the rows above, at and below it (edges extended).
+void EdgesRowOf(const uint32_t* const rows[3], uint32_t* or_, int w, float k, int x0, int x1) {
+    for (int x = x0; x < x1; ++x) {
         const int cols[3] = {std::max(x - 1, 0), x, std::min(x + 1, w - 1)};
         Px n[3][3];
         for (int j = 0; j < 3; ++j)
@@ -1515,6 +1557,74 @@ void EdgesRow(const uint32_t* const rows[3], uint32_t* or_, int w, float k) {
     }
 }
 
+#ifdef __SSE2__
+// Eight pixels of a row from x.
+__attribute__((target("avx2"))) inline __m256i EdgesLoad(const uint32_t* row, int x) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+}
+
+// The bytes of the pixels in the low (h 0) or high halves of each 128-bit lane as words.
+__attribute__((target("avx2"))) inline __m256i EdgesWords(__m256i v, int h) {
+    return h == 0 ? _mm256_unpacklo_epi8(v, _mm256_setzero_si256()) : _mm256_unpackhi_epi8(v, _mm256_setzero_si256());
+}
+
+// Edges of pixels x .. x + 7 (1 <= x, x + 8 < w) into d[0 .. 7], with AVX2. Each channel's
+// gradients are sums of bytes with weights 1 and 2, whole numbers well inside a float's exact range,
+// and so are their squares and the sum of both: worked out in 16-bit words (a pixel's channels side
+// by side) and one multiply-add of the two gradients interleaved, they are the floats of one pixel
+// at a time exactly; the root, the factor and Pack's rounding then as there, lane by lane.
+__attribute__((target("avx2"))) void Edges8(const uint32_t* const rows[3], int x, float k, uint32_t* d) {
+    // Row by row the difference across (right less left) and the weighted sum (left + 2 centre +
+    // right), for the pixels in the low and high halves of each 128-bit lane (words).
+    __m256i gx[2], gy[2];
+    for (int h = 0; h < 2; ++h) {
+        __m256i across[3], sum[3];
+        for (int j = 0; j < 3; ++j) {
+            const __m256i l = EdgesWords(EdgesLoad(rows[j], x - 1), h), c = EdgesWords(EdgesLoad(rows[j], x), h),
+                          r = EdgesWords(EdgesLoad(rows[j], x + 1), h);
+            across[j] = _mm256_sub_epi16(r, l);
+            sum[j] = _mm256_add_epi16(_mm256_add_epi16(l, _mm256_slli_epi16(c, 1)), r);
+        }
+        gx[h] = _mm256_add_epi16(_mm256_add_epi16(across[0], _mm256_slli_epi16(across[1], 1)), across[2]);
+        gy[h] = _mm256_sub_epi16(sum[2], sum[0]);
+    }
+    // q[i]: the squared gradients of pixels i and i + 4 (a pixel's four channels in 32 bits each).
+    __m256i q[4];
+    for (int h = 0; h < 2; ++h) {
+        const __m256i lo = _mm256_unpacklo_epi16(gx[h], gy[h]), hi = _mm256_unpackhi_epi16(gx[h], gy[h]);
+        q[2 * h] = _mm256_madd_epi16(lo, lo), q[2 * h + 1] = _mm256_madd_epi16(hi, hi);
+    }
+    const __m256i alpha = _mm256_srli_epi32(EdgesLoad(rows[1], x), 24);
+    const __m256 K = _mm256_set1_ps(k);
+    __m256i bytes[4];
+    for (int i = 0; i < 4; ++i) {
+        // The alpha of pixels i and i + 4 in all four channels of each.
+        const __m256i a = i == 0 ? _mm256_shuffle_epi32(alpha, 0x00) : i == 1 ? _mm256_shuffle_epi32(alpha, 0x55)
+                          : i == 2 ? _mm256_shuffle_epi32(alpha, 0xaa) : _mm256_shuffle_epi32(alpha, 0xff);
+        const __m256 v = _mm256_mul_ps(K, _mm256_sqrt_ps(_mm256_cvtepi32_ps(q[i])));
+        bytes[i] = _mm256_blend_epi32(Byte8(_mm256_min_ps(v, _mm256_cvtepi32_ps(a))), a, 0x88);
+    }
+    // Pixels 0, 1, 4, 5 and 2, 3, 6, 7 as words, then all eight in order as bytes.
+    const __m256i words = _mm256_packus_epi16(_mm256_packus_epi32(bytes[0], bytes[1]), _mm256_packus_epi32(bytes[2], bytes[3]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), words);
+}
+#endif
+
+// A row of Edges from the rows above, at and below it (edges extended); eight pixels at once with
+// AVX2 away from the row's ends (`eight`), the same bytes.
+void EdgesRow(const uint32_t* const rows[3], uint32_t* or_, int w, float k, bool eight) {
+    int x = 0;
+#ifdef __SSE2__
+    if (eight && w >= 10) {
+        EdgesRowOf(rows, or_, w, k, 0, 1);
+        for (x = 1; x + 8 < w; x += 8) Edges8(rows, x, k, or_ + x);
+    }
+#else
+    (void)eight;
+#endif
+    EdgesRowOf(rows, or_, w, k, x, w);
+}
+
 }  // namespace
 
 QImage Edges(const QImage& src, double intensity) {
@@ -1523,10 +1633,11 @@ QImage Edges(const QImage& src, double intensity) {
     const View s(src);
     const Rows o(out);
     const float k = float(intensity);
+    const bool eight = EightAtOnce(s);
     ForRows(src.height(), src.width(), [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const uint32_t* rows[3] = {s.Row(std::max(y - 1, 0)), s.Row(y), s.Row(std::min(y + 1, s.h - 1))};
-            EdgesRow(rows, o.Row(y), s.w, k);
+            EdgesRow(rows, o.Row(y), s.w, k, eight);
         }
     });
     return out;
@@ -1539,6 +1650,7 @@ StraightPixels EdgesPlaced(const StraightPixels& src, double intensity) {
     if (!out.Make(w, h)) return {};
     const StraightRows in(src);
     const float k = float(intensity);
+    const bool eight = EightAtOnce(View(nullptr, w, h));
     ForRows(h, w, [&](int first, int end) {
         // The three rows a row reads, premultiplied once each in a ring (rows y - 1, y and y + 1
         // take different places).
@@ -1554,7 +1666,7 @@ StraightPixels EdgesPlaced(const StraightPixels& src, double intensity) {
         };
         for (int y = first; y < end; ++y) {
             const uint32_t* rows[3] = {row(std::max(y - 1, 0)), row(y), row(std::min(y + 1, h - 1))};
-            EdgesRow(rows, out.Row(y), w, k);
+            EdgesRow(rows, out.Row(y), w, k, eight);
             out.Finish(y, 0, w);
         }
     });
@@ -2012,9 +2124,10 @@ __attribute__((target("avx2"))) void ZoomSteps8(int x0, int groups, int y, float
 
 // The long streaks of the eight pixels of s into d[0 ..], when they are ok and all their runs'
 // paths lie inside: otherwise false, nothing written. Lane by lane the operations of one pixel at
-// a time.
-__attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, const std::vector<RunDigit>& digits, const Steps8& s, float inv,
-                                               uint32_t* d) {
+// a time (ZoomRunsOne): every run's samples in fixed point, times the run's length, in one sum of
+// the streak's n samples.
+__attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, const std::vector<RunDigit>& digits, const Steps8& s, int n,
+                                               float inv, uint32_t* d) {
     if (!s.ok) return false;
     const __m256 px = _mm256_load_ps(s.px), py = _mm256_load_ps(s.py), ux = _mm256_load_ps(s.sx), uy = _mm256_load_ps(s.sy);
     // A digit per picture of runs and the picture itself: a few.
@@ -2029,20 +2142,67 @@ __attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, c
         if (!FixedPathsInside8(views[size_t(g.picture)], sx, sy, tx, ty, g.count)) return false;
         paths[i] = PathsFrom(sx, sy, tx, ty);
     }
-    __m256 total[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+    __m128i acc[8];
+    for (__m128i& a : acc) a = _mm_setzero_si128();
+    // Every run's samples in one layout, then summed at once.
+    FixedLayout f;
+    int entries = 0;
     for (size_t i = 0; i < count; ++i) {
         const RunDigit& g = digits[i];
-        __m256 sum[4];
-        SumAlong8Fixed(views[size_t(g.picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, g.count, sum);
-        const __m256 weight = _mm256_set1_ps(float(g.run));
-        for (int l = 0; l < 4; ++l) total[l] = _mm256_add_ps(total[l], _mm256_mul_ps(sum[l], weight));
+        if (entries + g.count > FixedLayout::kEntries) {
+            MixFixed8(f, entries, acc);
+            entries = 0;
+        }
+        if (g.count > FixedLayout::kEntries) {
+            AddFixed8(views[size_t(g.picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, g.count, g.run, acc);
+            continue;
+        }
+        LayFixed8(views[size_t(g.picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, 0, g.count, g.run, f, entries);
+        entries += g.count;
     }
+    MixFixed8(f, entries, acc);
+    __m256 total[4];
+    FixedValues8(acc, n, total);
     const __m256 kk = _mm256_set1_ps(inv);
     for (__m256& v : total) v = _mm256_mul_ps(v, kk);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pack8(total));
     return true;
 }
 #endif
+
+// The long streak of one pixel (its centre px, py, its step ux, uy towards the zoom's centre) from
+// the runs: where every run's path lies inside its picture (PathInside with kFixedMargin) and the
+// pictures FixedFit, the samples in fixed point, each times its run's length, in one exact sum of
+// the streak's n samples; elsewhere each run's SumAlongFixed times its length, added in singles.
+uint32_t ZoomRunsOne(const std::vector<View>& views, const std::vector<RunDigit>& digits, float px, float py, float ux, float uy, int n,
+                     float inv) {
+    bool fixed = true;
+    for (const RunDigit& g : digits) {
+        const View& v = views[size_t(g.picture)];
+        const float covered = float(g.covered), run = float(g.run);
+        fixed = fixed && FixedFits(v) && PathInside(v, px + ux * covered, py + uy * covered, ux * run, uy * run, g.count, kFixedMargin);
+    }
+    if (fixed) {
+        int32_t acc[4] = {};
+        for (const RunDigit& g : digits) {
+            const float covered = float(g.covered), run = float(g.run);
+            const float sx = px + ux * covered, sy = py + uy * covered;
+            ForFixedSamples(views[size_t(g.picture)], sx - 0.5f, sy - 0.5f, ux * run, uy * run, g.count,
+                            [&acc, &g](int32_t x, int32_t y, const uint32_t* top, const uint32_t* bottom) {
+                                const int wx = FixedWeightX(x), wy = FixedWeightY(y);
+                                for (int c = 0; c < 4; ++c) acc[c] += g.run * FixedMix(top, bottom, c, wx, wy, kFixedX, kFixedY, 128);
+                            });
+        }
+        return Pack(FixedSum(acc[2], n) * inv, FixedSum(acc[1], n) * inv, FixedSum(acc[0], n) * inv, FixedSum(acc[3], n) * inv);
+    }
+    Px t{0, 0, 0, 0};
+    for (const RunDigit& g : digits) {
+        const float covered = float(g.covered), run = float(g.run);
+        const Px s = SumAlongFixed(views[size_t(g.picture)], px + ux * covered, py + uy * covered, ux * run, uy * run, g.count);
+        t.b += s.b * run, t.g += s.g * run, t.r += s.r * run, t.a += s.a * run;
+    }
+    return Pack(t.r * inv, t.g * inv, t.b * inv, t.a * inv);
+}
 
 // The picture whose pixels are the means of `radix` runs of the given picture, `run` samples
 // (spaced step apart towards the centre) each, laid end to end along the pixel's ray: runs of
@@ -2219,19 +2379,12 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     for (const QImage& r : runs) views.emplace_back(r);
     const std::vector<RunDigit> digits = Digits(n, lengths);
     ForRows(h, int64_t(w) * 2 * kZoomRadix, [&](int first, int end) {
-        // The row's pixels on the runs: each run length's samples for all of them at once (eight at
-        // a time), added in the same order as one pixel at a time.
-        Paths paths;
-        std::vector<int> at;
-        std::vector<float> ps, us;  // (px, py) and (ux, uy) of each pixel on the runs
-        std::vector<Px> sums, total;
 #ifdef __SSE2__
         std::vector<Steps8> steps(kPathChunk / 8);
 #endif
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
             for (int x0 = 0; x0 < w; x0 += kPathChunk) {
-                at.clear(), ps.clear(), us.clear();
                 const int x1 = std::min(w, x0 + kPathChunk);
 #ifdef __SSE2__
                 if (eight) ZoomSteps8(x0, (x1 - x0) / 8, y, cx, cy, length, step, w, h, steps.data());
@@ -2239,7 +2392,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                 for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
                     // Eight neighbours at once, from their rays to their sums, where they can be.
-                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomRuns8(views, digits, steps[size_t(x - x0) / 8], inv, d + x)) {
+                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomRuns8(views, digits, steps[size_t(x - x0) / 8], n, inv, d + x)) {
                         x += 7;
                         continue;
                     }
@@ -2252,30 +2405,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                         continue;
                     }
                     const float k = step / r.dist;
-                    at.push_back(x);
-                    ps.push_back(r.px), ps.push_back(r.py);
-                    us.push_back(r.dx * k), us.push_back(r.dy * k);
-                }
-                total.assign(at.size(), Px{0, 0, 0, 0});
-                for (const RunDigit& g : digits) {
-                    paths.Clear();
-                    const float covered = float(g.covered), run = float(g.run);
-                    for (size_t i = 0; i < at.size(); ++i) {
-                        const float px = ps[2 * i], py = ps[2 * i + 1], ux = us[2 * i], uy = us[2 * i + 1];
-                        paths.Add(px + ux * covered, py + uy * covered, ux * run, uy * run);
-                    }
-                    sums.resize(paths.Size());
-                    SumAlongEach(views[size_t(g.picture)], paths, g.count, Grid::Coarse, sums.data());
-                    const float weight = float(g.run);
-                    for (size_t i = 0; i < at.size(); ++i) {
-                        Px& t = total[i];
-                        const Px& s = sums[i];
-                        t.b += s.b * weight, t.g += s.g * weight, t.r += s.r * weight, t.a += s.a * weight;
-                    }
-                }
-                for (size_t i = 0; i < at.size(); ++i) {
-                    const Px& t = total[i];
-                    d[at[i]] = Pack(t.r * inv, t.g * inv, t.b * inv, t.a * inv);
+                    d[x] = ZoomRunsOne(views, digits, r.px, r.py, r.dx * k, r.dy * k, n, inv);
                 }
             }
         }

@@ -291,3 +291,66 @@ TEST(BlurKernelsTest, TheBlursWithAvx2AreThePlainLoopsToTheByte) {
         }
     }
 }
+
+namespace {
+
+// Edges by the definition, in doubles: each colour channel's Sobel gradients across and down
+// (neighbours outside the picture take the nearest edge pixel), their length times the intensity,
+// rounded, brought within 0 and the pixel's alpha; the alpha kept.
+QImage EdgesByDefinition(const QImage& src, double intensity) {
+    QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
+    const int w = src.width(), h = src.height();
+    const auto at = [&](int x, int y, int c) {
+        return double((PixelAt(src, std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1)) >> (8 * c)) & 0xff);
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t a = PixelAt(src, x, y) >> 24;
+            uint32_t p = a << 24;
+            for (int c = 0; c < 3; ++c) {
+                const double gx = at(x + 1, y - 1, c) + 2 * at(x + 1, y, c) + at(x + 1, y + 1, c) - at(x - 1, y - 1, c) -
+                                  2 * at(x - 1, y, c) - at(x - 1, y + 1, c);
+                const double gy = at(x - 1, y + 1, c) + 2 * at(x, y + 1, c) + at(x + 1, y + 1, c) - at(x - 1, y - 1, c) -
+                                  2 * at(x, y - 1, c) - at(x + 1, y - 1, c);
+                const double v = std::clamp(intensity * std::sqrt(gx * gx + gy * gy), 0.0, double(a));
+                p |= uint32_t(v + 0.5) << (8 * c);
+            }
+            reinterpret_cast<uint32_t*>(out.scanLine(y))[x] = p;
+        }
+    return out;
+}
+
+}  // namespace
+
+// Edges eight pixels at once with AVX2 give the bytes of one pixel at a time, and both keep to the
+// definition (within a level: single precision's rounding): widths just above and below a group
+// of eight and its edge columns, a single pixel, row and column, intensities small, negative (all
+// black), the default, the preview's and large (clipped at the alpha); opaque and see-through.
+TEST(BlurKernelsTest, EdgesEightAtOnceAreThePlainLoopsAndTheirDefinition) {
+    RestoreEightAtOnce restore;
+    struct Case {
+        int w, h;
+        double intensity;
+    };
+    for (const Case& c : {Case{203, 67, 1}, Case{203, 67, 0.32}, Case{203, 67, 0.05}, Case{203, 67, -1}, Case{203, 67, 100},
+                          Case{10, 4, 1}, Case{11, 3, 2.5}, Case{17, 9, 1}, Case{18, 2, 1}, Case{9, 5, 1}, Case{1, 1, 1},
+                          Case{40, 1, 3}, Case{1, 40, 3}}) {
+        for (const bool seeThrough : {false, true}) {
+            const QImage src = seeThrough ? BlurScene(c.w, c.h) : CoreImageTest::Scene(c.w, c.h)->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const std::string label = std::to_string(c.w) + "x" + std::to_string(c.h) + " intensity " + std::to_string(c.intensity) +
+                                      (seeThrough ? " see-through" : " opaque");
+            Kernels::UseEightAtOnce(true);
+            const QImage eight = Kernels::Edges(src, c.intensity);
+            Kernels::UseEightAtOnce(false);
+            const QImage single = Kernels::Edges(src, c.intensity);
+            ASSERT_EQ(eight.size(), src.size()) << label;
+            EXPECT_EQ(CoreImageTest::MaxDifference(eight, single), 0) << label;
+            EXPECT_LE(ChannelDifferenceOf(eight, EdgesByDefinition(src, c.intensity)).largest, 1) << label;
+        }
+    }
+    // Not a picture of one ink: the scene's shapes show.
+    const QImage scene = Kernels::Edges(CoreImageTest::Scene(120, 90)->Image().convertToFormat(QImage::Format_ARGB32_Premultiplied), 1);
+    QImage black(scene.size(), QImage::Format_ARGB32_Premultiplied);
+    black.fill(0xff000000u);
+    EXPECT_GT(CoreImageTest::MaxDifference(scene, black), 100);
+}
