@@ -325,10 +325,16 @@ struct PlacedRows {
     }
     uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(colourBits + qsizetype(y) * colourStride); }
     // Row y's premultiplied pixels x .. x + n - 1, already in place, become colours and levels
-    // (without levels, a thread's line takes them).
+    // (without levels, a thread's line of levels of its own takes them: the kernel may hold rows
+    // in its PixelLine).
     void Finish(int y, int x, int n) const {
-        uchar* m = levelBits ? levelBits + qsizetype(y) * levelStride + x : reinterpret_cast<uchar*>(PixelLine(size_t(n) / 4 + 1));
+        uchar* m = levelBits ? levelBits + qsizetype(y) * levelStride + x : DroppedLevels(size_t(n));
         UnpremultiplyRow(Row(y) + x, Row(y) + x, m, n);
+    }
+    static uchar* DroppedLevels(size_t size) {
+        static thread_local std::vector<uchar> line;
+        if (line.size() < size) line.resize(size);
+        return line.data();
     }
     // The colours and mask; a null mask where the result is opaque.
     StraightPixels Take();

@@ -1646,8 +1646,10 @@ QImage Edges(const QImage& src, double intensity) {
 StraightPixels EdgesPlaced(const StraightPixels& src, double intensity) {
     if (!StraightRows::Fit(src)) return {};
     const int w = src.colours.width(), h = src.colours.height();
+    const bool opaque = AllLevelsZero(src.mask, src.mask.rect());
     PlacedRows out;
-    if (!out.Make(w, h)) return {};
+    // Each result pixel keeps its own pixel's alpha: the result's mask is the picture's own, shared.
+    if (!out.Make(w, h, opaque)) return {};
     const StraightRows in(src);
     const float k = float(intensity);
     const bool eight = EightAtOnce(View(nullptr, w, h));
@@ -1670,7 +1672,9 @@ StraightPixels EdgesPlaced(const StraightPixels& src, double intensity) {
             out.Finish(y, 0, w);
         }
     });
-    return out.Take();
+    if (opaque) return out.Take();
+    if (!out.colours.reinterpretAsFormat(QImage::Format_ARGB32)) return {};
+    return {std::move(out.colours), src.mask};
 }
 
 #ifdef __SSE2__
