@@ -188,38 +188,49 @@ __attribute__((target("avx2"))) inline __m256i TimesAlpha16(__m256i c, __m256i k
 }
 
 // PremultiplyRow's eight pixels at a time with AVX2, its four-at-a-time operations in each half.
+// Each pixel's alpha byte is taken as 255 first: times the alpha, (255 × a + 127) / 255, it becomes
+// the alpha. The opacities come as the words their colours' bytes unpack beside.
 __attribute__((target("avx2"))) int PremultiplyRow8(const uint32_t* s, const uchar* m, uint32_t* d, int w) {
-    const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(-1);
-    const __m256i alphaBits = _mm256_set1_epi32(int(0xff000000u)), spread = _mm256_set1_epi32(0x01010101);
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i alphaBits = _mm256_set1_epi32(int(0xff000000u));
+    // Pixels 0, 1 (and 4, 5 in the upper half) unpack low, 2, 3 (6, 7) high.
+    const __m256i lowWords = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 4, -1, 4, -1, 4, -1, 4, -1, 5, -1, 5,
+                                              -1, 5, -1, 5, -1);
+    const __m256i highWords = _mm256_setr_epi8(2, -1, 2, -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1, 6, -1, 6, -1, 6, -1, 6, -1, 7, -1, 7,
+                                               -1, 7, -1, 7, -1);
     int x = 0;
     for (; x + 8 <= w; x += 8) {
-        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
-        // Each pixel's level in its four bytes.
-        const __m256i levels8 = _mm256_mullo_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + x))), spread);
-        const __m256i a = _mm256_sub_epi8(ones, levels8);
-        const __m256i low = TimesAlpha16(_mm256_unpacklo_epi8(p, zero), _mm256_unpacklo_epi8(a, zero));
-        const __m256i high = TimesAlpha16(_mm256_unpackhi_epi8(p, zero), _mm256_unpackhi_epi8(a, zero));
-        const __m256i q = _mm256_packus_epi16(low, high);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x),
-                            _mm256_or_si256(_mm256_andnot_si256(alphaBits, q), _mm256_and_si256(alphaBits, a)));
+        const __m256i p = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x)), alphaBits);
+        const __m256i levels = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + x)));
+        const __m256i low = TimesAlpha16(_mm256_unpacklo_epi8(p, zero), _mm256_sub_epi16(full, _mm256_shuffle_epi8(levels, lowWords)));
+        const __m256i high = TimesAlpha16(_mm256_unpackhi_epi8(p, zero), _mm256_sub_epi16(full, _mm256_shuffle_epi8(levels, highWords)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_packus_epi16(low, high));
     }
     return x;
 }
 
 // UnpremultiplyRow's eight pixels at a time with AVX2 (the same operations per lane; 255 / alpha
 // divided out, as the table holds it); answers how many it did and whether any alpha was below 255.
+// Eight pixels whose alphas are those of the eight before them take the reciprocals worked out
+// for those: the same numbers, without a division.
 __attribute__((target("avx2"))) int UnpremultiplyRow8(const uint32_t* s, uint32_t* d, uchar* m, int n, bool& seen) {
     const __m256i full = _mm256_set1_epi32(255);
     __m256i opaqueSeen = _mm256_set1_epi32(-1);
+    __m256i lastAlphas = _mm256_set1_epi32(-1);
+    __m256 k = _mm256_setzero_ps();
     int x = 0;
     for (; x + 8 <= n; x += 8) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+        const __m256i a = _mm256_srli_epi32(p, 24);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, lastAlphas)) != -1) {
+            k = Reciprocals8(a);
+            lastAlphas = a;
+        }
         __m256i out;
         if (m) {
-            out = PlacedPixels8(p, m + x);
+            out = PlacedPixels8(p, m + x, a, k);
         } else {
-            const __m256i a = _mm256_srli_epi32(p, 24);
-            out = _mm256_or_si256(UnpremultipliedColours8(p, a), _mm256_slli_epi32(a, 24));
+            out = _mm256_or_si256(UnpremultipliedColours8(p, a, k), _mm256_slli_epi32(a, 24));
             opaqueSeen = _mm256_and_si256(opaqueSeen, _mm256_cmpeq_epi32(a, full));
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), out);
