@@ -314,6 +314,13 @@ struct Rows {
 // alpha is below 255.
 void PremultiplyRow(const uint32_t* colours, const uchar* levels, uint32_t* d, int n);
 bool UnpremultiplyRow(const uint32_t* s, uint32_t* d, uchar* levels, int n);
+#ifdef __SSE2__
+// Four rows' straight colours and mask levels premultiplied (PremultiplyRow's bytes) into a line
+// of 16 floats a pixel, the four rows' pixels side by side (a[16 x + 4 k + c]: row k's component c,
+// blue first), eight pixels at a time with AVX2 (call it only where HasAvx2); answers the pixels
+// done (n rounded down to eight).
+__attribute__((target("avx2"))) int PremultipliedLanes16(const uint32_t* const colours[4], const uchar* const levels[4], int n, float* a);
+#endif
 
 // A thread's line of `size` pixels, its contents left over from earlier use.
 inline uint32_t* PixelLine(size_t size) {
