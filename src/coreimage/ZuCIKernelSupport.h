@@ -249,7 +249,12 @@ inline bool EightFit(const View& in) { return in.stride % 4 == 0 && double(in.st
 // One channel (at the shift) of eight premultiplied pixels over their alpha fa, times 255 / alpha
 // (k), rounded, as UnpremultiplyRow works it out.
 __attribute__((target("avx2"))) inline __m256i Unpremultiplied8(__m256i p, int shift, __m256 fa, __m256 k) {
-    const __m256 c = _mm256_min_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, shift), _mm256_set1_epi32(0xff))), fa);
+    // The channel's byte of each pixel, the others cleared: one shuffle.
+    const int at = shift / 8;
+    const __m256i byteOf = _mm256_setr_epi32(int(0x80808000u) | at, int(0x80808004u) | at, int(0x80808008u) | at, int(0x8080800cu) | at,
+                                             int(0x80808000u) | at, int(0x80808004u) | at, int(0x80808008u) | at, int(0x8080800cu) | at);
+    const __m256i channel = shift == 0 ? _mm256_and_si256(p, _mm256_set1_epi32(0xff)) : _mm256_shuffle_epi8(p, byteOf);
+    const __m256 c = _mm256_min_ps(_mm256_cvtepi32_ps(channel), fa);
     return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(c, k), _mm256_set1_ps(0.5f)));
 }
 
@@ -263,11 +268,11 @@ __attribute__((target("avx2"))) inline __m256 Reciprocals8(__m256i a) {
 // white where clear, their alpha bytes 0.
 __attribute__((target("avx2"))) inline __m256i UnpremultipliedColours8(__m256i p, __m256i a, __m256 k) {
     const __m256 fa = _mm256_cvtepi32_ps(a);
-    // A clear pixel is made white afterwards.
+    // A clear pixel's colours come out 0 (each at most its alpha, 0): it is made white afterwards.
     const __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(Unpremultiplied8(p, 16, fa, k), 16), _mm256_slli_epi32(Unpremultiplied8(p, 8, fa, k), 8)),
                                         Unpremultiplied8(p, 0, fa, k));
     const __m256i clear = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
-    return _mm256_or_si256(_mm256_andnot_si256(clear, out), _mm256_and_si256(clear, _mm256_set1_epi32(0x00ffffff)));
+    return _mm256_or_si256(out, _mm256_and_si256(clear, _mm256_set1_epi32(0x00ffffff)));
 }
 
 __attribute__((target("avx2"))) inline __m256i UnpremultipliedColours8(__m256i p, __m256i a) {

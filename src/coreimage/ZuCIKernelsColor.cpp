@@ -181,10 +181,12 @@ QImage Premultiplied(const QImage& src) {
 #ifdef __SSE2__
 namespace {
 
-// (c × a + 127) / 255 for sixteen pairs of words, as PremultiplyRow works it out.
+// (c × a + 127) / 255 for sixteen pairs of words, as PremultiplyRow works it out: with
+// t = c × a + 128, ((t + (t >> 8)) >> 8), which is (t × 257) >> 16 for every t below 2^16, the high
+// half of a 16-bit multiply.
 __attribute__((target("avx2"))) inline __m256i TimesAlpha16(__m256i c, __m256i k) {
     const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(c, k), _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
 }
 
 // PremultiplyRow's operations on eight pixels with AVX2 as words: the pixels 0, 1 (and 4, 5 in the
