@@ -231,9 +231,23 @@ inline __attribute__((always_inline)) void MarkEvenBlocksBody(const uchar* __res
     }
 }
 
+// The same with 32 bytes compared at once, the last 32 of a reach (overlapping the ones before)
+// after the whole ones; a reach shorter than 32 bytes one at a time.
 __attribute__((target("avx2"))) void MarkEvenBlocksAvx2(const uchar* opacity, int32_t width, int32_t radius, int16_t* blocks,
                                                         int32_t count) {
-    MarkEvenBlocksBody(opacity, width, radius, blocks, count);
+    for (int32_t b = 0; b < count; ++b) {
+        const int32_t from = b * kBlock, reach = std::min(width, from + kBlock) + 2 * radius - from;
+        const uchar* bytes = opacity + from;
+        if (reach < 32) {
+            blocks[b] = AllAsFirstBody(bytes, reach) ? int16_t(bytes[0]) : int16_t(-1);
+            continue;
+        }
+        const __m256i first = _mm256_set1_epi8(char(bytes[0]));
+        __m256i differ = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + reach - 32)), first);
+        for (int32_t i = 0; i + 32 <= reach; i += 32)
+            differ = _mm256_or_si256(differ, _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i)), first));
+        blocks[b] = _mm256_testz_si256(differ, differ) ? int16_t(bytes[0]) : int16_t(-1);
+    }
 }
 
 void MarkEvenBlocksBase(const uchar* opacity, int32_t width, int32_t radius, int16_t* blocks, int32_t count) {
