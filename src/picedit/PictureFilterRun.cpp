@@ -9,6 +9,7 @@
 #include "picedit/PictureFilter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -548,6 +549,7 @@ struct BandCache {
     std::vector<float> scratch;    // the unpacked row's planes (separable), the sums, the quotients (masked)
     std::vector<float> scales;     // 255 / the covered opacity of each pixel of a row, -1 for none (masked)
     std::vector<float> blockScales;  // the scale of every pixel of a block, NaN where `scales` holds them
+    std::vector<int16_t> evenBlocks;  // a row's blocks' one opacity across the rows its kernel reaches, else -1
     std::vector<const int16_t*> windowBlocks;  // the blocks and opacity of the rows a row's kernel reaches
     std::vector<const uchar*> windowOpacity;
     std::vector<int32_t> ringRow;
@@ -569,6 +571,7 @@ public:
           m_height(source.height()), m_run(g_runNumber.fetch_add(1) + 1), m_masked(masked),
           m_blockCount((m_width + kBlock - 1) / kBlock) {
         m_divided.divisor = 1;
+        for (int32_t cover = 0; cover < 256; ++cover) m_scales[size_t(cover)] = cover == 0 ? -1.0f : 255.0f / float(cover);
         if (masked.opacity)
             for (float w : masked.opacity->taps) m_anyWeight = m_anyWeight || w != 0.0f;
     }
@@ -590,6 +593,7 @@ public:
                 c.blocks.resize(size_t(size) * size_t(m_blockCount));
                 c.scales.resize(size_t(m_width));
                 c.blockScales.resize(size_t(m_blockCount));
+                c.evenBlocks.resize(size_t(m_blockCount));
             }
         }
         float* sums = c.scratch.data() + planes * size_t(planeWidth);
@@ -705,7 +709,7 @@ private:
         const int32_t size = m_kernel.size, r = m_kernel.radius;
         const Kernel& sizes = *m_masked.opacity;
         float* scales = c.scales.data();
-        const auto scaleOf = [](int32_t cover) { return cover == 0 ? -1.0f : 255.0f / float(cover); };
+        const auto scaleOf = [this](int32_t cover) { return m_scales[size_t(cover)]; };
         std::vector<const int16_t*>& rows = c.windowBlocks;
         std::vector<const uchar*>& opacity = c.windowOpacity;
         rows.resize(size_t(size));
@@ -714,11 +718,16 @@ private:
             rows[k] = Blocks(c, y + k - r);
             opacity[k] = Opacity(c, y + k - r);
         }
+        // Each block's one opacity across the rows, else -1: row by row over all the blocks.
+        int16_t* even = c.evenBlocks.data();
+        std::copy(rows[0], rows[0] + m_blockCount, even);
+        for (int32_t k = 1; k < size; ++k) {
+            const int16_t* row = rows[k];
+            for (int32_t b = 0; b < m_blockCount; ++b) even[b] = row[b] == even[b] ? even[b] : int16_t(-1);
+        }
         for (int32_t b = 0; b < m_blockCount; ++b) {
             const int32_t from = b * kBlock, count = std::min(m_width, from + kBlock) - from;
-            int32_t one = rows[0][b];
-            for (int32_t k = 1; k < size && one >= 0; ++k)
-                if (rows[k][b] != one) one = -1;
+            const int32_t one = even[b];
             if (one >= 0 && m_anyWeight) {
                 c.blockScales[size_t(b)] = scaleOf(one);
                 continue;
@@ -773,6 +782,7 @@ private:
     uint64_t m_run;
     MaskedInput m_masked;
     int32_t m_blockCount;  // of kBlock columns (the last one may be narrower)
+    std::array<float, 256> m_scales;  // of each covered opacity: 255 / it, -1 for 0 (QuotientBody)
     bool m_anyWeight = false;
 };
 
