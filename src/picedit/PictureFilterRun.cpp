@@ -403,6 +403,8 @@ __attribute__((target("avx2"))) void Compose8(const Kernel& kernel, const Compos
     const __m256 top = _mm256_set1_ps(255.0f);
     const float* sums[3] = {in.sumR, in.sumG, in.sumB};
     const int32_t whole = in.width & ~7;
+    // One scale for all that covers some opacity: no pixel takes its source colour.
+    const bool allCovered = kMasked && in.along == 0 && in.scales[0] >= 0.0f;
     for (int32_t x = 0; x < whole; x += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in.source + x));
         const __m256i src[3] = {_mm256_and_si256(_mm256_srli_epi32(s, 16), byte), _mm256_and_si256(_mm256_srli_epi32(s, 8), byte),
@@ -410,7 +412,6 @@ __attribute__((target("avx2"))) void Compose8(const Kernel& kernel, const Compos
         __m256i n[3];
         if constexpr (kMasked) {
             const __m256 k = _mm256_loadu_ps(in.scales + (x & in.along));
-            const __m256i none = _mm256_castps_si256(_mm256_cmp_ps(k, _mm256_setzero_ps(), _CMP_LT_OQ));
             for (int c = 0; c < 3; ++c) {
                 // The sum divided and held to a byte, truncated; in float where it divides in float.
                 const __m256 sum = _mm256_loadu_ps(sums[c] + x);
@@ -424,8 +425,11 @@ __attribute__((target("avx2"))) void Compose8(const Kernel& kernel, const Compos
                 }
                 n[c] = _mm256_cvttps_epi32(_mm256_min_ps(top, _mm256_mul_ps(q, k)));
             }
-            if (!_mm256_testz_si256(none, none))
-                for (int c = 0; c < 3; ++c) n[c] = _mm256_blendv_epi8(n[c], src[c], none);
+            if (!allCovered) {
+                const __m256i none = _mm256_castps_si256(_mm256_cmp_ps(k, _mm256_setzero_ps(), _CMP_LT_OQ));
+                if (!_mm256_testz_si256(none, none))
+                    for (int c = 0; c < 3; ++c) n[c] = _mm256_blendv_epi8(n[c], src[c], none);
+            }
         } else {
             for (int c = 0; c < 3; ++c) n[c] = Truncated8<kDivision>(_mm256_loadu_ps(sums[c] + x), floatDivisor, divisor);
         }
