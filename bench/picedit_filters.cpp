@@ -21,6 +21,8 @@
 // alternating order.
 //
 // Usage: bench_picedit_filters [runs (5)] [cores (0: all this process may use)]
+//                              [part of an edit's name: only those ("": all)] [sections to run: "1" against vips,
+//                              "u" undo, "a" keeping the alpha (all)]
 // Run it on a Release build (scripts/bench-picedit.sh installs libvips-tools when missing).
 #include <QApplication>
 #include <QElapsedTimer>
@@ -223,8 +225,18 @@ int main(int argc, char** argv) {
 
     std::vector<Edit> edits;
     std::vector<Operation> operations = ConvolutionOperations(f, edits);
+    const std::string only = argc > 3 ? argv[3] : "";
+    const std::string sections = argc > 4 ? argv[4] : "1ua";
+    const auto section = [&](char s) { return sections.find(s) != std::string::npos; };
+    const auto unchosen = [&](const std::string& name) {
+        return !QString::fromStdString(name).contains(QString::fromStdString(only), Qt::CaseInsensitive);
+    };
+    operations.erase(std::remove_if(operations.begin(), operations.end(), [&](const Operation& op) { return unchosen(op.name); }),
+                     operations.end());
+    edits.erase(std::remove_if(edits.begin(), edits.end(), [&](const Edit& e) { return unchosen(e.name); }), edits.end());
 
-    if (!bench::vips::Installed()) {
+    if (!section('1')) {
+    } else if (!bench::vips::Installed()) {
         std::printf("vips: not installed (libvips-tools); scripts/bench-picedit.sh installs it\n");
         bench::NoteMissed();
     } else if (!bench::vips::ToVipsFormat(f.jpeg, f.photo, cores)) {
@@ -233,10 +245,11 @@ int main(int argc, char** argv) {
     } else {
         AgainstVips(operations, photo, f, cores, runs);
     }
-    Undo(edits, photo, runs);
-    std::printf("\nkeeping the alpha (half-transparent photo / opaque photo, target <= %.2f)\n", bench::kAlphaCostTarget);
-    const PicturePtr veiled = bench::HalfTransparent(photo);
-    for (const Operation& op : operations)
+    if (section('u')) Undo(edits, photo, runs);
+    if (section('a'))
+        std::printf("\nkeeping the alpha (half-transparent photo / opaque photo, target <= %.2f)\n", bench::kAlphaCostTarget);
+    const PicturePtr veiled = section('a') ? bench::HalfTransparent(photo) : nullptr;
+    for (const Operation& op : section('a') ? operations : std::vector<Operation>{})
         bench::ReportAlphaCost(op.name.c_str(), runs, [&] { return bench::TimedOnCopy(photo, op.step); },
                                [&] { return bench::TimedOnCopy(veiled, op.step); });
 

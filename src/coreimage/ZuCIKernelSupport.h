@@ -249,30 +249,49 @@ inline bool EightFit(const View& in) { return in.stride % 4 == 0 && double(in.st
 // One channel (at the shift) of eight premultiplied pixels over their alpha fa, times 255 / alpha
 // (k), rounded, as UnpremultiplyRow works it out.
 __attribute__((target("avx2"))) inline __m256i Unpremultiplied8(__m256i p, int shift, __m256 fa, __m256 k) {
-    const __m256 c = _mm256_min_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, shift), _mm256_set1_epi32(0xff))), fa);
+    // The channel's byte of each pixel, the others cleared: one shuffle.
+    const int at = shift / 8;
+    const __m256i byteOf = _mm256_setr_epi32(int(0x80808000u) | at, int(0x80808004u) | at, int(0x80808008u) | at, int(0x8080800cu) | at,
+                                             int(0x80808000u) | at, int(0x80808004u) | at, int(0x80808008u) | at, int(0x8080800cu) | at);
+    const __m256i channel = shift == 0 ? _mm256_and_si256(p, _mm256_set1_epi32(0xff)) : _mm256_shuffle_epi8(p, byteOf);
+    const __m256 c = _mm256_min_ps(_mm256_cvtepi32_ps(channel), fa);
     return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(c, k), _mm256_set1_ps(0.5f)));
 }
 
-// UnpremultiplyRow's colours of eight premultiplied pixels p of alphas a (255 / alpha divided out,
-// as its table holds it): white where clear, their alpha bytes 0.
-__attribute__((target("avx2"))) inline __m256i UnpremultipliedColours8(__m256i p, __m256i a) {
+// 255 / alpha of eight alphas a, as UnpremultiplyRow's table holds it (a clear pixel's colours are
+// 0 whatever they are divided by: it takes 255).
+__attribute__((target("avx2"))) inline __m256 Reciprocals8(__m256i a) {
+    return _mm256_div_ps(_mm256_set1_ps(255.0f), _mm256_max_ps(_mm256_cvtepi32_ps(a), _mm256_set1_ps(1.0f)));
+}
+
+// UnpremultiplyRow's colours of eight premultiplied pixels p of alphas a, k their Reciprocals8:
+// white where clear, their alpha bytes 0.
+__attribute__((target("avx2"))) inline __m256i UnpremultipliedColours8(__m256i p, __m256i a, __m256 k) {
     const __m256 fa = _mm256_cvtepi32_ps(a);
-    // A clear pixel's colours are 0 whatever it is divided by; it is made white afterwards.
-    const __m256 k = _mm256_div_ps(_mm256_set1_ps(255.0f), _mm256_max_ps(fa, _mm256_set1_ps(1.0f)));
+    // A clear pixel's colours come out 0 (each at most its alpha, 0): it is made white afterwards.
     const __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(Unpremultiplied8(p, 16, fa, k), 16), _mm256_slli_epi32(Unpremultiplied8(p, 8, fa, k), 8)),
                                         Unpremultiplied8(p, 0, fa, k));
     const __m256i clear = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
-    return _mm256_or_si256(_mm256_andnot_si256(clear, out), _mm256_and_si256(clear, _mm256_set1_epi32(0x00ffffff)));
+    return _mm256_or_si256(out, _mm256_and_si256(clear, _mm256_set1_epi32(0x00ffffff)));
 }
 
-// The same pixels as a picture's colours (opaque) and their levels (255 - alpha) into m[0 .. 7].
-__attribute__((target("avx2"))) inline __m256i PlacedPixels8(__m256i p, uchar* m) {
-    const __m256i a = _mm256_srli_epi32(p, 24);
+__attribute__((target("avx2"))) inline __m256i UnpremultipliedColours8(__m256i p, __m256i a) {
+    return UnpremultipliedColours8(p, a, Reciprocals8(a));
+}
+
+// The same pixels as a picture's colours (opaque) and their levels (255 - alpha) into m[0 .. 7]
+// (a: their alphas, k: Reciprocals8 of them).
+__attribute__((target("avx2"))) inline __m256i PlacedPixels8(__m256i p, uchar* m, __m256i a, __m256 k) {
     // The levels' low bytes, four from each half, side by side.
     const __m256i level = _mm256_shuffle_epi8(_mm256_sub_epi32(_mm256_set1_epi32(255), a), _mm256_set1_epi32(0x0c080400));
     const __m256i two = _mm256_permutevar8x32_epi32(level, _mm256_setr_epi32(0, 4, 8, 12, 0, 0, 0, 0));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(m), _mm256_castsi256_si128(two));
-    return _mm256_or_si256(UnpremultipliedColours8(p, a), _mm256_set1_epi32(int(0xff000000u)));
+    return _mm256_or_si256(UnpremultipliedColours8(p, a, k), _mm256_set1_epi32(int(0xff000000u)));
+}
+
+__attribute__((target("avx2"))) inline __m256i PlacedPixels8(__m256i p, uchar* m) {
+    const __m256i a = _mm256_srli_epi32(p, 24);
+    return PlacedPixels8(p, m, a, Reciprocals8(a));
 }
 #endif
 
@@ -300,6 +319,13 @@ struct Rows {
 // alpha is below 255.
 void PremultiplyRow(const uint32_t* colours, const uchar* levels, uint32_t* d, int n);
 bool UnpremultiplyRow(const uint32_t* s, uint32_t* d, uchar* levels, int n);
+#ifdef __SSE2__
+// Four rows' straight colours and mask levels premultiplied (PremultiplyRow's bytes) into a line
+// of 16 floats a pixel, the four rows' pixels side by side (a[16 x + 4 k + c]: row k's component c,
+// blue first), eight pixels at a time with AVX2 (call it only where HasAvx2); answers the pixels
+// done (n rounded down to eight).
+__attribute__((target("avx2"))) int PremultipliedLanes16(const uint32_t* const colours[4], const uchar* const levels[4], int n, float* a);
+#endif
 
 // A thread's line of `size` pixels, its contents left over from earlier use.
 inline uint32_t* PixelLine(size_t size) {

@@ -279,12 +279,21 @@ __attribute__((target("avx2"))) void Rows4Out(const float* b, const Rows& out, i
     Rows4OutOf(b, dst, count, w);
 }
 
-// Rows4In of the four rows from y (count of them) of a picture held straight, premultiplied a
-// stretch at a time while it is in the nearest cache.
+// Rows4In of the four rows from y (count of them) of a picture held straight: eight pixels of the
+// four rows at a time premultiplied into the line, the last few premultiplied into a thread's line
+// first (a stretch at a time while it is in the nearest cache).
 constexpr int kStretch = 256;
 __attribute__((target("avx2"))) void Rows4InStraight(const StraightRows& straight, int y, int count, float* a) {
+    const uint32_t* colours[4];
+    const uchar* levels[4];
+    for (int k = 0; k < 4; ++k) {
+        const int row = y + std::min(k, count - 1);
+        colours[k] = straight.colours.Row(row);
+        levels[k] = straight.levels + qsizetype(row) * straight.levelStride;
+    }
+    const int done = PremultipliedLanes16(colours, levels, straight.w, a);
     uint32_t* lines = PixelLine(size_t(kStretch) * 4);
-    for (int from = 0; from < straight.w; from += kStretch) {
+    for (int from = done; from < straight.w; from += kStretch) {
         const int n = std::min(kStretch, straight.w - from);
         const uint32_t* rows[4];
         for (int k = 0; k < 4; ++k) {

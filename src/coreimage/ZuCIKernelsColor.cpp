@@ -181,45 +181,66 @@ QImage Premultiplied(const QImage& src) {
 #ifdef __SSE2__
 namespace {
 
-// (c × a + 127) / 255 for sixteen pairs of words, as PremultiplyRow works it out.
+// (c × a + 127) / 255 for sixteen pairs of words, as PremultiplyRow works it out: with
+// t = c × a + 128, ((t + (t >> 8)) >> 8), which is (t × 257) >> 16 for every t below 2^16, the high
+// half of a 16-bit multiply.
 __attribute__((target("avx2"))) inline __m256i TimesAlpha16(__m256i c, __m256i k) {
     const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(c, k), _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
 }
 
-// PremultiplyRow's eight pixels at a time with AVX2, its four-at-a-time operations in each half.
+// PremultiplyRow's operations on eight pixels with AVX2 as words: the pixels 0, 1 (and 4, 5 in the
+// upper half) in `low`, 2, 3 (6, 7) in `high`, as their bytes unpack. Each pixel's alpha byte is
+// taken as 255 first: times the alpha, (255 × a + 127) / 255, it becomes the alpha. The opacities
+// come as the words their colours' bytes unpack beside.
+struct Words8 {
+    __m256i low, high;
+};
+
+__attribute__((target("avx2"))) inline Words8 PremultipliedWords8(const uint32_t* s, const uchar* m) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i lowWords = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 4, -1, 4, -1, 4, -1, 4, -1, 5, -1, 5,
+                                              -1, 5, -1, 5, -1);
+    const __m256i highWords = _mm256_setr_epi8(2, -1, 2, -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1, 6, -1, 6, -1, 6, -1, 6, -1, 7, -1, 7,
+                                               -1, 7, -1, 7, -1);
+    const __m256i p = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), _mm256_set1_epi32(int(0xff000000u)));
+    const __m256i levels = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m)));
+    return {TimesAlpha16(_mm256_unpacklo_epi8(p, zero), _mm256_sub_epi16(full, _mm256_shuffle_epi8(levels, lowWords))),
+            TimesAlpha16(_mm256_unpackhi_epi8(p, zero), _mm256_sub_epi16(full, _mm256_shuffle_epi8(levels, highWords)))};
+}
+
+// PremultiplyRow's eight pixels at a time with AVX2.
 __attribute__((target("avx2"))) int PremultiplyRow8(const uint32_t* s, const uchar* m, uint32_t* d, int w) {
-    const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(-1);
-    const __m256i alphaBits = _mm256_set1_epi32(int(0xff000000u)), spread = _mm256_set1_epi32(0x01010101);
     int x = 0;
     for (; x + 8 <= w; x += 8) {
-        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
-        // Each pixel's level in its four bytes.
-        const __m256i levels8 = _mm256_mullo_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + x))), spread);
-        const __m256i a = _mm256_sub_epi8(ones, levels8);
-        const __m256i low = TimesAlpha16(_mm256_unpacklo_epi8(p, zero), _mm256_unpacklo_epi8(a, zero));
-        const __m256i high = TimesAlpha16(_mm256_unpackhi_epi8(p, zero), _mm256_unpackhi_epi8(a, zero));
-        const __m256i q = _mm256_packus_epi16(low, high);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x),
-                            _mm256_or_si256(_mm256_andnot_si256(alphaBits, q), _mm256_and_si256(alphaBits, a)));
+        const Words8 words = PremultipliedWords8(s + x, m + x);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_packus_epi16(words.low, words.high));
     }
     return x;
 }
 
 // UnpremultiplyRow's eight pixels at a time with AVX2 (the same operations per lane; 255 / alpha
 // divided out, as the table holds it); answers how many it did and whether any alpha was below 255.
+// Eight pixels whose alphas are those of the eight before them take the reciprocals worked out
+// for those: the same numbers, without a division.
 __attribute__((target("avx2"))) int UnpremultiplyRow8(const uint32_t* s, uint32_t* d, uchar* m, int n, bool& seen) {
     const __m256i full = _mm256_set1_epi32(255);
     __m256i opaqueSeen = _mm256_set1_epi32(-1);
+    __m256i lastAlphas = _mm256_set1_epi32(-1);
+    __m256 k = _mm256_setzero_ps();
     int x = 0;
     for (; x + 8 <= n; x += 8) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+        const __m256i a = _mm256_srli_epi32(p, 24);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, lastAlphas)) != -1) {
+            k = Reciprocals8(a);
+            lastAlphas = a;
+        }
         __m256i out;
         if (m) {
-            out = PlacedPixels8(p, m + x);
+            out = PlacedPixels8(p, m + x, a, k);
         } else {
-            const __m256i a = _mm256_srli_epi32(p, 24);
-            out = _mm256_or_si256(UnpremultipliedColours8(p, a), _mm256_slli_epi32(a, 24));
+            out = _mm256_or_si256(UnpremultipliedColours8(p, a, k), _mm256_slli_epi32(a, 24));
             opaqueSeen = _mm256_and_si256(opaqueSeen, _mm256_cmpeq_epi32(a, full));
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), out);
@@ -229,6 +250,25 @@ __attribute__((target("avx2"))) int UnpremultiplyRow8(const uint32_t* s, uint32_
 }
 
 }  // namespace
+
+__attribute__((target("avx2"))) int PremultipliedLanes16(const uint32_t* const colours[4], const uchar* const levels[4], int n, float* a) {
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        for (int pair = 0; pair < 2; ++pair) {
+            const Words8 first = PremultipliedWords8(colours[2 * pair] + x, levels[2 * pair] + x);
+            const Words8 second = PremultipliedWords8(colours[2 * pair + 1] + x, levels[2 * pair + 1] + x);
+            // Pixel j of both rows side by side: j = 0 and 4, 1 and 5, 2 and 6, 3 and 7.
+            const __m256i both[4] = {_mm256_unpacklo_epi64(first.low, second.low), _mm256_unpackhi_epi64(first.low, second.low),
+                                     _mm256_unpacklo_epi64(first.high, second.high), _mm256_unpackhi_epi64(first.high, second.high)};
+            float* column = a + size_t(x) * 16 + 8 * pair;
+            for (int j = 0; j < 4; ++j) {
+                _mm256_storeu_ps(column + size_t(j) * 16, _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(both[j]))));
+                _mm256_storeu_ps(column + size_t(j + 4) * 16, _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(both[j], 1))));
+            }
+        }
+    }
+    return x;
+}
 #endif
 
 void PremultiplyRow(const uint32_t* s, const uchar* m, uint32_t* d, int w) {

@@ -9,8 +9,10 @@
 #include "picedit/PictureFilter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 
 #include <immintrin.h>
@@ -143,14 +145,15 @@ __attribute__((target("avx2"))) void UnpackPremultipliedAvx2(const uint32_t* pix
     float* const planes[3] = {red, green, blue};
     for (int32_t x = 0; x < whole; x += 8) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + x));
-        const __m256i a = _mm256_sub_epi32(byte, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(levels + x))));
+        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(levels + x));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(opacity + x), _mm_sub_epi8(_mm_set1_epi8(-1), eight));
+        const __m256i a = _mm256_sub_epi32(byte, _mm256_cvtepu8_epi32(eight));
         for (int c = 0; c < 3; ++c) {
             const __m256i channel = _mm256_and_si256(_mm256_srli_epi32(p, 16 - 8 * c), byte);
             const __m256i v = _mm256_mulhi_epu16(_mm256_add_epi32(_mm256_mullo_epi16(channel, a), round), by257);
             _mm256_storeu_ps(planes[c] + x, _mm256_cvtepi32_ps(v));
         }
     }
-    for (int32_t x = 0; x < whole; ++x) opacity[x] = uchar(255 - levels[x]);
     UnpackPremultipliedBody(pixels + whole, levels + whole, width - whole, red + whole, green + whole, blue + whole,
                             opacity + whole);
 }
@@ -213,11 +216,48 @@ inline __attribute__((always_inline)) bool AllAsFirstBody(const uchar* __restric
     return differ == 0;
 }
 
-__attribute__((target("avx2"))) bool AllAsFirstAvx2(const uchar* bytes, int32_t count) { return AllAsFirstBody(bytes, count); }
+// The columns of a block whose covered opacity is worked out at once: where the mask holds one
+// opacity across all the pixels the block's kernels reach, the covered opacity is that opacity
+// (the sum of the weights' sizes times it, divided by that sum) and the opacity is not filtered.
+constexpr int32_t kBlock = 64;
 
-bool AllAsFirstBase(const uchar* bytes, int32_t count) { return AllAsFirstBody(bytes, count); }
+// For each block of kBlock columns of a row of opacity bytes (width + 2 r, the edge bytes repeated
+// r times on either side), its opacity when that is one across the block's reach (its columns and
+// r beyond either side), else -1.
+inline __attribute__((always_inline)) void MarkEvenBlocksBody(const uchar* __restrict opacity, int32_t width, int32_t radius,
+                                                              int16_t* __restrict blocks, int32_t count) {
+    for (int32_t b = 0; b < count; ++b) {
+        const int32_t from = b * kBlock, to = std::min(width, from + kBlock) + 2 * radius;
+        blocks[b] = AllAsFirstBody(opacity + from, to - from) ? int16_t(opacity[from]) : int16_t(-1);
+    }
+}
 
-bool AllAsFirst(const uchar* bytes, int32_t count) { return (UseAvx2() ? AllAsFirstAvx2 : AllAsFirstBase)(bytes, count); }
+// The same with 32 bytes compared at once, the last 32 of a reach (overlapping the ones before)
+// after the whole ones; a reach shorter than 32 bytes one at a time.
+__attribute__((target("avx2"))) void MarkEvenBlocksAvx2(const uchar* opacity, int32_t width, int32_t radius, int16_t* blocks,
+                                                        int32_t count) {
+    for (int32_t b = 0; b < count; ++b) {
+        const int32_t from = b * kBlock, reach = std::min(width, from + kBlock) + 2 * radius - from;
+        const uchar* bytes = opacity + from;
+        if (reach < 32) {
+            blocks[b] = AllAsFirstBody(bytes, reach) ? int16_t(bytes[0]) : int16_t(-1);
+            continue;
+        }
+        const __m256i first = _mm256_set1_epi8(char(bytes[0]));
+        __m256i differ = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + reach - 32)), first);
+        for (int32_t i = 0; i + 32 <= reach; i += 32)
+            differ = _mm256_or_si256(differ, _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i)), first));
+        blocks[b] = _mm256_testz_si256(differ, differ) ? int16_t(bytes[0]) : int16_t(-1);
+    }
+}
+
+void MarkEvenBlocksBase(const uchar* opacity, int32_t width, int32_t radius, int16_t* blocks, int32_t count) {
+    MarkEvenBlocksBody(opacity, width, radius, blocks, count);
+}
+
+void MarkEvenBlocks(const uchar* opacity, int32_t width, int32_t radius, int16_t* blocks, int32_t count) {
+    (UseAvx2() ? MarkEvenBlocksAvx2 : MarkEvenBlocksBase)(opacity, width, radius, blocks, count);
+}
 
 void ClearRow(float* acc, int32_t count) { std::fill(acc, acc + count, 0.0f); }
 
@@ -319,7 +359,8 @@ struct ComposeInput {
     const float* sumR;
     const float* sumG;
     const float* sumB;
-    const float* scales;  // masked pictures only
+    const float* scales;  // masked pictures only: a scale per pixel, or one for all (along 0)
+    int32_t along;        // -1 where `scales` holds a scale per pixel, 0 where its first is every pixel's
     double divisor;          // of the sums
     Division division;
     const uint32_t* source;
@@ -362,14 +403,15 @@ __attribute__((target("avx2"))) void Compose8(const Kernel& kernel, const Compos
     const __m256 top = _mm256_set1_ps(255.0f);
     const float* sums[3] = {in.sumR, in.sumG, in.sumB};
     const int32_t whole = in.width & ~7;
+    // One scale for all that covers some opacity: no pixel takes its source colour.
+    const bool allCovered = kMasked && in.along == 0 && in.scales[0] >= 0.0f;
     for (int32_t x = 0; x < whole; x += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in.source + x));
         const __m256i src[3] = {_mm256_and_si256(_mm256_srli_epi32(s, 16), byte), _mm256_and_si256(_mm256_srli_epi32(s, 8), byte),
                                 _mm256_and_si256(s, byte)};
         __m256i n[3];
         if constexpr (kMasked) {
-            const __m256 k = _mm256_loadu_ps(in.scales + x);
-            const __m256i none = _mm256_castps_si256(_mm256_cmp_ps(k, _mm256_setzero_ps(), _CMP_LT_OQ));
+            const __m256 k = _mm256_loadu_ps(in.scales + (x & in.along));
             for (int c = 0; c < 3; ++c) {
                 // The sum divided and held to a byte, truncated; in float where it divides in float.
                 const __m256 sum = _mm256_loadu_ps(sums[c] + x);
@@ -383,8 +425,11 @@ __attribute__((target("avx2"))) void Compose8(const Kernel& kernel, const Compos
                 }
                 n[c] = _mm256_cvttps_epi32(_mm256_min_ps(top, _mm256_mul_ps(q, k)));
             }
-            if (!_mm256_testz_si256(none, none))
-                for (int c = 0; c < 3; ++c) n[c] = _mm256_blendv_epi8(n[c], src[c], none);
+            if (!allCovered) {
+                const __m256i none = _mm256_castps_si256(_mm256_cmp_ps(k, _mm256_setzero_ps(), _CMP_LT_OQ));
+                if (!_mm256_testz_si256(none, none))
+                    for (int c = 0; c < 3; ++c) n[c] = _mm256_blendv_epi8(n[c], src[c], none);
+            }
         } else {
             for (int c = 0; c < 3; ++c) n[c] = Truncated8<kDivision>(_mm256_loadu_ps(sums[c] + x), floatDivisor, divisor);
         }
@@ -457,7 +502,7 @@ Division DivisionBy(double divisor, bool floatDivides) {
 void ComposeRow(const Kernel& kernel, const float* sumR, const float* sumG, const float* sumB, const uint32_t* source,
                 uint32_t* target, int32_t width) {
     const bool unit = kernel.divisor == 1.0;
-    const ComposeInput in{sumR, sumG, sumB, nullptr, kernel.divisor, DivisionBy(kernel.divisor, kernel.floatDivides),
+    const ComposeInput in{sumR, sumG, sumB, nullptr, 0, kernel.divisor, DivisionBy(kernel.divisor, kernel.floatDivides),
                           source, target, width};
     int32_t done = 0;
     if (UseAvx2()) {
@@ -467,24 +512,31 @@ void ComposeRow(const Kernel& kernel, const float* sumR, const float* sumG, cons
     (unit ? ComposeRest<true> : ComposeRest<false>)(kernel, in, done);
 }
 
-// A masked picture's row: the sums (divided by `divisor`, in float when `floatDivides`) over the
-// covered opacity, composed by
+// A masked picture's pixels (a row, or a stretch of one that starts at a multiple of eight): the
+// sums (divided by `divisor`, in float when `floatDivides`) over the covered opacity, given as a
+// scale per pixel (`scales`) or, without them, as `evenScale` for every pixel, composed by
 // `kernel`'s mode and amount (its divisor is not used). `planes` holds 3 × width floats.
 void ComposeMaskedRow(const Kernel& kernel, const float* sumR, const float* sumG, const float* sumB, const float* scales,
-                      double divisor, bool floatDivides, const uint32_t* source, uint32_t* target, int32_t width,
-                      float* planes) {
+                      float evenScale, double divisor, bool floatDivides, const uint32_t* source, uint32_t* target,
+                      int32_t width, float* planes) {
     const bool unit = divisor == 1.0;
-    const ComposeInput in{sumR, sumG, sumB, scales, divisor, DivisionBy(divisor, floatDivides), source, target, width};
+    float even[8];
+    std::fill(even, even + 8, evenScale);
+    const ComposeInput in{sumR,    sumG, sumB, scales ? scales : even, scales ? -1 : 0, divisor, DivisionBy(divisor, floatDivides),
+                          source, target, width};
     int32_t done = 0;
     if (UseAvx2()) {
         Compose8ByDivision<true>(kernel, in);
         done = width & ~7;
     }
-    const int32_t rest = width - done;
-    if (rest <= 0) return;
-    (unit ? QuotientBody<true> : QuotientBody<false>)(sumR + done, sumG + done, sumB + done, scales + done, divisor,
-                                                      source + done, planes, rest);
-    ComposeBody<true>(kernel, planes, planes + rest, planes + 2 * size_t(rest), source + done, target + done, rest);
+    // The rest through the scalar bodies; with one scale for all, eight pixels at a time.
+    while (done < width) {
+        const int32_t rest = scales ? width - done : std::min(8, width - done);
+        (unit ? QuotientBody<true> : QuotientBody<false>)(sumR + done, sumG + done, sumB + done, scales ? scales + done : even,
+                                                          divisor, source + done, planes, rest);
+        ComposeBody<true>(kernel, planes, planes + rest, planes + 2 * size_t(rest), source + done, target + done, rest);
+        done += rest;
+    }
 }
 
 // What one thread keeps between the rows of its band: the ring of unpacked (or, for a rank-one
@@ -500,17 +552,14 @@ struct BandCache {
     std::vector<int16_t> blocks;   // size rows × blocks: the one opacity of a block's reach, else -1
     std::vector<float> scratch;    // the unpacked row's planes (separable), the sums, the quotients (masked)
     std::vector<float> scales;     // 255 / the covered opacity of each pixel of a row, -1 for none (masked)
+    std::vector<float> blockScales;  // the scale of every pixel of a block, NaN where `scales` holds them
+    std::vector<int16_t> evenBlocks;  // a row's blocks' one opacity across the rows its kernel reaches, else -1
     std::vector<const int16_t*> windowBlocks;  // the blocks and opacity of the rows a row's kernel reaches
     std::vector<const uchar*> windowOpacity;
     std::vector<int32_t> ringRow;
 };
 
 thread_local BandCache t_cache;
-
-// The columns of a block whose covered opacity is worked out at once: where the mask holds one
-// opacity across all the pixels the block's kernels reach, the covered opacity is that opacity
-// (the sum of the weights' sizes times it, divided by that sum) and the opacity is not filtered.
-constexpr int32_t kBlock = 64;
 
 // A masked picture's run: the mask, and the kernel of the opacity (the weights' sizes, divided by
 // their sum) filtered beside the premultiplied colours where the opacity varies.
@@ -526,6 +575,7 @@ public:
           m_height(source.height()), m_run(g_runNumber.fetch_add(1) + 1), m_masked(masked),
           m_blockCount((m_width + kBlock - 1) / kBlock) {
         m_divided.divisor = 1;
+        for (int32_t cover = 0; cover < 256; ++cover) m_scales[size_t(cover)] = cover == 0 ? -1.0f : 255.0f / float(cover);
         if (masked.opacity)
             for (float w : masked.opacity->taps) m_anyWeight = m_anyWeight || w != 0.0f;
     }
@@ -546,6 +596,8 @@ public:
                 c.opacity.resize(size_t(size) * size_t(planeWidth));
                 c.blocks.resize(size_t(size) * size_t(m_blockCount));
                 c.scales.resize(size_t(m_width));
+                c.blockScales.resize(size_t(m_blockCount));
+                c.evenBlocks.resize(size_t(m_blockCount));
             }
         }
         float* sums = c.scratch.data() + planes * size_t(planeWidth);
@@ -570,8 +622,7 @@ public:
             }
             if (m_masked.mask) {
                 Covers(c, y, quotients);
-                ComposeMaskedRow(m_divided, sums, sums + m_width, sums + 2 * size_t(m_width), c.scales.data(),
-                                 m_kernel.divisor, m_kernel.floatDivides, SourceRow(y), m_targetRows.Pixels(y), m_width, quotients);
+                ComposeMasked(c, y, sums, quotients);
                 continue;
             }
             ComposeRow(m_kernel, sums, sums + m_width, sums + 2 * size_t(m_width), SourceRow(y), m_targetRows.Pixels(y),
@@ -631,15 +682,27 @@ private:
                 }
             }
         }
-        if (m_masked.mask) MarkUniformBlocks(opacity, Blocks(c, virtualRow));
+        if (m_masked.mask) MarkEvenBlocks(opacity, m_width, m_kernel.radius, Blocks(c, virtualRow), m_blockCount);
     }
 
-    // For each block of columns, the opacity when it is one across the block's reach (its columns
-    // and r beyond either side, edge pixels repeated), else -1.
-    void MarkUniformBlocks(const uchar* opacity, int16_t* blocks) const {
-        for (int32_t b = 0; b < m_blockCount; ++b) {
-            const int32_t from = b * kBlock, to = std::min(m_width, from + kBlock) + 2 * m_kernel.radius;
-            blocks[b] = AllAsFirst(opacity + from, to - from) ? int16_t(opacity[from]) : int16_t(-1);
+    // Row y's pixels composed from its sums over the covered opacity (Covers), a stretch of blocks
+    // at a time: blocks of one scale in a row with that scale for all their pixels, the others with
+    // a scale per pixel. The stretches start at multiples of kBlock, so the same eight pixels go
+    // through each step as when the row is composed at once: the same bytes.
+    void ComposeMasked(BandCache& c, int32_t y, const float* sums, float* planes) const {
+        const float* blockScales = c.blockScales.data();
+        const uint32_t* source = SourceRow(y);
+        uint32_t* target = m_targetRows.Pixels(y);
+        for (int32_t b = 0; b < m_blockCount;) {
+            const float k = blockScales[b];
+            const bool even = !std::isnan(k);
+            int32_t e = b + 1;
+            while (e < m_blockCount && (even ? blockScales[e] == k : std::isnan(blockScales[e]))) ++e;
+            const int32_t from = b * kBlock, count = std::min(m_width, e * kBlock) - from;
+            ComposeMaskedRow(m_divided, sums + from, sums + m_width + from, sums + 2 * size_t(m_width) + from,
+                             even ? nullptr : c.scales.data() + from, k, m_kernel.divisor, m_kernel.floatDivides, source + from,
+                             target + from, count, planes);
+            b = e;
         }
     }
 
@@ -650,7 +713,7 @@ private:
         const int32_t size = m_kernel.size, r = m_kernel.radius;
         const Kernel& sizes = *m_masked.opacity;
         float* scales = c.scales.data();
-        const auto scaleOf = [](int32_t cover) { return cover == 0 ? -1.0f : 255.0f / float(cover); };
+        const auto scaleOf = [this](int32_t cover) { return m_scales[size_t(cover)]; };
         std::vector<const int16_t*>& rows = c.windowBlocks;
         std::vector<const uchar*>& opacity = c.windowOpacity;
         rows.resize(size_t(size));
@@ -659,15 +722,21 @@ private:
             rows[k] = Blocks(c, y + k - r);
             opacity[k] = Opacity(c, y + k - r);
         }
+        // Each block's one opacity across the rows, else -1: row by row over all the blocks.
+        int16_t* even = c.evenBlocks.data();
+        std::copy(rows[0], rows[0] + m_blockCount, even);
+        for (int32_t k = 1; k < size; ++k) {
+            const int16_t* row = rows[k];
+            for (int32_t b = 0; b < m_blockCount; ++b) even[b] = row[b] == even[b] ? even[b] : int16_t(-1);
+        }
         for (int32_t b = 0; b < m_blockCount; ++b) {
             const int32_t from = b * kBlock, count = std::min(m_width, from + kBlock) - from;
-            int32_t one = rows[0][b];
-            for (int32_t k = 1; k < size && one >= 0; ++k)
-                if (rows[k][b] != one) one = -1;
+            const int32_t one = even[b];
             if (one >= 0 && m_anyWeight) {
-                std::fill(scales + from, scales + from + count, scaleOf(one));
+                c.blockScales[size_t(b)] = scaleOf(one);
                 continue;
             }
+            c.blockScales[size_t(b)] = std::numeric_limits<float>::quiet_NaN();
             ClearRow(acc, count);
             for (int32_t k = 0; k < size; ++k) {
                 for (int32_t l = 0; l < size; ++l) {
@@ -717,6 +786,7 @@ private:
     uint64_t m_run;
     MaskedInput m_masked;
     int32_t m_blockCount;  // of kBlock columns (the last one may be narrower)
+    std::array<float, 256> m_scales;  // of each covered opacity: 255 / it, -1 for 0 (QuotientBody)
     bool m_anyWeight = false;
 };
 

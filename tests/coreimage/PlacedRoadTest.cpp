@@ -106,6 +106,45 @@ TEST(PlacedRoadTest, TheRowConversionsGiveThePlainFormulasBytesAtEveryWidthAndLe
     }
 }
 
+// Eight pixels whose alphas repeat those of the eight before them, but for one pixel (each place
+// in turn, the alpha one step up or down, to 0 or to 255), come back as the plain formula gives
+// them: with a mask to write and without.
+TEST(PlacedRoadTest, UnpremultiplyingGivesThePlainBytesWhereAlphasRepeatButForOnePixel) {
+    PlacedRoadEightBack restore;
+    static const int kAlphas[] = {1, 128, 254, 255};
+    for (const int base : kAlphas) {
+        for (const int other : {base - 1, base + 1, 0, 255}) {
+            if (other < 0 || other > 255 || other == base) continue;
+            // Row `at`: six groups of eight of one alpha, the fourth with pixel `at` apart, three more pixels.
+            const int w = 6 * 8 + 3;
+            QImage src(w, 8, QImage::Format_ARGB32_Premultiplied);
+            for (int at = 0; at < 8; ++at) {
+                auto* row = reinterpret_cast<uint32_t*>(src.scanLine(at));
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t a = uint32_t(x == 3 * 8 + at ? other : base);
+                    const uint32_t c = uint32_t(x * 29 + at * 7) % (a + 1);
+                    row[x] = a << 24 | c << 16 | (a - c) << 8 | (c / 2);
+                }
+            }
+            Kernels::UseEightAtOnce(true);
+            QImage colours(w, 8, QImage::Format_ARGB32), levels(w, 8, QImage::Format_Grayscale8);
+            QImage kept(w, 8, QImage::Format_ARGB32);
+            Kernels::PlaceUnpremultiplied(src, colours, &levels, 0, 0);
+            Kernels::PlaceUnpremultiplied(src, kept, nullptr, 0, 0);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t p = reinterpret_cast<const uint32_t*>(src.constScanLine(y))[x];
+                    const uint32_t plain = PlacedRoadUnpremultiplied(p);
+                    SCOPED_TRACE(testing::Message() << "alpha " << base << ", " << other << " at " << y << ", pixel " << x);
+                    ASSERT_EQ(reinterpret_cast<const uint32_t*>(colours.constScanLine(y))[x], plain);
+                    ASSERT_EQ(levels.constScanLine(y)[x], 255 - int(p >> 24));
+                    const uint32_t withAlpha = (p >> 24) == 0 ? 0x00ffffffu : (p & 0xff000000u) | (plain & 0xffffffu);
+                    ASSERT_EQ(reinterpret_cast<const uint32_t*>(kept.constScanLine(y))[x], withAlpha);
+                }
+        }
+    }
+}
+
 // Without a mask to write, the colours keep their alpha and the answer tells whether any is below
 // 255.
 TEST(PlacedRoadTest, UnpremultiplyingWithoutAMaskTellsTranslucencyAtAnyPlaceInARow) {

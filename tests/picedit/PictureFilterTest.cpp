@@ -392,6 +392,31 @@ TEST(PictureFilterTest, AMaskedPictureMatchesTheReferenceWhereTheMaskIsEvenAndWh
     }
 }
 
+// A kernel of one tap reaches no column beyond its own block of columns, so neighbouring blocks
+// can each hold one opacity of their own: blocks of different opacities side by side, blocks of one
+// opacity apart from each other by a block that varies, and the last, narrower block, in every mode.
+TEST(PictureFilterTest, AMaskedPictureMatchesTheReferenceWhereNeighbouringBlocksHoldOpacitiesOfTheirOwn) {
+    const PictureFilter filters[] = {
+        Filter(1, {3}, 2), Filter(1, {5}, 4, 1), Filter(1, {-2}, 3, 4), Filter(1, {7}, 5, 2, 0.4), Filter(1, {1}, 3, 3),
+    };
+    // Each block's level: 0, 1, 254, 255 and 128, a block that varies, then 128 again and 1.
+    static const int kBlockLevels[] = {0, 1, 254, 255, 128, -1, 128, 128, 1};
+    for (const int width : {64 * 8 + 5, 64 * 9}) {
+        const PicturePtr picture = Noise(width, 6, uint32_t(width));
+        QImage& levels = picture->Mask(true)->Image();
+        for (int y = 0; y < levels.height(); ++y)
+            for (int x = 0; x < width; ++x) {
+                const int level = kBlockLevels[x / 64];
+                levels.scanLine(y)[x] = uchar(level >= 0 ? level : (x * 37 + y * 11) & 0xFF);
+            }
+        const QImage mask = levels.copy();
+        for (const PictureFilter& f : filters) {
+            SCOPED_TRACE(testing::Message() << width << " wide, " << f.Archive().toStdString());
+            ExpectTheMaskedReference(picture, mask, f);
+        }
+    }
+}
+
 // Whole divisors up to 2^24 divide in float, larger ones and fractions in double; either way each
 // quotient truncates as the exact one does, in every mode (whose comparisons and products see the
 // unlimited colour). The sums here reach close to 2^24.
