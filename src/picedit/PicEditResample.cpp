@@ -32,7 +32,7 @@ std::atomic<bool> g_resampleVectorPasses{true};
 
 bool resampleVectorPasses() {
 #ifdef TAVRA_RESAMPLE_X86
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return avx2 && g_resampleVectorPasses.load(std::memory_order_relaxed);
 #else
     return false;
@@ -126,40 +126,76 @@ __attribute__((target("avx2"))) void resampleDownAvx2(const int16_t* const* rows
 }
 #endif
 
+// A masked source row's mask levels: all the same level answers it, else -1.
+int32_t resampleUniformLevel(const uchar* mask, int32_t width) {
+    if (width < 1) return -1;
+    const uchar first = mask[0];
+    int32_t x = 0;
 #ifdef TAVRA_RESAMPLE_X86
-// Per 16-bit lane (c with the alpha lane at 255) * a, divided by 255 as the SSE2 loop below does.
-__attribute__((target("avx2"))) inline __m256i resamplePremultiplyLanes(__m256i c, __m256i alpha) {
-    const __m256i alphaLanes = _mm256_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255);
-    const __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_or_si256(c, alphaLanes), alpha), _mm256_set1_epi16(127));
-    return _mm256_srli_epi16(_mm256_mulhi_epu16(v, _mm256_set1_epi16(int16_t(0x8081))), 7);
+    const __m128i want = _mm_set1_epi8(char(first));
+    for (; x + 16 <= width; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, want)) != 0xFFFF) return -1;
+    }
+#endif
+    for (; x < width; ++x)
+        if (mask[x] != first) return -1;
+    return first;
+}
+
+#ifdef TAVRA_RESAMPLE_X86
+// Eight pixels premultiplied in their 32-bit lanes: blue and red (the even bytes) and green and
+// alpha (the odd bytes, the alpha at 255) each in 16-bit halves, multiplied by the opacity that
+// `opacities` holds in both halves of each pixel's lane: (c * a + 127) / 255, the division as
+// the exact (v * 0x8081) >> 23 of every 16-bit v; the alpha lane at 255 gives a itself.
+__attribute__((target("avx2"))) inline __m256i resamplePremultiplyEight(__m256i px, __m256i opacities) {
+    const __m256i round = _mm256_set1_epi16(127);
+    const __m256i divide = _mm256_set1_epi16(int16_t(0x8081));
+    const __m256i blueRed = _mm256_and_si256(px, _mm256_set1_epi32(0x00FF00FF));
+    const __m256i greenAlpha = _mm256_or_si256(_mm256_srli_epi16(px, 8), _mm256_set1_epi32(0x00FF0000));
+    const __m256i br = _mm256_srli_epi16(
+        _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(blueRed, opacities), round), divide), 7);
+    const __m256i ga = _mm256_srli_epi16(
+        _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(greenAlpha, opacities), round), divide), 7);
+    return _mm256_or_si256(br, _mm256_slli_epi16(ga, 8));
 }
 
 // resamplePremultiplyRow below for eight pixels a step (the same sums); answers how far it went.
+// `uniform` is the row's one mask level, or -1 when its levels differ.
 __attribute__((target("avx2"))) int32_t resamplePremultiplyAvx2(const QRgb* pixels, const uchar* mask, int32_t width,
-                                                               uint8_t* out) {
-    const __m256i zero = _mm256_setzero_si256();
+                                                               int32_t uniform, uint8_t* out) {
     int32_t x = 0;
+    if (uniform >= 0) {
+        const int32_t a = 255 - uniform;
+        const __m256i opacities = _mm256_set1_epi16(int16_t(a));
+        for (; x + 8 <= width; x += 8) {
+            const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + x));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(x) * 4), resamplePremultiplyEight(px, opacities));
+        }
+        return x;
+    }
+    // Each of eight levels (both 128-bit halves hold all eight) into the two 16-bit halves of its
+    // pixel's lane, then turned into opacities.
+    const __m256i spread = _mm256_setr_epi8(0, -1, 0, -1, 1, -1, 1, -1, 2, -1, 2, -1, 3, -1, 3, -1,  //
+                                            4, -1, 4, -1, 5, -1, 5, -1, 6, -1, 6, -1, 7, -1, 7, -1);
+    const __m256i invert = _mm256_set1_epi16(0xFF);
     for (; x + 8 <= width; x += 8) {
         const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + x));
-        uint64_t levels;
+        int64_t levels;
         std::memcpy(&levels, mask + x, 8);
-        __m128i a = _mm_cvtsi64_si128(int64_t(~levels));
-        a = _mm_unpacklo_epi8(a, a);
-        // Each pixel's opacity in its four bytes: pixels 0 to 3 in the low half, 4 to 7 in the high.
-        const __m256i spread = _mm256_set_m128i(_mm_unpackhi_epi16(a, a), _mm_unpacklo_epi16(a, a));
-        const __m256i lo = resamplePremultiplyLanes(_mm256_unpacklo_epi8(px, zero), _mm256_unpacklo_epi8(spread, zero));
-        const __m256i hi = resamplePremultiplyLanes(_mm256_unpackhi_epi8(px, zero), _mm256_unpackhi_epi8(spread, zero));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(x) * 4), _mm256_packus_epi16(lo, hi));
+        const __m256i opacities = _mm256_xor_si256(_mm256_shuffle_epi8(_mm256_set1_epi64x(levels), spread), invert);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(x) * 4), resamplePremultiplyEight(px, opacities));
     }
     return x;
 }
 #endif
 
-// Premultiplies a masked picture's row (opacity = 255 - mask level) into BGRA bytes.
-void resamplePremultiplyRow(const QRgb* pixels, const uchar* mask, int32_t width, uint8_t* out) {
+// Premultiplies a masked picture's row (opacity = 255 - mask level) into BGRA bytes. `uniform`
+// is the row's one mask level, or -1 (the vector road makes use of it).
+void resamplePremultiplyRow(const QRgb* pixels, const uchar* mask, int32_t width, int32_t uniform, uint8_t* out) {
     int32_t x = 0;
 #ifdef TAVRA_RESAMPLE_X86
-    if (resampleVectorPasses()) x = resamplePremultiplyAvx2(pixels, mask, width, out);
+    if (resampleVectorPasses()) x = resamplePremultiplyAvx2(pixels, mask, width, uniform, out);
     if (g_resampleVectorPasses.load(std::memory_order_relaxed)) {
         // Four pixels a step in 16-bit lanes: (c * a + 127) / 255, the division as the exact
         // (v * 0x8081) >> 23 of every 16-bit v; the alpha lane at 255 gives a itself.
@@ -183,6 +219,8 @@ void resamplePremultiplyRow(const QRgb* pixels, const uchar* mask, int32_t width
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), _mm_packus_epi16(lo, hi));
         }
     }
+#else
+    (void)uniform;
 #endif
     for (; x < width; ++x) {
         const uint32_t a = 255u - mask[x];
@@ -208,33 +246,56 @@ const uint8_t* resampleUnpremultiplyTable() {
 
 #ifdef TAVRA_RESAMPLE_X86
 // The unpremultiplied level of the channel at `shift` of eight pixels (32-bit lanes) at their
-// opacities a: (min(c, a) * 255 + a / 2) / a, the quotient taken as the truncated product with
-// 1 / a plus 1/1024. That is exact: the sum is below 2^16, so the product is within 4e-5 of the
-// true quotient, whose fraction is 0 or lies between 1/a and 1 - 1/a (1/a >= 1/255 > 1/1024 + 4e-5).
+// opacities a: (min(c, a) * 255 + a / 2) / a, the quotient taken as the truncated
+// c * (255 / a) + (a / 2) / a + 1/1024 in single precision. That is exact: the terms' and the
+// sum's roundings stay below 5e-5 (the sum is below 256), while the true quotient's fraction is 0
+// or lies between 1/a and 1 - 1/a (1/a >= 1/255 > 1/1024 + 5e-5).
 template <int kShift>
-__attribute__((target("avx2"))) inline __m256i resampleUnpremultipliedChannel(__m256i p, __m256i a, __m256i halfA,
-                                                                                __m256 inverse) {
+__attribute__((target("avx2,fma"))) inline __m256i resampleUnpremultipliedChannel(__m256i p, __m256i a, __m256 scale,
+                                                                                    __m256 offset) {
     const __m256i c = _mm256_min_epu32(_mm256_and_si256(_mm256_srli_epi32(p, kShift), _mm256_set1_epi32(0xFF)), a);
-    const __m256i n = _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(c, 8), c), halfA);
-    const __m256 q = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(n), inverse), _mm256_set1_ps(1.0f / 1024.0f));
-    return _mm256_slli_epi32(_mm256_cvttps_epi32(q), kShift);
+    const __m256i q = _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(c), scale, offset));
+    return kShift == 0 ? q : _mm256_slli_epi32(q, kShift);
 }
 
-// resampleUnpremultiplyRow below for eight pixels a step; answers how far it went.
-__attribute__((target("avx2"))) int32_t resampleUnpremultiplyAvx2(uint8_t* bgra, uchar* mask, int32_t width) {
+// resampleUnpremultiplyRow below for eight pixels a step; answers how far it went. Eight pixels
+// that are all opaque stay as they are, eight that are all transparent become white, and eight
+// of one opacity as the eight before take that opacity's factors again.
+__attribute__((target("avx2,fma"))) int32_t resampleUnpremultiplyAvx2(uint8_t* bgra, uchar* mask, int32_t width) {
+    // The alpha bytes of each 128-bit half to its first four bytes, then the two halves' together.
+    const __m256i alphas = _mm256_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                            3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i halves = _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1);
+    const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
+    __m256i last = _mm256_set1_epi32(-1);  // the opacities the factors below are for (none yet)
+    __m256 scale = _mm256_setzero_ps(), offset = scale;
     int32_t x = 0;
     for (; x + 8 <= width; x += 8) {
-        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bgra + size_t(x) * 4));
+        uint8_t* at = bgra + size_t(x) * 4;
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i levels = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(p, alphas), halves);
+        const int64_t opacities = _mm_cvtsi128_si64(_mm256_castsi256_si128(levels));
+        const int64_t inverted = ~opacities;
+        std::memcpy(mask + x, &inverted, 8);
+        if (opacities == -1) continue;  // opaque: the colours are their own
+        if (opacities == 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_set1_epi32(-1));
+            continue;
+        }
         const __m256i a = _mm256_srli_epi32(p, 24);
-        const __m256i halfA = _mm256_srli_epi32(a, 1);
-        // 1 / a (the lanes of opacity 0 are made white below, whatever this gives them).
-        const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(a));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, last)) != -1) {
+            last = a;
+            const __m256 af = _mm256_cvtepi32_ps(a);
+            // 1 / a (the lanes of opacity 0 are made white below, whatever this gives them).
+            const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), af);
+            scale = _mm256_mul_ps(inverse, _mm256_set1_ps(255.0f));
+            offset = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(a, 1)), inverse, _mm256_set1_ps(1.0f / 1024.0f));
+        }
         __m256i u = _mm256_or_si256(
-            _mm256_or_si256(resampleUnpremultipliedChannel<0>(p, a, halfA, inverse), resampleUnpremultipliedChannel<8>(p, a, halfA, inverse)),
-            _mm256_or_si256(resampleUnpremultipliedChannel<16>(p, a, halfA, inverse), _mm256_set1_epi32(int32_t(0xFF000000u))));
+            _mm256_or_si256(resampleUnpremultipliedChannel<0>(p, a, scale, offset), resampleUnpremultipliedChannel<8>(p, a, scale, offset)),
+            _mm256_or_si256(resampleUnpremultipliedChannel<16>(p, a, scale, offset), opaque));
         u = _mm256_or_si256(u, _mm256_cmpeq_epi32(a, _mm256_setzero_si256()));  // all ones: white
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bgra + size_t(x) * 4), u);
-        PicEditVectorLanes::StoreLevels(a, mask + x);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), u);
     }
     return x;
 }
@@ -359,8 +420,16 @@ private:
         const QImage& image = m_job.source->Image();
         const uint8_t* src = image.constScanLine(sourceRow);
         if (m_job.maskBits) {
-            resamplePremultiplyRow(reinterpret_cast<const QRgb*>(src), m_job.maskBits + sourceRow * m_job.maskStride,
-                                   image.width(), m_scratch.premultiplied.data());
+            const uchar* levels = m_job.maskBits + sourceRow * m_job.maskStride;
+            // The vector road looks at the row's levels first: a row of one level is premultiplied
+            // by that opacity alone, and a wholly transparent one filters to nothing but zeros.
+            const int32_t uniform = m_job.vectorH ? resampleUniformLevel(levels, image.width()) : -1;
+            if (uniform == 255) {
+                std::memset(slot(sourceRow), 0, size_t(m_width) * 4 * sizeof(int16_t));
+                return;
+            }
+            resamplePremultiplyRow(reinterpret_cast<const QRgb*>(src), levels, image.width(), uniform,
+                                   m_scratch.premultiplied.data());
             src = m_scratch.premultiplied.data();
         }
 #ifdef TAVRA_RESAMPLE_X86
