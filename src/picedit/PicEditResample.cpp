@@ -27,6 +27,8 @@ constexpr int kResampleMiddleBits = 6;                            // fraction of
 constexpr int kResampleFirstShift = kWeightBits - kResampleMiddleBits;   // after the first (horizontal) pass
 constexpr int kResampleSecondShift = kWeightBits + kResampleMiddleBits;  // after the second (vertical) pass
 constexpr uint32_t kResampleWhite = 0xFFFFFFFFu;
+// The source pixels of a masked row premultiplied at a time, ahead of the columns that read them.
+constexpr int32_t kResamplePiece = 256;
 
 std::atomic<bool> g_resampleVectorPasses{true};
 
@@ -44,10 +46,11 @@ inline uint8_t resampleSaturate8(int32_t v) { return uint8_t(std::clamp(v, 0, 25
 
 // ---- The portable passes (the vector passes compute the same sums) ----
 
-// One source row (BGRA bytes) across: the inside destination columns, 4 values each.
-void resampleAcrossPortable(const uint8_t* src, const Axis& ax, int16_t* out) {
+// One source row (BGRA bytes) across: the inside destination columns [from, to), 4 values each
+// (out holds the inside columns from ax.insideBegin on).
+void resampleAcrossPortable(const uint8_t* src, const Axis& ax, int16_t* out, int32_t from, int32_t to) {
     const int32_t taps = ax.taps;
-    for (int32_t x = ax.insideBegin; x < ax.insideEnd; ++x) {
+    for (int32_t x = from; x < to; ++x) {
         const uint8_t* p = src + size_t(ax.start[size_t(x)]) * 4;
         const int16_t* w = ax.weights.data() + size_t(x) * size_t(taps);
         int32_t acc[4] = {0, 0, 0, 0};
@@ -70,13 +73,14 @@ void resampleDownPortable(const int16_t* const* rows, const int16_t* w, int32_t 
 #ifdef TAVRA_RESAMPLE_X86
 // Four taps of one destination pixel per step: two pixels' channels paired up in each lane, so
 // one multiply-add sums a pair of taps for all four channels.
-__attribute__((target("avx2"))) void resampleAcrossAvx2(const uint8_t* src, const Axis& ax, int16_t* out) {
+__attribute__((target("avx2"))) void resampleAcrossAvx2(const uint8_t* src, const Axis& ax, int16_t* out, int32_t from,
+                                                        int32_t to) {
     const int32_t taps = ax.taps;
     const __m256i pairUp = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
                                             0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
     const __m256i weightPairs = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
     const __m128i round = _mm_set1_epi32(1 << (kResampleFirstShift - 1));
-    for (int32_t x = ax.insideBegin; x < ax.insideEnd; ++x) {
+    for (int32_t x = from; x < to; ++x) {
         const uint8_t* p = src + size_t(ax.start[size_t(x)]) * 4;
         const int16_t* w = ax.weights.data() + size_t(x) * size_t(taps);
         __m256i acc = _mm256_setzero_si256();
@@ -419,26 +423,47 @@ private:
     void across(int32_t sourceRow) {
         const QImage& image = m_job.source->Image();
         const uint8_t* src = image.constScanLine(sourceRow);
-        if (m_job.maskBits) {
-            const uchar* levels = m_job.maskBits + sourceRow * m_job.maskStride;
-            // The vector road looks at the row's levels first: a row of one level is premultiplied
-            // by that opacity alone, and a wholly transparent one filters to nothing but zeros.
-            const int32_t uniform = m_job.vectorH ? resampleUniformLevel(levels, image.width()) : -1;
-            if (uniform == 255) {
-                std::memset(slot(sourceRow), 0, size_t(m_width) * 4 * sizeof(int16_t));
-                return;
-            }
-            resamplePremultiplyRow(reinterpret_cast<const QRgb*>(src), levels, image.width(), uniform,
-                                   m_scratch.premultiplied.data());
-            src = m_scratch.premultiplied.data();
+        const Axis& ax = m_job.ax;
+        if (!m_job.maskBits) {
+            acrossColumns(src, slot(sourceRow), ax.insideBegin, ax.insideEnd);
+            return;
         }
+        const int32_t width = image.width();
+        const uchar* levels = m_job.maskBits + sourceRow * m_job.maskStride;
+        // The vector road looks at the row's levels first: a row of one level is premultiplied
+        // by that opacity alone, and a wholly transparent one filters to nothing but zeros.
+        const int32_t uniform = m_job.vectorH ? resampleUniformLevel(levels, width) : -1;
+        if (uniform == 255) {
+            std::memset(slot(sourceRow), 0, size_t(m_width) * 4 * sizeof(int16_t));
+            return;
+        }
+        // The row is premultiplied a piece at a time just ahead of the columns that read it, so
+        // that reading the source overlaps the filtering as it does for an opaque row.
+        const auto* pixels = reinterpret_cast<const QRgb*>(src);
+        uint8_t* premultiplied = m_scratch.premultiplied.data();
+        int16_t* out = slot(sourceRow);
+        int32_t ready = 0;  // source pixels premultiplied
+        int32_t x = ax.insideBegin;
+        while (x < ax.insideEnd) {
+            const int32_t next = std::min(width, ready + kResamplePiece);
+            resamplePremultiplyRow(pixels + ready, levels + ready, next - ready, uniform, premultiplied + size_t(ready) * 4);
+            ready = next;
+            int32_t end = x;
+            while (end < ax.insideEnd && ax.start[size_t(end)] + ax.taps <= ready) ++end;
+            acrossColumns(premultiplied, out, x, end);
+            x = end;
+        }
+    }
+
+    void acrossColumns(const uint8_t* src, int16_t* out, int32_t from, int32_t to) {
+        if (from >= to) return;
 #ifdef TAVRA_RESAMPLE_X86
         if (m_job.vectorH) {
-            resampleAcrossAvx2(src, m_job.ax, slot(sourceRow));
+            resampleAcrossAvx2(src, m_job.ax, out, from, to);
             return;
         }
 #endif
-        resampleAcrossPortable(src, m_job.ax, slot(sourceRow));
+        resampleAcrossPortable(src, m_job.ax, out, from, to);
     }
 
     const ResampleJob& m_job;
