@@ -150,17 +150,15 @@ int32_t resampleUniformLevel(const uchar* mask, int32_t width) {
 #ifdef TAVRA_RESAMPLE_X86
 // Eight pixels premultiplied in their 32-bit lanes: blue and red (the even bytes) and green and
 // alpha (the odd bytes, the alpha at 255) each in 16-bit halves, multiplied by the opacity that
-// `opacities` holds in both halves of each pixel's lane: (c * a + 127) / 255, the division as
-// the exact (v * 0x8081) >> 23 of every 16-bit v; the alpha lane at 255 gives a itself.
+// `opacities` holds in both halves of each pixel's lane: (c * a + 127) / 255, taken as the exact
+// ((c * a + 128) * 257) >> 16 (a 16-bit high product); the alpha lane at 255 gives a itself.
 __attribute__((target("avx2"))) inline __m256i resamplePremultiplyEight(__m256i px, __m256i opacities) {
-    const __m256i round = _mm256_set1_epi16(127);
-    const __m256i divide = _mm256_set1_epi16(int16_t(0x8081));
+    const __m256i round = _mm256_set1_epi16(128);
+    const __m256i divide = _mm256_set1_epi16(257);
     const __m256i blueRed = _mm256_and_si256(px, _mm256_set1_epi32(0x00FF00FF));
     const __m256i greenAlpha = _mm256_or_si256(_mm256_srli_epi16(px, 8), _mm256_set1_epi32(0x00FF0000));
-    const __m256i br = _mm256_srli_epi16(
-        _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(blueRed, opacities), round), divide), 7);
-    const __m256i ga = _mm256_srli_epi16(
-        _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(greenAlpha, opacities), round), divide), 7);
+    const __m256i br = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(blueRed, opacities), round), divide);
+    const __m256i ga = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(greenAlpha, opacities), round), divide);
     return _mm256_or_si256(br, _mm256_slli_epi16(ga, 8));
 }
 
@@ -201,12 +199,12 @@ void resamplePremultiplyRow(const QRgb* pixels, const uchar* mask, int32_t width
 #ifdef TAVRA_RESAMPLE_X86
     if (resampleVectorPasses()) x = resamplePremultiplyAvx2(pixels, mask, width, uniform, out);
     if (g_resampleVectorPasses.load(std::memory_order_relaxed)) {
-        // Four pixels a step in 16-bit lanes: (c * a + 127) / 255, the division as the exact
-        // (v * 0x8081) >> 23 of every 16-bit v; the alpha lane at 255 gives a itself.
+        // Four pixels a step in 16-bit lanes: (c * a + 127) / 255 as the exact
+        // ((c * a + 128) * 257) >> 16; the alpha lane at 255 gives a itself.
         const __m128i zero = _mm_setzero_si128();
         const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
-        const __m128i round = _mm_set1_epi16(127);
-        const __m128i divide = _mm_set1_epi16(int16_t(0x8081));
+        const __m128i round = _mm_set1_epi16(128);
+        const __m128i divide = _mm_set1_epi16(257);
         for (; x + 4 <= width; x += 4) {
             const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
             uint32_t levels;
@@ -216,7 +214,7 @@ void resamplePremultiplyRow(const QRgb* pixels, const uchar* mask, int32_t width
             a = _mm_unpacklo_epi16(a, a);  // each pixel's opacity in its four bytes
             const auto half = [&](__m128i c, __m128i alpha) {
                 const __m128i v = _mm_add_epi16(_mm_mullo_epi16(_mm_or_si128(c, alphaLanes), alpha), round);
-                return _mm_srli_epi16(_mm_mulhi_epu16(v, divide), 7);
+                return _mm_mulhi_epu16(v, divide);
             };
             const __m128i lo = half(_mm_unpacklo_epi8(px, zero), _mm_unpacklo_epi8(a, zero));
             const __m128i hi = half(_mm_unpackhi_epi8(px, zero), _mm_unpackhi_epi8(a, zero));
@@ -351,7 +349,21 @@ struct ResampleJob {
     qsizetype outStride = 0;
     uint8_t* outMaskBits = nullptr;  // null without a mask
     qsizetype outMaskStride = 0;
+    // With a mask: after each piece of kResamplePiece source pixels is premultiplied, the inside
+    // columns before this one read only what is premultiplied (the last is ax.insideEnd).
+    std::vector<int32_t> pieceEnds;
 };
+
+void resampleFindPieceEnds(ResampleJob& job, int32_t sourceWidth) {
+    const Axis& ax = job.ax;
+    job.pieceEnds.clear();
+    int32_t end = ax.insideBegin;
+    for (int32_t ready = 0; ready < sourceWidth;) {
+        ready = std::min(sourceWidth, ready + kResamplePiece);
+        while (end < ax.insideEnd && ax.start[size_t(end)] + ax.taps <= ready) ++end;
+        job.pieceEnds.push_back(end);
+    }
+}
 
 // The scratch a thread keeps from one band (and one picture) to the next: fresh memory costs a
 // page fault per 4 KiB, more than filtering the rows it holds.
@@ -444,12 +456,11 @@ private:
         int16_t* out = slot(sourceRow);
         int32_t ready = 0;  // source pixels premultiplied
         int32_t x = ax.insideBegin;
-        while (x < ax.insideEnd) {
+        for (size_t piece = 0; x < ax.insideEnd; ++piece) {
             const int32_t next = std::min(width, ready + kResamplePiece);
             resamplePremultiplyRow(pixels + ready, levels + ready, next - ready, uniform, premultiplied + size_t(ready) * 4);
             ready = next;
-            int32_t end = x;
-            while (end < ax.insideEnd && ax.start[size_t(end)] + ax.taps <= ready) ++end;
+            const int32_t end = m_job.pieceEnds[piece];
             acrossColumns(premultiplied, out, x, end);
             x = end;
         }
@@ -575,6 +586,7 @@ PicturePtr DrawScaled(const Picture& source, const Placement& p) {
         if (sourceMask) {
             job.maskBits = sourceMask->Image().constBits();
             job.maskStride = sourceMask->Image().bytesPerLine();
+            resampleFindPieceEnds(job, source.Width());
             // Every level of the result's mask is written: a pooled buffer, not filled first.
             if (!result->SetMaskLevels(PixelPool::Take(QSize(p.canvasWidth, p.canvasHeight), QImage::Format_Grayscale8)))
                 return nullptr;
