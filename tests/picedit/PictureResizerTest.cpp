@@ -425,6 +425,18 @@ INSTANTIATE_TEST_SUITE_P(Table, PictureResizerFilterTest,
                                            ScaleCase{97, 61, 96, 62}),
                          [](const ::testing::TestParamInfo<ScaleCase>& info) { return std::to_string(info.index); });
 
+// The rule's result of a masked source on the vector passes and on the portable ones: both
+// masked, the same colours and levels.
+void ExpectTheSameMaskedBytesOnEveryPath(PictureResizer& rule, const PicturePtr& source) {
+    const PicturePtr vector = rule.Resize(source);
+    ScopedHook<&PicEditResample::SetVectorPassesForTesting> scoped(false);
+    const PicturePtr portable = rule.Resize(source);
+    ASSERT_TRUE(vector && portable);
+    ASSERT_TRUE(vector->HasMask() && portable->HasMask());
+    EXPECT_EQ(vector->Image(), portable->Image());
+    EXPECT_EQ(vector->Mask(false)->Image(), portable->Mask(false)->Image());
+}
+
 // A masked picture's colours and mask come out the same from the SSE2 premultiplying and the
 // table unpremultiplying as from their plain arithmetic: every opacity from 0 to 255 (the noise
 // mask), widths that leave 1 to 3 pixels after the groups of four, reductions and enlargements.
@@ -439,13 +451,7 @@ TEST(PictureResizerTest, MaskedPicturesGiveTheSameBytesOnEveryPath) {
         for (int y = 0; y < c.sh; ++y)
             for (int x = 0; x < c.sw; ++x) levels.scanLine(y)[x] = (x + y) % 5 == 0 ? uchar(random() % 256) : uchar((x * 9 + y) & 255);
         PictureResizer rule(c.dw, c.dh, PictureResizer::Fit, PictureResizer::Pixels, PictureResizer::None);
-        const PicturePtr vector = rule.Resize(source);
-        ScopedHook<&PicEditResample::SetVectorPassesForTesting> scoped(false);
-        const PicturePtr portable = rule.Resize(source);
-        ASSERT_TRUE(vector && portable);
-        ASSERT_TRUE(vector->HasMask() && portable->HasMask());
-        EXPECT_EQ(vector->Image(), portable->Image());
-        EXPECT_EQ(vector->Mask(false)->Image(), portable->Mask(false)->Image());
+        ExpectTheSameMaskedBytesOnEveryPath(rule, source);
     }
 }
 
@@ -483,13 +489,7 @@ TEST(PictureResizerTest, RowsAndRunsOfOneLevelGiveThePlainRoadsBytes) {
     for (const auto& size : sizes) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.w).arg(size.h).toStdString());
         PictureResizer rule(size.w, size.h, R::Stretch, R::Pixels, R::None);
-        const PicturePtr vector = rule.Resize(source);
-        ScopedHook<&PicEditResample::SetVectorPassesForTesting> scoped(false);
-        const PicturePtr portable = rule.Resize(source);
-        ASSERT_TRUE(vector && portable);
-        ASSERT_TRUE(vector->HasMask() && portable->HasMask());
-        EXPECT_EQ(vector->Image(), portable->Image());
-        EXPECT_EQ(vector->Mask(false)->Image(), portable->Mask(false)->Image());
+        ExpectTheSameMaskedBytesOnEveryPath(rule, source);
     }
 }
 
