@@ -247,56 +247,68 @@ const uint8_t* resampleUnpremultiplyTable() {
 }
 
 #ifdef TAVRA_RESAMPLE_X86
-// The unpremultiplied level of the channel at `shift` of eight pixels (32-bit lanes) at their
-// opacities a: (min(c, a) * 255 + a / 2) / a, the quotient taken as the truncated
+// The unpremultiplied levels of one channel c of eight pixels (32-bit lanes) at their opacities a: (min(c, a) * 255 + a / 2) / a, the quotient taken as the truncated
 // c * (255 / a) + (a / 2) / a + 1/1024 in single precision. That is exact: the terms' and the
 // sum's roundings stay below 5e-5 (the sum is below 256), while the true quotient's fraction is 0
 // or lies between 1/a and 1 - 1/a (1/a >= 1/255 > 1/1024 + 5e-5).
-template <int kShift>
-__attribute__((target("avx2,fma"))) inline __m256i resampleUnpremultipliedChannel(__m256i p, __m256i a, __m256 scale,
+__attribute__((target("avx2,fma"))) inline __m256i resampleUnpremultipliedChannel(__m256i c, __m256i a, __m256 scale,
                                                                                     __m256 offset) {
-    const __m256i c = _mm256_min_epu32(_mm256_and_si256(_mm256_srli_epi32(p, kShift), _mm256_set1_epi32(0xFF)), a);
-    const __m256i q = _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(c), scale, offset));
-    return kShift == 0 ? q : _mm256_slli_epi32(q, kShift);
+    return _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_min_epu32(c, a)), scale, offset));
 }
 
 // resampleUnpremultiplyRow below for eight pixels a step; answers how far it went. Eight pixels
-// that are all opaque stay as they are, eight that are all transparent become white, and eight
-// of one opacity as the eight before take that opacity's factors again.
+// with the opacities of the eight before take the same levels and factors again; eight that are
+// all opaque stay as they are, eight that are all transparent become white.
 __attribute__((target("avx2,fma"))) int32_t resampleUnpremultiplyAvx2(uint8_t* bgra, uchar* mask, int32_t width) {
     // The alpha bytes of each 128-bit half to its first four bytes, then the two halves' together.
     const __m256i alphas = _mm256_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
                                             3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     const __m256i halves = _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1);
-    const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
-    __m256i last = _mm256_set1_epi32(-1);  // the opacities the factors below are for (none yet)
+    // Green and red each to the low byte of its pixel's lane.
+    const __m256i greens = _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1,  //
+                                            1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
+    const __m256i reds = _mm256_setr_epi8(2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1,  //
+                                          2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1);
+    // After packing blue, green, red and 255 of four pixels in turn: back to one pixel after another.
+    const __m256i interleave = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,  //
+                                                0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    enum Kind { kMixed, kOpaque, kTransparent };
+    __m256i last = _mm256_set1_epi32(-1);  // the opacities the levels and factors below are for (none yet)
+    int64_t levels = 0;
+    Kind kind = kMixed;
     __m256 scale = _mm256_setzero_ps(), offset = scale;
+    __m256i white = _mm256_setzero_si256();  // the lanes of opacity 0
     int32_t x = 0;
     for (; x + 8 <= width; x += 8) {
         uint8_t* at = bgra + size_t(x) * 4;
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        const __m256i levels = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(p, alphas), halves);
-        const int64_t opacities = _mm_cvtsi128_si64(_mm256_castsi256_si128(levels));
-        const int64_t inverted = ~opacities;
-        std::memcpy(mask + x, &inverted, 8);
-        if (opacities == -1) continue;  // opaque: the colours are their own
-        if (opacities == 0) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_set1_epi32(-1));
-            continue;
-        }
         const __m256i a = _mm256_srli_epi32(p, 24);
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, last)) != -1) {
             last = a;
-            const __m256 af = _mm256_cvtepi32_ps(a);
-            // 1 / a (the lanes of opacity 0 are made white below, whatever this gives them).
-            const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), af);
-            scale = _mm256_mul_ps(inverse, _mm256_set1_ps(255.0f));
-            offset = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(a, 1)), inverse, _mm256_set1_ps(1.0f / 1024.0f));
+            const __m256i gathered = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(p, alphas), halves);
+            const int64_t opacities = _mm_cvtsi128_si64(_mm256_castsi256_si128(gathered));
+            levels = ~opacities;
+            kind = opacities == -1 ? kOpaque : opacities == 0 ? kTransparent : kMixed;
+            if (kind == kMixed) {
+                // 1 / a (the lanes of opacity 0 are made white, whatever this gives them).
+                const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(a));
+                scale = _mm256_mul_ps(inverse, _mm256_set1_ps(255.0f));
+                offset = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(a, 1)), inverse, _mm256_set1_ps(1.0f / 1024.0f));
+                white = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
+            }
         }
-        __m256i u = _mm256_or_si256(
-            _mm256_or_si256(resampleUnpremultipliedChannel<0>(p, a, scale, offset), resampleUnpremultipliedChannel<8>(p, a, scale, offset)),
-            _mm256_or_si256(resampleUnpremultipliedChannel<16>(p, a, scale, offset), opaque));
-        u = _mm256_or_si256(u, _mm256_cmpeq_epi32(a, _mm256_setzero_si256()));  // all ones: white
+        std::memcpy(mask + x, &levels, 8);
+        if (kind == kOpaque) continue;  // the colours are their own
+        if (kind == kTransparent) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_set1_epi32(-1));
+            continue;
+        }
+        const __m256i b = resampleUnpremultipliedChannel(_mm256_and_si256(p, byte), a, scale, offset);
+        const __m256i g = resampleUnpremultipliedChannel(_mm256_shuffle_epi8(p, greens), a, scale, offset);
+        const __m256i r = resampleUnpremultipliedChannel(_mm256_shuffle_epi8(p, reds), a, scale, offset);
+        const __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(b, g), _mm256_packus_epi32(r, byte));
+        const __m256i u = _mm256_or_si256(_mm256_shuffle_epi8(packed, interleave), white);  // all ones: white
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), u);
     }
     return x;
