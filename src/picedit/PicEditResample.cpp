@@ -97,10 +97,108 @@ __attribute__((target("avx2"))) void resampleAcrossAvx2(const uint8_t* src, cons
     }
 }
 
-// 32 values (8 pixels) per step, two rows of the ring per multiply-add.
-__attribute__((target("avx2"))) void resampleDownAvx2(const int16_t* const* rows, const int16_t* w, int32_t taps,
-                                                  int32_t count, uint8_t* out) {
+#endif
+
+#ifdef TAVRA_RESAMPLE_X86
+// The unpremultiplied levels of one channel c of eight pixels (32-bit lanes) at their opacities a:
+// (min(c, a) * 255 + a / 2) / a, the quotient taken as the truncated
+// c * (255 / a) + (a / 2) / a + 1/1024 in single precision. That is exact: the terms' and the
+// sum's roundings stay below 5e-5 (the sum is below 256), while the true quotient's fraction is 0
+// or lies between 1/a and 1 - 1/a (1/a >= 1/255 > 1/1024 + 5e-5).
+__attribute__((target("avx2,fma"))) inline __m256i resampleUnpremultipliedChannel(__m256i c, __m256i a, __m256 scale,
+                                                                                    __m256 offset) {
+    return _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_min_epu32(c, a)), scale, offset));
+}
+
+// Premultiplied BGRA of eight pixels at a time back to the picture's form (resampleUnpremultiplyRow
+// below). Eight pixels with the opacities of the eight before take the same levels and factors
+// again; eight that are all opaque keep their colours, eight that are all transparent become white.
+class ResampleUnpremultiplier {
+public:
+    enum Kind { kMixed, kOpaque, kTransparent };
+
+    __attribute__((target("avx2,fma"))) void Start() {
+        m_last = _mm256_set1_epi32(-1);  // no opacities yet
+        m_scale = _mm256_setzero_ps();
+        m_offset = m_scale;
+        m_white = _mm256_setzero_si256();
+    }
+
+    // The eight pixels p unpremultiplied; their mask levels written to `mask`. Kind() tells what
+    // they were.
+    __attribute__((target("avx2,fma"))) __m256i Eight(__m256i p, uchar* mask) {
+        const __m256i a = _mm256_srli_epi32(p, 24);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, m_last)) != -1) newOpacities(p, a);
+        std::memcpy(mask, &m_levels, 8);
+        if (m_kind == kOpaque) return p;  // the colours are their own
+        if (m_kind == kTransparent) return _mm256_set1_epi32(-1);
+        // Green and red each to the low byte of its pixel's lane.
+        const __m256i greens = _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1,  //
+                                                1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
+        const __m256i reds = _mm256_setr_epi8(2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1,  //
+                                              2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1);
+        // After packing blue, green, red and 255 of four pixels in turn: one pixel after another.
+        const __m256i interleave = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,  //
+                                                    0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+        const __m256i byte = _mm256_set1_epi32(0xFF);
+        const __m256i b = resampleUnpremultipliedChannel(_mm256_and_si256(p, byte), a, m_scale, m_offset);
+        const __m256i g = resampleUnpremultipliedChannel(_mm256_shuffle_epi8(p, greens), a, m_scale, m_offset);
+        const __m256i r = resampleUnpremultipliedChannel(_mm256_shuffle_epi8(p, reds), a, m_scale, m_offset);
+        const __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(b, g), _mm256_packus_epi32(r, byte));
+        return _mm256_or_si256(_mm256_shuffle_epi8(packed, interleave), m_white);  // all ones: white
+    }
+
+    Kind LastKind() const { return m_kind; }
+
+private:
+    __attribute__((target("avx2,fma"))) void newOpacities(__m256i p, __m256i a) {
+        // The alpha bytes of each 128-bit half to its first four bytes, then the halves' together.
+        const __m256i alphas = _mm256_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                                3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+        const __m256i halves = _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1);
+        m_last = a;
+        const __m256i gathered = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(p, alphas), halves);
+        const int64_t opacities = _mm_cvtsi128_si64(_mm256_castsi256_si128(gathered));
+        m_levels = ~opacities;
+        m_kind = opacities == -1 ? kOpaque : opacities == 0 ? kTransparent : kMixed;
+        if (m_kind != kMixed) return;
+        // 1 / a (the lanes of opacity 0 are made white, whatever this gives them).
+        const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(a));
+        m_scale = _mm256_mul_ps(inverse, _mm256_set1_ps(255.0f));
+        m_offset = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(a, 1)), inverse, _mm256_set1_ps(1.0f / 1024.0f));
+        m_white = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
+    }
+
+    __m256i m_last, m_white;
+    __m256 m_scale, m_offset;
+    int64_t m_levels = 0;
+    Kind m_kind = kMixed;
+};
+
+// resampleUnpremultiplyRow below for eight pixels a step, in place; answers how far it went.
+__attribute__((target("avx2,fma"))) int32_t resampleUnpremultiplyAvx2(uint8_t* bgra, uchar* mask, int32_t width) {
+    ResampleUnpremultiplier unpremultiply;
+    unpremultiply.Start();
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        auto* at = reinterpret_cast<__m256i*>(bgra + size_t(x) * 4);
+        const __m256i u = unpremultiply.Eight(_mm256_loadu_si256(at), mask + x);
+        if (unpremultiply.LastKind() != ResampleUnpremultiplier::kOpaque) _mm256_storeu_si256(at, u);
+    }
+    return x;
+}
+#endif
+
+#ifdef TAVRA_RESAMPLE_X86
+// 32 values (8 pixels) per step, two rows of the ring per multiply-add. With a mask (kMasked), the
+// eight pixels of each step are also unpremultiplied as they are written, their levels going to
+// `mask`; answers the pixels so finished (the rest are left premultiplied).
+template <bool kMasked>
+__attribute__((target("avx2,fma"))) int32_t resampleDownAvx2(const int16_t* const* rows, const int16_t* w, int32_t taps,
+                                                            int32_t count, uint8_t* out, uchar* mask) {
     const __m256i round = _mm256_set1_epi32(1 << (kResampleSecondShift - 1));
+    ResampleUnpremultiplier unpremultiply;
+    if (kMasked) unpremultiply.Start();
     int32_t i = 0;
     for (; i + 32 <= count; i += 32) {
         __m256i a0 = _mm256_setzero_si256(), a1 = a0, a2 = a0, a3 = a0;
@@ -120,13 +218,17 @@ __attribute__((target("avx2"))) void resampleDownAvx2(const int16_t* const* rows
         a2 = _mm256_srai_epi32(_mm256_add_epi32(a2, round), kResampleSecondShift);
         a3 = _mm256_srai_epi32(_mm256_add_epi32(a3, round), kResampleSecondShift);
         const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(a0, a1), _mm256_packs_epi32(a2, a3));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(bytes, 0xD8));
+        __m256i pixels = _mm256_permute4x64_epi64(bytes, 0xD8);
+        if (kMasked) pixels = unpremultiply.Eight(pixels, mask + i / 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), pixels);
     }
+    const int32_t finished = i / 4;
     for (; i < count; ++i) {
         int32_t acc = 0;
         for (int32_t k = 0; k < taps; ++k) acc += int32_t(rows[k][i]) * w[k];
         out[i] = resampleSaturate8((acc + (1 << (kResampleSecondShift - 1))) >> kResampleSecondShift);
     }
+    return kMasked ? finished : 0;
 }
 #endif
 
@@ -246,75 +348,6 @@ const uint8_t* resampleUnpremultiplyTable() {
     return table.data();
 }
 
-#ifdef TAVRA_RESAMPLE_X86
-// The unpremultiplied levels of one channel c of eight pixels (32-bit lanes) at their opacities a: (min(c, a) * 255 + a / 2) / a, the quotient taken as the truncated
-// c * (255 / a) + (a / 2) / a + 1/1024 in single precision. That is exact: the terms' and the
-// sum's roundings stay below 5e-5 (the sum is below 256), while the true quotient's fraction is 0
-// or lies between 1/a and 1 - 1/a (1/a >= 1/255 > 1/1024 + 5e-5).
-__attribute__((target("avx2,fma"))) inline __m256i resampleUnpremultipliedChannel(__m256i c, __m256i a, __m256 scale,
-                                                                                    __m256 offset) {
-    return _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_min_epu32(c, a)), scale, offset));
-}
-
-// resampleUnpremultiplyRow below for eight pixels a step; answers how far it went. Eight pixels
-// with the opacities of the eight before take the same levels and factors again; eight that are
-// all opaque stay as they are, eight that are all transparent become white.
-__attribute__((target("avx2,fma"))) int32_t resampleUnpremultiplyAvx2(uint8_t* bgra, uchar* mask, int32_t width) {
-    // The alpha bytes of each 128-bit half to its first four bytes, then the two halves' together.
-    const __m256i alphas = _mm256_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
-                                            3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m256i halves = _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1);
-    // Green and red each to the low byte of its pixel's lane.
-    const __m256i greens = _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1,  //
-                                            1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
-    const __m256i reds = _mm256_setr_epi8(2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1,  //
-                                          2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1);
-    // After packing blue, green, red and 255 of four pixels in turn: back to one pixel after another.
-    const __m256i interleave = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,  //
-                                                0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
-    const __m256i byte = _mm256_set1_epi32(0xFF);
-    enum Kind { kMixed, kOpaque, kTransparent };
-    __m256i last = _mm256_set1_epi32(-1);  // the opacities the levels and factors below are for (none yet)
-    int64_t levels = 0;
-    Kind kind = kMixed;
-    __m256 scale = _mm256_setzero_ps(), offset = scale;
-    __m256i white = _mm256_setzero_si256();  // the lanes of opacity 0
-    int32_t x = 0;
-    for (; x + 8 <= width; x += 8) {
-        uint8_t* at = bgra + size_t(x) * 4;
-        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        const __m256i a = _mm256_srli_epi32(p, 24);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, last)) != -1) {
-            last = a;
-            const __m256i gathered = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(p, alphas), halves);
-            const int64_t opacities = _mm_cvtsi128_si64(_mm256_castsi256_si128(gathered));
-            levels = ~opacities;
-            kind = opacities == -1 ? kOpaque : opacities == 0 ? kTransparent : kMixed;
-            if (kind == kMixed) {
-                // 1 / a (the lanes of opacity 0 are made white, whatever this gives them).
-                const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(a));
-                scale = _mm256_mul_ps(inverse, _mm256_set1_ps(255.0f));
-                offset = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(a, 1)), inverse, _mm256_set1_ps(1.0f / 1024.0f));
-                white = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
-            }
-        }
-        std::memcpy(mask + x, &levels, 8);
-        if (kind == kOpaque) continue;  // the colours are their own
-        if (kind == kTransparent) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_set1_epi32(-1));
-            continue;
-        }
-        const __m256i b = resampleUnpremultipliedChannel(_mm256_and_si256(p, byte), a, scale, offset);
-        const __m256i g = resampleUnpremultipliedChannel(_mm256_shuffle_epi8(p, greens), a, scale, offset);
-        const __m256i r = resampleUnpremultipliedChannel(_mm256_shuffle_epi8(p, reds), a, scale, offset);
-        const __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(b, g), _mm256_packus_epi32(r, byte));
-        const __m256i u = _mm256_or_si256(_mm256_shuffle_epi8(packed, interleave), white);  // all ones: white
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), u);
-    }
-    return x;
-}
-#endif
-
 // Premultiplied BGRA back to the picture's opaque colours and its mask; what is fully
 // transparent becomes white, as a new picture's pixels are.
 void resampleUnpremultiplyRow(uint8_t* bgra, uchar* mask, int32_t width) {
@@ -418,9 +451,13 @@ public:
             for (int32_t k = 0; k < taps; ++k) m_scratch.rows[size_t(k)] = slot(s + k);
             const int16_t* w = ay.weights.data() + size_t(y) * size_t(taps);
             uint8_t* inside = row + size_t(ax.insideBegin) * 4;
+            uchar* insideLevels = maskRow ? maskRow + ax.insideBegin : nullptr;
+            int32_t finished = 0;  // pixels also unpremultiplied already
 #ifdef TAVRA_RESAMPLE_X86
-            if (m_job.vectorV)
-                resampleDownAvx2(m_scratch.rows.data(), w, taps, m_width * 4, inside);
+            if (m_job.vectorV && maskRow)
+                finished = resampleDownAvx2<true>(m_scratch.rows.data(), w, taps, m_width * 4, inside, insideLevels);
+            else if (m_job.vectorV)
+                resampleDownAvx2<false>(m_scratch.rows.data(), w, taps, m_width * 4, inside, nullptr);
             else
 #endif
                 resampleDownPortable(m_scratch.rows.data(), w, taps, m_width * 4, inside);
@@ -430,7 +467,7 @@ public:
                 // A transparent picture's margins are transparent too.
                 std::memset(maskRow, 255, size_t(ax.insideBegin));
                 std::memset(maskRow + ax.insideEnd, 255, size_t(outWidth - ax.insideEnd));
-                resampleUnpremultiplyRow(inside, maskRow + ax.insideBegin, m_width);
+                resampleUnpremultiplyRow(inside + size_t(finished) * 4, insideLevels + finished, m_width - finished);
             } else {
                 // An opaque source stays opaque (the weights sum to one, so this only makes sure).
                 auto* px = reinterpret_cast<uint32_t*>(inside);
