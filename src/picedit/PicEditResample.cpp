@@ -99,6 +99,44 @@ __attribute__((target("avx2"))) void resampleAcrossAvx2(const uint8_t* src, cons
 
 #endif
 
+// For each opacity a from 1 to 254, the 16-bit factors that give every unpremultiplied level
+// (c * 255 + a / 2) / a of a premultiplied c from 0 to a as ((((c << 8) | bias) * multiplier) >> 16)
+// >> shift; found once by narrowing the bias's range over every c, for the multipliers around
+// 255 * 2^(8 + shift) / a with the largest shift that keeps them 16 bits wide. `exact` is false
+// where none was found (the single-precision quotients are taken there).
+struct ResampleOneOpacity {
+    uint16_t multiplier = 0;
+    uint16_t bias = 0;
+    int32_t shift = 0;
+    bool exact = false;
+};
+
+const ResampleOneOpacity* resampleOneOpacityTable() {
+    static const std::vector<ResampleOneOpacity> table = [] {
+        std::vector<ResampleOneOpacity> t(256);
+        const auto ceilDiv = [](int64_t n, int64_t d) { return (n + d - 1) / d; };
+        for (int64_t a = 1; a < 255; ++a) {
+            ResampleOneOpacity& entry = t[size_t(a)];
+            for (int32_t shift = 8; shift >= 0 && !entry.exact; --shift) {
+                const int64_t near = (int64_t(65280) << shift) / a;
+                if (near > 65535) continue;
+                const int64_t divisor = int64_t(65536) << shift;
+                for (int64_t m = std::max<int64_t>(1, near - 4); m <= std::min<int64_t>(65535, near + 6) && !entry.exact; ++m) {
+                    int64_t lo = 0, hi = 255;
+                    for (int64_t c = 0; c <= a && lo <= hi; ++c) {
+                        const int64_t q = (255 * c + a / 2) / a;
+                        lo = std::max(lo, ceilDiv(q * divisor, m) - 256 * c);
+                        hi = std::min(hi, ceilDiv((q + 1) * divisor, m) - 1 - 256 * c);
+                    }
+                    if (lo <= hi) entry = {uint16_t(m), uint16_t(lo), shift, true};
+                }
+            }
+        }
+        return t;
+    }();
+    return table.data();
+}
+
 #ifdef TAVRA_RESAMPLE_X86
 // The unpremultiplied levels of one channel c of eight pixels (32-bit lanes) at their opacities a:
 // (min(c, a) * 255 + a / 2) / a, the quotient taken as the truncated
@@ -115,13 +153,15 @@ __attribute__((target("avx2,fma"))) inline __m256i resampleUnpremultipliedChanne
 // again; eight that are all opaque keep their colours, eight that are all transparent become white.
 class ResampleUnpremultiplier {
 public:
-    enum Kind { kMixed, kOpaque, kTransparent };
+    enum Kind { kMixed, kOneOpacity, kOpaque, kTransparent };
 
     __attribute__((target("avx2,fma"))) void Start() {
         m_last = _mm256_set1_epi32(-1);  // no opacities yet
         m_scale = _mm256_setzero_ps();
         m_offset = m_scale;
         m_white = _mm256_setzero_si256();
+        m_opacity16 = m_multiplier16 = m_bias16 = m_white;
+        m_shift = _mm_setzero_si128();
     }
 
     // The eight pixels p unpremultiplied; their mask levels written to `mask`. Kind() tells what
@@ -130,6 +170,7 @@ public:
         const __m256i a = _mm256_srli_epi32(p, 24);
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, m_last)) != -1) newOpacities(p, a);
         std::memcpy(mask, &m_levels, 8);
+        if (m_kind == kOneOpacity) return oneOpacity(p);
         if (m_kind == kOpaque) return p;  // the colours are their own
         if (m_kind == kTransparent) return _mm256_set1_epi32(-1);
         // Green and red each to the low byte of its pixel's lane.
@@ -162,6 +203,18 @@ private:
         m_levels = ~opacities;
         m_kind = opacities == -1 ? kOpaque : opacities == 0 ? kTransparent : kMixed;
         if (m_kind != kMixed) return;
+        const uint64_t first = uint64_t(opacities) & 0xFF;
+        if (uint64_t(opacities) == first * 0x0101010101010101u) {
+            const ResampleOneOpacity& one = resampleOneOpacityTable()[first];
+            if (one.exact) {
+                m_kind = kOneOpacity;
+                m_opacity16 = _mm256_set1_epi16(int16_t(first));
+                m_multiplier16 = _mm256_set1_epi16(int16_t(one.multiplier));
+                m_bias16 = _mm256_set1_epi16(int16_t(one.bias));
+                m_shift = _mm_cvtsi32_si128(one.shift);
+                return;
+            }
+        }
         // 1 / a (the lanes of opacity 0 are made white, whatever this gives them).
         const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(a));
         m_scale = _mm256_mul_ps(inverse, _mm256_set1_ps(255.0f));
@@ -169,8 +222,22 @@ private:
         m_white = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
     }
 
+    // Eight pixels of one opacity: blue and red, green and alpha in 16-bit halves of the pixels'
+    // lanes, each level found with the opacity's 16-bit factors (the alpha, at a, gives 255).
+    __attribute__((target("avx2,fma"))) __m256i oneOpacity(__m256i p) const {
+        const __m256i blueRed = _mm256_min_epu16(_mm256_and_si256(p, _mm256_set1_epi32(0x00FF00FF)), m_opacity16);
+        const __m256i greenAlpha = _mm256_min_epu16(_mm256_srli_epi16(p, 8), m_opacity16);
+        const __m256i br = _mm256_srl_epi16(
+            _mm256_mulhi_epu16(_mm256_or_si256(_mm256_slli_epi16(blueRed, 8), m_bias16), m_multiplier16), m_shift);
+        const __m256i ga = _mm256_srl_epi16(
+            _mm256_mulhi_epu16(_mm256_or_si256(_mm256_slli_epi16(greenAlpha, 8), m_bias16), m_multiplier16), m_shift);
+        return _mm256_or_si256(br, _mm256_slli_epi16(ga, 8));
+    }
+
     __m256i m_last, m_white;
     __m256 m_scale, m_offset;
+    __m256i m_opacity16, m_multiplier16, m_bias16;
+    __m128i m_shift;
     int64_t m_levels = 0;
     Kind m_kind = kMixed;
 };
