@@ -99,6 +99,7 @@ __attribute__((target("avx2"))) void resampleAcrossAvx2(const uint8_t* src, cons
 
 #endif
 
+#ifdef TAVRA_RESAMPLE_X86
 // For each opacity a from 1 to 254, the 16-bit factors that give every unpremultiplied level
 // (c * 255 + a / 2) / a of a premultiplied c from 0 to a as ((((c << 8) | bias) * multiplier) >> 16)
 // >> shift; found once by narrowing the bias's range over every c, for the multipliers around
@@ -137,7 +138,6 @@ const ResampleOneOpacity* resampleOneOpacityTable() {
     return table.data();
 }
 
-#ifdef TAVRA_RESAMPLE_X86
 // The unpremultiplied levels of one channel c of eight pixels (32-bit lanes) at their opacities a:
 // (min(c, a) * 255 + a / 2) / a, the quotient taken as the truncated
 // c * (255 / a) + (a / 2) / a + 1/1024 in single precision. That is exact: the terms' and the
@@ -164,8 +164,8 @@ public:
         m_shift = _mm_setzero_si128();
     }
 
-    // The eight pixels p unpremultiplied; their mask levels written to `mask`. Kind() tells what
-    // they were.
+    // The eight pixels p unpremultiplied; their mask levels written to `mask`. LastKind() tells
+    // what they were.
     __attribute__((target("avx2,fma"))) __m256i Eight(__m256i p, uchar* mask) {
         const __m256i a = _mm256_srli_epi32(p, 24);
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, m_last)) != -1) newOpacities(p, a);
@@ -558,10 +558,11 @@ private:
         }
         const int32_t width = image.width();
         const uchar* levels = m_job.maskBits + sourceRow * m_job.maskStride;
-        // The vector road looks at the row's levels first: a row of one level is premultiplied
-        // by that opacity alone, and a wholly transparent one filters to nothing but zeros.
-        const int32_t uniform = m_job.vectorH ? resampleUniformLevel(levels, width) : -1;
-        if (uniform == 255) {
+        // The vector road looks at the levels of each piece: a piece of one level is premultiplied
+        // by that opacity alone, and a wholly transparent row filters to nothing but zeros.
+        const bool vector = m_job.vectorH;
+        if (vector && resampleUniformLevel(levels, std::min(width, kResamplePiece)) == 255 &&
+            resampleUniformLevel(levels, width) == 255) {
             std::memset(slot(sourceRow), 0, size_t(m_width) * 4 * sizeof(int16_t));
             return;
         }
@@ -574,6 +575,7 @@ private:
         int32_t x = ax.insideBegin;
         for (size_t piece = 0; x < ax.insideEnd; ++piece) {
             const int32_t next = std::min(width, ready + kResamplePiece);
+            const int32_t uniform = vector ? resampleUniformLevel(levels + ready, next - ready) : -1;
             resamplePremultiplyRow(pixels + ready, levels + ready, next - ready, uniform, premultiplied + size_t(ready) * 4);
             ready = next;
             const int32_t end = m_job.pieceEnds[piece];
