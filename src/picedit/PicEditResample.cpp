@@ -97,6 +97,30 @@ __attribute__((target("avx2"))) void resampleAcrossAvx2(const uint8_t* src, cons
     }
 }
 
+// The same for a row of 16-bit values (four a pixel), as resamplePremultiplyWide gives them.
+__attribute__((target("avx2"))) void resampleAcrossWideAvx2(const int16_t* src, const Axis& ax, int16_t* out,
+                                                            int32_t from, int32_t to) {
+    const int32_t taps = ax.taps;
+    const __m256i pairUp = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
+                                            0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i weightPairs = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    const __m128i round = _mm_set1_epi32(1 << (kResampleFirstShift - 1));
+    for (int32_t x = from; x < to; ++x) {
+        const int16_t* p = src + size_t(ax.start[size_t(x)]) * 4;
+        const int16_t* w = ax.weights.data() + size_t(x) * size_t(taps);
+        __m256i acc = _mm256_setzero_si256();
+        for (int32_t k = 0; k < taps; k += 4) {
+            const __m256i px = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k * 4)), pairUp);
+            const __m128i w4 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + k));
+            const __m256i wv = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(w4), weightPairs);
+            acc = _mm256_add_epi32(acc, _mm256_madd_epi16(px, wv));
+        }
+        __m128i s = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
+        s = _mm_srai_epi32(_mm_add_epi32(s, round), kResampleFirstShift);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size_t(x - ax.insideBegin) * 4), _mm_packs_epi32(s, s));
+    }
+}
+
 #endif
 
 #ifdef TAVRA_RESAMPLE_X86
@@ -321,28 +345,30 @@ int32_t resampleUniformLevel(const uchar* mask, int32_t width) {
 // alpha (the odd bytes, the alpha at 255) each in 16-bit halves, multiplied by the opacity that
 // `opacities` holds in both halves of each pixel's lane: (c * a + 127) / 255, taken as the exact
 // ((c * a + 128) * 257) >> 16 (a 16-bit high product); the alpha lane at 255 gives a itself.
-__attribute__((target("avx2"))) inline __m256i resamplePremultiplyEight(__m256i px, __m256i opacities) {
+// Stored as 16-bit blue, green, red and alpha values, one pixel after another.
+__attribute__((target("avx2"))) inline void resamplePremultiplyEight(__m256i px, __m256i opacities, int16_t* out) {
     const __m256i round = _mm256_set1_epi16(128);
     const __m256i divide = _mm256_set1_epi16(257);
     const __m256i blueRed = _mm256_and_si256(px, _mm256_set1_epi32(0x00FF00FF));
     const __m256i greenAlpha = _mm256_or_si256(_mm256_srli_epi16(px, 8), _mm256_set1_epi32(0x00FF0000));
     const __m256i br = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(blueRed, opacities), round), divide);
     const __m256i ga = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(greenAlpha, opacities), round), divide);
-    return _mm256_or_si256(br, _mm256_slli_epi16(ga, 8));
+    // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, then in their order.
+    const __m256i lo = _mm256_unpacklo_epi16(br, ga);
+    const __m256i hi = _mm256_unpackhi_epi16(br, ga);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), _mm256_permute2x128_si256(lo, hi, 0x31));
 }
 
-// resamplePremultiplyRow below for eight pixels a step (the same sums); answers how far it went.
-// `uniform` is the row's one mask level, or -1 when its levels differ.
+// resamplePremultiplyWide below for eight pixels a step (the same sums); answers how far it went.
 __attribute__((target("avx2"))) int32_t resamplePremultiplyAvx2(const QRgb* pixels, const uchar* mask, int32_t width,
-                                                               int32_t uniform, uint8_t* out) {
+                                                               int32_t uniform, int16_t* out) {
     int32_t x = 0;
     if (uniform >= 0) {
-        const int32_t a = 255 - uniform;
-        const __m256i opacities = _mm256_set1_epi16(int16_t(a));
-        for (; x + 8 <= width; x += 8) {
-            const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + x));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(x) * 4), resamplePremultiplyEight(px, opacities));
-        }
+        const __m256i opacities = _mm256_set1_epi16(int16_t(255 - uniform));
+        for (; x + 8 <= width; x += 8)
+            resamplePremultiplyEight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + x)), opacities,
+                                     out + size_t(x) * 4);
         return x;
     }
     // Each of eight levels (both 128-bit halves hold all eight) into the two 16-bit halves of its
@@ -351,22 +377,36 @@ __attribute__((target("avx2"))) int32_t resamplePremultiplyAvx2(const QRgb* pixe
                                             4, -1, 4, -1, 5, -1, 5, -1, 6, -1, 6, -1, 7, -1, 7, -1);
     const __m256i invert = _mm256_set1_epi16(0xFF);
     for (; x + 8 <= width; x += 8) {
-        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + x));
         int64_t levels;
         std::memcpy(&levels, mask + x, 8);
         const __m256i opacities = _mm256_xor_si256(_mm256_shuffle_epi8(_mm256_set1_epi64x(levels), spread), invert);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(x) * 4), resamplePremultiplyEight(px, opacities));
+        resamplePremultiplyEight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + x)), opacities,
+                                 out + size_t(x) * 4);
     }
     return x;
 }
+
+// A masked picture's row premultiplied (opacity = 255 - mask level) into 16-bit values, four a
+// pixel, as the vector pass across reads them. `uniform` is the levels' one level, or -1.
+void resamplePremultiplyWide(const QRgb* pixels, const uchar* mask, int32_t width, int32_t uniform, int16_t* out) {
+    int32_t x = resamplePremultiplyAvx2(pixels, mask, width, uniform, out);
+    for (; x < width; ++x) {
+        const uint32_t a = 255u - mask[x];
+        const QRgb p = pixels[x];
+        int16_t* o = out + size_t(x) * 4;
+        o[0] = int16_t((qBlue(p) * a + 127) / 255);
+        o[1] = int16_t((qGreen(p) * a + 127) / 255);
+        o[2] = int16_t((qRed(p) * a + 127) / 255);
+        o[3] = int16_t(a);
+    }
+}
 #endif
 
-// Premultiplies a masked picture's row (opacity = 255 - mask level) into BGRA bytes. `uniform`
-// is the row's one mask level, or -1 (the vector road makes use of it).
-void resamplePremultiplyRow(const QRgb* pixels, const uchar* mask, int32_t width, int32_t uniform, uint8_t* out) {
+// Premultiplies a masked picture's row (opacity = 255 - mask level) into BGRA bytes (where the
+// pass across has no vector form; resamplePremultiplyWide where it has).
+void resamplePremultiplyRow(const QRgb* pixels, const uchar* mask, int32_t width, uint8_t* out) {
     int32_t x = 0;
 #ifdef TAVRA_RESAMPLE_X86
-    if (resampleVectorPasses()) x = resamplePremultiplyAvx2(pixels, mask, width, uniform, out);
     if (g_resampleVectorPasses.load(std::memory_order_relaxed)) {
         // Four pixels a step in 16-bit lanes: (c * a + 127) / 255 as the exact
         // ((c * a + 128) * 257) >> 16; the alpha lane at 255 gives a itself.
@@ -390,8 +430,6 @@ void resamplePremultiplyRow(const QRgb* pixels, const uchar* mask, int32_t width
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), _mm_packus_epi16(lo, hi));
         }
     }
-#else
-    (void)uniform;
 #endif
     for (; x < width; ++x) {
         const uint32_t a = 255u - mask[x];
@@ -482,7 +520,8 @@ void resampleFindPieceEnds(ResampleJob& job, int32_t sourceWidth) {
 struct ResampleScratch {
     std::vector<int16_t> ring;
     std::vector<const int16_t*> rows;
-    std::vector<uint8_t> premultiplied;
+    std::vector<uint8_t> premultiplied;  // a masked row: bytes for the portable pass across
+    std::vector<int16_t> wide;           // 16-bit values for the vector one
 };
 
 // Rows [y0, y1) of the result: each source row they need is filtered across once into a ring of
@@ -494,8 +533,11 @@ public:
         const size_t ring = size_t(std::max(job.ay.taps, 1)) * size_t(std::max(m_width, 0)) * 4;
         if (m_scratch.ring.size() < ring) m_scratch.ring.resize(ring);
         if (m_scratch.rows.size() < size_t(std::max(job.ay.taps, 1))) m_scratch.rows.resize(size_t(job.ay.taps));
-        if (job.maskBits && m_scratch.premultiplied.size() < size_t(job.source->Width()) * 4)
-            m_scratch.premultiplied.resize(size_t(job.source->Width()) * 4);
+        std::vector<uint8_t>& bytes = m_scratch.premultiplied;
+        std::vector<int16_t>& wide = m_scratch.wide;
+        const size_t values = size_t(job.source->Width()) * 4;
+        if (job.maskBits && !job.vectorH && bytes.size() < values) bytes.resize(values);
+        if (job.maskBits && job.vectorH && wide.size() < values) wide.resize(values);
     }
 
     void Run(int32_t y0, int32_t y1) {
@@ -567,19 +609,30 @@ private:
             return;
         }
         // The row is premultiplied a piece at a time just ahead of the columns that read it, so
-        // that reading the source overlaps the filtering as it does for an opaque row.
+        // that reading the source overlaps the filtering as it does for an opaque row. The vector
+        // road keeps the premultiplied values in 16 bits, as its pass across takes them.
         const auto* pixels = reinterpret_cast<const QRgb*>(src);
-        uint8_t* premultiplied = m_scratch.premultiplied.data();
         int16_t* out = slot(sourceRow);
         int32_t ready = 0;  // source pixels premultiplied
         int32_t x = ax.insideBegin;
         for (size_t piece = 0; x < ax.insideEnd; ++piece) {
             const int32_t next = std::min(width, ready + kResamplePiece);
-            const int32_t uniform = vector ? resampleUniformLevel(levels + ready, next - ready) : -1;
-            resamplePremultiplyRow(pixels + ready, levels + ready, next - ready, uniform, premultiplied + size_t(ready) * 4);
-            ready = next;
             const int32_t end = m_job.pieceEnds[piece];
+#ifdef TAVRA_RESAMPLE_X86
+            if (vector) {
+                int16_t* wide = m_scratch.wide.data();
+                resamplePremultiplyWide(pixels + ready, levels + ready, next - ready,
+                                        resampleUniformLevel(levels + ready, next - ready), wide + size_t(ready) * 4);
+                if (x < end) resampleAcrossWideAvx2(wide, ax, out, x, end);
+                ready = next;
+                x = end;
+                continue;
+            }
+#endif
+            uint8_t* premultiplied = m_scratch.premultiplied.data();
+            resamplePremultiplyRow(pixels + ready, levels + ready, next - ready, premultiplied + size_t(ready) * 4);
             acrossColumns(premultiplied, out, x, end);
+            ready = next;
             x = end;
         }
     }

@@ -457,10 +457,11 @@ TEST(PictureResizerTest, MaskedPicturesGiveTheSameBytesOnEveryPath) {
 
 // Masks with rows of one level (wholly transparent, wholly opaque, one opacity between) beside
 // rows of mixed levels, and rows made of runs of one level: the vector road, which takes such
-// rows and runs apart, gives the plain road's colours and levels on reductions and enlargements,
-// odd widths and the first and last rows.
+// rows and runs apart and premultiplies a row in pieces of 256 pixels, gives the plain road's
+// colours and levels on reductions and enlargements, odd widths (several pieces, the last one
+// short) and the first and last rows.
 TEST(PictureResizerTest, RowsAndRunsOfOneLevelGiveThePlainRoadsBytes) {
-    constexpr int kWidth = 203, kHeight = 61;
+    constexpr int kWidth = 613, kHeight = 61;
     const PicturePtr source = NoisePicture(kWidth, kHeight, 77u);
     QImage& levels = source->Mask(true)->Image();
     std::mt19937 random(5u);
@@ -485,7 +486,7 @@ TEST(PictureResizerTest, RowsAndRunsOfOneLevelGiveThePlainRoadsBytes) {
     std::memset(levels.scanLine(kHeight - 1), 255, size_t(kWidth));
     const struct {
         int w, h;
-    } sizes[] = {{77, 23}, {31, 9}, {101, 30}, {301, 130}, {203, 61}, {409, 59}};
+    } sizes[] = {{77, 23}, {31, 9}, {301, 30}, {1301, 130}, {613, 61}, {409, 59}, {613, 17}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.w).arg(size.h).toStdString());
         PictureResizer rule(size.w, size.h, R::Stretch, R::Pixels, R::None);
