@@ -72,8 +72,10 @@ void resampleDownPortable(const int16_t* const* rows, const int16_t* w, int32_t 
 
 #ifdef TAVRA_RESAMPLE_X86
 // Four taps of one destination pixel per step: two pixels' channels paired up in each lane, so
-// one multiply-add sums a pair of taps for all four channels.
-__attribute__((target("avx2"))) void resampleAcrossAvx2(const uint8_t* src, const Axis& ax, int16_t* out, int32_t from,
+// one multiply-add sums a pair of taps for all four channels. The row holds BGRA bytes, or (Value
+// int16_t) the 16-bit values of resamplePremultiplyWide, four a pixel, read without widening.
+template <typename Value>
+__attribute__((target("avx2"))) void resampleAcrossAvx2(const Value* src, const Axis& ax, int16_t* out, int32_t from,
                                                         int32_t to) {
     const int32_t taps = ax.taps;
     const __m256i pairUp = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
@@ -81,36 +83,16 @@ __attribute__((target("avx2"))) void resampleAcrossAvx2(const uint8_t* src, cons
     const __m256i weightPairs = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
     const __m128i round = _mm_set1_epi32(1 << (kResampleFirstShift - 1));
     for (int32_t x = from; x < to; ++x) {
-        const uint8_t* p = src + size_t(ax.start[size_t(x)]) * 4;
+        const Value* p = src + size_t(ax.start[size_t(x)]) * 4;
         const int16_t* w = ax.weights.data() + size_t(x) * size_t(taps);
         __m256i acc = _mm256_setzero_si256();
         for (int32_t k = 0; k < taps; k += 4) {
-            __m256i px = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k * 4)));
+            __m256i px;
+            if constexpr (sizeof(Value) == 1)
+                px = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k * 4)));
+            else
+                px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k * 4));
             px = _mm256_shuffle_epi8(px, pairUp);
-            const __m128i w4 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + k));
-            const __m256i wv = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(w4), weightPairs);
-            acc = _mm256_add_epi32(acc, _mm256_madd_epi16(px, wv));
-        }
-        __m128i s = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
-        s = _mm_srai_epi32(_mm_add_epi32(s, round), kResampleFirstShift);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size_t(x - ax.insideBegin) * 4), _mm_packs_epi32(s, s));
-    }
-}
-
-// The same for a row of 16-bit values (four a pixel), as resamplePremultiplyWide gives them.
-__attribute__((target("avx2"))) void resampleAcrossWideAvx2(const int16_t* src, const Axis& ax, int16_t* out,
-                                                            int32_t from, int32_t to) {
-    const int32_t taps = ax.taps;
-    const __m256i pairUp = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
-                                            0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
-    const __m256i weightPairs = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
-    const __m128i round = _mm_set1_epi32(1 << (kResampleFirstShift - 1));
-    for (int32_t x = from; x < to; ++x) {
-        const int16_t* p = src + size_t(ax.start[size_t(x)]) * 4;
-        const int16_t* w = ax.weights.data() + size_t(x) * size_t(taps);
-        __m256i acc = _mm256_setzero_si256();
-        for (int32_t k = 0; k < taps; k += 4) {
-            const __m256i px = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k * 4)), pairUp);
             const __m128i w4 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + k));
             const __m256i wv = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(w4), weightPairs);
             acc = _mm256_add_epi32(acc, _mm256_madd_epi16(px, wv));
@@ -623,7 +605,7 @@ private:
                 int16_t* wide = m_scratch.wide.data();
                 resamplePremultiplyWide(pixels + ready, levels + ready, next - ready,
                                         resampleUniformLevel(levels + ready, next - ready), wide + size_t(ready) * 4);
-                if (x < end) resampleAcrossWideAvx2(wide, ax, out, x, end);
+                if (x < end) resampleAcrossAvx2(wide, ax, out, x, end);
                 ready = next;
                 x = end;
                 continue;
