@@ -21,7 +21,8 @@
 // 4. The cost of keeping the alpha: the resizes of 1. on the photo and on it half transparent
 //    (BenchAlphaCost.h, target at most 1.10).
 //
-// Usage: bench_picedit_resize [runs (5)] [cores (0: all this process may use)]
+// Usage: bench_picedit_resize [runs (5)] [cores (0: all this process may use)] [sections (1234)]
+// (sections: the digits of the parts to run, "4" for the alpha cost alone).
 // Run it on a Release build (scripts/bench-picedit.sh builds it and installs libvips-tools).
 #include <QApplication>
 #include <QElapsedTimer>
@@ -248,6 +249,8 @@ void Undo(const PicturePtr& photo, int runs) {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int cores = bench::vips::PinToCores(argc > 2 ? std::atoi(argv[2]) : 0);
+    const std::string sections = argc > 3 ? argv[3] : "1234";
+    const auto section = [&sections](char digit) { return sections.find(digit) != std::string::npos; };
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The window reads and stores its answers: keep them out of the user's settings.
     QTemporaryDir settings;
@@ -264,7 +267,8 @@ int main(int argc, char** argv) {
     const PicturePtr photo = TOpenImage::OpenPicture(FolderItem(QString::fromStdString(jpeg)));
     if (!photo || photo->Width() != kWidth || photo->Height() != kHeight) return 1;
 
-    if (!bench::vips::Installed()) {
+    if (!section('1')) {
+    } else if (!bench::vips::Installed()) {
         std::printf("vips: not installed (libvips-tools); scripts/bench-picedit.sh installs it\n");
         bench::NoteMissed();
     } else if (!bench::vips::ToVipsFormat(jpeg, vFile, cores)) {
@@ -273,9 +277,9 @@ int main(int argc, char** argv) {
     } else {
         AgainstVips(photo, vFile, out, cores, runs);
     }
-    Window(photo, runs);
-    Undo(photo, runs);
-    AlphaCost(photo, runs);
+    if (section('2')) Window(photo, runs);
+    if (section('3')) Undo(photo, runs);
+    if (section('4')) AlphaCost(photo, runs);
 
     PicEditPrefCenter::ReleasePicEditPrefCenter();
     std::remove(out.c_str());

@@ -92,6 +92,42 @@ void ReverseInPlace(T* row, int32_t n) {
     std::reverse(row + lo, row + hi);
 }
 
+// Whether every level of a mask is the same: rows compared on every core, the look ending at the
+// first row that differs.
+bool OneLevel(const QImage& mask) {
+    const int32_t w = mask.width(), h = mask.height();
+    if (w < 1 || h < 1) return true;
+    const uchar level = mask.constScanLine(0)[0];
+    std::atomic<bool> differs{false};
+    const auto look = [&](int32_t y0, int32_t y1) {
+        for (int32_t y = y0; y < y1; ++y) {
+            const uchar* row = mask.constScanLine(y);
+            int32_t x = 0;
+#if defined(__SSE2__)
+            const __m128i want = _mm_set1_epi8(char(level));
+            __m128i same = _mm_set1_epi8(-1);
+            for (; x + 64 <= w; x += 64) {
+                const __m128i* v = reinterpret_cast<const __m128i*>(row + x);
+                same = _mm_and_si128(same, _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(v), want),
+                                                                       _mm_cmpeq_epi8(_mm_loadu_si128(v + 1), want)),
+                                                         _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(v + 2), want),
+                                                                       _mm_cmpeq_epi8(_mm_loadu_si128(v + 3), want))));
+            }
+            bool one = _mm_movemask_epi8(same) == 0xFFFF;
+#else
+            bool one = true;
+#endif
+            for (; one && x < w; ++x) one = row[x] == level;
+            if (!one) {
+                differs.store(true, std::memory_order_relaxed);
+                return;
+            }
+        }
+    };
+    // The differing flag doubles as the bands' cancel flag: the other bands stop at their next piece.
+    return PicEditBands::Run(h, 64, w, look, &differs, PicEditBands::Progress()) && !differs.load();
+}
+
 // The new picture of a result, with a mask when the source has one (both unfilled: every pixel
 // and every level is written).
 PicturePtr NewResult(int32_t width, int32_t height, bool withMask) { return MPicMng::NewMPictureUnfilled(width, height, withMask); }
@@ -734,12 +770,16 @@ void ToPictureForm(uint32_t* out, uint8_t* mask, int32_t n) {
 PicturePtr Reflect(const Picture& source, bool reverseRows, bool reverseColumns, const Control& control) {
     if (source.IsNull() || (!reverseRows && !reverseColumns)) return nullptr;
     const int32_t W = source.Width(), H = source.Height();
-    const bool masked = source.HasMask();
+    const QImage* fromMask = source.HasMask() ? &const_cast<Picture&>(source).Mask(false)->Image() : nullptr;
+    // A mask of one level is its own flip: the result shares its levels (they are copied only
+    // when either picture's mask is written to), and only the colours are moved.
+    const bool sharedMask = fromMask && VectorPaths() && OneLevel(*fromMask);
+    const bool masked = fromMask && !sharedMask;
     PicturePtr result = NewResult(W, H, masked);
     if (!result) return nullptr;
+    if (sharedMask && !result->SetMaskLevels(*fromMask)) return nullptr;
     const QImage& from = source.Image();
     const PicEditBands::Rows to(result->Image());
-    const QImage* fromMask = masked ? &const_cast<Picture&>(source).Mask(false)->Image() : nullptr;
     const std::optional<PicEditBands::Rows> toMask =
         masked ? std::optional<PicEditBands::Rows>(PicEditBands::Rows(result->Mask(false)->Image())) : std::nullopt;
 

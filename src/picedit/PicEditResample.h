@@ -60,8 +60,9 @@ Axis MakeAxis(int32_t sourceLength, int64_t imageLength, int64_t offset, int32_t
 double Lanczos3(double t);
 
 // For tests: false makes every pass take its portable form instead of the vector one, and a
-// masked picture's premultiplying and unpremultiplying their plain arithmetic instead of SSE2 and
-// a table (the two give the same bytes). Answers the previous choice.
+// masked picture's premultiplying and unpremultiplying their plain arithmetic instead of AVX2 or
+// SSE2 and a table, with no shortcuts for rows and runs of one opacity (the two give the same
+// bytes). Answers the previous choice.
 bool SetVectorPassesForTesting(bool on);
 
 }  // namespace PicEditResample

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -424,6 +425,18 @@ INSTANTIATE_TEST_SUITE_P(Table, PictureResizerFilterTest,
                                            ScaleCase{97, 61, 96, 62}),
                          [](const ::testing::TestParamInfo<ScaleCase>& info) { return std::to_string(info.index); });
 
+// The rule's result of a masked source on the vector passes and on the portable ones: both
+// masked, the same colours and levels.
+void ExpectTheSameMaskedBytesOnEveryPath(PictureResizer& rule, const PicturePtr& source) {
+    const PicturePtr vector = rule.Resize(source);
+    ScopedHook<&PicEditResample::SetVectorPassesForTesting> scoped(false);
+    const PicturePtr portable = rule.Resize(source);
+    ASSERT_TRUE(vector && portable);
+    ASSERT_TRUE(vector->HasMask() && portable->HasMask());
+    EXPECT_EQ(vector->Image(), portable->Image());
+    EXPECT_EQ(vector->Mask(false)->Image(), portable->Mask(false)->Image());
+}
+
 // A masked picture's colours and mask come out the same from the SSE2 premultiplying and the
 // table unpremultiplying as from their plain arithmetic: every opacity from 0 to 255 (the noise
 // mask), widths that leave 1 to 3 pixels after the groups of four, reductions and enlargements.
@@ -438,13 +451,46 @@ TEST(PictureResizerTest, MaskedPicturesGiveTheSameBytesOnEveryPath) {
         for (int y = 0; y < c.sh; ++y)
             for (int x = 0; x < c.sw; ++x) levels.scanLine(y)[x] = (x + y) % 5 == 0 ? uchar(random() % 256) : uchar((x * 9 + y) & 255);
         PictureResizer rule(c.dw, c.dh, PictureResizer::Fit, PictureResizer::Pixels, PictureResizer::None);
-        const PicturePtr vector = rule.Resize(source);
-        ScopedHook<&PicEditResample::SetVectorPassesForTesting> scoped(false);
-        const PicturePtr portable = rule.Resize(source);
-        ASSERT_TRUE(vector && portable);
-        ASSERT_TRUE(vector->HasMask() && portable->HasMask());
-        EXPECT_EQ(vector->Image(), portable->Image());
-        EXPECT_EQ(vector->Mask(false)->Image(), portable->Mask(false)->Image());
+        ExpectTheSameMaskedBytesOnEveryPath(rule, source);
+    }
+}
+
+// Masks with rows of one level (wholly transparent, wholly opaque, one opacity between) beside
+// rows of mixed levels, and rows made of runs of one level: the vector road, which takes such
+// rows and runs apart and premultiplies a row in pieces of 256 pixels, gives the plain road's
+// colours and levels on reductions and enlargements, odd widths (several pieces, the last one
+// short) and the first and last rows.
+TEST(PictureResizerTest, RowsAndRunsOfOneLevelGiveThePlainRoadsBytes) {
+    constexpr int kWidth = 613, kHeight = 61;
+    const PicturePtr source = NoisePicture(kWidth, kHeight, 77u);
+    QImage& levels = source->Mask(true)->Image();
+    std::mt19937 random(5u);
+    for (int y = 0; y < kHeight; ++y) {
+        uchar* row = levels.scanLine(y);
+        const int kind = y % 7;
+        const uchar one = kind == 0 ? 255 : kind == 1 ? 0 : uchar((y * 37) & 255);
+        for (int x = 0; x < kWidth;) {
+            if (kind <= 2) {
+                row[x++] = one;
+                continue;
+            }
+            // Runs of 1 to 24 pixels, of 0, 255 or another level; the last kind is plain noise.
+            const int run = kind == 6 ? 1 : 1 + int(random() % 24);
+            const uint32_t pick = random() % 4;
+            const uchar level = pick == 0 ? 0 : pick == 1 ? 255 : uchar(random() % 256);
+            for (int i = 0; i < run && x < kWidth; ++i) row[x++] = level;
+        }
+    }
+    // The first and the last rows wholly transparent, so a band's edge starts on a skipped row.
+    std::memset(levels.scanLine(0), 255, size_t(kWidth));
+    std::memset(levels.scanLine(kHeight - 1), 255, size_t(kWidth));
+    const struct {
+        int w, h;
+    } sizes[] = {{77, 23}, {31, 9}, {301, 30}, {1301, 130}, {613, 61}, {409, 59}, {613, 17}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.w).arg(size.h).toStdString());
+        PictureResizer rule(size.w, size.h, R::Stretch, R::Pixels, R::None);
+        ExpectTheSameMaskedBytesOnEveryPath(rule, source);
     }
 }
 
