@@ -1,5 +1,6 @@
 #pragma once
 // Pictures the timing programs draw with.
+#include <QByteArray>
 #include <QImageWriter>
 #include <QRgb>
 #include <QString>
@@ -33,7 +34,10 @@ inline bool WritePhotoJpeg(const std::string& path, int w, int h) {
 }
 
 // A copy of the picture seen through a half-transparent veil: its mask at mid grey (opacity 127 of
-// 255) everywhere, for the timings of what keeping the alpha costs. It is made as the decoder
+// 255) everywhere, for the timings of what keeping the alpha costs. With TAVRA_BENCH_VEIL=varied
+// the opacity changes from pixel to pixel instead (64 to 191, about as transparent on the whole),
+// so that no run of pixels shares one level: what the roads that take a level once for many
+// pixels cannot shorten. It is made as the decoder
 // makes a transparent photo (Imaging::Full, then Picture::FromQImage): the colours with their
 // alpha in a pooled buffer (PixelPool, huge pages, as the opaque photo's), the alpha then split
 // into the mask, itself from the pool as the program installs it at start-up, so that both sides
@@ -44,10 +48,14 @@ inline PicturePtr HalfTransparent(const PicturePtr& picture) {
     const QImage& from = picture->Image();
     QImage image = PixelPool::Take(from.size(), QImage::Format_ARGB32);
     if (image.isNull()) return nullptr;
+    const bool varied = qgetenv("TAVRA_BENCH_VEIL") == "varied";
     for (int y = 0; y < image.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(y));
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) out[x] = (in[x] & 0x00FFFFFFu) | 0x7F000000u;
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb alpha = varied ? QRgb(64 + ((x * 5 + y * 3) & 127)) : 0x7Fu;
+            out[x] = (in[x] & 0x00FFFFFFu) | (alpha << 24);
+        }
     }
     PicturePtr copy = Picture::FromQImage(std::move(image));
     if (!copy || !copy->HasMask()) return nullptr;
