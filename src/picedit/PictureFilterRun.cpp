@@ -261,6 +261,40 @@ void MarkEvenBlocks(const uchar* opacity, int32_t width, int32_t radius, int16_t
 
 void ClearRow(float* acc, int32_t count) { std::fill(acc, acc + count, 0.0f); }
 
+// The scale of each covered opacity of a row of opacity sums (whole numbers from 0 below 2^24,
+// over a whole divisor of at most 2^24): 255 / the quotient truncated and held to a byte, -1 where
+// that is 0.
+inline __attribute__((always_inline)) void CoverScalesBody(const float* __restrict sums, double divisor,
+                                                           float* __restrict scales, int32_t count) {
+    for (int32_t x = 0; x < count; ++x) {
+        const int32_t cover = std::clamp(int32_t(std::clamp(double(sums[x]) / divisor, -1.0e6, 1.0e6)), 0, 255);
+        scales[x] = cover == 0 ? -1.0f : 255.0f / float(cover);
+    }
+}
+
+// The same eight at a time: the float quotient of such whole numbers truncates as the exact one
+// (see Compose8), and the float 255 / cover is the scalar one.
+__attribute__((target("avx2"))) void CoverScalesAvx2(const float* sums, double divisor, float* scales, int32_t count) {
+    const int32_t whole = count & ~7;
+    const __m256 d = _mm256_set1_ps(float(divisor)), top = _mm256_set1_ps(255.0f), none = _mm256_set1_ps(-1.0f);
+    for (int32_t x = 0; x < whole; x += 8) {
+        const __m256 quotient = _mm256_div_ps(_mm256_loadu_ps(sums + x), d);
+        const __m256 cover = _mm256_round_ps(_mm256_min_ps(_mm256_max_ps(quotient, _mm256_setzero_ps()), top),
+                                             _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        const __m256 zero = _mm256_cmp_ps(cover, _mm256_setzero_ps(), _CMP_EQ_OQ);
+        _mm256_storeu_ps(scales + x, _mm256_blendv_ps(_mm256_div_ps(top, cover), none, zero));
+    }
+    CoverScalesBody(sums + whole, divisor, scales + whole, count - whole);
+}
+
+void CoverScalesBase(const float* sums, double divisor, float* scales, int32_t count) {
+    CoverScalesBody(sums, divisor, scales, count);
+}
+
+void CoverScales(const float* sums, double divisor, float* scales, int32_t count) {
+    (UseAvx2() ? CoverScalesAvx2 : CoverScalesBase)(sums, divisor, scales, count);
+}
+
 inline int32_t Luma10(int32_t r, int32_t g, int32_t b) { return 30 * r + 59 * g + 11 * b; }
 
 inline int32_t Clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
@@ -549,13 +583,15 @@ struct BandCache {
     int32_t planeWidth = 0;
     std::vector<float> ring;       // size rows × 3 colour planes × planeWidth
     std::vector<uchar> opacity;    // size rows × planeWidth (masked)
+    std::vector<float> opacityPlanes;  // size rows × planeWidth: the opacity as floats, filtered across when separable
+    std::vector<int32_t> opacityPlaneRow;  // the virtual row each slot of `opacityPlanes` holds
     std::vector<int16_t> blocks;   // size rows × blocks: the one opacity of a block's reach, else -1
     std::vector<float> scratch;    // the unpacked row's planes (separable), the sums, the quotients (masked)
     std::vector<float> scales;     // 255 / the covered opacity of each pixel of a row, -1 for none (masked)
     std::vector<float> blockScales;  // the scale of every pixel of a block, NaN where `scales` holds them
     std::vector<int16_t> evenBlocks;  // a row's blocks' one opacity across the rows its kernel reaches, else -1
     std::vector<const int16_t*> windowBlocks;  // the blocks and opacity of the rows a row's kernel reaches
-    std::vector<const uchar*> windowOpacity;
+    std::vector<const float*> windowOpacityPlanes;
     std::vector<int32_t> ringRow;
 };
 
@@ -594,6 +630,8 @@ public:
             c.ringRow.assign(size_t(size), INT32_MIN);
             if (m_masked.mask) {
                 c.opacity.resize(size_t(size) * size_t(planeWidth));
+                c.opacityPlanes.resize(size_t(size) * size_t(planeWidth));
+                c.opacityPlaneRow.assign(size_t(size), INT32_MIN);
                 c.blocks.resize(size_t(size) * size_t(m_blockCount));
                 c.scales.resize(size_t(m_width));
                 c.blockScales.resize(size_t(m_blockCount));
@@ -647,6 +685,27 @@ private:
     }
 
     uchar* Opacity(BandCache& c, int32_t virtualRow) const { return c.opacity.data() + Slot(virtualRow) * size_t(c.planeWidth); }
+
+    // A row's opacity as floats (for a rank-one kernel filtered across with the weights' sizes, as
+    // the colours are), made when a row's covers first need it.
+    const float* OpacityPlane(BandCache& c, int32_t virtualRow) const {
+        const size_t slot = Slot(virtualRow);
+        float* plane = c.opacityPlanes.data() + slot * size_t(c.planeWidth);
+        if (c.opacityPlaneRow[slot] == virtualRow) return plane;
+        c.opacityPlaneRow[slot] = virtualRow;
+        const uchar* bytes = Opacity(c, virtualRow);
+        if (!m_kernel.separable) {
+            ClearRow(plane, c.planeWidth);
+            AddTapBytes(plane, bytes, 1.0f, c.planeWidth);
+            return plane;
+        }
+        ClearRow(plane, m_width);
+        for (int32_t l = 0; l < m_kernel.size; ++l) {
+            const float w = m_masked.opacity->across[size_t(l)];
+            if (w != 0.0f) AddTapBytes(plane, bytes + l, w, m_width);
+        }
+        return plane;
+    }
 
     int16_t* Blocks(BandCache& c, int32_t virtualRow) const { return c.blocks.data() + Slot(virtualRow) * size_t(m_blockCount); }
 
@@ -708,20 +767,15 @@ private:
 
     // The scale (QuotientBody) of the covered opacity of every pixel of row y, held to a byte: the
     // opacity itself in a block whose reach holds one opacity in every row, else the opacity filtered
-    // with the weights' sizes and divided by their sum. `acc` holds kBlock floats.
+    // with the weights' sizes and divided by their sum. `acc` holds a row of floats.
     void Covers(BandCache& c, int32_t y, float* acc) const {
         const int32_t size = m_kernel.size, r = m_kernel.radius;
         const Kernel& sizes = *m_masked.opacity;
         float* scales = c.scales.data();
         const auto scaleOf = [this](int32_t cover) { return m_scales[size_t(cover)]; };
         std::vector<const int16_t*>& rows = c.windowBlocks;
-        std::vector<const uchar*>& opacity = c.windowOpacity;
         rows.resize(size_t(size));
-        opacity.resize(size_t(size));
-        for (int32_t k = 0; k < size; ++k) {
-            rows[k] = Blocks(c, y + k - r);
-            opacity[k] = Opacity(c, y + k - r);
-        }
+        for (int32_t k = 0; k < size; ++k) rows[k] = Blocks(c, y + k - r);
         // Each block's one opacity across the rows, else -1: row by row over all the blocks.
         int16_t* even = c.evenBlocks.data();
         std::copy(rows[0], rows[0] + m_blockCount, even);
@@ -729,23 +783,39 @@ private:
             const int16_t* row = rows[k];
             for (int32_t b = 0; b < m_blockCount; ++b) even[b] = row[b] == even[b] ? even[b] : int16_t(-1);
         }
-        for (int32_t b = 0; b < m_blockCount; ++b) {
-            const int32_t from = b * kBlock, count = std::min(m_width, from + kBlock) - from;
-            const int32_t one = even[b];
-            if (one >= 0 && m_anyWeight) {
-                c.blockScales[size_t(b)] = scaleOf(one);
+        // The other blocks a stretch at a time, from the rows' opacity planes.
+        const std::vector<const float*>& planes = c.windowOpacityPlanes;
+        bool planesMade = false;
+        for (int32_t b = 0; b < m_blockCount;) {
+            const auto isEven = [&](int32_t i) { return even[i] >= 0 && m_anyWeight; };
+            if (isEven(b)) {
+                c.blockScales[size_t(b)] = scaleOf(even[b]);
+                ++b;
                 continue;
             }
-            c.blockScales[size_t(b)] = std::numeric_limits<float>::quiet_NaN();
+            int32_t e = b + 1;
+            while (e < m_blockCount && !isEven(e)) ++e;
+            std::fill(c.blockScales.begin() + b, c.blockScales.begin() + e, std::numeric_limits<float>::quiet_NaN());
+            if (!planesMade) {
+                c.windowOpacityPlanes.resize(size_t(size));
+                for (int32_t k = 0; k < size; ++k) c.windowOpacityPlanes[size_t(k)] = OpacityPlane(c, y + k - r);
+                planesMade = true;
+            }
+            const int32_t from = b * kBlock, count = std::min(m_width, e * kBlock) - from;
             ClearRow(acc, count);
             for (int32_t k = 0; k < size; ++k) {
+                if (m_kernel.separable) {
+                    const float w = sizes.down[size_t(k)];
+                    if (w != 0.0f) AddTap(acc, planes[size_t(k)] + from, w, count);
+                    continue;
+                }
                 for (int32_t l = 0; l < size; ++l) {
                     const float w = sizes.taps[size_t(k * size + l)];
-                    if (w != 0.0f) AddTapBytes(acc, opacity[k] + from + l, w, count);
+                    if (w != 0.0f) AddTap(acc, planes[size_t(k)] + from + l, w, count);
                 }
             }
-            for (int32_t i = 0; i < count; ++i)
-                scales[from + i] = scaleOf(Clamp255(int32_t(std::clamp(double(acc[i]) / sizes.divisor, -1.0e6, 1.0e6))));
+            CoverScales(acc, sizes.divisor, scales + from, count);
+            b = e;
         }
     }
 
