@@ -274,17 +274,99 @@ inline __attribute__((always_inline)) void CoverScalesBody(const float* __restri
 
 // The same eight at a time: the float quotient of such whole numbers truncates as the exact one
 // (see Compose8), and the float 255 / cover is the scalar one.
+__attribute__((target("avx2"))) inline __m256 CoverScales8(__m256 sums, __m256 divisor) {
+    const __m256 top = _mm256_set1_ps(255.0f);
+    const __m256 cover = _mm256_round_ps(_mm256_min_ps(_mm256_max_ps(_mm256_div_ps(sums, divisor), _mm256_setzero_ps()), top),
+                                         _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256 zero = _mm256_cmp_ps(cover, _mm256_setzero_ps(), _CMP_EQ_OQ);
+    return _mm256_blendv_ps(_mm256_div_ps(top, cover), _mm256_set1_ps(-1.0f), zero);
+}
+
 __attribute__((target("avx2"))) void CoverScalesAvx2(const float* sums, double divisor, float* scales, int32_t count) {
     const int32_t whole = count & ~7;
-    const __m256 d = _mm256_set1_ps(float(divisor)), top = _mm256_set1_ps(255.0f), none = _mm256_set1_ps(-1.0f);
-    for (int32_t x = 0; x < whole; x += 8) {
-        const __m256 quotient = _mm256_div_ps(_mm256_loadu_ps(sums + x), d);
-        const __m256 cover = _mm256_round_ps(_mm256_min_ps(_mm256_max_ps(quotient, _mm256_setzero_ps()), top),
-                                             _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-        const __m256 zero = _mm256_cmp_ps(cover, _mm256_setzero_ps(), _CMP_EQ_OQ);
-        _mm256_storeu_ps(scales + x, _mm256_blendv_ps(_mm256_div_ps(top, cover), none, zero));
-    }
+    const __m256 d = _mm256_set1_ps(float(divisor));
+    for (int32_t x = 0; x < whole; x += 8) _mm256_storeu_ps(scales + x, CoverScales8(_mm256_loadu_ps(sums + x), d));
     CoverScalesBody(sums + whole, divisor, scales + whole, count - whole);
+}
+
+// The opacity filtered in 16-bit lanes, for weights' sizes whose sums stay within 16 bits (the
+// sizes summing to at most 257): each tap's product and every partial sum are whole numbers below
+// 2^16, so the wrapping 16-bit multiplies and adds give them exactly. All the taps of sixteen
+// pixels are summed in registers. A tap: its row among the rows given, its column offset, its size.
+struct WordTap {
+    int32_t row, column;
+    int16_t weight;
+};
+
+// The 16-bit sums of sixteen pixels as scales (CoverScales8).
+__attribute__((target("avx2"))) inline void StoreCoverScales16(__m256i sums, __m256 divisor, float* scales) {
+    const __m256 lo = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(sums)));
+    const __m256 hi = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(sums, 1)));
+    _mm256_storeu_ps(scales, CoverScales8(lo, divisor));
+    _mm256_storeu_ps(scales + 8, CoverScales8(hi, divisor));
+}
+
+// The scales of `count` pixels from rows of opacity bytes: pixel x sums the taps' weight × rows[row][x + column].
+__attribute__((target("avx2"))) void CoverScalesOfBytes(const uchar* const* rows, const WordTap* taps, int32_t tapCount,
+                                                        double divisor, float* scales, int32_t count) {
+    const int32_t whole = count & ~15;
+    const __m256 d = _mm256_set1_ps(float(divisor));
+    for (int32_t x = 0; x < whole; x += 16) {
+        __m256i sum = _mm256_setzero_si256();
+        for (int32_t t = 0; t < tapCount; ++t) {
+            const WordTap& tap = taps[t];
+            const __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[tap.row] + x + tap.column)));
+            sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(v, _mm256_set1_epi16(tap.weight)));
+        }
+        StoreCoverScales16(sum, d, scales + x);
+    }
+    for (int32_t x = whole; x < count; ++x) {
+        int32_t sum = 0;
+        for (int32_t t = 0; t < tapCount; ++t) sum += taps[t].weight * rows[taps[t].row][x + taps[t].column];
+        const float sums = float(sum);
+        CoverScalesBody(&sums, divisor, scales + x, 1);
+    }
+}
+
+// The same from rows of 16-bit sums (a rank-one kernel's opacity filtered across).
+__attribute__((target("avx2"))) void CoverScalesOfWords(const uint16_t* const* rows, const WordTap* taps, int32_t tapCount,
+                                                        double divisor, float* scales, int32_t count) {
+    const int32_t whole = count & ~15;
+    const __m256 d = _mm256_set1_ps(float(divisor));
+    for (int32_t x = 0; x < whole; x += 16) {
+        __m256i sum = _mm256_setzero_si256();
+        for (int32_t t = 0; t < tapCount; ++t) {
+            const WordTap& tap = taps[t];
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[tap.row] + x + tap.column));
+            sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(v, _mm256_set1_epi16(tap.weight)));
+        }
+        StoreCoverScales16(sum, d, scales + x);
+    }
+    for (int32_t x = whole; x < count; ++x) {
+        int32_t sum = 0;
+        for (int32_t t = 0; t < tapCount; ++t) sum += taps[t].weight * rows[taps[t].row][x + taps[t].column];
+        const float sums = float(sum);
+        CoverScalesBody(&sums, divisor, scales + x, 1);
+    }
+}
+
+// A row of opacity bytes filtered across into 16-bit sums: word x sums the taps' weight × bytes[x + column].
+__attribute__((target("avx2"))) void FilterBytesAcross(const uchar* bytes, const WordTap* taps, int32_t tapCount, uint16_t* words,
+                                                       int32_t count) {
+    const int32_t whole = count & ~15;
+    for (int32_t x = 0; x < whole; x += 16) {
+        __m256i sum = _mm256_setzero_si256();
+        for (int32_t t = 0; t < tapCount; ++t) {
+            const __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + x + taps[t].column)));
+            sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(v, _mm256_set1_epi16(taps[t].weight)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + x), sum);
+    }
+    for (int32_t x = whole; x < count; ++x) {
+        int32_t sum = 0;
+        for (int32_t t = 0; t < tapCount; ++t) sum += taps[t].weight * bytes[x + taps[t].column];
+        words[x] = uint16_t(sum);
+    }
 }
 
 void CoverScalesBase(const float* sums, double divisor, float* scales, int32_t count) {
@@ -584,7 +666,8 @@ struct BandCache {
     std::vector<float> ring;       // size rows × 3 colour planes × planeWidth
     std::vector<uchar> opacity;    // size rows × planeWidth (masked)
     std::vector<float> opacityPlanes;  // size rows × planeWidth: the opacity as floats, filtered across when separable
-    std::vector<int32_t> opacityPlaneRow;  // the virtual row each slot of `opacityPlanes` holds
+    std::vector<uint16_t> opacityWords;  // size rows × width: the opacity filtered across in 16 bits (separable)
+    std::vector<int32_t> opacityPlaneRow;  // the virtual row each slot of `opacityPlanes` or `opacityWords` holds
     std::vector<int16_t> blocks;   // size rows × blocks: the one opacity of a block's reach, else -1
     std::vector<float> scratch;    // the unpacked row's planes (separable), the sums, the quotients (masked)
     std::vector<float> scales;     // 255 / the covered opacity of each pixel of a row, -1 for none (masked)
@@ -612,8 +695,27 @@ public:
           m_blockCount((m_width + kBlock - 1) / kBlock) {
         m_divided.divisor = 1;
         for (int32_t cover = 0; cover < 256; ++cover) m_scales[size_t(cover)] = cover == 0 ? -1.0f : 255.0f / float(cover);
-        if (masked.opacity)
-            for (float w : masked.opacity->taps) m_anyWeight = m_anyWeight || w != 0.0f;
+        if (masked.opacity) {
+            const Kernel& sizes = *masked.opacity;
+            double reach = 0;
+            for (float w : sizes.taps) {
+                m_anyWeight = m_anyWeight || w != 0.0f;
+                reach += w;
+            }
+            // The 16-bit road (WordTap): across and down taps for a rank-one kernel, else all of them.
+            if (reach <= 257 && UseAvx2()) {
+                const int32_t size = sizes.size;
+                for (int32_t k = 0; k < size; ++k)
+                    for (int32_t l = 0; l < size; ++l) {
+                        const float w = sizes.separable ? (k == 0 ? sizes.across[size_t(l)] : 0.0f) : sizes.taps[size_t(k * size + l)];
+                        if (w != 0.0f) m_wordTaps.push_back(WordTap{k, l, int16_t(w)});
+                    }
+                if (sizes.separable)
+                    for (int32_t k = 0; k < size; ++k)
+                        if (sizes.down[size_t(k)] != 0.0f) m_downTaps.push_back(WordTap{k, 0, int16_t(sizes.down[size_t(k)])});
+                if (m_wordTaps.empty()) m_wordTaps.push_back(WordTap{0, 0, 0});
+            }
+        }
     }
 
     void Rows(int32_t first, int32_t end) {
@@ -630,7 +732,8 @@ public:
             c.ringRow.assign(size_t(size), INT32_MIN);
             if (m_masked.mask) {
                 c.opacity.resize(size_t(size) * size_t(planeWidth));
-                c.opacityPlanes.resize(size_t(size) * size_t(planeWidth));
+                if (m_wordTaps.empty()) c.opacityPlanes.resize(size_t(size) * size_t(planeWidth));
+                else if (m_kernel.separable) c.opacityWords.resize(size_t(size) * size_t(m_width));
                 c.opacityPlaneRow.assign(size_t(size), INT32_MIN);
                 c.blocks.resize(size_t(size) * size_t(m_blockCount));
                 c.scales.resize(size_t(m_width));
@@ -685,6 +788,16 @@ private:
     }
 
     uchar* Opacity(BandCache& c, int32_t virtualRow) const { return c.opacity.data() + Slot(virtualRow) * size_t(c.planeWidth); }
+
+    // A row's opacity filtered across in 16 bits (a rank-one kernel on the 16-bit road).
+    const uint16_t* OpacityWords(BandCache& c, int32_t virtualRow) const {
+        const size_t slot = Slot(virtualRow);
+        uint16_t* words = c.opacityWords.data() + slot * size_t(m_width);
+        if (c.opacityPlaneRow[slot] == virtualRow) return words;
+        c.opacityPlaneRow[slot] = virtualRow;
+        FilterBytesAcross(Opacity(c, virtualRow), m_wordTaps.data(), int32_t(m_wordTaps.size()), words, m_width);
+        return words;
+    }
 
     // A row's opacity as floats (for a rank-one kernel filtered across with the weights' sizes, as
     // the colours are), made when a row's covers first need it.
@@ -796,12 +909,17 @@ private:
             int32_t e = b + 1;
             while (e < m_blockCount && !isEven(e)) ++e;
             std::fill(c.blockScales.begin() + b, c.blockScales.begin() + e, std::numeric_limits<float>::quiet_NaN());
+            const int32_t from = b * kBlock, count = std::min(m_width, e * kBlock) - from;
+            if (!m_wordTaps.empty()) {
+                CoverWords(c, y, from, scales + from, count);
+                b = e;
+                continue;
+            }
             if (!planesMade) {
                 c.windowOpacityPlanes.resize(size_t(size));
                 for (int32_t k = 0; k < size; ++k) c.windowOpacityPlanes[size_t(k)] = OpacityPlane(c, y + k - r);
                 planesMade = true;
             }
-            const int32_t from = b * kBlock, count = std::min(m_width, e * kBlock) - from;
             ClearRow(acc, count);
             for (int32_t k = 0; k < size; ++k) {
                 if (m_kernel.separable) {
@@ -817,6 +935,20 @@ private:
             CoverScales(acc, sizes.divisor, scales + from, count);
             b = e;
         }
+    }
+
+    // The scales of `count` pixels of row y from column `from` on the 16-bit road.
+    void CoverWords(BandCache& c, int32_t y, int32_t from, float* scales, int32_t count) const {
+        const int32_t size = m_kernel.size, r = m_kernel.radius;
+        const double divisor = m_masked.opacity->divisor;
+        if (m_kernel.separable) {
+            const uint16_t* rows[PictureFilter::kMaxSize];
+            for (int32_t k = 0; k < size; ++k) rows[k] = OpacityWords(c, y + k - r) + from;
+            return CoverScalesOfWords(rows, m_downTaps.data(), int32_t(m_downTaps.size()), divisor, scales, count);
+        }
+        const uchar* rows[PictureFilter::kMaxSize];
+        for (int32_t k = 0; k < size; ++k) rows[k] = Opacity(c, y + k - r) + from;
+        CoverScalesOfBytes(rows, m_wordTaps.data(), int32_t(m_wordTaps.size()), divisor, scales, count);
     }
 
     // Kernels whose sums could pass what floats hold exactly: 64-bit sums, one pixel at a time.
@@ -857,6 +989,8 @@ private:
     MaskedInput m_masked;
     int32_t m_blockCount;  // of kBlock columns (the last one may be narrower)
     std::array<float, 256> m_scales;  // of each covered opacity: 255 / it, -1 for 0 (QuotientBody)
+    std::vector<WordTap> m_wordTaps;  // the opacity's taps for the 16-bit road (across ones when separable), else none
+    std::vector<WordTap> m_downTaps;  // a rank-one kernel's down taps for the 16-bit road
     bool m_anyWeight = false;
 };
 
