@@ -306,67 +306,52 @@ __attribute__((target("avx2"))) inline void StoreCoverScales16(__m256i sums, __m
     _mm256_storeu_ps(scales + 8, CoverScales8(hi, divisor));
 }
 
-// The scales of `count` pixels from rows of opacity bytes: pixel x sums the taps' weight × rows[row][x + column].
-__attribute__((target("avx2"))) void CoverScalesOfBytes(const uchar* const* rows, const WordTap* taps, int32_t tapCount,
-                                                        double divisor, float* scales, int32_t count) {
+// Sixteen lanes of a row of bytes or 16-bit words from x on.
+__attribute__((target("avx2"))) inline __m256i Load16(const uchar* row, int32_t x) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
+}
+
+__attribute__((target("avx2"))) inline __m256i Load16(const uint16_t* row, int32_t x) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+}
+
+// The 16-bit sums of pixels x to x + 15: each sums the taps' weight × rows[row][x + column].
+template <typename T>
+__attribute__((target("avx2"))) inline __m256i WordSums16(const T* const* rows, const WordTap* taps, int32_t tapCount, int32_t x) {
+    __m256i sum = _mm256_setzero_si256();
+    for (int32_t t = 0; t < tapCount; ++t)
+        sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(Load16(rows[taps[t].row], x + taps[t].column), _mm256_set1_epi16(taps[t].weight)));
+    return sum;
+}
+
+template <typename T>
+inline int32_t WordSum(const T* const* rows, const WordTap* taps, int32_t tapCount, int32_t x) {
+    int32_t sum = 0;
+    for (int32_t t = 0; t < tapCount; ++t) sum += taps[t].weight * int32_t(rows[taps[t].row][x + taps[t].column]);
+    return sum;
+}
+
+// The scales of `count` pixels from rows of opacity bytes, or of 16-bit sums (a rank-one
+// kernel's opacity filtered across).
+template <typename T>
+__attribute__((target("avx2"))) void CoverScalesOfWords(const T* const* rows, const WordTap* taps, int32_t tapCount, double divisor,
+                                                        float* scales, int32_t count) {
     const int32_t whole = count & ~15;
     const __m256 d = _mm256_set1_ps(float(divisor));
-    for (int32_t x = 0; x < whole; x += 16) {
-        __m256i sum = _mm256_setzero_si256();
-        for (int32_t t = 0; t < tapCount; ++t) {
-            const WordTap& tap = taps[t];
-            const __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[tap.row] + x + tap.column)));
-            sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(v, _mm256_set1_epi16(tap.weight)));
-        }
-        StoreCoverScales16(sum, d, scales + x);
-    }
+    for (int32_t x = 0; x < whole; x += 16) StoreCoverScales16(WordSums16(rows, taps, tapCount, x), d, scales + x);
     for (int32_t x = whole; x < count; ++x) {
-        int32_t sum = 0;
-        for (int32_t t = 0; t < tapCount; ++t) sum += taps[t].weight * rows[taps[t].row][x + taps[t].column];
-        const float sums = float(sum);
-        CoverScalesBody(&sums, divisor, scales + x, 1);
+        const float sum = float(WordSum(rows, taps, tapCount, x));
+        CoverScalesBody(&sum, divisor, scales + x, 1);
     }
 }
 
-// The same from rows of 16-bit sums (a rank-one kernel's opacity filtered across).
-__attribute__((target("avx2"))) void CoverScalesOfWords(const uint16_t* const* rows, const WordTap* taps, int32_t tapCount,
-                                                        double divisor, float* scales, int32_t count) {
-    const int32_t whole = count & ~15;
-    const __m256 d = _mm256_set1_ps(float(divisor));
-    for (int32_t x = 0; x < whole; x += 16) {
-        __m256i sum = _mm256_setzero_si256();
-        for (int32_t t = 0; t < tapCount; ++t) {
-            const WordTap& tap = taps[t];
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[tap.row] + x + tap.column));
-            sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(v, _mm256_set1_epi16(tap.weight)));
-        }
-        StoreCoverScales16(sum, d, scales + x);
-    }
-    for (int32_t x = whole; x < count; ++x) {
-        int32_t sum = 0;
-        for (int32_t t = 0; t < tapCount; ++t) sum += taps[t].weight * rows[taps[t].row][x + taps[t].column];
-        const float sums = float(sum);
-        CoverScalesBody(&sums, divisor, scales + x, 1);
-    }
-}
-
-// A row of opacity bytes filtered across into 16-bit sums: word x sums the taps' weight × bytes[x + column].
+// A row of opacity bytes filtered across into 16-bit sums (the taps' rows all 0).
 __attribute__((target("avx2"))) void FilterBytesAcross(const uchar* bytes, const WordTap* taps, int32_t tapCount, uint16_t* words,
                                                        int32_t count) {
     const int32_t whole = count & ~15;
-    for (int32_t x = 0; x < whole; x += 16) {
-        __m256i sum = _mm256_setzero_si256();
-        for (int32_t t = 0; t < tapCount; ++t) {
-            const __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + x + taps[t].column)));
-            sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(v, _mm256_set1_epi16(taps[t].weight)));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + x), sum);
-    }
-    for (int32_t x = whole; x < count; ++x) {
-        int32_t sum = 0;
-        for (int32_t t = 0; t < tapCount; ++t) sum += taps[t].weight * bytes[x + taps[t].column];
-        words[x] = uint16_t(sum);
-    }
+    for (int32_t x = 0; x < whole; x += 16)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + x), WordSums16(&bytes, taps, tapCount, x));
+    for (int32_t x = whole; x < count; ++x) words[x] = uint16_t(WordSum(&bytes, taps, tapCount, x));
 }
 
 void CoverScalesBase(const float* sums, double divisor, float* scales, int32_t count) {
@@ -948,7 +933,7 @@ private:
         }
         const uchar* rows[PictureFilter::kMaxSize];
         for (int32_t k = 0; k < size; ++k) rows[k] = Opacity(c, y + k - r) + from;
-        CoverScalesOfBytes(rows, m_wordTaps.data(), int32_t(m_wordTaps.size()), divisor, scales, count);
+        CoverScalesOfWords(rows, m_wordTaps.data(), int32_t(m_wordTaps.size()), divisor, scales, count);
     }
 
     // Kernels whose sums could pass what floats hold exactly: 64-bit sums, one pixel at a time.
