@@ -298,12 +298,39 @@ struct WordTap {
     int16_t weight;
 };
 
-// The 16-bit sums of sixteen pixels as scales (CoverScales8).
-__attribute__((target("avx2"))) inline void StoreCoverScales16(__m256i sums, __m256 divisor, float* scales) {
-    const __m256 lo = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(sums)));
-    const __m256 hi = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(sums, 1)));
-    _mm256_storeu_ps(scales, CoverScales8(lo, divisor));
-    _mm256_storeu_ps(scales + 8, CoverScales8(hi, divisor));
+// The whole quotient of 16-bit numbers by a whole divisor d from 1 to 2^16 - 1 in 16-bit lanes:
+// with l = ceil(log2 d) and m = floor(2^16 (2^l - d) / d) + 1, n / d truncated is
+// (t + ((n - t) >> 1)) >> (l - 1) for t = (n × m) >> 16, every n below 2^16 (d = 1 keeps n).
+struct WordDivision {
+    int32_t divisor = 1;
+    uint16_t factor = 0;
+    int32_t shift = 0;  // l - 1
+    explicit WordDivision(int32_t d) : divisor(d) {
+        int32_t l = 0;
+        while ((1 << l) < d) ++l;
+        if (d > 1) {
+            factor = uint16_t((uint64_t(1) << 16) * uint64_t((1 << l) - d) / uint64_t(d) + 1);
+            shift = l - 1;
+        }
+    }
+};
+
+__attribute__((target("avx2"))) inline __m256i Divided16(__m256i n, const WordDivision& by) {
+    if (by.divisor == 1) return n;
+    const __m256i t = _mm256_mulhi_epu16(n, _mm256_set1_epi16(int16_t(by.factor)));
+    const __m256i sum = _mm256_add_epi16(t, _mm256_srli_epi16(_mm256_sub_epi16(n, t), 1));
+    return _mm256_srl_epi16(sum, _mm_cvtsi32_si128(by.shift));
+}
+
+// The 16-bit sums of sixteen pixels as scales (CoverScalesBody): the covers divided in 16-bit
+// lanes and held to a byte, the float 255 / cover.
+__attribute__((target("avx2"))) inline void StoreCoverScales16(__m256i sums, const WordDivision& by, float* scales) {
+    const __m256i covers = _mm256_min_epu16(Divided16(sums, by), _mm256_set1_epi16(255));
+    const __m256 top = _mm256_set1_ps(255.0f), none = _mm256_set1_ps(-1.0f);
+    const __m256 lo = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(covers)));
+    const __m256 hi = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(covers, 1)));
+    _mm256_storeu_ps(scales, _mm256_blendv_ps(_mm256_div_ps(top, lo), none, _mm256_cmp_ps(lo, _mm256_setzero_ps(), _CMP_EQ_OQ)));
+    _mm256_storeu_ps(scales + 8, _mm256_blendv_ps(_mm256_div_ps(top, hi), none, _mm256_cmp_ps(hi, _mm256_setzero_ps(), _CMP_EQ_OQ)));
 }
 
 // Sixteen lanes of a row of bytes or 16-bit words from x on.
@@ -337,8 +364,8 @@ template <typename T>
 __attribute__((target("avx2"))) void CoverScalesOfWords(const T* const* rows, const WordTap* taps, int32_t tapCount, double divisor,
                                                         float* scales, int32_t count) {
     const int32_t whole = count & ~15;
-    const __m256 d = _mm256_set1_ps(float(divisor));
-    for (int32_t x = 0; x < whole; x += 16) StoreCoverScales16(WordSums16(rows, taps, tapCount, x), d, scales + x);
+    const WordDivision by{int32_t(divisor)};
+    for (int32_t x = 0; x < whole; x += 16) StoreCoverScales16(WordSums16(rows, taps, tapCount, x), by, scales + x);
     for (int32_t x = whole; x < count; ++x) {
         const float sum = float(WordSum(rows, taps, tapCount, x));
         CoverScalesBody(&sum, divisor, scales + x, 1);
