@@ -342,13 +342,35 @@ __attribute__((target("avx2"))) inline __m256i Load16(const uint16_t* row, int32
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
 }
 
-// The 16-bit sums of pixels x to x + 15: each sums the taps' weight × rows[row][x + column].
-template <typename T>
-__attribute__((target("avx2"))) inline __m256i WordSums16(const T* const* rows, const WordTap* taps, int32_t tapCount, int32_t x) {
-    __m256i sum = _mm256_setzero_si256();
-    for (int32_t t = 0; t < tapCount; ++t)
-        sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(Load16(rows[taps[t].row], x + taps[t].column), _mm256_set1_epi16(taps[t].weight)));
-    return sum;
+// The 16-bit sums of pixels x to x + 16 kLanes - 1, sixteen to a lane: each sums the taps'
+// weight × rows[row][x + column]. Several lanes share each tap's loads of its row and weight.
+template <int32_t kLanes, typename T>
+__attribute__((target("avx2"))) inline void WordSums(const T* const* rows, const WordTap* taps, int32_t tapCount, int32_t x,
+                                                     __m256i (&sums)[kLanes]) {
+    for (int32_t i = 0; i < kLanes; ++i) sums[i] = _mm256_setzero_si256();
+    for (int32_t t = 0; t < tapCount; ++t) {
+        const T* row = rows[taps[t].row] + x + taps[t].column;
+        const __m256i weight = _mm256_set1_epi16(taps[t].weight);
+        for (int32_t i = 0; i < kLanes; ++i) sums[i] = _mm256_add_epi16(sums[i], _mm256_mullo_epi16(Load16(row, 16 * i), weight));
+    }
+}
+
+// The sums of the first `whole` pixels (a multiple of 16) handed to `sink` sixteen at a time,
+// sixty-four to a round where they reach.
+template <typename T, typename Sink>
+__attribute__((target("avx2"))) inline void EachWordSums(const T* const* rows, const WordTap* taps, int32_t tapCount, int32_t whole,
+                                                         const Sink& sink) {
+    int32_t x = 0;
+    for (; x + 64 <= whole; x += 64) {
+        __m256i sums[4];
+        WordSums(rows, taps, tapCount, x, sums);
+        for (int32_t i = 0; i < 4; ++i) sink(x + 16 * i, sums[i]);
+    }
+    for (; x < whole; x += 16) {
+        __m256i sums[1];
+        WordSums(rows, taps, tapCount, x, sums);
+        sink(x, sums[0]);
+    }
 }
 
 template <typename T>
@@ -365,7 +387,12 @@ __attribute__((target("avx2"))) void CoverScalesOfWords(const T* const* rows, co
                                                         float* scales, int32_t count) {
     const int32_t whole = count & ~15;
     const WordDivision by{int32_t(divisor)};
-    for (int32_t x = 0; x < whole; x += 16) StoreCoverScales16(WordSums16(rows, taps, tapCount, x), by, scales + x);
+    struct Sink {
+        const WordDivision& by;
+        float* scales;
+        __attribute__((target("avx2"))) void operator()(int32_t x, __m256i sums) const { StoreCoverScales16(sums, by, scales + x); }
+    };
+    EachWordSums(rows, taps, tapCount, whole, Sink{by, scales});
     for (int32_t x = whole; x < count; ++x) {
         const float sum = float(WordSum(rows, taps, tapCount, x));
         CoverScalesBody(&sum, divisor, scales + x, 1);
@@ -376,8 +403,13 @@ __attribute__((target("avx2"))) void CoverScalesOfWords(const T* const* rows, co
 __attribute__((target("avx2"))) void FilterBytesAcross(const uchar* bytes, const WordTap* taps, int32_t tapCount, uint16_t* words,
                                                        int32_t count) {
     const int32_t whole = count & ~15;
-    for (int32_t x = 0; x < whole; x += 16)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + x), WordSums16(&bytes, taps, tapCount, x));
+    struct Sink {
+        uint16_t* words;
+        __attribute__((target("avx2"))) void operator()(int32_t x, __m256i sums) const {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + x), sums);
+        }
+    };
+    EachWordSums(&bytes, taps, tapCount, whole, Sink{words});
     for (int32_t x = whole; x < count; ++x) words[x] = uint16_t(WordSum(&bytes, taps, tapCount, x));
 }
 
