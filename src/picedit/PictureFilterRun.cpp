@@ -298,9 +298,10 @@ struct WordTap {
     int16_t weight;
 };
 
-// The whole quotient of 16-bit numbers by a whole divisor d from 1 to 2^16 - 1 in 16-bit lanes:
-// with l = ceil(log2 d) and m = floor(2^16 (2^l - d) / d) + 1, n / d truncated is
-// (t + ((n - t) >> 1)) >> (l - 1) for t = (n × m) >> 16, every n below 2^16 (d = 1 keeps n).
+// The whole quotient of 16-bit numbers by a whole divisor d (here 1 to 257) in 16-bit lanes, with
+// no division: with l = ceil(log2 d) and m = floor(2^16 (2^l - d) / d) + 1 (below 2^16),
+// n / d truncated is (t + ((n - t) >> 1)) >> (l - 1) for t = (n × m) >> 16, for every n below
+// 2^16 (worked through for each such d and n); d = 1 keeps n.
 struct WordDivision {
     int32_t divisor = 1;
     uint16_t factor = 0;
