@@ -261,6 +261,167 @@ void MarkEvenBlocks(const uchar* opacity, int32_t width, int32_t radius, int16_t
 
 void ClearRow(float* acc, int32_t count) { std::fill(acc, acc + count, 0.0f); }
 
+// The scale of each covered opacity of a row of opacity sums (whole numbers from 0 below 2^24,
+// over a whole divisor of at most 2^24): 255 / the quotient truncated and held to a byte, -1 where
+// that is 0.
+inline __attribute__((always_inline)) void CoverScalesBody(const float* __restrict sums, double divisor,
+                                                           float* __restrict scales, int32_t count) {
+    for (int32_t x = 0; x < count; ++x) {
+        const int32_t cover = std::clamp(int32_t(std::clamp(double(sums[x]) / divisor, -1.0e6, 1.0e6)), 0, 255);
+        scales[x] = cover == 0 ? -1.0f : 255.0f / float(cover);
+    }
+}
+
+// The same eight at a time: the float quotient of such whole numbers truncates as the exact one
+// (see Compose8), and the float 255 / cover is the scalar one.
+__attribute__((target("avx2"))) inline __m256 CoverScales8(__m256 sums, __m256 divisor) {
+    const __m256 top = _mm256_set1_ps(255.0f);
+    const __m256 cover = _mm256_round_ps(_mm256_min_ps(_mm256_max_ps(_mm256_div_ps(sums, divisor), _mm256_setzero_ps()), top),
+                                         _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256 zero = _mm256_cmp_ps(cover, _mm256_setzero_ps(), _CMP_EQ_OQ);
+    return _mm256_blendv_ps(_mm256_div_ps(top, cover), _mm256_set1_ps(-1.0f), zero);
+}
+
+__attribute__((target("avx2"))) void CoverScalesAvx2(const float* sums, double divisor, float* scales, int32_t count) {
+    const int32_t whole = count & ~7;
+    const __m256 d = _mm256_set1_ps(float(divisor));
+    for (int32_t x = 0; x < whole; x += 8) _mm256_storeu_ps(scales + x, CoverScales8(_mm256_loadu_ps(sums + x), d));
+    CoverScalesBody(sums + whole, divisor, scales + whole, count - whole);
+}
+
+// The opacity filtered in 16-bit lanes, for weights' sizes whose sums stay within 16 bits (the
+// sizes summing to at most 257): each tap's product and every partial sum are whole numbers below
+// 2^16, so the wrapping 16-bit multiplies and adds give them exactly. All the taps of sixteen
+// pixels are summed in registers. A tap: its row among the rows given, its column offset, its size.
+struct WordTap {
+    int32_t row, column;
+    int16_t weight;
+};
+
+// The whole quotient of 16-bit numbers by a whole divisor d (here 1 to 257) in 16-bit lanes, with
+// no division: with l = ceil(log2 d) and m = floor(2^16 (2^l - d) / d) + 1 (below 2^16),
+// n / d truncated is (t + ((n - t) >> 1)) >> (l - 1) for t = (n × m) >> 16, for every n below
+// 2^16 (worked through for each such d and n); d = 1 keeps n.
+struct WordDivision {
+    int32_t divisor = 1;
+    uint16_t factor = 0;
+    int32_t shift = 0;  // l - 1
+    explicit WordDivision(int32_t d) : divisor(d) {
+        int32_t l = 0;
+        while ((1 << l) < d) ++l;
+        if (d > 1) {
+            factor = uint16_t((uint64_t(1) << 16) * uint64_t((1 << l) - d) / uint64_t(d) + 1);
+            shift = l - 1;
+        }
+    }
+};
+
+__attribute__((target("avx2"))) inline __m256i Divided16(__m256i n, const WordDivision& by) {
+    if (by.divisor == 1) return n;
+    const __m256i t = _mm256_mulhi_epu16(n, _mm256_set1_epi16(int16_t(by.factor)));
+    const __m256i sum = _mm256_add_epi16(t, _mm256_srli_epi16(_mm256_sub_epi16(n, t), 1));
+    return _mm256_srl_epi16(sum, _mm_cvtsi32_si128(by.shift));
+}
+
+// The 16-bit sums of sixteen pixels as scales (CoverScalesBody): the covers divided in 16-bit
+// lanes and held to a byte, the float 255 / cover.
+__attribute__((target("avx2"))) inline void StoreCoverScales16(__m256i sums, const WordDivision& by, float* scales) {
+    const __m256i covers = _mm256_min_epu16(Divided16(sums, by), _mm256_set1_epi16(255));
+    const __m256 top = _mm256_set1_ps(255.0f), none = _mm256_set1_ps(-1.0f);
+    const __m256 lo = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(covers)));
+    const __m256 hi = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(covers, 1)));
+    _mm256_storeu_ps(scales, _mm256_blendv_ps(_mm256_div_ps(top, lo), none, _mm256_cmp_ps(lo, _mm256_setzero_ps(), _CMP_EQ_OQ)));
+    _mm256_storeu_ps(scales + 8, _mm256_blendv_ps(_mm256_div_ps(top, hi), none, _mm256_cmp_ps(hi, _mm256_setzero_ps(), _CMP_EQ_OQ)));
+}
+
+// Sixteen lanes of a row of bytes or 16-bit words from x on.
+__attribute__((target("avx2"))) inline __m256i Load16(const uchar* row, int32_t x) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
+}
+
+__attribute__((target("avx2"))) inline __m256i Load16(const uint16_t* row, int32_t x) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+}
+
+// The 16-bit sums of pixels x to x + 16 kLanes - 1, sixteen to a lane: each sums the taps'
+// weight × rows[row][x + column]. Several lanes share each tap's loads of its row and weight.
+template <int32_t kLanes, typename T>
+__attribute__((target("avx2"))) inline void WordSums(const T* const* rows, const WordTap* taps, int32_t tapCount, int32_t x,
+                                                     __m256i (&sums)[kLanes]) {
+    for (int32_t i = 0; i < kLanes; ++i) sums[i] = _mm256_setzero_si256();
+    for (int32_t t = 0; t < tapCount; ++t) {
+        const T* row = rows[taps[t].row] + x + taps[t].column;
+        const __m256i weight = _mm256_set1_epi16(taps[t].weight);
+        for (int32_t i = 0; i < kLanes; ++i) sums[i] = _mm256_add_epi16(sums[i], _mm256_mullo_epi16(Load16(row, 16 * i), weight));
+    }
+}
+
+// The sums of the first `whole` pixels (a multiple of 16) handed to `sink` sixteen at a time,
+// sixty-four to a round where they reach.
+template <typename T, typename Sink>
+__attribute__((target("avx2"))) inline void EachWordSums(const T* const* rows, const WordTap* taps, int32_t tapCount, int32_t whole,
+                                                         const Sink& sink) {
+    int32_t x = 0;
+    for (; x + 64 <= whole; x += 64) {
+        __m256i sums[4];
+        WordSums(rows, taps, tapCount, x, sums);
+        for (int32_t i = 0; i < 4; ++i) sink(x + 16 * i, sums[i]);
+    }
+    for (; x < whole; x += 16) {
+        __m256i sums[1];
+        WordSums(rows, taps, tapCount, x, sums);
+        sink(x, sums[0]);
+    }
+}
+
+template <typename T>
+inline int32_t WordSum(const T* const* rows, const WordTap* taps, int32_t tapCount, int32_t x) {
+    int32_t sum = 0;
+    for (int32_t t = 0; t < tapCount; ++t) sum += taps[t].weight * int32_t(rows[taps[t].row][x + taps[t].column]);
+    return sum;
+}
+
+// The scales of `count` pixels from rows of opacity bytes, or of 16-bit sums (a rank-one
+// kernel's opacity filtered across).
+template <typename T>
+__attribute__((target("avx2"))) void CoverScalesOfWords(const T* const* rows, const WordTap* taps, int32_t tapCount, double divisor,
+                                                        float* scales, int32_t count) {
+    const int32_t whole = count & ~15;
+    const WordDivision by{int32_t(divisor)};
+    struct Sink {
+        const WordDivision& by;
+        float* scales;
+        __attribute__((target("avx2"))) void operator()(int32_t x, __m256i sums) const { StoreCoverScales16(sums, by, scales + x); }
+    };
+    EachWordSums(rows, taps, tapCount, whole, Sink{by, scales});
+    for (int32_t x = whole; x < count; ++x) {
+        const float sum = float(WordSum(rows, taps, tapCount, x));
+        CoverScalesBody(&sum, divisor, scales + x, 1);
+    }
+}
+
+// A row of opacity bytes filtered across into 16-bit sums (the taps' rows all 0).
+__attribute__((target("avx2"))) void FilterBytesAcross(const uchar* bytes, const WordTap* taps, int32_t tapCount, uint16_t* words,
+                                                       int32_t count) {
+    const int32_t whole = count & ~15;
+    struct Sink {
+        uint16_t* words;
+        __attribute__((target("avx2"))) void operator()(int32_t x, __m256i sums) const {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + x), sums);
+        }
+    };
+    EachWordSums(&bytes, taps, tapCount, whole, Sink{words});
+    for (int32_t x = whole; x < count; ++x) words[x] = uint16_t(WordSum(&bytes, taps, tapCount, x));
+}
+
+void CoverScalesBase(const float* sums, double divisor, float* scales, int32_t count) {
+    CoverScalesBody(sums, divisor, scales, count);
+}
+
+void CoverScales(const float* sums, double divisor, float* scales, int32_t count) {
+    (UseAvx2() ? CoverScalesAvx2 : CoverScalesBase)(sums, divisor, scales, count);
+}
+
 inline int32_t Luma10(int32_t r, int32_t g, int32_t b) { return 30 * r + 59 * g + 11 * b; }
 
 inline int32_t Clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
@@ -549,13 +710,16 @@ struct BandCache {
     int32_t planeWidth = 0;
     std::vector<float> ring;       // size rows × 3 colour planes × planeWidth
     std::vector<uchar> opacity;    // size rows × planeWidth (masked)
+    std::vector<float> opacityPlanes;  // size rows × planeWidth: the opacity as floats, filtered across when separable
+    std::vector<uint16_t> opacityWords;  // size rows × width: the opacity filtered across in 16 bits (separable)
+    std::vector<int32_t> opacityPlaneRow;  // the virtual row each slot of `opacityPlanes` or `opacityWords` holds
     std::vector<int16_t> blocks;   // size rows × blocks: the one opacity of a block's reach, else -1
     std::vector<float> scratch;    // the unpacked row's planes (separable), the sums, the quotients (masked)
     std::vector<float> scales;     // 255 / the covered opacity of each pixel of a row, -1 for none (masked)
     std::vector<float> blockScales;  // the scale of every pixel of a block, NaN where `scales` holds them
     std::vector<int16_t> evenBlocks;  // a row's blocks' one opacity across the rows its kernel reaches, else -1
     std::vector<const int16_t*> windowBlocks;  // the blocks and opacity of the rows a row's kernel reaches
-    std::vector<const uchar*> windowOpacity;
+    std::vector<const float*> windowOpacityPlanes;
     std::vector<int32_t> ringRow;
 };
 
@@ -576,8 +740,27 @@ public:
           m_blockCount((m_width + kBlock - 1) / kBlock) {
         m_divided.divisor = 1;
         for (int32_t cover = 0; cover < 256; ++cover) m_scales[size_t(cover)] = cover == 0 ? -1.0f : 255.0f / float(cover);
-        if (masked.opacity)
-            for (float w : masked.opacity->taps) m_anyWeight = m_anyWeight || w != 0.0f;
+        if (masked.opacity) {
+            const Kernel& sizes = *masked.opacity;
+            double reach = 0;
+            for (float w : sizes.taps) {
+                m_anyWeight = m_anyWeight || w != 0.0f;
+                reach += w;
+            }
+            // The 16-bit road (WordTap): across and down taps for a rank-one kernel, else all of them.
+            if (reach <= 257 && UseAvx2()) {
+                const int32_t size = sizes.size;
+                for (int32_t k = 0; k < size; ++k)
+                    for (int32_t l = 0; l < size; ++l) {
+                        const float w = sizes.separable ? (k == 0 ? sizes.across[size_t(l)] : 0.0f) : sizes.taps[size_t(k * size + l)];
+                        if (w != 0.0f) m_wordTaps.push_back(WordTap{k, l, int16_t(w)});
+                    }
+                if (sizes.separable)
+                    for (int32_t k = 0; k < size; ++k)
+                        if (sizes.down[size_t(k)] != 0.0f) m_downTaps.push_back(WordTap{k, 0, int16_t(sizes.down[size_t(k)])});
+                if (m_wordTaps.empty()) m_wordTaps.push_back(WordTap{0, 0, 0});
+            }
+        }
     }
 
     void Rows(int32_t first, int32_t end) {
@@ -594,6 +777,9 @@ public:
             c.ringRow.assign(size_t(size), INT32_MIN);
             if (m_masked.mask) {
                 c.opacity.resize(size_t(size) * size_t(planeWidth));
+                if (m_wordTaps.empty()) c.opacityPlanes.resize(size_t(size) * size_t(planeWidth));
+                else if (m_kernel.separable) c.opacityWords.resize(size_t(size) * size_t(m_width));
+                c.opacityPlaneRow.assign(size_t(size), INT32_MIN);
                 c.blocks.resize(size_t(size) * size_t(m_blockCount));
                 c.scales.resize(size_t(m_width));
                 c.blockScales.resize(size_t(m_blockCount));
@@ -647,6 +833,37 @@ private:
     }
 
     uchar* Opacity(BandCache& c, int32_t virtualRow) const { return c.opacity.data() + Slot(virtualRow) * size_t(c.planeWidth); }
+
+    // A row's opacity filtered across in 16 bits (a rank-one kernel on the 16-bit road).
+    const uint16_t* OpacityWords(BandCache& c, int32_t virtualRow) const {
+        const size_t slot = Slot(virtualRow);
+        uint16_t* words = c.opacityWords.data() + slot * size_t(m_width);
+        if (c.opacityPlaneRow[slot] == virtualRow) return words;
+        c.opacityPlaneRow[slot] = virtualRow;
+        FilterBytesAcross(Opacity(c, virtualRow), m_wordTaps.data(), int32_t(m_wordTaps.size()), words, m_width);
+        return words;
+    }
+
+    // A row's opacity as floats (for a rank-one kernel filtered across with the weights' sizes, as
+    // the colours are), made when a row's covers first need it.
+    const float* OpacityPlane(BandCache& c, int32_t virtualRow) const {
+        const size_t slot = Slot(virtualRow);
+        float* plane = c.opacityPlanes.data() + slot * size_t(c.planeWidth);
+        if (c.opacityPlaneRow[slot] == virtualRow) return plane;
+        c.opacityPlaneRow[slot] = virtualRow;
+        const uchar* bytes = Opacity(c, virtualRow);
+        if (!m_kernel.separable) {
+            ClearRow(plane, c.planeWidth);
+            AddTapBytes(plane, bytes, 1.0f, c.planeWidth);
+            return plane;
+        }
+        ClearRow(plane, m_width);
+        for (int32_t l = 0; l < m_kernel.size; ++l) {
+            const float w = m_masked.opacity->across[size_t(l)];
+            if (w != 0.0f) AddTapBytes(plane, bytes + l, w, m_width);
+        }
+        return plane;
+    }
 
     int16_t* Blocks(BandCache& c, int32_t virtualRow) const { return c.blocks.data() + Slot(virtualRow) * size_t(m_blockCount); }
 
@@ -708,20 +925,15 @@ private:
 
     // The scale (QuotientBody) of the covered opacity of every pixel of row y, held to a byte: the
     // opacity itself in a block whose reach holds one opacity in every row, else the opacity filtered
-    // with the weights' sizes and divided by their sum. `acc` holds kBlock floats.
+    // with the weights' sizes and divided by their sum. `acc` holds a row of floats.
     void Covers(BandCache& c, int32_t y, float* acc) const {
         const int32_t size = m_kernel.size, r = m_kernel.radius;
         const Kernel& sizes = *m_masked.opacity;
         float* scales = c.scales.data();
         const auto scaleOf = [this](int32_t cover) { return m_scales[size_t(cover)]; };
         std::vector<const int16_t*>& rows = c.windowBlocks;
-        std::vector<const uchar*>& opacity = c.windowOpacity;
         rows.resize(size_t(size));
-        opacity.resize(size_t(size));
-        for (int32_t k = 0; k < size; ++k) {
-            rows[k] = Blocks(c, y + k - r);
-            opacity[k] = Opacity(c, y + k - r);
-        }
+        for (int32_t k = 0; k < size; ++k) rows[k] = Blocks(c, y + k - r);
         // Each block's one opacity across the rows, else -1: row by row over all the blocks.
         int16_t* even = c.evenBlocks.data();
         std::copy(rows[0], rows[0] + m_blockCount, even);
@@ -729,24 +941,59 @@ private:
             const int16_t* row = rows[k];
             for (int32_t b = 0; b < m_blockCount; ++b) even[b] = row[b] == even[b] ? even[b] : int16_t(-1);
         }
-        for (int32_t b = 0; b < m_blockCount; ++b) {
-            const int32_t from = b * kBlock, count = std::min(m_width, from + kBlock) - from;
-            const int32_t one = even[b];
-            if (one >= 0 && m_anyWeight) {
-                c.blockScales[size_t(b)] = scaleOf(one);
+        // The other blocks a stretch at a time, from the rows' opacity planes.
+        const std::vector<const float*>& planes = c.windowOpacityPlanes;
+        bool planesMade = false;
+        for (int32_t b = 0; b < m_blockCount;) {
+            const auto isEven = [&](int32_t i) { return even[i] >= 0 && m_anyWeight; };
+            if (isEven(b)) {
+                c.blockScales[size_t(b)] = scaleOf(even[b]);
+                ++b;
                 continue;
             }
-            c.blockScales[size_t(b)] = std::numeric_limits<float>::quiet_NaN();
+            int32_t e = b + 1;
+            while (e < m_blockCount && !isEven(e)) ++e;
+            std::fill(c.blockScales.begin() + b, c.blockScales.begin() + e, std::numeric_limits<float>::quiet_NaN());
+            const int32_t from = b * kBlock, count = std::min(m_width, e * kBlock) - from;
+            if (!m_wordTaps.empty()) {
+                CoverWords(c, y, from, scales + from, count);
+                b = e;
+                continue;
+            }
+            if (!planesMade) {
+                c.windowOpacityPlanes.resize(size_t(size));
+                for (int32_t k = 0; k < size; ++k) c.windowOpacityPlanes[size_t(k)] = OpacityPlane(c, y + k - r);
+                planesMade = true;
+            }
             ClearRow(acc, count);
             for (int32_t k = 0; k < size; ++k) {
+                if (m_kernel.separable) {
+                    const float w = sizes.down[size_t(k)];
+                    if (w != 0.0f) AddTap(acc, planes[size_t(k)] + from, w, count);
+                    continue;
+                }
                 for (int32_t l = 0; l < size; ++l) {
                     const float w = sizes.taps[size_t(k * size + l)];
-                    if (w != 0.0f) AddTapBytes(acc, opacity[k] + from + l, w, count);
+                    if (w != 0.0f) AddTap(acc, planes[size_t(k)] + from + l, w, count);
                 }
             }
-            for (int32_t i = 0; i < count; ++i)
-                scales[from + i] = scaleOf(Clamp255(int32_t(std::clamp(double(acc[i]) / sizes.divisor, -1.0e6, 1.0e6))));
+            CoverScales(acc, sizes.divisor, scales + from, count);
+            b = e;
         }
+    }
+
+    // The scales of `count` pixels of row y from column `from` on the 16-bit road.
+    void CoverWords(BandCache& c, int32_t y, int32_t from, float* scales, int32_t count) const {
+        const int32_t size = m_kernel.size, r = m_kernel.radius;
+        const double divisor = m_masked.opacity->divisor;
+        if (m_kernel.separable) {
+            const uint16_t* rows[PictureFilter::kMaxSize];
+            for (int32_t k = 0; k < size; ++k) rows[k] = OpacityWords(c, y + k - r) + from;
+            return CoverScalesOfWords(rows, m_downTaps.data(), int32_t(m_downTaps.size()), divisor, scales, count);
+        }
+        const uchar* rows[PictureFilter::kMaxSize];
+        for (int32_t k = 0; k < size; ++k) rows[k] = Opacity(c, y + k - r) + from;
+        CoverScalesOfWords(rows, m_wordTaps.data(), int32_t(m_wordTaps.size()), divisor, scales, count);
     }
 
     // Kernels whose sums could pass what floats hold exactly: 64-bit sums, one pixel at a time.
@@ -787,6 +1034,8 @@ private:
     MaskedInput m_masked;
     int32_t m_blockCount;  // of kBlock columns (the last one may be narrower)
     std::array<float, 256> m_scales;  // of each covered opacity: 255 / it, -1 for 0 (QuotientBody)
+    std::vector<WordTap> m_wordTaps;  // the opacity's taps for the 16-bit road (across ones when separable), else none
+    std::vector<WordTap> m_downTaps;  // a rank-one kernel's down taps for the 16-bit road
     bool m_anyWeight = false;
 };
 

@@ -417,6 +417,43 @@ TEST(PictureFilterTest, AMaskedPictureMatchesTheReferenceWhereNeighbouringBlocks
     }
 }
 
+// A mask whose level changes at every pixel, with the extreme levels 0, 1, 254 and 255 among
+// noise: the covered opacity filtered everywhere, in 16-bit sums where the weights' sizes add up
+// to at most 257 (up to 257 itself, whose sums reach 255 × 257 = 65535) and in floats beyond, for
+// kernels of one tap, rank one and full, on widths around the sixteen-pixel steps.
+TEST(PictureFilterTest, AMaskThatChangesAtEveryPixelMatchesTheReference) {
+    const struct {
+        const char* what;
+        PictureFilter filter;
+    } cases[] = {
+        {"box", Filter(3, {1, 1, 1, 1, 1, 1, 1, 1, 1}, 9)},
+        {"gauss separable, sizes 256", Filter(5, {1, 4, 6, 4, 1, 4, 16, 24, 16, 4, 6, 24, 36, 24, 6, 4, 16, 24, 16, 4, 1, 4, 6, 4, 1}, 256)},
+        {"sharpen lighter", Filter(5, {0, 0, -1, 0, 0, 0, -1, -2, -1, 0, -1, -2, 21, -2, -1, 0, -1, -2, -1, 0, 0, 0, -1, 0, 0}, 1, 2)},
+        {"one tap of 257", Filter(1, {257}, 257, 4)},
+        {"full, sizes 257", Filter(3, {100, -50, 7, 0, 60, 0, -20, 10, 10}, 107, 1, 0.3)},
+        {"full, sizes 258", Filter(3, {100, -50, 7, 0, 61, 0, -20, 10, 10}, 108)},
+        {"separable, sizes 289", Filter(3, {1, 15, 1, 15, 225, 15, 1, 15, 1}, 289, 3)},
+        {"separable with negative taps, sizes 16", Filter(3, {-1, 0, 1, -2, 0, 2, -1, 0, 1}, 1, 4)},
+    };
+    uint32_t seed = 90;
+    for (const int width : {1, 5, 15, 16, 17, 31, 33, 131}) {
+        const PicturePtr picture = Noise(width, 13, seed++);
+        QImage& levels = picture->Mask(true)->Image();
+        std::mt19937 random(seed);
+        static const uchar kExtremes[] = {0, 1, 254, 255};
+        for (int y = 0; y < levels.height(); ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t pick = random();
+                levels.scanLine(y)[x] = pick % 3 == 0 ? kExtremes[(pick >> 8) & 3] : uchar(pick >> 16);
+            }
+        const QImage mask = levels.copy();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << width << " wide, " << c.what);
+            ExpectTheMaskedReference(picture, mask, c.filter);
+        }
+    }
+}
+
 // Whole divisors up to 2^24 divide in float, larger ones and fractions in double; either way each
 // quotient truncates as the exact one does, in every mode (whose comparisons and products see the
 // unlimited colour). The sums here reach close to 2^24.
