@@ -146,9 +146,10 @@ const ResampleOneOpacity* resampleOneOpacityTable() {
 
 // The unpremultiplied levels of one channel c of eight pixels (32-bit lanes) at their opacities a:
 // (min(c, a) * 255 + a / 2) / a, the quotient taken as the truncated
-// c * (255 / a) + (a / 2) / a + 1/1024 in single precision. That is exact: the terms' and the
-// sum's roundings stay below 5e-5 (the sum is below 256), while the true quotient's fraction is 0
-// or lies between 1/a and 1 - 1/a (1/a >= 1/255 > 1/1024 + 5e-5).
+// c * (255 / a) + (a / 2) / a + 1/1024 in single precision, 1 / a within 4e-7 of itself (see
+// newOpacities below). That is exact: the sum's error stays below 2e-4 (the sum is below 256),
+// while the true quotient's fraction is 0 or lies between 1/a and 1 - 1/a
+// (1/a >= 1/255 > 1/1024 + 2e-4).
 __attribute__((target("avx2,fma"))) inline __m256i resampleUnpremultipliedChannel(__m256i c, __m256i a, __m256 scale,
                                                                                     __m256 offset) {
     return _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_min_epu32(c, a)), scale, offset));
@@ -172,7 +173,7 @@ public:
 
     // The eight pixels p unpremultiplied; their mask levels written to `mask`. LastKind() tells
     // what they were.
-    __attribute__((target("avx2,fma"))) __m256i Eight(__m256i p, uchar* mask) {
+    __attribute__((target("avx2,fma"), always_inline)) __m256i Eight(__m256i p, uchar* mask) {
         const __m256i a = _mm256_srli_epi32(p, 24);
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, m_last)) != -1) newOpacities(p, a);
         std::memcpy(mask, &m_levels, 8);
@@ -221,8 +222,13 @@ private:
                 return;
             }
         }
-        // 1 / a (the lanes of opacity 0 are made white, whatever this gives them).
-        const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(a));
+        // 1 / a from the processor's estimate and one Newton step: within 4e-7 of it relatively
+        // (the estimate's error, below 2^-11, squared, and the roundings), which keeps the
+        // quotients exact. The lanes of opacity 0 are made white, whatever this gives them.
+        const __m256 opacity = _mm256_cvtepi32_ps(a);
+        const __m256 estimate = _mm256_rcp_ps(opacity);
+        const __m256 inverse =
+            _mm256_fmadd_ps(estimate, _mm256_fnmadd_ps(opacity, estimate, _mm256_set1_ps(1.0f)), estimate);
         m_scale = _mm256_mul_ps(inverse, _mm256_set1_ps(255.0f));
         m_offset = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(a, 1)), inverse, _mm256_set1_ps(1.0f / 1024.0f));
         m_white = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
