@@ -150,9 +150,10 @@ const ResampleOneOpacity* resampleOneOpacityTable() {
 // newOpacities below). That is exact: the sum's error stays below 2e-4 (the sum is below 256),
 // while the true quotient's fraction is 0 or lies between 1/a and 1 - 1/a
 // (1/a >= 1/255 > 1/1024 + 2e-4).
-__attribute__((target("avx2,fma"))) inline __m256i resampleUnpremultipliedChannel(__m256i c, __m256i a, __m256 scale,
-                                                                                    __m256 offset) {
-    return _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_min_epu32(c, a)), scale, offset));
+// A c above a (the filter's overshoot) is left as it is: its quotient, at least 256 less the error
+// of a larger sum (below 0.03), is taken as 255 by the packing to bytes, as min(c, a) would give.
+__attribute__((target("avx2,fma"))) inline __m256i resampleUnpremultipliedChannel(__m256i c, __m256 scale, __m256 offset) {
+    return _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(c), scale, offset));
 }
 
 // Premultiplied BGRA of eight pixels at a time back to the picture's form (resampleUnpremultiplyRow
@@ -189,10 +190,12 @@ public:
         const __m256i interleave = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,  //
                                                     0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
         const __m256i byte = _mm256_set1_epi32(0xFF);
-        const __m256i b = resampleUnpremultipliedChannel(_mm256_and_si256(p, byte), a, m_scale, m_offset);
-        const __m256i g = resampleUnpremultipliedChannel(_mm256_shuffle_epi8(p, greens), a, m_scale, m_offset);
-        const __m256i r = resampleUnpremultipliedChannel(_mm256_shuffle_epi8(p, reds), a, m_scale, m_offset);
-        const __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(b, g), _mm256_packus_epi32(r, byte));
+        const __m256i b = resampleUnpremultipliedChannel(_mm256_and_si256(p, byte), m_scale, m_offset);
+        const __m256i g = resampleUnpremultipliedChannel(_mm256_shuffle_epi8(p, greens), m_scale, m_offset);
+        const __m256i r = resampleUnpremultipliedChannel(_mm256_shuffle_epi8(p, reds), m_scale, m_offset);
+        // The quotients (at most 65025) saturate to 32767, then to 255; those of opacity 0 (the
+        // lanes made white) whatever they are.
+        const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(b, g), _mm256_packs_epi32(r, byte));
         return _mm256_or_si256(_mm256_shuffle_epi8(packed, interleave), m_white);  // all ones: white
     }
 
