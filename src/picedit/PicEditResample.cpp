@@ -342,11 +342,15 @@ __attribute__((target("avx2"))) inline void resamplePremultiplyEight(__m256i px,
     const __m256i greenAlpha = _mm256_or_si256(_mm256_srli_epi16(px, 8), _mm256_set1_epi32(0x00FF0000));
     const __m256i br = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(blueRed, opacities), round), divide);
     const __m256i ga = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(greenAlpha, opacities), round), divide);
-    // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, then in their order.
+    // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, stored in their order a half at a time (cheaper than
+    // crossing the halves in registers).
     const __m256i lo = _mm256_unpacklo_epi16(br, ga);
     const __m256i hi = _mm256_unpackhi_epi16(br, ga);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(lo, hi, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), _mm256_permute2x128_si256(lo, hi, 0x31));
+    auto* at = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(at, _mm256_castsi256_si128(lo));
+    _mm_storeu_si128(at + 1, _mm256_castsi256_si128(hi));
+    _mm_storeu_si128(at + 2, _mm256_extracti128_si256(lo, 1));
+    _mm_storeu_si128(at + 3, _mm256_extracti128_si256(hi, 1));
 }
 
 // resamplePremultiplyWide below for eight pixels a step (the same sums); answers how far it went.
