@@ -145,13 +145,15 @@ const ResampleOneOpacity* resampleOneOpacityTable() {
 }
 
 // The unpremultiplied levels of one channel c of eight pixels (32-bit lanes) at their opacities a:
-// (min(c, a) * 255 + a / 2) / a, the quotient taken as the truncated
-// c * (255 / a) + (a / 2) / a + 1/1024 in single precision. That is exact: the terms' and the
-// sum's roundings stay below 5e-5 (the sum is below 256), while the true quotient's fraction is 0
-// or lies between 1/a and 1 - 1/a (1/a >= 1/255 > 1/1024 + 5e-5).
-__attribute__((target("avx2,fma"))) inline __m256i resampleUnpremultipliedChannel(__m256i c, __m256i a, __m256 scale,
-                                                                                    __m256 offset) {
-    return _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_min_epu32(c, a)), scale, offset));
+// (min(c, a) * 255 + a / 2) / a, taken as the truncated c * (255 / a) + 1/2 + 1/1024 in single
+// precision (255 / a within 5e-7 of itself relatively, see newOpacities below). That is exact:
+// c * 255 / a + 1/2 is a multiple of 1/(2a) whose whole part is the quotient (for an odd a it is
+// never a whole number itself) and lies at least 1/(2a) >= 1/510 below the next whole number, so
+// adding 1/1024 and an error below 2e-4 (the sum is below 257) keeps its whole part.
+// A c above a (the filter's overshoot) is left as it is: its quotient, at least 256 less the error
+// of a larger sum (below 0.04), is taken as 255 by the packing to bytes, as min(c, a) would give.
+__attribute__((target("avx2,fma"))) inline __m256i resampleUnpremultipliedChannel(__m256i c, __m256 scale) {
+    return _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(c), scale, _mm256_set1_ps(0.5f + 1.0f / 1024.0f)));
 }
 
 // Premultiplied BGRA of eight pixels at a time back to the picture's form (resampleUnpremultiplyRow
@@ -164,7 +166,6 @@ public:
     __attribute__((target("avx2,fma"))) void Start() {
         m_last = _mm256_set1_epi32(-1);  // no opacities yet
         m_scale = _mm256_setzero_ps();
-        m_offset = m_scale;
         m_white = _mm256_setzero_si256();
         m_opacity16 = m_multiplier16 = m_bias16 = m_white;
         m_shift = _mm_setzero_si128();
@@ -172,7 +173,7 @@ public:
 
     // The eight pixels p unpremultiplied; their mask levels written to `mask`. LastKind() tells
     // what they were.
-    __attribute__((target("avx2,fma"))) __m256i Eight(__m256i p, uchar* mask) {
+    __attribute__((target("avx2,fma"), always_inline)) __m256i Eight(__m256i p, uchar* mask) {
         const __m256i a = _mm256_srli_epi32(p, 24);
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, m_last)) != -1) newOpacities(p, a);
         std::memcpy(mask, &m_levels, 8);
@@ -188,10 +189,12 @@ public:
         const __m256i interleave = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,  //
                                                     0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
         const __m256i byte = _mm256_set1_epi32(0xFF);
-        const __m256i b = resampleUnpremultipliedChannel(_mm256_and_si256(p, byte), a, m_scale, m_offset);
-        const __m256i g = resampleUnpremultipliedChannel(_mm256_shuffle_epi8(p, greens), a, m_scale, m_offset);
-        const __m256i r = resampleUnpremultipliedChannel(_mm256_shuffle_epi8(p, reds), a, m_scale, m_offset);
-        const __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(b, g), _mm256_packus_epi32(r, byte));
+        const __m256i b = resampleUnpremultipliedChannel(_mm256_and_si256(p, byte), m_scale);
+        const __m256i g = resampleUnpremultipliedChannel(_mm256_shuffle_epi8(p, greens), m_scale);
+        const __m256i r = resampleUnpremultipliedChannel(_mm256_shuffle_epi8(p, reds), m_scale);
+        // The quotients (at most 65025) saturate to 32767, then to 255; those of opacity 0 (the
+        // lanes made white) whatever they are.
+        const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(b, g), _mm256_packs_epi32(r, byte));
         return _mm256_or_si256(_mm256_shuffle_epi8(packed, interleave), m_white);  // all ones: white
     }
 
@@ -221,10 +224,14 @@ private:
                 return;
             }
         }
-        // 1 / a (the lanes of opacity 0 are made white, whatever this gives them).
-        const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(a));
-        m_scale = _mm256_mul_ps(inverse, _mm256_set1_ps(255.0f));
-        m_offset = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(a, 1)), inverse, _mm256_set1_ps(1.0f / 1024.0f));
+        // 255 / a from the processor's estimate e of 1 / a and one Newton step, 255e (2 - ae):
+        // within 5e-7 of it relatively (the estimate's error, below 2^-11, squared, and the
+        // roundings), which keeps the quotients exact. The lanes of opacity 0 are made white,
+        // whatever this gives them.
+        const __m256 opacity = _mm256_cvtepi32_ps(a);
+        const __m256 estimate = _mm256_rcp_ps(opacity);
+        const __m256 scaled = _mm256_mul_ps(estimate, _mm256_set1_ps(255.0f));
+        m_scale = _mm256_fmadd_ps(scaled, _mm256_fnmadd_ps(opacity, estimate, _mm256_set1_ps(1.0f)), scaled);
         m_white = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
     }
 
@@ -241,7 +248,7 @@ private:
     }
 
     __m256i m_last, m_white;
-    __m256 m_scale, m_offset;
+    __m256 m_scale;
     __m256i m_opacity16, m_multiplier16, m_bias16;
     __m128i m_shift;
     int64_t m_levels = 0;
@@ -335,11 +342,15 @@ __attribute__((target("avx2"))) inline void resamplePremultiplyEight(__m256i px,
     const __m256i greenAlpha = _mm256_or_si256(_mm256_srli_epi16(px, 8), _mm256_set1_epi32(0x00FF0000));
     const __m256i br = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(blueRed, opacities), round), divide);
     const __m256i ga = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(greenAlpha, opacities), round), divide);
-    // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, then in their order.
+    // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, stored in their order a half at a time (cheaper than
+    // crossing the halves in registers).
     const __m256i lo = _mm256_unpacklo_epi16(br, ga);
     const __m256i hi = _mm256_unpackhi_epi16(br, ga);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(lo, hi, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), _mm256_permute2x128_si256(lo, hi, 0x31));
+    auto* at = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(at, _mm256_castsi256_si128(lo));
+    _mm_storeu_si128(at + 1, _mm256_castsi256_si128(hi));
+    _mm_storeu_si128(at + 2, _mm256_extracti128_si256(lo, 1));
+    _mm_storeu_si128(at + 3, _mm256_extracti128_si256(hi, 1));
 }
 
 // resamplePremultiplyWide below for eight pixels a step (the same sums); answers how far it went.

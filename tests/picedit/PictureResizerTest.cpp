@@ -498,49 +498,59 @@ TEST(PictureResizerTest, RowsAndRunsOfOneLevelGiveThePlainRoadsBytes) {
 // its premultiplied colour unpremultiplied: every opacity (0, 1, 254 and 255 among them) with
 // every channel level, on odd widths (the vector loops' leftovers) and shifted by a margin,
 // gives the plain arithmetic's bytes on the vector paths (AVX2 where the processor has it) and
-// on the portable ones.
+// on the portable ones. The opacities come in rows of one (eight pixels of one opacity) and
+// changing from pixel to pixel (eight different ones, never those of the eight before).
 TEST(PictureResizerTest, EveryOpacityAndLevelComesBackAsThePlainArithmeticGivesIt) {
     constexpr int kWidth = 259, kHeight = 256;
-    PicturePtr source = Picture::New(kWidth, kHeight);
-    QImage& levels = source->Mask(true)->Image();
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            source->Image().setPixel(x, y, qRgb(x & 255, 255 - (x & 255), (x * 7 + y * 3) & 255));
-            levels.scanLine(y)[x] = uchar(y);
-        }
     const auto plain = [](int c, int a) {
         const int premultiplied = (c * a + 127) / 255;
         return (std::min(premultiplied, a) * 255 + a / 2) / a;
     };
-    for (const int margin : {0, 3}) {
-        SCOPED_TRACE(margin);
-        PicEditResample::Placement place;
-        place.canvasWidth = kWidth + 2 * margin;
-        place.canvasHeight = kHeight;
-        place.x = margin;
-        place.imageWidth = kWidth;
-        place.imageHeight = kHeight;
-        const PicturePtr vector = PicEditResample::DrawScaled(*source, place);
-        ScopedHook<&PicEditResample::SetVectorPassesForTesting> scoped(false);
-        const PicturePtr portable = PicEditResample::DrawScaled(*source, place);
-        for (const PicturePtr& made : {vector, portable}) {
-            ASSERT_TRUE(made && made->HasMask());
-            const QImage& mask = made->Mask(false)->Image();
-            for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < kWidth; ++x) {
-                    const int a = 255 - y;
-                    const QRgb p = source->Image().pixel(x, y);
-                    const QRgb expected = a == 0 ? 0xFFFFFFFFu : qRgb(plain(qRed(p), a), plain(qGreen(p), a), plain(qBlue(p), a));
-                    ASSERT_EQ(made->Image().pixel(x + margin, y), expected) << x << "," << y << (made == vector ? " vector" : " portable");
-                    ASSERT_EQ(mask.constScanLine(y)[x + margin], uchar(y)) << x << "," << y;
-                }
-            for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < margin; ++x) {
-                    EXPECT_EQ(mask.constScanLine(y)[x], 255);
-                    EXPECT_EQ(mask.constScanLine(y)[place.canvasWidth - 1 - x], 255);
-                }
+    for (const bool varied : {false, true}) {
+        SCOPED_TRACE(varied ? "varying from pixel to pixel" : "rows of one opacity");
+        // Varied, the pixels of each level hold every red (the row) and blue (the column) level.
+        const auto levelAt = [varied](int x, int y) { return uchar(varied ? (x + y) & 255 : y); };
+        PicturePtr source = Picture::New(kWidth, kHeight);
+        QImage& levels = source->Mask(true)->Image();
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const QRgb colour = varied ? qRgb(y, (x * 7 + y * 3) & 255, x & 255)
+                                           : qRgb(x & 255, 255 - (x & 255), (x * 7 + y * 3) & 255);
+                source->Image().setPixel(x, y, colour);
+                levels.scanLine(y)[x] = levelAt(x, y);
+            }
+        for (const int margin : {0, 3}) {
+            SCOPED_TRACE(margin);
+            PicEditResample::Placement place;
+            place.canvasWidth = kWidth + 2 * margin;
+            place.canvasHeight = kHeight;
+            place.x = margin;
+            place.imageWidth = kWidth;
+            place.imageHeight = kHeight;
+            const PicturePtr vector = PicEditResample::DrawScaled(*source, place);
+            ScopedHook<&PicEditResample::SetVectorPassesForTesting> scoped(false);
+            const PicturePtr portable = PicEditResample::DrawScaled(*source, place);
+            for (const PicturePtr& made : {vector, portable}) {
+                ASSERT_TRUE(made && made->HasMask());
+                const QImage& mask = made->Mask(false)->Image();
+                for (int y = 0; y < kHeight; ++y)
+                    for (int x = 0; x < kWidth; ++x) {
+                        const int a = 255 - levelAt(x, y);
+                        const QRgb p = source->Image().pixel(x, y);
+                        const QRgb expected =
+                            a == 0 ? 0xFFFFFFFFu : qRgb(plain(qRed(p), a), plain(qGreen(p), a), plain(qBlue(p), a));
+                        ASSERT_EQ(made->Image().pixel(x + margin, y), expected)
+                            << x << "," << y << (made == vector ? " vector" : " portable");
+                        ASSERT_EQ(mask.constScanLine(y)[x + margin], levelAt(x, y)) << x << "," << y;
+                    }
+                for (int y = 0; y < kHeight; ++y)
+                    for (int x = 0; x < margin; ++x) {
+                        EXPECT_EQ(mask.constScanLine(y)[x], 255);
+                        EXPECT_EQ(mask.constScanLine(y)[place.canvasWidth - 1 - x], 255);
+                    }
+            }
+            EXPECT_EQ(vector->Image(), portable->Image());
         }
-        EXPECT_EQ(vector->Image(), portable->Image());
     }
 }
 
