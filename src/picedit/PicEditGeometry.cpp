@@ -374,8 +374,9 @@ inline uint32_t Bilinear(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uin
 struct TurnPlan {
     const uint8_t* src = nullptr;  // the source's 32-bit pixels
     qsizetype srcStride = 0;
-    // A masked source's levels: its pixels are premultiplied by their opacity (255 - level) as
-    // they are read, so the blend weighs each colour by how much of it shows.
+    // A masked source's levels: its pixels are premultiplied by their opacity (255 - level), so
+    // the blend weighs each colour by how much of it shows (the edge taps as they are read, the
+    // inside ones a tile at a time, TileTaps).
     const uint8_t* mask = nullptr;
     qsizetype maskStride = 0;
     int32_t W = 0, H = 0;
@@ -402,12 +403,6 @@ inline uint32_t SourceTap(const TurnPlan& p, qsizetype x, qsizetype y) {
 }
 
 #if defined(__SSE2__)
-// Per 16-bit lane: the qPremultiply rounding of v * a.
-inline __m128i PremultiplyLanes(__m128i v, __m128i a) {
-    const __m128i t = _mm_mullo_epi16(v, a);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
-}
-
 // Lanes 0..3 and 4..7 hold two pixels' channels, w their weights (256 - f and f, four lanes
 // each): the Lerp of the two in lanes 0..3.
 inline __m128i LerpLanes(__m128i pair, __m128i w) {
@@ -415,31 +410,17 @@ inline __m128i LerpLanes(__m128i pair, __m128i w) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_si128(t, 8)), _mm_set1_epi16(0x80)), 8);
 }
 
-// The inside columns [first, end) of a destination row (every tap in the source): the Bilinear
-// above, four channels of a pixel side by side in 16-bit lanes; the same sums, so the same bytes.
-template <bool kMasked>
+// The inside columns [first, end) of a destination row (every tap in the source, taken as it is:
+// a masked source's are premultiplied first, TileTaps below): the Bilinear above, four channels
+// of a pixel side by side in 16-bit lanes; the same sums, so the same bytes.
 void InsideSse2(const TurnPlan& p, uint32_t* out, int64_t first, int64_t end, int64_t fx, int64_t fy, int64_t sx, int64_t sy) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
-    const qsizetype stride = p.srcStride, maskStride = p.maskStride;
+    const qsizetype stride = p.srcStride;
     for (int64_t X = first; X < end; ++X, fx += sx, fy += sy) {
         const qsizetype x = qsizetype(fx >> 32), y = qsizetype(fy >> 32);
         const uint8_t* at = p.src + y * stride + x * 4;
-        __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), zero);
-        __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + stride)), zero);
-        if constexpr (kMasked) {
-            const uint8_t* m = p.mask + y * maskStride + x;
-            uint16_t upper, lower;
-            std::memcpy(&upper, m, 2);
-            std::memcpy(&lower, m + maskStride, 2);
-            // The four taps' opacities (255 - level), each in the four bytes of its pixel.
-            __m128i a = _mm_cvtsi32_si128(int32_t(~(uint32_t(upper) | (uint32_t(lower) << 16))));
-            a = _mm_unpacklo_epi8(a, a);
-            a = _mm_unpacklo_epi16(a, a);
-            // The colour's alpha lane at 255: its product rounds to the opacity itself.
-            top = PremultiplyLanes(_mm_or_si128(top, alphaLanes), _mm_unpacklo_epi8(a, zero));
-            bottom = PremultiplyLanes(_mm_or_si128(bottom, alphaLanes), _mm_unpackhi_epi8(a, zero));
-        }
+        const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), zero);
+        const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + stride)), zero);
         const uint32_t wx = uint32_t(fx) >> 24, wy = uint32_t(fy) >> 24;
         // Lanes 256 - wx, wx, 256 - wy, wy, each doubled, then each four times.
         __m128i w = _mm_set_epi32(0, 0, int32_t((256 - wy) | (wy << 16)), int32_t((256 - wx) | (wx << 16)));
@@ -454,7 +435,8 @@ void InsideSse2(const TurnPlan& p, uint32_t* out, int64_t first, int64_t end, in
 
 #if defined(__x86_64__)
 
-// PremultiplyLanes and LerpLanes above in each 128-bit half of 256 bits.
+// Per 16-bit lane the qPremultiply rounding of v * a; and LerpLanes above in each 128-bit half
+// of 256 bits.
 __attribute__((target("avx2"))) inline __m256i PremultiplyLanes256(__m256i v, __m256i a) {
     const __m256i t = _mm256_mullo_epi16(v, a);
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
@@ -467,12 +449,10 @@ __attribute__((target("avx2"))) inline __m256i LerpLanes256(__m256i pair, __m256
 
 // InsideSse2 for two destination pixels a step, one in each 128-bit half (the same lanes and
 // sums, so the same bytes); answers the column it stopped at (an odd last one is left).
-template <bool kMasked>
 __attribute__((target("avx2"))) int64_t InsideAvx2(const TurnPlan& p, uint32_t* out, int64_t first, int64_t end,
                                                     int64_t& fx, int64_t& fy, int64_t sx, int64_t sy) {
-    const __m256i alphaLanes = _mm256_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255);
     const __m256i halves = _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0);
-    const qsizetype stride = p.srcStride, maskStride = p.maskStride;
+    const qsizetype stride = p.srcStride;
     int64_t X = first;
     for (; X + 2 <= end; X += 2, fx += 2 * sx, fy += 2 * sy) {
         const int64_t fx1 = fx + sx, fy1 = fy + sy;
@@ -481,26 +461,10 @@ __attribute__((target("avx2"))) int64_t InsideAvx2(const TurnPlan& p, uint32_t* 
         const uint8_t* at0 = p.src + y0 * stride + x0 * 4;
         const uint8_t* at1 = p.src + y1 * stride + x1 * 4;
         // Top taps (left and right) of both pixels, and their bottom taps, in 16-bit lanes.
-        __m256i top = _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at0)),
-                                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at1))));
-        __m256i bottom = _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at0 + stride)),
-                                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at1 + stride))));
-        if constexpr (kMasked) {
-            const uint8_t* m0 = p.mask + y0 * maskStride + x0;
-            const uint8_t* m1 = p.mask + y1 * maskStride + x1;
-            uint16_t u0, l0, u1, l1;
-            std::memcpy(&u0, m0, 2);
-            std::memcpy(&l0, m0 + maskStride, 2);
-            std::memcpy(&u1, m1, 2);
-            std::memcpy(&l1, m1 + maskStride, 2);
-            // The eight taps' opacities (255 - level): top ones of pixel 0 and 1, then bottom ones.
-            const uint64_t levels = uint64_t(u0) | (uint64_t(u1) << 16) | (uint64_t(l0) << 32) | (uint64_t(l1) << 48);
-            __m128i a = _mm_cvtsi64_si128(int64_t(~levels));
-            a = _mm_unpacklo_epi8(a, a);
-            const __m128i topA = _mm_unpacklo_epi16(a, a), bottomA = _mm_unpackhi_epi16(a, a);
-            top = PremultiplyLanes256(_mm256_or_si256(top, alphaLanes), _mm256_cvtepu8_epi16(topA));
-            bottom = PremultiplyLanes256(_mm256_or_si256(bottom, alphaLanes), _mm256_cvtepu8_epi16(bottomA));
-        }
+        const __m256i top = _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at0)),
+                                                                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at1))));
+        const __m256i bottom = _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at0 + stride)),
+                                                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at1 + stride))));
         const uint32_t wx0 = uint32_t(fx) >> 24, wy0 = uint32_t(fy) >> 24;
         const uint32_t wx1 = uint32_t(fx1) >> 24, wy1 = uint32_t(fy1) >> 24;
         __m256i w = _mm256_setr_epi32(int32_t((256 - wx0) | (wx0 << 16)), int32_t((256 - wy0) | (wy0 << 16)), 0, 0,
@@ -539,9 +503,9 @@ RowSpans SpansOf(const TurnPlan& p, int32_t Y) {
 // The columns [a, b) of one destination row of the turn (premultiplied where the source is
 // masked): the background where no tap touches the source, the blend with the background at the
 // edges, the blend of four source pixels inside.
-// The inside columns read their taps through `in`: the plan itself, or for a masked source
-// (kMasked) a plan over the tile's premultiplied taps (kInsideMasked false; TileTaps below).
-template <bool kMasked, bool kInsideMasked = kMasked>
+// The inside columns read their taps as they are through `in`: the plan itself, or for a masked
+// source (kMasked) a plan over the tile's premultiplied taps (TileTaps below).
+template <bool kMasked>
 void TurnColumns(const TurnPlan& p, const TurnPlan& in, const RowSpans& r, uint32_t* out, int64_t a, int64_t b) {
     const uint32_t bg = p.background;
     auto tap = [&p, bg](int64_t x, int64_t y) -> uint32_t {
@@ -568,16 +532,16 @@ void TurnColumns(const TurnPlan& p, const TurnPlan& in, const RowSpans& r, uint3
         if (VectorPaths()) {
             int64_t from = first;
 #if defined(__x86_64__)
-            if (HasAvx2()) from = InsideAvx2<kInsideMasked>(in, out, first, end, fx, fy, r.sx, r.sy);
+            if (HasAvx2()) from = InsideAvx2(in, out, first, end, fx, fy, r.sx, r.sy);
 #endif
-            InsideSse2<kInsideMasked>(in, out, from, end, fx, fy, r.sx, r.sy);
+            InsideSse2(in, out, from, end, fx, fy, r.sx, r.sy);
         } else
 #endif
         {
             for (int64_t X = first; X < end; ++X, fx += r.sx, fy += r.sy) {
                 const qsizetype x = qsizetype(fx >> 32), y = qsizetype(fy >> 32);
-                out[X] = Bilinear(SourceTap<kInsideMasked>(in, x, y), SourceTap<kInsideMasked>(in, x + 1, y),
-                                  SourceTap<kInsideMasked>(in, x, y + 1), SourceTap<kInsideMasked>(in, x + 1, y + 1),
+                out[X] = Bilinear(SourceTap<false>(in, x, y), SourceTap<false>(in, x + 1, y),
+                                  SourceTap<false>(in, x, y + 1), SourceTap<false>(in, x + 1, y + 1),
                                   uint32_t(fx) >> 24, uint32_t(fy) >> 24);
             }
         }
@@ -964,7 +928,7 @@ PicturePtr Turn(const Picture& source, double radian, PicEditServices::TurnMargi
             const TurnPlan in = taps.Prepare(p, spans, y1 - y0, a, b);
             for (int32_t y = y0; y < y1; ++y) {
                 const RowSpans& r = spans[y - y0];
-                TurnColumns<true, false>(p, in, r, to.Pixels(y), a, b);
+                TurnColumns<true>(p, in, r, to.Pixels(y), a, b);
                 // The background (opaque, as it is) where no tap touches the source.
                 const int64_t from = std::clamp(r.touch.first, a, b), end = std::clamp(std::max(r.touch.first, r.touch.second), from, b);
                 std::memset(toMask->Line(y) + a, 0, size_t(from - a));
