@@ -275,10 +275,6 @@ __attribute__((target("avx2"))) inline __m256i UnpremultipliedColours8(__m256i p
     return _mm256_or_si256(out, _mm256_and_si256(clear, _mm256_set1_epi32(0x00ffffff)));
 }
 
-__attribute__((target("avx2"))) inline __m256i UnpremultipliedColours8(__m256i p, __m256i a) {
-    return UnpremultipliedColours8(p, a, Reciprocals8(a));
-}
-
 // The same pixels as a picture's colours (opaque) and their levels (255 - alpha) into m[0 .. 7]
 // (a: their alphas, k: Reciprocals8 of them).
 __attribute__((target("avx2"))) inline __m256i PlacedPixels8(__m256i p, uchar* m, __m256i a, __m256 k) {
@@ -327,6 +323,14 @@ bool UnpremultiplyRow(const uint32_t* s, uint32_t* d, uchar* levels, int n);
 __attribute__((target("avx2"))) int PremultipliedLanes16(const uint32_t* const colours[4], const uchar* const levels[4], int n, float* a);
 #endif
 
+// Pixels d[0 .. n - 1] whose alphas become levels (255 - alpha) in m[0 ..], the pixels opaque.
+inline void SplitAlphaRow(uint32_t* d, uchar* m, int n) {
+    for (int x = 0; x < n; ++x) {
+        m[x] = uchar(255 - (d[x] >> 24));
+        d[x] |= 0xff000000u;
+    }
+}
+
 // A thread's line of `size` pixels, its contents left over from earlier use.
 inline uint32_t* PixelLine(size_t size) {
     static thread_local std::vector<uint32_t> line;
@@ -364,6 +368,9 @@ struct PlacedRows {
     }
     // The colours and mask; a null mask where the result is opaque.
     StraightPixels Take();
+    // For a kernel that keeps each pixel's alpha, made without levels: the colours and the
+    // picture's own mask, shared (none where the picture is opaque).
+    StraightPixels TakeKeeping(const QImage& mask, bool opaque);
     QImage colours;
     QImage levels;
     uchar* colourBits = nullptr;

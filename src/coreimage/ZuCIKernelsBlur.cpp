@@ -1538,13 +1538,11 @@ StraightPixels EdgeWorkPlaced(const StraightPixels& src, double sigma) {
     const bool opaque = AllLevelsZero(src.mask, src.mask.rect());
     PlacedRows out;
     // The edge work keeps the alpha: the result's mask is the picture's own, shared (the render
-    // takes three pooled buffers, the two blurs' and the colours, as many as the pool keeps).
-    if (!out.Make(src.colours.width(), src.colours.height(), opaque)) return {};
+    // takes three pooled buffers, the two blurs' and the colours).
+    if (!out.Make(src.colours.width(), src.colours.height(), false)) return {};
     const StraightRows in(src);
     EdgeWorkInto(src.colours, sigma, opaque, &in, Rows(out.colours), &out);
-    if (opaque) return out.Take();
-    if (!out.colours.reinterpretAsFormat(QImage::Format_ARGB32)) return {};
-    return {std::move(out.colours), src.mask};
+    return out.TakeKeeping(src.mask, opaque);
 }
 
 namespace {
@@ -1658,7 +1656,7 @@ StraightPixels EdgesPlaced(const StraightPixels& src, double intensity) {
     const bool opaque = AllLevelsZero(src.mask, src.mask.rect());
     PlacedRows out;
     // Each result pixel keeps its own pixel's alpha: the result's mask is the picture's own, shared.
-    if (!out.Make(w, h, opaque)) return {};
+    if (!out.Make(w, h, false)) return {};
     const StraightRows in(src);
     const float k = float(intensity);
     const bool eight = EightAtOnce(View(nullptr, w, h));
@@ -1681,9 +1679,7 @@ StraightPixels EdgesPlaced(const StraightPixels& src, double intensity) {
             out.Finish(y, 0, w);
         }
     });
-    if (opaque) return out.Take();
-    if (!out.colours.reinterpretAsFormat(QImage::Format_ARGB32)) return {};
-    return {std::move(out.colours), src.mask};
+    return out.TakeKeeping(src.mask, opaque);
 }
 
 #ifdef __SSE2__

@@ -452,6 +452,11 @@ StraightPixels PlacedRows::Take() {
     return {std::move(colours), std::move(levels)};
 }
 
+StraightPixels PlacedRows::TakeKeeping(const QImage& mask, bool opaque) {
+    if (!colours.reinterpretAsFormat(QImage::Format_ARGB32)) return {};
+    return {std::move(colours), opaque ? QImage() : mask};
+}
+
 void PlaceStraight(const StraightPixels& src, QImage& colours, QImage* mask, int x0, int y0) {
     const int left = std::max(0, x0), top = std::max(0, y0);
     const int right = std::min(colours.width(), x0 + src.colours.width()), bottom = std::min(colours.height(), y0 + src.colours.height());
@@ -484,12 +489,7 @@ void SplitAlpha(QImage& colours, QImage& mask, const QRect& part) {
     const qsizetype levelStride = mask.bytesPerLine();
     ForRows(r.height(), r.width(), [&](int first, int end) {
         for (int y = r.top() + first; y < r.top() + end; ++y) {
-            uint32_t* row = o.Row(y);
-            uchar* m = levels + qsizetype(y) * levelStride;
-            for (int x = r.left(); x <= r.right(); ++x) {
-                m[x] = uchar(255 - (row[x] >> 24));
-                row[x] |= 0xff000000u;
-            }
+            SplitAlphaRow(o.Row(y) + r.left(), levels + qsizetype(y) * levelStride + r.left(), r.width());
         }
     });
 }

@@ -287,11 +287,7 @@ void MapCellsInto(const View& in, const Sites& sites, const Rows& o, const Place
                 d[x] = colourOf(c.colour[k], d2);
             }
             if (!placed) continue;
-            uchar* m = placed->levelBits + qsizetype(y) * placed->levelStride;
-            for (x = 0; x < w; ++x) {
-                m[x] = uchar(255 - (d[x] >> 24));
-                d[x] |= 0xff000000u;
-            }
+            SplitAlphaRow(d, placed->levelBits + qsizetype(y) * placed->levelStride, w);
         }
     });
 }
