@@ -1098,32 +1098,43 @@ __attribute__((target("avx2"))) inline void LayFixed8(const View& in, __m256 X, 
     }
 }
 
+// One lane's sample of a layout's entry added to its sums t: the two neighbours of the upper row
+// and the two of the lower in one register, their bytes less 128 ordered by channel (zip, flip)
+// so that one multiply of bytes by the weights wx mixes each row across and one multiply-add by wy
+// mixes the two rows.
+__attribute__((target("avx2"), always_inline)) inline __m128i AddFixedSample(__m128i t, const uchar* upper, const uchar* lower, int at,
+                                                                              const int& wx, const int& wy, __m128i zip, __m128i flip) {
+    const ptrdiff_t o = ptrdiff_t(at) * 4;
+    const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + o));
+    const __m128i both = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(top), reinterpret_cast<const double*>(lower + o)));
+    const __m128i across = _mm_maddubs_epi16(_mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&wx))),
+                                             _mm_xor_si128(_mm_shuffle_epi8(both, zip), flip));
+    return _mm_add_epi32(t, _mm_madd_epi16(across, _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&wy)))));
+}
+
 // The samples of entries 0 .. count - 1 of a layout added to the lanes' sums: acc[l] holds lane
-// l's channels (blue, green, red, alpha) in 32 bits. Four lanes at a time, their sums in
-// registers: each lane's two neighbours of the upper row and the two of the lower in one register,
-// their bytes less 128 ordered so that one multiply of bytes mixes each row across and one
-// multiply-add mixes the two rows; the weights broadcast from the layout. The samples' loads and
-// mixes hang on nothing else, so they overlap from one sample to the next.
+// l's channels (blue, green, red, alpha) in 32 bits. Four lanes at a time, each lane's sums in a
+// register of its own (named, not an array, which the compiler would keep in memory), the
+// weights broadcast from the layout. The samples' loads and mixes hang on nothing else, so they
+// overlap from one sample to the next.
 __attribute__((target("avx2"))) inline void MixFixed8(const FixedLayout& f, int count, __m128i* acc) {
     // The upper row's pair (a, b) and the lower's (c, d) by channel: a b c d of blue, then of green...
     const __m128i zip = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     const __m128i flip = _mm_set1_epi8(char(0x80));
     for (int h = 0; h < 8; h += 4) {
-        __m128i t[4] = {acc[h], acc[h + 1], acc[h + 2], acc[h + 3]};
+        __m128i t0 = acc[h], t1 = acc[h + 1], t2 = acc[h + 2], t3 = acc[h + 3];
         for (int s = 0; s < count; ++s) {
             const uchar* upper = f.upper[s];
             const uchar* lower = f.lower[s];
-            for (int l = 0; l < 4; ++l) {
-                const ptrdiff_t o = ptrdiff_t(f.at[s][h + l]) * 4;
-                const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + o));
-                const __m128i both = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(top), reinterpret_cast<const double*>(lower + o)));
-                const __m128i wx = _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&f.wxs[s][h + l])));
-                const __m128i wy = _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&f.wys[s][h + l])));
-                const __m128i across = _mm_maddubs_epi16(wx, _mm_xor_si128(_mm_shuffle_epi8(both, zip), flip));
-                t[l] = _mm_add_epi32(t[l], _mm_madd_epi16(across, wy));
-            }
+            const int* at = f.at[s] + h;
+            const int* wx = f.wxs[s] + h;
+            const int* wy = f.wys[s] + h;
+            t0 = AddFixedSample(t0, upper, lower, at[0], wx[0], wy[0], zip, flip);
+            t1 = AddFixedSample(t1, upper, lower, at[1], wx[1], wy[1], zip, flip);
+            t2 = AddFixedSample(t2, upper, lower, at[2], wx[2], wy[2], zip, flip);
+            t3 = AddFixedSample(t3, upper, lower, at[3], wx[3], wy[3], zip, flip);
         }
-        for (int l = 0; l < 4; ++l) acc[h + l] = t[l];
+        acc[h] = t0, acc[h + 1] = t1, acc[h + 2] = t2, acc[h + 3] = t3;
     }
 }
 
@@ -1158,8 +1169,20 @@ __attribute__((target("avx2"))) inline void SumAlong8Fixed(const View& in, __m25
     FixedValues8(acc, n, sum);
 }
 
-// SumAlongFineInside for eight paths at once, with AVX2, the same integers. The positions of a
-// stretch of samples come first for all eight lanes (the top-left neighbours' offsets, each lane's
+// One lane's fine sample added to its sums: t the top rows' values, d the differences to the bottom
+// rows' times the vertical weight wy.
+__attribute__((target("avx2"), always_inline)) inline void AddFineSample(__m128i& t, __m128i& d, const uchar* upper, const uchar* lower,
+                                                                         int at, int wx, int wy, __m128i zip) {
+    const ptrdiff_t o = ptrdiff_t(at) * 4;
+    const __m128i w = _mm_set1_epi32(wx);
+    const __m128i top = _mm_madd_epi16(_mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + o)), zip), w);
+    const __m128i bottom = _mm_madd_epi16(_mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower + o)), zip), w);
+    t = _mm_add_epi32(t, top);
+    d = _mm_add_epi32(d, _mm_mullo_epi32(_mm_sub_epi32(bottom, top), _mm_set1_epi32(wy)));
+}
+
+// SumAlongFineInside for eight paths at once, with AVX2, the same integers. The positions of all
+// its samples come first for the eight lanes (the top-left neighbours' offsets, each lane's
 // horizontal weights as the 16-bit words kFineX - wx, wx and its vertical weight), so that the
 // samples' loads and mixes, which hang on nothing else, overlap from one sample to the next. Then
 // four lanes at a time, a lane's four channels in one 128-bit register: each row's two neighbours
@@ -1169,42 +1192,39 @@ __attribute__((target("avx2"))) inline void SumAlong8Fixed(const View& in, __m25
 // sum[c] takes channel c (blue, green, red, alpha) of the eight. All four channels cost what three
 // would: an opaque picture needs no shortcut.
 __attribute__((target("avx2"))) inline void SumAlong8Fine(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
-    constexpr int kStretch = 16;
     const __m256i line = FixedLine(in);
-    alignas(32) int at[kStretch][8], wxs[kStretch][8], wys[kStretch][8];
+    alignas(32) int at[kFineSamples][8], wxs[kFineSamples][8], wys[kFineSamples][8];
     __m256i px = FixedPositions(X), py = FixedPositions(Y);
     const __m256i sx = FixedPositions(DX), sy = FixedPositions(DY);
     const __m256i fraction = _mm256_set1_epi32(kFixedUnit - 1), roundX = _mm256_set1_epi32(kFixedUnit / kFineX / 2),
                   roundY = _mm256_set1_epi32(kFixedUnit / kFineY / 2), fullX = _mm256_set1_epi32(kFineX);
     // A pair's bytes as 16-bit words zipped by channel: a.b b.b a.g b.g a.r b.r a.a b.a.
     const __m128i zip = _mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
-    __m128i across[8], down[8];  // per lane: the top rows' values, the differences times the weights
-    for (int l = 0; l < 8; ++l) across[l] = down[l] = _mm_setzero_si128();
     const uchar* upper = in.bits;
     const uchar* lower = in.bits + in.stride;
-    for (int k0 = 0; k0 < n; k0 += kStretch) {
-        const int count = std::min(kStretch, n - k0);
-        for (int s = 0; s < count; ++s, px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy)) {
-            _mm256_store_si256(reinterpret_cast<__m256i*>(at[s]), FixedOffsets(px, py, line));
-            const __m256i wx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(px, fraction), roundX), 6);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(wxs[s]), _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(fullX, wx)));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(wys[s]), _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(py, fraction), roundY), 7));
+    n = std::min(n, kFineSamples);  // the most the sums and arrays hold: the short streaks are no longer
+    for (int s = 0; s < n; ++s, px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy)) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at[s]), FixedOffsets(px, py, line));
+        const __m256i wx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(px, fraction), roundX), 6);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(wxs[s]), _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(fullX, wx)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(wys[s]), _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(py, fraction), roundY), 7));
+    }
+    // Per lane the top rows' values and the differences times the weights, four lanes at a time,
+    // each in a register of its own (named, not an array, which the compiler would keep in memory).
+    __m128i across[8], down[8];
+    for (int h = 0; h < 8; h += 4) {
+        __m128i t0 = _mm_setzero_si128(), t1 = t0, t2 = t0, t3 = t0, d0 = t0, d1 = t0, d2 = t0, d3 = t0;
+        for (int s = 0; s < n; ++s) {
+            const int* o = at[s] + h;
+            const int* wx = wxs[s] + h;
+            const int* wy = wys[s] + h;
+            AddFineSample(t0, d0, upper, lower, o[0], wx[0], wy[0], zip);
+            AddFineSample(t1, d1, upper, lower, o[1], wx[1], wy[1], zip);
+            AddFineSample(t2, d2, upper, lower, o[2], wx[2], wy[2], zip);
+            AddFineSample(t3, d3, upper, lower, o[3], wx[3], wy[3], zip);
         }
-        for (int h = 0; h < 8; h += 4) {
-            __m128i t[4] = {across[h], across[h + 1], across[h + 2], across[h + 3]};  // in registers
-            __m128i d[4] = {down[h], down[h + 1], down[h + 2], down[h + 3]};
-            for (int s = 0; s < count; ++s) {
-                for (int l = 0; l < 4; ++l) {
-                    const ptrdiff_t o = ptrdiff_t(at[s][h + l]) * 4;
-                    const __m128i w = _mm_set1_epi32(wxs[s][h + l]);
-                    const __m128i top = _mm_madd_epi16(_mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + o)), zip), w);
-                    const __m128i bottom = _mm_madd_epi16(_mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower + o)), zip), w);
-                    t[l] = _mm_add_epi32(t[l], top);
-                    d[l] = _mm_add_epi32(d[l], _mm_mullo_epi32(_mm_sub_epi32(bottom, top), _mm_set1_epi32(wys[s][h + l])));
-                }
-            }
-            for (int l = 0; l < 4; ++l) across[h + l] = t[l], down[h + l] = d[l];
-        }
+        across[h] = t0, across[h + 1] = t1, across[h + 2] = t2, across[h + 3] = t3;
+        down[h] = d0, down[h + 1] = d1, down[h + 2] = d2, down[h + 3] = d3;
     }
     // Each lane's sums: the top rows' values times kFineY and the differences' (modulo 2^32: the
     // sums fit 32 bits unsigned), then a register per channel.
