@@ -134,6 +134,27 @@ PicturePtr NewResult(int32_t width, int32_t height, bool withMask) { return MPic
 
 // ---- Quarter turns.
 
+// The levels of a one-level mask of W x H turned: H x W of that level. Where the mask's rows are
+// whole words with no bytes between them (both sides multiples of 4), its bytes read as the
+// turned rows as they are: the turned mask only reads them, its own copy made on the first write
+// (and the mask's, if it is written first, as it is shared); otherwise a new mask filled with the
+// level, in bands.
+QImage TurnedOneLevel(const QImage& mask) {
+    const int32_t W = mask.width(), H = mask.height();
+    if (W % 4 == 0 && H % 4 == 0 && mask.bytesPerLine() == W) {
+        auto* kept = new QImage(mask);
+        QImage turned(mask.constBits(), H, W, H, QImage::Format_Grayscale8, [](void* info) { delete static_cast<QImage*>(info); }, kept);
+        if (!turned.isNull()) return turned;
+        delete kept;
+    }
+    QImage turned(H, W, QImage::Format_Grayscale8);
+    if (turned.isNull()) return turned;
+    const uchar level = mask.constScanLine(0)[0];
+    const PicEditBands::Rows rows(turned);
+    PicEditBands::Run(W, 64, H, [&](int32_t y0, int32_t y1) { std::memset(rows.Line(y0), level, size_t(y1 - y0) * size_t(rows.stride)); }, nullptr, {});
+    return turned;
+}
+
 #if defined(__SSE2__)
 inline void Transpose4(__m128i& a0, __m128i& a1, __m128i& a2, __m128i& a3) {
     const __m128i t0 = _mm_unpacklo_epi32(a0, a1);
@@ -789,12 +810,15 @@ PicturePtr Reflect(const Picture& source, bool reverseRows, bool reverseColumns,
 PicturePtr QuarterTurn(const Picture& source, bool clockwise, const Control& control) {
     if (source.IsNull()) return nullptr;
     const int32_t W = source.Width(), H = source.Height();
-    const bool masked = source.HasMask();
+    const QImage* fromMask = source.HasMask() ? &const_cast<Picture&>(source).Mask(false)->Image() : nullptr;
+    // A mask of one level turns to the same level everywhere: only the colours are moved.
+    const bool oneLevel = fromMask && VectorPaths() && OneLevel(*fromMask);
+    const bool masked = fromMask && !oneLevel;
     PicturePtr result = NewResult(H, W, masked);
     if (!result) return nullptr;
+    if (oneLevel && !result->SetMaskLevels(TurnedOneLevel(*fromMask))) return nullptr;
     const QImage& from = source.Image();
     const PicEditBands::Rows to(result->Image());
-    const QImage* fromMask = masked ? &const_cast<Picture&>(source).Mask(false)->Image() : nullptr;
     const std::optional<PicEditBands::Rows> toMask =
         masked ? std::optional<PicEditBands::Rows>(PicEditBands::Rows(result->Mask(false)->Image())) : std::nullopt;
     const uint8_t* srcBits = from.constBits();

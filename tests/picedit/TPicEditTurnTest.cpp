@@ -87,6 +87,46 @@ TEST_F(TPicEditTurnTest, MasksOfOddSizesTurnLevelByLevel) {
     }
 }
 
+// A mask of one level (transparent, opaque or between) turns to the same levels on the vector
+// road, which reads the source's levels as they are where its sides are multiples of 4 and fills
+// new ones elsewhere, as on the portable one; one differing level in the first or the last row's
+// corner is turned with the rest. A result whose levels are written afterwards leaves the source's
+// mask as it was, and the other way round.
+TEST_F(TPicEditTurnTest, MasksOfOneLevelAndNearlySoTurnAsEveryOther) {
+    const struct {
+        int w, h;
+    } sizes[] = {{1, 1}, {4, 4}, {36, 8}, {37, 5}, {40, 6}, {204, 132}};
+    for (const bool vector : {true, false}) {
+        const ScopedHook<&PicEditGeometry::SetVectorPathsForTesting> paths(vector);
+        for (const auto& size : sizes)
+            for (const int level : {0, 1, 128, 255})
+                for (const int odd : {-1, 0, 1})  // none, the first row's first level, the last row's last
+                    for (const bool clockwise : {true, false}) {
+                        SCOPED_TRACE(QStringLiteral("%1x%2 level %3 odd %4 clockwise %5 vector %6")
+                                         .arg(size.w).arg(size.h).arg(level).arg(odd).arg(clockwise).arg(vector)
+                                         .toStdString());
+                        const int W = size.w, H = size.h;
+                        const PicturePtr source = Patterned(W, H);
+                        QImage& levels = source->Mask(true)->Image();
+                        levels.fill(uint(level));
+                        if (odd == 0) levels.scanLine(0)[0] = uchar(level ^ 0x5A);
+                        if (odd == 1) levels.scanLine(H - 1)[W - 1] = uchar(level ^ 0x5A);
+                        const QImage before = levels.copy();
+                        const PicturePtr result = TurnOnce(source, clockwise);
+                        ASSERT_TRUE(result);
+                        const PicturePtr expected = Mapped(source, H, W, [=](int x, int y) {
+                            return clockwise ? QPoint(y, H - 1 - x) : QPoint(W - 1 - y, x);
+                        });
+                        ASSERT_TRUE(SamePicture(result, expected));
+                        result->Mask(false)->Image().scanLine(0)[0] = uchar(level ^ 0xFF);
+                        EXPECT_EQ(source->Mask(false)->Image(), before);
+                        const QImage made = result->Mask(false)->Image().copy();
+                        source->Mask(false)->Image().fill(uint(level ^ 0x0F));
+                        EXPECT_EQ(result->Mask(false)->Image(), made);
+                    }
+    }
+}
+
 // Four turns one way give the picture back, and so does a turn followed by one the other way.
 TEST_F(TPicEditTurnTest, FourTurnsOrATurnBackGiveThePictureBack) {
     for (const bool masked : {false, true}) {
