@@ -97,32 +97,14 @@ void ReverseInPlace(T* row, int32_t n) {
 bool OneLevel(const QImage& mask) {
     const int32_t w = mask.width(), h = mask.height();
     if (w < 1 || h < 1) return true;
-    const uchar level = mask.constScanLine(0)[0];
+    const int32_t level = mask.constScanLine(0)[0];
     std::atomic<bool> differs{false};
     const auto look = [&](int32_t y0, int32_t y1) {
-        for (int32_t y = y0; y < y1; ++y) {
-            const uchar* row = mask.constScanLine(y);
-            int32_t x = 0;
-#if defined(__SSE2__)
-            const __m128i want = _mm_set1_epi8(char(level));
-            __m128i same = _mm_set1_epi8(-1);
-            for (; x + 64 <= w; x += 64) {
-                const __m128i* v = reinterpret_cast<const __m128i*>(row + x);
-                same = _mm_and_si128(same, _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(v), want),
-                                                                       _mm_cmpeq_epi8(_mm_loadu_si128(v + 1), want)),
-                                                         _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(v + 2), want),
-                                                                       _mm_cmpeq_epi8(_mm_loadu_si128(v + 3), want))));
-            }
-            bool one = _mm_movemask_epi8(same) == 0xFFFF;
-#else
-            bool one = true;
-#endif
-            for (; one && x < w; ++x) one = row[x] == level;
-            if (!one) {
+        for (int32_t y = y0; y < y1; ++y)
+            if (PicEditVectorLanes::OneLevelOf(mask.constScanLine(y), w) != level) {
                 differs.store(true, std::memory_order_relaxed);
                 return;
             }
-        }
     };
     // The differing flag doubles as the bands' cancel flag: the other bands stop at their next piece.
     return PicEditBands::Run(h, 64, w, look, &differs, PicEditBands::Progress()) && !differs.load();

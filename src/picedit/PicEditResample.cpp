@@ -312,23 +312,6 @@ __attribute__((target("avx2,fma"))) int32_t resampleDownAvx2(const int16_t* cons
 }
 #endif
 
-// A masked source row's mask levels: all the same level answers it, else -1.
-int32_t resampleUniformLevel(const uchar* mask, int32_t width) {
-    if (width < 1) return -1;
-    const uchar first = mask[0];
-    int32_t x = 0;
-#ifdef TAVRA_RESAMPLE_X86
-    const __m128i want = _mm_set1_epi8(char(first));
-    for (; x + 16 <= width; x += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + x));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, want)) != 0xFFFF) return -1;
-    }
-#endif
-    for (; x < width; ++x)
-        if (mask[x] != first) return -1;
-    return first;
-}
-
 #ifdef TAVRA_RESAMPLE_X86
 // Eight pixels premultiplied in their 32-bit lanes: blue and red (the even bytes) and green and
 // alpha (the odd bytes, the alpha at 255) each in 16-bit halves, multiplied by the opacity that
@@ -596,8 +579,8 @@ private:
         // The vector road looks at the levels of each piece: a piece of one level is premultiplied
         // by that opacity alone, and a wholly transparent row filters to nothing but zeros.
         const bool vector = m_job.vectorH;
-        if (vector && resampleUniformLevel(levels, std::min(width, kResamplePiece)) == 255 &&
-            resampleUniformLevel(levels, width) == 255) {
+        if (vector && PicEditVectorLanes::OneLevelOf(levels, std::min(width, kResamplePiece)) == 255 &&
+            PicEditVectorLanes::OneLevelOf(levels, width) == 255) {
             std::memset(slot(sourceRow), 0, size_t(m_width) * 4 * sizeof(int16_t));
             return;
         }
@@ -615,7 +598,7 @@ private:
             if (vector) {
                 int16_t* wide = m_scratch.wide.data();
                 resamplePremultiplyWide(pixels + ready, levels + ready, next - ready,
-                                        resampleUniformLevel(levels + ready, next - ready), wide + size_t(ready) * 4);
+                                        PicEditVectorLanes::OneLevelOf(levels + ready, next - ready), wide + size_t(ready) * 4);
                 if (x < end) resampleAcrossAvx2(wide, ax, out, x, end);
                 ready = next;
                 x = end;

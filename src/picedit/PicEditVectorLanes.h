@@ -1,8 +1,37 @@
 #pragma once
-// AVX2 pieces shared by the picture kernels (PicEditGeometry's turn, PicEditResample). Callers
-// use them inside their own functions of target "avx2", run only where the processor has it.
+// Vector pieces shared by the picture kernels (PicEditGeometry's flip and turns, PicEditResample).
+// The AVX2 ones are used inside the callers' own functions of target "avx2", run only where the
+// processor has it.
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace PicEditVectorLanes {
+
+// The level all `count` bytes have (a mask row's, say), or -1 where they differ or there are none:
+// 64 bytes compared at a time with SSE2, then 16, then one.
+inline int32_t OneLevelOf(const uint8_t* bytes, int32_t count) {
+    if (count < 1) return -1;
+    const uint8_t first = bytes[0];
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi8(char(first));
+    const auto same = [&](int32_t at) { return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)), want); };
+    for (; x + 64 <= count; x += 64)
+        if (_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(same(x), same(x + 16)), _mm_and_si128(same(x + 32), same(x + 48)))) != 0xFFFF)
+            return -1;
+    for (; x + 16 <= count; x += 16)
+        if (_mm_movemask_epi8(same(x)) != 0xFFFF) return -1;
+#endif
+    for (; x < count; ++x)
+        if (bytes[x] != first) return -1;
+    return first;
+}
+
+}  // namespace PicEditVectorLanes
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

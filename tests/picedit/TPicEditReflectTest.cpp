@@ -14,6 +14,7 @@
 #include "picedit/PicEditClasses.h"
 #include "picedit/PicEditFlip.h"
 #include "picedit/PicEditGeometry.h"
+#include "picedit/PicEditVectorLanes.h"
 #include "picedit/TPicEditReflect.h"
 #include "settings/DictionaryServices.h"
 
@@ -115,6 +116,25 @@ TEST_F(TPicEditReflectTest, MasksOfOneLevelAndNearlySoFlipAsEveryOther) {
                         EXPECT_EQ(result->Mask(false)->Image(), made);
                     }
     }
+}
+
+// The look for one level behind the flip, the quarter turn and the resize: for every length
+// around its 64 and 16 bytes at a time, each single byte that differs is found, wherever it lies,
+// and a row of one level gives that level.
+TEST_F(TPicEditReflectTest, TheLookForOneLevelFindsEveryByteThatDiffers) {
+    std::vector<uint8_t> row(200 + 1);
+    EXPECT_EQ(PicEditVectorLanes::OneLevelOf(row.data(), 0), -1);
+    for (const uint8_t level : {uint8_t(0), uint8_t(7), uint8_t(255)})
+        for (int32_t count = 1; count <= 200; ++count) {
+            std::fill(row.begin(), row.end(), level);
+            row[size_t(count)] = uint8_t(level ^ 1);  // just past the end: not looked at
+            ASSERT_EQ(PicEditVectorLanes::OneLevelOf(row.data(), count), level) << count;
+            for (int32_t at = 0; at < count; ++at) {
+                row[size_t(at)] = uint8_t(level ^ 0x80);
+                ASSERT_EQ(PicEditVectorLanes::OneLevelOf(row.data(), count), count == 1 ? int32_t(level ^ 0x80) : -1) << count << " " << at;
+                row[size_t(at)] = level;
+            }
+        }
 }
 
 // Without a flag the step hands on a copy and leaves its progress and state text alone; without
