@@ -738,17 +738,21 @@ PicturePtr Reflect(const Picture& source, bool reverseRows, bool reverseColumns,
     if (source.IsNull() || (!reverseRows && !reverseColumns)) return nullptr;
     const int32_t W = source.Width(), H = source.Height();
     const QImage* fromMask = source.HasMask() ? &const_cast<Picture&>(source).Mask(false)->Image() : nullptr;
-    // A mask of one level is its own flip: the result shares its levels (they are copied only
-    // when either picture's mask is written to), and only the colours are moved.
-    const bool sharedMask = fromMask && VectorPaths() && OneLevel(*fromMask);
-    const bool masked = fromMask && !sharedMask;
-    PicturePtr result = NewResult(W, H, masked);
+    PicturePtr result = NewResult(W, H, fromMask != nullptr);
     if (!result) return nullptr;
-    if (sharedMask && !result->SetMaskLevels(*fromMask)) return nullptr;
     const QImage& from = source.Image();
     const PicEditBands::Rows to(result->Image());
-    const std::optional<PicEditBands::Rows> toMask =
-        masked ? std::optional<PicEditBands::Rows>(PicEditBands::Rows(result->Mask(false)->Image())) : std::nullopt;
+    std::optional<PicEditBands::Rows> toMask =
+        fromMask ? std::optional<PicEditBands::Rows>(PicEditBands::Rows(result->Mask(false)->Image())) : std::nullopt;
+    // A mask of one level is its own flip: the result shares its levels (they are copied only
+    // when either picture's mask is written to), and only the colours are moved. On the vector
+    // roads the mask's rows are looked at as the colours move: a row of the first row's level is
+    // left (`kept`) while no row has been found to differ; once one has, the rows move with their
+    // colours and those left are filled with the level afterwards.
+    const bool lookForOneLevel = fromMask && VectorPaths();
+    const int32_t level = lookForOneLevel ? fromMask->constScanLine(0)[0] : -1;
+    std::atomic<bool> differs{!lookForOneLevel};
+    std::vector<uint8_t> kept(lookForOneLevel ? size_t(H) : 0);
 
     // Rows: turned over when asked; in the first pass of a flip both ways they are also only
     // moved, the second pass reverses them in place.
@@ -761,8 +765,15 @@ PicturePtr Reflect(const Picture& source, bool reverseRows, bool reverseColumns,
             else
                 std::memcpy(to.Line(y), from.constScanLine(sy), size_t(W) * 4);
             if (!toMask) continue;
-            uchar* m = toMask->Line(y);
             const uchar* fm = fromMask->constScanLine(sy);
+            if (!differs.load(std::memory_order_relaxed)) {
+                if (PicEditVectorLanes::OneLevelOf(fm, W) == level) {
+                    kept[size_t(y)] = 1;
+                    continue;
+                }
+                differs.store(true, std::memory_order_relaxed);
+            }
+            uchar* m = toMask->Line(y);
             if (reverseColumns && !bothWays)
                 ReverseInto(m, fm, W);
             else
@@ -774,6 +785,16 @@ PicturePtr Reflect(const Picture& source, bool reverseRows, bool reverseColumns,
         PicEditDeep::Carry(source, *result, [&](const QImage& deep) { return PicEditDeep::Reflect(deep, reverseRows, reverseColumns); });
     };
     if (!PicEditBands::Run(H, 1, pixels, rowPass, control.cancel, Pass(control, 0, bothWays ? 50 : 100))) return nullptr;
+    if (lookForOneLevel && !differs.load()) {
+        if (!result->SetMaskLevels(*fromMask)) return nullptr;
+        toMask.reset();
+    } else if (lookForOneLevel) {
+        const auto fill = [&](int32_t y0, int32_t y1) {
+            for (int32_t y = y0; y < y1; ++y)
+                if (kept[size_t(y)]) std::memset(toMask->Line(y), level, size_t(W));
+        };
+        PicEditBands::Run(H, 16, pixels, fill, nullptr, {});
+    }
     if (!bothWays) {
         carry();
         return result;
@@ -781,7 +802,7 @@ PicturePtr Reflect(const Picture& source, bool reverseRows, bool reverseColumns,
     const auto columnPass = [&](int32_t y0, int32_t y1) {
         for (int32_t y = y0; y < y1; ++y) {
             ReverseInPlace(to.Pixels(y), W);
-            if (toMask) ReverseInPlace(toMask->Line(y), W);
+            if (toMask && !(lookForOneLevel && kept[size_t(y)])) ReverseInPlace(toMask->Line(y), W);
         }
     };
     if (!PicEditBands::Run(H, 1, pixels, columnPass, control.cancel, Pass(control, 50, 100))) return nullptr;

@@ -85,7 +85,8 @@ TEST_F(TPicEditReflectTest, MasksOfOddWidthsFlipLevelByLevel) {
 
 // A mask of one level (transparent, opaque or between) flips to the same levels on the vector
 // road, which does not move them, as on the portable one; one differing level in the first or
-// the last row's corner is flipped with the rest. A result whose levels are written afterwards
+// the last row's corner or in the middle is flipped with the rest (the rows of the one level
+// before it included). A result whose levels are written afterwards
 // leaves the source's mask as it was, and the other way round.
 TEST_F(TPicEditReflectTest, MasksOfOneLevelAndNearlySoFlipAsEveryOther) {
     const struct {
@@ -95,7 +96,7 @@ TEST_F(TPicEditReflectTest, MasksOfOneLevelAndNearlySoFlipAsEveryOther) {
         const ScopedHook<&PicEditGeometry::SetVectorPathsForTesting> paths(vector);
         for (const auto& size : sizes)
             for (const int level : {0, 1, 128, 254, 255})
-                for (const int odd : {-1, 0, 1})  // none, the first row's first level, the last row's last
+                for (const int odd : {-1, 0, 1, 2})  // none, the first row's first level, the last row's last, the middle
                     for (const auto& [rows, columns] : {std::pair(true, false), std::pair(false, true), std::pair(true, true)}) {
                         SCOPED_TRACE(QStringLiteral("%1x%2 level %3 odd %4 H %5 V %6 vector %7")
                                          .arg(size.w).arg(size.h).arg(level).arg(odd).arg(rows).arg(columns).arg(vector)
@@ -105,6 +106,7 @@ TEST_F(TPicEditReflectTest, MasksOfOneLevelAndNearlySoFlipAsEveryOther) {
                         levels.fill(uint(level));
                         if (odd == 0) levels.scanLine(0)[0] = uchar(level ^ 0x5A);
                         if (odd == 1) levels.scanLine(size.h - 1)[size.w - 1] = uchar(level ^ 0x5A);
+                        if (odd == 2) levels.scanLine(size.h / 2)[size.w / 2] = uchar(level ^ 0x5A);
                         const QImage before = levels.copy();
                         const PicturePtr result =
                             std::make_shared<TPicEditReflect>(rows, columns)->Run(Variant(source)).ObjectAs<Picture>();
