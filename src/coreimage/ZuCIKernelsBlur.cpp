@@ -1703,37 +1703,67 @@ StraightPixels EdgesPlaced(const StraightPixels& src, double intensity) {
 }
 
 #ifdef __SSE2__
+// One neighbour's channel v added to a pixel's sums of all neighbours and of those that are noise.
+__attribute__((target("avx2"), always_inline)) inline void AddNeighbour(__m256 v, __m256 noise, __m256& all, __m256& near) {
+    all = _mm256_add_ps(all, v);
+    near = _mm256_add_ps(near, _mm256_and_ps(noise, v));
+}
+
+// A channel's smoothed value v where the lanes of `edge` are set: sharpened against the mean of all
+// nine neighbours (their sum all), the centre's values at centre.
+__attribute__((target("avx2"), always_inline)) inline __m256 SharpenedAtEdges(__m256 v, __m256 all, const float* centre, __m256 k, __m256 edge) {
+    const __m256 sharpened = _mm256_add_ps(v, _mm256_mul_ps(k, _mm256_sub_ps(_mm256_loadu_ps(centre), _mm256_div_ps(all, _mm256_set1_ps(9.0f)))));
+    return _mm256_blendv_ps(v, sharpened, edge);
+}
+
 // NoiseReduction's pixels x .. x + 7 of a row from its three rows' planes (rows[j][c]: blue,
 // green, red, alpha, luma, a column of the edge before the first pixel) into d[0 .. 7], with AVX2:
-// lane by lane the same sums in the same order, so the same bytes.
+// lane by lane the same sums in the same order, so the same bytes. The sums are named, one a
+// register each (an array of them indexed in a loop stayed in memory).
 __attribute__((target("avx2"))) void NoiseReduction8(float* const (*rows)[5], int x, float threshold, float k, uint32_t* d) {
     const __m256 sign = _mm256_set1_ps(-0.0f), limit = _mm256_set1_ps(threshold);
     const __m256 lc = _mm256_loadu_ps(rows[1][4] + x + 1);
-    __m256 near[4], all[4];
-    for (int c = 0; c < 4; ++c) near[c] = all[c] = _mm256_setzero_ps();
+    __m256 nearB = _mm256_setzero_ps(), nearG = nearB, nearR = nearB, nearA = nearB;
+    __m256 allB = nearB, allG = nearB, allR = nearB, allA = nearB;
     __m256i count = _mm256_setzero_si256();
-    for (int j = 0; j < 3; ++j)
+    for (int j = 0; j < 3; ++j) {
+        float* const* row = rows[j];
         for (int i = 0; i < 3; ++i) {
             const int at = x + i;
-            const __m256 noise = _mm256_cmp_ps(_mm256_andnot_ps(sign, _mm256_sub_ps(_mm256_loadu_ps(rows[j][4] + at), lc)), limit, _CMP_LE_OQ);
+            const __m256 noise = _mm256_cmp_ps(_mm256_andnot_ps(sign, _mm256_sub_ps(_mm256_loadu_ps(row[4] + at), lc)), limit, _CMP_LE_OQ);
             // The sums in the one-at-a-time order: red, green, blue, alpha.
-            for (const int c : {2, 1, 0, 3}) {
-                const __m256 v = _mm256_loadu_ps(rows[j][c] + at);
-                all[c] = _mm256_add_ps(all[c], v);
-                near[c] = _mm256_add_ps(near[c], _mm256_and_ps(noise, v));
-            }
+            AddNeighbour(_mm256_loadu_ps(row[2] + at), noise, allR, nearR);
+            AddNeighbour(_mm256_loadu_ps(row[1] + at), noise, allG, nearG);
+            AddNeighbour(_mm256_loadu_ps(row[0] + at), noise, allB, nearB);
+            AddNeighbour(_mm256_loadu_ps(row[3] + at), noise, allA, nearA);
             count = _mm256_sub_epi32(count, _mm256_castps_si256(noise));
         }
+    }
     const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(count));
     const __m256 edge = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(9), count));
+    const __m256 sharpness = _mm256_set1_ps(k);
     __m256 v[4];
-    for (int c = 0; c < 4; ++c) v[c] = _mm256_mul_ps(near[c], inv);
-    for (int c = 0; c < 3; ++c) {
-        const __m256 centre = _mm256_loadu_ps(rows[1][c] + x + 1);
-        const __m256 sharpened = _mm256_add_ps(v[c], _mm256_mul_ps(_mm256_set1_ps(k), _mm256_sub_ps(centre, _mm256_div_ps(all[c], _mm256_set1_ps(9.0f)))));
-        v[c] = _mm256_blendv_ps(v[c], sharpened, edge);
-    }
+    v[0] = SharpenedAtEdges(_mm256_mul_ps(nearB, inv), allB, rows[1][0] + x + 1, sharpness, edge);
+    v[1] = SharpenedAtEdges(_mm256_mul_ps(nearG, inv), allG, rows[1][1] + x + 1, sharpness, edge);
+    v[2] = SharpenedAtEdges(_mm256_mul_ps(nearR, inv), allR, rows[1][2] + x + 1, sharpness, edge);
+    v[3] = _mm256_mul_ps(nearA, inv);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pack8(v));
+}
+
+// A row's pixels 1 .. n - 1 (with n - 1 - 8k left over: answers the first not done) as NoiseReduction's
+// planes (c[0 .. 4]: blue, green, red, alpha, luma at index i of pixel i - 1), eight at once.
+__attribute__((target("avx2"))) int NoisePlanes8(const uint32_t* row, float* const* c, int n) {
+    int i = 1;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i - 1));
+        const __m256 b = ChannelOf8(p, 0), g = ChannelOf8(p, 1), r = ChannelOf8(p, 2);
+        _mm256_storeu_ps(c[0] + i, b);
+        _mm256_storeu_ps(c[1] + i, g);
+        _mm256_storeu_ps(c[2] + i, r);
+        _mm256_storeu_ps(c[3] + i, ChannelOf8(p, 3));
+        _mm256_storeu_ps(c[4] + i, Luma8(b, g, r));
+    }
+    return i;
 }
 #endif
 
@@ -1764,7 +1794,19 @@ QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness) {
             for (int l = 0; l < 5; ++l) planes[j].c[l] = scratch.data() + size_t(j * 5 + l) * line;
         auto fill = [&](Plane& p, int y) {
             const uint32_t* row = s.Row(std::clamp(y, 0, s.h - 1));
-            for (int i = 0; i < w + 2; ++i) {
+            int i = 0;
+#ifdef __SSE2__
+            if (eight) {
+                // The edge columns one at a time, the row between eight at once.
+                for (const int e : {0, w + 1}) {
+                    const Px px = Unpack(row[e == 0 ? 0 : w - 1]);
+                    p.c[0][e] = px.b, p.c[1][e] = px.g, p.c[2][e] = px.r, p.c[3][e] = px.a;
+                    p.c[4][e] = Luma(px);
+                }
+                i = NoisePlanes8(row, p.c, w + 1);
+            }
+#endif
+            for (; i < w + 2; ++i) {
                 const Px px = Unpack(row[std::clamp(i - 1, 0, w - 1)]);
                 p.c[0][i] = px.b, p.c[1][i] = px.g, p.c[2][i] = px.r, p.c[3][i] = px.a;
                 p.c[4][i] = Luma(px);
@@ -1772,7 +1814,14 @@ QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness) {
         };
         for (int y = first; y < end; ++y) {
             uint32_t* or_ = o.Row(y);
-            for (int j = 0; j < 3; ++j) fill(planes[j], y - 1 + j);
+            // The rows above and at this one are those of the row before, moved up: only the row
+            // below is new.
+            if (y == first) {
+                for (int j = 0; j < 3; ++j) fill(planes[j], y - 1 + j);
+            } else {
+                std::rotate(planes, planes + 1, planes + 3);
+                fill(planes[2], y + 1);
+            }
             const float* cb = planes[1].c[0] + 1;
             const float* cg = planes[1].c[1] + 1;
             const float* cr = planes[1].c[2] + 1;
