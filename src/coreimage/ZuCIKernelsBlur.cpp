@@ -166,11 +166,11 @@ Plan PlanFor(double sigma) {
     return p;
 }
 
-// A thread's line buffer `which` (0 to 3), at least `size` floats, its contents left over from
+// A thread's line buffer `which` (0 to 4), at least `size` floats, its contents left over from
 // earlier lines. A band is a few lines: buffers made afresh for each would cost more in page faults
 // of fresh memory than a box pass over them.
 std::vector<float>& LineBuffer(int which, size_t size) {
-    static thread_local std::vector<float> buffers[4];
+    static thread_local std::vector<float> buffers[5];
     std::vector<float>& b = buffers[which];
     if (b.size() < size) b.resize(size);
     return b;
@@ -209,11 +209,49 @@ __attribute__((target("avx2"))) void BoxPass16(const float* in, float* out, int 
     }
 }
 
-// KernelPassOf over lines of 16 lanes with AVX2, the same operations per lane.
-__attribute__((target("avx2"))) void KernelPass16(const float* in, float* out, int n, const std::vector<float>& w) {
-    const int r = int(w.size()) / 2;
-    const float* wt = w.data() + r;
+// Two BoxPass16 side by side (in by radius r into out, in2 by radius s into out2): four running
+// sums in flight rather than two, each lane's operations those of BoxPass16.
+__attribute__((target("avx2"))) void BoxPass16Two(const float* in, float* out, int r, const float* in2, float* out2, int s, int n) {
+    const __m256 inv = _mm256_set1_ps(1.0f / float(2 * r + 1)), first = _mm256_set1_ps(float(r + 1));
+    const __m256 inv2 = _mm256_set1_ps(1.0f / float(2 * s + 1)), first2 = _mm256_set1_ps(float(s + 1));
+    __m256 s0 = _mm256_mul_ps(first, _mm256_loadu_ps(in)), s1 = _mm256_mul_ps(first, _mm256_loadu_ps(in + 8));
+    __m256 t0 = _mm256_mul_ps(first2, _mm256_loadu_ps(in2)), t1 = _mm256_mul_ps(first2, _mm256_loadu_ps(in2 + 8));
+    for (int k = 1; k <= r; ++k) {
+        const float* p = in + size_t(std::min(k, n - 1)) * 16;
+        s0 = _mm256_add_ps(s0, _mm256_loadu_ps(p)), s1 = _mm256_add_ps(s1, _mm256_loadu_ps(p + 8));
+    }
+    for (int k = 1; k <= s; ++k) {
+        const float* p = in2 + size_t(std::min(k, n - 1)) * 16;
+        t0 = _mm256_add_ps(t0, _mm256_loadu_ps(p)), t1 = _mm256_add_ps(t1, _mm256_loadu_ps(p + 8));
+    }
     for (int i = 0; i < n; ++i) {
+        const float* add = in + size_t(std::min(i + r + 1, n - 1)) * 16;
+        const float* sub = in + size_t(std::max(i - r, 0)) * 16;
+        const float* add2 = in2 + size_t(std::min(i + s + 1, n - 1)) * 16;
+        const float* sub2 = in2 + size_t(std::max(i - s, 0)) * 16;
+        _mm256_storeu_ps(out + size_t(i) * 16, _mm256_mul_ps(s0, inv));
+        _mm256_storeu_ps(out + size_t(i) * 16 + 8, _mm256_mul_ps(s1, inv));
+        _mm256_storeu_ps(out2 + size_t(i) * 16, _mm256_mul_ps(t0, inv2));
+        _mm256_storeu_ps(out2 + size_t(i) * 16 + 8, _mm256_mul_ps(t1, inv2));
+        s0 = _mm256_add_ps(s0, _mm256_sub_ps(_mm256_loadu_ps(add), _mm256_loadu_ps(sub)));
+        s1 = _mm256_add_ps(s1, _mm256_sub_ps(_mm256_loadu_ps(add + 8), _mm256_loadu_ps(sub + 8)));
+        t0 = _mm256_add_ps(t0, _mm256_sub_ps(_mm256_loadu_ps(add2), _mm256_loadu_ps(sub2)));
+        t1 = _mm256_add_ps(t1, _mm256_sub_ps(_mm256_loadu_ps(add2 + 8), _mm256_loadu_ps(sub2 + 8)));
+    }
+}
+
+// KernelPassOf over lines of 16 lanes with AVX2, the same operations per lane; two pixels at a
+// time first (four sums in flight), the pixels whose taps all lie in the line without clamping.
+// R, when above 0, is the kernel's radius known to the compiler (so that its taps can unroll).
+template <int R>
+__attribute__((target("avx2"))) void KernelPass16Of(const float* in, float* out, int n, const std::vector<float>& w) {
+    const int r = R > 0 ? R : int(w.size()) / 2;
+    const float* wt = w.data() + r;
+    int i = 0;
+    // The first r pixels (or all of a short line) with clamping, the middle straight, the rest
+    // below with clamping again.
+    const int midBegin = std::min(r, n), midEnd = std::max(midBegin, n - r);
+    for (; i < midBegin; ++i) {
         __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps();
         for (int k = -r; k <= r; ++k) {
             const float* p = in + size_t(std::clamp(i + k, 0, n - 1)) * 16;
@@ -223,6 +261,44 @@ __attribute__((target("avx2"))) void KernelPass16(const float* in, float* out, i
         }
         _mm256_storeu_ps(out + size_t(i) * 16, a0);
         _mm256_storeu_ps(out + size_t(i) * 16 + 8, a1);
+    }
+    for (; i + 2 <= midEnd; i += 2) {
+        __m256 a0 = _mm256_setzero_ps(), a1 = a0, b0 = a0, b1 = a0;
+        const float* p = in + size_t(i - r) * 16;
+        for (int k = 0; k <= 2 * r; ++k, p += 16) {
+            const __m256 wk = _mm256_set1_ps(wt[k - r]);
+            a0 = _mm256_add_ps(a0, _mm256_mul_ps(wk, _mm256_loadu_ps(p)));
+            a1 = _mm256_add_ps(a1, _mm256_mul_ps(wk, _mm256_loadu_ps(p + 8)));
+            b0 = _mm256_add_ps(b0, _mm256_mul_ps(wk, _mm256_loadu_ps(p + 16)));
+            b1 = _mm256_add_ps(b1, _mm256_mul_ps(wk, _mm256_loadu_ps(p + 24)));
+        }
+        _mm256_storeu_ps(out + size_t(i) * 16, a0);
+        _mm256_storeu_ps(out + size_t(i) * 16 + 8, a1);
+        _mm256_storeu_ps(out + size_t(i) * 16 + 16, b0);
+        _mm256_storeu_ps(out + size_t(i) * 16 + 24, b1);
+    }
+    for (; i < n; ++i) {
+        __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps();
+        for (int k = -r; k <= r; ++k) {
+            const float* p = in + size_t(std::clamp(i + k, 0, n - 1)) * 16;
+            const __m256 wk = _mm256_set1_ps(wt[k]);
+            a0 = _mm256_add_ps(a0, _mm256_mul_ps(wk, _mm256_loadu_ps(p)));
+            a1 = _mm256_add_ps(a1, _mm256_mul_ps(wk, _mm256_loadu_ps(p + 8)));
+        }
+        _mm256_storeu_ps(out + size_t(i) * 16, a0);
+        _mm256_storeu_ps(out + size_t(i) * 16 + 8, a1);
+    }
+}
+
+__attribute__((target("avx2"))) void KernelPass16(const float* in, float* out, int n, const std::vector<float>& w) {
+    switch (int(w.size()) / 2) {
+        case 1: return KernelPass16Of<1>(in, out, n, w);
+        case 2: return KernelPass16Of<2>(in, out, n, w);
+        case 3: return KernelPass16Of<3>(in, out, n, w);
+        case 4: return KernelPass16Of<4>(in, out, n, w);
+        case 5: return KernelPass16Of<5>(in, out, n, w);
+        case 6: return KernelPass16Of<6>(in, out, n, w);
+        default: return KernelPass16Of<0>(in, out, n, w);
     }
 }
 
@@ -260,10 +336,35 @@ __attribute__((target("avx2"))) float* Run16(const Plan& plan, const float* a, f
     return b;
 }
 
+// Run16 of two plans over the line a of w pixels: the first's result into b, the second's into d
+// (c and e scratch). Two box plans run their passes side by side (BoxPass16Two).
+__attribute__((target("avx2"))) void Run16Two(const Plan& first, const Plan& second, const float* a, float* b, float* c, float* d, float* e, int w) {
+    if (!first.boxes || !second.boxes) {
+        Run16(first, a, b, c, w);
+        Run16(second, a, d, e, w);
+        return;
+    }
+    BoxPass16Two(a, b, first.radii[0], a, d, second.radii[0], w);
+    BoxPass16Two(b, c, first.radii[1], d, e, second.radii[1], w);
+    BoxPass16Two(c, b, first.radii[2], e, d, second.radii[2], w);
+}
+
 // Rows4OutOf rounds n pixels into the count rows (dst[k] pointing at the first of them).
 __attribute__((target("avx2"))) void Rows4OutOf(const float* b, uint32_t* const rows[4], int count, int w) {
     uint32_t* const dst[4] = {rows[0], rows[1], rows[2], rows[3]};  // held in registers
-    for (int i = 0; i < w; ++i)
+    int i = 0;
+    // Four pixels at a time: packed, each row's four pixels end side by side (rows 2 p and 2 p + 1
+    // in the lower and upper halves), one store a row.
+    for (; i + 4 <= w; i += 4)
+        for (int p = 0; p < 2; ++p) {
+            const float* q = b + size_t(i) * 16 + 8 * p;
+            const __m256i v0 = Byte8(_mm256_loadu_ps(q)), v1 = Byte8(_mm256_loadu_ps(q + 16));
+            const __m256i v2 = Byte8(_mm256_loadu_ps(q + 32)), v3 = Byte8(_mm256_loadu_ps(q + 48));
+            const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(v0, v1), _mm256_packs_epi32(v2, v3));
+            if (2 * p < count) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst[2 * p] + i), _mm256_castsi256_si128(bytes));
+            if (2 * p + 1 < count) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst[2 * p + 1] + i), _mm256_extracti128_si256(bytes, 1));
+        }
+    for (; i < w; ++i)
         for (int p = 0; p < 2; ++p) {
             const __m256i v = Byte8(_mm256_loadu_ps(b + size_t(i) * 16 + 8 * p));
             const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(v, v), _mm256_setzero_si256());
@@ -377,8 +478,24 @@ __attribute__((target("avx2"))) int Step8(float* out, float* sum, const Lane* a,
 // ColumnStream::Taps for eight lanes at a time: each group of eight lanes sums all its taps in a
 // register (acc from 0, each tap's weight times the row's byte added in the taps' order, so the
 // same sums), no pass over the accumulators per tap. rows[t]: tap t's row; answers the lanes done.
+// Four groups side by side first: four sums in flight rather than one waiting on the last add.
 __attribute__((target("avx2"))) int Taps8(float* acc, const uchar* const* rows, const float* w, int taps, int lanes) {
     int j = 0;
+    for (; j + 32 <= lanes; j += 32) {
+        __m256 s0 = _mm256_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
+        for (int t = 0; t < taps; ++t) {
+            const __m256 wt = _mm256_set1_ps(w[t]);
+            const uchar* r = rows[t] + j;
+            s0 = _mm256_add_ps(s0, _mm256_mul_ps(wt, Floats8(r)));
+            s1 = _mm256_add_ps(s1, _mm256_mul_ps(wt, Floats8(r + 8)));
+            s2 = _mm256_add_ps(s2, _mm256_mul_ps(wt, Floats8(r + 16)));
+            s3 = _mm256_add_ps(s3, _mm256_mul_ps(wt, Floats8(r + 24)));
+        }
+        _mm256_storeu_ps(acc + j, s0);
+        _mm256_storeu_ps(acc + j + 8, s1);
+        _mm256_storeu_ps(acc + j + 16, s2);
+        _mm256_storeu_ps(acc + j + 24, s3);
+    }
     for (; j + 8 <= lanes; j += 8) {
         __m256 sum = _mm256_setzero_ps();
         for (int t = 0; t < taps; ++t) sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(w[t]), Floats8(rows[t] + j)));
@@ -667,12 +784,15 @@ void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish f
             float* a = LineBuffer(0, size_t(w) * 16).data();
             float* b = LineBuffer(1, size_t(w) * 16).data();
             float* c = LineBuffer(2, size_t(w) * 16).data();
+            float* d = LineBuffer(3, size_t(w) * 16).data();
+            float* e = LineBuffer(4, size_t(w) * 16).data();
             for (int y = begin; y < end; y += 4) {
                 const int count = std::min(4, end - y);
                 if (straight) Rows4InStraight(*straight, y, count, a);
                 else Rows4In(in, y, count, a);
-                Rows4Out(Run16(first, a, b, c, w), rowsOut[0], y, count, w);
-                Rows4Out(Run16(second, a, b, c, w), rowsOut[1], y, count, w);
+                Run16Two(first, second, a, b, c, d, e, w);
+                Rows4Out(b, rowsOut[0], y, count, w);
+                Rows4Out(d, rowsOut[1], y, count, w);
             }
             return;
         }
