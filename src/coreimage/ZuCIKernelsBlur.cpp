@@ -514,6 +514,19 @@ __attribute__((target("avx2"))) int Taps8(float* acc, const uchar* const* rows, 
 constexpr int kBand = 128;  // columns of a band of the columns' pass
 constexpr int kAhead = 8;   // rows a band's pass asks for before it reads them
 
+// Down a band of columns a result's rows lie a picture's width apart, which the processor does not
+// foresee: pixels x0 .. x0 + cols - 1 of row y, to be written a few rows on, asked for now.
+inline void AskToWrite(const Rows& o, int y, int x0, int cols) {
+    const uchar* ahead = reinterpret_cast<const uchar*>(o.Row(y) + x0);
+    for (int j = 0; j < 4 * cols; j += 64) __builtin_prefetch(ahead + j, 1);
+}
+
+// The same for reading: pixels x0 .. x0 + cols - 1 of row y of a picture, to be read a few rows on.
+inline void AskToRead(const View& in, int y, int x0, int cols) {
+    const uchar* ahead = reinterpret_cast<const uchar*>(in.Row(y) + x0);
+    for (int j = 0; j < 4 * cols; j += 64) __builtin_prefetch(ahead + j);
+}
+
 class ColumnStream {
 public:
     ColumnStream(const View& in, const Plan& plan, int x0, int cols)
@@ -741,8 +754,9 @@ __attribute__((target("avx2"))) int BlurredPlacedRow8(const float* q, uint32_t* 
 // picture's colours and levels as soon as it is written.
 void VerticalPass(const QImage& src, const Rows& out, const Plan& plan, const PlacedRows* placed = nullptr) {
     const bool eight = EightAtOnce(View(src));
-    const int last = src.height() - 1;
+    const int last = src.height() - 1, w = src.width();
     VerticalPass(src, plan, [&](int y, int x0, int cols, const float* q) {
+        if (cols < w) AskToWrite(out, std::min(y + kAhead, last), x0, cols);
         int i = 0;
 #ifdef __SSE2__
         // Placed, the eights come out as the result's colours and levels; the rest is placed below.
@@ -872,9 +886,16 @@ QImage BlurCombined(const QImage& with, const QImage& src, double sigma, Fn fn, 
 #ifdef __SSE2__
     const bool eight = !std::is_same_v<Mix8, NoMix8> && EightAtOnce(orig);
 #endif
+    const int last = src.height() - 1;
     VerticalPass(tmp, plan, [&](int y, int x0, int cols, const float* q) {
         const uint32_t* s = orig.Row(y) + x0;
         uint32_t* d = o.Row(y) + x0;
+        if (cols < orig.w) {
+            // Down a band of columns: the picture's and the result's rows a few rows on asked for.
+            const int next = std::min(y + kAhead, last);
+            AskToRead(orig, next, x0, cols);
+            AskToWrite(o, next, x0, cols);
+        }
         int i = 0;
 #ifdef __SSE2__
         if constexpr (!std::is_same_v<Mix8, NoMix8>)
@@ -913,13 +934,14 @@ QImage BlurMixed(const QImage& src, double sigma, Mix mix, Mix8 mix8 = {}) {
 }
 
 #ifdef __SSE2__
-// A mix of each channel of eight pixels with its blur (Channel(c, g) on eight lanes), packed.
+// A mix of each channel of eight pixels with its blur (Channel(c, g) on eight lanes), packed. The
+// channels one by one, their shifts constants (a loop over them kept its values in memory).
 template <class Channel>
 struct Mix8Of {
     Channel channel;
     __attribute__((target("avx2"))) __m256i operator()(__m256i pixels, __m256i blurred) const {
-        __m256 v[4];
-        for (int c = 0; c < 4; ++c) v[c] = channel(ChannelOf8(pixels, c), ChannelOf8(blurred, c));
+        const __m256 v[4] = {channel(ChannelOf8(pixels, 0), ChannelOf8(blurred, 0)), channel(ChannelOf8(pixels, 1), ChannelOf8(blurred, 1)),
+                             channel(ChannelOf8(pixels, 2), ChannelOf8(blurred, 2)), channel(ChannelOf8(pixels, 3), ChannelOf8(blurred, 3))};
         return Pack8(v);
     }
 };
@@ -941,18 +963,21 @@ struct Screen8 {
     }
 };
 
+// Eight channels c dulled by their blur g over its alpha ga: c ((1 - k) + k min(g / ga, 1)).
+__attribute__((target("avx2"), always_inline)) inline __m256 Dulled8(__m256 c, __m256 g, __m256 ga, __m256 rest, __m256 k) {
+    return _mm256_mul_ps(c, _mm256_add_ps(rest, _mm256_mul_ps(k, _mm256_min_ps(_mm256_div_ps(g, ga), _mm256_set1_ps(1.0f)))));
+}
+
 // Gloom's dulling of eight pixels by their blur, the alpha kept.
 struct Dull8 {
     float k;
     __attribute__((target("avx2"))) __m256i operator()(__m256i pixels, __m256i blurred) const {
         const __m256 one = _mm256_set1_ps(1.0f);
         const __m256 ga = _mm256_max_ps(ChannelOf8(blurred, 3), one);
-        __m256 v[4];
-        for (int c = 0; c < 3; ++c) {
-            const __m256 keep = _mm256_min_ps(_mm256_div_ps(ChannelOf8(blurred, c), ga), one);
-            v[c] = _mm256_mul_ps(ChannelOf8(pixels, c), _mm256_add_ps(_mm256_set1_ps(1.0f - k), _mm256_mul_ps(_mm256_set1_ps(k), keep)));
-        }
-        v[3] = ChannelOf8(pixels, 3);
+        const __m256 rest = _mm256_set1_ps(1.0f - k), K = _mm256_set1_ps(k);
+        // Each channel by itself, its shift a constant.
+        const __m256 v[4] = {Dulled8(ChannelOf8(pixels, 0), ChannelOf8(blurred, 0), ga, rest, K), Dulled8(ChannelOf8(pixels, 1), ChannelOf8(blurred, 1), ga, rest, K),
+                             Dulled8(ChannelOf8(pixels, 2), ChannelOf8(blurred, 2), ga, rest, K), ChannelOf8(pixels, 3)};
         return Pack8(v);
     }
 };
@@ -1578,12 +1603,6 @@ __attribute__((target("avx2"))) int EdgeInks8(const float* f, const float* c, co
 
 namespace {
 
-// Down a band of columns a result's rows lie a picture's width apart, which the processor does not
-// foresee: pixels x0 .. x0 + cols - 1 of row y, to be written a few rows on, asked for now.
-inline void AskToWrite(const Rows& o, int y, int x0, int cols) {
-    const uchar* ahead = reinterpret_cast<const uchar*>(o.Row(y) + x0);
-    for (int j = 0; j < 4 * cols; j += 64) __builtin_prefetch(ahead + j, 1);
-}
 
 // EdgeWork of src into the rows o. With held, src is a picture's colours, premultiplied as the
 // blurs read them, and its alphas are its mask's; with placed (o's rows) each stretch of a row is
