@@ -475,21 +475,22 @@ __attribute__((target("avx2"))) int Step8(float* out, float* sum, const Lane* a,
     return j;
 }
 
-// ColumnStream::Taps for eight lanes at a time: each group of eight lanes sums all its taps in a
-// register (acc from 0, each tap's weight times the row's byte added in the taps' order, so the
-// same sums), no pass over the accumulators per tap. rows[t]: tap t's row; answers the lanes done.
-// Four groups side by side first: four sums in flight rather than one waiting on the last add.
-__attribute__((target("avx2"))) int Taps8(float* acc, const uchar* const* rows, const float* w, int taps, int lanes) {
+// ColumnStream::Taps for eight lanes at a time, of rows widened to floats (a byte's float is
+// exact): each group of eight lanes sums all its taps in a register (acc from 0, each tap's weight
+// times the row's value added in the taps' order, so the same sums), four groups side by side
+// (four sums in flight rather than one waiting on the last add). rows[t]: tap t's row; answers the
+// lanes done.
+__attribute__((target("avx2"))) int TapsOfFloats8(float* acc, const float* const* rows, const float* w, int taps, int lanes) {
     int j = 0;
     for (; j + 32 <= lanes; j += 32) {
         __m256 s0 = _mm256_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
         for (int t = 0; t < taps; ++t) {
             const __m256 wt = _mm256_set1_ps(w[t]);
-            const uchar* r = rows[t] + j;
-            s0 = _mm256_add_ps(s0, _mm256_mul_ps(wt, Floats8(r)));
-            s1 = _mm256_add_ps(s1, _mm256_mul_ps(wt, Floats8(r + 8)));
-            s2 = _mm256_add_ps(s2, _mm256_mul_ps(wt, Floats8(r + 16)));
-            s3 = _mm256_add_ps(s3, _mm256_mul_ps(wt, Floats8(r + 24)));
+            const float* r = rows[t] + j;
+            s0 = _mm256_add_ps(s0, _mm256_mul_ps(wt, _mm256_loadu_ps(r)));
+            s1 = _mm256_add_ps(s1, _mm256_mul_ps(wt, _mm256_loadu_ps(r + 8)));
+            s2 = _mm256_add_ps(s2, _mm256_mul_ps(wt, _mm256_loadu_ps(r + 16)));
+            s3 = _mm256_add_ps(s3, _mm256_mul_ps(wt, _mm256_loadu_ps(r + 24)));
         }
         _mm256_storeu_ps(acc + j, s0);
         _mm256_storeu_ps(acc + j + 8, s1);
@@ -498,12 +499,28 @@ __attribute__((target("avx2"))) int Taps8(float* acc, const uchar* const* rows, 
     }
     for (; j + 8 <= lanes; j += 8) {
         __m256 sum = _mm256_setzero_ps();
-        for (int t = 0; t < taps; ++t) sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(w[t]), Floats8(rows[t] + j)));
+        for (int t = 0; t < taps; ++t) sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(w[t]), _mm256_loadu_ps(rows[t] + j)));
         _mm256_storeu_ps(acc + j, sum);
     }
     return j;
 }
+
+// Whole groups of eight of n bytes as floats into f; answers how many were done.
+__attribute__((target("avx2"))) int Widened8(const uchar* b, float* f, int n) {
+    int j = 0;
+    for (; j + 8 <= n; j += 8) _mm256_storeu_ps(f + j, Floats8(b + j));
+    return j;
+}
 #endif
+
+// Float rows of the sampled kernels' column taps, a thread's (the streams in use on a thread, at
+// most two at once, keep one each; a band is a few rows, and rows made afresh for each would cost
+// more in page faults than the taps).
+struct TapRowsPool {
+    std::vector<float> rows[2];
+    int used = 0;
+};
+inline thread_local TapRowsPool tapRowsPool;
 
 // The plan run down a band of columns of a picture, one row after another (the rows of the picture
 // are read and the results handed on in order, so that the columns' pass touches the picture as a
@@ -513,6 +530,7 @@ __attribute__((target("avx2"))) int Taps8(float* acc, const uchar* const* rows, 
 // that holds the rows its window spans.
 constexpr int kBand = 128;  // columns of a band of the columns' pass
 constexpr int kAhead = 8;   // rows a band's pass asks for before it reads them
+constexpr int kKernelRows = 16;  // rows of a piece of a sampled kernel's column pass over whole rows
 
 // Down a band of columns a result's rows lie a picture's width apart, which the processor does not
 // foresee: pixels x0 .. x0 + cols - 1 of row y, to be written a few rows on, asked for now.
@@ -532,7 +550,17 @@ public:
     ColumnStream(const View& in, const Plan& plan, int x0, int cols)
         : m_in(in), m_plan(plan), m_lanes(4 * cols), m_x0(x0), m_n(in.h), m_eight(EightAtOnce(in)) {
         m_out.resize(size_t(m_lanes));
-        if (!plan.boxes) return;
+        if (!plan.boxes) {
+            // With AVX2 each row of the picture a kernel's taps read is widened to floats once (a
+            // ring of as many rows as taps), not once per tap.
+            if (m_eight) {
+                const size_t taps = plan.kernel.size();
+                m_tapRows = tapRowsPool.used < 2 ? &tapRowsPool.rows[tapRowsPool.used++] : &m_ownTapRows;
+                if (m_tapRows->size() < taps * size_t(m_lanes)) m_tapRows->resize(taps * size_t(m_lanes));
+                m_tapOf.assign(taps, -1);
+            }
+            return;
+        }
         for (int p = 0; p < 3; ++p) {
             Pass& pass = m_passes[p];
             pass.r = plan.radii[size_t(p)];
@@ -542,6 +570,12 @@ public:
         // Pass p reads the rows of pass p - 1 (pass 0 the picture's): a ring spanning its window.
         for (int p = 1; p < 3; ++p) m_rings[p - 1].Make(2 * m_passes[p].r + 3, m_lanes);
     }
+
+    ~ColumnStream() {
+        if (m_tapRows && m_tapRows != &m_ownTapRows) --tapRowsPool.used;
+    }
+    ColumnStream(const ColumnStream&) = delete;
+    ColumnStream& operator=(const ColumnStream&) = delete;
 
     // Row y's values of a sampled kernel's plan, in any order of rows.
     const float* KernelRow(int y) {
@@ -675,7 +709,22 @@ private:
         }
         int from = 0;
 #ifdef __SSE2__
-        if (m_eight) from = Taps8(acc, rows, w.data(), 2 * r + 1, lanes);
+        if (m_tapRows) {
+            // Each row in its slot of the ring (a window's rows are consecutive: distinct slots).
+            const int taps = 2 * r + 1;
+            const float* widened[kMaxTaps];
+            for (int k = -r; k <= r; ++k) {
+                const int row = std::clamp(y + k, 0, m_n - 1), slot = row % taps;
+                float* f = m_tapRows->data() + size_t(slot) * size_t(lanes);
+                if (m_tapOf[size_t(slot)] != row) {
+                    const uchar* b = rows[k + r];
+                    for (int j = Widened8(b, f, lanes); j < lanes; ++j) f[j] = float(b[j]);
+                    m_tapOf[size_t(slot)] = row;
+                }
+                widened[k + r] = f;
+            }
+            from = TapsOfFloats8(acc, widened, w.data(), taps, lanes);
+        }
 #endif
         for (int j = from; j < lanes; ++j) acc[j] = 0.0f;
         for (int k = -r; k <= r; ++k) {
@@ -693,6 +742,9 @@ private:
     Pass m_passes[3];
     Ring m_rings[2];
     std::vector<float> m_out;
+    std::vector<float>* m_tapRows = nullptr;  // a sampled kernel's widened rows (tapRowsPool's or m_ownTapRows)
+    std::vector<float> m_ownTapRows;
+    std::vector<int> m_tapOf;  // the picture's row each slot of m_tapRows holds (-1: none)
 };
 
 
@@ -705,11 +757,12 @@ void VerticalPass(const QImage& src, const Plan& plan, Finish finish) {
     const int h = src.height();
     if (!plan.boxes) {
         // A sampled kernel needs no running sums: whole rows, each the taps of a few rows about it,
-        // which the processor reads ahead as it reads a row pass's rows.
-        ForRows(h, int64_t(w) * int64_t(plan.kernel.size()) / 4, [&](int first, int end) {
+        // which the processor reads ahead as it reads a row pass's rows (pieces of kKernelRows, so
+        // that the rows a piece widens for its taps are mostly its own).
+        PicEditBands::Run(h, kKernelRows, int64_t(w) * int64_t(plan.kernel.size()) / 4, [&](int first, int end) {
             ColumnStream rows(in, plan, 0, w);
             for (int y = first; y < end; ++y) finish(y, 0, w, rows.KernelRow(y));
-        });
+        }, nullptr, {});
         return;
     }
     const int bands = (w + kBand - 1) / kBand;
@@ -831,13 +884,13 @@ void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish f
     const View down[2] = {View(across[0]), View(across[1])};
     if (!first.boxes && !second.boxes) {
         // Two sampled kernels: whole rows (VerticalPass).
-        ForRows(h, int64_t(w) * int64_t(first.kernel.size() + second.kernel.size()) / 4, [&](int begin, int end) {
+        PicEditBands::Run(h, kKernelRows, int64_t(w) * int64_t(first.kernel.size() + second.kernel.size()) / 4, [&](int begin, int end) {
             ColumnStream one(down[0], first, 0, w), two(down[1], second, 0, w);
             for (int y = begin; y < end; ++y) {
                 const float* a = one.KernelRow(y);
                 finish(y, 0, w, a, two.KernelRow(y));
             }
-        });
+        }, nullptr, {});
         return;
     }
     const int bands = (w + kBand - 1) / kBand;
