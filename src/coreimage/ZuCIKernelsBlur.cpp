@@ -240,6 +240,19 @@ __attribute__((target("avx2"))) void BoxPass16Two(const float* in, float* out, i
     }
 }
 
+// KernelPass16's pixel i, its taps clamped to the line (wt: the kernel's middle weight).
+__attribute__((target("avx2"), always_inline)) inline void KernelPixel16(const float* in, float* out, int n, int i, int r, const float* wt) {
+        __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps();
+        for (int k = -r; k <= r; ++k) {
+            const float* p = in + size_t(std::clamp(i + k, 0, n - 1)) * 16;
+            const __m256 wk = _mm256_set1_ps(wt[k]);
+            a0 = _mm256_add_ps(a0, _mm256_mul_ps(wk, _mm256_loadu_ps(p)));
+            a1 = _mm256_add_ps(a1, _mm256_mul_ps(wk, _mm256_loadu_ps(p + 8)));
+        }
+        _mm256_storeu_ps(out + size_t(i) * 16, a0);
+        _mm256_storeu_ps(out + size_t(i) * 16 + 8, a1);
+}
+
 // KernelPassOf over lines of 16 lanes with AVX2, the same operations per lane; two pixels at a
 // time first (four sums in flight), the pixels whose taps all lie in the line without clamping.
 // R, when above 0, is the kernel's radius known to the compiler (so that its taps can unroll).
@@ -251,17 +264,7 @@ __attribute__((target("avx2"))) void KernelPass16Of(const float* in, float* out,
     // The first r pixels (or all of a short line) with clamping, the middle straight, the rest
     // below with clamping again.
     const int midBegin = std::min(r, n), midEnd = std::max(midBegin, n - r);
-    for (; i < midBegin; ++i) {
-        __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps();
-        for (int k = -r; k <= r; ++k) {
-            const float* p = in + size_t(std::clamp(i + k, 0, n - 1)) * 16;
-            const __m256 wk = _mm256_set1_ps(wt[k]);
-            a0 = _mm256_add_ps(a0, _mm256_mul_ps(wk, _mm256_loadu_ps(p)));
-            a1 = _mm256_add_ps(a1, _mm256_mul_ps(wk, _mm256_loadu_ps(p + 8)));
-        }
-        _mm256_storeu_ps(out + size_t(i) * 16, a0);
-        _mm256_storeu_ps(out + size_t(i) * 16 + 8, a1);
-    }
+    for (; i < midBegin; ++i) KernelPixel16(in, out, n, i, r, wt);
     for (; i + 2 <= midEnd; i += 2) {
         __m256 a0 = _mm256_setzero_ps(), a1 = a0, b0 = a0, b1 = a0;
         const float* p = in + size_t(i - r) * 16;
@@ -277,17 +280,7 @@ __attribute__((target("avx2"))) void KernelPass16Of(const float* in, float* out,
         _mm256_storeu_ps(out + size_t(i) * 16 + 16, b0);
         _mm256_storeu_ps(out + size_t(i) * 16 + 24, b1);
     }
-    for (; i < n; ++i) {
-        __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps();
-        for (int k = -r; k <= r; ++k) {
-            const float* p = in + size_t(std::clamp(i + k, 0, n - 1)) * 16;
-            const __m256 wk = _mm256_set1_ps(wt[k]);
-            a0 = _mm256_add_ps(a0, _mm256_mul_ps(wk, _mm256_loadu_ps(p)));
-            a1 = _mm256_add_ps(a1, _mm256_mul_ps(wk, _mm256_loadu_ps(p + 8)));
-        }
-        _mm256_storeu_ps(out + size_t(i) * 16, a0);
-        _mm256_storeu_ps(out + size_t(i) * 16 + 8, a1);
-    }
+    for (; i < n; ++i) KernelPixel16(in, out, n, i, r, wt);
 }
 
 __attribute__((target("avx2"))) void KernelPass16(const float* in, float* out, int n, const std::vector<float>& w) {
