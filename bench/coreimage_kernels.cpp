@@ -2,7 +2,7 @@
 // reduced for a 1920 x 1080 view: 1920 x 1280), at the dialogs' initial values and their largest,
 // scaled to it: the zoom blur (short streaks; long ones, cut into runs, the centre in the middle
 // and on a corner), the edge work (also half transparent, and at the photo's initial radius: a
-// sampled kernel and box passes), edges on the photo (opaque, and half transparent held straight), unsharp mask, bloom, gloom, pointillize and the kaleidoscope. Usage: bench_coreimage_kernels [Google Benchmark flags].
+// sampled kernel and box passes), edges on the photo (opaque, and half transparent held straight), unsharp mask, bloom, gloom, pointillize, crystallize, the noise reduction and the kaleidoscope. Usage: bench_coreimage_kernels [Google Benchmark flags].
 // The kernels use every core the process may: pin it (taskset). On one core all their work is on
 // the timing thread, and its CPU time is the work whatever else the machine runs.
 #include <QImage>
@@ -88,6 +88,20 @@ void BM_Pointillize(benchmark::State& state, double radius) {
     for (auto _ : state) benchmark::DoNotOptimize(ZuCoreImage::Kernels::Pointillize(src, centre, radius * kScale, seed).constBits());
 }
 
+// Crystallize's radius as pointillize's.
+void BM_Crystallize(benchmark::State& state, double radius) {
+    const QImage& src = Preview();
+    const ZuCoreImage::Kernels::Point centre{150 * kScale, src.height() - 150 * kScale};
+    const uint32_t seed = ZuCoreImage::Kernels::SeedOf(radius);
+    for (auto _ : state) benchmark::DoNotOptimize(ZuCoreImage::Kernels::Crystallize(src, centre, radius * kScale, seed).constBits());
+}
+
+// The noise reduction's 3 x 3 neighbourhoods do not scale.
+void BM_NoiseReduction(benchmark::State& state, double level, double sharpness) {
+    const QImage& src = Preview();
+    for (auto _ : state) benchmark::DoNotOptimize(ZuCoreImage::Kernels::NoiseReduction(src, level, sharpness).constBits());
+}
+
 // The centre as fractions of the picture with y up, as the dialog sets it.
 void BM_Kaleidoscope(benchmark::State& state, double cx, double cy, double angle) {
     const QImage& src = Preview();
@@ -116,6 +130,10 @@ BENCHMARK_CAPTURE(BM_BlurMix, gloom_initial, Mix::gloom, 10.0)->Unit(benchmark::
 BENCHMARK_CAPTURE(BM_BlurMix, gloom_largest, Mix::gloom, 100.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Pointillize, initial, 20.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Pointillize, largest, 100.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Crystallize, initial, 20.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Crystallize, largest, 100.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NoiseReduction, initial, 0.002, 0.4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NoiseReduction, largest, 0.1, 2.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Kaleidoscope, initial, 0.5, 0.5, 0.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Kaleidoscope, largest, 1.0, 1.0, 2 * 3.141592)->Unit(benchmark::kMillisecond);
 

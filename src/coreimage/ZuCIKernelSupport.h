@@ -230,8 +230,30 @@ __attribute__((target("avx2"))) inline __m256i BilinearPacked8(const View& in, c
     const __m256i line = _mm256_set1_epi32(int(in.stride / 4));
     const __m256i ra = _mm256_mullo_epi32(ClampTo8(y0, lastY), line), rb = _mm256_mullo_epi32(ClampTo8(_mm256_add_epi32(y0, step), lastY), line);
     const int* bits = reinterpret_cast<const int*>(in.bits);
-    const __m256i pa = _mm256_i32gather_epi32(bits, _mm256_add_epi32(ra, xa), 4), pb = _mm256_i32gather_epi32(bits, _mm256_add_epi32(ra, xb), 4);
-    const __m256i pc = _mm256_i32gather_epi32(bits, _mm256_add_epi32(rb, xa), 4), pd = _mm256_i32gather_epi32(bits, _mm256_add_epi32(rb, xb), 4);
+    __m256i pa, pb, pc, pd;
+    // Every left neighbour 0 .. w - 2 (none clamped): each row's two neighbours are one 64-bit read,
+    // eight lanes' reads one at a time (cheaper than gathering each neighbour).
+    const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(x0, _mm256_set1_epi32(-1)), _mm256_cmpgt_epi32(_mm256_set1_epi32(in.w - 1), x0));
+    if (_mm256_movemask_epi8(inside) == -1) {
+        alignas(32) int top[8], bottom[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(top), _mm256_add_epi32(ra, xa));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(bottom), _mm256_add_epi32(rb, xa));
+        const auto pairs = [bits](const int* at, int l) {
+            const __m128d one = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits + at[l])));
+            return _mm_castpd_ps(_mm_loadh_pd(one, reinterpret_cast<const double*>(bits + at[l + 1])));
+        };
+        // Lanes 0, 1, 4, 5 and 2, 3, 6, 7, each a left and a right neighbour: the left ones and
+        // the right ones in lane order.
+        const __m256 t0 = _mm256_set_m128(pairs(top, 4), pairs(top, 0)), t1 = _mm256_set_m128(pairs(top, 6), pairs(top, 2));
+        const __m256 b0 = _mm256_set_m128(pairs(bottom, 4), pairs(bottom, 0)), b1 = _mm256_set_m128(pairs(bottom, 6), pairs(bottom, 2));
+        pa = _mm256_castps_si256(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(2, 0, 2, 0)));
+        pb = _mm256_castps_si256(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 1, 3, 1)));
+        pc = _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(2, 0, 2, 0)));
+        pd = _mm256_castps_si256(_mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(3, 1, 3, 1)));
+    } else {
+        pa = _mm256_i32gather_epi32(bits, _mm256_add_epi32(ra, xa), 4), pb = _mm256_i32gather_epi32(bits, _mm256_add_epi32(ra, xb), 4);
+        pc = _mm256_i32gather_epi32(bits, _mm256_add_epi32(rb, xa), 4), pd = _mm256_i32gather_epi32(bits, _mm256_add_epi32(rb, xb), 4);
+    }
     const __m256 vx = _mm256_set_m128(fx[1], fx[0]), vy = _mm256_set_m128(fy[1], fy[0]);
     __m256 v[4];
     for (int c = 0; c < 4; ++c) {

@@ -166,11 +166,11 @@ Plan PlanFor(double sigma) {
     return p;
 }
 
-// A thread's line buffer `which` (0 to 3), at least `size` floats, its contents left over from
+// A thread's line buffer `which` (0 to 4), at least `size` floats, its contents left over from
 // earlier lines. A band is a few lines: buffers made afresh for each would cost more in page faults
 // of fresh memory than a box pass over them.
 std::vector<float>& LineBuffer(int which, size_t size) {
-    static thread_local std::vector<float> buffers[4];
+    static thread_local std::vector<float> buffers[5];
     std::vector<float>& b = buffers[which];
     if (b.size() < size) b.resize(size);
     return b;
@@ -209,11 +209,39 @@ __attribute__((target("avx2"))) void BoxPass16(const float* in, float* out, int 
     }
 }
 
-// KernelPassOf over lines of 16 lanes with AVX2, the same operations per lane.
-__attribute__((target("avx2"))) void KernelPass16(const float* in, float* out, int n, const std::vector<float>& w) {
-    const int r = int(w.size()) / 2;
-    const float* wt = w.data() + r;
+// Two BoxPass16 side by side (in by radius r into out, in2 by radius s into out2): four running
+// sums in flight rather than two, each lane's operations those of BoxPass16.
+__attribute__((target("avx2"))) void BoxPass16Two(const float* in, float* out, int r, const float* in2, float* out2, int s, int n) {
+    const __m256 inv = _mm256_set1_ps(1.0f / float(2 * r + 1)), first = _mm256_set1_ps(float(r + 1));
+    const __m256 inv2 = _mm256_set1_ps(1.0f / float(2 * s + 1)), first2 = _mm256_set1_ps(float(s + 1));
+    __m256 s0 = _mm256_mul_ps(first, _mm256_loadu_ps(in)), s1 = _mm256_mul_ps(first, _mm256_loadu_ps(in + 8));
+    __m256 t0 = _mm256_mul_ps(first2, _mm256_loadu_ps(in2)), t1 = _mm256_mul_ps(first2, _mm256_loadu_ps(in2 + 8));
+    for (int k = 1; k <= r; ++k) {
+        const float* p = in + size_t(std::min(k, n - 1)) * 16;
+        s0 = _mm256_add_ps(s0, _mm256_loadu_ps(p)), s1 = _mm256_add_ps(s1, _mm256_loadu_ps(p + 8));
+    }
+    for (int k = 1; k <= s; ++k) {
+        const float* p = in2 + size_t(std::min(k, n - 1)) * 16;
+        t0 = _mm256_add_ps(t0, _mm256_loadu_ps(p)), t1 = _mm256_add_ps(t1, _mm256_loadu_ps(p + 8));
+    }
     for (int i = 0; i < n; ++i) {
+        const float* add = in + size_t(std::min(i + r + 1, n - 1)) * 16;
+        const float* sub = in + size_t(std::max(i - r, 0)) * 16;
+        const float* add2 = in2 + size_t(std::min(i + s + 1, n - 1)) * 16;
+        const float* sub2 = in2 + size_t(std::max(i - s, 0)) * 16;
+        _mm256_storeu_ps(out + size_t(i) * 16, _mm256_mul_ps(s0, inv));
+        _mm256_storeu_ps(out + size_t(i) * 16 + 8, _mm256_mul_ps(s1, inv));
+        _mm256_storeu_ps(out2 + size_t(i) * 16, _mm256_mul_ps(t0, inv2));
+        _mm256_storeu_ps(out2 + size_t(i) * 16 + 8, _mm256_mul_ps(t1, inv2));
+        s0 = _mm256_add_ps(s0, _mm256_sub_ps(_mm256_loadu_ps(add), _mm256_loadu_ps(sub)));
+        s1 = _mm256_add_ps(s1, _mm256_sub_ps(_mm256_loadu_ps(add + 8), _mm256_loadu_ps(sub + 8)));
+        t0 = _mm256_add_ps(t0, _mm256_sub_ps(_mm256_loadu_ps(add2), _mm256_loadu_ps(sub2)));
+        t1 = _mm256_add_ps(t1, _mm256_sub_ps(_mm256_loadu_ps(add2 + 8), _mm256_loadu_ps(sub2 + 8)));
+    }
+}
+
+// KernelPass16's pixel i, its taps clamped to the line (wt: the kernel's middle weight).
+__attribute__((target("avx2"), always_inline)) inline void KernelPixel16(const float* in, float* out, int n, int i, int r, const float* wt) {
         __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps();
         for (int k = -r; k <= r; ++k) {
             const float* p = in + size_t(std::clamp(i + k, 0, n - 1)) * 16;
@@ -223,6 +251,47 @@ __attribute__((target("avx2"))) void KernelPass16(const float* in, float* out, i
         }
         _mm256_storeu_ps(out + size_t(i) * 16, a0);
         _mm256_storeu_ps(out + size_t(i) * 16 + 8, a1);
+}
+
+// KernelPassOf over lines of 16 lanes with AVX2, the same operations per lane; two pixels at a
+// time first (four sums in flight), the pixels whose taps all lie in the line without clamping.
+// R, when above 0, is the kernel's radius known to the compiler (so that its taps can unroll).
+template <int R>
+__attribute__((target("avx2"))) void KernelPass16Of(const float* in, float* out, int n, const std::vector<float>& w) {
+    const int r = R > 0 ? R : int(w.size()) / 2;
+    const float* wt = w.data() + r;
+    int i = 0;
+    // The first r pixels (or all of a short line) with clamping, the middle straight, the rest
+    // below with clamping again.
+    const int midBegin = std::min(r, n), midEnd = std::max(midBegin, n - r);
+    for (; i < midBegin; ++i) KernelPixel16(in, out, n, i, r, wt);
+    for (; i + 2 <= midEnd; i += 2) {
+        __m256 a0 = _mm256_setzero_ps(), a1 = a0, b0 = a0, b1 = a0;
+        const float* p = in + size_t(i - r) * 16;
+        for (int k = 0; k <= 2 * r; ++k, p += 16) {
+            const __m256 wk = _mm256_set1_ps(wt[k - r]);
+            a0 = _mm256_add_ps(a0, _mm256_mul_ps(wk, _mm256_loadu_ps(p)));
+            a1 = _mm256_add_ps(a1, _mm256_mul_ps(wk, _mm256_loadu_ps(p + 8)));
+            b0 = _mm256_add_ps(b0, _mm256_mul_ps(wk, _mm256_loadu_ps(p + 16)));
+            b1 = _mm256_add_ps(b1, _mm256_mul_ps(wk, _mm256_loadu_ps(p + 24)));
+        }
+        _mm256_storeu_ps(out + size_t(i) * 16, a0);
+        _mm256_storeu_ps(out + size_t(i) * 16 + 8, a1);
+        _mm256_storeu_ps(out + size_t(i) * 16 + 16, b0);
+        _mm256_storeu_ps(out + size_t(i) * 16 + 24, b1);
+    }
+    for (; i < n; ++i) KernelPixel16(in, out, n, i, r, wt);
+}
+
+__attribute__((target("avx2"))) void KernelPass16(const float* in, float* out, int n, const std::vector<float>& w) {
+    switch (int(w.size()) / 2) {
+        case 1: return KernelPass16Of<1>(in, out, n, w);
+        case 2: return KernelPass16Of<2>(in, out, n, w);
+        case 3: return KernelPass16Of<3>(in, out, n, w);
+        case 4: return KernelPass16Of<4>(in, out, n, w);
+        case 5: return KernelPass16Of<5>(in, out, n, w);
+        case 6: return KernelPass16Of<6>(in, out, n, w);
+        default: return KernelPass16Of<0>(in, out, n, w);
     }
 }
 
@@ -260,10 +329,35 @@ __attribute__((target("avx2"))) float* Run16(const Plan& plan, const float* a, f
     return b;
 }
 
+// Run16 of two plans over the line a of w pixels: the first's result into b, the second's into d
+// (c and e scratch). Two box plans run their passes side by side (BoxPass16Two).
+__attribute__((target("avx2"))) void Run16Two(const Plan& first, const Plan& second, const float* a, float* b, float* c, float* d, float* e, int w) {
+    if (!first.boxes || !second.boxes) {
+        Run16(first, a, b, c, w);
+        Run16(second, a, d, e, w);
+        return;
+    }
+    BoxPass16Two(a, b, first.radii[0], a, d, second.radii[0], w);
+    BoxPass16Two(b, c, first.radii[1], d, e, second.radii[1], w);
+    BoxPass16Two(c, b, first.radii[2], e, d, second.radii[2], w);
+}
+
 // Rows4OutOf rounds n pixels into the count rows (dst[k] pointing at the first of them).
 __attribute__((target("avx2"))) void Rows4OutOf(const float* b, uint32_t* const rows[4], int count, int w) {
     uint32_t* const dst[4] = {rows[0], rows[1], rows[2], rows[3]};  // held in registers
-    for (int i = 0; i < w; ++i)
+    int i = 0;
+    // Four pixels at a time: packed, each row's four pixels end side by side (rows 2 p and 2 p + 1
+    // in the lower and upper halves), one store a row.
+    for (; i + 4 <= w; i += 4)
+        for (int p = 0; p < 2; ++p) {
+            const float* q = b + size_t(i) * 16 + 8 * p;
+            const __m256i v0 = Byte8(_mm256_loadu_ps(q)), v1 = Byte8(_mm256_loadu_ps(q + 16));
+            const __m256i v2 = Byte8(_mm256_loadu_ps(q + 32)), v3 = Byte8(_mm256_loadu_ps(q + 48));
+            const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(v0, v1), _mm256_packs_epi32(v2, v3));
+            if (2 * p < count) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst[2 * p] + i), _mm256_castsi256_si128(bytes));
+            if (2 * p + 1 < count) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst[2 * p + 1] + i), _mm256_extracti128_si256(bytes, 1));
+        }
+    for (; i < w; ++i)
         for (int p = 0; p < 2; ++p) {
             const __m256i v = Byte8(_mm256_loadu_ps(b + size_t(i) * 16 + 8 * p));
             const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(v, v), _mm256_setzero_si256());
@@ -374,19 +468,52 @@ __attribute__((target("avx2"))) int Step8(float* out, float* sum, const Lane* a,
     return j;
 }
 
-// ColumnStream::Taps for eight lanes at a time: each group of eight lanes sums all its taps in a
-// register (acc from 0, each tap's weight times the row's byte added in the taps' order, so the
-// same sums), no pass over the accumulators per tap. rows[t]: tap t's row; answers the lanes done.
-__attribute__((target("avx2"))) int Taps8(float* acc, const uchar* const* rows, const float* w, int taps, int lanes) {
+// ColumnStream::Taps for eight lanes at a time, of rows widened to floats (a byte's float is
+// exact): each group of eight lanes sums all its taps in a register (acc from 0, each tap's weight
+// times the row's value added in the taps' order, so the same sums), four groups side by side
+// (four sums in flight rather than one waiting on the last add). rows[t]: tap t's row; answers the
+// lanes done.
+__attribute__((target("avx2"))) int TapsOfFloats8(float* acc, const float* const* rows, const float* w, int taps, int lanes) {
     int j = 0;
+    for (; j + 32 <= lanes; j += 32) {
+        __m256 s0 = _mm256_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
+        for (int t = 0; t < taps; ++t) {
+            const __m256 wt = _mm256_set1_ps(w[t]);
+            const float* r = rows[t] + j;
+            s0 = _mm256_add_ps(s0, _mm256_mul_ps(wt, _mm256_loadu_ps(r)));
+            s1 = _mm256_add_ps(s1, _mm256_mul_ps(wt, _mm256_loadu_ps(r + 8)));
+            s2 = _mm256_add_ps(s2, _mm256_mul_ps(wt, _mm256_loadu_ps(r + 16)));
+            s3 = _mm256_add_ps(s3, _mm256_mul_ps(wt, _mm256_loadu_ps(r + 24)));
+        }
+        _mm256_storeu_ps(acc + j, s0);
+        _mm256_storeu_ps(acc + j + 8, s1);
+        _mm256_storeu_ps(acc + j + 16, s2);
+        _mm256_storeu_ps(acc + j + 24, s3);
+    }
     for (; j + 8 <= lanes; j += 8) {
         __m256 sum = _mm256_setzero_ps();
-        for (int t = 0; t < taps; ++t) sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(w[t]), Floats8(rows[t] + j)));
+        for (int t = 0; t < taps; ++t) sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(w[t]), _mm256_loadu_ps(rows[t] + j)));
         _mm256_storeu_ps(acc + j, sum);
     }
     return j;
 }
+
+// Whole groups of eight of n bytes as floats into f; answers how many were done.
+__attribute__((target("avx2"))) int Widened8(const uchar* b, float* f, int n) {
+    int j = 0;
+    for (; j + 8 <= n; j += 8) _mm256_storeu_ps(f + j, Floats8(b + j));
+    return j;
+}
 #endif
+
+// Float rows of the sampled kernels' column taps, a thread's (the streams in use on a thread, at
+// most two at once, keep one each; a band is a few rows, and rows made afresh for each would cost
+// more in page faults than the taps).
+struct TapRowsPool {
+    std::vector<float> rows[2];
+    int used = 0;
+};
+inline thread_local TapRowsPool tapRowsPool;
 
 // The plan run down a band of columns of a picture, one row after another (the rows of the picture
 // are read and the results handed on in order, so that the columns' pass touches the picture as a
@@ -396,13 +523,37 @@ __attribute__((target("avx2"))) int Taps8(float* acc, const uchar* const* rows, 
 // that holds the rows its window spans.
 constexpr int kBand = 128;  // columns of a band of the columns' pass
 constexpr int kAhead = 8;   // rows a band's pass asks for before it reads them
+constexpr int kKernelRows = 16;  // rows of a piece of a sampled kernel's column pass over whole rows
+
+// Down a band of columns a result's rows lie a picture's width apart, which the processor does not
+// foresee: pixels x0 .. x0 + cols - 1 of row y, to be written a few rows on, asked for now.
+inline void AskToWrite(const Rows& o, int y, int x0, int cols) {
+    const uchar* ahead = reinterpret_cast<const uchar*>(o.Row(y) + x0);
+    for (int j = 0; j < 4 * cols; j += 64) __builtin_prefetch(ahead + j, 1);
+}
+
+// The same for reading: pixels x0 .. x0 + cols - 1 of row y of a picture, to be read a few rows on.
+inline void AskToRead(const View& in, int y, int x0, int cols) {
+    const uchar* ahead = reinterpret_cast<const uchar*>(in.Row(y) + x0);
+    for (int j = 0; j < 4 * cols; j += 64) __builtin_prefetch(ahead + j);
+}
 
 class ColumnStream {
 public:
     ColumnStream(const View& in, const Plan& plan, int x0, int cols)
         : m_in(in), m_plan(plan), m_lanes(4 * cols), m_x0(x0), m_n(in.h), m_eight(EightAtOnce(in)) {
         m_out.resize(size_t(m_lanes));
-        if (!plan.boxes) return;
+        if (!plan.boxes) {
+            // With AVX2 each row of the picture a kernel's taps read is widened to floats once (a
+            // ring of as many rows as taps), not once per tap.
+            if (m_eight) {
+                const size_t taps = plan.kernel.size();
+                m_tapRows = tapRowsPool.used < 2 ? &tapRowsPool.rows[tapRowsPool.used++] : &m_ownTapRows;
+                if (m_tapRows->size() < taps * size_t(m_lanes)) m_tapRows->resize(taps * size_t(m_lanes));
+                m_tapOf.assign(taps, -1);
+            }
+            return;
+        }
         for (int p = 0; p < 3; ++p) {
             Pass& pass = m_passes[p];
             pass.r = plan.radii[size_t(p)];
@@ -412,6 +563,12 @@ public:
         // Pass p reads the rows of pass p - 1 (pass 0 the picture's): a ring spanning its window.
         for (int p = 1; p < 3; ++p) m_rings[p - 1].Make(2 * m_passes[p].r + 3, m_lanes);
     }
+
+    ~ColumnStream() {
+        if (m_tapRows && m_tapRows != &m_ownTapRows) --tapRowsPool.used;
+    }
+    ColumnStream(const ColumnStream&) = delete;
+    ColumnStream& operator=(const ColumnStream&) = delete;
 
     // Row y's values of a sampled kernel's plan, in any order of rows.
     const float* KernelRow(int y) {
@@ -545,7 +702,22 @@ private:
         }
         int from = 0;
 #ifdef __SSE2__
-        if (m_eight) from = Taps8(acc, rows, w.data(), 2 * r + 1, lanes);
+        if (m_tapRows) {
+            // Each row in its slot of the ring (a window's rows are consecutive: distinct slots).
+            const int taps = 2 * r + 1;
+            const float* widened[kMaxTaps];
+            for (int k = -r; k <= r; ++k) {
+                const int row = std::clamp(y + k, 0, m_n - 1), slot = row % taps;
+                float* f = m_tapRows->data() + size_t(slot) * size_t(lanes);
+                if (m_tapOf[size_t(slot)] != row) {
+                    const uchar* b = rows[k + r];
+                    for (int j = Widened8(b, f, lanes); j < lanes; ++j) f[j] = float(b[j]);
+                    m_tapOf[size_t(slot)] = row;
+                }
+                widened[k + r] = f;
+            }
+            from = TapsOfFloats8(acc, widened, w.data(), taps, lanes);
+        }
 #endif
         for (int j = from; j < lanes; ++j) acc[j] = 0.0f;
         for (int k = -r; k <= r; ++k) {
@@ -563,6 +735,9 @@ private:
     Pass m_passes[3];
     Ring m_rings[2];
     std::vector<float> m_out;
+    std::vector<float>* m_tapRows = nullptr;  // a sampled kernel's widened rows (tapRowsPool's or m_ownTapRows)
+    std::vector<float> m_ownTapRows;
+    std::vector<int> m_tapOf;  // the picture's row each slot of m_tapRows holds (-1: none)
 };
 
 
@@ -575,11 +750,12 @@ void VerticalPass(const QImage& src, const Plan& plan, Finish finish) {
     const int h = src.height();
     if (!plan.boxes) {
         // A sampled kernel needs no running sums: whole rows, each the taps of a few rows about it,
-        // which the processor reads ahead as it reads a row pass's rows.
-        ForRows(h, int64_t(w) * int64_t(plan.kernel.size()) / 4, [&](int first, int end) {
+        // which the processor reads ahead as it reads a row pass's rows (pieces of kKernelRows, so
+        // that the rows a piece widens for its taps are mostly its own).
+        PicEditBands::Run(h, kKernelRows, int64_t(w) * int64_t(plan.kernel.size()) / 4, [&](int first, int end) {
             ColumnStream rows(in, plan, 0, w);
             for (int y = first; y < end; ++y) finish(y, 0, w, rows.KernelRow(y));
-        });
+        }, nullptr, {});
         return;
     }
     const int bands = (w + kBand - 1) / kBand;
@@ -624,8 +800,9 @@ __attribute__((target("avx2"))) int BlurredPlacedRow8(const float* q, uint32_t* 
 // picture's colours and levels as soon as it is written.
 void VerticalPass(const QImage& src, const Rows& out, const Plan& plan, const PlacedRows* placed = nullptr) {
     const bool eight = EightAtOnce(View(src));
-    const int last = src.height() - 1;
+    const int last = src.height() - 1, w = src.width();
     VerticalPass(src, plan, [&](int y, int x0, int cols, const float* q) {
+        if (cols < w) AskToWrite(out, std::min(y + kAhead, last), x0, cols);
         int i = 0;
 #ifdef __SSE2__
         // Placed, the eights come out as the result's colours and levels; the rest is placed below.
@@ -667,12 +844,15 @@ void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish f
             float* a = LineBuffer(0, size_t(w) * 16).data();
             float* b = LineBuffer(1, size_t(w) * 16).data();
             float* c = LineBuffer(2, size_t(w) * 16).data();
+            float* d = LineBuffer(3, size_t(w) * 16).data();
+            float* e = LineBuffer(4, size_t(w) * 16).data();
             for (int y = begin; y < end; y += 4) {
                 const int count = std::min(4, end - y);
                 if (straight) Rows4InStraight(*straight, y, count, a);
                 else Rows4In(in, y, count, a);
-                Rows4Out(Run16(first, a, b, c, w), rowsOut[0], y, count, w);
-                Rows4Out(Run16(second, a, b, c, w), rowsOut[1], y, count, w);
+                Run16Two(first, second, a, b, c, d, e, w);
+                Rows4Out(b, rowsOut[0], y, count, w);
+                Rows4Out(d, rowsOut[1], y, count, w);
             }
             return;
         }
@@ -697,13 +877,13 @@ void TwoBlurs(const QImage& src, const Plan& first, const Plan& second, Finish f
     const View down[2] = {View(across[0]), View(across[1])};
     if (!first.boxes && !second.boxes) {
         // Two sampled kernels: whole rows (VerticalPass).
-        ForRows(h, int64_t(w) * int64_t(first.kernel.size() + second.kernel.size()) / 4, [&](int begin, int end) {
+        PicEditBands::Run(h, kKernelRows, int64_t(w) * int64_t(first.kernel.size() + second.kernel.size()) / 4, [&](int begin, int end) {
             ColumnStream one(down[0], first, 0, w), two(down[1], second, 0, w);
             for (int y = begin; y < end; ++y) {
                 const float* a = one.KernelRow(y);
                 finish(y, 0, w, a, two.KernelRow(y));
             }
-        });
+        }, nullptr, {});
         return;
     }
     const int bands = (w + kBand - 1) / kBand;
@@ -752,9 +932,16 @@ QImage BlurCombined(const QImage& with, const QImage& src, double sigma, Fn fn, 
 #ifdef __SSE2__
     const bool eight = !std::is_same_v<Mix8, NoMix8> && EightAtOnce(orig);
 #endif
+    const int last = src.height() - 1;
     VerticalPass(tmp, plan, [&](int y, int x0, int cols, const float* q) {
         const uint32_t* s = orig.Row(y) + x0;
         uint32_t* d = o.Row(y) + x0;
+        if (cols < orig.w) {
+            // Down a band of columns: the picture's and the result's rows a few rows on asked for.
+            const int next = std::min(y + kAhead, last);
+            AskToRead(orig, next, x0, cols);
+            AskToWrite(o, next, x0, cols);
+        }
         int i = 0;
 #ifdef __SSE2__
         if constexpr (!std::is_same_v<Mix8, NoMix8>)
@@ -793,13 +980,14 @@ QImage BlurMixed(const QImage& src, double sigma, Mix mix, Mix8 mix8 = {}) {
 }
 
 #ifdef __SSE2__
-// A mix of each channel of eight pixels with its blur (Channel(c, g) on eight lanes), packed.
+// A mix of each channel of eight pixels with its blur (Channel(c, g) on eight lanes), packed. The
+// channels one by one, their shifts constants (a loop over them kept its values in memory).
 template <class Channel>
 struct Mix8Of {
     Channel channel;
     __attribute__((target("avx2"))) __m256i operator()(__m256i pixels, __m256i blurred) const {
-        __m256 v[4];
-        for (int c = 0; c < 4; ++c) v[c] = channel(ChannelOf8(pixels, c), ChannelOf8(blurred, c));
+        const __m256 v[4] = {channel(ChannelOf8(pixels, 0), ChannelOf8(blurred, 0)), channel(ChannelOf8(pixels, 1), ChannelOf8(blurred, 1)),
+                             channel(ChannelOf8(pixels, 2), ChannelOf8(blurred, 2)), channel(ChannelOf8(pixels, 3), ChannelOf8(blurred, 3))};
         return Pack8(v);
     }
 };
@@ -821,18 +1009,21 @@ struct Screen8 {
     }
 };
 
+// Eight channels c dulled by their blur g over its alpha ga: c ((1 - k) + k min(g / ga, 1)).
+__attribute__((target("avx2"), always_inline)) inline __m256 Dulled8(__m256 c, __m256 g, __m256 ga, __m256 rest, __m256 k) {
+    return _mm256_mul_ps(c, _mm256_add_ps(rest, _mm256_mul_ps(k, _mm256_min_ps(_mm256_div_ps(g, ga), _mm256_set1_ps(1.0f)))));
+}
+
 // Gloom's dulling of eight pixels by their blur, the alpha kept.
 struct Dull8 {
     float k;
     __attribute__((target("avx2"))) __m256i operator()(__m256i pixels, __m256i blurred) const {
         const __m256 one = _mm256_set1_ps(1.0f);
         const __m256 ga = _mm256_max_ps(ChannelOf8(blurred, 3), one);
-        __m256 v[4];
-        for (int c = 0; c < 3; ++c) {
-            const __m256 keep = _mm256_min_ps(_mm256_div_ps(ChannelOf8(blurred, c), ga), one);
-            v[c] = _mm256_mul_ps(ChannelOf8(pixels, c), _mm256_add_ps(_mm256_set1_ps(1.0f - k), _mm256_mul_ps(_mm256_set1_ps(k), keep)));
-        }
-        v[3] = ChannelOf8(pixels, 3);
+        const __m256 rest = _mm256_set1_ps(1.0f - k), K = _mm256_set1_ps(k);
+        // Each channel by itself, its shift a constant.
+        const __m256 v[4] = {Dulled8(ChannelOf8(pixels, 0), ChannelOf8(blurred, 0), ga, rest, K), Dulled8(ChannelOf8(pixels, 1), ChannelOf8(blurred, 1), ga, rest, K),
+                             Dulled8(ChannelOf8(pixels, 2), ChannelOf8(blurred, 2), ga, rest, K), ChannelOf8(pixels, 3)};
         return Pack8(v);
     }
 };
@@ -1458,12 +1649,6 @@ __attribute__((target("avx2"))) int EdgeInks8(const float* f, const float* c, co
 
 namespace {
 
-// Down a band of columns a result's rows lie a picture's width apart, which the processor does not
-// foresee: pixels x0 .. x0 + cols - 1 of row y, to be written a few rows on, asked for now.
-inline void AskToWrite(const Rows& o, int y, int x0, int cols) {
-    const uchar* ahead = reinterpret_cast<const uchar*>(o.Row(y) + x0);
-    for (int j = 0; j < 4 * cols; j += 64) __builtin_prefetch(ahead + j, 1);
-}
 
 // EdgeWork of src into the rows o. With held, src is a picture's colours, premultiplied as the
 // blurs read them, and its alphas are its mask's; with placed (o's rows) each stretch of a row is
@@ -1703,37 +1888,67 @@ StraightPixels EdgesPlaced(const StraightPixels& src, double intensity) {
 }
 
 #ifdef __SSE2__
+// One neighbour's channel v added to a pixel's sums of all neighbours and of those that are noise.
+__attribute__((target("avx2"), always_inline)) inline void AddNeighbour(__m256 v, __m256 noise, __m256& all, __m256& near) {
+    all = _mm256_add_ps(all, v);
+    near = _mm256_add_ps(near, _mm256_and_ps(noise, v));
+}
+
+// A channel's smoothed value v where the lanes of `edge` are set: sharpened against the mean of all
+// nine neighbours (their sum all), the centre's values at centre.
+__attribute__((target("avx2"), always_inline)) inline __m256 SharpenedAtEdges(__m256 v, __m256 all, const float* centre, __m256 k, __m256 edge) {
+    const __m256 sharpened = _mm256_add_ps(v, _mm256_mul_ps(k, _mm256_sub_ps(_mm256_loadu_ps(centre), _mm256_div_ps(all, _mm256_set1_ps(9.0f)))));
+    return _mm256_blendv_ps(v, sharpened, edge);
+}
+
 // NoiseReduction's pixels x .. x + 7 of a row from its three rows' planes (rows[j][c]: blue,
 // green, red, alpha, luma, a column of the edge before the first pixel) into d[0 .. 7], with AVX2:
-// lane by lane the same sums in the same order, so the same bytes.
+// lane by lane the same sums in the same order, so the same bytes. The sums are named, one a
+// register each (an array of them indexed in a loop stayed in memory).
 __attribute__((target("avx2"))) void NoiseReduction8(float* const (*rows)[5], int x, float threshold, float k, uint32_t* d) {
     const __m256 sign = _mm256_set1_ps(-0.0f), limit = _mm256_set1_ps(threshold);
     const __m256 lc = _mm256_loadu_ps(rows[1][4] + x + 1);
-    __m256 near[4], all[4];
-    for (int c = 0; c < 4; ++c) near[c] = all[c] = _mm256_setzero_ps();
+    __m256 nearB = _mm256_setzero_ps(), nearG = nearB, nearR = nearB, nearA = nearB;
+    __m256 allB = nearB, allG = nearB, allR = nearB, allA = nearB;
     __m256i count = _mm256_setzero_si256();
-    for (int j = 0; j < 3; ++j)
+    for (int j = 0; j < 3; ++j) {
+        float* const* row = rows[j];
         for (int i = 0; i < 3; ++i) {
             const int at = x + i;
-            const __m256 noise = _mm256_cmp_ps(_mm256_andnot_ps(sign, _mm256_sub_ps(_mm256_loadu_ps(rows[j][4] + at), lc)), limit, _CMP_LE_OQ);
+            const __m256 noise = _mm256_cmp_ps(_mm256_andnot_ps(sign, _mm256_sub_ps(_mm256_loadu_ps(row[4] + at), lc)), limit, _CMP_LE_OQ);
             // The sums in the one-at-a-time order: red, green, blue, alpha.
-            for (const int c : {2, 1, 0, 3}) {
-                const __m256 v = _mm256_loadu_ps(rows[j][c] + at);
-                all[c] = _mm256_add_ps(all[c], v);
-                near[c] = _mm256_add_ps(near[c], _mm256_and_ps(noise, v));
-            }
+            AddNeighbour(_mm256_loadu_ps(row[2] + at), noise, allR, nearR);
+            AddNeighbour(_mm256_loadu_ps(row[1] + at), noise, allG, nearG);
+            AddNeighbour(_mm256_loadu_ps(row[0] + at), noise, allB, nearB);
+            AddNeighbour(_mm256_loadu_ps(row[3] + at), noise, allA, nearA);
             count = _mm256_sub_epi32(count, _mm256_castps_si256(noise));
         }
+    }
     const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(count));
     const __m256 edge = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(9), count));
+    const __m256 sharpness = _mm256_set1_ps(k);
     __m256 v[4];
-    for (int c = 0; c < 4; ++c) v[c] = _mm256_mul_ps(near[c], inv);
-    for (int c = 0; c < 3; ++c) {
-        const __m256 centre = _mm256_loadu_ps(rows[1][c] + x + 1);
-        const __m256 sharpened = _mm256_add_ps(v[c], _mm256_mul_ps(_mm256_set1_ps(k), _mm256_sub_ps(centre, _mm256_div_ps(all[c], _mm256_set1_ps(9.0f)))));
-        v[c] = _mm256_blendv_ps(v[c], sharpened, edge);
-    }
+    v[0] = SharpenedAtEdges(_mm256_mul_ps(nearB, inv), allB, rows[1][0] + x + 1, sharpness, edge);
+    v[1] = SharpenedAtEdges(_mm256_mul_ps(nearG, inv), allG, rows[1][1] + x + 1, sharpness, edge);
+    v[2] = SharpenedAtEdges(_mm256_mul_ps(nearR, inv), allR, rows[1][2] + x + 1, sharpness, edge);
+    v[3] = _mm256_mul_ps(nearA, inv);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pack8(v));
+}
+
+// A row's pixels 1 .. n - 1 (with n - 1 - 8k left over: answers the first not done) as NoiseReduction's
+// planes (c[0 .. 4]: blue, green, red, alpha, luma at index i of pixel i - 1), eight at once.
+__attribute__((target("avx2"))) int NoisePlanes8(const uint32_t* row, float* const* c, int n) {
+    int i = 1;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i - 1));
+        const __m256 b = ChannelOf8(p, 0), g = ChannelOf8(p, 1), r = ChannelOf8(p, 2);
+        _mm256_storeu_ps(c[0] + i, b);
+        _mm256_storeu_ps(c[1] + i, g);
+        _mm256_storeu_ps(c[2] + i, r);
+        _mm256_storeu_ps(c[3] + i, ChannelOf8(p, 3));
+        _mm256_storeu_ps(c[4] + i, Luma8(b, g, r));
+    }
+    return i;
 }
 #endif
 
@@ -1764,7 +1979,19 @@ QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness) {
             for (int l = 0; l < 5; ++l) planes[j].c[l] = scratch.data() + size_t(j * 5 + l) * line;
         auto fill = [&](Plane& p, int y) {
             const uint32_t* row = s.Row(std::clamp(y, 0, s.h - 1));
-            for (int i = 0; i < w + 2; ++i) {
+            int i = 0;
+#ifdef __SSE2__
+            if (eight) {
+                // The edge columns one at a time, the row between eight at once.
+                for (const int e : {0, w + 1}) {
+                    const Px px = Unpack(row[e == 0 ? 0 : w - 1]);
+                    p.c[0][e] = px.b, p.c[1][e] = px.g, p.c[2][e] = px.r, p.c[3][e] = px.a;
+                    p.c[4][e] = Luma(px);
+                }
+                i = NoisePlanes8(row, p.c, w + 1);
+            }
+#endif
+            for (; i < w + 2; ++i) {
                 const Px px = Unpack(row[std::clamp(i - 1, 0, w - 1)]);
                 p.c[0][i] = px.b, p.c[1][i] = px.g, p.c[2][i] = px.r, p.c[3][i] = px.a;
                 p.c[4][i] = Luma(px);
@@ -1772,7 +1999,14 @@ QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness) {
         };
         for (int y = first; y < end; ++y) {
             uint32_t* or_ = o.Row(y);
-            for (int j = 0; j < 3; ++j) fill(planes[j], y - 1 + j);
+            // The rows above and at this one are those of the row before, moved up: only the row
+            // below is new.
+            if (y == first) {
+                for (int j = 0; j < 3; ++j) fill(planes[j], y - 1 + j);
+            } else {
+                std::rotate(planes, planes + 1, planes + 3);
+                fill(planes[2], y + 1);
+            }
             const float* cb = planes[1].c[0] + 1;
             const float* cg = planes[1].c[1] + 1;
             const float* cr = planes[1].c[2] + 1;

@@ -232,6 +232,13 @@ __attribute__((target("avx2"))) int UnpremultiplyRow8(const uint32_t* s, uint32_
     for (; x + 8 <= n; x += 8) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
         const __m256i a = _mm256_srli_epi32(p, 24);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, full)) == -1) {
+            // Eight opaque pixels are their own straight colours (each colour times 255 / 255, 1
+            // exactly, rounded back to itself), their levels 0.
+            if (m) _mm_storel_epi64(reinterpret_cast<__m128i*>(m + x), _mm_setzero_si128());
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), p);
+            continue;
+        }
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, lastAlphas)) != -1) {
             k = Reciprocals8(a);
             lastAlphas = a;

@@ -67,13 +67,15 @@ public:
     // kept (PlacedNearest); those of the stored points are worked out once here, on the pool.
     void ColoursFrom(const StraightRows& straight) {
         m_straight = &straight;
-        m_colours.resize(m_points.size());
-        if (m_points.empty()) return;
-        ForRows(int(m_nj), m_ni, [&](int first, int end) {
-            for (size_t k = size_t(first * m_ni); k < size_t(end * m_ni); ++k) m_colours[k] = PlacedNearest(m_points[k]);
-        });
+        StoreColours();
     }
-    bool HasColours() const { return m_straight != nullptr; }
+    // Or from a picture (kept by the caller): each point's nearest pixel (View::Nearest), those of
+    // the stored points worked out once here (a row of cells would look each up again per row).
+    void ColoursFrom(const View& picture) {
+        m_picture = &picture;
+        StoreColours();
+    }
+    bool HasColours() const { return m_straight != nullptr || m_picture != nullptr; }
     // Candidates with those colours.
     void Candidates(int64_t ci, int64_t cj, Point* out, uint32_t* colours) const {
         const bool stored = ci - 1 >= m_i0 && ci + 1 < m_i0 + m_ni && cj - 1 >= m_j0 && cj + 1 < m_j0 + m_nj;
@@ -85,12 +87,20 @@ public:
                     *colours++ = m_colours[k];
                 } else {
                     *out = Point_(i, j);
-                    *colours++ = PlacedNearest(*out++);
+                    *colours++ = ColourOf(*out++);
                 }
             }
     }
 
 private:
+    void StoreColours() {
+        m_colours.resize(m_points.size());
+        if (m_points.empty()) return;
+        ForRows(int(m_nj), m_ni, [&](int first, int end) {
+            for (size_t k = size_t(first * m_ni); k < size_t(end * m_ni); ++k) m_colours[k] = ColourOf(m_points[k]);
+        });
+    }
+    uint32_t ColourOf(Point p) const { return m_straight ? PlacedNearest(p) : m_picture->Nearest(p.x, p.y); }
     // The pixel of the straight picture nearest to a point (View::Nearest's), as placed.
     uint32_t PlacedNearest(Point p) const {
         const StraightRows& s = *m_straight;
@@ -113,7 +123,8 @@ private:
     int64_t m_i0 = 0, m_j0 = 0, m_ni = 0, m_nj = 0;
     std::vector<Point> m_points;
     const StraightRows* m_straight = nullptr;
-    std::vector<uint32_t> m_colours;  // the stored points', with m_straight
+    const View* m_picture = nullptr;
+    std::vector<uint32_t> m_colours;  // the stored points', with m_straight or m_picture
 };
 
 // The bilinear sample at a position, packed: the channels side by side in one vector where SSE2 is
@@ -172,6 +183,11 @@ public:
     const Cell& Of(int64_t i) {
         if (m_cells[0].made && m_cells[0].i == i) return m_cells[0];
         if (m_cells[1].made && m_cells[1].i == i) return m_cells[1];
+        return Make(i);
+    }
+
+private:
+    __attribute__((noinline)) const Cell& Make(int64_t i) {
         Cell& c = m_cells[m_next];
         m_next ^= 1;
         Point points[9];
@@ -187,7 +203,6 @@ public:
         return c;
     }
 
-private:
     const Sites& m_sites;
     const View& m_in;
     double m_py;
@@ -210,14 +225,16 @@ inline int NearestOf(const Cell& c, double x, double& d2) {
 
 #ifdef __SSE2__
 // NearestOf for four neighbouring pixels of a row (centres x[0 .. 3]), each in cell a or, from
-// lane `from` on, in cell b: lane by lane the same comparisons, so the same answers.
+// lane `from` on, in cell b (with Two; without, all four in a): lane by lane the same comparisons,
+// so the same answers.
+template <bool Two>
 __attribute__((target("avx2"))) inline void NearestOf4(const Cell& a, const Cell& b, int from, double x0, int* index, double* d2) {
     const __m256d px = _mm256_setr_pd(x0, x0 + 1, x0 + 2, x0 + 3);
     const __m256d inB = _mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_setr_epi64x(0, 1, 2, 3), _mm256_set1_epi64x(from - 1)));
     __m256d best = _mm256_set1_pd(1e300), at = _mm256_setzero_pd();
     for (int k = 0; k < 9; ++k) {
-        const __m256d cx = _mm256_blendv_pd(_mm256_set1_pd(a.x[k]), _mm256_set1_pd(b.x[k]), inB);
-        const __m256d across = _mm256_blendv_pd(_mm256_set1_pd(a.across[k]), _mm256_set1_pd(b.across[k]), inB);
+        const __m256d cx = Two ? _mm256_blendv_pd(_mm256_set1_pd(a.x[k]), _mm256_set1_pd(b.x[k]), inB) : _mm256_set1_pd(a.x[k]);
+        const __m256d across = Two ? _mm256_blendv_pd(_mm256_set1_pd(a.across[k]), _mm256_set1_pd(b.across[k]), inB) : _mm256_set1_pd(a.across[k]);
         const __m256d e = _mm256_sub_pd(cx, px);
         const __m256d d = _mm256_add_pd(_mm256_mul_pd(e, e), across);
         const __m256d nearer = _mm256_cmp_pd(d, best, _CMP_LT_OQ);
@@ -241,6 +258,9 @@ struct NoColour4 {};
 template <class F, class F4 = NoColour4>
 void MapCellsInto(const View& in, const Sites& sites, const Rows& o, const PlacedRows* placed, F colourOf, F4 colourOf4 = {}) {
     const bool four = EightAtOnce(in);
+    // The cell of each column (the same in every row).
+    std::vector<int64_t> cellOf(size_t(std::max(in.w, 0)));
+    for (int x = 0; x < in.w; ++x) cellOf[size_t(x)] = sites.CellX(x + 0.5);
     ForRows(in.h, int64_t(in.w) * 9, [&](int first, int end) {
         const int w = in.w;
         for (int y = first; y < end; ++y) {
@@ -253,8 +273,7 @@ void MapCellsInto(const View& in, const Sites& sites, const Rows& o, const Place
                 double d2[4];
                 for (; x + 4 <= w; x += 4) {
                     // The cells of the four (in order along the row): one or two neighbouring ones.
-                    int64_t i[4];
-                    for (int l = 0; l < 4; ++l) i[l] = sites.CellX(x + l + 0.5);
+                    const int64_t* i = cellOf.data() + x;
                     if (i[3] - i[0] > 1) {
                         for (int l = 0; l < 4; ++l) {
                             const Cell& c = cells.Of(i[l]);
@@ -266,11 +285,17 @@ void MapCellsInto(const View& in, const Sites& sites, const Rows& o, const Place
                     }
                     int from = 1;
                     while (from < 4 && i[from] == i[0]) ++from;
-                    const Cell& b = cells.Of(i[3]);
-                    const Cell& a = cells.Of(i[0]);
-                    NearestOf4(a, b, from, x + 0.5, index, d2);
                     uint32_t colours[4];
-                    for (int l = 0; l < 4; ++l) colours[l] = (l < from ? a : b).colour[index[l]];
+                    if (from == 4) {
+                        const Cell& a = cells.Of(i[0]);
+                        NearestOf4<false>(a, a, from, x + 0.5, index, d2);
+                        for (int l = 0; l < 4; ++l) colours[l] = a.colour[index[l]];
+                    } else {
+                        const Cell& b = cells.Of(i[3]);
+                        const Cell& a = cells.Of(i[0]);
+                        NearestOf4<true>(a, b, from, x + 0.5, index, d2);
+                        for (int l = 0; l < 4; ++l) colours[l] = (l < from ? a : b).colour[index[l]];
+                    }
                     if constexpr (std::is_same_v<F4, NoColour4>) {
                         for (int l = 0; l < 4; ++l) d[x + l] = colourOf(colours[l], d2[l]);
                     } else {
@@ -281,7 +306,7 @@ void MapCellsInto(const View& in, const Sites& sites, const Rows& o, const Place
 #endif
             for (; x < w; ++x) {
                 const double px = x + 0.5;
-                const Cell& c = cells.Of(sites.CellX(px));
+                const Cell& c = cells.Of(cellOf[size_t(x)]);
                 double d2;
                 const int k = NearestOf(c, px, d2);
                 d[x] = colourOf(c.colour[k], d2);
@@ -354,9 +379,35 @@ __attribute__((target("avx2"))) void Kaleidoscope8(const View& in, const Fold& f
     t = _mm256_blendv_ps(t, _mm256_sub_ps(_mm256_set1_ps(float(2 * kPi)), t), _mm256_cmp_ps(v, zero, _CMP_LT_OQ));
     const __m256i rough = _mm256_min_epi32(_mm256_max_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(t, _mm256_set1_ps(f.toHalf))), _mm256_setzero_si256()),
                                            _mm256_set1_epi32(f.halves - 1));
+    __m256d sx[2], sy[2];
+    // Eight neighbours mostly lie in one half wedge: where all eight roughly do and the edges
+    // confirm it, its members are the same for every lane (no gathers).
+    const int first = _mm256_cvtsi256_si32(rough);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(rough, _mm256_set1_epi32(first))) == -1) {
+        const HalfWedge& m = f.maps[first];
+        const HalfWedge& n = f.maps[first + 1];
+        const __m256d ex = _mm256_set1_pd(m.ex), ey = _mm256_set1_pd(m.ey), nx = _mm256_set1_pd(n.ex), ny = _mm256_set1_pd(n.ey);
+        int off = 0;
+        for (int h = 0; h < 2; ++h) {
+            const __m256d crossNear = _mm256_sub_pd(_mm256_mul_pd(ex, dy), _mm256_mul_pd(ey, dx[h]));
+            const __m256d crossNext = _mm256_sub_pd(_mm256_mul_pd(nx, dy), _mm256_mul_pd(ny, dx[h]));
+            off |= _mm256_movemask_pd(_mm256_cmp_pd(crossNear, _mm256_setzero_pd(), _CMP_LT_OQ)) |
+                   _mm256_movemask_pd(_mm256_cmp_pd(crossNext, _mm256_setzero_pd(), _CMP_GE_OQ));
+        }
+        if (off == 0) {
+            const __m256d xx = _mm256_set1_pd(m.xx), xy = _mm256_set1_pd(m.xy), yx = _mm256_set1_pd(m.yx), yy = _mm256_set1_pd(m.yy);
+            for (int h = 0; h < 2; ++h) {
+                const __m256d qx = _mm256_add_pd(_mm256_mul_pd(xx, dx[h]), _mm256_mul_pd(xy, dy));
+                const __m256d qy = _mm256_add_pd(_mm256_mul_pd(yx, dx[h]), _mm256_mul_pd(yy, dy));
+                sx[h] = _mm256_add_pd(_mm256_set1_pd(f.center.x), qx);
+                sy[h] = _mm256_sub_pd(_mm256_set1_pd(f.center.y), qy);
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), BilinearPacked8(in, sx, sy));
+            return;
+        }
+    }
     alignas(32) int hs[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(hs), rough);
-    __m256d sx[2], sy[2];
     for (int h = 0; h < 2; ++h) {
         // Exact against the edges.
         const __m128i near = _mm_load_si128(reinterpret_cast<const __m128i*>(hs + 4 * h)), next = _mm_add_epi32(near, _mm_set1_epi32(1));
@@ -496,8 +547,11 @@ StraightPixels PixellatePlaced(const StraightPixels& src, Point center, double s
 }
 
 QImage Crystallize(const QImage& src, Point center, double radius, uint32_t seed) {
+    if (src.isNull()) return QImage();
     const double g = std::max(1.0, radius);
-    const Sites sites(src.width(), src.height(), center, g, seed);
+    Sites sites(src.width(), src.height(), center, g, seed);
+    const View in(src);
+    sites.ColoursFrom(in);
     return MapCells(src, sites, [](uint32_t colour, double) { return colour; });
 }
 
@@ -548,7 +602,10 @@ struct Dots4 {
 QImage Pointillize(const QImage& src, Point center, double radius, uint32_t seed) {
     const double r = std::max(1.0, radius);
     const double g = 1.6 * r;
-    const Sites sites(src.width(), src.height(), center, g, seed ^ 0x5bd1e995u);
+    if (src.isNull()) return QImage();
+    Sites sites(src.width(), src.height(), center, g, seed ^ 0x5bd1e995u);
+    const View in(src);
+    sites.ColoursFrom(in);
     const auto dot = [r](uint32_t colour, double d2) -> uint32_t {
         // Dots of the colour under their centre on white paper, their rims smoothed over a pixel.
         const double coverage = std::clamp(r - std::sqrt(d2) + 0.5, 0.0, 1.0);
