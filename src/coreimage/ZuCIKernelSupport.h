@@ -307,9 +307,21 @@ __attribute__((target("avx2"))) inline __m256i PlacedPixels8(__m256i p, uchar* m
     return _mm256_or_si256(UnpremultipliedColours8(p, a, k), _mm256_set1_epi32(int(0xff000000u)));
 }
 
-__attribute__((target("avx2"))) inline __m256i PlacedPixels8(__m256i p, uchar* m) {
+// PlacedPixels8 of eight pixels after eight along a row: eight opaque ones are their own colours
+// (each times 255 / 255, 1 exactly, rounded back to itself), their levels 0; eight whose alphas
+// are those of the last eight divided out (`last`, all -1 at first) take the reciprocals k worked
+// out for those: the same numbers, without a division.
+__attribute__((target("avx2"))) inline __m256i PlacedPixelsAlong8(__m256i p, uchar* m, __m256i& last, __m256& k) {
     const __m256i a = _mm256_srli_epi32(p, 24);
-    return PlacedPixels8(p, m, a, Reciprocals8(a));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(255))) == -1) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(m), _mm_setzero_si128());
+        return p;
+    }
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, last)) != -1) {
+        k = Reciprocals8(a);
+        last = a;
+    }
+    return PlacedPixels8(p, m, a, k);
 }
 #endif
 

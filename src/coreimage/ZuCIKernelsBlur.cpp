@@ -790,8 +790,11 @@ __attribute__((target("avx2"))) int BlurredRow8(const float* q, uint32_t* d, int
 
 // The same made a picture's colours into d and their levels into m (PlacedRows::Finish's bytes).
 __attribute__((target("avx2"))) int BlurredPlacedRow8(const float* q, uint32_t* d, uchar* m, int cols) {
+    __m256i last = _mm256_set1_epi32(-1);
+    __m256 k = _mm256_setzero_ps();
     int i = 0;
-    for (; i + 8 <= cols; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), PlacedPixels8(BlurredBytes8(q + 4 * i), m + i));
+    for (; i + 8 <= cols; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), PlacedPixelsAlong8(BlurredBytes8(q + 4 * i), m + i, last, k));
     return i;
 }
 #endif

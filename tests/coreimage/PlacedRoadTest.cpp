@@ -49,12 +49,21 @@ QImage PlacedRoadLevels(int w, int h, const std::function<int(int, int)>& level)
     return m;
 }
 
-// A photo-like picture whose mask has clear, nearly clear, nearly opaque and opaque parts (or is
-// opaque throughout).
-PicturePtr PlacedRoadMasked(int w, int h, bool opaque) {
+// The kinds of mask the fused filters are tried on: clear, nearly clear, nearly opaque and opaque
+// levels changing every three pixels; opaque throughout; and a third each of one level between,
+// opaque and changing (groups of pixels that repeat the last group's alphas, opaque groups and
+// others side by side).
+enum class MaskKind { changing, opaque, thirds };
+
+// A photo-like picture with a mask of that kind.
+PicturePtr PlacedRoadMasked(int w, int h, MaskKind kind) {
     PicturePtr p = CoreImageTest::Fixture(w, h);
     static const int kLevels[] = {0, 1, 254, 255, 128, 37};
-    p->SetMaskLevels(PlacedRoadLevels(w, h, [opaque](int x, int y) { return opaque ? 0 : kLevels[(x / 3 + y) % 6]; }));
+    p->SetMaskLevels(PlacedRoadLevels(w, h, [kind, w](int x, int y) {
+        if (kind == MaskKind::opaque || (kind == MaskKind::thirds && 3 * x >= w && 3 * x < 2 * w)) return 0;
+        if (kind == MaskKind::thirds && 3 * x < w) return 128;
+        return kLevels[(x / 3 + y) % 6];
+    }));
     return p;
 }
 
@@ -208,11 +217,11 @@ TEST(PlacedRoadTest, AMaskedPicturesResultIsThePlainRoadsOneForEveryFusedFilter)
     for (const auto& [name, make] : filters)
         for (const QSize size : {QSize(37, 23), QSize(1, 9), QSize(9, 1), QSize(16, 8), QSize(600, 7)})
             for (const bool eight : {true, false})
-                for (const bool opaque : {false, true}) {
+                for (const MaskKind kind : {MaskKind::changing, MaskKind::opaque, MaskKind::thirds}) {
                     Kernels::UseEightAtOnce(eight);
                     const std::string what = name + " " + std::to_string(size.width()) + "x" + std::to_string(size.height()) +
-                                             (eight ? " eight" : "") + (opaque ? " opaque mask" : "");
-                    const PicturePtr picture = PlacedRoadMasked(size.width(), size.height(), opaque);
+                                             (eight ? " eight" : "") + " mask " + std::to_string(int(kind));
+                    const PicturePtr picture = PlacedRoadMasked(size.width(), size.height(), kind);
                     // The plain road: the picture premultiplied whole, the kernel, its result
                     // placed.
                     const ZuCIFilterPtr plain = make();
@@ -233,7 +242,7 @@ TEST(PlacedRoadTest, AMaskedPicturesResultIsThePlainRoadsOneForEveryFusedFilter)
 // Cells of one pixel on a picture of more than a million pixels: too many points to keep, so each
 // is worked out with its colour as a row meets it; the same result as the plain road.
 TEST(PlacedRoadTest, CrystallizingIntoMoreCellsThanAreKeptGivesThePlainRoadsResult) {
-    const PicturePtr picture = PlacedRoadMasked(1100, 1000, false);
+    const PicturePtr picture = PlacedRoadMasked(1100, 1000, MaskKind::changing);
     const StraightPixels straight{picture->Image(), picture->Mask(false)->Image()};
     const Kernels::Point centre{37.5, 11.25};
     const StraightPixels expected = Kernels::PlacedPixels(
