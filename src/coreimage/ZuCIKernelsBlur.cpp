@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -29,6 +30,8 @@ constexpr int kZoomPassCost = 2;         // a picture of runs costs about two sa
 constexpr int kZoomRunsFrom = 24;        // zoom streak samples from which runs pay
 constexpr float kAtCentre = 1e-9f;      // a pixel this near the zoom's centre has no ray
 constexpr int kPathChunk = 256;          // pixels whose paths are laid out at once (they stay in cache)
+constexpr int kLaidGroups = 8;           // groups of eight pixels whose samples are laid out before they are summed
+static_assert(kPathChunk % (8 * kLaidGroups) == 0);
 
 // Mean of each element's window [i - r, i + r], edges extended; L values per element (known to
 // the compiler, so that the lanes become vector registers).
@@ -1061,16 +1064,22 @@ __attribute__((target("avx2"))) inline __m256i FixedOffsets(__m256i px, __m256i 
 // e .. e + n - 1 of a layout:
 // for each sample and lane the top-left neighbour's offset, the horizontal weights as the bytes
 // 128 - wx, wx (twice) and the vertical ones, times `weight` (1 .. 127), as the 16-bit words
-// (256 - wy) weight, wy weight; and the picture's first two rows.
+// (256 - wy) weight, wy weight; and the picture's first two rows. An entry's parts lie together,
+// and the entries of a path one after another, so that a layout made well ahead of its mix (a few
+// groups of eight at a time) stays in the first-level cache.
+struct alignas(32) FixedEntry {
+    int at[8], wxs[8], wys[8];
+    const uchar* upper;
+    const uchar* lower;
+};
+
 struct FixedLayout {
     static constexpr int kEntries = 48;
-    alignas(32) int at[kEntries][8], wxs[kEntries][8], wys[kEntries][8];
-    const uchar* upper[kEntries];
-    const uchar* lower[kEntries];
+    FixedEntry e[kEntries];
 };
 
 __attribute__((target("avx2"))) inline void LayFixed8(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int skip, int n, int weight,
-                                                      FixedLayout& f, int e) {
+                                                      FixedEntry* f) {
     const __m256i line = FixedLine(in);
     __m256i px = FixedPositions(X), py = FixedPositions(Y);
     const __m256i sx = FixedPositions(DX), sy = FixedPositions(DY);
@@ -1085,16 +1094,16 @@ __attribute__((target("avx2"))) inline void LayFixed8(const View& in, __m256 X, 
     const __m256i signX = _mm256_set1_epi32(0x01ff01ff), baseX = _mm256_set1_epi32(0x00800080);
     const __m256i signY = _mm256_set1_epi32(0x0001ffff), baseY = _mm256_set1_epi32(kFixedY);
     const __m256i weights = _mm256_set1_epi16(short(weight));
-    for (int s = e; s < e + n; ++s, px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy)) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(f.at[s]), FixedOffsets(px, py, line));
+    for (FixedEntry* e = f; e < f + n; ++e, px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy)) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(e->at), FixedOffsets(px, py, line));
         const __m256i wx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(px, fraction), roundX), 9);
         const __m256i wy = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(py, fraction), roundY), 8);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(f.wxs[s]), _mm256_add_epi8(_mm256_sign_epi8(_mm256_shuffle_epi8(wx, bytesX), signX), baseX));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(e->wxs), _mm256_add_epi8(_mm256_sign_epi8(_mm256_shuffle_epi8(wx, bytesX), signX), baseX));
         __m256i vy = _mm256_add_epi16(_mm256_sign_epi16(_mm256_shuffle_epi8(wy, wordsY), signY), baseY);
         if (weight != 1) vy = _mm256_mullo_epi16(vy, weights);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(f.wys[s]), vy);
-        f.upper[s] = in.bits;
-        f.lower[s] = in.bits + in.stride;
+        _mm256_store_si256(reinterpret_cast<__m256i*>(e->wys), vy);
+        e->upper = in.bits;
+        e->lower = in.bits + in.stride;
     }
 }
 
@@ -1117,18 +1126,21 @@ __attribute__((target("avx2"), always_inline)) inline __m128i AddFixedSample(__m
 // register of its own (named, not an array, which the compiler would keep in memory), the
 // weights broadcast from the layout. The samples' loads and mixes hang on nothing else, so they
 // overlap from one sample to the next.
-__attribute__((target("avx2"))) inline void MixFixed8(const FixedLayout& f, int count, __m128i* acc) {
+// `add`: false to start the sums afresh (acc need not hold anything).
+__attribute__((target("avx2"), always_inline)) inline void MixFixed8(const FixedEntry* f, int count, __m128i* acc, bool add) {
     // The upper row's pair (a, b) and the lower's (c, d) by channel: a b c d of blue, then of green...
     const __m128i zip = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     const __m128i flip = _mm_set1_epi8(char(0x80));
     for (int h = 0; h < 8; h += 4) {
-        __m128i t0 = acc[h], t1 = acc[h + 1], t2 = acc[h + 2], t3 = acc[h + 3];
+        const __m128i zero = _mm_setzero_si128();
+        __m128i t0 = add ? acc[h] : zero, t1 = add ? acc[h + 1] : zero, t2 = add ? acc[h + 2] : zero, t3 = add ? acc[h + 3] : zero;
         for (int s = 0; s < count; ++s) {
-            const uchar* upper = f.upper[s];
-            const uchar* lower = f.lower[s];
-            const int* at = f.at[s] + h;
-            const int* wx = f.wxs[s] + h;
-            const int* wy = f.wys[s] + h;
+            const FixedEntry& e = f[s];
+            const uchar* upper = e.upper;
+            const uchar* lower = e.lower;
+            const int* at = e.at + h;
+            const int* wx = e.wxs + h;
+            const int* wy = e.wys + h;
             t0 = AddFixedSample(t0, upper, lower, at[0], wx[0], wy[0], zip, flip);
             t1 = AddFixedSample(t1, upper, lower, at[1], wx[1], wy[1], zip, flip);
             t2 = AddFixedSample(t2, upper, lower, at[2], wx[2], wy[2], zip, flip);
@@ -1139,13 +1151,15 @@ __attribute__((target("avx2"))) inline void MixFixed8(const FixedLayout& f, int 
 }
 
 // The fixed-point samples (SumAlongFixedInside's integers) of eight paths, n each, times `weight`,
-// added to the lanes' sums (MixFixed8's acc), a layout's worth of samples at a time.
-__attribute__((target("avx2"))) inline void AddFixed8(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, int weight, __m128i* acc) {
+// added to the lanes' sums (MixFixed8's acc, or in them afresh unless `add`), a layout's worth of
+// samples at a time.
+__attribute__((target("avx2"))) inline void AddFixed8(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, int weight, __m128i* acc,
+                                                      bool add) {
     FixedLayout f;
-    for (int k0 = 0; k0 < n; k0 += FixedLayout::kEntries) {
+    for (int k0 = 0; k0 < n; k0 += FixedLayout::kEntries, add = true) {
         const int count = std::min(FixedLayout::kEntries, n - k0);
-        LayFixed8(in, X, Y, DX, DY, k0, count, weight, f, 0);
-        MixFixed8(f, count, acc);
+        LayFixed8(in, X, Y, DX, DY, k0, count, weight, f.e);
+        MixFixed8(f.e, count, acc, add);
     }
 }
 
@@ -1160,12 +1174,23 @@ __attribute__((target("avx2"))) inline void FixedValues8(const __m128i* acc, int
     for (int c = 0; c < 4; ++c) sum[c] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set_m128i(hi[c], lo[c]), bias)), scale);
 }
 
+// The means of eight lanes' fixed-point sums of n samples laid out in `count` entries from e (the
+// sums times inv), packed into d[0 .. 7].
+__attribute__((target("avx2"))) inline void MeanOfLayout8(const FixedEntry* e, int count, int n, float inv, uint32_t* d) {
+    __m128i acc[8];
+    MixFixed8(e, count, acc, false);
+    __m256 sum[4];
+    FixedValues8(acc, n, sum);
+    const __m256 k = _mm256_set1_ps(inv);
+    for (__m256& v : sum) v = _mm256_mul_ps(v, k);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pack8(sum));
+}
+
 // SumAlongFixedInside for eight paths at once, with AVX2, the same integers; sum[c] takes channel c
 // (blue, green, red, alpha) of the eight.
 __attribute__((target("avx2"))) inline void SumAlong8Fixed(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
     __m128i acc[8];
-    for (__m128i& a : acc) a = _mm_setzero_si128();
-    AddFixed8(in, X, Y, DX, DY, n, 1, acc);
+    AddFixed8(in, X, Y, DX, DY, n, 1, acc, false);
     FixedValues8(acc, n, sum);
 }
 
@@ -2151,12 +2176,12 @@ __attribute__((target("avx2"))) void ZoomSteps8(int x0, int groups, int y, float
     }
 }
 
-// The long streaks of the eight pixels of s into d[0 ..], when they are ok and all their runs'
-// paths lie inside: otherwise false, nothing written. Lane by lane the operations of one pixel at
-// a time (ZoomRunsOne): every run's samples in fixed point, times the run's length, in one sum of
-// the streak's n samples.
-__attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, const std::vector<RunDigit>& digits, const Steps8& s, int n,
-                                               float inv, uint32_t* d) {
+// The layout of the long streaks of the eight pixels of s (every run's samples, times the run's
+// length, DigitEntries(digits) entries from e), when they are ok and all their runs' paths lie
+// inside: otherwise false. Lane by lane the operations of one pixel at a time (ZoomRunsOne);
+// MeanOfLayout8 then sums the streak's n samples.
+__attribute__((target("avx2"))) bool LayZoomRuns8(const std::vector<View>& views, const std::vector<RunDigit>& digits, const Steps8& s,
+                                                  FixedEntry* e) {
     if (!s.ok) return false;
     const __m256 px = _mm256_load_ps(s.px), py = _mm256_load_ps(s.py), ux = _mm256_load_ps(s.sx), uy = _mm256_load_ps(s.sy);
     // A digit per picture of runs and the picture itself: a few.
@@ -2171,30 +2196,11 @@ __attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, c
         if (!FixedPathsInside8(views[size_t(g.picture)], sx, sy, tx, ty, g.count)) return false;
         paths[i] = PathsFrom(sx, sy, tx, ty);
     }
-    __m128i acc[8];
-    for (__m128i& a : acc) a = _mm_setzero_si128();
-    // Every run's samples in one layout, then summed at once.
-    FixedLayout f;
-    int entries = 0;
     for (size_t i = 0; i < count; ++i) {
         const RunDigit& g = digits[i];
-        if (entries + g.count > FixedLayout::kEntries) {
-            MixFixed8(f, entries, acc);
-            entries = 0;
-        }
-        if (g.count > FixedLayout::kEntries) {
-            AddFixed8(views[size_t(g.picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, g.count, g.run, acc);
-            continue;
-        }
-        LayFixed8(views[size_t(g.picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, 0, g.count, g.run, f, entries);
-        entries += g.count;
+        LayFixed8(views[size_t(g.picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, 0, g.count, g.run, e);
+        e += g.count;
     }
-    MixFixed8(f, entries, acc);
-    __m256 total[4];
-    FixedValues8(acc, n, total);
-    const __m256 kk = _mm256_set1_ps(inv);
-    for (__m256& v : total) v = _mm256_mul_ps(v, kk);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pack8(total));
     return true;
 }
 #endif
@@ -2233,58 +2239,141 @@ uint32_t ZoomRunsOne(const std::vector<View>& views, const std::vector<RunDigit>
     return Pack(t.r * inv, t.g * inv, t.b * inv, t.a * inv);
 }
 
-// The picture whose pixels are the means of `radix` runs of the given picture, `run` samples
-// (spaced step apart towards the centre) each, laid end to end along the pixel's ray: runs of
-// radix times the length (`shift`: the step times run). A run starting further along the ray keeps
-// its direction, so it is one bilinear sample of the shorter runs' picture. Samples in fixed point
-// (SumAlongFixed) where their paths lie inside.
-QImage LongerRuns(const QImage& runs, float cx, float cy, float shift, int radix) {
-    QImage out = NewLike(runs);
-    const View in(runs);
-    const Rows o(out);
+// Rows first .. end - 1 of the picture whose pixels are the means of `radix` runs of the given
+// picture (in), `run` samples (spaced step apart towards the centre) each, laid end to end along the
+// pixel's ray: runs of radix times the length (`shift`: the step times run). A run starting further
+// along the ray keeps its direction, so it is one bilinear sample of the shorter runs' picture.
+// Samples in fixed point (SumAlongFixed) where their paths lie inside. `w`: the pictures' width.
+void LongerRunsRows(const View& in, const Rows& o, int w, float cx, float cy, float shift, int radix, bool eight, int first, int end) {
     const float inv = 1.0f / float(radix);
-    const bool eight = EightAtOnce(in);
-    ForRows(runs.height(), int64_t(runs.width()) * radix / 4, [&](int first, int end) {
-        Paths paths;
-        std::vector<int> at;
-        std::vector<Px> sums;
+    Paths paths;
+    std::vector<int> at;
+    std::vector<Px> sums;
 #ifdef __SSE2__
-        std::vector<Steps8> steps(kPathChunk / 8);
+    std::vector<Steps8> steps(kPathChunk / 8);
 #endif
-        const int runsWidth = runs.width();  // once: an out-of-line call in the loop's test
-        for (int y = first; y < end; ++y) {
-            uint32_t* d = o.Row(y);
-            for (int x0 = 0; x0 < runsWidth; x0 += kPathChunk) {
-                paths.Clear(), at.clear();
-                const int x1 = std::min(runsWidth, x0 + kPathChunk);
+    for (int y = first; y < end; ++y) {
+        uint32_t* d = o.Row(y);
+        for (int x0 = 0; x0 < w; x0 += kPathChunk) {
+            paths.Clear(), at.clear();
+            const int x1 = std::min(w, x0 + kPathChunk);
 #ifdef __SSE2__
-                if (eight) LongerSteps8(x0, (x1 - x0) / 8, y, cx, cy, shift, steps.data());
+            if (eight) LongerSteps8(x0, (x1 - x0) / 8, y, cx, cy, shift, steps.data());
 #endif
-                for (int x = x0; x < x1; ++x) {
+            for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
-                    // Eight pixels at once where they can be.
-                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && LongerRuns8(in, steps[size_t(x - x0) / 8], radix, d + x)) {
-                        x += 7;
-                        continue;
-                    }
-#endif
-                    const Ray r = RayOf(x, y, cx, cy);
-                    if (r.dist < kAtCentre) {
-                        d[x] = in.Row(y)[x];
-                        continue;
-                    }
-                    const float k = shift / r.dist;
-                    paths.Add(r.px, r.py, r.dx * k, r.dy * k);
-                    at.push_back(x);
+                // Eight pixels at once where they can be.
+                if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && LongerRuns8(in, steps[size_t(x - x0) / 8], radix, d + x)) {
+                    x += 7;
+                    continue;
                 }
-                sums.resize(paths.Size());
-                SumAlongEach(in, paths, radix, Grid::Coarse, sums.data());
-                for (size_t i = 0; i < at.size(); ++i) d[at[i]] = Pack(sums[i].r * inv, sums[i].g * inv, sums[i].b * inv, sums[i].a * inv);
+#endif
+                const Ray r = RayOf(x, y, cx, cy);
+                if (r.dist < kAtCentre) {
+                    d[x] = in.Row(y)[x];
+                    continue;
+                }
+                const float k = shift / r.dist;
+                paths.Add(r.px, r.py, r.dx * k, r.dy * k);
+                at.push_back(x);
             }
+            sums.resize(paths.Size());
+            SumAlongEach(in, paths, radix, Grid::Coarse, sums.data());
+            for (size_t i = 0; i < at.size(); ++i) d[at[i]] = Pack(sums[i].r * inv, sums[i].g * inv, sums[i].b * inv, sums[i].a * inv);
         }
-    });
-    return out;
+    }
 }
+
+// Rows of pictures made one from another, band by band: a band of a later picture once the bands of
+// the earlier ones it reads (those within `reach` rows of it) are made, so that each picture's rows
+// are read again soon after they were written, while they are still in the cache, and no core
+// waits for a whole picture to end. The bands are handed out in an order in which every band comes
+// after those it needs (a few bands later than it must, so that they have mostly ended when it
+// starts); a band whose earlier bands are still being made waits for them. One band after another
+// on a single thread keeps that order, so a band never waits for one that no thread works on.
+class BandPipeline {
+public:
+    static constexpr int kBandRows = 8;
+
+    // `stages` pictures of `rows` rows; stage s reads all stages before it within `reach` rows.
+    BandPipeline(int stages, int rows, int reach) : m_stages(stages), m_rows(rows), m_reach(reach) {
+        m_bands = (rows + kBandRows - 1) / kBandRows;
+        m_done = std::make_unique<std::atomic<int>[]>(size_t(m_stages) * size_t(m_bands));
+        for (size_t i = 0; i < size_t(m_stages) * size_t(m_bands); ++i) m_done[i].store(0, std::memory_order_relaxed);
+        // The bands a stage's band needs of the stage before, and the lead it leaves.
+        const int lead = 2 * std::max(1, int(PicEditBands::ThreadCount()));
+        std::vector<int> emitted(size_t(m_stages), 0);
+        while (emitted.back() < m_bands) {
+            for (int st = m_stages - 1; st >= 1; --st) {
+                while (emitted[size_t(st)] < m_bands) {
+                    const int need = LastNeeded(emitted[size_t(st)]);
+                    if (emitted[size_t(st - 1)] < m_bands && emitted[size_t(st - 1)] <= std::min(m_bands - 1, need + lead)) break;
+                    m_order.push_back({st, emitted[size_t(st)]++});
+                }
+            }
+            if (emitted[0] < m_bands) m_order.push_back({0, emitted[0]++});
+        }
+    }
+
+    // Runs work(stage, first, end) for every band, on every core (ForRows).
+    template <typename Work>
+    void Run(int64_t pixelsPerBand, const Work& work) {
+        const int workers = std::max(1, int(PicEditBands::ThreadCount()));
+        std::atomic<size_t> next{0};
+        // A piece of four rows per worker: each takes bands until none is left.
+        ForRows(4 * workers, std::max<int64_t>(1, pixelsPerBand * m_stages * m_bands / (4 * workers)), [&](int, int) {
+            for (;;) {
+                const size_t t = next.fetch_add(1, std::memory_order_relaxed);
+                if (t >= m_order.size()) return;
+                const Band b = m_order[t];
+                try {
+                    if (b.stage > 0) {
+                        const int lo = std::max(0, b.band * kBandRows - m_reach) / kBandRows, hi = LastNeeded(b.band);
+                        for (int st = 0; st < b.stage; ++st)
+                            for (int k = lo; k <= hi; ++k) Await(st, k);
+                    }
+                    if (m_failed.load(std::memory_order_relaxed)) return;
+                    work(b.stage, b.band * kBandRows, std::min(m_rows, (b.band + 1) * kBandRows));
+                } catch (...) {
+                    Fail();
+                    throw;
+                }
+                std::atomic<int>& done = m_done[Index(b.stage, b.band)];
+                done.store(1, std::memory_order_release);
+                done.notify_all();
+            }
+        });
+    }
+
+private:
+    struct Band {
+        int stage, band;
+    };
+
+    size_t Index(int stage, int band) const { return size_t(stage) * size_t(m_bands) + size_t(band); }
+
+    // The last band of the stage before that a band needs.
+    int LastNeeded(int band) const { return std::min(m_rows - 1, (band + 1) * kBandRows - 1 + m_reach) / kBandRows; }
+
+    void Await(int stage, int band) {
+        std::atomic<int>& done = m_done[Index(stage, band)];
+        while (done.load(std::memory_order_acquire) == 0) done.wait(0, std::memory_order_acquire);
+    }
+
+    // A band that failed releases those waiting for any band (they end without work).
+    void Fail() {
+        m_failed.store(true);
+        for (size_t i = 0; i < size_t(m_stages) * size_t(m_bands); ++i) {
+            m_done[i].store(1, std::memory_order_release);
+            m_done[i].notify_all();
+        }
+    }
+
+    int m_stages, m_rows, m_reach, m_bands = 0;
+    std::unique_ptr<std::atomic<int>[]> m_done;
+    std::vector<Band> m_order;
+    std::atomic<bool> m_failed{false};
+};
 
 // The run lengths a streak of n samples is cut into, the longest first: as many of the longest runs
 // as fit, then of each shorter length as many as fit in what is left.
@@ -2395,21 +2484,37 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
         return out;
     }
     // runs[k]: the means over runs of lengths[k] samples (runs[0] the picture itself), each made of
-    // radix runs of the one before.
+    // radix runs of the one before; made band by band just ahead of the blur's rows that read them.
     const RunPlan plan = RunPlanFor(n);
     std::vector<QImage> runs{src};
-    std::vector<int> lengths{1};
+    std::vector<int> lengths{1}, radices;
     for (int radix : plan.radices) {
         if (radix == 0) break;
-        runs.push_back(LongerRuns(runs.back(), cx, cy, step * float(lengths.back()), radix));
+        runs.push_back(NewLike(src));
+        radices.push_back(radix);
         lengths.push_back(lengths.back() * radix);
     }
     std::vector<View> views;
     for (const QImage& r : runs) views.emplace_back(r);
+    std::vector<Rows> made;  // the pictures of runs (not the picture itself, which must not detach)
+    for (size_t k = 1; k < runs.size(); ++k) made.emplace_back(runs[k]);
     const std::vector<RunDigit> digits = Digits(n, lengths);
-    ForRows(h, int64_t(w) * 2 * kZoomRadix, [&](int first, int end) {
+    int entries = 0;  // a long streak's samples from the runs (at most its n samples)
+    for (const RunDigit& g : digits) entries += g.count;
+    // A sample reads its picture's rows within the streak's length (and one more) of the pixel's.
+    const int reach = int(std::ceil(double(length))) + 3;
+    const int stages = int(radices.size()) + 1;
+    BandPipeline pipeline(stages, h, reach);
+    pipeline.Run(int64_t(w) * BandPipeline::kBandRows * kZoomRadix, [&](int stage, int first, int end) {
+        if (stage + 1 < stages) {
+            LongerRunsRows(views[size_t(stage)], made[size_t(stage)], w, cx, cy, step * float(lengths[size_t(stage)]), radices[size_t(stage)],
+                           eight, first, end);
+            return;
+        }
 #ifdef __SSE2__
         std::vector<Steps8> steps(kPathChunk / 8);
+        std::vector<FixedEntry> layouts(size_t(kLaidGroups) * size_t(entries));
+        bool laid[kLaidGroups] = {};
 #endif
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
@@ -2418,23 +2523,35 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
 #ifdef __SSE2__
                 if (eight) ZoomSteps8(x0, (x1 - x0) / 8, y, cx, cy, length, step, w, h, steps.data());
 #endif
-                for (int x = x0; x < x1; ++x) {
+                for (int b0 = x0; b0 < x1; b0 += 8 * kLaidGroups) {
+                    const int b1 = std::min(x1, b0 + 8 * kLaidGroups);
 #ifdef __SSE2__
-                    // Eight neighbours at once, from their rays to their sums, where they can be.
-                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomRuns8(views, digits, steps[size_t(x - x0) / 8], n, inv, d + x)) {
-                        x += 7;
-                        continue;
+                    // Eight neighbours at once, from their rays to their sums, where they can be:
+                    // the layouts of a few groups first, then their sums.
+                    for (int j = 0; j < kLaidGroups; ++j) {
+                        const int gx = b0 + 8 * j;
+                        laid[j] = eight && gx + 8 <= b1 &&
+                                  LayZoomRuns8(views, digits, steps[size_t(gx - x0) / 8], layouts.data() + size_t(j) * size_t(entries));
                     }
 #endif
-                    const Ray r = RayOf(x, y, cx, cy);
-                    const float ka = length / r.dist;
-                    const float ex = r.px + r.dx * ka, ey = r.py + r.dy * ka;
-                    if (r.dist < length || ex < 0.5f || ey < 0.5f || ex > float(w) - 0.5f || ey > float(h) - 0.5f) {
-                        d[x] = ZoomStreak(in, r, length);
-                        continue;
+                    for (int x = b0; x < b1; ++x) {
+#ifdef __SSE2__
+                        if ((x - b0) % 8 == 0 && laid[(x - b0) / 8]) {
+                            MeanOfLayout8(layouts.data() + size_t((x - b0) / 8) * size_t(entries), entries, n, inv, d + x);
+                            x += 7;
+                            continue;
+                        }
+#endif
+                        const Ray r = RayOf(x, y, cx, cy);
+                        const float ka = length / r.dist;
+                        const float ex = r.px + r.dx * ka, ey = r.py + r.dy * ka;
+                        if (r.dist < length || ex < 0.5f || ey < 0.5f || ex > float(w) - 0.5f || ey > float(h) - 0.5f) {
+                            d[x] = ZoomStreak(in, r, length);
+                            continue;
+                        }
+                        const float k = step / r.dist;
+                        d[x] = ZoomRunsOne(views, digits, r.px, r.py, r.dx * k, r.dy * k, n, inv);
                     }
-                    const float k = step / r.dist;
-                    d[x] = ZoomRunsOne(views, digits, r.px, r.py, r.dx * k, r.dy * k, n, inv);
                 }
             }
         }
