@@ -1197,13 +1197,14 @@ __attribute__((target("avx2"))) inline void SumAlong8Fixed(const View& in, __m25
 // One lane's fine sample added to its sums: t the top rows' values, d the differences to the bottom
 // rows' times the vertical weight wy.
 __attribute__((target("avx2"), always_inline)) inline void AddFineSample(__m128i& t, __m128i& d, const uchar* upper, const uchar* lower,
-                                                                         int at, int wx, int wy, __m128i zip) {
+                                                                         int at, const int& wx, const int& wy, __m128i zip) {
     const ptrdiff_t o = ptrdiff_t(at) * 4;
-    const __m128i w = _mm_set1_epi32(wx);
+    // The weights broadcast from the layout: a load each, no move from a general register.
+    const __m128i w = _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&wx)));
     const __m128i top = _mm_madd_epi16(_mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + o)), zip), w);
     const __m128i bottom = _mm_madd_epi16(_mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower + o)), zip), w);
     t = _mm_add_epi32(t, top);
-    d = _mm_add_epi32(d, _mm_mullo_epi32(_mm_sub_epi32(bottom, top), _mm_set1_epi32(wy)));
+    d = _mm_add_epi32(d, _mm_mullo_epi32(_mm_sub_epi32(bottom, top), _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&wy)))));
 }
 
 // SumAlongFineInside for eight paths at once, with AVX2, the same integers. The positions of all
@@ -2098,21 +2099,6 @@ __attribute__((target("avx2"))) inline void MeanOf8(const View& in, const Paths8
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pack8(sum));
 }
 
-// The short streaks of pixels x .. x + 7 of row y into d[x ..], when each pixel is at least the
-// amount from the centre and its streak lies inside (FixedPathsInside8): otherwise false, nothing
-// written. Lane by lane the operations of one pixel at a time (`step`: the amount over the samples
-// less one), the samples SumAlongFine's.
-__attribute__((target("avx2"))) bool ZoomStreaks8(const View& in, int x, int y, float cx, float cy, float amount, float step, int n, float inv,
-                                                  uint32_t* d) {
-    const Rays8 r = RaysOf8(x, y, cx, cy);
-    if (_mm256_movemask_ps(_mm256_cmp_ps(r.dist, _mm256_set1_ps(amount), _CMP_LT_OQ)) != 0) return false;
-    const __m256 k = _mm256_div_ps(_mm256_set1_ps(step), r.dist);
-    const __m256 sx = _mm256_mul_ps(r.dx, k), sy = _mm256_mul_ps(r.dy, k);
-    if (!FixedPathsInside8(in, r.px, r.py, sx, sy, n)) return false;
-    MeanOf8(in, PathsFrom(r.px, r.py, sx, sy), n, Grid::Fine, inv, d + x);
-    return true;
-}
-
 // Eight neighbours' paths in singles: pixel centres and steps, and whether they may be taken at once.
 // Worked out for a stretch of a row first, the roots and divisions of its rays overlap each other
 // rather than wait before each eight's samples.
@@ -2124,6 +2110,28 @@ struct Steps8 {
 __attribute__((target("avx2"))) inline void Store(Steps8& s, const Rays8& r, __m256 sx, __m256 sy, bool ok) {
     _mm256_store_ps(s.px, r.px), _mm256_store_ps(s.py, r.py), _mm256_store_ps(s.sx, sx), _mm256_store_ps(s.sy, sy);
     s.ok = ok;
+}
+
+// The short streaks' steps for the eight-pixel groups from x0 of row y (`step`: the amount over the
+// samples less one), ok when each pixel is at least the amount from the centre.
+__attribute__((target("avx2"))) void ShortSteps8(int x0, int groups, int y, float cx, float cy, float amount, float step, Steps8* out) {
+    for (int j = 0; j < groups; ++j) {
+        const Rays8 r = RaysOf8(x0 + 8 * j, y, cx, cy);
+        const bool ok = _mm256_movemask_ps(_mm256_cmp_ps(r.dist, _mm256_set1_ps(amount), _CMP_LT_OQ)) == 0;
+        const __m256 k = _mm256_div_ps(_mm256_set1_ps(step), r.dist);
+        Store(out[j], r, _mm256_mul_ps(r.dx, k), _mm256_mul_ps(r.dy, k), ok);
+    }
+}
+
+// The short streaks of the eight pixels of s into d[0 ..], when they are ok and their streaks lie
+// inside (FixedPathsInside8): otherwise false, nothing written. Lane by lane the operations of one
+// pixel at a time, the samples SumAlongFine's.
+__attribute__((target("avx2"))) bool ZoomStreaks8(const View& in, const Steps8& s, int n, float inv, uint32_t* d) {
+    if (!s.ok) return false;
+    const __m256 px = _mm256_load_ps(s.px), py = _mm256_load_ps(s.py), sx = _mm256_load_ps(s.sx), sy = _mm256_load_ps(s.sy);
+    if (!FixedPathsInside8(in, px, py, sx, sy, n)) return false;
+    MeanOf8(in, PathsFrom(px, py, sx, sy), n, Grid::Fine, inv, d);
+    return true;
 }
 
 // LongerRuns' steps for the eight-pixel groups from x0 of row y (`shift` apart), ok when none is at
@@ -2447,21 +2455,28 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     if (n < kZoomRunsFrom) {
         // Samples in fine fixed point (SumAlongFine) where their paths lie inside.
         static_assert(kZoomRunsFrom - 1 <= kFineSamples);
-        ForRows(h, int64_t(w) * n / 4, [&](int first, int end) {
+        // Bands of a few rows handed out one at a time: no core waits long for the last.
+        BandPipeline(1, h, 0).Run(int64_t(w) * BandPipeline::kBandRows * n / 4, [&](int, int first, int end) {
             // A row's pixels at least the amount away from the centre take n samples each, taken
             // eight at a time; those nearer have shorter streaks of their own.
             Paths paths;
             std::vector<int> at;
             std::vector<Px> sums;
+#ifdef __SSE2__
+            std::vector<Steps8> steps(kPathChunk / 8);
+#endif
             for (int y = first; y < end; ++y) {
                 uint32_t* d = o.Row(y);
                 for (int x0 = 0; x0 < w; x0 += kPathChunk) {
                     paths.Clear(), at.clear();
                     const int x1 = std::min(w, x0 + kPathChunk);
+#ifdef __SSE2__
+                    if (eight) ShortSteps8(x0, (x1 - x0) / 8, y, cx, cy, length, step, steps.data());
+#endif
                     for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
                         // Eight neighbours at once, from their rays to their sums, where they can be.
-                        if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomStreaks8(in, x, y, cx, cy, length, step, n, inv, d)) {
+                        if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomStreaks8(in, steps[size_t(x - x0) / 8], n, inv, d + x)) {
                             x += 7;
                             continue;
                         }
