@@ -1174,16 +1174,28 @@ __attribute__((target("avx2"))) inline void FixedValues8(const __m128i* acc, int
     for (int c = 0; c < 4; ++c) sum[c] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set_m128i(hi[c], lo[c]), bias)), scale);
 }
 
+// Eight pixels packed, into d[l] for the lanes l among `lanes` (all eight at once when all are).
+__attribute__((target("avx2"))) inline void StoreLanes(__m256i pixels, int lanes, uint32_t* d) {
+    if (lanes == 0xff) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), pixels);
+        return;
+    }
+    alignas(32) uint32_t all[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(all), pixels);
+    for (int l = 0; l < 8; ++l)
+        if (lanes >> l & 1) d[l] = all[l];
+}
+
 // The means of eight lanes' fixed-point sums of n samples laid out in `count` entries from e (the
-// sums times inv), packed into d[0 .. 7].
-__attribute__((target("avx2"))) inline void MeanOfLayout8(const FixedEntry* e, int count, int n, float inv, uint32_t* d) {
+// sums times inv), packed into d[l] for the lanes among `lanes`.
+__attribute__((target("avx2"))) inline void MeanOfLayout8(const FixedEntry* e, int count, int n, float inv, int lanes, uint32_t* d) {
     __m128i acc[8];
     MixFixed8(e, count, acc, false);
     __m256 sum[4];
     FixedValues8(acc, n, sum);
     const __m256 k = _mm256_set1_ps(inv);
     for (__m256& v : sum) v = _mm256_mul_ps(v, k);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pack8(sum));
+    StoreLanes(Pack8(sum), lanes, d);
 }
 
 // SumAlongFixedInside for eight paths at once, with AVX2, the same integers; sum[c] takes channel c
@@ -2061,12 +2073,13 @@ __attribute__((target("avx2"))) inline Rays8 RaysOf8(int x, int y, float cx, flo
     return r;
 }
 
-// Whether eight paths given in singles (pixel centres, steps) may take fixed-point samples at once:
-// the picture FixedFits and the paths keep inside, a hundredth of a pixel further in than
-// PathInside with kFixedMargin asks (which covers the singles' rounding here), so that each path
-// also passes PathInside, and one path at a time takes the same samples.
-__attribute__((target("avx2"))) inline bool FixedPathsInside8(const View& in, __m256 x, __m256 y, __m256 dx, __m256 dy, int n) {
-    if (!FixedFits(in)) return false;
+// Which of eight paths given in singles (pixel centres, steps) may take fixed-point samples at once
+// (a bit per lane): the picture FixedFits and the path keeps inside, a hundredth of a pixel further
+// in than PathInside with kFixedMargin asks (which covers the singles' rounding here), so that the
+// path also passes PathInside, and one path at a time takes the same samples. A lane's samples hang
+// on nothing but its own path: the lanes that may be taken are, whatever the others hold.
+__attribute__((target("avx2"))) inline int FixedPathsInside8(const View& in, __m256 x, __m256 y, __m256 dx, __m256 dy, int n) {
+    if (!FixedFits(in)) return 0;
     const __m256 half = _mm256_set1_ps(0.5f), last = _mm256_set1_ps(float(n - 1)), least = _mm256_set1_ps(float(kFixedMargin + 0.01));
     const __m256 x0 = _mm256_sub_ps(x, half), y0 = _mm256_sub_ps(y, half);
     const __m256 x1 = _mm256_add_ps(x0, _mm256_mul_ps(dx, last)), y1 = _mm256_add_ps(y0, _mm256_mul_ps(dy, last));
@@ -2074,8 +2087,18 @@ __attribute__((target("avx2"))) inline bool FixedPathsInside8(const View& in, __
                                      _mm256_cmp_ps(_mm256_max_ps(x0, x1), _mm256_set1_ps(float(in.w - 1.02)), _CMP_LT_OQ));
     const __m256 inY = _mm256_and_ps(_mm256_cmp_ps(_mm256_min_ps(y0, y1), least, _CMP_GE_OQ),
                                      _mm256_cmp_ps(_mm256_max_ps(y0, y1), _mm256_set1_ps(float(in.h - 1.02)), _CMP_LT_OQ));
-    return _mm256_movemask_ps(_mm256_and_ps(inX, inY)) == 0xff;
+    return _mm256_movemask_ps(_mm256_and_ps(inX, inY));
 }
+
+// Eight lanes' values, those not among `lanes` (a bit per lane, one at least) replaced by the first
+// lane's that is: paths that lie inside in place of the others, whose results are not kept.
+__attribute__((target("avx2"))) inline __m256 FillLanes(__m256 v, int lanes) {
+    const __m256 first = _mm256_permutevar8x32_ps(v, _mm256_set1_epi32(__builtin_ctz(unsigned(lanes))));
+    const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    const __m256 keep = _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(lanes), bits), bits));
+    return _mm256_blendv_ps(first, v, keep);
+}
+
 
 // Eight paths' starts less half a pixel and steps as the floats the eight lanes take.
 struct Paths8 {
@@ -2089,70 +2112,80 @@ __attribute__((target("avx2"))) inline Paths8 PathsFrom(__m256 x, __m256 y, __m2
     return {_mm256_sub_ps(x, half), _mm256_sub_ps(y, half), dx, dy};
 }
 
-// The means of n samples along eight paths (sums times inv), packed into d[0 .. 7].
-__attribute__((target("avx2"))) inline void MeanOf8(const View& in, const Paths8& p, int n, Grid grid, float inv, uint32_t* d) {
+// The means of n samples along eight paths (sums times inv), packed into d[l] for the lanes among
+// `lanes`.
+__attribute__((target("avx2"))) inline void MeanOf8(const View& in, const Paths8& p, int n, Grid grid, float inv, int lanes, uint32_t* d) {
     __m256 sum[4];
     if (grid == Grid::Coarse) SumAlong8Fixed(in, p.x, p.y, p.dx, p.dy, n, sum);
     else SumAlong8Fine(in, p.x, p.y, p.dx, p.dy, n, sum);
     const __m256 k = _mm256_set1_ps(inv);
     for (__m256& v : sum) v = _mm256_mul_ps(v, k);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pack8(sum));
+    StoreLanes(Pack8(sum), lanes, d);
 }
 
-// Eight neighbours' paths in singles: pixel centres and steps, and whether they may be taken at once.
-// Worked out for a stretch of a row first, the roots and divisions of its rays overlap each other
-// rather than wait before each eight's samples.
+// Eight neighbours' paths in singles: pixel centres and steps, and which may be taken at once (a bit
+// per lane). Worked out for a stretch of a row first, the roots and divisions of its rays overlap
+// each other rather than wait before each eight's samples.
 struct Steps8 {
     alignas(32) float px[8], py[8], sx[8], sy[8];
-    bool ok;
+    int ok;
 };
 
-__attribute__((target("avx2"))) inline void Store(Steps8& s, const Rays8& r, __m256 sx, __m256 sy, bool ok) {
+__attribute__((target("avx2"))) inline void Store(Steps8& s, const Rays8& r, __m256 sx, __m256 sy, int ok) {
     _mm256_store_ps(s.px, r.px), _mm256_store_ps(s.py, r.py), _mm256_store_ps(s.sx, sx), _mm256_store_ps(s.sy, sy);
     s.ok = ok;
 }
 
 // The short streaks' steps for the eight-pixel groups from x0 of row y (`step`: the amount over the
-// samples less one), ok when each pixel is at least the amount from the centre.
+// samples less one), ok for the pixels at least the amount from the centre.
 __attribute__((target("avx2"))) void ShortSteps8(int x0, int groups, int y, float cx, float cy, float amount, float step, Steps8* out) {
     for (int j = 0; j < groups; ++j) {
         const Rays8 r = RaysOf8(x0 + 8 * j, y, cx, cy);
-        const bool ok = _mm256_movemask_ps(_mm256_cmp_ps(r.dist, _mm256_set1_ps(amount), _CMP_LT_OQ)) == 0;
+        const int ok = _mm256_movemask_ps(_mm256_cmp_ps(r.dist, _mm256_set1_ps(amount), _CMP_GE_OQ));
         const __m256 k = _mm256_div_ps(_mm256_set1_ps(step), r.dist);
         Store(out[j], r, _mm256_mul_ps(r.dx, k), _mm256_mul_ps(r.dy, k), ok);
     }
 }
 
-// The short streaks of the eight pixels of s into d[0 ..], when they are ok and their streaks lie
-// inside (FixedPathsInside8): otherwise false, nothing written. Lane by lane the operations of one
-// pixel at a time, the samples SumAlongFine's.
-__attribute__((target("avx2"))) bool ZoomStreaks8(const View& in, const Steps8& s, int n, float inv, uint32_t* d) {
-    if (!s.ok) return false;
-    const __m256 px = _mm256_load_ps(s.px), py = _mm256_load_ps(s.py), sx = _mm256_load_ps(s.sx), sy = _mm256_load_ps(s.sy);
-    if (!FixedPathsInside8(in, px, py, sx, sy, n)) return false;
-    MeanOf8(in, PathsFrom(px, py, sx, sy), n, Grid::Fine, inv, d);
-    return true;
+// The eight pixels' paths of s that are ok and lie inside (the lanes returned, a bit each), the
+// others filled in with one of those (FillLanes); none when no lane is.
+__attribute__((target("avx2"))) inline int TakenPaths8(const View& in, const Steps8& s, int n, Paths8& p) {
+    __m256 px = _mm256_load_ps(s.px), py = _mm256_load_ps(s.py), sx = _mm256_load_ps(s.sx), sy = _mm256_load_ps(s.sy);
+    const int lanes = s.ok & FixedPathsInside8(in, px, py, sx, sy, n);
+    if (lanes == 0) return 0;
+    if (lanes != 0xff) px = FillLanes(px, lanes), py = FillLanes(py, lanes), sx = FillLanes(sx, lanes), sy = FillLanes(sy, lanes);
+    p = PathsFrom(px, py, sx, sy);
+    return lanes;
 }
 
-// LongerRuns' steps for the eight-pixel groups from x0 of row y (`shift` apart), ok when none is at
-// the centre.
+// The short streaks of the eight pixels of s that are ok and lie inside (FixedPathsInside8) into
+// d[0 ..]: the lanes written (a bit each). Lane by lane the operations of one pixel at a time, the
+// samples SumAlongFine's.
+__attribute__((target("avx2"))) int ZoomStreaks8(const View& in, const Steps8& s, int n, float inv, uint32_t* d) {
+    Paths8 p;
+    const int lanes = TakenPaths8(in, s, n, p);
+    if (lanes != 0) MeanOf8(in, p, n, Grid::Fine, inv, lanes, d);
+    return lanes;
+}
+
+// LongerRuns' steps for the eight-pixel groups from x0 of row y (`shift` apart), ok for the pixels
+// not at the centre.
 __attribute__((target("avx2"))) void LongerSteps8(int x0, int groups, int y, float cx, float cy, float shift, Steps8* out) {
     for (int j = 0; j < groups; ++j) {
         const Rays8 r = RaysOf8(x0 + 8 * j, y, cx, cy);
-        const bool ok = _mm256_movemask_ps(_mm256_cmp_ps(r.dist, _mm256_set1_ps(kAtCentre), _CMP_LT_OQ)) == 0;
+        const int ok = _mm256_movemask_ps(_mm256_cmp_ps(r.dist, _mm256_set1_ps(kAtCentre), _CMP_GE_OQ));
         const __m256 k = _mm256_div_ps(_mm256_set1_ps(shift), r.dist);
         Store(out[j], r, _mm256_mul_ps(r.dx, k), _mm256_mul_ps(r.dy, k), ok);
     }
 }
 
-// LongerRuns for the eight pixels of s into d[0 ..], when they are ok and all their paths lie
-// inside: otherwise false, nothing written.
-__attribute__((target("avx2"))) bool LongerRuns8(const View& in, const Steps8& s, int radix, uint32_t* d) {
-    if (!s.ok) return false;
-    const __m256 px = _mm256_load_ps(s.px), py = _mm256_load_ps(s.py), sx = _mm256_load_ps(s.sx), sy = _mm256_load_ps(s.sy);
-    if (!FixedPathsInside8(in, px, py, sx, sy, radix)) return false;
-    MeanOf8(in, PathsFrom(px, py, sx, sy), radix, Grid::Coarse, 1.0f / float(radix), d);
-    return true;
+// LongerRuns for the eight pixels of s that are ok and whose paths lie inside, into d[0 ..]: the
+// lanes written (a bit each).
+__attribute__((target("avx2"))) int LongerRuns8(const View& in, const Steps8& s, int radix, uint32_t* d) {
+    Paths8 p;
+    const int lanes = TakenPaths8(in, s, radix, p);
+    if (lanes != 0) MeanOf8(in, p, radix, Grid::Coarse, 1.0f / float(radix), lanes, d);
+    return lanes;
 }
 #endif
 
@@ -2166,8 +2199,8 @@ struct RunDigit {
 // The long streaks of pixels x .. x + 7 of row y into d[x ..], when each takes the runs (at least
 // the amount from the centre, its streak ending inside) and all its runs' paths lie inside:
 // otherwise false, nothing written. Lane by lane the operations of one pixel at a time.
-// The runs' steps for the eight-pixel groups from x0 of row y (`step` apart): ok when each pixel
-// takes the runs (at least the amount from the centre, its streak ending inside a picture of w by h).
+// The runs' steps for the eight-pixel groups from x0 of row y (`step` apart): ok for the pixels that
+// take the runs (at least the amount from the centre, the streak ending inside a picture of w by h).
 __attribute__((target("avx2"))) void ZoomSteps8(int x0, int groups, int y, float cx, float cy, float amount, float step, int w, int h,
                                                 Steps8* out) {
     for (int j = 0; j < groups; ++j) {
@@ -2180,36 +2213,42 @@ __attribute__((target("avx2"))) void ZoomSteps8(int x0, int groups, int y, float
             _mm256_or_ps(_mm256_cmp_ps(ey, half, _CMP_LT_OQ), _mm256_or_ps(_mm256_cmp_ps(ex, _mm256_set1_ps(float(w) - 0.5f), _CMP_GT_OQ),
                                                                            _mm256_cmp_ps(ey, _mm256_set1_ps(float(h) - 0.5f), _CMP_GT_OQ))));
         const __m256 k = _mm256_div_ps(_mm256_set1_ps(step), r.dist);
-        Store(out[j], r, _mm256_mul_ps(r.dx, k), _mm256_mul_ps(r.dy, k), _mm256_movemask_ps(exact) == 0);
+        Store(out[j], r, _mm256_mul_ps(r.dx, k), _mm256_mul_ps(r.dy, k), _mm256_movemask_ps(exact) ^ 0xff);
     }
 }
 
-// The layout of the long streaks of the eight pixels of s (every run's samples, times the run's
-// length, DigitEntries(digits) entries from e), when they are ok and all their runs' paths lie
-// inside: otherwise false. Lane by lane the operations of one pixel at a time (ZoomRunsOne);
-// MeanOfLayout8 then sums the streak's n samples.
-__attribute__((target("avx2"))) bool LayZoomRuns8(const std::vector<View>& views, const std::vector<RunDigit>& digits, const Steps8& s,
-                                                  FixedEntry* e) {
-    if (!s.ok) return false;
-    const __m256 px = _mm256_load_ps(s.px), py = _mm256_load_ps(s.py), ux = _mm256_load_ps(s.sx), uy = _mm256_load_ps(s.sy);
+// The layout of the long streaks of the eight pixels of s that are ok and all of whose runs' paths
+// lie inside (every run's samples, times the run's length, one entry per run from e; the other
+// lanes' paths filled in with one of those): the lanes laid out, a bit each. Lane by lane the
+// operations of one pixel at a time (ZoomRunsOne); MeanOfLayout8 then sums the streak's n samples.
+__attribute__((target("avx2"))) int LayZoomRuns8(const std::vector<View>& views, const std::vector<RunDigit>& digits, const Steps8& s,
+                                                 FixedEntry* e) {
+    int lanes = s.ok;
     // A digit per picture of runs and the picture itself: a few.
-    Paths8 paths[4];
     const size_t count = digits.size();
-    if (count > 4) return false;
-    for (size_t i = 0; i < count; ++i) {
-        const RunDigit& g = digits[i];
-        const __m256 covered = _mm256_set1_ps(float(g.covered)), run = _mm256_set1_ps(float(g.run));
-        const __m256 sx = _mm256_add_ps(px, _mm256_mul_ps(ux, covered)), sy = _mm256_add_ps(py, _mm256_mul_ps(uy, covered));
-        const __m256 tx = _mm256_mul_ps(ux, run), ty = _mm256_mul_ps(uy, run);
-        if (!FixedPathsInside8(views[size_t(g.picture)], sx, sy, tx, ty, g.count)) return false;
-        paths[i] = PathsFrom(sx, sy, tx, ty);
+    if (lanes == 0 || count > 4) return 0;
+    __m256 px = _mm256_load_ps(s.px), py = _mm256_load_ps(s.py), ux = _mm256_load_ps(s.sx), uy = _mm256_load_ps(s.sy);
+    Paths8 paths[4];
+    // The runs' paths and which lanes keep inside; where some do not, once more with those filled in.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < count; ++i) {
+            const RunDigit& g = digits[i];
+            const __m256 covered = _mm256_set1_ps(float(g.covered)), run = _mm256_set1_ps(float(g.run));
+            const __m256 sx = _mm256_add_ps(px, _mm256_mul_ps(ux, covered)), sy = _mm256_add_ps(py, _mm256_mul_ps(uy, covered));
+            const __m256 tx = _mm256_mul_ps(ux, run), ty = _mm256_mul_ps(uy, run);
+            if (pass == 0) lanes &= FixedPathsInside8(views[size_t(g.picture)], sx, sy, tx, ty, g.count);
+            paths[i] = PathsFrom(sx, sy, tx, ty);
+        }
+        if (lanes == 0) return 0;
+        if (lanes == 0xff || pass == 1) break;
+        px = FillLanes(px, lanes), py = FillLanes(py, lanes), ux = FillLanes(ux, lanes), uy = FillLanes(uy, lanes);
     }
     for (size_t i = 0; i < count; ++i) {
         const RunDigit& g = digits[i];
         LayFixed8(views[size_t(g.picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, 0, g.count, g.run, e);
         e += g.count;
     }
-    return true;
+    return lanes;
 }
 #endif
 
@@ -2268,13 +2307,18 @@ void LongerRunsRows(const View& in, const Rows& o, int w, float cx, float cy, fl
 #ifdef __SSE2__
             if (eight) LongerSteps8(x0, (x1 - x0) / 8, y, cx, cy, shift, steps.data());
 #endif
+            int group = x0, done = 0;  // the current eight's first pixel and those of them made at once (a bit each)
             for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
                 // Eight pixels at once where they can be.
-                if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && LongerRuns8(in, steps[size_t(x - x0) / 8], radix, d + x)) {
-                    x += 7;
-                    continue;
+                if (eight && (x - x0) % 8 == 0) {
+                    group = x, done = x + 8 <= x1 ? LongerRuns8(in, steps[size_t(x - x0) / 8], radix, d + x) : 0;
+                    if (done == 0xff) {
+                        x += 7;
+                        continue;
+                    }
                 }
+                if (x - group < 8 && (done >> (x - group) & 1)) continue;
 #endif
                 const Ray r = RayOf(x, y, cx, cy);
                 if (r.dist < kAtCentre) {
@@ -2473,13 +2517,18 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
 #ifdef __SSE2__
                     if (eight) ShortSteps8(x0, (x1 - x0) / 8, y, cx, cy, length, step, steps.data());
 #endif
+                    int group = x0, done = 0;  // the current eight's first pixel and those of them made at once (a bit each)
                     for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
                         // Eight neighbours at once, from their rays to their sums, where they can be.
-                        if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomStreaks8(in, steps[size_t(x - x0) / 8], n, inv, d + x)) {
-                            x += 7;
-                            continue;
+                        if (eight && (x - x0) % 8 == 0) {
+                            group = x, done = x + 8 <= x1 ? ZoomStreaks8(in, steps[size_t(x - x0) / 8], n, inv, d + x) : 0;
+                            if (done == 0xff) {
+                                x += 7;
+                                continue;
+                            }
                         }
+                        if (x - group < 8 && (done >> (x - group) & 1)) continue;
 #endif
                         const Ray r = RayOf(x, y, cx, cy);
                         if (r.dist < length) {
@@ -2529,7 +2578,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
 #ifdef __SSE2__
         std::vector<Steps8> steps(kPathChunk / 8);
         std::vector<FixedEntry> layouts(size_t(kLaidGroups) * size_t(entries));
-        bool laid[kLaidGroups] = {};
+        int laid[kLaidGroups] = {};  // per group the pixels laid out (a bit each)
 #endif
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
@@ -2545,17 +2594,22 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                     // the layouts of a few groups first, then their sums.
                     for (int j = 0; j < kLaidGroups; ++j) {
                         const int gx = b0 + 8 * j;
-                        laid[j] = eight && gx + 8 <= b1 &&
-                                  LayZoomRuns8(views, digits, steps[size_t(gx - x0) / 8], layouts.data() + size_t(j) * size_t(entries));
+                        laid[j] = eight && gx + 8 <= b1
+                                      ? LayZoomRuns8(views, digits, steps[size_t(gx - x0) / 8], layouts.data() + size_t(j) * size_t(entries))
+                                      : 0;
                     }
 #endif
                     for (int x = b0; x < b1; ++x) {
 #ifdef __SSE2__
-                        if ((x - b0) % 8 == 0 && laid[(x - b0) / 8]) {
-                            MeanOfLayout8(layouts.data() + size_t((x - b0) / 8) * size_t(entries), entries, n, inv, d + x);
-                            x += 7;
-                            continue;
+                        const int j = (x - b0) / 8, lanes = laid[j];
+                        if ((x - b0) % 8 == 0 && lanes != 0) {
+                            MeanOfLayout8(layouts.data() + size_t(j) * size_t(entries), entries, n, inv, lanes, d + x);
+                            if (lanes == 0xff) {
+                                x += 7;
+                                continue;
+                            }
                         }
+                        if (lanes >> ((x - b0) % 8) & 1) continue;
 #endif
                         const Ray r = RayOf(x, y, cx, cy);
                         const float ka = length / r.dist;
