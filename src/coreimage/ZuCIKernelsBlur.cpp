@@ -1165,12 +1165,14 @@ __attribute__((target("avx2"))) inline void AddFixed8(const View& in, __m256 X, 
 
 // Eight lanes' fixed-point sums of n samples (AddFixed8's acc, each sample once) as values
 // (FixedSum), a register per channel (blue, green, red, alpha).
-__attribute__((target("avx2"))) inline void FixedValues8(const __m128i* acc, int n, __m256* sum) {
+// `times`: a factor as well (the scale a power of two, so the product of the two is exact and
+// rounds the very value each would in turn).
+__attribute__((target("avx2"))) inline void FixedValues8(const __m128i* acc, int n, __m256* sum, float times = 1.0f) {
     __m128i lo[4], hi[4];
     FixedChannels(acc, lo);
     FixedChannels(acc + 4, hi);
     const __m256i bias = _mm256_set1_epi32(n * kFixedBias);
-    const __m256 scale = _mm256_set1_ps(1.0f / float(kFixedScale));
+    const __m256 scale = _mm256_set1_ps(times / float(kFixedScale));
     for (int c = 0; c < 4; ++c) sum[c] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set_m128i(hi[c], lo[c]), bias)), scale);
 }
 
@@ -1192,18 +1194,18 @@ __attribute__((target("avx2"))) inline void MeanOfLayout8(const FixedEntry* e, i
     __m128i acc[8];
     MixFixed8(e, count, acc, false);
     __m256 sum[4];
-    FixedValues8(acc, n, sum);
-    const __m256 k = _mm256_set1_ps(inv);
-    for (__m256& v : sum) v = _mm256_mul_ps(v, k);
+    FixedValues8(acc, n, sum, inv);
     StoreLanes(Pack8(sum), lanes, d);
 }
 
 // SumAlongFixedInside for eight paths at once, with AVX2, the same integers; sum[c] takes channel c
 // (blue, green, red, alpha) of the eight.
-__attribute__((target("avx2"))) inline void SumAlong8Fixed(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
+// (times `times`, as FixedValues8).
+__attribute__((target("avx2"))) inline void SumAlong8Fixed(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum,
+                                                           float times = 1.0f) {
     __m128i acc[8];
     AddFixed8(in, X, Y, DX, DY, n, 1, acc, false);
-    FixedValues8(acc, n, sum);
+    FixedValues8(acc, n, sum, times);
 }
 
 // One lane's fine sample added to its sums: t the top rows' values, d the differences to the bottom
@@ -1229,7 +1231,9 @@ __attribute__((target("avx2"), always_inline)) inline void AddFineSample(__m128i
 // apart, so that each sample costs one 32-bit multiply. X and Y are the starts less half a pixel;
 // sum[c] takes channel c (blue, green, red, alpha) of the eight. All four channels cost what three
 // would: an opaque picture needs no shortcut.
-__attribute__((target("avx2"))) inline void SumAlong8Fine(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
+// `times`: a factor as well, as FixedValues8's.
+__attribute__((target("avx2"))) inline void SumAlong8Fine(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum,
+                                                          float times = 1.0f) {
     const __m256i line = FixedLine(in);
     alignas(32) int at[kFineSamples][8], wxs[kFineSamples][8], wys[kFineSamples][8];
     __m256i px = FixedPositions(X), py = FixedPositions(Y);
@@ -1274,7 +1278,7 @@ __attribute__((target("avx2"))) inline void SumAlong8Fine(const View& in, __m256
     // The float nearest each unsigned sum: its upper and lower 16 bits exact, one rounding in the
     // addition, as FineSum's conversion.
     const __m256i low16 = _mm256_set1_epi32(0xffff);
-    const __m256 scale = _mm256_set1_ps(1.0f / float(kFineScale)), upper16 = _mm256_set1_ps(65536.0f);
+    const __m256 scale = _mm256_set1_ps(times / float(kFineScale)), upper16 = _mm256_set1_ps(65536.0f);
     for (int c = 0; c < 4; ++c) {
         const __m256i v = _mm256_set_m128i(hi[c], lo[c]);
         const __m256 f = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(v, 16)), upper16),
@@ -2116,10 +2120,8 @@ __attribute__((target("avx2"))) inline Paths8 PathsFrom(__m256 x, __m256 y, __m2
 // `lanes`.
 __attribute__((target("avx2"))) inline void MeanOf8(const View& in, const Paths8& p, int n, Grid grid, float inv, int lanes, uint32_t* d) {
     __m256 sum[4];
-    if (grid == Grid::Coarse) SumAlong8Fixed(in, p.x, p.y, p.dx, p.dy, n, sum);
-    else SumAlong8Fine(in, p.x, p.y, p.dx, p.dy, n, sum);
-    const __m256 k = _mm256_set1_ps(inv);
-    for (__m256& v : sum) v = _mm256_mul_ps(v, k);
+    if (grid == Grid::Coarse) SumAlong8Fixed(in, p.x, p.y, p.dx, p.dy, n, sum, inv);
+    else SumAlong8Fine(in, p.x, p.y, p.dx, p.dy, n, sum, inv);
     StoreLanes(Pack8(sum), lanes, d);
 }
 
