@@ -2128,10 +2128,26 @@ __attribute__((target("avx2"))) inline void MeanOf8(const View& in, const Paths8
 // Eight neighbours' paths in singles: pixel centres and steps, and which may be taken at once (a bit
 // per lane). Worked out for a stretch of a row first, the roots and divisions of its rays overlap
 // each other rather than wait before each eight's samples.
+// `inside`: all their samples lie so far inside the picture that they need no checking (MarkInside).
 struct Steps8 {
     alignas(32) float px[8], py[8], sx[8], sy[8];
     int ok;
+    bool inside;
 };
+
+// Marks the eight-pixel groups of steps from x0 of row y that lie `margin` pixels or more inside the
+// picture (margin < 0: none): a margin of the streak's length and a few pixels keeps every sample
+// of their paths inside, as FixedPathsInside8 asks, whatever the rounding of their steps.
+inline void MarkInside(Steps8* steps, int x0, int groups, int y, const View& in, int margin) {
+    const bool rowInside = margin >= 0 && y >= margin && y < in.h - margin;
+    for (int j = 0; j < groups; ++j) {
+        const int x = x0 + 8 * j;
+        steps[j].inside = rowInside && x >= margin && x + 7 < in.w - margin;
+    }
+}
+
+// MarkInside's margin for streaks of the given length in a picture (none where it does not FixedFit).
+inline int InsideMargin(const View& in, float length) { return FixedFits(in) ? int(std::ceil(double(length))) + 3 : -1; }
 
 __attribute__((target("avx2"))) inline void Store(Steps8& s, const Rays8& r, __m256 sx, __m256 sy, int ok) {
     _mm256_store_ps(s.px, r.px), _mm256_store_ps(s.py, r.py), _mm256_store_ps(s.sx, sx), _mm256_store_ps(s.sy, sy);
@@ -2153,7 +2169,7 @@ __attribute__((target("avx2"))) void ShortSteps8(int x0, int groups, int y, floa
 // others filled in with one of those (FillLanes); none when no lane is.
 __attribute__((target("avx2"))) inline int TakenPaths8(const View& in, const Steps8& s, int n, Paths8& p) {
     __m256 px = _mm256_load_ps(s.px), py = _mm256_load_ps(s.py), sx = _mm256_load_ps(s.sx), sy = _mm256_load_ps(s.sy);
-    const int lanes = s.ok & FixedPathsInside8(in, px, py, sx, sy, n);
+    const int lanes = s.inside ? s.ok : s.ok & FixedPathsInside8(in, px, py, sx, sy, n);
     if (lanes == 0) return 0;
     if (lanes != 0xff) px = FillLanes(px, lanes), py = FillLanes(py, lanes), sx = FillLanes(sx, lanes), sy = FillLanes(sy, lanes);
     p = PathsFrom(px, py, sx, sy);
@@ -2238,7 +2254,7 @@ __attribute__((target("avx2"))) int LayZoomRuns8(const std::vector<View>& views,
             const __m256 covered = _mm256_set1_ps(float(g.covered)), run = _mm256_set1_ps(float(g.run));
             const __m256 sx = _mm256_add_ps(px, _mm256_mul_ps(ux, covered)), sy = _mm256_add_ps(py, _mm256_mul_ps(uy, covered));
             const __m256 tx = _mm256_mul_ps(ux, run), ty = _mm256_mul_ps(uy, run);
-            if (pass == 0) lanes &= FixedPathsInside8(views[size_t(g.picture)], sx, sy, tx, ty, g.count);
+            if (pass == 0 && !s.inside) lanes &= FixedPathsInside8(views[size_t(g.picture)], sx, sy, tx, ty, g.count);
             paths[i] = PathsFrom(sx, sy, tx, ty);
         }
         if (lanes == 0) return 0;
@@ -2293,7 +2309,9 @@ uint32_t ZoomRunsOne(const std::vector<View>& views, const std::vector<RunDigit>
 // pixel's ray: runs of radix times the length (`shift`: the step times run). A run starting further
 // along the ray keeps its direction, so it is one bilinear sample of the shorter runs' picture.
 // Samples in fixed point (SumAlongFixed) where their paths lie inside. `w`: the pictures' width.
-void LongerRunsRows(const View& in, const Rows& o, int w, float cx, float cy, float shift, int radix, bool eight, int first, int end) {
+// `margin`: MarkInside's.
+void LongerRunsRows(const View& in, const Rows& o, int w, float cx, float cy, float shift, int radix, bool eight, int margin, int first,
+                    int end) {
     const float inv = 1.0f / float(radix);
     Paths paths;
     std::vector<int> at;
@@ -2307,7 +2325,10 @@ void LongerRunsRows(const View& in, const Rows& o, int w, float cx, float cy, fl
             paths.Clear(), at.clear();
             const int x1 = std::min(w, x0 + kPathChunk);
 #ifdef __SSE2__
-            if (eight) LongerSteps8(x0, (x1 - x0) / 8, y, cx, cy, shift, steps.data());
+            if (eight) {
+                LongerSteps8(x0, (x1 - x0) / 8, y, cx, cy, shift, steps.data());
+                MarkInside(steps.data(), x0, (x1 - x0) / 8, y, in, margin);
+            }
 #endif
             int group = x0, done = 0;  // the current eight's first pixel and those of them made at once (a bit each)
             for (int x = x0; x < x1; ++x) {
@@ -2498,6 +2519,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     const float inv = 1.0f / float(n);
     // Shorter streaks: the runs' extra passes and calls cost about what the samples they save do.
     const bool eight = EightAtOnce(in);
+    const int margin = InsideMargin(in, length);
     if (n < kZoomRunsFrom) {
         // Samples in fine fixed point (SumAlongFine) where their paths lie inside.
         static_assert(kZoomRunsFrom - 1 <= kFineSamples);
@@ -2517,7 +2539,10 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                     paths.Clear(), at.clear();
                     const int x1 = std::min(w, x0 + kPathChunk);
 #ifdef __SSE2__
-                    if (eight) ShortSteps8(x0, (x1 - x0) / 8, y, cx, cy, length, step, steps.data());
+                    if (eight) {
+                        ShortSteps8(x0, (x1 - x0) / 8, y, cx, cy, length, step, steps.data());
+                        MarkInside(steps.data(), x0, (x1 - x0) / 8, y, in, margin);
+                    }
 #endif
                     int group = x0, done = 0;  // the current eight's first pixel and those of them made at once (a bit each)
                     for (int x = x0; x < x1; ++x) {
@@ -2574,7 +2599,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     pipeline.Run(int64_t(w) * BandPipeline::kBandRows * kZoomRadix, [&](int stage, int first, int end) {
         if (stage + 1 < stages) {
             LongerRunsRows(views[size_t(stage)], made[size_t(stage)], w, cx, cy, step * float(lengths[size_t(stage)]), radices[size_t(stage)],
-                           eight, first, end);
+                           eight, margin, first, end);
             return;
         }
 #ifdef __SSE2__
@@ -2587,7 +2612,10 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
             for (int x0 = 0; x0 < w; x0 += kPathChunk) {
                 const int x1 = std::min(w, x0 + kPathChunk);
 #ifdef __SSE2__
-                if (eight) ZoomSteps8(x0, (x1 - x0) / 8, y, cx, cy, length, step, w, h, steps.data());
+                if (eight) {
+                    ZoomSteps8(x0, (x1 - x0) / 8, y, cx, cy, length, step, w, h, steps.data());
+                    MarkInside(steps.data(), x0, (x1 - x0) / 8, y, in, margin);
+                }
 #endif
                 for (int b0 = x0; b0 < x1; b0 += 8 * kLaidGroups) {
                     const int b1 = std::min(x1, b0 + 8 * kLaidGroups);
