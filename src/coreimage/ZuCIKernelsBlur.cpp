@@ -2218,19 +2218,25 @@ struct RunDigit {
 // the amount from the centre, its streak ending inside) and all its runs' paths lie inside:
 // otherwise false, nothing written. Lane by lane the operations of one pixel at a time.
 // The runs' steps for the eight-pixel groups from x0 of row y (`step` apart): ok for the pixels that
-// take the runs (at least the amount from the centre, the streak ending inside a picture of w by h).
+// take the runs (at least the amount from the centre, the streak ending inside a picture of w by h;
+// the groups marked inside (MarkInside, first) end inside).
 __attribute__((target("avx2"))) void ZoomSteps8(int x0, int groups, int y, float cx, float cy, float amount, float step, int w, int h,
                                                 Steps8* out) {
     for (int j = 0; j < groups; ++j) {
         const Rays8 r = RaysOf8(x0 + 8 * j, y, cx, cy);
         const __m256 length = _mm256_set1_ps(amount), half = _mm256_set1_ps(0.5f);
+        const __m256 k = _mm256_div_ps(_mm256_set1_ps(step), r.dist);
+        if (out[j].inside) {
+            // The streaks end inside (within their length of the pixels): only those near the centre are exact.
+            Store(out[j], r, _mm256_mul_ps(r.dx, k), _mm256_mul_ps(r.dy, k), _mm256_movemask_ps(_mm256_cmp_ps(r.dist, length, _CMP_GE_OQ)));
+            continue;
+        }
         const __m256 ka = _mm256_div_ps(length, r.dist);
         const __m256 ex = _mm256_add_ps(r.px, _mm256_mul_ps(r.dx, ka)), ey = _mm256_add_ps(r.py, _mm256_mul_ps(r.dy, ka));
         const __m256 exact = _mm256_or_ps(
             _mm256_or_ps(_mm256_cmp_ps(r.dist, length, _CMP_LT_OQ), _mm256_cmp_ps(ex, half, _CMP_LT_OQ)),
             _mm256_or_ps(_mm256_cmp_ps(ey, half, _CMP_LT_OQ), _mm256_or_ps(_mm256_cmp_ps(ex, _mm256_set1_ps(float(w) - 0.5f), _CMP_GT_OQ),
                                                                            _mm256_cmp_ps(ey, _mm256_set1_ps(float(h) - 0.5f), _CMP_GT_OQ))));
-        const __m256 k = _mm256_div_ps(_mm256_set1_ps(step), r.dist);
         Store(out[j], r, _mm256_mul_ps(r.dx, k), _mm256_mul_ps(r.dy, k), _mm256_movemask_ps(exact) ^ 0xff);
     }
 }
@@ -2613,8 +2619,8 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                 const int x1 = std::min(w, x0 + kPathChunk);
 #ifdef __SSE2__
                 if (eight) {
-                    ZoomSteps8(x0, (x1 - x0) / 8, y, cx, cy, length, step, w, h, steps.data());
                     MarkInside(steps.data(), x0, (x1 - x0) / 8, y, in, margin);
+                    ZoomSteps8(x0, (x1 - x0) / 8, y, cx, cy, length, step, w, h, steps.data());
                 }
 #endif
                 for (int b0 = x0; b0 < x1; b0 += 8 * kLaidGroups) {
