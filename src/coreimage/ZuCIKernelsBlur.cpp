@@ -1334,6 +1334,14 @@ void SumAlongEach(const View& in, const Paths& paths, int n, Grid grid, Px* out)
     for (; i < count; ++i) out[i] = one(i);
 }
 
+// The means (the sums times inv) of the paths taken one at a time in a stretch of a row
+// (SumAlongEach, n samples each) into d at their pixels `at`; `sums`: room for the sums.
+void MeansInto(const View& in, const Paths& paths, const std::vector<int>& at, int n, Grid grid, float inv, std::vector<Px>& sums, uint32_t* d) {
+    sums.resize(paths.Size());
+    SumAlongEach(in, paths, n, grid, sums.data());
+    for (size_t i = 0; i < at.size(); ++i) d[at[i]] = Pack(sums[i].r * inv, sums[i].g * inv, sums[i].b * inv, sums[i].a * inv);
+}
+
 inline float Luma(const Px& p) { return 0.2125f * p.r + 0.7154f * p.g + 0.0721f * p.b; }
 
 }  // namespace
@@ -2358,9 +2366,7 @@ void LongerRunsRows(const View& in, const Rows& o, int w, float cx, float cy, fl
                 paths.Add(r.px, r.py, r.dx * k, r.dy * k);
                 at.push_back(x);
             }
-            sums.resize(paths.Size());
-            SumAlongEach(in, paths, radix, Grid::Coarse, sums.data());
-            for (size_t i = 0; i < at.size(); ++i) d[at[i]] = Pack(sums[i].r * inv, sums[i].g * inv, sums[i].b * inv, sums[i].a * inv);
+            MeansInto(in, paths, at, radix, Grid::Coarse, inv, sums, d);
         }
     }
 }
@@ -2572,9 +2578,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                         paths.Add(r.px, r.py, r.dx * k, r.dy * k);
                         at.push_back(x);
                     }
-                    sums.resize(paths.Size());
-                    SumAlongEach(in, paths, n, Grid::Fine, sums.data());
-                    for (size_t i = 0; i < at.size(); ++i) d[at[i]] = Pack(sums[i].r * inv, sums[i].g * inv, sums[i].b * inv, sums[i].a * inv);
+                    MeansInto(in, paths, at, n, Grid::Fine, inv, sums, d);
                 }
             }
         });
