@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -29,6 +30,8 @@ constexpr int kZoomPassCost = 2;         // a picture of runs costs about two sa
 constexpr int kZoomRunsFrom = 24;        // zoom streak samples from which runs pay
 constexpr float kAtCentre = 1e-9f;      // a pixel this near the zoom's centre has no ray
 constexpr int kPathChunk = 256;          // pixels whose paths are laid out at once (they stay in cache)
+constexpr int kLaidGroups = 8;           // groups of eight pixels whose samples are laid out before they are summed
+static_assert(kPathChunk % (8 * kLaidGroups) == 0);
 
 // Mean of each element's window [i - r, i + r], edges extended; L values per element (known to
 // the compiler, so that the lanes become vector registers).
@@ -1255,16 +1258,22 @@ __attribute__((target("avx2"))) inline __m256i FixedOffsets(__m256i px, __m256i 
 // e .. e + n - 1 of a layout:
 // for each sample and lane the top-left neighbour's offset, the horizontal weights as the bytes
 // 128 - wx, wx (twice) and the vertical ones, times `weight` (1 .. 127), as the 16-bit words
-// (256 - wy) weight, wy weight; and the picture's first two rows.
+// (256 - wy) weight, wy weight; and the picture's first two rows. An entry's parts lie together,
+// and the entries of a path one after another, so that a layout made well ahead of its mix (a few
+// groups of eight at a time) stays in the first-level cache.
+struct alignas(32) FixedEntry {
+    int at[8], wxs[8], wys[8];
+    const uchar* upper;
+    const uchar* lower;
+};
+
 struct FixedLayout {
     static constexpr int kEntries = 48;
-    alignas(32) int at[kEntries][8], wxs[kEntries][8], wys[kEntries][8];
-    const uchar* upper[kEntries];
-    const uchar* lower[kEntries];
+    FixedEntry e[kEntries];
 };
 
 __attribute__((target("avx2"))) inline void LayFixed8(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int skip, int n, int weight,
-                                                      FixedLayout& f, int e) {
+                                                      FixedEntry* f) {
     const __m256i line = FixedLine(in);
     __m256i px = FixedPositions(X), py = FixedPositions(Y);
     const __m256i sx = FixedPositions(DX), sy = FixedPositions(DY);
@@ -1279,16 +1288,16 @@ __attribute__((target("avx2"))) inline void LayFixed8(const View& in, __m256 X, 
     const __m256i signX = _mm256_set1_epi32(0x01ff01ff), baseX = _mm256_set1_epi32(0x00800080);
     const __m256i signY = _mm256_set1_epi32(0x0001ffff), baseY = _mm256_set1_epi32(kFixedY);
     const __m256i weights = _mm256_set1_epi16(short(weight));
-    for (int s = e; s < e + n; ++s, px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy)) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(f.at[s]), FixedOffsets(px, py, line));
+    for (FixedEntry* e = f; e < f + n; ++e, px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy)) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(e->at), FixedOffsets(px, py, line));
         const __m256i wx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(px, fraction), roundX), 9);
         const __m256i wy = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(py, fraction), roundY), 8);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(f.wxs[s]), _mm256_add_epi8(_mm256_sign_epi8(_mm256_shuffle_epi8(wx, bytesX), signX), baseX));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(e->wxs), _mm256_add_epi8(_mm256_sign_epi8(_mm256_shuffle_epi8(wx, bytesX), signX), baseX));
         __m256i vy = _mm256_add_epi16(_mm256_sign_epi16(_mm256_shuffle_epi8(wy, wordsY), signY), baseY);
         if (weight != 1) vy = _mm256_mullo_epi16(vy, weights);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(f.wys[s]), vy);
-        f.upper[s] = in.bits;
-        f.lower[s] = in.bits + in.stride;
+        _mm256_store_si256(reinterpret_cast<__m256i*>(e->wys), vy);
+        e->upper = in.bits;
+        e->lower = in.bits + in.stride;
     }
 }
 
@@ -1311,18 +1320,21 @@ __attribute__((target("avx2"), always_inline)) inline __m128i AddFixedSample(__m
 // register of its own (named, not an array, which the compiler would keep in memory), the
 // weights broadcast from the layout. The samples' loads and mixes hang on nothing else, so they
 // overlap from one sample to the next.
-__attribute__((target("avx2"))) inline void MixFixed8(const FixedLayout& f, int count, __m128i* acc) {
+// `add`: false to start the sums afresh (acc need not hold anything).
+__attribute__((target("avx2"), always_inline)) inline void MixFixed8(const FixedEntry* f, int count, __m128i* acc, bool add) {
     // The upper row's pair (a, b) and the lower's (c, d) by channel: a b c d of blue, then of green...
     const __m128i zip = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     const __m128i flip = _mm_set1_epi8(char(0x80));
     for (int h = 0; h < 8; h += 4) {
-        __m128i t0 = acc[h], t1 = acc[h + 1], t2 = acc[h + 2], t3 = acc[h + 3];
+        const __m128i zero = _mm_setzero_si128();
+        __m128i t0 = add ? acc[h] : zero, t1 = add ? acc[h + 1] : zero, t2 = add ? acc[h + 2] : zero, t3 = add ? acc[h + 3] : zero;
         for (int s = 0; s < count; ++s) {
-            const uchar* upper = f.upper[s];
-            const uchar* lower = f.lower[s];
-            const int* at = f.at[s] + h;
-            const int* wx = f.wxs[s] + h;
-            const int* wy = f.wys[s] + h;
+            const FixedEntry& e = f[s];
+            const uchar* upper = e.upper;
+            const uchar* lower = e.lower;
+            const int* at = e.at + h;
+            const int* wx = e.wxs + h;
+            const int* wy = e.wys + h;
             t0 = AddFixedSample(t0, upper, lower, at[0], wx[0], wy[0], zip, flip);
             t1 = AddFixedSample(t1, upper, lower, at[1], wx[1], wy[1], zip, flip);
             t2 = AddFixedSample(t2, upper, lower, at[2], wx[2], wy[2], zip, flip);
@@ -1333,46 +1345,74 @@ __attribute__((target("avx2"))) inline void MixFixed8(const FixedLayout& f, int 
 }
 
 // The fixed-point samples (SumAlongFixedInside's integers) of eight paths, n each, times `weight`,
-// added to the lanes' sums (MixFixed8's acc), a layout's worth of samples at a time.
-__attribute__((target("avx2"))) inline void AddFixed8(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, int weight, __m128i* acc) {
+// added to the lanes' sums (MixFixed8's acc, or in them afresh unless `add`), a layout's worth of
+// samples at a time.
+__attribute__((target("avx2"))) inline void AddFixed8(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, int weight, __m128i* acc,
+                                                      bool add) {
     FixedLayout f;
-    for (int k0 = 0; k0 < n; k0 += FixedLayout::kEntries) {
+    for (int k0 = 0; k0 < n; k0 += FixedLayout::kEntries, add = true) {
         const int count = std::min(FixedLayout::kEntries, n - k0);
-        LayFixed8(in, X, Y, DX, DY, k0, count, weight, f, 0);
-        MixFixed8(f, count, acc);
+        LayFixed8(in, X, Y, DX, DY, k0, count, weight, f.e);
+        MixFixed8(f.e, count, acc, add);
     }
 }
 
 // Eight lanes' fixed-point sums of n samples (AddFixed8's acc, each sample once) as values
 // (FixedSum), a register per channel (blue, green, red, alpha).
-__attribute__((target("avx2"))) inline void FixedValues8(const __m128i* acc, int n, __m256* sum) {
+// `times`: a factor as well (the scale a power of two, so the product of the two is exact and
+// rounds the very value each would in turn).
+__attribute__((target("avx2"))) inline void FixedValues8(const __m128i* acc, int n, __m256* sum, float times = 1.0f) {
     __m128i lo[4], hi[4];
     FixedChannels(acc, lo);
     FixedChannels(acc + 4, hi);
     const __m256i bias = _mm256_set1_epi32(n * kFixedBias);
-    const __m256 scale = _mm256_set1_ps(1.0f / float(kFixedScale));
+    const __m256 scale = _mm256_set1_ps(times / float(kFixedScale));
     for (int c = 0; c < 4; ++c) sum[c] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set_m128i(hi[c], lo[c]), bias)), scale);
+}
+
+// Eight pixels packed, into d[l] for the lanes l among `lanes` (all eight at once when all are).
+__attribute__((target("avx2"))) inline void StoreLanes(__m256i pixels, int lanes, uint32_t* d) {
+    if (lanes == 0xff) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), pixels);
+        return;
+    }
+    alignas(32) uint32_t all[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(all), pixels);
+    for (int l = 0; l < 8; ++l)
+        if (lanes >> l & 1) d[l] = all[l];
+}
+
+// The means of eight lanes' fixed-point sums of n samples laid out in `count` entries from e (the
+// sums times inv), packed into d[l] for the lanes among `lanes`.
+__attribute__((target("avx2"))) inline void MeanOfLayout8(const FixedEntry* e, int count, int n, float inv, int lanes, uint32_t* d) {
+    __m128i acc[8];
+    MixFixed8(e, count, acc, false);
+    __m256 sum[4];
+    FixedValues8(acc, n, sum, inv);
+    StoreLanes(Pack8(sum), lanes, d);
 }
 
 // SumAlongFixedInside for eight paths at once, with AVX2, the same integers; sum[c] takes channel c
 // (blue, green, red, alpha) of the eight.
-__attribute__((target("avx2"))) inline void SumAlong8Fixed(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
+// (times `times`, as FixedValues8).
+__attribute__((target("avx2"))) inline void SumAlong8Fixed(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum,
+                                                           float times = 1.0f) {
     __m128i acc[8];
-    for (__m128i& a : acc) a = _mm_setzero_si128();
-    AddFixed8(in, X, Y, DX, DY, n, 1, acc);
-    FixedValues8(acc, n, sum);
+    AddFixed8(in, X, Y, DX, DY, n, 1, acc, false);
+    FixedValues8(acc, n, sum, times);
 }
 
 // One lane's fine sample added to its sums: t the top rows' values, d the differences to the bottom
 // rows' times the vertical weight wy.
 __attribute__((target("avx2"), always_inline)) inline void AddFineSample(__m128i& t, __m128i& d, const uchar* upper, const uchar* lower,
-                                                                         int at, int wx, int wy, __m128i zip) {
+                                                                         int at, const int& wx, const int& wy, __m128i zip) {
     const ptrdiff_t o = ptrdiff_t(at) * 4;
-    const __m128i w = _mm_set1_epi32(wx);
+    // The weights broadcast from the layout: a load each, no move from a general register.
+    const __m128i w = _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&wx)));
     const __m128i top = _mm_madd_epi16(_mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + o)), zip), w);
     const __m128i bottom = _mm_madd_epi16(_mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower + o)), zip), w);
     t = _mm_add_epi32(t, top);
-    d = _mm_add_epi32(d, _mm_mullo_epi32(_mm_sub_epi32(bottom, top), _mm_set1_epi32(wy)));
+    d = _mm_add_epi32(d, _mm_mullo_epi32(_mm_sub_epi32(bottom, top), _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&wy)))));
 }
 
 // SumAlongFineInside for eight paths at once, with AVX2, the same integers. The positions of all
@@ -1385,7 +1425,9 @@ __attribute__((target("avx2"), always_inline)) inline void AddFineSample(__m128i
 // apart, so that each sample costs one 32-bit multiply. X and Y are the starts less half a pixel;
 // sum[c] takes channel c (blue, green, red, alpha) of the eight. All four channels cost what three
 // would: an opaque picture needs no shortcut.
-__attribute__((target("avx2"))) inline void SumAlong8Fine(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum) {
+// `times`: a factor as well, as FixedValues8's.
+__attribute__((target("avx2"))) inline void SumAlong8Fine(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum,
+                                                          float times = 1.0f) {
     const __m256i line = FixedLine(in);
     alignas(32) int at[kFineSamples][8], wxs[kFineSamples][8], wys[kFineSamples][8];
     __m256i px = FixedPositions(X), py = FixedPositions(Y);
@@ -1430,7 +1472,7 @@ __attribute__((target("avx2"))) inline void SumAlong8Fine(const View& in, __m256
     // The float nearest each unsigned sum: its upper and lower 16 bits exact, one rounding in the
     // addition, as FineSum's conversion.
     const __m256i low16 = _mm256_set1_epi32(0xffff);
-    const __m256 scale = _mm256_set1_ps(1.0f / float(kFineScale)), upper16 = _mm256_set1_ps(65536.0f);
+    const __m256 scale = _mm256_set1_ps(times / float(kFineScale)), upper16 = _mm256_set1_ps(65536.0f);
     for (int c = 0; c < 4; ++c) {
         const __m256i v = _mm256_set_m128i(hi[c], lo[c]);
         const __m256 f = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(v, 16)), upper16),
@@ -1484,6 +1526,14 @@ void SumAlongEach(const View& in, const Paths& paths, int n, Grid grid, Px* out)
     }
 #endif
     for (; i < count; ++i) out[i] = one(i);
+}
+
+// The means (the sums times inv) of the paths taken one at a time in a stretch of a row
+// (SumAlongEach, n samples each) into d at their pixels `at`; `sums`: room for the sums.
+void MeansInto(const View& in, const Paths& paths, const std::vector<int>& at, int n, Grid grid, float inv, std::vector<Px>& sums, uint32_t* d) {
+    sums.resize(paths.Size());
+    SumAlongEach(in, paths, n, grid, sums.data());
+    for (size_t i = 0; i < at.size(); ++i) d[at[i]] = Pack(sums[i].r * inv, sums[i].g * inv, sums[i].b * inv, sums[i].a * inv);
 }
 
 inline float Luma(const Px& p) { return 0.2125f * p.r + 0.7154f * p.g + 0.0721f * p.b; }
@@ -2272,12 +2322,13 @@ __attribute__((target("avx2"))) inline Rays8 RaysOf8(int x, int y, float cx, flo
     return r;
 }
 
-// Whether eight paths given in singles (pixel centres, steps) may take fixed-point samples at once:
-// the picture FixedFits and the paths keep inside, a hundredth of a pixel further in than
-// PathInside with kFixedMargin asks (which covers the singles' rounding here), so that each path
-// also passes PathInside, and one path at a time takes the same samples.
-__attribute__((target("avx2"))) inline bool FixedPathsInside8(const View& in, __m256 x, __m256 y, __m256 dx, __m256 dy, int n) {
-    if (!FixedFits(in)) return false;
+// Which of eight paths given in singles (pixel centres, steps) may take fixed-point samples at once
+// (a bit per lane): the picture FixedFits and the path keeps inside, a hundredth of a pixel further
+// in than PathInside with kFixedMargin asks (which covers the singles' rounding here), so that the
+// path also passes PathInside, and one path at a time takes the same samples. A lane's samples hang
+// on nothing but its own path: the lanes that may be taken are, whatever the others hold.
+__attribute__((target("avx2"))) inline int FixedPathsInside8(const View& in, __m256 x, __m256 y, __m256 dx, __m256 dy, int n) {
+    if (!FixedFits(in)) return 0;
     const __m256 half = _mm256_set1_ps(0.5f), last = _mm256_set1_ps(float(n - 1)), least = _mm256_set1_ps(float(kFixedMargin + 0.01));
     const __m256 x0 = _mm256_sub_ps(x, half), y0 = _mm256_sub_ps(y, half);
     const __m256 x1 = _mm256_add_ps(x0, _mm256_mul_ps(dx, last)), y1 = _mm256_add_ps(y0, _mm256_mul_ps(dy, last));
@@ -2285,8 +2336,18 @@ __attribute__((target("avx2"))) inline bool FixedPathsInside8(const View& in, __
                                      _mm256_cmp_ps(_mm256_max_ps(x0, x1), _mm256_set1_ps(float(in.w - 1.02)), _CMP_LT_OQ));
     const __m256 inY = _mm256_and_ps(_mm256_cmp_ps(_mm256_min_ps(y0, y1), least, _CMP_GE_OQ),
                                      _mm256_cmp_ps(_mm256_max_ps(y0, y1), _mm256_set1_ps(float(in.h - 1.02)), _CMP_LT_OQ));
-    return _mm256_movemask_ps(_mm256_and_ps(inX, inY)) == 0xff;
+    return _mm256_movemask_ps(_mm256_and_ps(inX, inY));
 }
+
+// Eight lanes' values, those not among `lanes` (a bit per lane, one at least) replaced by the first
+// lane's that is: paths that lie inside in place of the others, whose results are not kept.
+__attribute__((target("avx2"))) inline __m256 FillLanes(__m256 v, int lanes) {
+    const __m256 first = _mm256_permutevar8x32_ps(v, _mm256_set1_epi32(__builtin_ctz(unsigned(lanes))));
+    const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    const __m256 keep = _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(lanes), bits), bits));
+    return _mm256_blendv_ps(first, v, keep);
+}
+
 
 // Eight paths' starts less half a pixel and steps as the floats the eight lanes take.
 struct Paths8 {
@@ -2300,63 +2361,94 @@ __attribute__((target("avx2"))) inline Paths8 PathsFrom(__m256 x, __m256 y, __m2
     return {_mm256_sub_ps(x, half), _mm256_sub_ps(y, half), dx, dy};
 }
 
-// The means of n samples along eight paths (sums times inv), packed into d[0 .. 7].
-__attribute__((target("avx2"))) inline void MeanOf8(const View& in, const Paths8& p, int n, Grid grid, float inv, uint32_t* d) {
+// The means of n samples along eight paths (sums times inv), packed into d[l] for the lanes among
+// `lanes`.
+__attribute__((target("avx2"))) inline void MeanOf8(const View& in, const Paths8& p, int n, Grid grid, float inv, int lanes, uint32_t* d) {
     __m256 sum[4];
-    if (grid == Grid::Coarse) SumAlong8Fixed(in, p.x, p.y, p.dx, p.dy, n, sum);
-    else SumAlong8Fine(in, p.x, p.y, p.dx, p.dy, n, sum);
-    const __m256 k = _mm256_set1_ps(inv);
-    for (__m256& v : sum) v = _mm256_mul_ps(v, k);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pack8(sum));
+    if (grid == Grid::Coarse) SumAlong8Fixed(in, p.x, p.y, p.dx, p.dy, n, sum, inv);
+    else SumAlong8Fine(in, p.x, p.y, p.dx, p.dy, n, sum, inv);
+    StoreLanes(Pack8(sum), lanes, d);
 }
 
-// The short streaks of pixels x .. x + 7 of row y into d[x ..], when each pixel is at least the
-// amount from the centre and its streak lies inside (FixedPathsInside8): otherwise false, nothing
-// written. Lane by lane the operations of one pixel at a time (`step`: the amount over the samples
-// less one), the samples SumAlongFine's.
-__attribute__((target("avx2"))) bool ZoomStreaks8(const View& in, int x, int y, float cx, float cy, float amount, float step, int n, float inv,
-                                                  uint32_t* d) {
-    const Rays8 r = RaysOf8(x, y, cx, cy);
-    if (_mm256_movemask_ps(_mm256_cmp_ps(r.dist, _mm256_set1_ps(amount), _CMP_LT_OQ)) != 0) return false;
-    const __m256 k = _mm256_div_ps(_mm256_set1_ps(step), r.dist);
-    const __m256 sx = _mm256_mul_ps(r.dx, k), sy = _mm256_mul_ps(r.dy, k);
-    if (!FixedPathsInside8(in, r.px, r.py, sx, sy, n)) return false;
-    MeanOf8(in, PathsFrom(r.px, r.py, sx, sy), n, Grid::Fine, inv, d + x);
-    return true;
-}
-
-// Eight neighbours' paths in singles: pixel centres and steps, and whether they may be taken at once.
-// Worked out for a stretch of a row first, the roots and divisions of its rays overlap each other
-// rather than wait before each eight's samples.
+// Eight neighbours' paths in singles: pixel centres and steps, and which may be taken at once (a bit
+// per lane). Worked out for a stretch of a row first, the roots and divisions of its rays overlap
+// each other rather than wait before each eight's samples.
+// `inside`: all their samples lie so far inside the picture that they need no checking (MarkInside).
 struct Steps8 {
     alignas(32) float px[8], py[8], sx[8], sy[8];
-    bool ok;
+    int ok;
+    bool inside;
 };
 
-__attribute__((target("avx2"))) inline void Store(Steps8& s, const Rays8& r, __m256 sx, __m256 sy, bool ok) {
+// Marks the eight-pixel groups of steps from x0 of row y that lie `margin` pixels or more inside the
+// picture (margin < 0: none): a margin of the streak's length and a few pixels keeps every sample
+// of their paths inside, as FixedPathsInside8 asks, whatever the rounding of their steps.
+inline void MarkInside(Steps8* steps, int x0, int groups, int y, const View& in, int margin) {
+    const bool rowInside = margin >= 0 && y >= margin && y < in.h - margin;
+    for (int j = 0; j < groups; ++j) {
+        const int x = x0 + 8 * j;
+        steps[j].inside = rowInside && x >= margin && x + 7 < in.w - margin;
+    }
+}
+
+// MarkInside's margin for streaks of the given length in a picture (none where it does not FixedFit).
+inline int InsideMargin(const View& in, float length) { return FixedFits(in) ? int(std::ceil(double(length))) + 3 : -1; }
+
+__attribute__((target("avx2"))) inline void Store(Steps8& s, const Rays8& r, __m256 sx, __m256 sy, int ok) {
     _mm256_store_ps(s.px, r.px), _mm256_store_ps(s.py, r.py), _mm256_store_ps(s.sx, sx), _mm256_store_ps(s.sy, sy);
     s.ok = ok;
 }
 
-// LongerRuns' steps for the eight-pixel groups from x0 of row y (`shift` apart), ok when none is at
-// the centre.
+// The short streaks' steps for the eight-pixel groups from x0 of row y (`step`: the amount over the
+// samples less one), ok for the pixels at least the amount from the centre.
+__attribute__((target("avx2"))) void ShortSteps8(int x0, int groups, int y, float cx, float cy, float amount, float step, Steps8* out) {
+    for (int j = 0; j < groups; ++j) {
+        const Rays8 r = RaysOf8(x0 + 8 * j, y, cx, cy);
+        const int ok = _mm256_movemask_ps(_mm256_cmp_ps(r.dist, _mm256_set1_ps(amount), _CMP_GE_OQ));
+        const __m256 k = _mm256_div_ps(_mm256_set1_ps(step), r.dist);
+        Store(out[j], r, _mm256_mul_ps(r.dx, k), _mm256_mul_ps(r.dy, k), ok);
+    }
+}
+
+// The eight pixels' paths of s that are ok and lie inside (the lanes returned, a bit each), the
+// others filled in with one of those (FillLanes); none when no lane is.
+__attribute__((target("avx2"))) inline int TakenPaths8(const View& in, const Steps8& s, int n, Paths8& p) {
+    __m256 px = _mm256_load_ps(s.px), py = _mm256_load_ps(s.py), sx = _mm256_load_ps(s.sx), sy = _mm256_load_ps(s.sy);
+    const int lanes = s.inside ? s.ok : s.ok & FixedPathsInside8(in, px, py, sx, sy, n);
+    if (lanes == 0) return 0;
+    if (lanes != 0xff) px = FillLanes(px, lanes), py = FillLanes(py, lanes), sx = FillLanes(sx, lanes), sy = FillLanes(sy, lanes);
+    p = PathsFrom(px, py, sx, sy);
+    return lanes;
+}
+
+// The short streaks of the eight pixels of s that are ok and lie inside (FixedPathsInside8) into
+// d[0 ..]: the lanes written (a bit each). Lane by lane the operations of one pixel at a time, the
+// samples SumAlongFine's.
+__attribute__((target("avx2"))) int ZoomStreaks8(const View& in, const Steps8& s, int n, float inv, uint32_t* d) {
+    Paths8 p;
+    const int lanes = TakenPaths8(in, s, n, p);
+    if (lanes != 0) MeanOf8(in, p, n, Grid::Fine, inv, lanes, d);
+    return lanes;
+}
+
+// LongerRuns' steps for the eight-pixel groups from x0 of row y (`shift` apart), ok for the pixels
+// not at the centre.
 __attribute__((target("avx2"))) void LongerSteps8(int x0, int groups, int y, float cx, float cy, float shift, Steps8* out) {
     for (int j = 0; j < groups; ++j) {
         const Rays8 r = RaysOf8(x0 + 8 * j, y, cx, cy);
-        const bool ok = _mm256_movemask_ps(_mm256_cmp_ps(r.dist, _mm256_set1_ps(kAtCentre), _CMP_LT_OQ)) == 0;
+        const int ok = _mm256_movemask_ps(_mm256_cmp_ps(r.dist, _mm256_set1_ps(kAtCentre), _CMP_GE_OQ));
         const __m256 k = _mm256_div_ps(_mm256_set1_ps(shift), r.dist);
         Store(out[j], r, _mm256_mul_ps(r.dx, k), _mm256_mul_ps(r.dy, k), ok);
     }
 }
 
-// LongerRuns for the eight pixels of s into d[0 ..], when they are ok and all their paths lie
-// inside: otherwise false, nothing written.
-__attribute__((target("avx2"))) bool LongerRuns8(const View& in, const Steps8& s, int radix, uint32_t* d) {
-    if (!s.ok) return false;
-    const __m256 px = _mm256_load_ps(s.px), py = _mm256_load_ps(s.py), sx = _mm256_load_ps(s.sx), sy = _mm256_load_ps(s.sy);
-    if (!FixedPathsInside8(in, px, py, sx, sy, radix)) return false;
-    MeanOf8(in, PathsFrom(px, py, sx, sy), radix, Grid::Coarse, 1.0f / float(radix), d);
-    return true;
+// LongerRuns for the eight pixels of s that are ok and whose paths lie inside, into d[0 ..]: the
+// lanes written (a bit each).
+__attribute__((target("avx2"))) int LongerRuns8(const View& in, const Steps8& s, int radix, uint32_t* d) {
+    Paths8 p;
+    const int lanes = TakenPaths8(in, s, radix, p);
+    if (lanes != 0) MeanOf8(in, p, radix, Grid::Coarse, 1.0f / float(radix), lanes, d);
+    return lanes;
 }
 #endif
 
@@ -2370,69 +2462,62 @@ struct RunDigit {
 // The long streaks of pixels x .. x + 7 of row y into d[x ..], when each takes the runs (at least
 // the amount from the centre, its streak ending inside) and all its runs' paths lie inside:
 // otherwise false, nothing written. Lane by lane the operations of one pixel at a time.
-// The runs' steps for the eight-pixel groups from x0 of row y (`step` apart): ok when each pixel
-// takes the runs (at least the amount from the centre, its streak ending inside a picture of w by h).
+// The runs' steps for the eight-pixel groups from x0 of row y (`step` apart): ok for the pixels that
+// take the runs (at least the amount from the centre, the streak ending inside a picture of w by h;
+// the groups marked inside (MarkInside, first) end inside).
 __attribute__((target("avx2"))) void ZoomSteps8(int x0, int groups, int y, float cx, float cy, float amount, float step, int w, int h,
                                                 Steps8* out) {
     for (int j = 0; j < groups; ++j) {
         const Rays8 r = RaysOf8(x0 + 8 * j, y, cx, cy);
         const __m256 length = _mm256_set1_ps(amount), half = _mm256_set1_ps(0.5f);
+        const __m256 k = _mm256_div_ps(_mm256_set1_ps(step), r.dist);
+        if (out[j].inside) {
+            // The streaks end inside (within their length of the pixels): only those near the centre are exact.
+            Store(out[j], r, _mm256_mul_ps(r.dx, k), _mm256_mul_ps(r.dy, k), _mm256_movemask_ps(_mm256_cmp_ps(r.dist, length, _CMP_GE_OQ)));
+            continue;
+        }
         const __m256 ka = _mm256_div_ps(length, r.dist);
         const __m256 ex = _mm256_add_ps(r.px, _mm256_mul_ps(r.dx, ka)), ey = _mm256_add_ps(r.py, _mm256_mul_ps(r.dy, ka));
         const __m256 exact = _mm256_or_ps(
             _mm256_or_ps(_mm256_cmp_ps(r.dist, length, _CMP_LT_OQ), _mm256_cmp_ps(ex, half, _CMP_LT_OQ)),
             _mm256_or_ps(_mm256_cmp_ps(ey, half, _CMP_LT_OQ), _mm256_or_ps(_mm256_cmp_ps(ex, _mm256_set1_ps(float(w) - 0.5f), _CMP_GT_OQ),
                                                                            _mm256_cmp_ps(ey, _mm256_set1_ps(float(h) - 0.5f), _CMP_GT_OQ))));
-        const __m256 k = _mm256_div_ps(_mm256_set1_ps(step), r.dist);
-        Store(out[j], r, _mm256_mul_ps(r.dx, k), _mm256_mul_ps(r.dy, k), _mm256_movemask_ps(exact) == 0);
+        Store(out[j], r, _mm256_mul_ps(r.dx, k), _mm256_mul_ps(r.dy, k), _mm256_movemask_ps(exact) ^ 0xff);
     }
 }
 
-// The long streaks of the eight pixels of s into d[0 ..], when they are ok and all their runs'
-// paths lie inside: otherwise false, nothing written. Lane by lane the operations of one pixel at
-// a time (ZoomRunsOne): every run's samples in fixed point, times the run's length, in one sum of
-// the streak's n samples.
-__attribute__((target("avx2"))) bool ZoomRuns8(const std::vector<View>& views, const std::vector<RunDigit>& digits, const Steps8& s, int n,
-                                               float inv, uint32_t* d) {
-    if (!s.ok) return false;
-    const __m256 px = _mm256_load_ps(s.px), py = _mm256_load_ps(s.py), ux = _mm256_load_ps(s.sx), uy = _mm256_load_ps(s.sy);
+// The layout of the long streaks of the eight pixels of s that are ok and all of whose runs' paths
+// lie inside (every run's samples, times the run's length, one entry per run from e; the other
+// lanes' paths filled in with one of those): the lanes laid out, a bit each. Lane by lane the
+// operations of one pixel at a time (ZoomRunsOne); MeanOfLayout8 then sums the streak's n samples.
+__attribute__((target("avx2"))) int LayZoomRuns8(const std::vector<View>& views, const std::vector<RunDigit>& digits, const Steps8& s,
+                                                 FixedEntry* e) {
+    int lanes = s.ok;
     // A digit per picture of runs and the picture itself: a few.
-    Paths8 paths[4];
     const size_t count = digits.size();
-    if (count > 4) return false;
+    if (lanes == 0 || count > 4) return 0;
+    __m256 px = _mm256_load_ps(s.px), py = _mm256_load_ps(s.py), ux = _mm256_load_ps(s.sx), uy = _mm256_load_ps(s.sy);
+    Paths8 paths[4];
+    // The runs' paths and which lanes keep inside; where some do not, once more with those filled in.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < count; ++i) {
+            const RunDigit& g = digits[i];
+            const __m256 covered = _mm256_set1_ps(float(g.covered)), run = _mm256_set1_ps(float(g.run));
+            const __m256 sx = _mm256_add_ps(px, _mm256_mul_ps(ux, covered)), sy = _mm256_add_ps(py, _mm256_mul_ps(uy, covered));
+            const __m256 tx = _mm256_mul_ps(ux, run), ty = _mm256_mul_ps(uy, run);
+            if (pass == 0 && !s.inside) lanes &= FixedPathsInside8(views[size_t(g.picture)], sx, sy, tx, ty, g.count);
+            paths[i] = PathsFrom(sx, sy, tx, ty);
+        }
+        if (lanes == 0) return 0;
+        if (lanes == 0xff || pass == 1) break;
+        px = FillLanes(px, lanes), py = FillLanes(py, lanes), ux = FillLanes(ux, lanes), uy = FillLanes(uy, lanes);
+    }
     for (size_t i = 0; i < count; ++i) {
         const RunDigit& g = digits[i];
-        const __m256 covered = _mm256_set1_ps(float(g.covered)), run = _mm256_set1_ps(float(g.run));
-        const __m256 sx = _mm256_add_ps(px, _mm256_mul_ps(ux, covered)), sy = _mm256_add_ps(py, _mm256_mul_ps(uy, covered));
-        const __m256 tx = _mm256_mul_ps(ux, run), ty = _mm256_mul_ps(uy, run);
-        if (!FixedPathsInside8(views[size_t(g.picture)], sx, sy, tx, ty, g.count)) return false;
-        paths[i] = PathsFrom(sx, sy, tx, ty);
+        LayFixed8(views[size_t(g.picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, 0, g.count, g.run, e);
+        e += g.count;
     }
-    __m128i acc[8];
-    for (__m128i& a : acc) a = _mm_setzero_si128();
-    // Every run's samples in one layout, then summed at once.
-    FixedLayout f;
-    int entries = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const RunDigit& g = digits[i];
-        if (entries + g.count > FixedLayout::kEntries) {
-            MixFixed8(f, entries, acc);
-            entries = 0;
-        }
-        if (g.count > FixedLayout::kEntries) {
-            AddFixed8(views[size_t(g.picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, g.count, g.run, acc);
-            continue;
-        }
-        LayFixed8(views[size_t(g.picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, 0, g.count, g.run, f, entries);
-        entries += g.count;
-    }
-    MixFixed8(f, entries, acc);
-    __m256 total[4];
-    FixedValues8(acc, n, total);
-    const __m256 kk = _mm256_set1_ps(inv);
-    for (__m256& v : total) v = _mm256_mul_ps(v, kk);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pack8(total));
-    return true;
+    return lanes;
 }
 #endif
 
@@ -2470,58 +2555,149 @@ uint32_t ZoomRunsOne(const std::vector<View>& views, const std::vector<RunDigit>
     return Pack(t.r * inv, t.g * inv, t.b * inv, t.a * inv);
 }
 
-// The picture whose pixels are the means of `radix` runs of the given picture, `run` samples
-// (spaced step apart towards the centre) each, laid end to end along the pixel's ray: runs of
-// radix times the length (`shift`: the step times run). A run starting further along the ray keeps
-// its direction, so it is one bilinear sample of the shorter runs' picture. Samples in fixed point
-// (SumAlongFixed) where their paths lie inside.
-QImage LongerRuns(const QImage& runs, float cx, float cy, float shift, int radix) {
-    QImage out = NewLike(runs);
-    const View in(runs);
-    const Rows o(out);
+// Rows first .. end - 1 of the picture whose pixels are the means of `radix` runs of the given
+// picture (in), `run` samples (spaced step apart towards the centre) each, laid end to end along the
+// pixel's ray: runs of radix times the length (`shift`: the step times run). A run starting further
+// along the ray keeps its direction, so it is one bilinear sample of the shorter runs' picture.
+// Samples in fixed point (SumAlongFixed) where their paths lie inside. `w`: the pictures' width.
+// `margin`: MarkInside's.
+void LongerRunsRows(const View& in, const Rows& o, int w, float cx, float cy, float shift, int radix, bool eight, int margin, int first,
+                    int end) {
     const float inv = 1.0f / float(radix);
-    const bool eight = EightAtOnce(in);
-    ForRows(runs.height(), int64_t(runs.width()) * radix / 4, [&](int first, int end) {
-        Paths paths;
-        std::vector<int> at;
-        std::vector<Px> sums;
+    Paths paths;
+    std::vector<int> at;
+    std::vector<Px> sums;
 #ifdef __SSE2__
-        std::vector<Steps8> steps(kPathChunk / 8);
+    std::vector<Steps8> steps(kPathChunk / 8);
 #endif
-        const int runsWidth = runs.width();  // once: an out-of-line call in the loop's test
-        for (int y = first; y < end; ++y) {
-            uint32_t* d = o.Row(y);
-            for (int x0 = 0; x0 < runsWidth; x0 += kPathChunk) {
-                paths.Clear(), at.clear();
-                const int x1 = std::min(runsWidth, x0 + kPathChunk);
+    for (int y = first; y < end; ++y) {
+        uint32_t* d = o.Row(y);
+        for (int x0 = 0; x0 < w; x0 += kPathChunk) {
+            paths.Clear(), at.clear();
+            const int x1 = std::min(w, x0 + kPathChunk);
 #ifdef __SSE2__
-                if (eight) LongerSteps8(x0, (x1 - x0) / 8, y, cx, cy, shift, steps.data());
+            if (eight) {
+                LongerSteps8(x0, (x1 - x0) / 8, y, cx, cy, shift, steps.data());
+                MarkInside(steps.data(), x0, (x1 - x0) / 8, y, in, margin);
+            }
 #endif
-                for (int x = x0; x < x1; ++x) {
+            int group = x0, done = 0;  // the current eight's first pixel and those of them made at once (a bit each)
+            for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
-                    // Eight pixels at once where they can be.
-                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && LongerRuns8(in, steps[size_t(x - x0) / 8], radix, d + x)) {
+                // Eight pixels at once where they can be.
+                if (eight && (x - x0) % 8 == 0) {
+                    group = x, done = x + 8 <= x1 ? LongerRuns8(in, steps[size_t(x - x0) / 8], radix, d + x) : 0;
+                    if (done == 0xff) {
                         x += 7;
                         continue;
                     }
-#endif
-                    const Ray r = RayOf(x, y, cx, cy);
-                    if (r.dist < kAtCentre) {
-                        d[x] = in.Row(y)[x];
-                        continue;
-                    }
-                    const float k = shift / r.dist;
-                    paths.Add(r.px, r.py, r.dx * k, r.dy * k);
-                    at.push_back(x);
                 }
-                sums.resize(paths.Size());
-                SumAlongEach(in, paths, radix, Grid::Coarse, sums.data());
-                for (size_t i = 0; i < at.size(); ++i) d[at[i]] = Pack(sums[i].r * inv, sums[i].g * inv, sums[i].b * inv, sums[i].a * inv);
+                if (x - group < 8 && (done >> (x - group) & 1)) continue;
+#endif
+                const Ray r = RayOf(x, y, cx, cy);
+                if (r.dist < kAtCentre) {
+                    d[x] = in.Row(y)[x];
+                    continue;
+                }
+                const float k = shift / r.dist;
+                paths.Add(r.px, r.py, r.dx * k, r.dy * k);
+                at.push_back(x);
             }
+            MeansInto(in, paths, at, radix, Grid::Coarse, inv, sums, d);
         }
-    });
-    return out;
+    }
 }
+
+// Rows of pictures made one from another, band by band: a band of a later picture once the bands of
+// the earlier ones it reads (those within `reach` rows of it) are made, so that each picture's rows
+// are read again soon after they were written, while they are still in the cache, and no core
+// waits for a whole picture to end. The bands are handed out in an order in which every band comes
+// after those it needs (a few bands later than it must, so that they have mostly ended when it
+// starts); a band whose earlier bands are still being made waits for them. One band after another
+// on a single thread keeps that order, so a band never waits for one that no thread works on.
+class BandPipeline {
+public:
+    static constexpr int kBandRows = 8;
+
+    // `stages` pictures of `rows` rows; stage s reads all stages before it within `reach` rows.
+    BandPipeline(int stages, int rows, int reach) : m_stages(stages), m_rows(rows), m_reach(reach) {
+        m_bands = (rows + kBandRows - 1) / kBandRows;
+        m_done = std::make_unique<std::atomic<int>[]>(size_t(m_stages) * size_t(m_bands));
+        for (size_t i = 0; i < size_t(m_stages) * size_t(m_bands); ++i) m_done[i].store(0, std::memory_order_relaxed);
+        // The bands a stage's band needs of the stage before, and the lead it leaves.
+        const int lead = 2 * std::max(1, int(PicEditBands::ThreadCount()));
+        std::vector<int> emitted(size_t(m_stages), 0);
+        while (emitted.back() < m_bands) {
+            for (int st = m_stages - 1; st >= 1; --st) {
+                while (emitted[size_t(st)] < m_bands) {
+                    const int need = LastNeeded(emitted[size_t(st)]);
+                    if (emitted[size_t(st - 1)] < m_bands && emitted[size_t(st - 1)] <= std::min(m_bands - 1, need + lead)) break;
+                    m_order.push_back({st, emitted[size_t(st)]++});
+                }
+            }
+            if (emitted[0] < m_bands) m_order.push_back({0, emitted[0]++});
+        }
+    }
+
+    // Runs work(stage, first, end) for every band, on every core (ForRows).
+    template <typename Work>
+    void Run(int64_t pixelsPerBand, const Work& work) {
+        const int workers = std::max(1, int(PicEditBands::ThreadCount()));
+        std::atomic<size_t> next{0};
+        // A piece of four rows per worker: each takes bands until none is left.
+        ForRows(4 * workers, std::max<int64_t>(1, pixelsPerBand * m_stages * m_bands / (4 * workers)), [&](int, int) {
+            for (;;) {
+                const size_t t = next.fetch_add(1, std::memory_order_relaxed);
+                if (t >= m_order.size()) return;
+                const Band b = m_order[t];
+                try {
+                    if (b.stage > 0) {
+                        const int lo = std::max(0, b.band * kBandRows - m_reach) / kBandRows, hi = LastNeeded(b.band);
+                        for (int st = 0; st < b.stage; ++st)
+                            for (int k = lo; k <= hi; ++k) Await(st, k);
+                    }
+                    if (m_failed.load(std::memory_order_relaxed)) return;
+                    work(b.stage, b.band * kBandRows, std::min(m_rows, (b.band + 1) * kBandRows));
+                } catch (...) {
+                    Fail();
+                    throw;
+                }
+                std::atomic<int>& done = m_done[Index(b.stage, b.band)];
+                done.store(1, std::memory_order_release);
+                done.notify_all();
+            }
+        });
+    }
+
+private:
+    struct Band {
+        int stage, band;
+    };
+
+    size_t Index(int stage, int band) const { return size_t(stage) * size_t(m_bands) + size_t(band); }
+
+    // The last band of the stage before that a band needs.
+    int LastNeeded(int band) const { return std::min(m_rows - 1, (band + 1) * kBandRows - 1 + m_reach) / kBandRows; }
+
+    void Await(int stage, int band) {
+        std::atomic<int>& done = m_done[Index(stage, band)];
+        while (done.load(std::memory_order_acquire) == 0) done.wait(0, std::memory_order_acquire);
+    }
+
+    // A band that failed releases those waiting for any band (they end without work).
+    void Fail() {
+        m_failed.store(true);
+        for (size_t i = 0; i < size_t(m_stages) * size_t(m_bands); ++i) {
+            m_done[i].store(1, std::memory_order_release);
+            m_done[i].notify_all();
+        }
+    }
+
+    int m_stages, m_rows, m_reach, m_bands = 0;
+    std::unique_ptr<std::atomic<int>[]> m_done;
+    std::vector<Band> m_order;
+    std::atomic<bool> m_failed{false};
+};
 
 // The run lengths a streak of n samples is cut into, the longest first: as many of the longest runs
 // as fit, then of each shorter length as many as fit in what is left.
@@ -2592,27 +2768,43 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     const float inv = 1.0f / float(n);
     // Shorter streaks: the runs' extra passes and calls cost about what the samples they save do.
     const bool eight = EightAtOnce(in);
+    const int margin = InsideMargin(in, length);
     if (n < kZoomRunsFrom) {
         // Samples in fine fixed point (SumAlongFine) where their paths lie inside.
         static_assert(kZoomRunsFrom - 1 <= kFineSamples);
-        ForRows(h, int64_t(w) * n / 4, [&](int first, int end) {
+        // Bands of a few rows handed out one at a time: no core waits long for the last.
+        BandPipeline(1, h, 0).Run(int64_t(w) * BandPipeline::kBandRows * n / 4, [&](int, int first, int end) {
             // A row's pixels at least the amount away from the centre take n samples each, taken
             // eight at a time; those nearer have shorter streaks of their own.
             Paths paths;
             std::vector<int> at;
             std::vector<Px> sums;
+#ifdef __SSE2__
+            std::vector<Steps8> steps(kPathChunk / 8);
+#endif
             for (int y = first; y < end; ++y) {
                 uint32_t* d = o.Row(y);
                 for (int x0 = 0; x0 < w; x0 += kPathChunk) {
                     paths.Clear(), at.clear();
                     const int x1 = std::min(w, x0 + kPathChunk);
+#ifdef __SSE2__
+                    if (eight) {
+                        ShortSteps8(x0, (x1 - x0) / 8, y, cx, cy, length, step, steps.data());
+                        MarkInside(steps.data(), x0, (x1 - x0) / 8, y, in, margin);
+                    }
+#endif
+                    int group = x0, done = 0;  // the current eight's first pixel and those of them made at once (a bit each)
                     for (int x = x0; x < x1; ++x) {
 #ifdef __SSE2__
                         // Eight neighbours at once, from their rays to their sums, where they can be.
-                        if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomStreaks8(in, x, y, cx, cy, length, step, n, inv, d)) {
-                            x += 7;
-                            continue;
+                        if (eight && (x - x0) % 8 == 0) {
+                            group = x, done = x + 8 <= x1 ? ZoomStreaks8(in, steps[size_t(x - x0) / 8], n, inv, d + x) : 0;
+                            if (done == 0xff) {
+                                x += 7;
+                                continue;
+                            }
                         }
+                        if (x - group < 8 && (done >> (x - group) & 1)) continue;
 #endif
                         const Ray r = RayOf(x, y, cx, cy);
                         if (r.dist < length) {
@@ -2623,55 +2815,89 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
                         paths.Add(r.px, r.py, r.dx * k, r.dy * k);
                         at.push_back(x);
                     }
-                    sums.resize(paths.Size());
-                    SumAlongEach(in, paths, n, Grid::Fine, sums.data());
-                    for (size_t i = 0; i < at.size(); ++i) d[at[i]] = Pack(sums[i].r * inv, sums[i].g * inv, sums[i].b * inv, sums[i].a * inv);
+                    MeansInto(in, paths, at, n, Grid::Fine, inv, sums, d);
                 }
             }
         });
         return out;
     }
     // runs[k]: the means over runs of lengths[k] samples (runs[0] the picture itself), each made of
-    // radix runs of the one before.
+    // radix runs of the one before; made band by band just ahead of the blur's rows that read them.
     const RunPlan plan = RunPlanFor(n);
     std::vector<QImage> runs{src};
-    std::vector<int> lengths{1};
+    std::vector<int> lengths{1}, radices;
     for (int radix : plan.radices) {
         if (radix == 0) break;
-        runs.push_back(LongerRuns(runs.back(), cx, cy, step * float(lengths.back()), radix));
+        runs.push_back(NewLike(src));
+        radices.push_back(radix);
         lengths.push_back(lengths.back() * radix);
     }
     std::vector<View> views;
     for (const QImage& r : runs) views.emplace_back(r);
+    std::vector<Rows> made;  // the pictures of runs (not the picture itself, which must not detach)
+    for (size_t k = 1; k < runs.size(); ++k) made.emplace_back(runs[k]);
     const std::vector<RunDigit> digits = Digits(n, lengths);
-    ForRows(h, int64_t(w) * 2 * kZoomRadix, [&](int first, int end) {
+    int entries = 0;  // a long streak's samples from the runs (at most its n samples)
+    for (const RunDigit& g : digits) entries += g.count;
+    // A sample reads its picture's rows within the streak's length (and one more) of the pixel's.
+    const int reach = int(std::ceil(double(length))) + 3;
+    const int stages = int(radices.size()) + 1;
+    BandPipeline pipeline(stages, h, reach);
+    pipeline.Run(int64_t(w) * BandPipeline::kBandRows * kZoomRadix, [&](int stage, int first, int end) {
+        if (stage + 1 < stages) {
+            LongerRunsRows(views[size_t(stage)], made[size_t(stage)], w, cx, cy, step * float(lengths[size_t(stage)]), radices[size_t(stage)],
+                           eight, margin, first, end);
+            return;
+        }
 #ifdef __SSE2__
         std::vector<Steps8> steps(kPathChunk / 8);
+        std::vector<FixedEntry> layouts(size_t(kLaidGroups) * size_t(entries));
+        int laid[kLaidGroups] = {};  // per group the pixels laid out (a bit each)
 #endif
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
             for (int x0 = 0; x0 < w; x0 += kPathChunk) {
                 const int x1 = std::min(w, x0 + kPathChunk);
 #ifdef __SSE2__
-                if (eight) ZoomSteps8(x0, (x1 - x0) / 8, y, cx, cy, length, step, w, h, steps.data());
+                if (eight) {
+                    MarkInside(steps.data(), x0, (x1 - x0) / 8, y, in, margin);
+                    ZoomSteps8(x0, (x1 - x0) / 8, y, cx, cy, length, step, w, h, steps.data());
+                }
 #endif
-                for (int x = x0; x < x1; ++x) {
+                for (int b0 = x0; b0 < x1; b0 += 8 * kLaidGroups) {
+                    const int b1 = std::min(x1, b0 + 8 * kLaidGroups);
 #ifdef __SSE2__
-                    // Eight neighbours at once, from their rays to their sums, where they can be.
-                    if (eight && (x - x0) % 8 == 0 && x + 8 <= x1 && ZoomRuns8(views, digits, steps[size_t(x - x0) / 8], n, inv, d + x)) {
-                        x += 7;
-                        continue;
+                    // Eight neighbours at once, from their rays to their sums, where they can be:
+                    // the layouts of a few groups first, then their sums.
+                    for (int j = 0; j < kLaidGroups; ++j) {
+                        const int gx = b0 + 8 * j;
+                        laid[j] = eight && gx + 8 <= b1
+                                      ? LayZoomRuns8(views, digits, steps[size_t(gx - x0) / 8], layouts.data() + size_t(j) * size_t(entries))
+                                      : 0;
                     }
 #endif
-                    const Ray r = RayOf(x, y, cx, cy);
-                    const float ka = length / r.dist;
-                    const float ex = r.px + r.dx * ka, ey = r.py + r.dy * ka;
-                    if (r.dist < length || ex < 0.5f || ey < 0.5f || ex > float(w) - 0.5f || ey > float(h) - 0.5f) {
-                        d[x] = ZoomStreak(in, r, length);
-                        continue;
+                    for (int x = b0; x < b1; ++x) {
+#ifdef __SSE2__
+                        const int j = (x - b0) / 8, lanes = laid[j];
+                        if ((x - b0) % 8 == 0 && lanes != 0) {
+                            MeanOfLayout8(layouts.data() + size_t(j) * size_t(entries), entries, n, inv, lanes, d + x);
+                            if (lanes == 0xff) {
+                                x += 7;
+                                continue;
+                            }
+                        }
+                        if (lanes >> ((x - b0) % 8) & 1) continue;
+#endif
+                        const Ray r = RayOf(x, y, cx, cy);
+                        const float ka = length / r.dist;
+                        const float ex = r.px + r.dx * ka, ey = r.py + r.dy * ka;
+                        if (r.dist < length || ex < 0.5f || ey < 0.5f || ex > float(w) - 0.5f || ey > float(h) - 0.5f) {
+                            d[x] = ZoomStreak(in, r, length);
+                            continue;
+                        }
+                        const float k = step / r.dist;
+                        d[x] = ZoomRunsOne(views, digits, r.px, r.py, r.dx * k, r.dy * k, n, inv);
                     }
-                    const float k = step / r.dist;
-                    d[x] = ZoomRunsOne(views, digits, r.px, r.py, r.dx * k, r.dy * k, n, inv);
                 }
             }
         }

@@ -194,6 +194,9 @@ TEST(BlurKernelsTest, ZoomBlurEightAtOnceKeepsToItsDefinition) {
         {160, 120, {80, 60}, 47.5},    {160, 120, {0, 120}, 100},     {160, 120, {-50, 40}, 12},   {160, 120, {-50, 40}, 27},
         {160, 120, {250, 200}, 100},   {7, 5, {3, 2}, 6},             {7, 5, {-3, 9}, 30},         {1, 1, {0.5, 0.5}, 20},
         {1, 1, {9, -4}, 100},          {9, 2, {4.5, 1}, 3},           {33, 17, {16, 8}, 40},
+        // Tall and narrow, the centre on the top or the bottom edge: many bands of rows, each
+        // reading the pictures of runs over several bands up or down (made just ahead of it).
+        {24, 160, {12, 0}, 30},        {24, 160, {12, 160}, 30},      {24, 160, {6, 159.5}, 47.5},
     };
     for (const Case& c : cases) {
         for (const bool opaque : {false, true}) {
