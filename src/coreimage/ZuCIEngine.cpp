@@ -133,6 +133,9 @@ const std::vector<Spec>& Specs() {
         s.push_back({"CINoiseReduction", Defaults({{"inputNoiseLevel", 0.02}, {"inputSharpness", 0.4}}),
                      [](const QImage& p, const Inputs& in) {
                          return NoiseReduction(p, in.Number("inputNoiseLevel", 0, 1), in.Number("inputSharpness", -10, 10));
+                     },
+                     nullptr, [](const StraightPixels& p, const Inputs& in) {
+                         return NoiseReductionPlaced(p, in.Number("inputNoiseLevel", 0, 1), in.Number("inputSharpness", -10, 10));
                      }});
         s.push_back({"CIMotionBlur", Defaults({{"inputRadius", 20.0}, {"inputAngle", 0.0}}), [](const QImage& p, const Inputs& in) {
                          // The angle turns counter-clockwise with y up; the kernel's rows grow downwards.

@@ -99,6 +99,7 @@ StraightPixels EdgesPlaced(const StraightPixels& src, double intensity);
 StraightPixels CrystallizePlaced(const StraightPixels& src, Point center, double radius, uint32_t seed);
 StraightPixels GaussianBlurPlaced(const StraightPixels& src, double sigma);
 StraightPixels EdgeWorkPlaced(const StraightPixels& src, double sigma);
+StraightPixels NoiseReductionPlaced(const StraightPixels& src, double noiseLevel, double sharpness);
 
 // Area-weighted resampling to the given size (smooth both ways).
 QImage Resample(const QImage& src, int width, int height);

@@ -2005,16 +2005,16 @@ __attribute__((target("avx2"))) int NoisePlanes8(const uint32_t* row, float* con
 }
 #endif
 
-QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness) {
-    if (src.isNull()) return QImage();
-    QImage out = NewLike(src);
-    const View s(src);
-    const Rows o(out);
+namespace {
+
+// The noise reduction of a w x h picture whose premultiplied row y rowOf(y, made) answers (made in
+// `made`, w pixels of the thread's own, where the picture is not held so), into the rows o; done(y)
+// takes each row once it is written.
+template <class RowOf, class Done>
+void NoiseReductionOf(int w, int h, RowOf rowOf, const Rows& o, bool eight, double noiseLevel, double sharpness, Done done) {
     const float threshold = float(noiseLevel) * 255.0f;
     const float k = float(sharpness);
-    const int w = s.w;
-    const bool eight = EightAtOnce(s);
-    ForRows(src.height(), w, [&](int first, int end) {
+    ForRows(h, w, [&](int first, int end) {
         // The three rows' components and lumas as floats, a column of the edge repeated at each
         // end, so the pixels' neighbourhoods read straight and the sums take no branches (on a
         // photo the test against the noise level went either way and the branches guessed wrong).
@@ -2030,8 +2030,9 @@ QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness) {
         Plane planes[3];
         for (int j = 0; j < 3; ++j)
             for (int l = 0; l < 5; ++l) planes[j].c[l] = scratch.data() + size_t(j * 5 + l) * line;
+        uint32_t* made = PixelLine(size_t(w));
         auto fill = [&](Plane& p, int y) {
-            const uint32_t* row = s.Row(std::clamp(y, 0, s.h - 1));
+            const uint32_t* row = rowOf(std::clamp(y, 0, h - 1), made);
             int i = 0;
 #ifdef __SSE2__
             if (eight) {
@@ -2100,9 +2101,36 @@ QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness) {
                 }
                 or_[x] = Pack(v.r, v.g, v.b, v.a);
             }
+            done(y);
         }
     });
+}
+
+}  // namespace
+
+QImage NoiseReduction(const QImage& src, double noiseLevel, double sharpness) {
+    if (src.isNull()) return QImage();
+    QImage out = NewLike(src);
+    const View s(src);
+    NoiseReductionOf(s.w, s.h, [&s](int y, uint32_t*) { return s.Row(y); }, Rows(out), EightAtOnce(s), noiseLevel, sharpness, [](int) {});
     return out;
+}
+
+StraightPixels NoiseReductionPlaced(const StraightPixels& src, double noiseLevel, double sharpness) {
+    if (!StraightRows::Fit(src)) return {};
+    const int w = src.colours.width(), h = src.colours.height();
+    PlacedRows out;
+    if (!out.Make(w, h)) return {};
+    const StraightRows in(src);
+    const Rows o(out.colours);
+    // Each row read premultiplied into the thread's line, each result row made colours and levels
+    // while it is in the cache.
+    NoiseReductionOf(w, h, [&in](int y, uint32_t* line) {
+        in.Row(y, line);
+        return static_cast<const uint32_t*>(line);
+    }, o,
+                     EightAtOnce(View(nullptr, w, h)), noiseLevel, sharpness, [&out, w](int y) { out.Finish(y, 0, w); });
+    return out.Take();
 }
 
 // A copy with rows and columns exchanged.

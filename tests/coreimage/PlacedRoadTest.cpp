@@ -186,12 +186,13 @@ TEST(PlacedRoadTest, AMaskedPicturesResultIsThePlainRoadsOneForEveryFusedFilter)
     for (const auto& preset : CoreImagePresets::All()) {
         if (preset.name != QLatin1String("ZuCIPixellate") && preset.name != QLatin1String("ZuCIMotionBlur") &&
             preset.name != QLatin1String("ZuCIEdges") && preset.name != QLatin1String("ZuCIEdgeWork") &&
-            preset.name != QLatin1String("ZuCIGaussianBlur") && preset.name != QLatin1String("ZuCICrystallize"))
+            preset.name != QLatin1String("ZuCIGaussianBlur") && preset.name != QLatin1String("ZuCICrystallize") &&
+            preset.name != QLatin1String("ZuCINoiseReduction"))
             continue;
         for (const bool far : {false, true})
             filters.push_back({preset.name.toStdString() + (far ? " far" : ""), [make = preset.make, far] { return make(far); }});
     }
-    ASSERT_EQ(filters.size(), 12u);
+    ASSERT_EQ(filters.size(), 14u);
     // A blur by a sampled kernel, one by three boxes of the smallest widths, and one too small to blur.
     for (const float radius : {1.5f, 2.0f, 0.1f})
         filters.push_back({"Gaussian blur " + std::to_string(radius), [radius] {
