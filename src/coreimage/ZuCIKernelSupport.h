@@ -307,20 +307,29 @@ __attribute__((target("avx2"))) inline __m256i PlacedPixels8(__m256i p, uchar* m
     return _mm256_or_si256(UnpremultipliedColours8(p, a, k), _mm256_set1_epi32(int(0xff000000u)));
 }
 
-// PlacedPixels8 of eight pixels after eight along a row: eight opaque ones are their own colours
-// (each times 255 / 255, 1 exactly, rounded back to itself), their levels 0; eight whose alphas
-// are those of the last eight divided out (`last`, all -1 at first) take the reciprocals k worked
-// out for those: the same numbers, without a division.
+// Whether eight alphas are all 255: such pixels are their own straight colours (each times
+// 255 / 255, 1 exactly, rounded back to itself).
+__attribute__((target("avx2"))) inline bool AllOpaque8(__m256i a) {
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(255))) == -1;
+}
+
+// Along a row, eight alphas after eight: k becomes Reciprocals8(a) unless a are the alphas last
+// divided out (`last`, all -1 at first), whose k it holds: the same numbers, without a division.
+__attribute__((target("avx2"))) inline void KeepReciprocals8(__m256i a, __m256i& last, __m256& k) {
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, last)) == -1) return;
+    k = Reciprocals8(a);
+    last = a;
+}
+
+// PlacedPixels8 of eight pixels after eight along a row: eight opaque ones are their own colours,
+// their levels 0; the others take their reciprocals as KeepReciprocals8 keeps them.
 __attribute__((target("avx2"))) inline __m256i PlacedPixelsAlong8(__m256i p, uchar* m, __m256i& last, __m256& k) {
     const __m256i a = _mm256_srli_epi32(p, 24);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(255))) == -1) {
+    if (AllOpaque8(a)) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(m), _mm_setzero_si128());
         return p;
     }
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, last)) != -1) {
-        k = Reciprocals8(a);
-        last = a;
-    }
+    KeepReciprocals8(a, last, k);
     return PlacedPixels8(p, m, a, k);
 }
 #endif

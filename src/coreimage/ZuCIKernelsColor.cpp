@@ -221,36 +221,29 @@ __attribute__((target("avx2"))) int PremultiplyRow8(const uint32_t* s, const uch
 
 // UnpremultiplyRow's eight pixels at a time with AVX2 (the same operations per lane; 255 / alpha
 // divided out, as the table holds it); answers how many it did and whether any alpha was below 255.
-// Eight pixels whose alphas are those of the eight before them take the reciprocals worked out
-// for those: the same numbers, without a division.
+// Eight opaque pixels are copied as they are; eight whose alphas are those last divided out keep
+// their reciprocals (KeepReciprocals8); with levels, PlacedPixelsAlong8 does both.
 __attribute__((target("avx2"))) int UnpremultiplyRow8(const uint32_t* s, uint32_t* d, uchar* m, int n, bool& seen) {
-    const __m256i full = _mm256_set1_epi32(255);
-    __m256i opaqueSeen = _mm256_set1_epi32(-1);
     __m256i lastAlphas = _mm256_set1_epi32(-1);
     __m256 k = _mm256_setzero_ps();
     int x = 0;
+    if (m) {
+        for (; x + 8 <= n; x += 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x),
+                                PlacedPixelsAlong8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x)), m + x, lastAlphas, k));
+        return x;
+    }
+    __m256i opaqueSeen = _mm256_set1_epi32(-1);
     for (; x + 8 <= n; x += 8) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
         const __m256i a = _mm256_srli_epi32(p, 24);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, full)) == -1) {
-            // Eight opaque pixels are their own straight colours (each colour times 255 / 255, 1
-            // exactly, rounded back to itself), their levels 0.
-            if (m) _mm_storel_epi64(reinterpret_cast<__m128i*>(m + x), _mm_setzero_si128());
+        if (AllOpaque8(a)) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), p);
             continue;
         }
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, lastAlphas)) != -1) {
-            k = Reciprocals8(a);
-            lastAlphas = a;
-        }
-        __m256i out;
-        if (m) {
-            out = PlacedPixels8(p, m + x, a, k);
-        } else {
-            out = _mm256_or_si256(UnpremultipliedColours8(p, a, k), _mm256_slli_epi32(a, 24));
-            opaqueSeen = _mm256_and_si256(opaqueSeen, _mm256_cmpeq_epi32(a, full));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), out);
+        KeepReciprocals8(a, lastAlphas, k);
+        opaqueSeen = _mm256_and_si256(opaqueSeen, _mm256_cmpeq_epi32(a, _mm256_set1_epi32(255)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_or_si256(UnpremultipliedColours8(p, a, k), _mm256_slli_epi32(a, 24)));
     }
     if (_mm256_movemask_epi8(opaqueSeen) != -1) seen = true;
     return x;
