@@ -1315,19 +1315,34 @@ __attribute__((target("avx2"), always_inline)) inline __m128i AddFixedSample(__m
     return _mm_add_epi32(t, _mm_madd_epi16(across, _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&wy)))));
 }
 
+// A lane's sample at the centre of its pixel p (which mixes nothing) as AddFixedSample's channels:
+// the bytes less 128 times `scale` (the scale, times a weight).
+__attribute__((target("avx2"), always_inline)) inline __m128i OwnFixedSample(uint32_t p, __m128i scale) {
+    return _mm_mullo_epi32(_mm_sub_epi32(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(p))), _mm_set1_epi32(128)), scale);
+}
+
 // The samples of entries 0 .. count - 1 of a layout added to the lanes' sums: acc[l] holds lane
 // l's channels (blue, green, red, alpha) in 32 bits. Four lanes at a time, each lane's sums in a
 // register of its own (named, not an array, which the compiler would keep in memory), the
 // weights broadcast from the layout. The samples' loads and mixes hang on nothing else, so they
 // overlap from one sample to the next.
 // `add`: false to start the sums afresh (acc need not hold anything).
-__attribute__((target("avx2"), always_inline)) inline void MixFixed8(const FixedEntry* f, int count, __m128i* acc, bool add) {
+// `own`: where the lanes' paths start on the pixels own[0 .. 7] of the layout's picture (at their
+// centres), those pixels' samples times `weight`, which the layout leaves out: a sample at a pixel's
+// centre mixes nothing, its fixed-point value is the pixel's bytes less 128 times the scale.
+__attribute__((target("avx2"), always_inline)) inline void MixFixed8(const FixedEntry* f, int count, __m128i* acc, bool add,
+                                                                      const uint32_t* own = nullptr, int weight = 1) {
     // The upper row's pair (a, b) and the lower's (c, d) by channel: a b c d of blue, then of green...
     const __m128i zip = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     const __m128i flip = _mm_set1_epi8(char(0x80));
+    const __m128i scale = _mm_set1_epi32(weight * kFixedScale);
     for (int h = 0; h < 8; h += 4) {
         const __m128i zero = _mm_setzero_si128();
         __m128i t0 = add ? acc[h] : zero, t1 = add ? acc[h + 1] : zero, t2 = add ? acc[h + 2] : zero, t3 = add ? acc[h + 3] : zero;
+        if (own) {
+            t0 = _mm_add_epi32(t0, OwnFixedSample(own[h], scale)), t1 = _mm_add_epi32(t1, OwnFixedSample(own[h + 1], scale));
+            t2 = _mm_add_epi32(t2, OwnFixedSample(own[h + 2], scale)), t3 = _mm_add_epi32(t3, OwnFixedSample(own[h + 3], scale));
+        }
         for (int s = 0; s < count; ++s) {
             const FixedEntry& e = f[s];
             const uchar* upper = e.upper;
@@ -1346,14 +1361,17 @@ __attribute__((target("avx2"), always_inline)) inline void MixFixed8(const Fixed
 
 // The fixed-point samples (SumAlongFixedInside's integers) of eight paths, n each, times `weight`,
 // added to the lanes' sums (MixFixed8's acc, or in them afresh unless `add`), a layout's worth of
-// samples at a time.
+// samples at a time. `own`: the paths start at the centres of the pixels own[0 .. 7] of `in`
+// (MixFixed8).
 __attribute__((target("avx2"))) inline void AddFixed8(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, int weight, __m128i* acc,
-                                                      bool add) {
+                                                      bool add, const uint32_t* own = nullptr) {
     FixedLayout f;
-    for (int k0 = 0; k0 < n; k0 += FixedLayout::kEntries, add = true) {
+    int k0 = own ? 1 : 0;
+    if (k0 >= n) MixFixed8(f.e, 0, acc, add, own, weight);
+    for (; k0 < n; k0 += FixedLayout::kEntries, add = true, own = nullptr) {
         const int count = std::min(FixedLayout::kEntries, n - k0);
         LayFixed8(in, X, Y, DX, DY, k0, count, weight, f.e);
-        MixFixed8(f.e, count, acc, add);
+        MixFixed8(f.e, count, acc, add, own, weight);
     }
 }
 
@@ -1383,10 +1401,11 @@ __attribute__((target("avx2"))) inline void StoreLanes(__m256i pixels, int lanes
 }
 
 // The means of eight lanes' fixed-point sums of n samples laid out in `count` entries from e (the
-// sums times inv), packed into d[l] for the lanes among `lanes`.
-__attribute__((target("avx2"))) inline void MeanOfLayout8(const FixedEntry* e, int count, int n, float inv, int lanes, uint32_t* d) {
+// sums times inv), packed into d[l] for the lanes among `lanes`; `own`, `weight`: MixFixed8's.
+__attribute__((target("avx2"))) inline void MeanOfLayout8(const FixedEntry* e, int count, int n, float inv, int lanes, uint32_t* d,
+                                                          const uint32_t* own = nullptr, int weight = 1) {
     __m128i acc[8];
-    MixFixed8(e, count, acc, false);
+    MixFixed8(e, count, acc, false, own, weight);
     __m256 sum[4];
     FixedValues8(acc, n, sum, inv);
     StoreLanes(Pack8(sum), lanes, d);
@@ -1394,11 +1413,11 @@ __attribute__((target("avx2"))) inline void MeanOfLayout8(const FixedEntry* e, i
 
 // SumAlongFixedInside for eight paths at once, with AVX2, the same integers; sum[c] takes channel c
 // (blue, green, red, alpha) of the eight.
-// (times `times`, as FixedValues8).
+// (times `times`, as FixedValues8; `own`: AddFixed8's).
 __attribute__((target("avx2"))) inline void SumAlong8Fixed(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum,
-                                                           float times = 1.0f) {
+                                                           float times = 1.0f, const uint32_t* own = nullptr) {
     __m128i acc[8];
-    AddFixed8(in, X, Y, DX, DY, n, 1, acc, false);
+    AddFixed8(in, X, Y, DX, DY, n, 1, acc, false, own);
     FixedValues8(acc, n, sum, times);
 }
 
@@ -1415,6 +1434,13 @@ __attribute__((target("avx2"), always_inline)) inline void AddFineSample(__m128i
     d = _mm_add_epi32(d, _mm_mullo_epi32(_mm_sub_epi32(bottom, top), _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&wy)))));
 }
 
+// A lane's fine sample at the centre of its pixel p (which mixes nothing) as AddFineSample's top
+// rows' values: the bytes times kFineX.
+__attribute__((target("avx2"), always_inline)) inline __m128i OwnFineSample(uint32_t p) {
+    static_assert(kFineX == 1 << 10);
+    return _mm_slli_epi32(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(p))), 10);
+}
+
 // SumAlongFineInside for eight paths at once, with AVX2, the same integers. The positions of all
 // its samples come first for the eight lanes (the top-left neighbours' offsets, each lane's
 // horizontal weights as the 16-bit words kFineX - wx, wx and its vertical weight), so that the
@@ -1425,9 +1451,11 @@ __attribute__((target("avx2"), always_inline)) inline void AddFineSample(__m128i
 // apart, so that each sample costs one 32-bit multiply. X and Y are the starts less half a pixel;
 // sum[c] takes channel c (blue, green, red, alpha) of the eight. All four channels cost what three
 // would: an opaque picture needs no shortcut.
-// `times`: a factor as well, as FixedValues8's.
+// `times`: a factor as well, as FixedValues8's. `own`: the paths start at the centres of the pixels
+// own[0 .. 7] of `in`, whose first samples mix nothing: the pixels' bytes times kFineX, read as
+// they are.
 __attribute__((target("avx2"))) inline void SumAlong8Fine(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum,
-                                                          float times = 1.0f) {
+                                                          float times = 1.0f, const uint32_t* own = nullptr) {
     const __m256i line = FixedLine(in);
     alignas(32) int at[kFineSamples][8], wxs[kFineSamples][8], wys[kFineSamples][8];
     __m256i px = FixedPositions(X), py = FixedPositions(Y);
@@ -1439,7 +1467,9 @@ __attribute__((target("avx2"))) inline void SumAlong8Fine(const View& in, __m256
     const uchar* upper = in.bits;
     const uchar* lower = in.bits + in.stride;
     n = std::min(n, kFineSamples);  // the most the sums and arrays hold: the short streaks are no longer
-    for (int s = 0; s < n; ++s, px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy)) {
+    const int first = own ? 1 : 0;
+    if (own) px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy);
+    for (int s = first; s < n; ++s, px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy)) {
         _mm256_store_si256(reinterpret_cast<__m256i*>(at[s]), FixedOffsets(px, py, line));
         const __m256i wx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(px, fraction), roundX), 6);
         _mm256_store_si256(reinterpret_cast<__m256i*>(wxs[s]), _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(fullX, wx)));
@@ -1450,7 +1480,10 @@ __attribute__((target("avx2"))) inline void SumAlong8Fine(const View& in, __m256
     __m128i across[8], down[8];
     for (int h = 0; h < 8; h += 4) {
         __m128i t0 = _mm_setzero_si128(), t1 = t0, t2 = t0, t3 = t0, d0 = t0, d1 = t0, d2 = t0, d3 = t0;
-        for (int s = 0; s < n; ++s) {
+        if (own) {
+            t0 = OwnFineSample(own[h]), t1 = OwnFineSample(own[h + 1]), t2 = OwnFineSample(own[h + 2]), t3 = OwnFineSample(own[h + 3]);
+        }
+        for (int s = first; s < n; ++s) {
             const int* o = at[s] + h;
             const int* wx = wxs[s] + h;
             const int* wy = wys[s] + h;
@@ -2390,11 +2423,12 @@ __attribute__((target("avx2"))) inline Paths8 PathsFrom(__m256 x, __m256 y, __m2
 }
 
 // The means of n samples along eight paths (sums times inv), packed into d[l] for the lanes among
-// `lanes`.
-__attribute__((target("avx2"))) inline void MeanOf8(const View& in, const Paths8& p, int n, Grid grid, float inv, int lanes, uint32_t* d) {
+// `lanes`. `own`: the paths start at the centres of the pixels own[0 .. 7] of `in` (AddFixed8).
+__attribute__((target("avx2"))) inline void MeanOf8(const View& in, const Paths8& p, int n, Grid grid, float inv, int lanes, uint32_t* d,
+                                                    const uint32_t* own) {
     __m256 sum[4];
-    if (grid == Grid::Coarse) SumAlong8Fixed(in, p.x, p.y, p.dx, p.dy, n, sum, inv);
-    else SumAlong8Fine(in, p.x, p.y, p.dx, p.dy, n, sum, inv);
+    if (grid == Grid::Coarse) SumAlong8Fixed(in, p.x, p.y, p.dx, p.dy, n, sum, inv, own);
+    else SumAlong8Fine(in, p.x, p.y, p.dx, p.dy, n, sum, inv, own);
     StoreLanes(Pack8(sum), lanes, d);
 }
 
@@ -2451,11 +2485,11 @@ __attribute__((target("avx2"))) inline int TakenPaths8(const View& in, const Ste
 
 // The short streaks of the eight pixels of s that are ok and lie inside (FixedPathsInside8) into
 // d[0 ..]: the lanes written (a bit each). Lane by lane the operations of one pixel at a time, the
-// samples SumAlongFine's.
-__attribute__((target("avx2"))) int ZoomStreaks8(const View& in, const Steps8& s, int n, float inv, uint32_t* d) {
+// samples SumAlongFine's. `own`: the eight pixels in `in`.
+__attribute__((target("avx2"))) int ZoomStreaks8(const View& in, const Steps8& s, int n, float inv, uint32_t* d, const uint32_t* own) {
     Paths8 p;
     const int lanes = TakenPaths8(in, s, n, p);
-    if (lanes != 0) MeanOf8(in, p, n, Grid::Fine, inv, lanes, d);
+    if (lanes != 0) MeanOf8(in, p, n, Grid::Fine, inv, lanes, d, own);
     return lanes;
 }
 
@@ -2471,11 +2505,11 @@ __attribute__((target("avx2"))) void LongerSteps8(int x0, int groups, int y, flo
 }
 
 // LongerRuns for the eight pixels of s that are ok and whose paths lie inside, into d[0 ..]: the
-// lanes written (a bit each).
-__attribute__((target("avx2"))) int LongerRuns8(const View& in, const Steps8& s, int radix, uint32_t* d) {
+// lanes written (a bit each). `own`: the eight pixels in `in`.
+__attribute__((target("avx2"))) int LongerRuns8(const View& in, const Steps8& s, int radix, uint32_t* d, const uint32_t* own) {
     Paths8 p;
     const int lanes = TakenPaths8(in, s, radix, p);
-    if (lanes != 0) MeanOf8(in, p, radix, Grid::Coarse, 1.0f / float(radix), lanes, d);
+    if (lanes != 0) MeanOf8(in, p, radix, Grid::Coarse, 1.0f / float(radix), lanes, d, own);
     return lanes;
 }
 #endif
@@ -2515,9 +2549,10 @@ __attribute__((target("avx2"))) void ZoomSteps8(int x0, int groups, int y, float
 }
 
 // The layout of the long streaks of the eight pixels of s that are ok and all of whose runs' paths
-// lie inside (every run's samples, times the run's length, one entry per run from e; the other
-// lanes' paths filled in with one of those): the lanes laid out, a bit each. Lane by lane the
-// operations of one pixel at a time (ZoomRunsOne); MeanOfLayout8 then sums the streak's n samples.
+// lie inside (every run's samples, times the run's length, one entry per run from e, but for the
+// first, at the pixel itself; the other lanes' paths filled in with one of those): the lanes laid
+// out, a bit each. Lane by lane the operations of one pixel at a time (ZoomRunsOne); MeanOfLayout8
+// then sums the streak's n samples, the first from the pixels of the first run's picture.
 __attribute__((target("avx2"))) int LayZoomRuns8(const std::vector<View>& views, const std::vector<RunDigit>& digits, const Steps8& s,
                                                  FixedEntry* e) {
     int lanes = s.ok;
@@ -2540,10 +2575,13 @@ __attribute__((target("avx2"))) int LayZoomRuns8(const std::vector<View>& views,
         if (lanes == 0xff || pass == 1) break;
         px = FillLanes(px, lanes), py = FillLanes(py, lanes), ux = FillLanes(ux, lanes), uy = FillLanes(uy, lanes);
     }
+    // The first run starts at the pixel's centre (nothing covered): its first sample is the pixel of
+    // its picture, which MeanOfLayout8 reads as it is.
     for (size_t i = 0; i < count; ++i) {
         const RunDigit& g = digits[i];
-        LayFixed8(views[size_t(g.picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, 0, g.count, g.run, e);
-        e += g.count;
+        const int skip = i == 0 ? 1 : 0;
+        LayFixed8(views[size_t(g.picture)], paths[i].x, paths[i].y, paths[i].dx, paths[i].dy, skip, g.count - skip, g.run, e);
+        e += g.count - skip;
     }
     return lanes;
 }
@@ -2614,7 +2652,7 @@ void LongerRunsRows(const View& in, const Rows& o, int w, float cx, float cy, fl
 #ifdef __SSE2__
                 // Eight pixels at once where they can be.
                 if (eight && (x - x0) % 8 == 0) {
-                    group = x, done = x + 8 <= x1 ? LongerRuns8(in, steps[size_t(x - x0) / 8], radix, d + x) : 0;
+                    group = x, done = x + 8 <= x1 ? LongerRuns8(in, steps[size_t(x - x0) / 8], radix, d + x, in.Row(y) + x) : 0;
                     if (done == 0xff) {
                         x += 7;
                         continue;
@@ -2826,7 +2864,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
 #ifdef __SSE2__
                         // Eight neighbours at once, from their rays to their sums, where they can be.
                         if (eight && (x - x0) % 8 == 0) {
-                            group = x, done = x + 8 <= x1 ? ZoomStreaks8(in, steps[size_t(x - x0) / 8], n, inv, d + x) : 0;
+                            group = x, done = x + 8 <= x1 ? ZoomStreaks8(in, steps[size_t(x - x0) / 8], n, inv, d + x, in.Row(y) + x) : 0;
                             if (done == 0xff) {
                                 x += 7;
                                 continue;
@@ -2884,6 +2922,9 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
 #endif
         for (int y = first; y < end; ++y) {
             uint32_t* d = o.Row(y);
+#ifdef __SSE2__
+            const uint32_t* own = views[size_t(digits[0].picture)].Row(y);  // the pixels where the first runs start
+#endif
             for (int x0 = 0; x0 < w; x0 += kPathChunk) {
                 const int x1 = std::min(w, x0 + kPathChunk);
 #ifdef __SSE2__
@@ -2908,7 +2949,8 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
 #ifdef __SSE2__
                         const int j = (x - b0) / 8, lanes = laid[j];
                         if ((x - b0) % 8 == 0 && lanes != 0) {
-                            MeanOfLayout8(layouts.data() + size_t(j) * size_t(entries), entries, n, inv, lanes, d + x);
+                            MeanOfLayout8(layouts.data() + size_t(j) * size_t(entries), entries - 1, n, inv, lanes, d + x, own + x,
+                                          digits[0].run);
                             if (lanes == 0xff) {
                                 x += 7;
                                 continue;
