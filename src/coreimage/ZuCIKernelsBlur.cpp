@@ -1122,13 +1122,12 @@ uint32_t MeanAlong(const View& in, double x, double y, double dx, double dy, int
 
 // Bilinear samples in fixed point, for the zoom blur's runs: positions in 65536ths of a pixel (the
 // start and the step each rounded once, a sample's position the start plus k steps, exactly), a
-// neighbour pair's horizontal weights in 128ths, the vertical in 256ths (a position's fraction
-// rounded), the bytes less 128 so that both horizontal weights (0 .. 128) and the bytes fit one
-// multiply of bytes, the vertical mix of the two rows' values in 32 bits. A sample is kFixedScale
-// times its value less kFixedBias, exactly; a sum of n such samples is an exact integer, so eight
+// neighbour pair's horizontal weights in 64ths, the vertical in 256ths (a position's fraction
+// rounded), so that the bytes as they are and the horizontal weights (0 .. 64, signed bytes) fit
+// one multiply of bytes, the vertical mix of the two rows' values in 32 bits. A sample is
+// kFixedScale times its value, exactly; a sum of n such samples is an exact integer, so eight
 // lanes at once and one path at a time give the very same sums.
-constexpr int kFixedUnit = 65536, kFixedX = 128, kFixedY = 256, kFixedScale = kFixedX * kFixedY;
-constexpr int kFixedBias = 128 * kFixedScale;
+constexpr int kFixedUnit = 65536, kFixedX = 64, kFixedY = 256, kFixedScale = kFixedX * kFixedY;
 constexpr int kFixedSide = 32767;  // pictures wider or taller keep samples in singles (positions fit 32 bits)
 // A fixed-point path keeps this far from the top and left edges (PathInside's `low`): its rounded
 // start and steps stray less than a thousandth of a pixel over the longest path.
@@ -1137,14 +1136,16 @@ constexpr double kFixedMargin = 0.01;
 // A start or a step in 65536ths of a pixel (the product exact, a half added, truncated).
 inline int32_t FixedPosition(float v) { return int32_t(v * float(kFixedUnit) + 0.5f); }
 // The weights of a position's fraction: horizontal (0 .. 128), vertical (0 .. 256).
-inline int FixedWeightX(int32_t p) { return ((p & (kFixedUnit - 1)) + kFixedUnit / kFixedX / 2) >> 9; }
+inline int FixedWeightX(int32_t p) { return ((p & (kFixedUnit - 1)) + kFixedUnit / kFixedX / 2) >> 10; }
 inline int FixedWeightY(int32_t p) { return ((p & (kFixedUnit - 1)) + kFixedUnit / kFixedY / 2) >> 8; }
-static_assert(kFixedUnit / kFixedX == 1 << 9 && kFixedUnit / kFixedY == 1 << 8);
+static_assert(kFixedUnit / kFixedX == 1 << 10 && kFixedUnit / kFixedY == 1 << 8);
+// The longest streak's samples, each times kFixedScale and at most 255, fit a sum in 32 bits.
+static_assert(int64_t(255) * kFixedScale * kZoomSamples < (int64_t(1) << 31));
 
 inline bool FixedFits(const View& in) { return in.w <= kFixedSide && in.h <= kFixedSide && in.stride / 4 <= kFixedSide; }
 
-// A channel's sum of n fixed-point samples as a value (the scale is a power of two: exact).
-inline float FixedSum(int32_t s, int n) { return float(s + n * kFixedBias) * (1.0f / float(kFixedScale)); }
+// A channel's sum of fixed-point samples as a value (the scale is a power of two: exact).
+inline float FixedSum(int32_t s) { return float(s) * (1.0f / float(kFixedScale)); }
 
 // The fixed-point samples at (x0, y0) + k (dx, dy) (starts less half a pixel, in the singles the
 // eight lanes take) of a path inside a picture that FixedFits, kFixedMargin from its top and left
@@ -1173,9 +1174,9 @@ Px SumAlongFixedInside(const View& in, float x0, float y0, float dx, float dy, i
     int32_t acc[4] = {};
     ForFixedSamples(in, x0, y0, dx, dy, n, [&acc](int32_t px, int32_t py, const uint32_t* top, const uint32_t* bottom) {
         const int wx = FixedWeightX(px), wy = FixedWeightY(py);
-        for (int c = 0; c < 4; ++c) acc[c] += FixedMix(top, bottom, c, wx, wy, kFixedX, kFixedY, 128);
+        for (int c = 0; c < 4; ++c) acc[c] += FixedMix(top, bottom, c, wx, wy, kFixedX, kFixedY, 0);
     });
-    return {FixedSum(acc[0], n), FixedSum(acc[1], n), FixedSum(acc[2], n), FixedSum(acc[3], n)};
+    return {FixedSum(acc[0]), FixedSum(acc[1]), FixedSum(acc[2]), FixedSum(acc[3])};
 }
 
 // SumAlong in fixed point where the path lies inside a picture that FixedFits; SumAlong where not.
@@ -1257,7 +1258,7 @@ __attribute__((target("avx2"))) inline __m256i FixedOffsets(__m256i px, __m256i 
 // from the starts X, Y (less half a pixel) in steps DX, DY, the first `skip` left out, into entries
 // e .. e + n - 1 of a layout:
 // for each sample and lane the top-left neighbour's offset, the horizontal weights as the bytes
-// 128 - wx, wx (twice) and the vertical ones, times `weight` (1 .. 127), as the 16-bit words
+// 64 - wx, wx (twice) and the vertical ones, times `weight` (1 .. 127), as the 16-bit words
 // (256 - wy) weight, wy weight; and the picture's first two rows. An entry's parts lie together,
 // and the entries of a path one after another, so that a layout made well ahead of its mix (a few
 // groups of eight at a time) stays in the first-level cache.
@@ -1281,16 +1282,16 @@ __attribute__((target("avx2"))) inline void LayFixed8(const View& in, __m256 X, 
     const __m256i fraction = _mm256_set1_epi32(kFixedUnit - 1), roundX = _mm256_set1_epi32(kFixedUnit / kFixedX / 2),
                   roundY = _mm256_set1_epi32(kFixedUnit / kFixedY / 2);
     // The weights' patterns without a multiply of 32 bits: the horizontal weight w in each byte,
-    // negated in the first of each pair, plus 128 there: bytes (128 - w, w) twice; the vertical in
+    // negated in the first of each pair, plus 64 there: bytes (64 - w, w) twice; the vertical in
     // each 16 bits, the first negated, plus 256 there: words (256 - w, w), times the weight.
     const __m256i bytesX = _mm256_setr_epi32(0x00000000, 0x04040404, 0x08080808, 0x0c0c0c0c, 0x00000000, 0x04040404, 0x08080808, 0x0c0c0c0c);
     const __m256i wordsY = _mm256_setr_epi32(0x01000100, 0x05040504, 0x09080908, 0x0d0c0d0c, 0x01000100, 0x05040504, 0x09080908, 0x0d0c0d0c);
-    const __m256i signX = _mm256_set1_epi32(0x01ff01ff), baseX = _mm256_set1_epi32(0x00800080);
+    const __m256i signX = _mm256_set1_epi32(0x01ff01ff), baseX = _mm256_set1_epi32(kFixedX << 16 | kFixedX);
     const __m256i signY = _mm256_set1_epi32(0x0001ffff), baseY = _mm256_set1_epi32(kFixedY);
     const __m256i weights = _mm256_set1_epi16(short(weight));
     for (FixedEntry* e = f; e < f + n; ++e, px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy)) {
         _mm256_store_si256(reinterpret_cast<__m256i*>(e->at), FixedOffsets(px, py, line));
-        const __m256i wx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(px, fraction), roundX), 9);
+        const __m256i wx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(px, fraction), roundX), 10);
         const __m256i wy = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(py, fraction), roundY), 8);
         _mm256_store_si256(reinterpret_cast<__m256i*>(e->wxs), _mm256_add_epi8(_mm256_sign_epi8(_mm256_shuffle_epi8(wx, bytesX), signX), baseX));
         __m256i vy = _mm256_add_epi16(_mm256_sign_epi16(_mm256_shuffle_epi8(wy, wordsY), signY), baseY);
@@ -1302,23 +1303,22 @@ __attribute__((target("avx2"))) inline void LayFixed8(const View& in, __m256 X, 
 }
 
 // One lane's sample of a layout's entry added to its sums t: the two neighbours of the upper row
-// and the two of the lower in one register, their bytes less 128 ordered by channel (zip, flip)
-// so that one multiply of bytes by the weights wx mixes each row across and one multiply-add by wy
-// mixes the two rows.
+// and the two of the lower in one register, their bytes ordered by channel (zip) so that one
+// multiply of bytes by the weights wx mixes each row across and one multiply-add by wy mixes the
+// two rows.
 __attribute__((target("avx2"), always_inline)) inline __m128i AddFixedSample(__m128i t, const uchar* upper, const uchar* lower, int at,
-                                                                              const int& wx, const int& wy, __m128i zip, __m128i flip) {
+                                                                              const int& wx, const int& wy, __m128i zip) {
     const ptrdiff_t o = ptrdiff_t(at) * 4;
     const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + o));
     const __m128i both = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(top), reinterpret_cast<const double*>(lower + o)));
-    const __m128i across = _mm_maddubs_epi16(_mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&wx))),
-                                             _mm_xor_si128(_mm_shuffle_epi8(both, zip), flip));
+    const __m128i across = _mm_maddubs_epi16(_mm_shuffle_epi8(both, zip), _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&wx))));
     return _mm_add_epi32(t, _mm_madd_epi16(across, _mm_castps_si128(_mm_broadcast_ss(reinterpret_cast<const float*>(&wy)))));
 }
 
 // A lane's sample at the centre of its pixel p (which mixes nothing) as AddFixedSample's channels:
-// the bytes less 128 times `scale` (the scale, times a weight).
+// the bytes times `scale` (the scale, times a weight).
 __attribute__((target("avx2"), always_inline)) inline __m128i OwnFixedSample(uint32_t p, __m128i scale) {
-    return _mm_mullo_epi32(_mm_sub_epi32(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(p))), _mm_set1_epi32(128)), scale);
+    return _mm_mullo_epi32(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(p))), scale);
 }
 
 // The samples of entries 0 .. count - 1 of a layout added to the lanes' sums: acc[l] holds lane
@@ -1329,12 +1329,11 @@ __attribute__((target("avx2"), always_inline)) inline __m128i OwnFixedSample(uin
 // `add`: false to start the sums afresh (acc need not hold anything).
 // `own`: where the lanes' paths start on the pixels own[0 .. 7] of the layout's picture (at their
 // centres), those pixels' samples times `weight`, which the layout leaves out: a sample at a pixel's
-// centre mixes nothing, its fixed-point value is the pixel's bytes less 128 times the scale.
+// centre mixes nothing, its fixed-point value is the pixel's bytes times the scale.
 __attribute__((target("avx2"), always_inline)) inline void MixFixed8(const FixedEntry* f, int count, __m128i* acc, bool add,
                                                                       const uint32_t* own = nullptr, int weight = 1) {
     // The upper row's pair (a, b) and the lower's (c, d) by channel: a b c d of blue, then of green...
     const __m128i zip = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
-    const __m128i flip = _mm_set1_epi8(char(0x80));
     const __m128i scale = _mm_set1_epi32(weight * kFixedScale);
     for (int h = 0; h < 8; h += 4) {
         const __m128i zero = _mm_setzero_si128();
@@ -1350,10 +1349,10 @@ __attribute__((target("avx2"), always_inline)) inline void MixFixed8(const Fixed
             const int* at = e.at + h;
             const int* wx = e.wxs + h;
             const int* wy = e.wys + h;
-            t0 = AddFixedSample(t0, upper, lower, at[0], wx[0], wy[0], zip, flip);
-            t1 = AddFixedSample(t1, upper, lower, at[1], wx[1], wy[1], zip, flip);
-            t2 = AddFixedSample(t2, upper, lower, at[2], wx[2], wy[2], zip, flip);
-            t3 = AddFixedSample(t3, upper, lower, at[3], wx[3], wy[3], zip, flip);
+            t0 = AddFixedSample(t0, upper, lower, at[0], wx[0], wy[0], zip);
+            t1 = AddFixedSample(t1, upper, lower, at[1], wx[1], wy[1], zip);
+            t2 = AddFixedSample(t2, upper, lower, at[2], wx[2], wy[2], zip);
+            t3 = AddFixedSample(t3, upper, lower, at[3], wx[3], wy[3], zip);
         }
         acc[h] = t0, acc[h + 1] = t1, acc[h + 2] = t2, acc[h + 3] = t3;
     }
@@ -1375,17 +1374,36 @@ __attribute__((target("avx2"))) inline void AddFixed8(const View& in, __m256 X, 
     }
 }
 
-// Eight lanes' fixed-point sums of n samples (AddFixed8's acc, each sample once) as values
-// (FixedSum), a register per channel (blue, green, red, alpha).
+// Eight lanes' fixed-point sums (AddFixed8's acc) as values (FixedSum), a register per channel
+// (blue, green, red, alpha).
 // `times`: a factor as well (the scale a power of two, so the product of the two is exact and
 // rounds the very value each would in turn).
-__attribute__((target("avx2"))) inline void FixedValues8(const __m128i* acc, int n, __m256* sum, float times = 1.0f) {
+__attribute__((target("avx2"))) inline void FixedValues8(const __m128i* acc, __m256* sum, float times = 1.0f) {
     __m128i lo[4], hi[4];
     FixedChannels(acc, lo);
     FixedChannels(acc + 4, hi);
-    const __m256i bias = _mm256_set1_epi32(n * kFixedBias);
     const __m256 scale = _mm256_set1_ps(times / float(kFixedScale));
-    for (int c = 0; c < 4; ++c) sum[c] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set_m128i(hi[c], lo[c]), bias)), scale);
+    for (int c = 0; c < 4; ++c) sum[c] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_set_m128i(hi[c], lo[c])), scale);
+}
+
+// Pack8 of FixedValues8 (the sums of acc times `times`), the very bytes, without turning the lanes'
+// sums into a register per channel or clamping them: sums of bytes under weights that are never
+// negative, times the reciprocal of the weights' total, lie between 0 and 255 (give or take the
+// roundings, far less than half a level), where Byte8 clamps nothing; and a colour kept to its
+// alpha once rounded is the colour kept to it before (rounding keeps the order of values).
+__attribute__((target("avx2"))) inline __m256i PackFixed8(const __m128i* acc, float times) {
+    const __m256 scale = _mm256_set1_ps(times / float(kFixedScale)), half = _mm256_set1_ps(0.5f);
+    __m256i q[4];  // lanes 2i and 2i + 1, a channel in 32 bits
+    for (int i = 0; i < 4; ++i) {
+        const __m256 v = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_set_m128i(acc[2 * i + 1], acc[2 * i])), scale);
+        q[i] = _mm256_cvttps_epi32(_mm256_add_ps(v, half));
+    }
+    // Packed within each half: lanes 0, 2, 4, 6 below, 1, 3, 5, 7 above; then in order.
+    const __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(q[0], q[1]), _mm256_packus_epi32(q[2], q[3]));
+    const __m256i pixels = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    const __m256i alphas = _mm256_shuffle_epi8(pixels, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7,
+                                                                         7, 7, 11, 11, 11, 11, 15, 15, 15, 15));
+    return _mm256_min_epu8(pixels, alphas);
 }
 
 // Eight pixels packed, into d[l] for the lanes l among `lanes` (all eight at once when all are).
@@ -1400,25 +1418,23 @@ __attribute__((target("avx2"))) inline void StoreLanes(__m256i pixels, int lanes
         if (lanes >> l & 1) d[l] = all[l];
 }
 
-// The means of eight lanes' fixed-point sums of n samples laid out in `count` entries from e (the
+// The means of eight lanes' fixed-point sums of the samples laid out in `count` entries from e (the
 // sums times inv), packed into d[l] for the lanes among `lanes`; `own`, `weight`: MixFixed8's.
-__attribute__((target("avx2"))) inline void MeanOfLayout8(const FixedEntry* e, int count, int n, float inv, int lanes, uint32_t* d,
+__attribute__((target("avx2"))) inline void MeanOfLayout8(const FixedEntry* e, int count, float inv, int lanes, uint32_t* d,
                                                           const uint32_t* own = nullptr, int weight = 1) {
     __m128i acc[8];
     MixFixed8(e, count, acc, false, own, weight);
-    __m256 sum[4];
-    FixedValues8(acc, n, sum, inv);
-    StoreLanes(Pack8(sum), lanes, d);
+    StoreLanes(PackFixed8(acc, inv), lanes, d);
 }
 
 // SumAlongFixedInside for eight paths at once, with AVX2, the same integers; sum[c] takes channel c
 // (blue, green, red, alpha) of the eight.
-// (times `times`, as FixedValues8; `own`: AddFixed8's).
+// (times `times`, as FixedValues8).
 __attribute__((target("avx2"))) inline void SumAlong8Fixed(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int n, __m256* sum,
-                                                           float times = 1.0f, const uint32_t* own = nullptr) {
+                                                           float times = 1.0f) {
     __m128i acc[8];
-    AddFixed8(in, X, Y, DX, DY, n, 1, acc, false, own);
-    FixedValues8(acc, n, sum, times);
+    AddFixed8(in, X, Y, DX, DY, n, 1, acc, false);
+    FixedValues8(acc, sum, times);
 }
 
 // One lane's fine sample added to its sums: t the top rows' values, d the differences to the bottom
@@ -2426,9 +2442,14 @@ __attribute__((target("avx2"))) inline Paths8 PathsFrom(__m256 x, __m256 y, __m2
 // `lanes`. `own`: the paths start at the centres of the pixels own[0 .. 7] of `in` (AddFixed8).
 __attribute__((target("avx2"))) inline void MeanOf8(const View& in, const Paths8& p, int n, Grid grid, float inv, int lanes, uint32_t* d,
                                                     const uint32_t* own) {
+    if (grid == Grid::Coarse) {
+        __m128i acc[8];
+        AddFixed8(in, p.x, p.y, p.dx, p.dy, n, 1, acc, false, own);
+        StoreLanes(PackFixed8(acc, inv), lanes, d);
+        return;
+    }
     __m256 sum[4];
-    if (grid == Grid::Coarse) SumAlong8Fixed(in, p.x, p.y, p.dx, p.dy, n, sum, inv, own);
-    else SumAlong8Fine(in, p.x, p.y, p.dx, p.dy, n, sum, inv, own);
+    SumAlong8Fine(in, p.x, p.y, p.dx, p.dy, n, sum, inv, own);
     StoreLanes(Pack8(sum), lanes, d);
 }
 
@@ -2607,10 +2628,10 @@ uint32_t ZoomRunsOne(const std::vector<View>& views, const std::vector<RunDigit>
             ForFixedSamples(views[size_t(g.picture)], sx - 0.5f, sy - 0.5f, ux * run, uy * run, g.count,
                             [&acc, &g](int32_t x, int32_t y, const uint32_t* top, const uint32_t* bottom) {
                                 const int wx = FixedWeightX(x), wy = FixedWeightY(y);
-                                for (int c = 0; c < 4; ++c) acc[c] += g.run * FixedMix(top, bottom, c, wx, wy, kFixedX, kFixedY, 128);
+                                for (int c = 0; c < 4; ++c) acc[c] += g.run * FixedMix(top, bottom, c, wx, wy, kFixedX, kFixedY, 0);
                             });
         }
-        return Pack(FixedSum(acc[2], n) * inv, FixedSum(acc[1], n) * inv, FixedSum(acc[0], n) * inv, FixedSum(acc[3], n) * inv);
+        return Pack(FixedSum(acc[2]) * inv, FixedSum(acc[1]) * inv, FixedSum(acc[0]) * inv, FixedSum(acc[3]) * inv);
     }
     Px t{0, 0, 0, 0};
     for (const RunDigit& g : digits) {
@@ -2949,7 +2970,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
 #ifdef __SSE2__
                         const int j = (x - b0) / 8, lanes = laid[j];
                         if ((x - b0) % 8 == 0 && lanes != 0) {
-                            MeanOfLayout8(layouts.data() + size_t(j) * size_t(entries), entries - 1, n, inv, lanes, d + x, own + x,
+                            MeanOfLayout8(layouts.data() + size_t(j) * size_t(entries), entries - 1, inv, lanes, d + x, own + x,
                                           digits[0].run);
                             if (lanes == 0xff) {
                                 x += 7;
