@@ -1276,11 +1276,15 @@ struct FixedLayout {
 __attribute__((target("avx2"))) inline void LayFixed8(const View& in, __m256 X, __m256 Y, __m256 DX, __m256 DY, int skip, int n, int weight,
                                                       FixedEntry* f) {
     const __m256i line = FixedLine(in);
-    __m256i px = FixedPositions(X), py = FixedPositions(Y);
-    const __m256i sx = FixedPositions(DX), sy = FixedPositions(DY);
-    for (int k = 0; k < skip; ++k) px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy);
     const __m256i fraction = _mm256_set1_epi32(kFixedUnit - 1), roundX = _mm256_set1_epi32(kFixedUnit / kFixedX / 2),
                   roundY = _mm256_set1_epi32(kFixedUnit / kFixedY / 2);
+    // The positions with the weights' rounding added: a fraction that rounds to a whole pixel then
+    // takes the next pair of neighbours, the second at no weight, which is the very value (and the
+    // inside margin leaves room for that pair).
+    __m256i px = _mm256_add_epi32(FixedPositions(X), roundX), py = _mm256_add_epi32(FixedPositions(Y), roundY);
+    const bool steps = skip > 0 || n > 1;  // a single sample takes no step
+    const __m256i sx = steps ? FixedPositions(DX) : _mm256_setzero_si256(), sy = steps ? FixedPositions(DY) : _mm256_setzero_si256();
+    for (int k = 0; k < skip; ++k) px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy);
     // The weights' patterns without a multiply of 32 bits: the horizontal weight w in each byte,
     // negated in the first of each pair, plus 64 there: bytes (64 - w, w) twice; the vertical in
     // each 16 bits, the first negated, plus 256 there: words (256 - w, w), times the weight.
@@ -1291,8 +1295,8 @@ __attribute__((target("avx2"))) inline void LayFixed8(const View& in, __m256 X, 
     const __m256i weights = _mm256_set1_epi16(short(weight));
     for (FixedEntry* e = f; e < f + n; ++e, px = _mm256_add_epi32(px, sx), py = _mm256_add_epi32(py, sy)) {
         _mm256_store_si256(reinterpret_cast<__m256i*>(e->at), FixedOffsets(px, py, line));
-        const __m256i wx = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(px, fraction), roundX), 10);
-        const __m256i wy = _mm256_srli_epi32(_mm256_add_epi32(_mm256_and_si256(py, fraction), roundY), 8);
+        const __m256i wx = _mm256_srli_epi32(_mm256_and_si256(px, fraction), 10);
+        const __m256i wy = _mm256_srli_epi32(_mm256_and_si256(py, fraction), 8);
         _mm256_store_si256(reinterpret_cast<__m256i*>(e->wxs), _mm256_add_epi8(_mm256_sign_epi8(_mm256_shuffle_epi8(wx, bytesX), signX), baseX));
         __m256i vy = _mm256_add_epi16(_mm256_sign_epi16(_mm256_shuffle_epi8(wy, wordsY), signY), baseY);
         if (weight != 1) vy = _mm256_mullo_epi16(vy, weights);
