@@ -2700,93 +2700,121 @@ void LongerRunsRows(const View& in, const Rows& o, int w, float cx, float cy, fl
 }
 
 // Rows of pictures made one from another, band by band: a band of a later picture once the bands of
-// the earlier ones it reads (those within `reach` rows of it) are made, so that each picture's rows
-// are read again soon after they were written, while they are still in the cache, and no core
-// waits for a whole picture to end. The bands are handed out in an order in which every band comes
-// after those it needs (a few bands later than it must, so that they have mostly ended when it
-// starts); a band whose earlier bands are still being made waits for them. One band after another
-// on a single thread keeps that order, so a band never waits for one that no thread works on.
+// the earlier ones it reads are made. Each core starts on a range of the last picture's bands of its
+// own (the picture cut into as many ranges as there are cores) and takes them from the top; just
+// before each, it makes the bands of the earlier pictures that band reads and no core has begun. So
+// what a core reads it has mostly written itself a moment before, still in its own caches: rows
+// another core wrote cost several times as much to read. A core whose range has run out takes the
+// later half of the largest range left, so that none waits long for the last. A band that another
+// core is making is waited for; a core waits only before it begins a band, never while it makes one,
+// so no wait goes round in a circle, and a single thread makes every band itself.
 class BandPipeline {
 public:
     static constexpr int kBandRows = 8;
 
-    // `stages` pictures of `rows` rows; stage s reads all stages before it within `reach` rows.
-    BandPipeline(int stages, int rows, int reach) : m_stages(stages), m_rows(rows), m_reach(reach) {
+    // `stages` pictures of `rows` rows; a row of a stage reads the rows of the earlier stages from
+    // `above` rows above it to `below` rows below it.
+    BandPipeline(int stages, int rows, int above, int below) : m_stages(stages), m_rows(rows), m_above(above), m_below(below) {
         m_bands = (rows + kBandRows - 1) / kBandRows;
-        m_done = std::make_unique<std::atomic<int>[]>(size_t(m_stages) * size_t(m_bands));
-        for (size_t i = 0; i < size_t(m_stages) * size_t(m_bands); ++i) m_done[i].store(0, std::memory_order_relaxed);
-        // The bands a stage's band needs of the stage before, and the lead it leaves.
-        const int lead = 2 * std::max(1, int(PicEditBands::ThreadCount()));
-        std::vector<int> emitted(size_t(m_stages), 0);
-        while (emitted.back() < m_bands) {
-            for (int st = m_stages - 1; st >= 1; --st) {
-                while (emitted[size_t(st)] < m_bands) {
-                    const int need = LastNeeded(emitted[size_t(st)]);
-                    if (emitted[size_t(st - 1)] < m_bands && emitted[size_t(st - 1)] <= std::min(m_bands - 1, need + lead)) break;
-                    m_order.push_back({st, emitted[size_t(st)]++});
-                }
-            }
-            if (emitted[0] < m_bands) m_order.push_back({0, emitted[0]++});
-        }
+        m_state = std::make_unique<std::atomic<int>[]>(size_t(m_stages) * size_t(m_bands));
+        for (size_t i = 0; i < size_t(m_stages) * size_t(m_bands); ++i) m_state[i].store(kNotBegun, std::memory_order_relaxed);
     }
 
-    // Runs work(stage, first, end) for every band, on every core (ForRows).
+    // Runs work(stage, first, end) for every band that the last picture's bands read and theirs, on
+    // every core (ForRows).
     template <typename Work>
     void Run(int64_t pixelsPerBand, const Work& work) {
         const int workers = std::max(1, int(PicEditBands::ThreadCount()));
-        std::atomic<size_t> next{0};
-        // A piece of four rows per worker: each takes bands until none is left.
-        ForRows(4 * workers, std::max<int64_t>(1, pixelsPerBand * m_stages * m_bands / (4 * workers)), [&](int, int) {
-            for (;;) {
-                const size_t t = next.fetch_add(1, std::memory_order_relaxed);
-                if (t >= m_order.size()) return;
-                const Band b = m_order[t];
-                try {
-                    if (b.stage > 0) {
-                        const int lo = std::max(0, b.band * kBandRows - m_reach) / kBandRows, hi = LastNeeded(b.band);
-                        for (int st = 0; st < b.stage; ++st)
-                            for (int k = lo; k <= hi; ++k) Await(st, k);
+        // Each core's range of bands left (first and end, packed), on a cache line of its own.
+        struct alignas(64) Range {
+            std::atomic<uint64_t> bands{0};
+        };
+        std::vector<Range> ranges(static_cast<size_t>(workers));
+        for (int i = 0; i < workers; ++i)
+            ranges[size_t(i)].bands.store(Pack(int(int64_t(m_bands) * i / workers), int(int64_t(m_bands) * (i + 1) / workers)));
+        // A piece of four rows per worker: each takes its own range, then others' halves.
+        ForRows(4 * workers, std::max<int64_t>(1, pixelsPerBand * m_stages * m_bands / (4 * workers)), [&](int first, int end) {
+            for (int piece = first / 4; piece < (end + 3) / 4 && piece < workers; ++piece) {
+                std::atomic<uint64_t>& mine = ranges[size_t(piece)].bands;
+                do {
+                    for (uint64_t v = mine.load(std::memory_order_acquire); First(v) < End(v);) {
+                        if (mine.compare_exchange_weak(v, Pack(First(v) + 1, End(v)), std::memory_order_acq_rel)) {
+                            Make(m_stages - 1, First(v), work);
+                            v = mine.load(std::memory_order_acquire);
+                        }
                     }
-                    if (m_failed.load(std::memory_order_relaxed)) return;
-                    work(b.stage, b.band * kBandRows, std::min(m_rows, (b.band + 1) * kBandRows));
-                } catch (...) {
-                    Fail();
-                    throw;
-                }
-                std::atomic<int>& done = m_done[Index(b.stage, b.band)];
-                done.store(1, std::memory_order_release);
-                done.notify_all();
+                } while (TakeHalf(ranges, mine));
             }
         });
     }
 
 private:
-    struct Band {
-        int stage, band;
-    };
+    static constexpr int kNotBegun = 0, kBeingMade = 1, kMade = 2;
+
+    static uint64_t Pack(int first, int end) { return uint64_t(uint32_t(first)) << 32 | uint32_t(end); }
+    static int First(uint64_t v) { return int(v >> 32); }
+    static int End(uint64_t v) { return int(uint32_t(v)); }
+
+    // Moves the later half of the largest range left into `mine` (empty); false when none is left.
+    template <typename Ranges>
+    static bool TakeHalf(Ranges& ranges, std::atomic<uint64_t>& mine) {
+        for (;;) {
+            std::atomic<uint64_t>* largest = nullptr;
+            uint64_t seen = 0;
+            for (auto& r : ranges) {
+                const uint64_t v = r.bands.load(std::memory_order_acquire);
+                if (End(v) - First(v) > (largest ? End(seen) - First(seen) : 0)) largest = &r.bands, seen = v;
+            }
+            if (!largest) return false;
+            const int half = First(seen) + (End(seen) - First(seen)) / 2;
+            if (largest->compare_exchange_strong(seen, Pack(First(seen), half), std::memory_order_acq_rel)) {
+                mine.store(Pack(half, End(seen)), std::memory_order_release);
+                return true;
+            }
+        }
+    }
 
     size_t Index(int stage, int band) const { return size_t(stage) * size_t(m_bands) + size_t(band); }
 
-    // The last band of the stage before that a band needs.
-    int LastNeeded(int band) const { return std::min(m_rows - 1, (band + 1) * kBandRows - 1 + m_reach) / kBandRows; }
+    // The first and the last band of an earlier stage that a band reads.
+    int FirstNeeded(int band) const { return std::max(0, band * kBandRows - m_above) / kBandRows; }
+    int LastNeeded(int band) const { return std::min(m_rows - 1, (band + 1) * kBandRows - 1 + m_below) / kBandRows; }
 
-    void Await(int stage, int band) {
-        std::atomic<int>& done = m_done[Index(stage, band)];
-        while (done.load(std::memory_order_acquire) == 0) done.wait(0, std::memory_order_acquire);
+    // Makes a band of a stage, those of the stage before that it reads first (and theirs in turn),
+    // unless another thread has begun it: then waits for it.
+    template <typename Work>
+    void Make(int stage, int band, const Work& work) {
+        std::atomic<int>& state = m_state[Index(stage, band)];
+        if (state.load(std::memory_order_acquire) == kMade) return;
+        if (stage > 0)
+            for (int k = FirstNeeded(band); k <= LastNeeded(band); ++k) Make(stage - 1, k, work);
+        int expected = kNotBegun;
+        if (!state.compare_exchange_strong(expected, kBeingMade, std::memory_order_acq_rel)) {
+            for (int now = expected; now != kMade; now = state.load(std::memory_order_acquire)) state.wait(now, std::memory_order_acquire);
+            return;
+        }
+        if (m_failed.load(std::memory_order_relaxed)) return;
+        try {
+            work(stage, band * kBandRows, std::min(m_rows, (band + 1) * kBandRows));
+        } catch (...) {
+            Fail();
+            throw;
+        }
+        state.store(kMade, std::memory_order_release);
+        state.notify_all();
     }
 
     // A band that failed releases those waiting for any band (they end without work).
     void Fail() {
         m_failed.store(true);
         for (size_t i = 0; i < size_t(m_stages) * size_t(m_bands); ++i) {
-            m_done[i].store(1, std::memory_order_release);
-            m_done[i].notify_all();
+            m_state[i].store(kMade, std::memory_order_release);
+            m_state[i].notify_all();
         }
     }
 
-    int m_stages, m_rows, m_reach, m_bands = 0;
-    std::unique_ptr<std::atomic<int>[]> m_done;
-    std::vector<Band> m_order;
+    int m_stages, m_rows, m_above, m_below, m_bands = 0;
+    std::unique_ptr<std::atomic<int>[]> m_state;
     std::atomic<bool> m_failed{false};
 };
 
@@ -2864,7 +2892,7 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
         // Samples in fine fixed point (SumAlongFine) where their paths lie inside.
         static_assert(kZoomRunsFrom - 1 <= kFineSamples);
         // Bands of a few rows handed out one at a time: no core waits long for the last.
-        BandPipeline(1, h, 0).Run(int64_t(w) * BandPipeline::kBandRows * n / 4, [&](int, int first, int end) {
+        BandPipeline(1, h, 0, 0).Run(int64_t(w) * BandPipeline::kBandRows * n / 4, [&](int, int first, int end) {
             // A row's pixels at least the amount away from the centre take n samples each, taken
             // eight at a time; those nearer have shorter streaks of their own.
             Paths paths;
@@ -2930,10 +2958,13 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     const std::vector<RunDigit> digits = Digits(n, lengths);
     int entries = 0;  // a long streak's samples from the runs (at most its n samples)
     for (const RunDigit& g : digits) entries += g.count;
-    // A sample reads its picture's rows within the streak's length (and one more) of the pixel's.
+    // A sample reads its picture's rows within the streak's length (and one more) of the pixel's,
+    // towards the centre: with the centre above or below the centres of every row, only those on its
+    // side and the row below the pixel's.
     const int reach = int(std::ceil(double(length))) + 3;
+    const int above = cy < float(h) - 0.5f ? reach : 2, below = cy > 0.5f ? reach : 2;
     const int stages = int(radices.size()) + 1;
-    BandPipeline pipeline(stages, h, reach);
+    BandPipeline pipeline(stages, h, above, below);
     pipeline.Run(int64_t(w) * BandPipeline::kBandRows * kZoomRadix, [&](int stage, int first, int end) {
         if (stage + 1 < stages) {
             LongerRunsRows(views[size_t(stage)], made[size_t(stage)], w, cx, cy, step * float(lengths[size_t(stage)]), radices[size_t(stage)],
