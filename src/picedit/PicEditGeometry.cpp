@@ -1,9 +1,11 @@
 #include "picedit/PicEditGeometry.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -108,6 +110,57 @@ bool OneLevel(const QImage& mask) {
     };
     // The differing flag doubles as the bands' cancel flag: the other bands stop at their next piece.
     return PicEditBands::Run(h, 64, w, look, &differs, PicEditBands::Progress()) && !differs.load();
+}
+
+// The masks last found to be of one level, by their cache keys, and the level: a mask that a step
+// shares with its result (a flip's, whose levels stay as they were) is then not read again to
+// learn what is known. A key stands for the very contents of a picture: any write to the mask
+// changes it.
+class OneLevelRecord {
+public:
+    // The level of a mask found to be of one level, or -1.
+    static int32_t Level(const QImage& mask) {
+        if (mask.isNull()) return -1;
+        const qint64 key = mask.cacheKey();
+        Store& s = TheStore();
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        for (const Entry& e : s.entries)
+            if (e.level >= 0 && e.key == key) return e.level;
+        return -1;
+    }
+
+    static void Remember(const QImage& mask, int32_t level) {
+        if (mask.isNull()) return;
+        Store& s = TheStore();
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        s.entries[s.next] = Entry{mask.cacheKey(), level};
+        s.next = (s.next + 1) % s.entries.size();
+    }
+
+private:
+    struct Entry {
+        qint64 key;
+        int32_t level;
+    };
+    struct Store {
+        Store() { entries.fill(Entry{0, -1}); }
+        std::mutex mutex;
+        std::array<Entry, 8> entries;
+        size_t next = 0;
+    };
+    static Store& TheStore() {
+        static Store store;
+        return store;
+    }
+};
+
+// Whether every level of a mask is the same, from the record when it knows; a mask found to be so
+// is recorded.
+bool KnownOrFoundOneLevel(const QImage& mask) {
+    if (OneLevelRecord::Level(mask) >= 0) return true;
+    if (!OneLevel(mask)) return false;
+    OneLevelRecord::Remember(mask, mask.isNull() || mask.width() < 1 || mask.height() < 1 ? 0 : mask.constScanLine(0)[0]);
+    return true;
 }
 
 // The new picture of a result, with a mask when the source has one (both unfilled: every pixel
@@ -738,18 +791,20 @@ PicturePtr Reflect(const Picture& source, bool reverseRows, bool reverseColumns,
     if (source.IsNull() || (!reverseRows && !reverseColumns)) return nullptr;
     const int32_t W = source.Width(), H = source.Height();
     const QImage* fromMask = source.HasMask() ? &const_cast<Picture&>(source).Mask(false)->Image() : nullptr;
-    PicturePtr result = NewResult(W, H, fromMask != nullptr);
+    // A mask known to be of one level (the record) is not looked at again.
+    const bool known = fromMask && VectorPaths() && OneLevelRecord::Level(*fromMask) >= 0;
+    PicturePtr result = NewResult(W, H, fromMask && !known);
     if (!result) return nullptr;
     const QImage& from = source.Image();
     const PicEditBands::Rows to(result->Image());
     std::optional<PicEditBands::Rows> toMask =
-        fromMask ? std::optional<PicEditBands::Rows>(PicEditBands::Rows(result->Mask(false)->Image())) : std::nullopt;
+        fromMask && !known ? std::optional<PicEditBands::Rows>(PicEditBands::Rows(result->Mask(false)->Image())) : std::nullopt;
     // A mask of one level is its own flip: the result shares its levels (they are copied only
     // when either picture's mask is written to), and only the colours are moved. On the vector
     // roads the mask's rows are looked at as the colours move: a row of the first row's level is
     // left (`kept`) while no row has been found to differ; once one has, the rows move with their
     // colours and those left are filled with the level afterwards.
-    const bool lookForOneLevel = fromMask && VectorPaths();
+    const bool lookForOneLevel = fromMask && !known && VectorPaths();
     const int32_t level = lookForOneLevel ? fromMask->constScanLine(0)[0] : -1;
     std::atomic<bool> differs{!lookForOneLevel};
     std::vector<uint8_t> kept(lookForOneLevel ? size_t(H) : 0);
@@ -785,9 +840,10 @@ PicturePtr Reflect(const Picture& source, bool reverseRows, bool reverseColumns,
         PicEditDeep::Carry(source, *result, [&](const QImage& deep) { return PicEditDeep::Reflect(deep, reverseRows, reverseColumns); });
     };
     if (!PicEditBands::Run(H, 1, pixels, rowPass, control.cancel, Pass(control, 0, bothWays ? 50 : 100))) return nullptr;
-    if (lookForOneLevel && !differs.load()) {
+    if (known || (lookForOneLevel && !differs.load())) {
         if (!result->SetMaskLevels(*fromMask)) return nullptr;
         toMask.reset();
+        if (!known) OneLevelRecord::Remember(*fromMask, level);
     } else if (lookForOneLevel) {
         const auto fill = [&](int32_t y0, int32_t y1) {
             for (int32_t y = y0; y < y1; ++y)
@@ -815,11 +871,15 @@ PicturePtr QuarterTurn(const Picture& source, bool clockwise, const Control& con
     const int32_t W = source.Width(), H = source.Height();
     const QImage* fromMask = source.HasMask() ? &const_cast<Picture&>(source).Mask(false)->Image() : nullptr;
     // A mask of one level turns to the same level everywhere: only the colours are moved.
-    const bool oneLevel = fromMask && VectorPaths() && OneLevel(*fromMask);
+    const bool oneLevel = fromMask && VectorPaths() && KnownOrFoundOneLevel(*fromMask);
     const bool masked = fromMask && !oneLevel;
     PicturePtr result = NewResult(H, W, masked);
     if (!result) return nullptr;
-    if (oneLevel && !result->SetMaskLevels(TurnedOneLevel(*fromMask))) return nullptr;
+    if (oneLevel) {
+        const QImage turned = TurnedOneLevel(*fromMask);
+        if (!result->SetMaskLevels(turned)) return nullptr;
+        if (const PicturePtr made = result->Mask(false)) OneLevelRecord::Remember(made->Image(), fromMask->constScanLine(0)[0]);
+    }
     const QImage& from = source.Image();
     const PicEditBands::Rows to(result->Image());
     const std::optional<PicEditBands::Rows> toMask =

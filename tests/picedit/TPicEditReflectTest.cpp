@@ -120,6 +120,33 @@ TEST_F(TPicEditReflectTest, MasksOfOneLevelAndNearlySoFlipAsEveryOther) {
     }
 }
 
+// A mask found to be of one level is not looked at again while it is unchanged: its flip, flipped
+// again (the mask shared all along), keeps the level; once a level of it is written, even one
+// byte, or the whole mask filled with another level, the next flip moves the mask as it now is.
+TEST_F(TPicEditReflectTest, AMaskKnownToBeOfOneLevelIsLookedAtAgainOnceWritten) {
+    const ScopedHook<&PicEditGeometry::SetVectorPathsForTesting> paths(true);
+    const int W = 203, H = 130;
+    const PicturePtr source = Patterned(W, H);
+    source->Mask(true)->Image().fill(100u);
+    const auto flip = [](const PicturePtr& p) { return std::make_shared<TPicEditReflect>(false, true)->Run(Variant(p)).ObjectAs<Picture>(); };
+    const PicturePtr once = flip(source);
+    ASSERT_TRUE(SamePicture(once, Flipped(source, false, true)));
+    const PicturePtr twice = flip(once);
+    ASSERT_TRUE(SamePicture(twice, source));
+    // One level written in the source, and in the flipped one: each next flip moves it.
+    source->Mask(false)->Image().scanLine(H / 2)[7] = 3;
+    ASSERT_TRUE(SamePicture(flip(source), Flipped(source, false, true)));
+    once->Mask(false)->Image().scanLine(0)[W - 1] = 250;
+    const PicturePtr back = flip(once);
+    ASSERT_TRUE(SamePicture(back, Flipped(once, false, true)));
+    EXPECT_EQ(back->Mask(false)->Image().constScanLine(0)[0], 250);
+    // Another level everywhere: of one level again, that one.
+    twice->Mask(false)->Image().fill(9u);
+    const PicturePtr nine = flip(twice);
+    ASSERT_TRUE(SamePicture(nine, Flipped(twice, false, true)));
+    EXPECT_EQ(nine->Mask(false)->Image().constScanLine(H - 1)[W - 1], 9);
+}
+
 // The look for one level behind the flip, the quarter turn and the resize: for every length
 // around its 64 and 16 bytes at a time, each single byte that differs is found, wherever it lies,
 // and a row of one level gives that level.

@@ -127,6 +127,25 @@ TEST_F(TPicEditTurnTest, MasksOfOneLevelAndNearlySoTurnAsEveryOther) {
     }
 }
 
+// A mask found to be of one level is not looked at again while it is unchanged: four turns of it
+// keep the level; once one of its levels is written, the next turn moves the mask as it now is.
+TEST_F(TPicEditTurnTest, AMaskKnownToBeOfOneLevelIsLookedAtAgainOnceWritten) {
+    const ScopedHook<&PicEditGeometry::SetVectorPathsForTesting> paths(true);
+    const int W = 36, H = 8;
+    const PicturePtr source = Patterned(W, H);
+    source->Mask(true)->Image().fill(100u);
+    PicturePtr p = source;
+    for (int i = 0; i < 4; ++i) p = TurnOnce(p, true);
+    ASSERT_TRUE(SamePicture(p, source));
+    for (const PicturePtr& changed : {source, p}) {
+        changed->Mask(false)->Image().scanLine(H - 1)[0] = 3;
+        const PicturePtr turned = TurnOnce(changed, true);
+        ASSERT_TRUE(turned);
+        ASSERT_TRUE(SamePicture(turned, Mapped(changed, H, W, [=](int x, int y) { return QPoint(y, H - 1 - x); })));
+        EXPECT_EQ(turned->Mask(false)->Image().constScanLine(0)[0], 3);
+    }
+}
+
 // Four turns one way give the picture back, and so does a turn followed by one the other way.
 TEST_F(TPicEditTurnTest, FourTurnsOrATurnBackGiveThePictureBack) {
     for (const bool masked : {false, true}) {
