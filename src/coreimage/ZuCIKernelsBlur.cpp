@@ -1135,7 +1135,7 @@ constexpr double kFixedMargin = 0.01;
 
 // A start or a step in 65536ths of a pixel (the product exact, a half added, truncated).
 inline int32_t FixedPosition(float v) { return int32_t(v * float(kFixedUnit) + 0.5f); }
-// The weights of a position's fraction: horizontal (0 .. 128), vertical (0 .. 256).
+// The weights of a position's fraction: horizontal (0 .. 64), vertical (0 .. 256).
 inline int FixedWeightX(int32_t p) { return ((p & (kFixedUnit - 1)) + kFixedUnit / kFixedX / 2) >> 10; }
 inline int FixedWeightY(int32_t p) { return ((p & (kFixedUnit - 1)) + kFixedUnit / kFixedY / 2) >> 8; }
 static_assert(kFixedUnit / kFixedX == 1 << 10 && kFixedUnit / kFixedY == 1 << 8);
@@ -2891,7 +2891,8 @@ QImage ZoomBlur(const QImage& src, Point center, double amount) {
     if (n < kZoomRunsFrom) {
         // Samples in fine fixed point (SumAlongFine) where their paths lie inside.
         static_assert(kZoomRunsFrom - 1 <= kFineSamples);
-        // Bands of a few rows handed out one at a time: no core waits long for the last.
+        // Bands of a few rows, each core's range of them and then halves of others': no core waits
+        // long for the last.
         BandPipeline(1, h, 0, 0).Run(int64_t(w) * BandPipeline::kBandRows * n / 4, [&](int, int first, int end) {
             // A row's pixels at least the amount away from the centre take n samples each, taken
             // eight at a time; those nearer have shorter streaks of their own.

@@ -94,24 +94,6 @@ void ReverseInPlace(T* row, int32_t n) {
     std::reverse(row + lo, row + hi);
 }
 
-// Whether every level of a mask is the same: rows compared on every core, the look ending at the
-// first row that differs.
-bool OneLevel(const QImage& mask) {
-    const int32_t w = mask.width(), h = mask.height();
-    if (w < 1 || h < 1) return true;
-    const int32_t level = mask.constScanLine(0)[0];
-    std::atomic<bool> differs{false};
-    const auto look = [&](int32_t y0, int32_t y1) {
-        for (int32_t y = y0; y < y1; ++y)
-            if (PicEditVectorLanes::OneLevelOf(mask.constScanLine(y), w) != level) {
-                differs.store(true, std::memory_order_relaxed);
-                return;
-            }
-    };
-    // The differing flag doubles as the bands' cancel flag: the other bands stop at their next piece.
-    return PicEditBands::Run(h, 64, w, look, &differs, PicEditBands::Progress()) && !differs.load();
-}
-
 // The masks last found to be of one level, by their cache keys, and the level: a mask that a step
 // shares with its result (a flip's, whose levels stay as they were) is then not read again to
 // learn what is known. A key stands for the very contents of a picture: any write to the mask
@@ -154,12 +136,24 @@ private:
     }
 };
 
-// Whether every level of a mask is the same, from the record when it knows; a mask found to be so
-// is recorded.
-bool KnownOrFoundOneLevel(const QImage& mask) {
+// Whether every level of a mask is the same: known from the record, or rows compared on every
+// core, the look ending at the first row that differs (a mask found so is recorded).
+bool OneLevel(const QImage& mask) {
+    const int32_t w = mask.width(), h = mask.height();
+    if (w < 1 || h < 1) return true;
     if (OneLevelRecord::Level(mask) >= 0) return true;
-    if (!OneLevel(mask)) return false;
-    OneLevelRecord::Remember(mask, mask.isNull() || mask.width() < 1 || mask.height() < 1 ? 0 : mask.constScanLine(0)[0]);
+    const int32_t level = mask.constScanLine(0)[0];
+    std::atomic<bool> differs{false};
+    const auto look = [&](int32_t y0, int32_t y1) {
+        for (int32_t y = y0; y < y1; ++y)
+            if (PicEditVectorLanes::OneLevelOf(mask.constScanLine(y), w) != level) {
+                differs.store(true, std::memory_order_relaxed);
+                return;
+            }
+    };
+    // The differing flag doubles as the bands' cancel flag: the other bands stop at their next piece.
+    if (!PicEditBands::Run(h, 64, w, look, &differs, PicEditBands::Progress()) || differs.load()) return false;
+    OneLevelRecord::Remember(mask, level);
     return true;
 }
 
@@ -871,14 +865,15 @@ PicturePtr QuarterTurn(const Picture& source, bool clockwise, const Control& con
     const int32_t W = source.Width(), H = source.Height();
     const QImage* fromMask = source.HasMask() ? &const_cast<Picture&>(source).Mask(false)->Image() : nullptr;
     // A mask of one level turns to the same level everywhere: only the colours are moved.
-    const bool oneLevel = fromMask && VectorPaths() && KnownOrFoundOneLevel(*fromMask);
+    const bool oneLevel = fromMask && VectorPaths() && OneLevel(*fromMask);
     const bool masked = fromMask && !oneLevel;
     PicturePtr result = NewResult(H, W, masked);
     if (!result) return nullptr;
     if (oneLevel) {
+        // The result's mask shares the turned levels, and their key.
         const QImage turned = TurnedOneLevel(*fromMask);
         if (!result->SetMaskLevels(turned)) return nullptr;
-        if (const PicturePtr made = result->Mask(false)) OneLevelRecord::Remember(made->Image(), fromMask->constScanLine(0)[0]);
+        OneLevelRecord::Remember(turned, fromMask->constScanLine(0)[0]);
     }
     const QImage& from = source.Image();
     const PicEditBands::Rows to(result->Image());
